@@ -14,6 +14,7 @@ const char *const kAudioTrt = "http://www.onvif.org/ver10/media/wsdl";
 const char *const kAudioTr2 = "http://www.onvif.org/ver20/media/wsdl";
 const char *const kAudioEncodings[] = {"G711", "G726", "AAC"};
 const char *const kRotateModes[] = {"OFF", "ON", "AUTO"};
+const std::initializer_list<const char *> kRotateOrder = {"Mode", "Degree", "Extension"};
 const char *const kOrientations[] = {"LensFilp", "AngleFlip", "LensAngle"}; // codes 1, 2, 3
 
 int indexOf(const char *const *names, int n, const char *text)
@@ -422,17 +423,23 @@ int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
                     setAttr(b, kBoundNames[i], text);
                 }
             }
+            // Rotate and SceneOrientation come from the record also where
+            // the camera's element has none of them yet; the Extension
+            // follows the vendor elements, as the schema orders them.
             soap_dom_element *ext = child(c, "Extension");
-            if (soap_dom_element *rot = child(ext, "Rotate")) {
-                if (in.rotateMode >= 0 && in.rotateMode < 3)
-                    setChildText(rot, "Mode", kRotateModes[in.rotateMode]);
-                setChildInt(rot, "Degree", in.rotateDegree);
-            }
-            if (soap_dom_element *so = child(child(ext, "Extension"), "SceneOrientation")) {
-                setChildText(so, "Mode", in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
-                setChildText(so, "Orientation",
-                             in.lensFlip >= 1 && in.lensFlip <= 3 ? kOrientations[in.lensFlip - 1] : "Close");
-            }
+            if (!ext)
+                ext = appendChild(c, "Extension", kTt);
+            soap_dom_element *rot = ensureChild(ext, "Rotate", {"Rotate", "Extension"});
+            const bool known = in.rotateMode >= 0 && in.rotateMode < 3;
+            if (known || !child(rot, "Mode"))
+                setText(ensureChild(rot, "Mode", kRotateOrder), kRotateModes[known ? in.rotateMode : 0]);
+            setInt(ensureChild(rot, "Degree", kRotateOrder), in.rotateDegree);
+            soap_dom_element *so =
+                ensureChild(ensureChild(ext, "Extension", {"Rotate", "Extension"}), "SceneOrientation",
+                            {"LensDescription", "SceneOrientation"});
+            setText(ensureChild(so, "Mode", {"Mode", "Orientation"}), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
+            setText(ensureChild(so, "Orientation", {"Mode", "Orientation"}),
+                    in.lensFlip >= 1 && in.lensFlip <= 3 ? kOrientations[in.lensFlip - 1] : "Close");
             rename(c, kAudioTrt, "Configuration");
         },
         [&](soap *s, soap_dom_element *c) {

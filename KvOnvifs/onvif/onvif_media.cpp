@@ -78,6 +78,12 @@ bool putIntoChannel(NVC_Channel_s &slot, const char *token, const tt__VideoSourc
 const char *mediaAddress(const NVC_Dev_s *dev);
 bool present(const char *address);
 
+// The video source a configuration names, or null.
+const char *sourceToken(const tt__VideoSourceConfiguration *vsc)
+{
+    return vsc && vsc->SourceToken && *vsc->SourceToken ? vsc->SourceToken : nullptr;
+}
+
 // The video sources of the camera in the order of its GetVideoSources reply
 // (asked once per profile read, and only when a token needs it), followed
 // by those the profiles name in the order they name them: a source's place
@@ -87,7 +93,7 @@ public:
     explicit SourceOrder(NVC_Dev_s *dev) : m_dev(dev) {}
     int channelOf(const tt__VideoSourceConfiguration *vsc)
     {
-        if (!vsc || !vsc->SourceToken || !*vsc->SourceToken)
+        if (!sourceToken(vsc))
             return -1;
         if (!m_asked) {
             m_asked = true;
@@ -120,6 +126,39 @@ private:
     bool m_asked = false;
     std::vector<std::string> m_tokens;
 };
+
+// Profiles that all name their video source, each source being a channel
+// (its place in GetVideoSources, then in the order the profiles name
+// sources), are grouped by it: the numbers in the tokens may count streams
+// rather than channels (Profile_1 ... Profile_12 over two sources). False,
+// nothing grouped, when a profile names none or a source has no channel.
+bool groupEachBySource(NVC_Dev_s *dev, const std::vector<const char *> &tokens,
+                       const std::vector<const tt__VideoSourceConfiguration *> &configs, bool firstRead,
+                       SourceOrder &sources)
+{
+    NVC_Device_Capa_s *d = dev->services->device;
+    NVC_Channel_s *target = firstRead ? d->channelProfiles : d->channelTokens;
+    if (!target || d->channelCount < 2)
+        return false;
+    std::vector<int> places(tokens.size(), -1);
+    bool any = false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i])
+            continue;
+        if (!sourceToken(configs[i]))
+            return false;
+        places[i] = sources.channelOf(configs[i]);
+        if (places[i] < 0 || places[i] >= d->channelCount)
+            return false;
+        any = true;
+    }
+    if (!any)
+        return false;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i])
+            putIntoChannel(target[places[i]], tokens[i], configs[i]);
+    return true;
+}
 
 void group(NVC_Dev_s *dev, const char *token, const tt__VideoSourceConfiguration *vsc, bool firstRead,
            SourceOrder &sources)
@@ -322,8 +361,31 @@ int storeUri(const char *got, char *uri)
     return 0;
 }
 
-// One GetStreamUri over Media into uri: 0, kNoUri, or the status.
-int mediaStreamUri(NVC_Dev_s *dev, const char *stream, const char *protocol, const char *token, char *uri)
+// True when the fault of a GetStreamUri says the profile has no stream to
+// give (ONVIF's NoProfile, IncompleteConfiguration and InvalidStreamSetup
+// subcodes), not that the exchange failed.
+bool streamRefused(const soap *s)
+{
+    if (!s || !s->fault)
+        return false;
+    auto names = [](const char *qname) {
+        if (!qname)
+            return false;
+        const char *colon = strrchr(qname, ':');
+        const char *local = colon ? colon + 1 : qname;
+        return strcmp(local, "NoProfile") == 0 || strcmp(local, "IncompleteConfiguration") == 0 ||
+               strcmp(local, "InvalidStreamSetup") == 0;
+    };
+    for (const SOAP_ENV__Code *c = s->fault->SOAP_ENV__Code; c; c = c->SOAP_ENV__Subcode)
+        if (names(c->SOAP_ENV__Value))
+            return true;
+    return names(s->fault->faultcode); // SOAP 1.1
+}
+
+// One GetStreamUri over Media into uri: 0, kNoUri, or the status; refused
+// (when given) tells whether the device refused the profile (streamRefused).
+int mediaStreamUri(NVC_Dev_s *dev, const char *stream, const char *protocol, const char *token, char *uri,
+                   bool *refused = nullptr)
 {
     char tok[kTokenChars + 1];
     nvc::copyText(tok, sizeof(tok), token);
@@ -341,13 +403,15 @@ int mediaStreamUri(NVC_Dev_s *dev, const char *stream, const char *protocol, con
         const int e = soap_call___trt__GetStreamUri(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK) // the reply lives in the context: copy it now
             stored = storeUri(resp.MediaUri ? resp.MediaUri->Uri : nullptr, uri);
+        if (refused)
+            *refused = e != SOAP_OK && streamRefused(s);
         return e;
     });
     return r == 0 ? stored : r;
 }
 
 // The same over Media2.
-int media2StreamUri(NVC_Dev_s *dev, const char *protocol, const char *token, char *uri)
+int media2StreamUri(NVC_Dev_s *dev, const char *protocol, const char *token, char *uri, bool *refused = nullptr)
 {
     char tok[kTokenChars + 1];
     nvc::copyText(tok, sizeof(tok), token);
@@ -361,13 +425,30 @@ int media2StreamUri(NVC_Dev_s *dev, const char *protocol, const char *token, cha
             const int e = soap_call___tr2__GetStreamUri(s, url, nullptr, &req, &resp);
             if (e == SOAP_OK)
                 stored = storeUri(resp.Uri, uri);
+            if (refused)
+                *refused = e != SOAP_OK && streamRefused(s);
             return e;
         });
     return r == 0 ? stored : r;
 }
 
-// Fetches the URI of every grouped stream with fetch(entry); a reply without
-// Uri counts as a failure (-1) only when noUriFails.
+// Takes entry e out of its channel; a channel left without streams is no
+// longer in use.
+void removeEntry(NVC_Channel_s &slot, int e)
+{
+    std::memmove(slot.entries + e, slot.entries + e + 1, size_t(slot.entryCount - e - 1) * sizeof(*slot.entries));
+    --slot.entryCount;
+    std::memset(slot.entries + slot.entryCount, 0, sizeof(*slot.entries));
+    if (slot.entryCount == 0)
+        slot.used = 0;
+}
+
+// Fetches the URI of every grouped stream with fetch(entry, &refused); a
+// reply without Uri counts as a failure (-1) only when noUriFails. A profile
+// whose stream address the device refuses (a profile it cannot stream, such
+// as one of metadata only) is no stream: it leaves the grouping and fails
+// nothing. An exchange that fails otherwise (an error of the device, no
+// answer, credentials) is a failure, and the entry stays.
 template <class Fetch>
 int fetchGrouped(NVC_Dev_s *dev, const char *(*address)(const NVC_Dev_s *), bool noUriFails, Fetch fetch)
 {
@@ -382,8 +463,12 @@ int fetchGrouped(NVC_Dev_s *dev, const char *(*address)(const NVC_Dev_s *), bool
                 NVC_LOG("Invaild parameter! dev");
                 return -1;
             }
-            const int r = fetch(slot.entries[e]);
-            if (r == kNoUri) {
+            bool refused = false;
+            const int r = fetch(slot.entries[e], &refused);
+            if (r != 0 && refused) {
+                NVC_LOG("the stream address of profile %s is refused: not a stream", slot.entries[e].token);
+                removeEntry(slot, e--);
+            } else if (r == kNoUri) {
                 if (noUriFails)
                     result = -1;
             } else if (r != 0) {
@@ -417,11 +502,12 @@ bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool 
 namespace {
 
 // Makes the flat table of n profiles (n checked by the caller) and groups
-// them; take(entry, profile, vsc, video) copies one profile and returns its
-// token, video telling whether it has a video encoder. A profile without one
-// (audio only) has no picture to stream and a camera refuses its stream
-// address: it stays in the flat table but is not grouped, unless no profile
-// names an encoder at all.
+// them; take(entry, profile, vsc) copies one profile, sets vsc to its video
+// source configuration and returns its token. A profile without a video
+// source (audio only) has no picture to stream: it stays in the flat table
+// but is not grouped, unless no profile names a video source at all. A
+// profile without a video encoder is kept: Media 1 has no H.265 encoding, so
+// cameras list their H.265 streams so.
 template <class Profile, class Take>
 void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
 {
@@ -440,16 +526,12 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
     SourceOrder sources(dev);
     std::vector<const char *> tokens(size_t(n), nullptr);
     std::vector<const tt__VideoSourceConfiguration *> configs(size_t(n), nullptr);
-    std::vector<char> video(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        bool v = false;
-        tokens[size_t(i)] = take(table[i], list[i], configs[size_t(i)], v);
-        video[size_t(i)] = v;
-    }
-    if (std::find(video.begin(), video.end(), 1) != video.end()) {
+    for (int i = 0; i < n; ++i)
+        tokens[size_t(i)] = take(table[i], list[i], configs[size_t(i)]);
+    if (std::find_if(configs.begin(), configs.end(), [](const auto *c) { return c != nullptr; }) != configs.end()) {
         for (int i = 0; i < n; ++i) {
-            if (!video[size_t(i)] && tokens[size_t(i)]) {
-                NVC_LOG("profile %s has no video encoder: not a stream", tokens[size_t(i)]);
+            if (!configs[size_t(i)] && tokens[size_t(i)]) {
+                NVC_LOG("profile %s has no video source: not a stream", tokens[size_t(i)]);
                 tokens[size_t(i)] = nullptr;
             }
         }
@@ -457,7 +539,7 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
     NVC_Device_Capa_s *d = dev->services->device;
     if (firstRead && d->channelCount <= 0 && n > 0) {
         groupBySource(dev, tokens, configs, sources);
-    } else {
+    } else if (!groupEachBySource(dev, tokens, configs, firstRead, sources)) {
         for (int i = 0; i < n; ++i)
             if (tokens[size_t(i)])
                 group(dev, tokens[size_t(i)], configs[size_t(i)], firstRead, sources);
@@ -484,12 +566,10 @@ int NVC_Get_profiles(NVC_Dev_s *dev)
             return e;
         // The reply lives in the context: copy it before the context goes.
         storeProfiles(dev, n, resp.Profiles,
-                      [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc,
-                          bool &video) {
+                      [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc) {
                           setText(p.token, src.token);
                           copyProfile(dev, p, src);
                           vsc = src.VideoSourceConfiguration;
-                          video = src.VideoEncoderConfiguration != nullptr;
                           return src.token;
                       });
         return e;
@@ -517,12 +597,10 @@ int NVC_Get_Profiles2(NVC_Dev_s *dev)
         if (e != SOAP_OK || n < 0 || n > nvc::kMaxListed || (n > 0 && !resp.Profiles))
             return e;
         storeProfiles(dev, n, resp.Profiles,
-                      [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc,
-                          bool &video) {
+                      [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc) {
                           setText(p.token2, src.token);
                           copyProfile2(dev, p, src);
                           vsc = src.Configurations ? src.Configurations->VideoSource : nullptr;
-                          video = src.Configurations && src.Configurations->VideoEncoder;
                           return src.token;
                       });
         return e;
@@ -544,8 +622,8 @@ int NVC_GetStreamUriNew(NVC_Dev_s *dev)
         NVC_LOG("Invaild parameter! dev");
         return -1;
     }
-    return fetchGrouped(dev, mediaAddress, true, [&](NVC_Channel_Stream_s &e) {
-        return mediaStreamUri(dev, kStreamTypes[0], kTransports[2], e.token, e.uri);
+    return fetchGrouped(dev, mediaAddress, true, [&](NVC_Channel_Stream_s &e, bool *refused) {
+        return mediaStreamUri(dev, kStreamTypes[0], kTransports[2], e.token, e.uri, refused);
     });
 }
 
@@ -562,8 +640,9 @@ int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev)
         NVC_LOG("Invaild parameter! dev_handle");
         return -1;
     }
-    return fetchGrouped(dev, media2Address, false,
-                        [&](NVC_Channel_Stream_s &e) { return media2StreamUri(dev, "RTSP", e.token, e.uri); });
+    return fetchGrouped(dev, media2Address, false, [&](NVC_Channel_Stream_s &e, bool *refused) {
+        return media2StreamUri(dev, "RTSP", e.token, e.uri, refused);
+    });
 }
 
 int NVC_GetStreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)

@@ -91,6 +91,7 @@ QJsonArray profiles(std::initializer_list<const char *> tokens)
     return out;
 }
 
+
 // One HTTP request to the alarm server; the whole answer.
 std::string post(uint16_t port, const std::string &request) { return OnvifSim::exchange(port, request); }
 
@@ -109,6 +110,30 @@ std::string notifyMessage(const std::string &p, const char *topic)
 
 // Events off: no alarm thread, so only what a test asks for happens.
 const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
+
+// A recorder of three channels whose profiles name the video source of
+// their channel (Profile_1 the first, Profile_2 the second, Profile_3 and
+// Profile_303 the third), as GetVideoSources lists all three.
+const char *const kRecorderSources[] = {"VideoSource_0", "VideoSource_1", "VideoSource_2"};
+
+QJsonArray recorderProfiles(std::initializer_list<const char *> tokens)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : profiles(tokens)) {
+        QJsonObject p = v.toObject();
+        const int channel = p.value("token").toString().mid(8, 1).toInt() - 1;
+        p.insert("source", kRecorderSources[channel]);
+        out.append(p);
+    }
+    return out;
+}
+
+QJsonObject recorder(int relays)
+{
+    return QJsonObject{{"device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", relays}}},
+                       {"video_sources", QJsonArray{kRecorderSources[0], kRecorderSources[1], kRecorderSources[2]}},
+                       {"event_caps", kNoEvents}};
+}
 
 // A one-channel camera without events whose stream is served on 127.0.0.1.
 QJsonObject rtspCamera()
@@ -136,9 +161,9 @@ protected:
 
 TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
 {
-    OnvifSim sim(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 1}}},
-                             {"profiles", profiles({"Profile_1", "Profile_3", "Profile_303"})},
-                             {"event_caps", kNoEvents}});
+    QJsonObject config = recorder(1);
+    config.insert("profiles", recorderProfiles({"Profile_1", "Profile_3", "Profile_303"}));
+    OnvifSim sim(config);
     Events e;
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
@@ -310,8 +335,10 @@ TEST_P(Supervision, asks_what_the_channel_count_needs_on_every_pass)
     const SupervisionCase &c = GetParam();
     QJsonObject config{{"device_io", QJsonObject{{"VideoSources", c.videoSources}, {"RelayOutputs", 0}}},
                        {"event_caps", kNoEvents}};
-    if (c.recorder)
-        config.insert("profiles", profiles({"Profile_1", "Profile_3", "Profile_303"}));
+    if (c.recorder) {
+        config = recorder(0);
+        config.insert("profiles", recorderProfiles({"Profile_1", "Profile_3", "Profile_303"}));
+    }
     OnvifSim sim(config);
     Events e;
     Connection handle_(connection(sim.port(), e));
@@ -360,11 +387,12 @@ INSTANTIATE_TEST_SUITE_P(Devices, Supervision,
 // the next pass reports it online and reads the stream addresses again, once.
 TEST_F(OnvifAdapter, a_channel_that_gains_profiles_is_reported_online_and_its_address_read)
 {
-    QJsonObject later{{"after", 2}, {"profiles", profiles({"Profile_1", "Profile_2", "Profile_3", "Profile_303"})}};
-    OnvifSim sim(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}}},
-                             {"profiles", profiles({"Profile_1", "Profile_3", "Profile_303"})},
-                             {"profiles_later", later},
-                             {"event_caps", kNoEvents}});
+    QJsonObject later{{"after", 2},
+                      {"profiles", recorderProfiles({"Profile_1", "Profile_2", "Profile_3", "Profile_303"})}};
+    QJsonObject config = recorder(0);
+    config.insert("profiles", recorderProfiles({"Profile_1", "Profile_3", "Profile_303"}));
+    config.insert("profiles_later", later);
+    OnvifSim sim(config);
     Events e;
     Connection handle_(connection(sim.port(), e));
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
@@ -911,6 +939,73 @@ TEST_F(OnvifAdapter, a_media1_h265_camera_opens_live)
     }
     EXPECT_TRUE(KvOnvifStopPreview(handle, stream));
 }
+
+// A Media 1 camera with an H.265 main stream: Media 1 cannot describe
+// H.265, so the camera lists that profile without a VideoEncoderConfiguration,
+// and its sub stream after it with sequential tokens. The camera logs in at
+// once, with both streams of its one source in its first channel, also when
+// its capabilities count a second video source; main and sub stream play.
+struct H265MainCase {
+    const char *name;
+    int videoSources;
+    const char *report;
+};
+
+class H265Main : public OnvifAdapter, public ::testing::WithParamInterface<H265MainCase> {};
+
+TEST_P(H265Main, is_the_main_stream_of_a_media1_camera)
+{
+    const H265MainCase &c = GetParam();
+    QJsonObject config = rtspCamera();
+    config.insert("device_io", QJsonObject{{"VideoSources", c.videoSources}, {"RelayOutputs", 0}});
+    config.insert("profiles", QJsonArray{QJsonObject{{"token", "Profile_1"}, {"name", "main"}, {"encoder", false},
+                                                     {"source", "VideoSource_0"}},
+                                         QJsonObject{{"token", "Profile_2"}, {"name", "sub"}, {"encoding", "H264"},
+                                                     {"width", 320}, {"height", 240}, {"source", "VideoSource_0"}}});
+    config.insert("rtsp", QJsonObject{{"uri_host", "127.0.0.1"}, {"codec", "h265"}});
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    void *&handle = handle_.handle;
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
+    EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "logged in at the first try";
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) > 0; }));
+    {
+        std::lock_guard<std::mutex> lock(e.m);
+        EXPECT_EQ(e.alarms.front().second, c.report);
+    }
+    QStringList asked;
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
+        asked << OnvifSim::value(r, QStringLiteral("ProfileToken"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Profile_1"), QStringLiteral("Profile_2")}));
+    Events main;
+    Events sub;
+    KvNetPreviewParam live{};
+    live.data_callback = onFrame;
+    live.status_callback = onLiveStatus;
+    live.user = &main;
+    const int mainStream = KvOnvifStartPreview(handle, &live);
+    live.stream_type = 1;
+    live.user = &sub;
+    const int subStream = KvOnvifStartPreview(handle, &live);
+    EXPECT_GE(mainStream, 2);
+    EXPECT_GE(subStream, 2);
+    EXPECT_NE(mainStream, subStream);
+    ASSERT_TRUE(main.wait([&] { return main.frames >= 10; })) << sim.errorText();
+    ASSERT_TRUE(sub.wait([&] { return sub.frames >= 10; })) << sim.errorText();
+    {
+        std::lock_guard<std::mutex> lock(main.m);
+        EXPECT_EQ(main.lastVideoCodec, 8) << "H.265 frames";
+    }
+    EXPECT_TRUE(KvOnvifStopPreview(handle, mainStream));
+    EXPECT_TRUE(KvOnvifStopPreview(handle, subStream));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, H265Main,
+    ::testing::Values(H265MainCase{"one_video_source", 1, R"({"data":[{"ChnStatus":2}]})"},
+                      H265MainCase{"a_second_video_source_counted", 2, R"({"data":[{"ChnStatus":2},{"ChnStatus":0}]})"}),
+    [](const ::testing::TestParamInfo<H265MainCase> &i) { return std::string(i.param.name); });
 
 TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
 {

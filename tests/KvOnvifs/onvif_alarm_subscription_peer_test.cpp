@@ -37,6 +37,18 @@ std::map<int, int> snapshot(Events &e)
     return byChannel(e);
 }
 
+// Waits until both channels have reported more alarms than when it was called.
+bool bothReportMore(Events &e, int ms)
+{
+    std::map<int, int> before = snapshot(e);
+    return e.wait(
+        [&] {
+            std::map<int, int> now = byChannel(e);
+            return now[0] > before[0] && now[1] > before[1];
+        },
+        ms);
+}
+
 struct Mode {
     const char *name;
     bool push;          // the camera offers the subscription policy
@@ -76,13 +88,7 @@ TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
     // Four camera minutes on, both channels still report, and go on reporting.
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn5Minutes * 4 / 5; }, kLongWaitMs));
-    std::map<int, int> before = snapshot(a);
-    ASSERT_TRUE(a.wait(
-        [&] {
-            std::map<int, int> now = byChannel(a);
-            return now[0] > before[0] && now[1] > before[1];
-        },
-        kLongWaitMs))
+    ASSERT_TRUE(bothReportMore(a, kLongWaitMs))
         << "channel 0: " << snapshot(a)[0] << ", channel 1: " << snapshot(a)[1] << "; " << summary(sim);
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn5Minutes; }, kLongWaitMs));
 
@@ -126,5 +132,48 @@ INSTANTIATE_TEST_SUITE_P(Modes, AlarmSubscription,
                                            Mode{"pull_forgotten", false, kRoundsIn5Minutes / 3},
                                            Mode{"push_refused", true, 0, true}),
                          [](const ::testing::TestParamInfo<Mode> &i) { return std::string(i.param.name); });
+
+// A camera that forgets a push subscription 30 camera seconds after making
+// it, long before the life it granted (a clock corrected past the
+// termination time, an event service restarted), and says nothing: it only
+// stops pushing. The renewal, every 5 camera seconds, finds the loss; a new
+// subscription follows at once, and both channels report again.
+class ForgottenPush : public ScaledAlarmSuite<int, kScale> {};
+
+TEST_P(ForgottenPush, is_subscribed_again_within_five_seconds)
+{
+    constexpr double kForgetAfter = 30;
+    constexpr double kFoundWithin = 5;
+    QJsonObject config = camera(Mode{"push", true, 0});
+    QJsonObject timed = config.value("timed_events").toObject();
+    timed.insert("forget_after", kForgetAfter);
+    config.insert("timed_events", timed);
+    OnvifSim sim(config);
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
+    ASSERT_TRUE(bothChannels(a, 1, kLongWaitMs)) << summary(sim);
+    // Forgotten twice: after each, a new subscription, then alarms again.
+    Events probe; // woken by nothing: polls the simulator's log
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(probe.wait([&] { return sim.ofKind("forgotten").size() >= round; }, kLongWaitMs)) << summary(sim);
+        ASSERT_TRUE(probe.wait([&] { return sim.ofKind("subscription").size() >= round + 1; }, kLongWaitMs))
+            << summary(sim);
+        const double forgotten = sim.ofKind("forgotten")[round - 1].value("t").toDouble();
+        const double made = sim.ofKind("subscription")[round].value("t").toDouble();
+        EXPECT_GT(made, forgotten);
+        // In camera seconds, with room for a loaded machine; a renewal at half
+        // the 120 s life granted would come 30 s after the loss.
+        EXPECT_LE(made - forgotten, 3 * kFoundWithin) << summary(sim);
+        ASSERT_TRUE(bothReportMore(a, kLongWaitMs)) << summary(sim);
+    }
+    for (const QJsonObject &s : sim.ofKind("subscription"))
+        EXPECT_EQ(s.value("mode").toString(), QStringLiteral("push"));
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, ForgottenPush, ::testing::Values(0));
 
 } // namespace

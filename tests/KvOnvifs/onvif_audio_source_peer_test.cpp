@@ -4,6 +4,8 @@
 
 #include "onvif/onvif_client.h"
 
+#include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -241,5 +243,75 @@ TEST(VideoSource, set_changes_the_devices_element)
     EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Corridor"));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
+
+// The elements of a logged configuration in document order, each as
+// "prefix-less local name", vendor ones marked "v:".
+QStringList elementsOf(const QJsonObject &request)
+{
+    QStringList out;
+    QXmlStreamReader xml(request.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString());
+    bool first = true;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (first) { // the Configuration itself
+            first = false;
+            continue;
+        }
+        const bool tt = xml.namespaceUri() == QLatin1String("http://www.onvif.org/ver10/schema");
+        out << (tt ? QString() : QStringLiteral("v:")) + xml.name().toString();
+    }
+    return out;
+}
+
+// A camera whose element lacks the rotation or the scene orientation still
+// gets both, built from the record, in the places the schema gives them:
+// the Extension after the vendor elements, Rotate before the inner
+// Extension, SceneOrientation in it.
+struct SourceSetCase {
+    const char *name;
+    const char *extension; // the camera's Extension element, or none ("")
+};
+
+class VideoSourceSet : public ::testing::TestWithParam<SourceSetCase> {};
+
+TEST_P(VideoSourceSet, builds_rotate_and_scene_orientation_from_the_record)
+{
+    const QString vsc = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                       "<tt:SourceToken>S</tt:SourceToken>"
+                                       "<tt:Bounds x=\"0\" y=\"0\" width=\"1920\" height=\"1080\"/>"
+                                       "<v:Corridor>1</v:Corridor>%1")
+                            .arg(QLatin1String(GetParam().extension));
+    SimCamera cam(QJsonObject{{"vsc", QJsonObject{{"VSC_0", vsc}}}, {"strict", true}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_VideoSourceInfo info{};
+    ASSERT_EQ(NVC_Get_VideoSourceInfo(cam.d.dev, &info), 0);
+    info.rotateMode = 1;
+    info.rotateDegree = 90;
+    info.sceneOrientationMode = 1;
+    info.lensFlip = 3;
+    ASSERT_EQ(NVC_Set_VideoSourceInfo(cam.d.dev, &info), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetVideoSourceConfiguration");
+    auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
+    EXPECT_EQ(v("Configuration/Extension/Rotate/Mode"), QStringLiteral("ON"));
+    EXPECT_EQ(v("Configuration/Extension/Rotate/Degree"), QStringLiteral("90"));
+    EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Mode"), QStringLiteral("AUTO"));
+    EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Orientation"), QStringLiteral("LensAngle"));
+    EXPECT_EQ(elementsOf(set),
+              (QStringList{"Name", "UseCount", "SourceToken", "Bounds", "v:Corridor", "Extension", "Rotate", "Mode",
+                           "Degree", "Extension", "SceneOrientation", "Mode", "Orientation"}));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, VideoSourceSet,
+    ::testing::Values(
+        SourceSetCase{"no_extension", ""},
+        SourceSetCase{"rotate_only", "<tt:Extension><tt:Rotate><tt:Mode>OFF</tt:Mode></tt:Rotate></tt:Extension>"},
+        SourceSetCase{"scene_orientation_only",
+                      "<tt:Extension><tt:Extension><tt:SceneOrientation><tt:Mode>MANUAL</tt:Mode></tt:SceneOrientation>"
+                      "</tt:Extension></tt:Extension>"},
+        SourceSetCase{"empty_extensions", "<tt:Extension><tt:Extension/></tt:Extension>"}),
+    [](const ::testing::TestParamInfo<SourceSetCase> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -1,10 +1,11 @@
 // The adapter against cameras that differ the ways cameras of many makers
 // differ: WS-Security only (refused by 401 or by a SOAP fault), Digest after
 // a fault, a new challenge on every request, Notify written with default
-// namespaces or numbered prefixes, pushes from a second address, and
-// subscriptions named by reference parameters. Each camera is logged in to at
-// the first try, its alarms of both channels arrive on their own channel, and
-// no password goes out in clear; the simulator's log shows what was sent.
+// namespaces or numbered prefixes, pushes from a second address,
+// subscriptions named by reference parameters, and twelve numbered profiles
+// over two video sources. Each camera is logged in to at the first try, its
+// alarms of both channels arrive on their own channel, and no password goes
+// out in clear; the simulator's log shows what was sent.
 #include "AlarmLog.h"
 
 #include "KvOnvif.h"
@@ -39,6 +40,7 @@ struct Variant {
     bool tokenLearnt = false; // every request after the first accepted one carries the UsernameToken
     bool namedTokens = false; // profile tokens that name no channel
     bool zeroChannels = false; // capabilities give no channel count, GetVideoSources an empty list
+    bool twelveProfiles = false; // Profile_1 ... Profile_12, six on each source
 };
 
 class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
@@ -53,8 +55,14 @@ QJsonObject camera(const Variant &v)
                       {"notify_style", v.notifyStyle}, {"reference_parameters", v.referenceParameters}};
     if (v.pushFrom)
         timed.insert(QStringLiteral("push_from"), QLatin1String(v.pushFrom));
-    const QJsonArray profiles = v.namedTokens ? QJsonArray{profile("ch1_main", "VS_front"), profile("ch2_main", "VS_back")}
-                                              : QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")};
+    QJsonArray profiles = v.namedTokens ? QJsonArray{profile("ch1_main", "VS_front"), profile("ch2_main", "VS_back")}
+                                        : QJsonArray{profile("Profile_1", "VS_front"), profile("Profile_2", "VS_back")};
+    if (v.twelveProfiles) {
+        // The numbers count streams: the second source's come from Profile_7 on.
+        profiles = QJsonArray{};
+        for (int i = 1; i <= 12; ++i)
+            profiles.append(profile(("Profile_" + std::to_string(i)).c_str(), i <= 6 ? "VS_front" : "VS_back"));
+    }
     QJsonObject config{{"auth", v.auth},
                        {"profiles", profiles},
                        {"video_sources", QJsonArray{"VS_front", "VS_back"}},
@@ -198,6 +206,13 @@ Variant zeroChannelRow(const char *name, bool namedTokens)
     v.zeroChannels = true;
     return v;
 }
+Variant twelveProfilesRow(const char *name, bool push)
+{
+    Variant v = row(name);
+    v.push = push;
+    v.twelveProfiles = true;
+    return v;
+}
 Variant referenceRow(const char *name, bool push)
 {
     Variant v = row(name);
@@ -220,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                       referenceRow("reference_parameters_pull", false),
                       namedRow("profile_tokens_that_name_no_channel"),
                       zeroChannelRow("no_channel_count_and_no_video_sources", true),
-                      zeroChannelRow("no_channel_count_with_numbered_profiles", false)),
+                      zeroChannelRow("no_channel_count_with_numbered_profiles", false),
+                      twelveProfilesRow("twelve_profiles_over_two_sources_push", true),
+                      twelveProfilesRow("twelve_profiles_over_two_sources_pull", false)),
     [](const ::testing::TestParamInfo<Variant> &i) { return std::string(i.param.name); });
 
 } // namespace field_camera_test

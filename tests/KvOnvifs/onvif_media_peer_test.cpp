@@ -180,7 +180,7 @@ TEST(Profiles, are_grouped_by_channel_and_get_their_stream_uris)
     EXPECT_EQ(channelTokens(ch[1]), (std::vector<std::string>{"Profile_2", "Profile_201"}));
     EXPECT_EQ(ch[2].used, 0);
     EXPECT_STREQ(ch[0].entries[1].vscToken, "VSC_2");
-    EXPECT_STREQ(ch[0].entries[1].vscSourceToken, "VideoSource_2");
+    EXPECT_STREQ(ch[0].entries[1].vscSourceToken, "VideoSource_0");
 
     const NVC_Profile_s &p = d.dev->profiles[3];
     EXPECT_STREQ(p.token, "Profile_201");
@@ -256,6 +256,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioProfile,
                                            AudioProfileCase{"every_profile_audio_only", false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A Media 1 camera's H.265 main stream: Media 1 has no H.265 encoding, so
+// the profile comes without a VideoEncoderConfiguration. It is its
+// channel's main stream all the same, before the H.264 sub stream. A
+// profile whose stream address the camera refuses (one of metadata only) is
+// no stream and fails nothing; an audio-only profile is asked nothing.
+TEST(Profiles, an_h265_main_profile_without_encoder_is_the_main_stream)
+{
+    const QJsonArray list{
+        QJsonObject{{"token", "AudioProfile"}, {"audio_only", true}},
+        QJsonObject{{"token", "Profile_1"}, {"encoder", false}, {"source", "VideoSource_0"}},
+        QJsonObject{{"token", "Profile_2"}, {"encoding", "H264"}, {"width", 640}, {"height", 360}, {"source", "VideoSource_0"}},
+        QJsonObject{{"token", "Profile_3"}, {"encoder", false}, {"uri_refused", true}, {"source", "VideoSource_0"}}};
+    OnvifSim sim(QJsonObject{{"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}, {"profiles", list}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    ASSERT_EQ(d.dev->profileCount, 4);
+    EXPECT_STREQ(d.dev->profiles[1].vecToken, "");
+    EXPECT_STREQ(d.dev->profiles[1].vscSourceToken, "VideoSource_0");
+    NVC_Channel_s *ch = d.dev->services->device->channelProfiles;
+    EXPECT_EQ(channelTokens(ch[0]), (std::vector<std::string>{"Profile_1", "Profile_2", "Profile_3"}));
+    ASSERT_EQ(NVC_GetStreamUriNew(d.dev), 0) << "a refused profile fails nothing";
+    EXPECT_EQ(channelTokens(ch[0]), (std::vector<std::string>{"Profile_1", "Profile_2"}));
+    EXPECT_STREQ(ch[0].entries[0].uri, "rtsp://10.0.0.5:554/stream/Profile_1");
+    EXPECT_STREQ(ch[0].entries[1].uri, "rtsp://10.0.0.5:554/stream/Profile_2");
+    QStringList asked;
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
+        asked << OnvifSim::value(r, QStringLiteral("ProfileToken"));
+    EXPECT_EQ(asked, (QStringList{"Profile_1", "Profile_2", "Profile_3"}));
+}
+
+// Twelve profiles numbered Profile_1 ... Profile_12 over two video sources,
+// each naming its source: the numbers count streams, not channels, so the
+// profiles go with their source, six to a channel, in the camera's order.
+TEST(Profiles, numbered_profiles_over_two_sources_are_grouped_by_source)
+{
+    QJsonArray list;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string token = "Profile_" + std::to_string(i);
+        // The camera lists its profiles source by source, the second's from Profile_7 on.
+        const bool back = i >= 7;
+        list.append(QJsonObject{{"token", QString::fromStdString(token)},
+                                {"source", back ? "VS_back" : "VS_front"},
+                                {"encoding", "H264"},
+                                {"width", 1280},
+                                {"height", 720}});
+        (back ? second : first).push_back(token);
+    }
+    OnvifSim sim(QJsonObject{{"profiles", list},
+                             {"video_sources", QJsonArray{"VS_front", "VS_back"}},
+                             {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    const NVC_Device_Capa_s *dev = d.dev->services->device;
+    EXPECT_EQ(channelTokens(dev->channelProfiles[0]), first);
+    EXPECT_EQ(channelTokens(dev->channelProfiles[1]), second);
+    EXPECT_STREQ(dev->channelProfiles[1].entries[0].vscSourceToken, "VS_back");
+    ASSERT_EQ(NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), 12);
+    // A later read groups the same way.
+    free(d.dev->profiles);
+    d.dev->profiles = nullptr;
+    ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
+    EXPECT_EQ(channelTokens(dev->channelTokens[0]), first);
+    EXPECT_EQ(channelTokens(dev->channelTokens[1]), second);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 TEST(Profiles, a_later_read_fills_the_second_table_and_keeps_the_grouping)
 {
     OnvifSim sim(QJsonObject{{"profiles", profiles({"MediaProfile000", "MediaProfile001", "MediaProfile100",
@@ -285,9 +356,10 @@ struct NamedCase {
 
 class NamedTokens : public ::testing::TestWithParam<NamedCase> {};
 
-// Tokens that name no channel: the profile's video source decides, its
-// place in GetVideoSources (then in the order the profiles name sources)
-// being the channel; every source is a channel.
+// Profiles that all name their video source are grouped by it, its place
+// in GetVideoSources (then in the order the profiles name sources) being the
+// channel; every source is a channel. Otherwise the tokens decide, and a
+// token that names no channel goes by its source all the same.
 TEST_P(NamedTokens, are_grouped_by_their_video_source)
 {
     const NamedCase &c = GetParam();
@@ -336,11 +408,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"main_b"},
                   {"main_a"}},
-        // Known forms keep their own rule.
-        NamedCase{"known_forms_untouched",
+        // Known forms too: the main and sub stream of one source are one
+        // channel, whatever their numbers.
+        NamedCase{"known_forms_of_one_source",
                   {{"Profile_1", "VS_x"}, {"Profile_2", "VS_x"}},
                   {"VS_x"},
+                  {"Profile_1", "Profile_2"},
+                  {}},
+        // A profile that names no source: the tokens decide for all.
+        NamedCase{"known_forms_without_a_source",
+                  {{"Profile_1", "VS_x"}, {"Profile_2", ""}},
+                  {"VS_x"},
                   {"Profile_1"},
+                  {"Profile_2"}},
+        // A source beyond the channel count: the tokens decide for all.
+        NamedCase{"more_sources_than_channels",
+                  {{"Profile_1", "VS_a"}, {"Profile_2", "VS_b"}, {"Profile_101", "VS_c"}},
+                  {"VS_a", "VS_b", "VS_c"},
+                  {"Profile_1", "Profile_101"},
                   {"Profile_2"}}),
     [](const ::testing::TestParamInfo<NamedCase> &i) { return std::string(i.param.name); });
 
@@ -429,6 +514,9 @@ TEST(StreamUris, a_failing_fetch_reports_its_status_and_keeps_the_old_uris)
     EXPECT_NE(r, 0);
     EXPECT_NE(r, -1);
     EXPECT_STREQ(d.dev->services->device->channelProfiles[0].entries[0].uri, "rtsp://old");
+    // An error of the device is no refusal of the profile: every entry stays.
+    EXPECT_EQ(d.dev->services->device->channelProfiles[0].entryCount, 2);
+    EXPECT_EQ(d.dev->services->device->channelProfiles[1].entryCount, 2);
     EXPECT_EQ(sim.requests(QStringLiteral("GetStreamUri")).size(), 4);
 }
 

@@ -42,27 +42,39 @@ inline bytes small_stream(int frames)
     return out;
 }
 
+// Starts the scripted server on a scenario, its files in dir. inject:
+// requests of the server, each {"after": bytes of the stream, "raw": text};
+// early: bytes of the stream sent ahead of the PLAY reply.
+inline ::testing::AssertionResult start_script_server(py_peer &server, const QTemporaryDir &dir, QJsonObject scenario,
+                                                      const bytes &stream = {}, const char *then = "hold",
+                                                      const QJsonArray &inject = {}, int early = 0)
+{
+    if (!dir.isValid())
+        return ::testing::AssertionFailure() << "no temporary folder";
+    if (!stream.empty()) {
+        QFile f(dir.filePath("stream.bin"));
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size())) !=
+                static_cast<qint64>(stream.size()))
+            return ::testing::AssertionFailure() << "cannot write the stream file";
+        scenario["stream"] = QJsonObject{
+            {"file", dir.filePath("stream.bin")}, {"then", then}, {"inject", inject}, {"early", early}};
+    }
+    QFile f(dir.filePath("scenario.json"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(scenario).toJson()) < 0)
+        return ::testing::AssertionFailure() << "cannot write the scenario";
+    f.close();
+    if (!server.start("rtsp_script_server.py", {dir.filePath("scenario.json")}))
+        return ::testing::AssertionFailure() << server.errors().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 class ScriptPeer : public ::testing::Test {
 protected:
-    // inject: requests of the server, each {"after": bytes of the stream, "raw": text}.
-    // early: bytes of the stream sent ahead of the PLAY reply.
     void start(QJsonObject scenario, const bytes &stream = {}, const char *then = "hold", const QJsonArray &inject = {},
                int early = 0)
     {
-        ASSERT_TRUE(m_dir.isValid());
-        if (!stream.empty()) {
-            QFile f(m_dir.filePath("stream.bin"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size()));
-            scenario["stream"] = QJsonObject{
-                {"file", m_dir.filePath("stream.bin")}, {"then", then}, {"inject", inject}, {"early", early}};
-        }
-        QFile f(m_dir.filePath("scenario.json"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(scenario).toJson());
-        f.close();
-        ASSERT_TRUE(m_server.start("rtsp_script_server.py", {m_dir.filePath("scenario.json")}))
-            << m_server.errors().toStdString();
+        ASSERT_TRUE(start_script_server(m_server, m_dir, std::move(scenario), stream, then, inject, early));
     }
     void connect(const std::string &user = "admin", const std::string &password = "right")
     {

@@ -49,6 +49,10 @@ Scenario keys:
       {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
   stream "inject" entries may give "hex" bytes instead of "raw" text, or
       "pause": seconds of silence at that point ({"event": "pause"}, then "resume").
+  lead: {"SETUP": "<hex>", ...}  bytes sent in front of that method's reply
+      (interleaved data a camera sends at any time, such as an RTCP BYE);
+      trail: the same, sent right behind the reply in the same write. A value
+      may be {"hex": "<hex>", "conn": n} to send it on connection n only.
 Answers of the client to the server's requests are logged as
   {"event": "answer", "conn": 1, "status": "200", "cseq": "..", "session": ".."}.
 Header lines go out in UTF-8.
@@ -131,9 +135,21 @@ class Conn(threading.Thread):
             r = r[min(i, len(r) - 1)]
         return r
 
-    def send_reply(self, r, cseq, extra=None):
+    def framing(self, key, method):
+        """The lead or trail bytes of a method's reply on this connection."""
+        v = self.sc.get(key, {}).get(method)
+        if isinstance(v, dict):
+            return bytes.fromhex(v["hex"]) if v.get("conn", self.n) == self.n else b""
+        return bytes.fromhex(v) if v else b""
+
+    def send_reply(self, r, cseq, extra=None, method=None):
+        lead = self.framing("lead", method) if method else b""
+        trail = self.framing("trail", method) if method else b""
+        if lead or trail:
+            log({"event": "framed", "conn": self.n, "method": method, "lead": len(lead), "trail": len(trail)})
         if "raw" in r:
-            self.sock.sendall(r["raw"].replace("{cseq}", cseq).replace("{port}", str(self.port)).encode("latin-1"))
+            self.sock.sendall(lead + r["raw"].replace("{cseq}", cseq).replace("{port}", str(self.port)).encode(
+                "latin-1") + trail)
             return
         body = r.get("body", "").replace("{port}", str(self.port)).encode("latin-1")
         lines = ["RTSP/1.0 " + r.get("status", "200 OK"), "CSeq: " + r.get("cseq", cseq)]
@@ -142,7 +158,7 @@ class Conn(threading.Thread):
                 lines.append(k + ": " + one.replace("{port}", str(self.port)))
         if body:
             lines.append("Content-Length: %d" % len(body))
-        self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body)
+        self.sock.sendall(lead + ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body + trail)
 
     def open_session(self):
         """True when a SETUP may open one more session (waits for a TEARDOWN)."""
@@ -372,7 +388,7 @@ class Conn(threading.Thread):
                     if early:
                         log({"event": "early_media", "conn": self.n, "bytes": early})
                         self.sock.sendall(data[:early])
-                self.send_reply(r, cseq)
+                self.send_reply(r, cseq, method=method)
                 if method == "PLAY" and r.get("status", "200 OK").startswith("2"):
                     self.state.setdefault("playing", {})[self.n] = True
                 if streams:

@@ -594,6 +594,49 @@ TEST_F(TalkPeer, a_stopped_talk_tears_its_back_channel_session_down)
     }
 }
 
+// A camera of one talk slot that calls the nonce of a talk's TEARDOWN stale:
+// the TEARDOWN goes out once more with the new nonce, as the media
+// session's does, so the camera frees the slot and the next talk is set up
+// at once instead of being refused until the old session times out.
+TEST_F(TalkPeer, a_stale_nonce_on_the_teardown_is_answered_and_the_slot_is_freed)
+{
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    start_server(QJsonObject{{"replies", talk_replies()},
+                             {"auth", auth},
+                             {"session_limit", 1},
+                             {"stale_on", QJsonObject{{"methods", QJsonArray{"TEARDOWN"}}, {"every", 1}}}});
+    auto teardowns = [&] {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &o : m_server->events("request"))
+            if (o["method"].toString() == "TEARDOWN")
+                out.push_back(o);
+        return out;
+    };
+    make_handler()->start();
+    ASSERT_TRUE(wait_results(1));
+    ASSERT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->lines().join('\n').toStdString();
+    m_handler->stop(false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("closed").empty(); }, kTalkWaitMs))
+        << m_server->lines().join('\n').toStdString();
+    const auto sent = teardowns();
+    ASSERT_EQ(sent.size(), 2u) << m_server->lines().join('\n').toStdString();
+    for (const QJsonObject &t : sent) {
+        EXPECT_TRUE(t["auth_ok"].toBool());
+        EXPECT_EQ(t["session"].toString(), "T1");
+    }
+    EXPECT_NE(sent[0]["authorization"].toString(), sent[1]["authorization"].toString());
+    ASSERT_EQ(m_server->events("stale").size(), 1u);
+
+    // The slot is free: the next talk is set up without waiting.
+    m_results = std::make_shared<result_list>();
+    make_handler()->start();
+    ASSERT_TRUE(wait_results(1));
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready})) << m_server->lines().join('\n').toStdString();
+    EXPECT_TRUE(m_server->events("session_full").empty());
+}
+
 // A keep-alive of the back-channel whose nonce the camera calls stale is
 // answered at once with the new nonce, so that the camera keeps the session.
 TEST_F(TalkPeer, a_stale_nonce_on_a_keep_alive_is_answered)

@@ -200,6 +200,109 @@ INSTANTIATE_TEST_SUITE_P(Table, EarlyMedia,
                                            early_row{"the_whole_stream", -1}),
                          [](const ::testing::TestParamInfo<early_row> &i) { return std::string(i.param.name); });
 
+// A camera that sends 330 KB of its main stream before it answers PLAY (a
+// few tenths of a second at 4 to 8 Mbit/s): more than the receive buffer
+// starts with. The session plays on its first connection, every picture
+// whole.
+TEST_F(Upkeep, media_larger_than_the_buffer_before_the_play_reply_is_played)
+{
+    constexpr int kFrames = 8;
+    constexpr std::size_t kPicture = 55000; // one packet each, 8 x 55 KB
+    bytes stream;
+    std::vector<bytes> pictures;
+    for (int i = 0; i < kFrames; ++i) {
+        bytes nal(kPicture);
+        nal[0] = i == 0 ? 0x65 : 0x41;
+        for (std::size_t k = 1; k < nal.size(); ++k)
+            nal[k] = static_cast<uint8_t>((k * 13 + static_cast<std::size_t>(i)) & 0xFF);
+        pictures.push_back(nal);
+        append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234, true, nal}));
+    }
+    // Six whole packets, 330 KB: a camera answers between packets.
+    const int early = static_cast<int>(stream.size()) / kFrames * 6;
+    ASSERT_GT(static_cast<std::size_t>(early), rtsp::rtsp_client::process::kInitialBuffer);
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", {}, early);
+    connect();
+    // Each picture is handed on once the next packet is there: all but the last.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= kFrames - 1u; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+    EXPECT_EQ(count_requests("PLAY"), 1);
+    const auto frames = m_c.frame_list();
+    for (int i = 0; i + 1 < kFrames; ++i) {
+        bytes expected{0, 0, 0, 1};
+        append(expected, pictures[static_cast<std::size_t>(i)]);
+        EXPECT_TRUE(frames[static_cast<std::size_t>(i)].payload == expected) << "picture " << i;
+    }
+}
+
+// Interleaved data may come at any time (RFC 2326 10.12), also in front of
+// the reply to any request before PLAY: a camera's RTCP report, or the BYE
+// of the session the client has just torn down (RFC 3550 6.6). It is passed
+// over, and the reply behind it read, at every step.
+const char kRtcpBye[] = "2401000881cb000100001234";     // '$', channel 1, a BYE of SSRC 0x1234
+const char kRtcpReport[] = "2401000880c9000100001234"; // '$', channel 1, an empty receiver report
+
+struct lead_row {
+    const char *name;
+    const char *method; // whose reply the unit comes in front of
+};
+
+class InterleavedLead : public Upkeep, public ::testing::WithParamInterface<lead_row> {};
+
+TEST_P(InterleavedLead, is_passed_over_in_front_of_a_reply)
+{
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"lead", QJsonObject{{GetParam().method, QString(kRtcpReport) + kRtcpBye}}}},
+          small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    ASSERT_EQ(events("framed").size(), 1u);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_c.state_list().empty(); }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+    EXPECT_EQ(count_requests("PLAY"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InterleavedLead,
+                         ::testing::Values(lead_row{"options", "OPTIONS"}, lead_row{"describe", "DESCRIBE"},
+                                           lead_row{"setup", "SETUP"}, lead_row{"play", "PLAY"}),
+                         [](const ::testing::TestParamInfo<lead_row> &i) { return std::string(i.param.name); });
+
+// A camera of one session that kept the session of a connection it closed:
+// the next connection tears it down before SETUP, and the camera sends that
+// session's RTCP BYE after answering, cut across the TEARDOWN reply and the
+// SETUP reply. The SETUP reply is read behind it, so the session goes on
+// instead of ending with an id the client does not know (which the camera
+// would hold against its limit until it timed out).
+TEST_F(Upkeep, a_bye_after_the_teardown_answer_leaves_the_setup_reply_readable)
+{
+    const std::string bye(kRtcpBye);
+    start(QJsonObject{{"replies", standard_replies()},
+                      {"session_limit", 1},
+                      {"trail", QJsonObject{{"TEARDOWN", QJsonObject{{"hex", QString::fromStdString(bye.substr(0, 10))},
+                                                                     {"conn", 2}}}}},
+                      {"lead", QJsonObject{{"SETUP", QJsonObject{{"hex", QString::fromStdString(bye.substr(10))},
+                                                                 {"conn", 2}}}}}},
+          small_stream(3), "close");
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, 3 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    std::vector<QString> second;
+    for (const QJsonObject &o : events("request"))
+        if (o["conn"].toInt() == 2 && second.size() < 5)
+            second.push_back(o["method"].toString());
+    EXPECT_EQ(second, (std::vector<QString>{"OPTIONS", "DESCRIBE", "TEARDOWN", "SETUP", "PLAY"}));
+    EXPECT_EQ(events("framed").size(), 2u);
+    EXPECT_TRUE(events("session_full").empty()) << m_server.lines().join('\n').toStdString();
+    const auto states = m_c.state_list();
+    EXPECT_EQ(std::vector<int>(states.begin(), states.begin() + 3),
+              (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected, rtsp::client::connected}));
+}
+
 // ---- a session closed while it writes ---------------------------------------
 
 // A server that takes the connection and never reads from it.
@@ -249,6 +352,9 @@ private:
 TEST(SessionWrite, a_session_closed_during_a_write_is_let_go)
 {
     using rtsp::rtsp_client::process;
+    // The sessions of earlier cases may still wait for their TEARDOWN's answer.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return process::live_count() == 0; }, kScriptWaitMs))
+        << process::live_count() << " sessions of earlier cases left";
     const int before = process::live_count();
     DeafServer server;
     ASSERT_TRUE(server.ok());
@@ -438,6 +544,28 @@ TEST_F(Upkeep, a_server_that_forgets_the_session_is_left_and_a_new_session_follo
     EXPECT_EQ(count_requests("TEARDOWN", 1), 0);
     EXPECT_EQ(count_requests("TEARDOWN", 2), 0) << "the forgotten id is not named again";
     EXPECT_EQ(m_client->owner()->sessions_started(), 2);
+}
+
+// A server that goes silent mid-stream: after ten seconds the session ends,
+// its TEARDOWN is written without waiting for an answer that will not come,
+// and the next session does not name that id again (a server that has come
+// back would answer 454, one that still holds it has the TEARDOWN already).
+TEST_F(Upkeep, the_teardown_written_after_a_silence_is_not_sent_again)
+{
+    const bytes stream = small_stream(3);
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", static_cast<int>(stream.size())}, {"pause", 40}}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY", 2) >= 1; }, 3 * kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    std::vector<QString> second;
+    for (const QJsonObject &o : events("request"))
+        if (o["conn"].toInt() == 2 && second.size() < 4)
+            second.push_back(o["method"].toString());
+    EXPECT_EQ(second, (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+    const auto states = m_c.state_list();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[1], rtsp::client::disconnected);
 }
 
 // The session a TEARDOWN ended, or the server no longer knew, is forgotten:

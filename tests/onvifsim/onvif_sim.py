@@ -94,17 +94,27 @@ DEFAULTS = {
     "mask": True,
     # A profile with "audio_only": true has an audio source and no video
     # source or encoder; its GetStreamUri is refused (IncompleteConfiguration).
+    # "encoder": false leaves out the video encoder configuration only (a
+    # Media 1 camera's H.265 stream, which Media 1 cannot describe);
+    # "uri_refused": true refuses its GetStreamUri all the same. "source" is
+    # the profile's video source ("VideoSource_<index>" when not given).
     "profiles": [
-        {"token": "Profile_1", "name": "main", "encoding": "H264", "width": 1920, "height": 1080},
-        {"token": "Profile_2", "name": "main2", "encoding": "H264", "width": 1920, "height": 1080},
-        {"token": "Profile_101", "name": "sub", "encoding": "H264", "width": 640, "height": 360},
-        {"token": "Profile_201", "name": "sub2", "encoding": "JPEG", "width": 640, "height": 360},
+        {"token": "Profile_1", "name": "main", "encoding": "H264", "width": 1920, "height": 1080,
+         "source": "VideoSource_0"},
+        {"token": "Profile_2", "name": "main2", "encoding": "H264", "width": 1920, "height": 1080,
+         "source": "VideoSource_1"},
+        {"token": "Profile_101", "name": "sub", "encoding": "H264", "width": 640, "height": 360,
+         "source": "VideoSource_0"},
+        {"token": "Profile_201", "name": "sub2", "encoding": "JPEG", "width": 640, "height": 360,
+         "source": "VideoSource_1"},
     ],
     # Another profile list served once "after" lists were read (a recorder
     # whose channels gain or lose profiles while it is watched), or None.
     "profiles_later": None,
     "no_uri": [],
-    "video_sources": ["VS0"],   # the tokens GetVideoSources lists, in order
+    # The tokens GetVideoSources lists, in order; None: those the profiles
+    # name, in the order they first name them.
+    "video_sources": None,
     "device_info": {"Manufacturer": "SimCam", "Model": "SC-1", "FirmwareVersion": "1.2.3",
                     "SerialNumber": "SN123", "HardwareId": "HW9"},
     "interface": {"token": "eth0", "enabled": True, "mac": "00:1a:2b:3c:4d:5e", "mtu": 1500,
@@ -767,9 +777,14 @@ class Camera:
         return "<%s>%s</%s>" % (q, value, q)
 
     def served_profiles(self):
-        later = self.cfg["profiles_later"]
+        """The profiles a GetProfiles reply lists (counted as a profile read)."""
         with self.lock:
             self.profile_reads += 1
+        return self.current_profiles()
+
+    def current_profiles(self):
+        later = self.cfg["profiles_later"]
+        with self.lock:
             reads = self.profile_reads
         return later["profiles"] if later and reads > later["after"] else self.cfg["profiles"]
 
@@ -983,7 +998,7 @@ class Camera:
                 '<%s:VideoSources token="%s">%s%s</%s:VideoSources>'
                 % (self.p("trt"), xml_escape(token), tt("Framerate", 25),
                    tt("Resolution", tt("Width", 1920) + tt("Height", 1080)), self.p("trt"))
-                for token in self.cfg["video_sources"]))
+                for token in self.video_sources()))
         if op == "GetZeroConfiguration":
             return tds("GetZeroConfigurationResponse", tds("ZeroConfiguration", tt("InterfaceToken", "eth0")
                                                            + tt("Enabled", "false")))
@@ -1030,9 +1045,10 @@ class Camera:
 
     def vsc(self, pr, i):
         tt = lambda n, v: self.el("tt", n, v)
+        source = pr.get("source", "VideoSource_%d" % i)  # "": a camera that leaves the SourceToken out
         return ('<%s:VideoSourceConfiguration token="VSC_%d">%s%s%s%s</%s:VideoSourceConfiguration>'
                 % (self.p("tt"), i, tt("Name", "VideoSourceConfig%d" % i), tt("UseCount", 2),
-                   tt("SourceToken", pr.get("source", "VideoSource_%d" % i)),
+                   tt("SourceToken", source) if source else "",
                    '<%s:Bounds x="0" y="0" width="1920" height="1080"/>' % self.p("tt"), self.p("tt")))
 
     def profile(self, pr, i):
@@ -1050,6 +1066,8 @@ class Camera:
             return ('<%s:Profiles fixed="true"%s>%s%s</%s:Profiles>'
                     % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))),
                        self.audio_source(pr, i, "tt", "AudioSourceConfiguration"), self.p("trt")))
+        if pr.get("encoder") is False:
+            vec = ""
         return ('<%s:Profiles fixed="true"%s>%s%s%s</%s:Profiles>'
                 % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))), self.vsc(pr, i), vec,
                    self.p("trt")))
@@ -1060,8 +1078,19 @@ class Camera:
                 % (self.p(prefix), element, i, tt("Name", "AudioSourceConfig%d" % i), tt("UseCount", 1),
                    tt("SourceToken", "AudioSource_0"), self.p(prefix), element))
 
-    def audio_only_tokens(self):
-        return [pr.get("token") for pr in self.cfg["profiles"] if pr.get("audio_only")]
+    def refused_uri_tokens(self):
+        """The profiles whose GetStreamUri is refused: no video, or marked so."""
+        return [pr.get("token") for pr in self.current_profiles() if pr.get("audio_only") or pr.get("uri_refused")]
+
+    def video_sources(self):
+        if self.cfg["video_sources"] is not None:
+            return self.cfg["video_sources"]
+        out = []
+        for i, pr in enumerate(self.current_profiles()):
+            source = pr.get("source", "VideoSource_%d" % i)
+            if not pr.get("audio_only") and source and source not in out:
+                out.append(source)
+        return out
 
     def profile2(self, pr, i):
         tt = lambda n, v: self.el("tt", n, v)
@@ -1336,9 +1365,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.rfile.read(1)  # until the client gives up and closes
                 self.close_connection = True
                 return
-            if key[1] == "GetStreamUri" and record["values"].get("ProfileToken", [""])[0] in cam.audio_only_tokens():
+            if key[1] == "GetStreamUri" and record["values"].get("ProfileToken", [""])[0] in cam.refused_uri_tokens():
                 self.answer(500, cam.fault("Receiver", "IncompleteConfiguration",
-                                           "the profile has no video encoder configuration"))
+                                           "the profile has no stream to offer"))
                 return
             text = cam.envelope(cam.reply(service, key[1], op_elem))
             if fault == "cut":

@@ -20,7 +20,9 @@ PullMessages and SetSynchronizationPoint itself:
   one with chunked transfer coding; pull points queue them, and PullMessages
   waits up to its Timeout (camera time) for the first;
 - at round "forget_round" (0: never) the camera forgets every subscription,
-  as one does when it restarts;
+  as one does when it restarts; with "forget_after" (camera seconds, 0:
+  never) it forgets each one that long after making it, renewed or not, as
+  one does after a clock correction past the termination time;
 - "notify_style" writes the pushed Notify with the prefixes wsnt:, tt:, tns1:
   ("prefix"), with default namespaces ("default") or numbered prefixes
   ns1:, ns2:, ns3: ("numbered"); "push_from" is the local address pushes are
@@ -33,10 +35,11 @@ PullMessages and SetSynchronizationPoint itself:
   a request that is no well-formed XML (a prefix it does not declare) is
   refused as malformed.
 
-Log records: "subscription" (created, with kind and life), "renewal" (life,
-or "ended"), "expired" (a subscription reached its end unrenewed), "notify"
-(a push: HTTP status, chunked, messages), "raised" (a round of events),
-"forgotten" and "unknown_subscription" (a request for a subscription that
+Log records: "subscription" (created, with kind, life and "t", the camera
+time), "renewal" (life, or "ended"), "expired" (a subscription reached its
+end unrenewed), "notify" (a push: HTTP status, chunked, messages), "raised"
+(a round of events), "forgotten" (with "t" when forget_after forgot one
+subscription) and "unknown_subscription" (a request for a subscription that
 is not, or no longer, there).
 """
 import http.client
@@ -52,7 +55,7 @@ WSA5 = "http://www.w3.org/2005/08/addressing"
 
 DEFAULTS = {"timed_events": None}
 SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "channels": 2, "forget_round": 0,
-            "notify_style": "prefix", "push_from": None, "reference_parameters": False}
+            "forget_after": 0, "notify_style": "prefix", "push_from": None, "reference_parameters": False}
 VENDOR_EV = "urn:vendor:ev"
 VENDOR_ATTR = "urn:vendor:attr"
 SHARED_PATH = "onvif/events/manager"
@@ -100,11 +103,12 @@ class Clock:
 
 
 class Subscription:
-    def __init__(self, kind, path, consumer, end):
+    def __init__(self, kind, path, consumer, end, created):
         self.kind = kind          # "push" or "pull"
         self.path = path          # the address's path, without the leading slash
         self.consumer = consumer  # push: where notifications go
         self.end = end            # camera time
+        self.created = created    # camera time
         self.queue = []           # pull: pending messages
         self.cond = threading.Condition()
 
@@ -190,9 +194,21 @@ def reference(cam, style, sub):
             '</wsa5:ReferenceParameters>' % (VENDOR_EV, sub), "")
 
 
-def live(st, path):
+def forget_due(cam, st):
+    """Forgets (logged) the subscriptions whose forget_after time has come; under st.lock."""
+    after = float(st.settings["forget_after"])
+    if after <= 0:
+        return
+    now = st.clock.now()
+    for sub in [s for s in st.subs.values() if now >= s.created + after]:
+        del st.subs[sub.path]
+        cam.log({"kind": "forgotten", "sub": sub.path, "t": now})
+
+
+def live(cam, st, path):
     """The subscription at path while it lasts; an ended one is dropped here."""
     with st.lock:
+        forget_due(cam, st)
         sub = st.subs.get(path)
         if sub is None:
             return None
@@ -223,9 +239,10 @@ def events_reply(cam, service, op, body):
         with st.lock:
             st.serial += 1
             new_path = "onvif/events/%s/%d" % (kind, st.serial)
-            end = st.clock.now() + life
-            st.subs[new_path] = Subscription(kind, new_path, consumer, end)
-        cam.log({"kind": "subscription", "sub": new_path, "mode": kind, "life": life})
+            now = st.clock.now()
+            end = now + life
+            st.subs[new_path] = Subscription(kind, new_path, consumer, end, now)
+        cam.log({"kind": "subscription", "sub": new_path, "mode": kind, "life": life, "t": now})
         _, when = times(st, end)
         style = st.settings["reference_parameters"]
         if style:
@@ -245,7 +262,7 @@ def events_reply(cam, service, op, body):
                 '</tev:CreatePullPointSubscriptionResponse>' % (TEV, WSA5, WSNT, cam.x(new_path), when))
     if st.settings["reference_parameters"]:
         path = referenced_subscription(cam, op)
-    sub = live(st, path)
+    sub = live(cam, st, path)
     if sub is None:
         cam.log({"kind": "unknown_subscription", "op": op, "sub": path})
         return fault(cam, "no subscription at /%s" % path)
@@ -289,8 +306,15 @@ def item(name, value):
 
 
 def channel_tokens(cam, channel):
-    """(video source configuration token, video source token) of a channel's first profile."""
+    """(video source configuration token, video source token) of a channel:
+    the channel-th video source the camera lists, with the configuration of
+    the first profile on it; without such a source, the channel-th profile's."""
     profiles = cam.cfg["profiles"]
+    sources = cam.video_sources()
+    if channel < len(sources):
+        for i, pr in enumerate(profiles):
+            if pr.get("source", "VideoSource_%d" % i) == sources[channel]:
+                return "VSC_%d" % i, sources[channel]
     pr = profiles[channel] if channel < len(profiles) else {}
     return "VSC_%d" % channel, pr.get("source", "VideoSource_%d" % channel)
 
@@ -379,6 +403,7 @@ def raise_round(cam, st):
         forgotten = turn == int(st.settings["forget_round"])
         if forgotten:
             st.subs.clear()
+        forget_due(cam, st)
         ended = [s for s in st.subs.values() if now >= s.end]
         for s in ended:
             del st.subs[s.path]

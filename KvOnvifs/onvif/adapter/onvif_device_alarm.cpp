@@ -43,14 +43,22 @@ int64_t scaled(int64_t ms)
     return std::max<int64_t>(1, ms / std::max<int64_t>(1, scale));
 }
 
+// A push subscription is renewed this often: it is the only sign that the
+// camera still has it (one that forgot it after a clock correction or an
+// event-service restart pushes nothing and says nothing), so a lost one is
+// found, and made again, within this time.
+constexpr int64_t kPushRenewMs = 5000;
+
 // Milliseconds after a subscription or renewal was asked for at which it is
 // renewed: half its life, so that a lost or slow renewal leaves time for
-// another before the device ends the subscription. The life counts from when
-// the device took the request, so the wait counts from before the request
-// went out, not from its (perhaps late) reply.
-int64_t renew_after_ms(int life_seconds)
+// another before the device ends the subscription, and for a push
+// subscription at most kPushRenewMs. The life counts from when the device
+// took the request, so the wait counts from before the request went out,
+// not from its (perhaps late) reply.
+int64_t renew_after_ms(int life_seconds, bool push)
 {
-    return scaled(int64_t(life_seconds) * 1000 / 2);
+    const int64_t half = int64_t(life_seconds) * 1000 / 2;
+    return scaled(push ? std::min(half, kPushRenewMs) : half);
 }
 
 // 32 hex digits from the system's random source (the key of a consumer address).
@@ -187,7 +195,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         const auto asked = clock::now();
         mode = subscribe_events(dev, push_possible, key, consumer_key, local);
         life = life_of(dev);
-        renew_at = asked + std::chrono::milliseconds(renew_after_ms(life));
+        renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
     };
     subscribe();
     while (live()) {
@@ -221,7 +229,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
             continue;
         const auto asked = clock::now();
         if (NVC_Event_Renew(dev, uint64_t(life)) == 0) {
-            renew_at = asked + std::chrono::milliseconds(renew_after_ms(life));
+            renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
             continue;
         }
         if (!live())

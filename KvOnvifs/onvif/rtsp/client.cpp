@@ -9,12 +9,31 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <mutex>
 
 namespace rtsp {
-namespace rtsp_client {
 
 namespace {
 constexpr char kDefaultPort[] = "554";
+std::mutex g_fallback_mutex;
+std::string g_fallback_port = kDefaultPort;
+} // namespace
+
+std::string plain_fallback_port()
+{
+    std::lock_guard<std::mutex> lock(g_fallback_mutex);
+    return g_fallback_port;
+}
+
+void set_plain_fallback_port(const std::string &port)
+{
+    std::lock_guard<std::mutex> lock(g_fallback_mutex);
+    g_fallback_port = port.empty() ? kDefaultPort : port;
+}
+
+namespace rtsp_client {
+
+namespace {
 
 bool same_host(const std::string &a, const std::string &b)
 {
@@ -164,13 +183,17 @@ void client_impl::on_report(error_type error)
     }
     // A failed HTTPS tunnel (a refused certificate included) is tried again
     // over HTTPS: falling back to plain RTSP would send the credentials in clear.
-    // A failed HTTP tunnel is tried as plain RTSP on the port the URL named.
+    // A failed HTTP tunnel is tried, this time and every later one, as plain
+    // RTSP on the RTSP port: the port the URL named is the tunnel's HTTP port,
+    // on which a camera rarely also serves plain RTSP.
     if (m_redirects > 0) {
         m_param = m_origin;
         m_redirects = 0;
     }
-    if (m_param.transport == 1)
+    if (m_param.transport == 1) {
         m_param.transport = 0;
+        m_param.port = plain_fallback_port();
+    }
     m_retry_delay_s = delay;
     auto self = shared_from_this();
     m_timer.expires_after(std::chrono::seconds(delay));

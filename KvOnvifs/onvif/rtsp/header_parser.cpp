@@ -252,6 +252,64 @@ std::size_t content_length(const char *data, std::size_t head_len, std::size_t c
     return 0;
 }
 
+std::size_t leading_units(const uint8_t *p, std::size_t total, bool &partial)
+{
+    std::size_t at = 0;
+    partial = false;
+    while (at < total && p[at] == '$') {
+        const std::size_t left = total - at;
+        if (left < 4 || left < 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3])) {
+            partial = true;
+            break;
+        }
+        at += 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+    }
+    return at;
+}
+
+namespace {
+constexpr char kReplyMark[] = "RTSP/1.";
+}
+
+void awaited_reply::expect(const std::string &cseq)
+{
+    m_cseq = cseq;
+    m_bytes.clear();
+}
+
+awaited_reply::result awaited_reply::add(const char *data, std::size_t length)
+{
+    const char *end = data + length;
+    if (m_bytes.empty()) {
+        const char *mark = std::search(data, end, kReplyMark, kReplyMark + sizeof kReplyMark - 1);
+        if (mark == end)
+            return need_more;
+        m_bytes.assign(mark, end);
+    } else {
+        m_bytes.append(data, end);
+    }
+    for (;;) {
+        const std::size_t head = head_length(m_bytes.data(), m_bytes.size());
+        if (head == 0)
+            return m_bytes.size() <= header_parser::kMaxHeadBytes ? need_more : broken;
+        m_reply = header_parser();
+        std::size_t consumed = 0;
+        if (m_reply.parse(m_bytes.data(), head, true, consumed) != header_parser::good)
+            return broken;
+        if (m_reply.header("cseq") == m_cseq)
+            return found;
+        // Another request's reply: passed over with its body.
+        const std::size_t used =
+            std::min(m_bytes.size(), head + content_length(m_bytes.data(), head, m_bytes.size()));
+        const std::size_t next = m_bytes.find(kReplyMark, used);
+        if (next == std::string::npos) {
+            m_bytes.clear();
+            return need_more;
+        }
+        m_bytes.erase(0, next);
+    }
+}
+
 reply_framing frame_reply(const char *data, std::size_t total, std::size_t capacity)
 {
     if (total >= capacity)

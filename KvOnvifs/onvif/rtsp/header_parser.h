@@ -53,5 +53,31 @@ reply_framing frame_reply(const char *data, std::size_t total, std::size_t capac
 std::size_t head_length(const char *data, std::size_t total);
 std::size_t content_length(const char *data, std::size_t head_len, std::size_t cap);
 
+// The bytes of the whole interleaved units ('$', channel, 16-bit length,
+// data) at the start of a buffer: a server may send media or RTCP at any
+// time (RFC 2326 10.12), also ahead of a reply. partial: the bytes end
+// inside a unit.
+std::size_t leading_units(const uint8_t *data, std::size_t total, bool &partial);
+
+// The answer to one request among the bytes read after it: interleaved
+// units, stray bytes and the replies to earlier requests in front of it are
+// passed over.
+class awaited_reply {
+public:
+    enum result { need_more, found, broken };
+    // Forgets what was collected; the answer is the reply carrying this CSeq.
+    void expect(const std::string &cseq);
+    // Adds bytes read; found once the answer's head is whole (its status and
+    // challenge then readable), broken when a head cannot be read.
+    result add(const char *data, std::size_t length);
+    std::string status() const { return m_reply.header("status_code"); }
+    std::string www_authenticate() const { return m_reply.header("www-authenticate"); }
+
+private:
+    std::string m_cseq;
+    std::string m_bytes; // from the first reply on
+    header_parser m_reply;
+};
+
 } // namespace helper
 } // namespace rtsp

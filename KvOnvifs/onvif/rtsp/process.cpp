@@ -16,30 +16,12 @@ namespace rtsp_client {
 namespace {
 constexpr uint32_t kMinKeepaliveS = 1;
 constexpr uint32_t kAssumedTimeoutS = 60;
-constexpr char kReplyMark[] = "RTSP/1.";
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
 std::atomic<int> g_live_sessions{0};
 
-// The whole interleaved units at the start of the bytes: a server may start
-// its media before it answers PLAY. partial: the bytes end inside a unit.
-std::size_t leading_units(const uint8_t *p, std::size_t total, bool &partial)
-{
-    std::size_t at = 0;
-    partial = false;
-    while (at < total && p[at] == '$') {
-        const std::size_t left = total - at;
-        const std::size_t unit = left < 4 ? 0 : 4u + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
-        if (unit == 0 || left < unit) {
-            partial = true;
-            break;
-        }
-        at += unit;
-    }
-    return at;
-}
 } // namespace
 
 // Half the time-out leaves a whole period of margin for a late or lost request.
@@ -284,13 +266,20 @@ void process::write_teardown(bool await_answer)
             self->finish_teardown();
     }));
     m_teardown_sent = false;
-    m_teardown_reply.clear();
     std::string request = m_ctx.build_request(teardown, false);
-    m_teardown_cseq = std::to_string(m_ctx.cseq);
+    m_teardown_reply.expect(std::to_string(m_ctx.cseq));
     write_out(std::move(request), [self, await_answer](boost::system::error_code ec) {
         if (!self->m_tearing_down)
             return;
-        if (ec || !await_answer) {
+        if (ec) {
+            self->finish_teardown();
+            return;
+        }
+        if (!await_answer) {
+            // A server gone silent: its answer is not awaited, yet the
+            // request reached an open connection, so the next session does
+            // not name this id again (it would only earn a 454).
+            self->forget_session();
             self->finish_teardown();
             return;
         }
@@ -312,68 +301,44 @@ void process::on_drain(boost::system::error_code ec, std::size_t offset, std::si
         finish_teardown();
         return;
     }
-    if (m_teardown_sent) {
-        const char *b = reinterpret_cast<const char *>(m_buffer.data() + offset);
-        const char *e = b + bytes;
-        if (m_teardown_reply.empty()) {
-            const char *mark = std::search(b, e, kReplyMark, kReplyMark + sizeof kReplyMark - 1);
-            if (mark != e)
-                m_teardown_reply.assign(mark, e);
-        } else {
-            m_teardown_reply.append(b, e);
-        }
-        if (!m_teardown_reply.empty() && read_teardown_reply())
-            return;
-    }
+    if (m_teardown_sent && read_teardown_reply(offset, bytes))
+        return;
     drain_after_teardown();
 }
 
-// The replies collected after the TEARDOWN: a reply to an earlier request
-// (a keep-alive's) is passed over; the TEARDOWN's own ends the teardown,
-// except a 401 with a new challenge (a stale nonce), answered once with the
-// new nonce so that the server ends the session now. True when the drain is
-// over or the TEARDOWN went out again.
-bool process::read_teardown_reply()
+// The replies read after the TEARDOWN: its own ends the teardown, except a
+// 401 with a new challenge (a stale nonce), answered once with the new nonce
+// so that the server ends the session now. True when the drain is over or
+// the TEARDOWN went out again.
+bool process::read_teardown_reply(std::size_t offset, std::size_t bytes)
 {
-    for (;;) {
-        const char *text = m_teardown_reply.data();
-        const std::size_t head = helper::head_length(text, m_teardown_reply.size());
-        if (head == 0) {
-            if (m_teardown_reply.size() <= helper::header_parser::kMaxHeadBytes)
-                return false;
-            finish_teardown();
-            return true;
-        }
-        helper::header_parser reply;
-        std::size_t consumed = 0;
-        if (reply.parse(text, head, true, consumed) != helper::header_parser::good) {
-            finish_teardown();
-            return true;
-        }
-        if (reply.header("cseq") == m_teardown_cseq) {
-            const std::string status = reply.header("status_code");
-            if (status == "401" && !m_teardown_answered && m_ctx.take_challenge(reply.header("www-authenticate"))) {
-                m_teardown_answered = true;
-                write_teardown(true);
-                return true;
-            }
-            // Ended, or already unknown there: no later session names it again.
-            if (helper::status_is_success(status) || status == "454") {
-                m_ctx.media_session_id.clear();
-                note_left_session();
-            }
-            finish_teardown();
-            return true;
-        }
-        const std::size_t used =
-            std::min(m_teardown_reply.size(), head + helper::content_length(text, head, m_teardown_reply.size()));
-        const std::size_t next = m_teardown_reply.find(kReplyMark, used);
-        if (next == std::string::npos) {
-            m_teardown_reply.clear();
-            return false;
-        }
-        m_teardown_reply.erase(0, next);
+    switch (m_teardown_reply.add(reinterpret_cast<const char *>(m_buffer.data() + offset), bytes)) {
+    case helper::awaited_reply::need_more:
+        return false;
+    case helper::awaited_reply::broken:
+        finish_teardown();
+        return true;
+    case helper::awaited_reply::found:
+        break;
     }
+    const std::string status = m_teardown_reply.status();
+    if (status == "401" && !m_teardown_answered && m_ctx.take_challenge(m_teardown_reply.www_authenticate())) {
+        m_teardown_answered = true;
+        write_teardown(true);
+        return true;
+    }
+    // Ended, or already unknown there: no later session names it again.
+    if (helper::status_is_success(status) || status == "454")
+        forget_session();
+    finish_teardown();
+    return true;
+}
+
+// The server holds no session of this one any more.
+void process::forget_session()
+{
+    m_ctx.media_session_id.clear();
+    note_left_session();
 }
 
 void process::finish_teardown()
@@ -401,7 +366,7 @@ void process::on_send_request(method_type kind, bool flag, boost::system::error_
     switch (kind) {
     case play:
         m_stage = 6; // the PLAY reply comes first, then the stream
-        start_receive(0);
+        start_receive(take_kept());
         return;
     case get_parameter:
     case set_parameter:
@@ -415,9 +380,16 @@ void process::on_send_request(method_type kind, bool flag, boost::system::error_
             arm_rtcp_timer();
         return;
     default:
-        start_receive(0);
+        start_receive(take_kept());
         return;
     }
+}
+
+std::size_t process::take_kept()
+{
+    const std::size_t kept = m_kept;
+    m_kept = 0;
+    return kept;
 }
 
 void process::start_receive(std::size_t offset)
@@ -427,7 +399,9 @@ void process::start_receive(std::size_t offset)
     if (m_tearing_down)
         offset = 0; // bytes after the TEARDOWN are only looked at for its answer
     if (offset == m_buffer.size()) {
-        if (m_stage <= 6) {
+        // A reply is small: one that fills the buffer is refused. Media sent
+        // ahead of the PLAY reply may fill it, and is given room as a stream is.
+        if (m_stage < 6 || (m_stage == 6 && m_lead == 0)) {
             close(request_refused);
             return;
         }
@@ -464,26 +438,35 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
         close(io_error);
         return;
     }
-    const std::size_t total = offset + bytes;
+    std::size_t total = offset + bytes;
     m_bytes_received += bytes;
     if (m_stage > 6) {
         run_stream(total);
         return;
     }
-    // Media that came ahead of the PLAY reply stays in front of it for the
-    // stream parser.
-    std::size_t lead = 0;
-    if (m_stage == 6) {
-        bool partial = false;
-        lead = leading_units(m_buffer.data(), total, partial);
-        if (partial || lead == total) {
-            start_receive(total);
-            return;
-        }
+    // Interleaved units may come ahead of any reply (an RTCP BYE of a session
+    // just torn down, media started before PLAY is answered). Before PLAY
+    // they belong to no stream and are dropped; ahead of the PLAY reply they
+    // stay in front of it for the stream parser.
+    bool partial = false;
+    std::size_t lead = helper::leading_units(m_buffer.data(), total, partial);
+    if (lead > 0 && m_stage < 6) {
+        std::memmove(m_buffer.data(), m_buffer.data() + lead, total - lead);
+        total -= lead;
+        lead = 0;
+    }
+    m_lead = lead;
+    if (partial || lead == total) {
+        start_receive(total);
+        return;
     }
     const char *text = reinterpret_cast<const char *>(m_buffer.data()) + lead;
     switch (helper::frame_reply(text, total - lead, m_buffer.size() - lead)) {
     case helper::reply_framing::too_large:
+        if (lead > 0 && total == m_buffer.size()) {
+            start_receive(total); // the media ahead of it filled the buffer
+            return;
+        }
         close(request_refused);
         return;
     case helper::reply_framing::not_rtsp:
@@ -495,7 +478,9 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     case helper::reply_framing::complete:
         break;
     }
-    if (m_ctx.parse_reply(text, total - lead) < 0) {
+    const std::size_t head = helper::head_length(text, total - lead);
+    const std::size_t used = std::min(total - lead, head + helper::content_length(text, head, m_buffer.size()));
+    if (m_ctx.parse_reply(text, used) < 0) {
         close(bad_reply);
         return;
     }
@@ -505,15 +490,28 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     }
     m_retry_after_s = m_ctx.retry_after_s();
     if (m_stage == 6) {
-        on_play_reply(lead, total);
+        on_play_reply(lead, lead + used, total);
         return;
     }
+    keep_after_reply(used, total);
     on_reply();
+}
+
+// What follows a reply in the same read is kept for the next one when it is
+// interleaved data (a unit may end in the next read); anything else is no
+// reply of a request yet sent and goes.
+void process::keep_after_reply(std::size_t used, std::size_t total)
+{
+    m_kept = 0;
+    if (used < total && m_buffer[used] == '$') {
+        m_kept = total - used;
+        std::memmove(m_buffer.data(), m_buffer.data() + used, m_kept);
+    }
 }
 
 // PLAY must be accepted before the session counts as connected; the stream
 // bytes that came before (lead) and behind the reply are kept for the parser.
-void process::on_play_reply(std::size_t lead, std::size_t total)
+void process::on_play_reply(std::size_t lead, std::size_t used, std::size_t total)
 {
     if (m_ctx.drop_refused_replay()) {
         m_stage = 5;
@@ -534,10 +532,6 @@ void process::on_play_reply(std::size_t lead, std::size_t total)
         close(request_refused);
         return;
     }
-    const char *text = reinterpret_cast<const char *>(m_buffer.data()) + lead;
-    const std::size_t head = helper::head_length(text, total - lead);
-    const std::size_t used =
-        lead + std::min(total - lead, head + helper::content_length(text, head, m_buffer.size()));
     const std::size_t rest = total - used;
     std::memmove(m_buffer.data() + lead, m_buffer.data() + used, rest);
     m_stage = 7;

@@ -114,7 +114,9 @@ private:
     void on_recv(std::size_t offset, boost::system::error_code ec, std::size_t bytes);
     void on_reply();
     bool answer_failure(int verdict);
-    void on_play_reply(std::size_t lead, std::size_t total);
+    void on_play_reply(std::size_t lead, std::size_t used, std::size_t total);
+    void keep_after_reply(std::size_t used, std::size_t total);
+    std::size_t take_kept();
     void on_drain(boost::system::error_code ec, std::size_t offset, std::size_t bytes);
     void after_setup();
     void on_streaming_started();
@@ -130,7 +132,8 @@ private:
     void write_next();
     void send_teardown(bool await_answer);
     void write_teardown(bool await_answer);
-    bool read_teardown_reply();
+    bool read_teardown_reply(std::size_t offset, std::size_t bytes);
+    void forget_session();
     void drain_after_teardown();
     void finish_teardown();
     void arm_rtcp_timer();
@@ -165,14 +168,15 @@ private:
     bool m_tearing_down = false;
     bool m_teardown_sent = false;
     bool m_teardown_answered = false; // a stale nonce on it was answered
-    std::string m_teardown_cseq;
-    std::string m_teardown_reply; // bytes of the replies after the TEARDOWN, from the first reply on
+    helper::awaited_reply m_teardown_reply;
     bool m_receiving = false;
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
     std::string m_redirect;
     uint32_t m_retry_after_s = 0;
     std::vector<uint8_t> m_rtcp_buffer;
     std::vector<uint8_t> m_buffer;
+    std::size_t m_kept = 0; // interleaved bytes after a reply, kept for the next read
+    std::size_t m_lead = 0; // interleaved bytes read ahead of the PLAY reply
     std::size_t m_shrink_to = 0;
     bool m_grown = false;
     frame_views m_frame;

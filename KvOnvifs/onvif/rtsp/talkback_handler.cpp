@@ -130,7 +130,9 @@ void talkback_handler::start_read()
 void talkback_handler::read_more()
 {
     m_reading = true;
-    const std::size_t at = m_step < talking ? m_received : 0;
+    // A stopped handler only looks for its TEARDOWN's answer, read by read.
+    const std::size_t at = m_step < talking && !m_stopped ? m_received : 0;
+    m_read_at = at;
     m_connection->receive(m_receive.data() + at, m_receive.size() - at,
                           hl::strand::bind_member(shared_from_this(), &talkback_handler::on_recv));
 }
@@ -139,8 +141,12 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
 {
     if (m_stopped) {
         m_reading = false;
-        if (!m_teardown.empty())
-            close_connection(); // the TEARDOWN's answer, or the camera closed
+        if (!m_teardown.empty() && m_connection) { // not yet given up on by the teardown wait
+            if (ec)
+                close_connection(); // the camera closed
+            else
+                on_teardown_reply(n);
+        }
         return;
     }
     m_reading = false;
@@ -423,13 +429,8 @@ void talkback_handler::end_session()
         m_writes.erase(m_writes.begin() + 1, m_writes.end());
     else
         m_writes.clear();
-    m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
-    m_teardown_timer->expires_after(std::chrono::milliseconds(kTeardownWaitMs));
-    m_teardown_timer->async_wait(boost::asio::bind_executor(
-        m_strand.native(), [self = shared_from_this()](const boost::system::error_code &ec) {
-            if (!ec)
-                self->close_connection();
-        }));
+    arm_teardown_wait();
+    m_context.begin_step(); // the TEARDOWN's own answer to a stale nonce
     if (!m_writing)
         write_teardown();
 }
@@ -438,14 +439,14 @@ void talkback_handler::write_teardown()
 {
     if (!m_connection)
         return;
-    m_context.begin_step();
     m_teardown = m_context.build_backchannel_request("TEARDOWN", false);
+    m_teardown_reply.expect(std::to_string(m_context.cseq));
     m_connection->send(reinterpret_cast<const uint8_t *>(m_teardown.data()), m_teardown.size(),
                        hl::strand::bind_member(shared_from_this(), &talkback_handler::on_teardown_written));
 }
 
-// Any answer, or none in time, ends the connection; a read already
-// outstanding takes the answer (on_recv).
+// The answer (on_teardown_reply), or none in time, ends the connection; a
+// read already outstanding takes the first bytes after it.
 void talkback_handler::on_teardown_written(boost::system::error_code ec)
 {
     if (ec || !m_connection) {
@@ -456,6 +457,42 @@ void talkback_handler::on_teardown_written(boost::system::error_code ec)
         m_received = 0;
         read_more();
     }
+}
+
+// The TEARDOWN's answer ends the connection, except a 401 with a new
+// challenge (a stale nonce): the TEARDOWN goes out once more with the new
+// nonce, as the media session's does, so that the camera frees its talk slot.
+void talkback_handler::on_teardown_reply(std::size_t n)
+{
+    switch (m_teardown_reply.add(reinterpret_cast<const char *>(m_receive.data() + m_read_at), n)) {
+    case helper::awaited_reply::need_more:
+        read_more();
+        return;
+    case helper::awaited_reply::broken:
+        close_connection();
+        return;
+    case helper::awaited_reply::found:
+        break;
+    }
+    if (m_teardown_reply.status() == "401" && !m_teardown_answered &&
+        m_context.take_challenge(m_teardown_reply.www_authenticate())) {
+        m_teardown_answered = true;
+        arm_teardown_wait();
+        write_teardown();
+        return;
+    }
+    close_connection();
+}
+
+void talkback_handler::arm_teardown_wait()
+{
+    m_teardown_timer = std::make_shared<boost::asio::steady_timer>(m_strand.context());
+    m_teardown_timer->expires_after(std::chrono::milliseconds(kTeardownWaitMs));
+    m_teardown_timer->async_wait(boost::asio::bind_executor(
+        m_strand.native(), [self = shared_from_this()](const boost::system::error_code &ec) {
+            if (!ec)
+                self->close_connection();
+        }));
 }
 
 void talkback_handler::close_connection()

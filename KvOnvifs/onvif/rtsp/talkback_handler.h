@@ -81,6 +81,8 @@ private:
     void end_session();
     void write_teardown();
     void on_teardown_written(boost::system::error_code ec);
+    void on_teardown_reply(std::size_t n);
+    void arm_teardown_wait();
     void close_connection();
 
     struct queued_frame {
@@ -103,8 +105,11 @@ private:
     bool m_ending = false;   // stopped, the TEARDOWN of the back-channel session still to go out
     std::string m_teardown;  // its bytes, kept until the write completes
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
+    helper::awaited_reply m_teardown_reply;
+    bool m_teardown_answered = false; // a stale nonce on it was answered
     std::vector<uint8_t> m_receive;
     std::size_t m_received = 0;
+    std::size_t m_read_at = 0; // where the read in flight puts its bytes
     bool m_reading = false;
     std::deque<pending_write> m_writes;
     bool m_writing = false;
