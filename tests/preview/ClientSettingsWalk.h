@@ -106,7 +106,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(pressNamed(open, QStringLiteral("Remote configuration")));
         ASSERT_TRUE(waitForWindow(QStringLiteral("kvWebPage"), &webWindow)) << output().right(4000).constData();
         page = std::make_unique<DevToolsPage>(debugPort);
-        ASSERT_TRUE(page->attach(QStringLiteral("/www"), clientWaitMs(kStartMs))) << "no page to read";
+        ASSERT_TRUE(page->attach(QStringLiteral("/www"), clientWaitMs(kStartMs)))
+            << "no page to read on port " << debugPort << ": " << page->lastTargets().constData();
         ASSERT_TRUE(jsUntil(QStringLiteral("document.getElementById('state').textContent === 'Connected'"), kStartMs))
             << js(QStringLiteral("document.getElementById('state').textContent")).toString().toStdString();
     }

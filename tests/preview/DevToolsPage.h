@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -50,6 +51,8 @@ public:
         return false;
     }
     bool attached() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+    // What the last look at the targets found (for a failure's message).
+    const QByteArray &lastTargets() const { return targets_; }
 
     // The value of a JavaScript expression in the page (by value: numbers,
     // strings, booleans, arrays and objects), or an undefined value when
@@ -100,11 +103,25 @@ private:
         http.connectToHost(QHostAddress::LocalHost, port_);
         if (!http.waitForConnected(kvtest::deadlineMs(2000)))
             return QString();
-        http.write("GET /json HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+        http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port_) + "\r\nConnection: close\r\n\r\n");
+        // The answer is complete at its length (or when the server closes).
         QByteArray reply;
-        while (http.waitForReadyRead(kvtest::deadlineMs(2000)))
+        const auto complete = [&] {
+            const int end = reply.indexOf("\r\n\r\n");
+            if (end < 0)
+                return false;
+            const QByteArray head = reply.left(end).toLower();
+            const int at = head.indexOf("content-length:");
+            if (at < 0)
+                return false;
+            const int eol = head.indexOf("\r\n", at);
+            const int length = head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toInt();
+            return reply.size() - end - 4 >= length;
+        };
+        while (!complete() && http.waitForReadyRead(kvtest::deadlineMs(2000)))
             reply += http.readAll();
         reply += http.readAll();
+        targets_ = reply;
         const int body = reply.indexOf("\r\n\r\n");
         if (body < 0)
             return QString();
@@ -121,7 +138,8 @@ private:
         detach();
         const QUrl url(ws);
         socket_ = std::make_unique<QTcpSocket>();
-        socket_->connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+        // The page's address names the debugging port the test gave.
+        socket_->connectToHost(QHostAddress::LocalHost, port_);
         if (!socket_->waitForConnected(kvtest::deadlineMs(2000)))
             return false;
         QByteArray nonce(16, 0);
@@ -129,7 +147,7 @@ private:
             c = char(QRandomGenerator::global()->bounded(256));
         const QByteArray key = nonce.toBase64();
         socket_->write("GET " + url.path().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                       QByteArray::number(url.port()) +
+                       QByteArray::number(port_) +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
                        "\r\nSec-WebSocket-Version: 13\r\n\r\n");
         QElapsedTimer t;
@@ -233,6 +251,7 @@ private:
     quint16 port_;
     std::unique_ptr<QTcpSocket> socket_;
     QByteArray buffer_;
+    QByteArray targets_;
     int lastId_ = 0;
 };
 

@@ -51,6 +51,11 @@
   function shown(key, label, format) { return f(key, label, 'show', {format: format}); }
   function week(key, label) { return f(key, label, 'week'); }
   function address(key, label) { return f(key, label, 'ip'); }
+  // A right the device keeps for its first user.
+  function administered(d) {
+    d.fixed = function (index) { return index === 0; };
+    return d;
+  }
 
   function yesNo(v) {
     return v ? 'Yes' : 'No';
@@ -116,9 +121,11 @@
         number('NtpSet.SyncPeriod', 'Synchronise every', 1, 720, 'h'),
         check('DSTSet.Dst', 'Daylight saving time'),
         check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
+      // The first user is the administrator: the device keeps its rights.
       {id: 'users', title: 'Users', message: 505, each: 'User', name: userName, fields: [
-        f('UserName', 'User name', 'text', {maxLength: 15}), check('UserPreview', 'Live view'),
-        check('UserPlayBack', 'Playback'), check('UserBackup', 'Backup'), check('UserPtzControl', 'PTZ control')]},
+        f('UserName', 'User name', 'text', {maxLength: 15}), administered(check('UserPreview', 'Live view')),
+        administered(check('UserPlayBack', 'Playback')), administered(check('UserBackup', 'Backup')),
+        administered(check('UserPtzControl', 'PTZ control'))]},
       {id: 'maintenance', title: 'Maintenance', message: 525, fields: [
         check('automaintain', 'Automatic maintenance'), number('time_0', 'At hour', 0, 23),
         number('time_1', 'At minute', 0, 59), number('maintainperiod1', 'Every', 0, 31, 'days')]}
@@ -217,6 +224,7 @@
   var work = {};      // message -> the answer as edited
   var element = {};   // message -> the element shown
   var problem = '';   // why the last save was not sent
+  var connection = 'Connecting to the client'; // the state a page shows until it saves
   window.devicePage = {answers: answers, work: work, loginReply: null, settings: null, sections: sections};
 
   function el(tag, text, cls) {
@@ -301,6 +309,7 @@
         b.onclick = function () {
           current = s;
           problem = '';
+          setState(connection);
           drawNav();
           draw();
           query(s);
@@ -320,10 +329,10 @@
     return w[element[s.message] || 0];
   }
 
-  function fieldControl(s, fd, obj, index) {
+  function fieldControl(s, fd, obj) {
     var id = 'field-' + s.id + '-' + fd.key.replace(/\./g, '-');
     var value = read(obj, fd.key);
-    var editable = !s.readOnly && fd.kind !== 'show';
+    var editable = !s.readOnly && fd.kind !== 'show' && !(fd.fixed && fd.fixed(element[s.message] || 0));
     var c;
     if (fd.kind === 'show') {
       var text = fd.format ? fd.format(value) : value;
@@ -490,7 +499,7 @@
       var fields = el('table', null, 'fields');
       fields.id = s.table ? 'section-' + s.id + '-settings' : 'section-' + s.id;
       var weeks = [];
-      s.fields.forEach(function (fd, i) {
+      s.fields.forEach(function (fd) {
         if (fd.kind === 'week') {
           weeks.push(fd);
           return;
@@ -509,7 +518,7 @@
         th.appendChild(label);
         tr.appendChild(th);
         var td = el('td');
-        td.appendChild(fieldControl(s, fd, obj, i));
+        td.appendChild(fieldControl(s, fd, obj));
         if (fd.unit)
           td.appendChild(el('span', fd.unit, 'unit'));
         tr.appendChild(td);
@@ -596,10 +605,12 @@
     }
     if (m.MainType === mainLogin && m.SubType === subLoginReply) {
       window.devicePage.loginReply = m.Data ? m.Data.LoginRsp : null;
-      setState('Connected');
+      connection = 'Connected';
+      setState(connection);
       sections.forEach(query);
     } else if (m.MainType === mainLogin) {
-      setState(connectionTexts[m.SubType] || 'Connection state ' + m.SubType);
+      connection = connectionTexts[m.SubType] || 'Connection state ' + m.SubType;
+      setState(connection);
     } else if (m.MainType === mainParam) {
       onParam(m.SubType, m.Data);
     }
