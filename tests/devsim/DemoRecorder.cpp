@@ -18,10 +18,11 @@ namespace {
 // The alarm push of a recorder reached over the media port.
 constexpr std::uint16_t kind_http_alarm = 65502;
 // A client takes the abilities once it knows the device: the first pushes
-// come soon after the login, then one every ten seconds.
+// come soon after the login, then one a minute, as a recorder repeats its
+// status.
 const std::chrono::milliseconds first_pushes[] = {std::chrono::milliseconds(500), std::chrono::seconds(2),
                                                  std::chrono::seconds(5)};
-constexpr std::chrono::seconds push_period(10);
+constexpr std::chrono::seconds push_period(60);
 
 bool refuse(std::string *error, const std::string &why)
 {

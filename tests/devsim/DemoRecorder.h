@@ -9,7 +9,7 @@
 // fixtures/demo/, one record per channel, kept as they are saved for as long
 // as the simulator runs; and after every login the channels' abilities (the
 // two streams and the colour settings) in the alarm push a recorder sends
-// on its command link, again every few seconds while the link lasts.
+// on its command link, again now and then while the link lasts.
 #include "DeviceSim.h"
 #include "ParamStore.h"
 
