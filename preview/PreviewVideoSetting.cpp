@@ -262,6 +262,36 @@ void Ui_PreviewVideoSetting::setupUi(QWidget *form)
     l->setRowStretch(rows.size(), 1);
     tabWidget->setCurrentIndex(0);
     form->setWindowTitle(QStringLiteral("Form"));
+
+    // The form's names of its controls (the tool buttons have the theme's
+    // name, and construction gives its buttons the theme's name too).
+    const QList<QPair<QObject *, const char *>> names{
+        {tabWidget, "tabWidget"}, {mInfoLabel, "mInfoLabel"}, {groupBox_name, "groupBox_name"},
+        {label_name, "label_name"}, {lineEdit_name, "lineEdit_name"}, {m_pBtnSync, "m_pBtnSync"},
+        {label_dateFormat, "label_dateFormat"}, {combox_dateFormat, "combox_dateFormat"},
+        {label_timeFormat, "label_timeFormat"}, {combox_timeFormat, "combox_timeFormat"},
+        {m_pChkShowName, "m_pChkShowName"}, {m_pChkShowTime, "m_pChkShowTime"},
+        {m_pChkselfAdaptive, "m_pChkselfAdaptive"}, {m_pBtnApply, "m_pBtnApply"},
+        {label_LocalName, "label_LocalName"}, {lineEdit_LocalName, "lineEdit_LocalName"},
+        {m_pModifyLoaclName, "m_pModifyLoaclName"}, {groupBox_rgb, "groupBox_rgb"},
+        {mColorSlider, "mColorSlider"}, {mRuvozinessSlider, "mRuvozinessSlider"},
+        {mContrastSlider, "mContrastSlider"}, {mSaturationSlider, "mSaturationSlider"},
+        {mSharpnessSlider, "mSharpnessSlider"}, {mColorSpinBox, "mColorSpinBox"},
+        {mRuvozinessSpinBox, "mRuvozinessSpinBox"}, {mContrastSpinBox, "mContrastSpinBox"},
+        {mSaturationSpinbox, "mSaturationSpinbox"}, {mSharpnessSpinbox, "mSharpnessSpinbox"},
+        {combox_palette, "combox_palette"}, {m_pBtnDefault, "m_pBtnDefault"}, {groupBox_light, "groupBox_light"},
+        {light_switch, "light_switch"}, {m_pLightControl, "m_pLightControl"},
+        {m_pLabLightSlider, "m_pLabLightSlider"}, {m_pLightLevelFrame, "m_pLightLevelFrame"},
+        {m_pSetLightValue, "m_pSetLightValue"}, {m_pLabLightValue, "m_pLabLightValue"},
+        {label_lightLevel, "label_lightLevel"}, {combox_Lightlevel, "combox_Lightlevel"},
+        {label_lightMode, "label_lightMode"}, {combox_lightMode, "combox_lightMode"},
+        {label_lightFrequency, "label_lightFrequency"}, {combox_StrobeFrequency, "combox_StrobeFrequency"},
+        {m_pLabSiren, "m_pLabSiren"}, {m_pSirenControl, "m_pSirenControl"},
+        {m_pLabSirenSlider, "m_pLabSirenSlider"}, {m_pSirenLevelFrame, "m_pSirenLevelFrame"},
+        {m_pSetSirenValue, "m_pSetSirenValue"}, {m_pLabSirenValue, "m_pLabSirenValue"},
+        {label_RbLight, "label_RbLight"}, {combox_RbLight, "combox_RbLight"}};
+    for (const auto &n : names)
+        n.first->setObjectName(QLatin1String(n.second));
 }
 
 // ---- pure helpers --------------------------------------------------------------------

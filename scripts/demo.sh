@@ -50,11 +50,12 @@ ready() {
   done
 }
 
-"$build/tests/bin/devsim_server" --channels 4 >"$demo/devsim.out" 2>"$demo/devsim.err" &
+# Recordings of the last week up to now, so that today and yesterday play.
+"$build/tests/bin/devsim_server" --channels 4 --recent-days 7 >"$demo/devsim.out" 2>"$demo/devsim.err" &
 sim_pid=$!
 ready "$demo/devsim" "$sim_pid"
 read -r _ _ port _ user _ password _ <"$demo/devsim.out"
-echo "demo: simulated recorder on 127.0.0.1:$port"
+echo "demo: simulated recorder on 127.0.0.1:$port (user $user, password $password)"
 
 # A second recorder, reached over its HTTP interface, with AI abilities:
 # the AI Setup and AI Alarm Configuration windows list it, and its remote
@@ -63,10 +64,13 @@ python3 "$here/tests/devsim/http_peers.py" device --ai --web-ui >"$demo/ai_recor
 ai_pid=$!
 ready "$demo/ai_recorder" "$ai_pid"
 read -r ai_port <"$demo/ai_recorder.out"
-echo "demo: simulated AI recorder (HTTP) on 127.0.0.1:$ai_port"
+# The user and password the HTTP simulator takes unless told others.
+ai_user=admin
+ai_password=pw
+echo "demo: simulated AI recorder (HTTP) on 127.0.0.1:$ai_port (user $ai_user, password $ai_password)"
 
 "$build/tests/bin/seed_install" --app "$demo/app" --port "$port" --user "$user" --password "$password" \
-  --channels 4 --full-screen --http-recorder "$ai_port" --program "$program" >"$demo/seed.out" 2>"$demo/seed.err" ||
+  --channels 4 --full-screen --http-recorder "$ai_port" --http-password "$ai_password" --program "$program" >"$demo/seed.out" 2>"$demo/seed.err" ||
   { cat "$demo/seed.err" >&2; exit 1; }
 echo "demo: $(cat "$demo/seed.out")"
 

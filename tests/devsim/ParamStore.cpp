@@ -24,6 +24,19 @@ constexpr std::uint16_t ack_refused = 1;
 constexpr std::size_t mask_block_size = 36;
 constexpr std::uint32_t max_record_size = 1u << 20;
 constexpr int mask_channels = 256;
+constexpr std::uint32_t channel_word_bits = 32;
+constexpr std::uint32_t channel_word_high = 0xFFFF0000u;
+
+// The channel a single-channel record's channel word names, or -1.
+int channel_of_word(std::uint32_t word)
+{
+    if ((word & channel_word_high) == channel_word_high)
+        return int(word & ~channel_word_high);
+    for (std::uint32_t c = 0; c < channel_word_bits; ++c)
+        if (word == 1u << c)
+            return int(c);
+    return -1;
+}
 
 bool fail(std::string *error, const std::string &why)
 {
@@ -139,7 +152,7 @@ bool ParamStore::typed_record(const std::string &json_list, std::uint32_t size, 
     return parse_json(json_list, v, error) && make_record(v, size, out, error);
 }
 
-bool ParamStore::load(const std::string &fixture, std::string *error)
+bool ParamStore::load(const std::string &fixture, std::string *error, std::uint32_t channels)
 {
     Json::Value f;
     if (!parse_json(fixture, f, error))
@@ -160,7 +173,12 @@ bool ParamStore::load(const std::string &fixture, std::string *error)
                 return false;
             lists[k].push_back(std::move(rec));
         }
+        if (f["per_channel"].asBool() && channels > 0 && !lists[k].empty())
+            lists[k].resize(channels, lists[k].back());
     }
+    if (!f["channel_word_at"].isNull() &&
+        (!f["channel_word_at"].isUInt() || f["channel_word_at"].asUInt() < 4 || f["channel_word_at"].asUInt() + 4 > size))
+        return fail(error, "\"channel_word_at\" lies outside the record");
     Record head;
     if (f["head_size"].isUInt() && f["head_size"].asUInt() >= 4 && f["head_size"].asUInt() <= max_record_size &&
         !make_record(f["head"].isNull() ? Json::Value(Json::arrayValue) : f["head"], f["head_size"].asUInt(), head,
@@ -171,17 +189,19 @@ bool ParamStore::load(const std::string &fixture, std::string *error)
     m.current = std::move(lists[0]);
     m.defaults = std::move(lists[1]);
     m.head = std::move(head);
+    m.channel_word_at = f["channel_word_at"].isUInt() ? f["channel_word_at"].asUInt() : 0;
+    m.keeps_records = f["keeps_records"].asBool();
     return true;
 }
 
-bool ParamStore::load_file(const std::string &path, std::string *error)
+bool ParamStore::load_file(const std::string &path, std::string *error, std::uint32_t channels)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return fail(error, "cannot read " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    return load(text.str(), error);
+    return load(text.str(), error, channels);
 }
 
 void ParamStore::set_records(std::uint32_t message, std::vector<Record> current, std::vector<Record> defaults)
@@ -202,6 +222,12 @@ void ParamStore::set_fault(std::uint32_t message, Fault fault)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_[message].fault = fault;
+}
+
+void ParamStore::set_channel_word(std::uint32_t message, std::uint32_t offset)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    messages_[message].channel_word_at = offset;
 }
 
 std::vector<ParamStore::Record> ParamStore::records(std::uint32_t message) const
@@ -276,7 +302,15 @@ Action ParamStore::set(const Received &msg)
     std::vector<Record> records;
     if (!split_set_payload(msg.payload, head, records))
         return Action::answer(msg, ack_refused);
-    m.current = std::move(records);
+    if (m.channel_word_at && records.size() == 1 && records[0].size() >= m.channel_word_at + 4) {
+        const int ch = channel_of_word(kvnet::get_u32(records[0].data() + m.channel_word_at));
+        if (ch >= 0 && std::size_t(ch) < m.current.size()) {
+            m.current[std::size_t(ch)] = std::move(records[0]);
+            return Action::answer(msg, ack_done);
+        }
+    }
+    if (!records.empty() || !m.keeps_records)
+        m.current = std::move(records);
     if (head.size() > 4)
         m.head = std::move(head);
     return Action::answer(msg, ack_done);

@@ -16,6 +16,13 @@
 // "i16", "i32" (numbers), "hex" (a byte string), "text" (bytes of a string);
 // everything else is zero and the first u32 is the record size unless a byte
 // list sets it. "head" (a list of typed bytes) gives the head structure.
+// "per_channel": true makes the lists one record per channel of the device
+// the fixture is loaded for (the last record listed stands for the channels
+// after it). "channel_word_at": N says that a set of one record whose u32
+// at N names a channel (bit c for channels below 32, 0xFFFF0000 + c above)
+// replaces that channel's record only, as a device keeps its other channels.
+// "keeps_records": true says that a set without records changes the head
+// alone (a recorder's disk settings leave its disks as they are).
 #include "DeviceSim.h"
 
 #include <cstdint>
@@ -43,12 +50,17 @@ public:
     explicit ParamStore(DeviceSim &sim);
 
     // Loads a fixture text; false (with the reason) when it is not one.
-    bool load(const std::string &fixture, std::string *error = nullptr);
-    bool load_file(const std::string &path, std::string *error = nullptr);
+    // `channels`: the device's channels, for fixtures of one record per
+    // channel (0: as many records as the fixture lists).
+    bool load(const std::string &fixture, std::string *error = nullptr, std::uint32_t channels = 0);
+    bool load_file(const std::string &path, std::string *error = nullptr, std::uint32_t channels = 0);
 
     void set_records(std::uint32_t message, std::vector<Record> current, std::vector<Record> defaults = {});
     void set_head(std::uint32_t message, Record head);
     void set_fault(std::uint32_t message, Fault fault);
+    // Sets of one record of `message` name their channel by the u32 at
+    // `offset` (see "channel_word_at").
+    void set_channel_word(std::uint32_t message, std::uint32_t offset);
     // Found cameras (408-byte records) and the user key a search must carry.
     void set_found(std::vector<Record> found, std::uint32_t user_key);
 
@@ -69,6 +81,8 @@ private:
         std::vector<Record> defaults;
         Record head;
         Fault fault = Fault::None;
+        std::uint32_t channel_word_at = 0; // 0: a set replaces every record
+        bool keeps_records = false;        // a set without records leaves them
         std::vector<std::vector<std::uint8_t>> sets;
         int queries = 0;
     };

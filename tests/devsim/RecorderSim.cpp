@@ -119,6 +119,14 @@ std::int64_t utc_seconds(int year, int month, int day, int hour, int minute, int
     return std::int64_t(timegm(&tm));
 }
 
+std::int64_t local_wall_seconds_now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return utc_seconds(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
 void RecorderCatalog::add(std::uint32_t channel, const Recording &r)
 {
     if (channel >= max_channels || r.end_s <= r.begin_s)
@@ -135,24 +143,89 @@ void RecorderCatalog::set_no_authority(bool on)
     no_authority_ = on;
 }
 
+namespace {
+
+constexpr std::uint32_t schedule_type = 2;
+constexpr std::uint32_t motion_type = 4;
+constexpr std::int64_t minute_s = 60;
+constexpr std::int64_t hour_s = 60 * minute_s;
+constexpr std::int64_t day_s = 24 * hour_s;
+// The demo day's clips, from the start of its pattern (08:00).
+constexpr std::int64_t schedule_begin_s = 0;
+constexpr std::int64_t schedule_end_s = 90 * minute_s;
+constexpr std::int64_t motion_begin_s = 100 * minute_s;
+constexpr std::int64_t motion_end_s = 180 * minute_s;
+// The pattern's length: the recent days repeat it from midnight.
+constexpr std::int64_t pattern_s = 3 * hour_s;
+constexpr std::uint32_t schedule_size_bytes = 90u << 20;
+constexpr std::uint32_t motion_size_bytes = 80u << 20;
+
+Recording clip(std::int64_t begin_s, std::int64_t end_s, bool motion, std::int64_t full_s)
+{
+    Recording r;
+    r.begin_s = begin_s;
+    r.end_s = end_s;
+    r.types = motion ? motion_type : schedule_type;
+    const std::uint32_t full = motion ? motion_size_bytes : schedule_size_bytes;
+    r.size_bytes = std::uint32_t(std::uint64_t(full) * std::uint64_t(end_s - begin_s) / std::uint64_t(full_s));
+    if (motion)
+        r.new_type = "md";
+    return r;
+}
+
+// The demo day's motion hits inside a motion recording that began at
+// motion_s: 5 minutes in for 3 s in the top-left cell, 30 minutes in for
+// 30 s across the whole bottom row.
+std::vector<SmartHit> demo_hits(std::int64_t motion_s)
+{
+    const auto hit = [](std::int64_t begin_s, int seconds, std::uint32_t size, std::size_t row, std::uint32_t cells) {
+        SmartHit x;
+        x.span.begin_s = begin_s;
+        x.span.end_s = begin_s + seconds;
+        x.span.types = motion_type;
+        x.span.size_bytes = size;
+        x.span.new_type = "md";
+        x.area[row] = cells;
+        return x;
+    };
+    return {hit(motion_s + 5 * minute_s, 3, 1u << 20, 0, 1u),
+            hit(motion_s + 30 * minute_s, 30, 4u << 20, grid_bottom_row, (1u << grid_columns) - 1)};
+}
+
+} // namespace
+
 void RecorderCatalog::add_demo_day(std::uint32_t channels)
 {
-    constexpr std::uint32_t schedule_type = 2;
-    constexpr std::uint32_t motion_type = 4;
+    const std::int64_t start = utc_seconds(2024, 3, 5, 8, 0);
     for (std::uint32_t ch = 0; ch < channels; ++ch) {
-        Recording schedule;
-        schedule.begin_s = utc_seconds(2024, 3, 5, 8, 0);
-        schedule.end_s = utc_seconds(2024, 3, 5, 9, 30);
-        schedule.types = schedule_type;
-        schedule.size_bytes = 90u << 20;
-        add(ch, schedule);
-        Recording motion;
-        motion.begin_s = utc_seconds(2024, 3, 5, 9, 40);
-        motion.end_s = utc_seconds(2024, 3, 5, 11, 0);
-        motion.types = motion_type;
-        motion.size_bytes = 80u << 20;
-        motion.new_type = "md";
-        add(ch, motion);
+        add(ch, clip(start + schedule_begin_s, start + schedule_end_s, false, schedule_end_s - schedule_begin_s));
+        add(ch, clip(start + motion_begin_s, start + motion_end_s, true, motion_end_s - motion_begin_s));
+    }
+}
+
+void RecorderCatalog::add_recent_days(std::uint32_t channels, int days, std::int64_t now_s)
+{
+    const std::int64_t today = now_s - ((now_s % day_s) + day_s) % day_s;
+    for (std::int64_t start = today - std::int64_t(days - 1) * day_s; days > 0 && start < now_s; start += pattern_s) {
+        const struct {
+            std::int64_t begin_s;
+            std::int64_t end_s;
+            bool motion;
+        } clips[] = {{start + schedule_begin_s, start + schedule_end_s, false},
+                     {start + motion_begin_s, start + motion_end_s, true}};
+        for (const auto &c : clips) {
+            if (c.begin_s >= now_s)
+                continue;
+            const std::int64_t end = std::min(c.end_s, now_s);
+            for (std::uint32_t ch = 0; ch < channels; ++ch) {
+                add(ch, clip(c.begin_s, end, c.motion, c.end_s - c.begin_s));
+                if (!c.motion)
+                    continue;
+                for (const SmartHit &h : demo_hits(c.begin_s))
+                    if (h.span.end_s <= end)
+                        add_smart_hit(ch, h);
+            }
+        }
     }
 }
 
@@ -169,23 +242,10 @@ void RecorderCatalog::add_smart_hit(std::uint32_t channel, const SmartHit &hit)
 
 void RecorderCatalog::add_demo_smart_hits(std::uint32_t channels)
 {
-    constexpr std::uint32_t motion_type = 4;
-    const auto hit = [](int h, int m, int s, int seconds, std::uint32_t size, std::size_t row, std::uint32_t cells) {
-        SmartHit x;
-        x.span.begin_s = utc_seconds(2024, 3, 5, h, m, s);
-        x.span.end_s = x.span.begin_s + seconds;
-        x.span.types = motion_type;
-        x.span.size_bytes = size;
-        x.span.new_type = "md";
-        x.area[row] = cells;
-        return x;
-    };
-    const SmartHit corner = hit(9, 45, 0, 3, 1u << 20, 0, 1u);
-    const SmartHit bottom = hit(10, 10, 0, 30, 4u << 20, grid_bottom_row, (1u << grid_columns) - 1);
-    for (std::uint32_t ch = 0; ch < channels; ++ch) {
-        add_smart_hit(ch, corner);
-        add_smart_hit(ch, bottom);
-    }
+    const std::vector<SmartHit> hits = demo_hits(utc_seconds(2024, 3, 5, 8, 0) + motion_begin_s);
+    for (std::uint32_t ch = 0; ch < channels; ++ch)
+        for (const SmartHit &h : hits)
+            add_smart_hit(ch, h);
 }
 
 std::vector<SmartRegion> RecorderCatalog::smart_regions() const

@@ -46,6 +46,13 @@ public:
     // The demo day on channels 0 to channels - 1: 2024-03-05 08:00-09:30
     // schedule (type 2) and 09:40-11:00 motion (type 4, new type "md").
     void add_demo_day(std::uint32_t channels);
+    // The demo day's pattern, repeated every three hours from midnight
+    // (00:00-01:30 schedule, 01:40-03:00 motion, 03:00-04:30 schedule, ...),
+    // on the `days` days up to the one of now_s (wall-clock seconds, as the
+    // catalogue keeps them); nothing after now_s: a recording that runs at
+    // now_s ends there. With each motion recording come the demo day's two
+    // motion hits at the same places in it.
+    void add_recent_days(std::uint32_t channels, int days, std::int64_t now_s);
     // Adds a motion hit of channel 0 to 255 that smart day searches answer.
     void add_smart_hit(std::uint32_t channel, const SmartHit &hit);
     // The demo day's motion hits on channels 0 to channels - 1, both inside
@@ -95,5 +102,8 @@ void advertise_smart_search(std::vector<std::uint8_t> &login_reply);
 
 // Seconds since the epoch of a UTC date and time.
 std::int64_t utc_seconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// The machine's local date and time now, as wall-clock seconds of the
+// catalogue (the fields of the local time read as UTC).
+std::int64_t local_wall_seconds_now();
 
 } // namespace devsim

@@ -3,24 +3,28 @@
 // video of every channel, ten pictures a second: its own moving test pattern
 // with its number and a running clock in main and sub stream (made by the
 // build), or one H.264 fixture for all when --fixture names one; and
-// the device information and disks that its settings pages read, and
 // the recorder's catalogue of the demo day 2024-03-05 (every channel: a
 // schedule recording 08:00-09:30 and a motion recording 09:40-11:00, with
 // the motion hits that smart searches find in it) whose recordings play back
 // as long as the catalogue says, 25 pictures a second at the sub stream's
 // live size, each showing its channel and its own recording time (made as
-// they play), and downloads of its recordings, clips of any span included.
+// they play), and downloads of its recordings, clips of any span included;
+// the parameters of every settings page the client offers a recorder
+// (tests/devsim/DemoRecorder.h), kept as they are saved while it runs.
+// With --recent-days N the catalogue holds, instead of the demo day, the
+// demo day's clips repeated every three hours on the N days up to now (in
+// the machine's local time), so that today and the days before it play.
 //
-//   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H]
+//   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H] [--recent-days N]
 //
 // It prints one line when it is ready:
 //   devsim port <port> user <user> password <password> channels <N>
 // and nothing else on standard output. It never listens beyond loopback.
+#include "DemoRecorder.h"
 #include "DeviceSim.h"
 #include "DownloadSim.h"
 #include "SerialRelaySim.h"
 #include "MediaSim.h"
-#include "ParamStore.h"
 #include "RecorderSim.h"
 #include "RecordingPictures.h"
 #include "KvNetMsg.h"
@@ -38,6 +42,7 @@ namespace {
 
 constexpr std::uint32_t demo_frame_interval_us = 40000; // 25 pictures a second
 constexpr int demo_key_interval = 25;                    // a key picture a second
+constexpr int kMaxRecentDays = 366;
 
 int argInt(int argc, char **argv, const char *name, int fallback)
 {
@@ -62,13 +67,15 @@ int main(int argc, char **argv)
     const int channels = argInt(argc, argv, "--channels", 4);
     const int width = argInt(argc, argv, "--width", 320);
     const int height = argInt(argc, argv, "--height", 240);
+    const int recentDays = argInt(argc, argv, "--recent-days", 0);
     // The fixture of the source tree this program was built from, unless
     // the test environment names another tree.
     const std::string fallback = std::getenv("KV_TEST_SOURCE_DIR") ? devsim::fixture_path("quadrants.h264")
                                                                    : std::string(KV_DEVSIM_FIXTURES "/quadrants.h264");
     const std::string fixture = argText(argc, argv, "--fixture", fallback);
-    if (channels < 1 || channels > 64 || width < 16 || height < 16) {
-        std::fprintf(stderr, "devsim_server: --channels 1..64, --width and --height at least 16\n");
+    if (channels < 1 || channels > 64 || width < 16 || height < 16 || recentDays < 0 || recentDays > kMaxRecentDays) {
+        std::fprintf(stderr, "devsim_server: --channels 1..64, --width and --height at least 16, --recent-days 0..%d\n",
+                     kMaxRecentDays);
         return 2;
     }
     std::vector<devsim::Frame> frames = devsim::load_video_fixture(fixture, false, uint16_t(width), uint16_t(height));
@@ -93,14 +100,20 @@ int main(int argc, char **argv)
     std::vector<uint8_t> reply = kvwraptest::login_reply_payload(facts);
     devsim::grant_admin_rights(reply, std::uint32_t(channels));
     devsim::advertise_smart_search(reply);
-    sim.on(kvnet::main_login_default, [reply](const devsim::Received &msg, devsim::Link &) {
-        if (msg.payload.size() == kvnet::login_extended_size && msg.payload[0] == 0) {
-            std::vector<uint8_t> p(8, 0);
-            kvnet::put_u32(p.data() + 4, static_cast<uint32_t>(kvnet::mode_srp_gcm));
-            return devsim::Action::answer(msg, kvnet::ack_srp_required, p);
+    // The recorder's settings: the parameters of every page the client
+    // offers it, kept as they are saved while the simulator runs, and the
+    // channels' abilities after each login.
+    devsim::DemoRecorder recorder(sim, std::uint32_t(channels));
+    recorder.answer_logins(reply);
+    {
+        const std::string dir = std::getenv("KV_TEST_SOURCE_DIR") ? devsim::fixture_path("demo")
+                                                                  : std::string(KV_DEVSIM_FIXTURES "/demo");
+        std::string error;
+        if (!recorder.load(dir, &error)) {
+            std::fprintf(stderr, "devsim_server: %s: %s\n", dir.c_str(), error.c_str());
+            return 2;
         }
-        return devsim::Action::answer(msg, 0, reply);
-    });
+    }
     // The recorder's serial port and alarm outputs, for the external command
     // page: every serial command is accepted.
     devsim::SerialRelaySim serial(sim);
@@ -133,21 +146,13 @@ int main(int argc, char **argv)
     media.set_playback_pictures(devsim::recording_picture_sources(KV_DEVSIM_LIVE_SUB_WIDTH, KV_DEVSIM_LIVE_SUB_HEIGHT,
                                                                   demo_key_interval),
                                 demo_key_interval);
-    // The parameters the device's settings pages read: device information
-    // and disks.
-    devsim::ParamStore params(sim);
-    for (const char *name : {"params/sys_info.json", "params/hdd.json"}) {
-        const std::string path = std::getenv("KV_TEST_SOURCE_DIR") ? devsim::fixture_path(name)
-                                                                   : std::string(KV_DEVSIM_FIXTURES "/") + name;
-        std::string error;
-        if (!params.load_file(path, &error)) {
-            std::fprintf(stderr, "devsim_server: %s: %s\n", path.c_str(), error.c_str());
-            return 2;
-        }
-    }
     devsim::RecorderCatalog catalog;
-    catalog.add_demo_day(std::uint32_t(channels));
-    catalog.add_demo_smart_hits(std::uint32_t(channels));
+    if (recentDays > 0) {
+        catalog.add_recent_days(std::uint32_t(channels), recentDays, devsim::local_wall_seconds_now());
+    } else {
+        catalog.add_demo_day(std::uint32_t(channels));
+        catalog.add_demo_smart_hits(std::uint32_t(channels));
+    }
     catalog.install(sim);
     media.set_playback_start(
         [&catalog](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
@@ -174,6 +179,7 @@ int main(int argc, char **argv)
     sigwait(&stop, &sig);
     downloads.stop();
     media.stop();
+    recorder.stop();
     sim.stop();
     return 0;
 }

@@ -91,10 +91,17 @@ TEST_F(ClientDevicePages, remote_configuration_from_the_tree_opens_the_devices_o
             page = i.rect;
     const pvscreen::Rgb current{223, 230, 238};
     EXPECT_FALSE(window.isEmpty());
-    EXPECT_TRUE(waitFor([&] { return pvscreen::near(pixel(page.left() + 100, page.top() + 70), current); }));
+    // The current entry lies under the first group's title.
+    const auto currentShown = [&] {
+        for (int y = page.top() + 50; y < page.top() + 140; y += 2)
+            if (pvscreen::near(pixel(page.left() + 100, y), current))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(currentShown));
     auto rowsShown = [&] {
         for (int y = page.top() + 125; y < page.top() + 165; y += 2)
-            for (int x = page.left() + 210; x < page.left() + 420; x += 2) {
+            for (int x = page.left() + 290; x < page.left() + 520; x += 2) {
                 const pvscreen::Rgb c = pixel(x, y);
                 if (c.r + c.g + c.b < 3 * 140)
                     return true;

@@ -1308,10 +1308,23 @@ namespace {
 
 // The web channel object of the client as the device pages see it, answering
 // the login and the parameter queries with what a recorder reports.
+// A JSON text as a value (an array or an object).
+QJsonValue jsonValue(const QString &text)
+{
+    const QJsonDocument d = QJsonDocument::fromJson(text.toUtf8());
+    return d.isArray() ? QJsonValue(d.array()) : QJsonValue(d.object());
+}
+
 class PageBridge : public QObject {
     Q_OBJECT
 public:
     QJsonValue disks;
+    // Answers by message beside the disks (the device information when none).
+    QMap<int, QJsonValue> answers;
+    // The settings the page sent, in order.
+    QList<QJsonObject> sets;
+    QList<int> queried;
+    bool refuse = false;
 
 signals:
     void sendToWebData(const QString &text);
@@ -1328,8 +1341,21 @@ public slots:
     }
     void recvMsgFromWeb(const QString &text)
     {
-        const int message = parse(text).value(QStringLiteral("message")).toInt();
-        const QJsonValue data = message == 503 ? disks : QJsonValue(QJsonObject{{"DeviceName", "NVR-Lobby"}});
+        const QJsonObject m = parse(text);
+        const int message = m.value(QStringLiteral("message")).toInt();
+        if (m.value(QStringLiteral("optType")).toInt() == 1) {
+            sets << m;
+            if (!refuse)
+                answers[message] = jsonValue(m.value(QStringLiteral("data")).toString());
+            emit sendToWebData(compact({{"MainType", 5}, {"SubType", 1},
+                                        {"Data", QJsonObject{{"ParamData", QJsonObject{{"result", refuse ? 0 : 1}}},
+                                                             {"Page", message}}}}));
+            return;
+        }
+        queried << message;
+        const QJsonValue data = message == 503 ? disks
+                                : answers.contains(message) ? answers.value(message)
+                                                            : QJsonValue(QJsonObject{{"DeviceName", "NVR-Lobby"}});
         emit sendToWebData(
             compact({{"MainType", 5}, {"SubType", 0}, {"Data", QJsonObject{{"ParamData", data}, {"Page", message}}}}));
     }
@@ -1349,13 +1375,30 @@ QString pageText(QWebEnginePage *page, const QString &expression)
     return state->second;
 }
 
+// The client's device page from its resources, talking to `bridge`, once
+// it has its login reply.
+void openDevicePage(QWebEngineView &view, QWebChannel &channel, PageBridge &bridge)
+{
+    kvweb::registerDevicePages();
+    channel.registerObject(QStringLiteral("kvWebConext"), &bridge);
+    view.page()->setWebChannel(&channel);
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.resize(1000, 700);
+    view.load(QUrl(QStringLiteral("qrc:/www/res/www4/index.html")));
+    view.show();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !loaded.isEmpty(); }, kPageWaitMs));
+    ASSERT_TRUE(loaded.first().value(0).toBool());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pageText(view.page(), "document.getElementById('state').textContent") ==
+                                              QStringLiteral("Connected"); },
+                                  kWaitMs));
+}
+
 } // namespace
 
 // The disks page reads sizes in units and settings in words: the device's
 // numbers (megabytes, codes) never show bare.
 TEST(DevicePages, the_disks_page_shows_sizes_with_units_and_settings_in_words)
 {
-    kvweb::registerDevicePages();
     PageBridge bridge;
     // Two disks as the simulated recorder reports them (sizes in megabytes).
     bridge.disks = QJsonArray{
@@ -1365,17 +1408,7 @@ TEST(DevicePages, the_disks_page_shows_sizes_with_units_and_settings_in_words)
                     {"ESataRecEnable", 1}, {"HddState", 0}}};
     QWebEngineView view;
     QWebChannel channel;
-    channel.registerObject(QStringLiteral("kvWebConext"), &bridge);
-    view.page()->setWebChannel(&channel);
-    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
-    view.resize(900, 500);
-    view.load(QUrl(QStringLiteral("qrc:/www/res/www4/index.html")));
-    view.show();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !loaded.isEmpty(); }, kPageWaitMs));
-    ASSERT_TRUE(loaded.first().value(0).toBool());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return pageText(view.page(), "document.getElementById('state').textContent") ==
-                                              QStringLiteral("Connected"); },
-                                  kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
     pageText(view.page(), QStringLiteral("document.getElementById('nav-disks').click(); ''"));
     QString disks;
     ASSERT_TRUE(kvtest::waitUntil(
@@ -1386,7 +1419,9 @@ TEST(DevicePages, the_disks_page_shows_sizes_with_units_and_settings_in_words)
         },
         kWaitMs));
     const QString settings =
-        pageText(view.page(), QStringLiteral("document.getElementById('section-disks-settings').innerText"));
+        pageText(view.page(), QStringLiteral("document.getElementById('section-disks-settings').innerText + '|' +"
+                                             " document.getElementById('field-disks-OverWrite').checked + '|' +"
+                                             " document.getElementById('field-disks-ESataRecEnable').checked"));
     QCoreApplication::processEvents();
     kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_disks.png"));
     const QStringList rows = disks.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -1400,8 +1435,177 @@ TEST(DevicePages, the_disks_page_shows_sizes_with_units_and_settings_in_words)
     EXPECT_EQ(cells(rows[0]), (QStringList{"Disk", "Total size", "Free size", "Used"}));
     EXPECT_EQ(cells(rows[1]), (QStringList{"1", "1.86 TB", "5 MB", "100 %"}));
     EXPECT_EQ(cells(rows[2]), (QStringList{"2", "4.00 TB", "0 MB", "100 %"}));
-    EXPECT_TRUE(settings.contains(QStringLiteral("Overwrite when full\tYes"))) << settings.toStdString();
-    EXPECT_TRUE(settings.contains(QStringLiteral("Record to eSATA\tYes"))) << settings.toStdString();
+    // The settings that come with the disks, as check boxes under their names.
+    EXPECT_TRUE(settings.contains(QStringLiteral("Overwrite when full"))) << settings.toStdString();
+    EXPECT_TRUE(settings.contains(QStringLiteral("Record to eSATA"))) << settings.toStdString();
+    EXPECT_TRUE(settings.endsWith(QStringLiteral("|true|true"))) << settings.toStdString();
+}
+
+namespace {
+
+// A week of a schedule type as the device gives it: every day's 48 half
+// hours as {<type>Lo, <type>Hi}, here empty.
+QJsonArray emptyWeek(const QString &type)
+{
+    QJsonArray week;
+    for (int d = 0; d < 7; ++d)
+        week.append(QJsonObject{{type + QStringLiteral("Lo"), 0}, {type + QStringLiteral("Hi"), 0}});
+    return week;
+}
+
+// The parameter text a setting of the page carried.
+QJsonValue sentData(const QJsonObject &set) { return jsonValue(set.value(QStringLiteral("data")).toString()); }
+
+} // namespace
+
+// Every page of the list reads its own message once the page has its login
+// reply; a page the device cannot answer says so.
+TEST(DevicePages, every_page_reads_its_message_and_says_when_the_device_gives_nothing)
+{
+    PageBridge bridge;
+    bridge.answers[505] = QJsonValue(QStringLiteral("err"));
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    const QStringList pages = pageText(view.page(), QStringLiteral("window.devicePage.sections.map(function (s) {"
+                                                                   " return s.id + ':' + s.message; }).join(',')"))
+                                  .split(QLatin1Char(','));
+    ASSERT_GE(pages.size(), 20) << pages.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.queried.size() >= pages.size(); }, kWaitMs));
+    for (const QString &p : pages)
+        EXPECT_TRUE(bridge.queried.contains(p.section(QLatin1Char(':'), 1).toInt())) << p.toStdString();
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-users').click(); ''"));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            return pageText(view.page(), QStringLiteral("document.getElementById('content').innerText"))
+                .contains(QStringLiteral("The device did not answer this query"));
+        },
+        kWaitMs));
+}
+
+// A page changes the values it shows in the device's whole answer and
+// sends it back: a number of the second channel, a half hour of a week and
+// a check box; the other channels and the values the page does not show go
+// back as the device gave them, and the page reads what the device keeps.
+TEST(DevicePages, a_saved_page_sends_the_device_s_answer_with_the_changes_made)
+{
+    PageBridge bridge;
+    QJsonArray plans;
+    for (int ch = 0; ch < 2; ++ch)
+        plans.append(QJsonObject{{"ch", ch}, {"PageBit", 5}, {"Normal", emptyWeek("Normal")}, {"Motion", emptyWeek("Motion")},
+                                 {"Alarm", emptyWeek("Alarm")}, {"Intelligent", emptyWeek("Intelligent")}});
+    bridge.answers[520] = plans;
+    QJsonArray streams;
+    for (int ch = 0; ch < 2; ++ch)
+        streams.append(QJsonObject{{"ch", ch}, {"CustomBitrate", 2048}, {"Fps", 25}, {"AudioSwitch", 0},
+                                   {"BitRateMode", 0}, {"VideoEncType", 0}, {"reserver0", 7}});
+    bridge.answers[570] = streams;
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+
+    // The main stream of the second channel: a bit rate and the audio.
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-mainstream').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return !pageText(view.page(), QStringLiteral("String(!!document.getElementById('element'))")).startsWith('f'); },
+        kWaitMs));
+    pageText(view.page(), QStringLiteral("var e = document.getElementById('element'); e.value = '1';"
+                                         " e.dispatchEvent(new Event('change')); ''"));
+    pageText(view.page(), QStringLiteral("var b = document.getElementById('field-mainstream-CustomBitrate'); b.value = '4096';"
+                                         " b.dispatchEvent(new Event('change'));"
+                                         " document.getElementById('field-mainstream-AudioSwitch').click();"
+                                         " document.getElementById('save').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == 1; }, kWaitMs));
+    const QJsonObject set = bridge.sets.first();
+    EXPECT_EQ(set.value("message").toInt(), 570);
+    EXPECT_EQ(set.value("type").toInt(), 2000);
+    QJsonArray expected = streams;
+    QJsonObject second = expected[1].toObject();
+    second["CustomBitrate"] = 4096;
+    second["AudioSwitch"] = 1;
+    expected[1] = second;
+    EXPECT_EQ(sentData(set).toArray(), expected);
+    // The page reads again what the device keeps and says it is saved.
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return pageText(view.page(), "document.getElementById('state').textContent") == QStringLiteral("Saved"); },
+        kWaitMs));
+    EXPECT_GE(bridge.queried.count(570), 2);
+
+    // Monday 08:30 of the first channel's motion week.
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-schedule').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return pageText(view.page(), QStringLiteral("String(!!document.getElementById('field-schedule-Motion-1-17'))")) ==
+                   QStringLiteral("true");
+        },
+        kWaitMs));
+    pageText(view.page(), QStringLiteral("document.getElementById('field-schedule-Motion-1-17').click();"
+                                         " document.getElementById('field-schedule-Motion-1-40').click(); ''"));
+    // The week drawn with the two half hours marked.
+    const QColor marked(0x2f, 0x7b, 0xd8);
+    QImage shot;
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            shot = view.grab().toImage();
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2)
+                    if (shot.pixelColor(x, y) == marked)
+                        return true;
+            return false;
+        },
+        kWaitMs));
+    kvtest::savePicture(shot, QStringLiteral("device_pages_schedule.png"));
+    pageText(view.page(), QStringLiteral("document.getElementById('save').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == 2; }, kWaitMs));
+    const QJsonArray sent = sentData(bridge.sets.at(1)).toArray();
+    ASSERT_EQ(sent.size(), 2);
+    const QJsonObject monday = sent[0].toObject().value("Motion").toArray().at(1).toObject();
+    EXPECT_EQ(monday.value("MotionLo").toDouble(), double(1u << 17));
+    EXPECT_EQ(monday.value("MotionHi").toDouble(), double(1u << (40 - 32)));
+    EXPECT_EQ(sent[0].toObject().value("PageBit").toInt(), 5);
+    EXPECT_EQ(sent[1].toObject(), plans[1].toObject());
+}
+
+// A value outside what the device takes is marked and nothing is sent; a
+// refusal of the device is said.
+TEST(DevicePages, a_bad_value_is_not_sent_and_a_refusal_is_said)
+{
+    PageBridge bridge;
+    bridge.answers[511] = QJsonObject{{"IPAddr", QJsonArray{QJsonObject{{"item", 192}}, QJsonObject{{"item", 168}},
+                                                            QJsonObject{{"item", 1}}, QJsonObject{{"item", 100}}}},
+                                      {"WebPort", 80}, {"EnableDHCP", 0}};
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-network').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return pageText(view.page(), QStringLiteral("var a = document.getElementById('field-network-IPAddr');"
+                                                        " a ? a.value : ''")) == QStringLiteral("192.168.1.100");
+        },
+        kWaitMs));
+    pageText(view.page(), QStringLiteral("var a = document.getElementById('field-network-IPAddr'); a.value = '192.168.1.300';"
+                                         " a.dispatchEvent(new Event('change')); document.getElementById('save').click(); ''"));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            return pageText(view.page(), QStringLiteral("document.getElementById('content').innerText"))
+                .contains(QStringLiteral("Correct the marked values first"));
+        },
+        kWaitMs));
+    EXPECT_TRUE(bridge.sets.isEmpty());
+    bridge.refuse = true;
+    pageText(view.page(), QStringLiteral("var a = document.getElementById('field-network-IPAddr'); a.value = '10.0.0.2';"
+                                         " a.dispatchEvent(new Event('change')); document.getElementById('save').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == 1; }, kWaitMs));
+    const QJsonArray address = sentData(bridge.sets.first()).toObject().value("IPAddr").toArray();
+    EXPECT_EQ(address, (QJsonArray{QJsonObject{{"item", 10}}, QJsonObject{{"item", 0}}, QJsonObject{{"item", 0}},
+                                   QJsonObject{{"item", 2}}}));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            return pageText(view.page(), "document.getElementById('state').textContent") ==
+                   QStringLiteral("The device refused the setting");
+        },
+        kWaitMs));
 }
 
 #include "web_page_test.moc"

@@ -4,6 +4,10 @@
 //   page -> client: recvJsonData({"msgID": n}) for page events,
 //                   recvMsgFromWeb({"message", "optType", "type", "data"}) for parameters
 //   client -> page: sendJsonToWeb({"msgID", "data"}), sendToWebData({"MainType", "SubType", "Data"})
+// Each page reads one parameter message of the device and shows some of its
+// values; a page that may be changed keeps the device's whole answer, puts
+// the edited values into it and sends it back whole, so that what the page
+// does not show goes back as the device gave it.
 (function () {
   'use strict';
 
@@ -16,6 +20,9 @@
   var subSetReply = 1;
   var queryCurrent = 1000;
   var queryWithData = 900;
+  var saveAll = 2000;
+  var slotsPerDay = 48;
+  var lowSlots = 32;
 
   // Connection states the client reports after the login reply.
   var connectionTexts = {
@@ -24,9 +31,32 @@
     104: 'Logging in to the device again'
   };
 
-  function field(label, value) {
-    return {label: label, value: value};
+  var days = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+  var dateFormats = [[0, 'MM/DD/YYYY'], [1, 'YYYY-MM-DD'], [2, 'DD/MM/YYYY']];
+  var timeFormats = [[0, '24-hour'], [1, '12-hour']];
+  var bitrateModes = [[0, 'Constant'], [1, 'Variable']];
+  var encodings = [[0, 'H.264'], [1, 'H.265']];
+  var streams = [[0, 'Main stream'], [1, 'Sub stream']];
+  var levels = [[0, 'Low'], [1, 'Middle'], [2, 'High']];
+
+  function f(key, label, kind, extra) {
+    var d = {key: key, label: label, kind: kind || 'text'};
+    for (var k in extra || {})
+      d[k] = extra[k];
+    return d;
   }
+  function check(key, label) { return f(key, label, 'check'); }
+  function number(key, label, min, max, unit) { return f(key, label, 'number', {min: min, max: max, unit: unit}); }
+  function choice(key, label, options) { return f(key, label, 'select', {options: options}); }
+  function shown(key, label, format) { return f(key, label, 'show', {format: format}); }
+  function week(key, label) { return f(key, label, 'week'); }
+  function address(key, label) { return f(key, label, 'ip'); }
+  // A right the device keeps for its first user.
+  function administered(d) {
+    d.fixed = function (index) { return index === 0; };
+    return d;
+  }
+
   function yesNo(v) {
     return v ? 'Yes' : 'No';
   }
@@ -51,47 +81,151 @@
     var share = Math.max(0, Math.min(1, 1 - d.HddFreeSize / d.HddTotalSize));
     return Math.round(share * 100) + ' %';
   }
+  function channelName(e, i) {
+    return 'Channel ' + (i + 1);
+  }
+  function userName(e, i) {
+    return e && e.UserName ? e.UserName : 'Free place ' + (i + 1);
+  }
 
-  // The sections: the device message each one reads and how it is shown.
-  var sections = [
-    {
-      id: 'info', title: 'Device information', message: 502, type: queryWithData, data: '{}',
-      rows: function (p) {
-        return [
-          field('Device name', p.DeviceName), field('Device type', p.DeviceType),
-          field('Device ID', p.DeviceID), field('Serial number', p.SerialNumber),
-          field('Software version', p.SoftwareVer), field('Hardware version', p.HardwareVer),
-          field('MAC address', p.MacAddr), field('IP address', p.IpAddr),
-          field('Client port', port(p.Port)), field('Web port', port(p.WebPort)),
-          field('Mobile port', port(p.MobilePort)), field('Disk state', p.HddStatus),
-          field('DHCP', yesNo(p.DhcpEnabled)), field('UPnP', yesNo(p.UpnpEnabled))
-        ];
-      }
-    },
-    {
-      // The recording settings come with every disk; the codes of the disk
-      // and recording states are the device's own and are not shown.
-      id: 'disks', title: 'Disks', message: 503, type: queryCurrent, data: '',
-      table: {
-        heads: ['Disk', 'Total size', 'Free size', 'Used'],
-        row: function (d, i) {
-          return [String(i + 1), size(d.HddTotalSize), size(d.HddFreeSize), used(d)];
-        }
-      },
-      after: function (list) {
-        var first = list.length ? list[0] : null;
-        if (!first)
-          return [];
-        return [field('Overwrite when full', yesNo(first.OverWrite)),
-                field('Record to eSATA', yesNo(first.ESataRecEnable))];
-      }
-    }
+  // The detection rules share their keys.
+  function ruleFields(extra) {
+    return [check('ChnSwitch', 'Enabled'), choice('Sensitive', 'Sensitivity', levels)].concat(extra || []).concat([
+      check('Record', 'Record'), number('RecordDelayTime', 'Record after the alarm', 0, 300, 's'),
+      check('ShowMessage', 'Show a message'), check('SendEmail', 'Send an e-mail'),
+      number('BuzzerMooTime', 'Buzzer', 0, 255, 's')]);
+  }
+
+  // The pages, in groups: the device message each one reads and what it
+  // shows. `each` names the elements of a list answer (one per channel, per
+  // user); `readOnly` pages have nothing the device takes back.
+  var groups = [
+    {title: 'System', sections: [
+      {id: 'info', title: 'Device information', message: 502, type: queryWithData, data: '{}', fields: [
+        f('DeviceName', 'Device name', 'text', {maxLength: 31}), number('DeviceID', 'Device ID', 0, 65535),
+        shown('DeviceType', 'Device type'), shown('SerialNumber', 'Serial number'),
+        shown('SoftwareVer', 'Software version'), shown('HardwareVer', 'Hardware version'),
+        shown('MacAddr', 'MAC address'), shown('IpAddr', 'IP address'), shown('Port', 'Client port', port),
+        shown('WebPort', 'Web port', port), shown('MobilePort', 'Mobile port', port),
+        shown('HddStatus', 'Disk state'), shown('DhcpEnabled', 'DHCP', yesNo), shown('UpnpEnabled', 'UPnP', yesNo)]},
+      {id: 'disks', title: 'Disks', message: 503, settingsOf: 0,
+        table: {
+          heads: ['Disk', 'Total size', 'Free size', 'Used'],
+          row: function (d, i) { return [String(i + 1), size(d.HddTotalSize), size(d.HddFreeSize), used(d)]; }
+        },
+        fields: [check('OverWrite', 'Overwrite when full'), check('ESataRecEnable', 'Record to eSATA')]},
+      {id: 'time', title: 'Date and time', message: 524, fields: [
+        choice('DateMode', 'Date format', dateFormats), choice('TimeMode', 'Time format', timeFormats),
+        check('NtpSet.UseNtp', 'Set the time from a time server'),
+        f('NtpServAddr', 'Time server', 'text', {maxLength: 63}),
+        number('NtpSet.SyncPeriod', 'Synchronise every', 1, 720, 'h'),
+        check('DSTSet.Dst', 'Daylight saving time'),
+        check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
+      // The first user is the administrator: the device keeps its rights.
+      {id: 'users', title: 'Users', message: 505, each: 'User', name: userName, fields: [
+        f('UserName', 'User name', 'text', {maxLength: 15}), administered(check('UserPreview', 'Live view')),
+        administered(check('UserPlayBack', 'Playback')), administered(check('UserBackup', 'Backup')),
+        administered(check('UserPtzControl', 'PTZ control'))]},
+      {id: 'maintenance', title: 'Maintenance', message: 525, fields: [
+        check('automaintain', 'Automatic maintenance'), number('time_0', 'At hour', 0, 23),
+        number('time_1', 'At minute', 0, 59), number('maintainperiod1', 'Every', 0, 31, 'days')]}
+    ]},
+    {title: 'Channels', sections: [
+      {id: 'osd', title: 'Name and OSD', message: 573, each: 'Channel', name: channelName, fields: [
+        f('ChnName', 'Channel name', 'text', {maxLength: 31}), check('ChnNameFlag', 'Show the name'),
+        check('PreviewTimeFlag', 'Show the time'), choice('DateMode', 'Date format', dateFormats),
+        choice('TimeMode', 'Time format', timeFormats)]},
+      {id: 'image', title: 'Image', message: 508, each: 'Channel', name: channelName, fields: [
+        number('Chroma', 'Colour', 0, 255), number('Ruvoziness', 'Brightness', 0, 255),
+        number('contrast', 'Contrast', 0, 255), number('saturation', 'Saturation', 0, 255),
+        number('Sharpness', 'Sharpness', 0, 255)]},
+      {id: 'privacy', title: 'Privacy mask', message: 509, each: 'Channel', name: channelName, fields: [
+        check('VideoCoverSwitch', 'Privacy mask'), check('VideoCoverArea.0.CoverSwitch', 'First area'),
+        number('VideoCoverArea.0.x', 'Left', 0, 704), number('VideoCoverArea.0.y', 'Top', 0, 576),
+        number('VideoCoverArea.0.w', 'Width', 0, 704), number('VideoCoverArea.0.h', 'Height', 0, 576)]},
+      {id: 'channels', title: 'Channel information', message: 701, each: 'Channel', name: channelName, readOnly: true,
+        fields: [shown('ChnAlias', 'Name'), shown('ChnStatus', 'Connected', function (v) { return yesNo(v === 2); }),
+          shown('Mainstream', 'Main stream'), shown('Substream', 'Sub stream'),
+          shown('MotionDetection', 'Motion detection', yesNo), shown('PrivacyZone', 'Privacy mask', yesNo)]}
+    ]},
+    {title: 'Recording', sections: [
+      {id: 'mainstream', title: 'Main stream', message: 570, each: 'Channel', name: channelName, fields: [
+        choice('VideoEncType', 'Video encoding', encodings), number('Fps', 'Frame rate', 1, 30, 'fps'),
+        choice('BitRateMode', 'Bit rate control', bitrateModes), number('CustomBitrate', 'Bit rate', 64, 16384, 'kb/s'),
+        number('VideoQuality', 'Quality', 1, 6), number('IFrameInterval', 'Key frame interval', 1, 200),
+        check('AudioSwitch', 'Audio')]},
+      {id: 'substream', title: 'Sub stream', message: 571, each: 'Channel', name: channelName, fields: [
+        check('VideoSwitch', 'Sub stream'), choice('VideoEncType', 'Video encoding', encodings),
+        number('Fps', 'Frame rate', 1, 30, 'fps'), choice('BitRateMode', 'Bit rate control', bitrateModes),
+        number('CustomBitrate', 'Bit rate', 32, 4096, 'kb/s'), number('VideoQuality', 'Quality', 1, 6),
+        number('IFrameInterval', 'Key frame interval', 1, 200)]},
+      {id: 'recording', title: 'Recording', message: 519, each: 'Channel', name: channelName, fields: [
+        check('ChnCloseOrOpen', 'Record this channel'), choice('RecordStreamMode', 'Recorded stream', streams),
+        check('PreRecSwitch', 'Pre-recording'), check('RecordAudioEnable', 'Record audio'),
+        number('PreRecordTime', 'Pre-record time', 0, 30, 's')]},
+      {id: 'schedule', title: 'Recording schedule', message: 520, each: 'Channel', name: channelName, fields: [
+        week('Normal', 'Continuous'), week('Motion', 'Motion'), week('Alarm', 'Sensor alarm'),
+        week('Intelligent', 'Intelligent')]},
+      {id: 'recstatus', title: 'Record status', message: 702, each: 'Channel', name: channelName, readOnly: true,
+        fields: [shown('RecStatus', 'Recording', yesNo), shown('Resolution', 'Resolution'),
+          shown('Fps', 'Frame rate', function (v) { return v + ' fps'; }),
+          shown('Bitrate', 'Bit rate', function (v) { return v + ' kb/s'; })]}
+    ]},
+    {title: 'Network', sections: [
+      {id: 'network', title: 'Network', message: 511, fields: [
+        check('EnableDHCP', 'Address from DHCP'), address('IPAddr', 'IP address'), address('NetMask', 'Subnet mask'),
+        address('GateWay', 'Gateway'), address('dns1', 'First DNS server'), address('dns2', 'Second DNS server'),
+        number('Port', 'Client port', 1, 65535), number('WebPort', 'Web port', 1, 65535),
+        number('MobilePort', 'Mobile port', 1, 65535), check('UseUPNP', 'UPnP')]},
+      {id: 'ddns', title: 'DDNS', message: 512, fields: [
+        check('UseDDNS', 'DDNS'), f('HostName', 'Host name', 'text', {maxLength: 63}),
+        f('UserName', 'User name', 'text', {maxLength: 63})]},
+      {id: 'email', title: 'E-mail', message: 514, fields: [
+        check('EmailSwitch', 'Send e-mails'), f('SMTP', 'SMTP server', 'text', {maxLength: 63}),
+        number('Port', 'Port', 1, 65535), check('SSLSwitch', 'SSL'),
+        f('SendEmail', 'Sender', 'text', {maxLength: 63}), f('username', 'User name', 'text', {maxLength: 63}),
+        f('RecvEmail_0', 'First receiver', 'text', {maxLength: 63}),
+        f('RecvEmail_1', 'Second receiver', 'text', {maxLength: 63}),
+        number('intervaltime', 'Interval', 0, 3600, 's')]},
+      {id: 'rtsp', title: 'RTSP', message: 548, fields: [
+        check('RtspEnable', 'RTSP'), number('RtspPort', 'Port', 1, 65535), check('enAuthMode', 'Authentication'),
+        check('anonymousLogin', 'Anonymous login')]}
+    ]},
+    {title: 'Alarms', sections: [
+      {id: 'motion', title: 'Motion detection', message: 516, each: 'Channel', name: channelName, fields: [
+        check('ChnSwitch', 'Enabled'), number('Sensitivity', 'Sensitivity', 1, 8), check('Record', 'Record'),
+        number('RecordDelayTime', 'Record after the alarm', 0, 300, 's'), check('Snapshot', 'Snapshot'),
+        check('ShowMessage', 'Show a message'), check('SendEmail', 'Send an e-mail'),
+        check('FullScreen', 'Show full screen'), number('BuzzerMooTime', 'Buzzer', 0, 255, 's')]},
+      {id: 'sensor', title: 'Sensor alarms', message: 518, each: 'Sensor', name: function (e, i) { return 'Sensor ' + (i + 1); },
+        fields: [choice('IoAlarmSet', 'Sensor type', [[0, 'Off'], [1, 'Normally open'], [2, 'Normally closed']]),
+          check('Record', 'Record'), number('RecordDelayTime', 'Record after the alarm', 0, 300, 's'),
+          check('Snapshot', 'Snapshot'), check('ShowMessage', 'Show a message'), check('SendEmail', 'Send an e-mail'),
+          number('BuzzerMooTime', 'Buzzer', 0, 255, 's')]}
+    ]},
+    {title: 'Intelligent', sections: [
+      {id: 'line', title: 'Line crossing', message: 566, each: 'Channel', name: channelName, fields: ruleFields()},
+      {id: 'intrusion', title: 'Intrusion', message: 703, each: 'Channel', name: channelName, fields: ruleFields()},
+      {id: 'objects', title: 'Object left or taken', message: 568, each: 'Channel', name: channelName,
+        fields: ruleFields([number('DetonateTime', 'Alarm after', 0, 3600, 's')])},
+      {id: 'faces', title: 'Face detection', message: 706, each: 'Channel', name: channelName,
+        fields: ruleFields([number('MinPixel', 'Smallest face', 0, 1000, 'px'),
+          number('SnapInterval', 'Snapshot interval', 0, 60, 's')])},
+      {id: 'people', title: 'Human detection', message: 705, each: 'Channel', name: channelName,
+        fields: ruleFields([number('MinPixel', 'Smallest person', 0, 1000, 'px')])}
+    ]}
   ];
+  var sections = [];
+  groups.forEach(function (g) { sections = sections.concat(g.sections); });
 
   var bridge = null;
   var current = sections[0];
-  var answers = {};
-  window.devicePage = {answers: answers, loginReply: null, settings: null};
+  var answers = {};   // message -> the device's answer, 'err' or null
+  var work = {};      // message -> the answer as edited
+  var element = {};   // message -> the element shown
+  var problem = '';   // why the last save was not sent
+  var connection = 'Connecting to the client'; // the state a page shows until it saves
+  window.devicePage = {answers: answers, work: work, loginReply: null, settings: null, sections: sections};
 
   function el(tag, text, cls) {
     var e = document.createElement(tag);
@@ -106,20 +240,201 @@
     document.getElementById('state').textContent = text;
   }
 
+  function copy(v) {
+    return v === undefined ? undefined : JSON.parse(JSON.stringify(v));
+  }
+
+  // The value at a dotted path ("NtpSet.UseNtp", "VideoCoverArea.0.x").
+  function read(obj, path) {
+    var v = obj;
+    path.split('.').forEach(function (p) { v = v === undefined || v === null ? undefined : v[p]; });
+    return v;
+  }
+  function write(obj, path, value) {
+    var parts = path.split('.');
+    var v = obj;
+    for (var i = 0; i < parts.length - 1; ++i) {
+      if (v[parts[i]] === undefined || v[parts[i]] === null)
+        return false;
+      v = v[parts[i]];
+    }
+    v[parts[parts.length - 1]] = value;
+    return true;
+  }
+
+  // An address the device gives as four numbers or four {"item": n}.
+  function addressText(v) {
+    if (!Array.isArray(v))
+      return '';
+    return v.map(function (x) { return typeof x === 'object' && x ? x.item : x; }).join('.');
+  }
+  function addressValue(text, old) {
+    var parts = String(text).trim().split('.');
+    if (!Array.isArray(old) || parts.length !== old.length)
+      return null;
+    var out = [];
+    for (var i = 0; i < parts.length; ++i) {
+      if (!/^\d{1,3}$/.test(parts[i]) || Number(parts[i]) > 255)
+        return null;
+      var n = Number(parts[i]);
+      out.push(typeof old[i] === 'object' && old[i] ? {item: n} : n);
+    }
+    return out;
+  }
+
+  // The 48 half hours of a day as the device gives them: {<key>Lo, <key>Hi}.
+  function slotOn(day, key, slot) {
+    if (!day)
+      return false;
+    if (slot < lowSlots)
+      return ((day[key + 'Lo'] >>> slot) & 1) === 1;
+    return ((day[key + 'Hi'] >>> (slot - lowSlots)) & 1) === 1;
+  }
+  function setSlot(day, key, slot, on) {
+    var name = key + (slot < lowSlots ? 'Lo' : 'Hi');
+    var bit = slot < lowSlots ? slot : slot - lowSlots;
+    var v = (day[name] || 0) >>> 0;
+    v = on ? (v | (1 << bit)) >>> 0 : (v & ~(1 << bit)) >>> 0;
+    day[name] = v;
+  }
+
   function drawNav() {
     var nav = document.getElementById('nav');
     nav.textContent = '';
-    sections.forEach(function (s) {
-      var b = el('button', s.title, s === current ? 'current' : '');
-      b.id = 'nav-' + s.id;
-      b.onclick = function () {
-        current = s;
-        drawNav();
-        draw();
-        query(s);
-      };
-      nav.appendChild(b);
+    groups.forEach(function (g) {
+      nav.appendChild(el('div', g.title, 'group'));
+      g.sections.forEach(function (s) {
+        var b = el('button', s.title, s === current ? 'current' : '');
+        b.id = 'nav-' + s.id;
+        b.onclick = function () {
+          current = s;
+          problem = '';
+          setState(connection);
+          drawNav();
+          draw();
+          query(s);
+        };
+        nav.appendChild(b);
+      });
     });
+  }
+
+  // The object the fields of a section edit.
+  function target(s) {
+    var w = work[s.message];
+    if (!Array.isArray(w))
+      return w;
+    if (s.settingsOf !== undefined)
+      return w[s.settingsOf];
+    return w[element[s.message] || 0];
+  }
+
+  function fieldControl(s, fd, obj) {
+    var id = 'field-' + s.id + '-' + fd.key.replace(/\./g, '-');
+    var value = read(obj, fd.key);
+    var editable = !s.readOnly && fd.kind !== 'show' && !(fd.fixed && fd.fixed(element[s.message] || 0));
+    var c;
+    if (fd.kind === 'show') {
+      var text = fd.format ? fd.format(value) : value;
+      c = el('span', text === undefined || text === null ? '' : text, 'value');
+    } else if (fd.kind === 'check') {
+      c = el('input');
+      c.type = 'checkbox';
+      c.checked = !!value;
+      c.onchange = function () { write(obj, fd.key, c.checked ? 1 : 0); };
+    } else if (fd.kind === 'select') {
+      c = el('select');
+      var known = false;
+      fd.options.forEach(function (o) {
+        var opt = el('option', o[1]);
+        opt.value = String(o[0]);
+        known = known || o[0] === value;
+        c.appendChild(opt);
+      });
+      if (!known && value !== undefined) {
+        var other = el('option', String(value));
+        other.value = String(value);
+        c.appendChild(other);
+      }
+      c.value = String(value);
+      c.onchange = function () { write(obj, fd.key, Number(c.value)); };
+    } else if (fd.kind === 'ip') {
+      c = el('input');
+      c.type = 'text';
+      c.value = addressText(value);
+      c.onchange = function () {
+        var v = addressValue(c.value, read(obj, fd.key));
+        c.classList.toggle('bad', v === null);
+        if (v !== null)
+          write(obj, fd.key, v);
+      };
+    } else if (fd.kind === 'number') {
+      c = el('input');
+      c.type = 'number';
+      if (fd.min !== undefined)
+        c.min = fd.min;
+      if (fd.max !== undefined)
+        c.max = fd.max;
+      c.value = value === undefined ? '' : String(value);
+      c.onchange = function () {
+        var n = Number(c.value);
+        var ok = c.value !== '' && isFinite(n) && Math.floor(n) === n &&
+                 (fd.min === undefined || n >= fd.min) && (fd.max === undefined || n <= fd.max);
+        c.classList.toggle('bad', !ok);
+        if (ok)
+          write(obj, fd.key, n);
+      };
+    } else {
+      c = el('input');
+      c.type = 'text';
+      if (fd.maxLength)
+        c.maxLength = fd.maxLength;
+      c.value = value === undefined || value === null ? '' : String(value);
+      c.oninput = function () { write(obj, fd.key, c.value); };
+    }
+    c.id = id;
+    if (!editable && c.tagName !== 'SPAN')
+      c.disabled = true;
+    return c;
+  }
+
+  function weekGrid(s, fd, obj) {
+    var plan = read(obj, fd.key);
+    var box = el('div', null, 'week');
+    box.id = 'field-' + s.id + '-' + fd.key;
+    box.appendChild(el('div', fd.label, 'weektitle'));
+    if (!Array.isArray(plan)) {
+      box.appendChild(el('p', 'Not given by the device', 'note'));
+      return box;
+    }
+    var grid = el('div', null, 'grid');
+    grid.appendChild(el('span', '', 'day'));
+    for (var h = 0; h < 24; h += 2)
+      grid.appendChild(el('span', String(h).padStart(2, '0'), 'hour'));
+    for (var d = 0; d < days.length; ++d) {
+      (function (day) {
+        var row = plan[day];
+        var label = el('span', days[day], 'day');
+        grid.appendChild(label);
+        for (var k = 0; k < slotsPerDay; ++k) {
+          (function (slot) {
+            var cell = el('span', null, slotOn(row, fd.key, slot) ? 'slot on' : 'slot');
+            cell.id = box.id + '-' + day + '-' + slot;
+            cell.title = days[day] + ' ' + String(Math.floor(slot / 2)).padStart(2, '0') + ':' + (slot % 2 ? '30' : '00');
+            cell.onclick = function () {
+              if (!row)
+                return;
+              var on = !slotOn(row, fd.key, slot);
+              setSlot(row, fd.key, slot, on);
+              cell.className = on ? 'slot on' : 'slot';
+            };
+            grid.appendChild(cell);
+          })(k);
+        }
+      })(d);
+    }
+    box.appendChild(grid);
+    return box;
   }
 
   function draw() {
@@ -135,63 +450,132 @@
       content.appendChild(el('p', 'The device did not answer this query', 'error'));
       return;
     }
-    if (current.rows) {
-      var t = el('table', null, 'fields');
-      t.id = 'section-' + current.id;
-      current.rows(answer).forEach(function (r) {
-        if (r.value === undefined || r.value === null || r.value === '')
-          return;
-        var tr = el('tr');
-        tr.appendChild(el('th', r.label));
-        tr.appendChild(el('td', r.value));
-        t.appendChild(tr);
-      });
-      content.appendChild(t);
-    } else {
-      var list = Array.isArray(answer) ? answer : [answer];
+    var s = current;
+    var list = Array.isArray(answer) ? answer : null;
+    if (s.table) {
       var table = el('table', null, 'list');
-      table.id = 'section-' + current.id;
+      table.id = 'section-' + s.id;
       var head = el('tr');
-      current.table.heads.forEach(function (h) { head.appendChild(el('th', h)); });
+      s.table.heads.forEach(function (h) { head.appendChild(el('th', h)); });
       table.appendChild(head);
-      list.forEach(function (d, i) {
+      (list || []).forEach(function (d, i) {
         var tr = el('tr');
-        current.table.row(d, i).forEach(function (v) { tr.appendChild(el('td', v)); });
+        s.table.row(d, i).forEach(function (v) { tr.appendChild(el('td', v)); });
         table.appendChild(tr);
       });
-      if (!list.length) {
+      if (!list || !list.length) {
         var none = el('tr');
         var cell = el('td', 'No disk');
-        cell.colSpan = current.table.heads.length;
+        cell.colSpan = s.table.heads.length;
         none.appendChild(cell);
         table.appendChild(none);
       }
       content.appendChild(table);
-      if (current.after) {
-        var settings = el('table', null, 'fields');
-        settings.id = 'section-' + current.id + '-settings';
-        current.after(list).forEach(function (r) {
-          var tr = el('tr');
-          tr.appendChild(el('th', r.label));
-          tr.appendChild(el('td', r.value));
-          settings.appendChild(tr);
-        });
-        content.appendChild(settings);
-      }
+    }
+    if (list && s.each && !list.length) {
+      content.appendChild(el('p', 'The device has none', 'note'));
+      return;
+    }
+    if (list && s.each) {
+      var pick = el('p', null, 'pick');
+      pick.appendChild(el('label', s.each));
+      var select = el('select');
+      select.id = 'element';
+      list.forEach(function (e, i) {
+        var o = el('option', s.name(work[s.message][i], i));
+        o.value = String(i);
+        select.appendChild(o);
+      });
+      select.value = String(element[s.message] || 0);
+      select.onchange = function () {
+        element[s.message] = Number(select.value);
+        draw();
+      };
+      pick.appendChild(select);
+      content.appendChild(pick);
+    }
+    var obj = target(s);
+    if (obj && typeof obj === 'object') {
+      var fields = el('table', null, 'fields');
+      fields.id = s.table ? 'section-' + s.id + '-settings' : 'section-' + s.id;
+      var weeks = [];
+      s.fields.forEach(function (fd) {
+        if (fd.kind === 'week') {
+          weeks.push(fd);
+          return;
+        }
+        if (fd.kind === 'show') {
+          var v = read(obj, fd.key);
+          if (v === undefined || v === null || v === '' || (fd.format && fd.format(v) === ''))
+            return;
+        } else if (read(obj, fd.key) === undefined) {
+          return;
+        }
+        var tr = el('tr');
+        var th = el('th');
+        var label = el('label', fd.label);
+        label.htmlFor = 'field-' + s.id + '-' + fd.key.replace(/\./g, '-');
+        th.appendChild(label);
+        tr.appendChild(th);
+        var td = el('td');
+        td.appendChild(fieldControl(s, fd, obj));
+        if (fd.unit)
+          td.appendChild(el('span', fd.unit, 'unit'));
+        tr.appendChild(td);
+        fields.appendChild(tr);
+      });
+      content.appendChild(fields);
+      weeks.forEach(function (fd) { content.appendChild(weekGrid(s, fd, obj)); });
+    }
+    var bar = el('p', null, 'buttons');
+    if (!s.readOnly) {
+      var saveButton = el('button', 'Save', 'save');
+      saveButton.id = 'save';
+      saveButton.onclick = function () { save(s); };
+      bar.appendChild(saveButton);
     }
     var refresh = el('button', 'Refresh', 'refresh');
-    refresh.onclick = function () { query(current); };
-    content.appendChild(refresh);
+    refresh.id = 'refresh';
+    refresh.onclick = function () { problem = ''; query(s); };
+    bar.appendChild(refresh);
+    content.appendChild(bar);
+    if (problem)
+      content.appendChild(el('p', problem, 'error'));
   }
 
   function query(section) {
     if (!bridge)
       return;
     delete answers[section.message];
-    draw();
+    delete work[section.message];
+    if (section === current)
+      draw();
     bridge.recvMsgFromWeb(JSON.stringify({
-      message: section.message, optType: 0, type: section.type, data: section.data
+      message: section.message, optType: 0, type: section.type || queryCurrent, data: section.data || ''
     }));
+  }
+
+  function save(section) {
+    if (!bridge || work[section.message] === undefined)
+      return;
+    var bad = document.querySelectorAll('#content .bad');
+    if (bad.length) {
+      problem = 'Correct the marked values first';
+      draw();
+      return;
+    }
+    problem = '';
+    setState('Saving');
+    bridge.recvMsgFromWeb(JSON.stringify({
+      message: section.message, optType: 1, type: saveAll, data: JSON.stringify(work[section.message])
+    }));
+  }
+
+  function sectionOf(message) {
+    for (var i = 0; i < sections.length; ++i)
+      if (sections[i].message === message)
+        return sections[i];
+    return null;
   }
 
   function onParam(sub, data) {
@@ -199,10 +583,16 @@
       return;
     if (sub === subQueryReply) {
       answers[data.Page] = data.ParamData;
+      work[data.Page] = copy(data.ParamData);
       if (current.message === data.Page)
         draw();
     } else if (sub === subSetReply) {
-      setState(data.ParamData && data.ParamData.result === 1 ? 'Saved' : 'The device refused the setting');
+      var saved = data.ParamData && data.ParamData.result === 1;
+      setState(saved ? 'Saved' : 'The device refused the setting');
+      // What the device keeps now, read again.
+      var s = sectionOf(data.Page);
+      if (saved && s)
+        query(s);
     }
   }
 
@@ -215,10 +605,12 @@
     }
     if (m.MainType === mainLogin && m.SubType === subLoginReply) {
       window.devicePage.loginReply = m.Data ? m.Data.LoginRsp : null;
-      setState('Connected');
+      connection = 'Connected';
+      setState(connection);
       sections.forEach(query);
     } else if (m.MainType === mainLogin) {
-      setState(connectionTexts[m.SubType] || 'Connection state ' + m.SubType);
+      connection = connectionTexts[m.SubType] || 'Connection state ' + m.SubType;
+      setState(connection);
     } else if (m.MainType === mainParam) {
       onParam(m.SubType, m.Data);
     }

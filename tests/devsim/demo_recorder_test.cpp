@@ -1,0 +1,327 @@
+// The demo's recorder through the client's parameter pages (kv_query_param,
+// kv_set_param): every settings page answers with the demo's values, a
+// saved value is read back while the other channels keep theirs, the
+// channels' abilities follow each login, and the demo program with its
+// recent days finds today's recordings up to now.
+#include "DemoRecorder.h"
+#include "KvTestSupport.h"
+#include "MediaSim.h"
+#include "RecorderSim.h"
+#include "WrapperTestDevice.h"
+#include "kv_sdk_wrapper.h"
+#include "kvnet_peer_util.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <ctime>
+#include <sstream>
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace demorec {
+
+constexpr int kAnswerRoom = 1 << 22;
+constexpr int kChannels = 4;
+constexpr int kQueryAll = 1000;
+constexpr int kQueryWithData = 900;
+constexpr int kSaveAll = 2000;
+
+Json::Value parse(const std::string &text)
+{
+    Json::CharReaderBuilder b;
+    Json::Value v;
+    std::string errors;
+    std::istringstream in(text);
+    if (!Json::parseFromStream(b, in, &v, &errors))
+        return Json::Value();
+    return v;
+}
+
+std::string compact(const Json::Value &v)
+{
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return Json::writeString(w, v);
+}
+
+// The demo's recorder, logged in as the client logs in.
+class DemoRecorderPages : public ::testing::Test {
+protected:
+    static kvwraptest::DeviceFacts facts()
+    {
+        kvwraptest::DeviceFacts f;
+        f.channels = kChannels;
+        f.device_type = 1;
+        return f;
+    }
+    void SetUp() override
+    {
+        device.login_json(); // starts the simulator
+        std::string error;
+        ASSERT_TRUE(recorder.load(devsim::fixture_path("demo"), &error)) << error;
+        recorder.answer_logins(kvwraptest::login_reply_payload(facts()));
+        handle = device.login();
+        ASSERT_NE(handle, nullptr) << device.status().joined();
+    }
+    void TearDown() override { recorder.stop(); }
+
+    Json::Value query(int message, int type, const std::string &data = std::string())
+    {
+        std::vector<char> buffer(kAnswerRoom, 0);
+        Json::Value req(Json::objectValue);
+        req["message"] = message;
+        req["type"] = type;
+        req["data"] = data;
+        const std::string request = compact(req);
+        const int r = kv_query_param(handle, request.c_str(), buffer.data(), kAnswerRoom);
+        EXPECT_EQ(r, 0) << "query " << message << " type " << type;
+        return r == 0 ? parse(buffer.data()) : Json::Value();
+    }
+    int save(int message, int type, const Json::Value &value)
+    {
+        const std::string request = "{\"message\":" + std::to_string(message) + ",\"type\":" + std::to_string(type) + "}";
+        return kv_set_param(handle, request.c_str(), compact(value).c_str());
+    }
+
+    kvwraptest::WrapperTestDevice device{facts()};
+    devsim::DemoRecorder recorder{device.sim(), kChannels};
+    void *handle = nullptr;
+};
+
+// A value of a page's answer: an element (-1: the answer itself) and a
+// path of keys and indexes.
+Json::Value at(const Json::Value &answer, int element, const std::vector<std::string> &path)
+{
+    Json::Value v = element < 0 ? answer : answer[Json::ArrayIndex(element)];
+    for (const std::string &p : path)
+        v = !p.empty() && std::isdigit(static_cast<unsigned char>(p[0])) ? Json::Value(v[Json::ArrayIndex(std::stoi(p))])
+                                                                           : Json::Value(v[p]);
+    return v;
+}
+
+struct PageValue {
+    const char *page;
+    int message;
+    int type;
+    const char *data;
+    int element;
+    std::vector<std::string> path;
+    const char *expected; // JSON
+    std::size_t elements; // of an array answer, 0 for an object
+};
+
+TEST_F(DemoRecorderPages, every_settings_page_answers_with_the_demo_values)
+{
+    const PageValue rows[] = {
+        {"device name", 502, kQueryWithData, "{}", -1, {"DeviceName"}, "\"Demo recorder\"", 0},
+        {"disk size", 503, kQueryAll, "", 0, {"HddTotalSize"}, "1953125", 1},
+        {"overwrite", 503, kQueryAll, "", 0, {"OverWrite"}, "1", 1},
+        {"time server", 524, kQueryAll, "", -1, {"NtpServAddr"}, "\"pool.ntp.org\"", 0},
+        {"time from the server", 524, kQueryAll, "", -1, {"NtpSet", "UseNtp"}, "1", 0},
+        {"second user", 505, kQueryAll, "", 1, {"UserName"}, "\"operator\"", 4},
+        {"third user may watch", 505, kQueryAll, "", 2, {"UserPreview"}, "1", 4},
+        {"maintenance", 525, kQueryAll, "", -1, {"automaintain"}, "1", 0},
+        {"channel name", 573, kQueryAll, "", 2, {"ChnName"}, "\"Camera 3\"", kChannels},
+        {"date year first", 573, kQueryAll, "", 3, {"DateMode"}, "1", kChannels},
+        {"colour", 508, 2, "", -1, {"Chroma"}, "50", 0},
+        {"privacy area", 509, kQueryAll, "", 1, {"VideoCoverArea", "0", "w"}, "176", kChannels},
+        {"channel alias", 701, kQueryAll, "", 3, {"ChnAlias"}, "\"Camera 4\"", kChannels},
+        {"main bit rate", 570, kQueryAll, "", 0, {"CustomBitrate"}, "2048", kChannels},
+        {"sub frame rate", 571, kQueryAll, "", 3, {"Fps"}, "15", kChannels},
+        {"recording on", 519, kQueryAll, "", 1, {"ChnCloseOrOpen"}, "1", kChannels},
+        {"pre-record time", 519, kQueryAll, "", 1, {"PreRecordTime"}, "5", kChannels},
+        // Monday, the half hours 08:00 to 17:30 (slots 16 to 35).
+        {"motion on Monday", 520, kQueryAll, "", 2, {"Motion", "1", "MotionLo"}, "4294901760", kChannels},
+        {"motion on Monday, late", 520, kQueryAll, "", 2, {"Motion", "1", "MotionHi"}, "15", kChannels},
+        {"no motion on Sunday", 520, kQueryAll, "", 2, {"Motion", "0", "MotionLo"}, "0", kChannels},
+        {"continuous all day", 520, kQueryAll, "", 0, {"Normal", "6", "NormalHi"}, "65535", kChannels},
+        {"record status", 702, kQueryAll, "", 1, {"Fps"}, "25", kChannels},
+        {"address", 511, kQueryAll, "", -1, {"IPAddr", "3", "item"}, "100", 0},
+        {"gateway", 511, kQueryAll, "", -1, {"GateWay", "0", "item"}, "192", 0},
+        {"web port", 511, kQueryAll, "", -1, {"WebPort"}, "80", 0},
+        {"DDNS host", 512, kQueryAll, "", -1, {"HostName"}, "\"demo-recorder\"", 0},
+        {"mail server", 514, kQueryAll, "", -1, {"SMTP"}, "\"smtp.example.com\"", 0},
+        {"RTSP port", 548, kQueryAll, "", -1, {"RtspPort"}, "554", 0},
+        {"motion sensitivity", 516, kQueryAll, "", 2, {"Sensitivity"}, "4", kChannels},
+        {"sensor records", 518, kQueryAll, "", 0, {"Record"}, "1", kChannels},
+        {"line crossing on channel 1", 566, kQueryAll, "", 0, {"ChnSwitch"}, "1", kChannels},
+        {"line crossing off on channel 2", 566, kQueryAll, "", 1, {"ChnSwitch"}, "0", kChannels},
+        {"intrusion", 703, kQueryAll, "", 0, {"ChnSwitch"}, "1", kChannels},
+        {"object left after", 568, kQueryAll, "", 0, {"DetonateTime"}, "30", kChannels},
+        {"face snapshots", 706, kQueryAll, "", 0, {"SnapInterval"}, "2", kChannels},
+        {"human size", 705, kQueryAll, "", 0, {"MinPixel"}, "40", kChannels},
+    };
+    for (const PageValue &row : rows) {
+        SCOPED_TRACE(row.page);
+        const Json::Value answer = query(row.message, row.type, row.data);
+        if (row.elements) {
+            ASSERT_TRUE(answer.isArray());
+            EXPECT_EQ(answer.size(), row.elements);
+        }
+        EXPECT_EQ(at(answer, row.element, row.path), parse(row.expected)) << compact(answer).substr(0, 400);
+    }
+}
+
+TEST_F(DemoRecorderPages, a_saved_value_is_read_back_and_the_other_channels_keep_theirs)
+{
+    struct Change {
+        const char *page;
+        int message;
+        int element; // -1: an object answer
+        std::vector<std::string> path;
+        Json::Value value;
+    };
+    const Change changes[] = {
+        {"main bit rate of channel 3", 570, 2, {"CustomBitrate"}, 4096},
+        {"motion on Sunday morning", 520, 1, {"Motion", "0", "MotionLo"}, 255},
+        {"channel name", 573, 0, {"ChnName"}, "Gate"},
+        {"time server", 524, -1, {"NtpServAddr"}, "time.example.org"},
+        {"address", 511, -1, {"IPAddr", "3", "item"}, 120},
+        {"motion sensitivity", 516, 3, {"Sensitivity"}, 6},
+        {"overwrite", 503, 0, {"OverWrite"}, 0},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.page);
+        Json::Value answer = query(c.message, kQueryAll);
+        const Json::Value before = answer;
+        Json::Value *v = c.element < 0 ? &answer : &answer[Json::ArrayIndex(c.element)];
+        for (const std::string &p : c.path)
+            v = std::isdigit(static_cast<unsigned char>(p[0])) ? &(*v)[Json::ArrayIndex(std::stoi(p))] : &(*v)[p];
+        *v = c.value;
+        ASSERT_EQ(save(c.message, kSaveAll, answer), 0);
+        const Json::Value back = query(c.message, kQueryAll);
+        EXPECT_EQ(at(back, c.element, c.path), c.value);
+        if (c.element >= 0)
+            for (Json::ArrayIndex e = 0; e < before.size(); ++e)
+                if (int(e) != c.element)
+                    EXPECT_EQ(back[e], before[e]) << "element " << e;
+    }
+    // The colour panel saves one value of one channel: the others keep theirs.
+    Json::Value colour(Json::objectValue);
+    colour["key"] = 4; // the chroma
+    colour["Chroma"] = 70;
+    colour["Ruvoziness"] = 50;
+    colour["contrast"] = 50;
+    colour["saturation"] = 50;
+    ASSERT_EQ(query(508, 1)["Chroma"].asInt(), 50);
+    ASSERT_EQ(save(508, 1, colour), 0);
+    EXPECT_EQ(query(508, 1)["Chroma"].asInt(), 70);
+    EXPECT_EQ(query(508, 0)["Chroma"].asInt(), 50);
+    EXPECT_EQ(query(508, 2)["Chroma"].asInt(), 50);
+}
+
+TEST_F(DemoRecorderPages, every_login_brings_the_channels_abilities_in_the_alarm_push)
+{
+    ASSERT_TRUE(device.alarms().wait_for_name("MsgHttpAlarmInfo", 1, kvtest::deadlineMs(10000)))
+        << "pushes sent: " << recorder.pushes();
+    const Json::Value push = parse(device.alarms().texts_of("MsgHttpAlarmInfo").front());
+    const Json::Value channels = push["data"]["alarm_list"][0]["channel_alarm"];
+    ASSERT_EQ(channels.size(), Json::ArrayIndex(kChannels));
+    for (Json::ArrayIndex c = 0; c < channels.size(); ++c) {
+        EXPECT_EQ(channels[c]["channel"].asString(), "IP_CH" + std::to_string(c + 1));
+        EXPECT_EQ(channels[c]["camera_connect_status"]["connect_status"].asString(), "Online");
+        const Json::Value abilities = channels[c]["camera_connect_status"]["ability"];
+        EXPECT_NE(std::find(abilities.begin(), abilities.end(), Json::Value("Color")), abilities.end());
+    }
+    EXPECT_EQ(recorder.logged_in().size(), 1u);
+}
+
+// The days up to now repeat the demo day's clips every three hours; the
+// last one of today ends at now.
+TEST(DemoRecorderDays, the_recent_days_hold_the_demo_clips_up_to_now)
+{
+    devsim::RecorderCatalog catalog;
+    const std::int64_t now = devsim::utc_seconds(2026, 5, 20, 10, 15);
+    catalog.add_recent_days(1, 2, now);
+    const std::int64_t yesterday = devsim::utc_seconds(2026, 5, 19);
+    const std::int64_t today = devsim::utc_seconds(2026, 5, 20);
+    // Yesterday: eight blocks of a schedule and a motion recording.
+    for (int block = 0; block < 8; ++block) {
+        const std::int64_t start = yesterday + block * 3 * 3600;
+        EXPECT_EQ(catalog.first_recorded_at(0, start), start);
+        EXPECT_EQ(catalog.recording_end_at(0, start), start + 90 * 60);
+        EXPECT_EQ(catalog.first_recorded_at(0, start + 95 * 60), start + 100 * 60);
+        EXPECT_EQ(catalog.recording_end_at(0, start + 100 * 60), start + 180 * 60);
+    }
+    // Today up to 10:15: the schedule recording of the block of 09:00 ends
+    // at now, its motion recording (10:40) is still to come.
+    EXPECT_EQ(catalog.first_recorded_at(0, today + 9 * 3600), today + 9 * 3600);
+    EXPECT_EQ(catalog.recording_end_at(0, today + 9 * 3600), now);
+    EXPECT_EQ(catalog.first_recorded_at(0, today + 10 * 3600 + 31 * 60), today + 10 * 3600 + 31 * 60);
+    // Nothing before the first day or after now.
+    EXPECT_EQ(catalog.first_recorded_at(0, yesterday - 3600), yesterday);
+    EXPECT_EQ(catalog.first_recorded_at(0, now + 60), now + 60);
+}
+
+void on_text(const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : "(null)"); }
+
+// The demo program as scripts/demo.sh starts it: a day search of today on
+// its first channel finds the clips of today that began before now, each
+// within today and none ending after now.
+TEST(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
+{
+    const QDate day = QDate::currentDate();
+    QProcess server;
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devsim_server"),
+                 {QStringLiteral("--channels"), QStringLiteral("2"), QStringLiteral("--recent-days"), QStringLiteral("7")});
+    ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(30000)));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
+                                  kvtest::programWaitMs(30000)))
+        << server.readAllStandardError().constData();
+    const QStringList line = QString::fromLatin1(server.readLine()).split(QLatin1Char(' '));
+    ASSERT_GE(line.size(), 6);
+    const QString port = line.at(2);
+
+    void *device = kv_create_device();
+    ASSERT_NE(device, nullptr);
+    kvwraptest::TextLog status;
+    const std::string login = "{\"ip or id\":\"127.0.0.1\",\"port\":" + port.toStdString() + ",\"user\":\"" +
+                              kvnettest::user + "\",\"password\":\"" + kvnettest::password +
+                              "\",\"real_protocol\":\"media\"}";
+    device_login_param p{};
+    p.device = device;
+    p.json = login.c_str();
+    p.status_callback = [](const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : ""); };
+    p.user = &status;
+    ASSERT_EQ(kv_device_login_ex(&p), 0);
+    ASSERT_TRUE(status.wait_containing("\"status\" : \"success\"")) << status.joined();
+
+    kvwraptest::TextLog found;
+    const std::string date = day.toString(QStringLiteral("yyyy-M-d")).toStdString();
+    const std::string search = "{\"channel\":0,\"begin time\":\"" + date + " 0:0:0\",\"end time\":\"" + date +
+                               " 23:59:59\",\"count\":100,\"stream type\":\"sub stream\"}";
+    void *s = kv_search_record_by_day(device, search.c_str(), &on_text, &found);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(found.wait_for("(null)"));
+    const QDateTime now = QDateTime::currentDateTime();
+    kv_stop_search_record(s);
+    kv_destroy_device(device);
+    kvtest::stopProcess(server);
+    if (QDate::currentDate() != day)
+        GTEST_SKIP() << "the day ended during the search";
+
+    // The clips of today that began before now: two in each three hours.
+    const int seconds = QTime(0, 0).secsTo(now.time());
+    int expected = 0;
+    for (int block = 0; block * 3 * 3600 < seconds; ++block)
+        expected += (block * 3 * 3600 + 100 * 60 < seconds) ? 2 : 1;
+    std::vector<std::string> texts = found.texts();
+    texts.pop_back(); // the end mark
+    // A clip that began in the seconds between the server's start and now.
+    EXPECT_LE(std::abs(int(texts.size()) - expected), 1) << found.joined();
+    const QString today = day.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const std::string &t : texts) {
+        const QStringList span = QString::fromStdString(parse(t)["time"].asString()).split(QStringLiteral(" - "));
+        ASSERT_EQ(span.size(), 2) << t;
+        EXPECT_TRUE(span[0].startsWith(today) && span[1].startsWith(today)) << t;
+        EXPECT_LE(QDateTime::fromString(span[1], QStringLiteral("yyyy-MM-dd HH:mm:ss")), now) << t;
+    }
+}
+
+} // namespace demorec

@@ -1,0 +1,192 @@
+// The built client under a window manager (openbox) against the demo's
+// recorder: its remote configuration, opened from the live tree, offers
+// every page of the recorder; each opens filled with the recorder's
+// values, with no text cut and nothing beyond the window; one value of
+// each page that may be changed is changed with the mouse and keyboard and
+// saved; after the window is closed and opened again every page shows the
+// value saved, and the recorder holds it.
+#include "ClientSettingsWalk.h"
+#include "KvTestSupport.h"
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+constexpr std::uint32_t kSchedule = 520;
+
+class RemoteSettingsWalk : public ClientSettingsWalk {
+protected:
+    struct Page {
+        QString id;
+        QString title;
+        int message = 0;
+        bool readOnly = false;
+    };
+    // What was changed on a page: the control and the value it shows now.
+    struct Change {
+        Page page;
+        QString control;
+        QString value;
+    };
+
+    QList<Page> pages()
+    {
+        QList<Page> out;
+        for (const QJsonValue &v :
+             js(QStringLiteral("window.devicePage.sections.map(function (s) {"
+                               " return {id: s.id, title: s.title, message: s.message, readOnly: !!s.readOnly}; })"))
+                 .toArray()) {
+            const QJsonObject o = v.toObject();
+            out << Page{o.value("id").toString(), o.value("title").toString(), o.value("message").toInt(),
+                        o.value("readOnly").toBool()};
+        }
+        return out;
+    }
+    // The page shows the recorder's answer: its values, or its week grids.
+    QString filled(const Page &p) const
+    {
+        return QStringLiteral("(function () { var a = window.devicePage.answers[%1];"
+                              " if (!a || typeof a !== 'object') return false;"
+                              " var t = document.getElementById('section-%2');"
+                              " return (!!t && t.querySelectorAll('tr').length > 0) ||"
+                              " document.querySelectorAll('#content .week .slot').length > 0; })()")
+            .arg(p.message)
+            .arg(p.id);
+    }
+    // Texts of the page that do not fit their boxes, and a page wider than
+    // its window.
+    QStringList cutTexts()
+    {
+        QStringList out;
+        for (const QJsonValue &v :
+             js(QStringLiteral(
+                    "(function () { var out = [];"
+                    " document.querySelectorAll('#nav button, #nav .group, #content th, #content label,"
+                    " #content td, #content button, #content h2, #content .weektitle, header h1, #state')"
+                    ".forEach(function (e) { if (e.scrollWidth > e.clientWidth + 1) out.push(e.tagName + ' ' + e.textContent); });"
+                    " var m = document.getElementById('content');"
+                    " if (m.scrollWidth > m.clientWidth + 1) out.push('the page is wider than its window');"
+                    " return out; })()"))
+                 .toArray())
+            out << v.toString();
+        return out;
+    }
+    // The control of the page to change: a check box, else a number, else
+    // a text, else a half hour of a week.
+    QJsonObject control()
+    {
+        return js(QStringLiteral(
+                      "(function () { var all = Array.prototype.slice.call(document.querySelectorAll('#content input'))"
+                      ".filter(function (e) { return !e.disabled; });"
+                      " var pick = function (t) { return all.filter(function (e) { return e.type === t; })[0]; };"
+                      " var e = pick('checkbox') || pick('number') || pick('text');"
+                      " if (e) return {id: e.id, kind: e.type, value: e.type === 'checkbox' ? String(e.checked) : e.value,"
+                      " min: e.min, max: e.max};"
+                      " var c = document.querySelector('#content .slot');"
+                      " return c ? {id: c.id, kind: 'slot', value: c.className} : null; })()"))
+            .toObject();
+    }
+    // What the control shows.
+    QString shows(const QString &id)
+    {
+        return js(QStringLiteral("(function () { var e = document.getElementById('%1'); if (!e) return '';"
+                                 " return e.tagName === 'INPUT' ? (e.type === 'checkbox' ? String(e.checked) : e.value)"
+                                 " : e.className; })()")
+                      .arg(id))
+            .toString();
+    }
+    bool openPage(const Page &p)
+    {
+        return clickElement(QStringLiteral("nav-") + p.id) && jsUntil(filled(p));
+    }
+    // Changes the control with X input; the value it shows afterwards.
+    QString change(const QJsonObject &c, int n)
+    {
+        const QString id = c.value("id").toString();
+        const QString kind = c.value("kind").toString();
+        const QString old = c.value("value").toString();
+        if (kind == QLatin1String("checkbox") || kind == QLatin1String("slot")) {
+            clickElement(id);
+            return kind == QLatin1String("checkbox") ? (old == QLatin1String("true") ? QStringLiteral("false") : QStringLiteral("true"))
+                                                     : (old.contains(QLatin1String("on")) ? QStringLiteral("slot") : QStringLiteral("slot on"));
+        }
+        QString value;
+        if (kind == QLatin1String("number")) {
+            const int now = old.toInt();
+            const QString max = c.value("max").toString();
+            value = QString::number(!max.isEmpty() && now + 1 > max.toInt() ? now - 1 : now + 1);
+        } else {
+            value = QStringLiteral("Walk %1").arg(n);
+        }
+        clickElement(id);
+        xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        type(value);
+        xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+        return value;
+    }
+};
+
+TEST_F(RemoteSettingsWalk, every_page_of_the_recorder_opens_filled_and_keeps_a_changed_value)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    ASSERT_NO_FATAL_FAILURE(openRemoteConfiguration());
+    const QList<Page> all = pages();
+    ASSERT_GE(all.size(), 20);
+    QList<Change> changes;
+    int n = 0;
+    for (const Page &p : all) {
+        SCOPED_TRACE(p.title.toStdString());
+        ASSERT_TRUE(openPage(p)) << js(QStringLiteral("document.getElementById('content').innerText")).toString().toStdString();
+        look(QStringLiteral("remote_") + p.id, webWindow.window);
+        const QStringList cut = cutTexts();
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+        if (p.readOnly) {
+            EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('save')")).toBool());
+            continue;
+        }
+        const QJsonObject c = control();
+        ASSERT_FALSE(c.isEmpty()) << "nothing to change";
+        const QString value = change(c, ++n);
+        const QString id = c.value("id").toString();
+        ASSERT_TRUE(waitFor([&] { return shows(id) == value; })) << id.toStdString() << " shows " << shows(id).toStdString();
+        const int read = pagesim::queries(*recorder, std::uint32_t(p.message));
+        ASSERT_TRUE(clickElement(QStringLiteral("save")));
+        // Saved, and read again from the recorder.
+        EXPECT_TRUE(waitFor([&] {
+            return pagesim::queries(*recorder, std::uint32_t(p.message)) > read && js(filled(p)).toBool() &&
+                   js(QStringLiteral("document.getElementById('state').textContent")).toString() == QLatin1String("Saved");
+        })) << js(QStringLiteral("document.getElementById('state').textContent")).toString().toStdString();
+        EXPECT_EQ(shows(id), value) << id.toStdString();
+        changes << Change{p, id, value};
+    }
+    // The schedule's half hour is in the recorder's record of the channel.
+    const auto schedule = std::find_if(changes.begin(), changes.end(), [](const Change &c) { return c.page.message == int(kSchedule); });
+    ASSERT_NE(schedule, changes.end());
+    {
+        // "field-schedule-<type>-<day>-<slot>": the record's slot bytes
+        // start at 348, one per half hour, the day's 48 after another.
+        const QStringList part = schedule->control.split(QLatin1Char('-'));
+        ASSERT_EQ(part.size(), 5);
+        const std::vector<std::uint8_t> plan = pagesim::record(*recorder, kSchedule, 0);
+        ASSERT_EQ(plan.size(), 2268u);
+        const int bit = part[2] == QLatin1String("Normal") ? 0 : part[2] == QLatin1String("Motion") ? 1 : 2;
+        const bool on = (plan[std::size_t(348 + 48 * part[3].toInt() + part[4].toInt())] >> bit) & 1;
+        EXPECT_EQ(on, schedule->value.contains(QLatin1String("on")));
+    }
+
+    // Opened again: every change is what the recorder gives.
+    closeRemoteConfiguration();
+    ASSERT_NO_FATAL_FAILURE(openRemoteConfiguration());
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.page.title.toStdString());
+        ASSERT_TRUE(openPage(c.page));
+        EXPECT_EQ(shows(c.control), c.value) << c.control.toStdString();
+    }
+    saveWholeScreen(QStringLiteral("%1_remote_reopened_%2.png").arg(picturePrefix, sizeText()));
+    closeRemoteConfiguration();
+    EXPECT_TRUE(aliveAfter(0));
+}
+
+} // namespace
