@@ -9,6 +9,7 @@
 #include "KvCustomEvent.h"
 #include "KvImageButtons.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvControlEditions.h"
 #include "KvPushButton.h"
 #include "KvShownMessage.h"
 #include "kvLocalDiskMng.h"
@@ -31,6 +32,7 @@
 #include "SelChannelWidget.h"
 #include "TitleBar.h"
 #include "devBase.h"
+#include "kvpopupwidget.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -560,6 +562,32 @@ TEST_F(Shell, the_snapshot_notice_shows_its_path_readable)
         }
     EXPECT_GE(best, 4.5) << "link " << QColor(ink).name().toStdString() << " on " << QColor(ground).name().toStdString();
     notice->closeResponse();
+}
+
+// The bar's user, resolution and tab menus are the client's menus: the
+// edition that frames menus frames them too, and a close request only hides.
+TEST_F(Shell, the_title_bar_menus_are_the_clients_menus_in_the_menu_framing_edition)
+{
+    KvControlEditions editions;
+    editions.harlund = true;
+    kvSetControlEditionsOverride(&editions);
+    {
+        KvWindBase window(nullptr, true);
+        TitleBar *bar = window.titleBar();
+        const QList<QMenu *> menus{bar->userMenu(), bar->sizeMenu(), bar->tabMenu()};
+        for (QMenu *menu : menus) {
+            ASSERT_TRUE(qobject_cast<kvPopMenuWidget *>(menu)) << menu->metaObject()->className();
+            EXPECT_TRUE(menu->styleSheet().contains(QLatin1String("#23a3a4")));
+        }
+        ASSERT_EQ(bar->sizeMenu()->actions().size(), 3);
+        EXPECT_FALSE(bar->sizeMenu()->actions().at(0)->isVisible()) << "1024 x 768 stays hidden";
+        QPointer<QMenu> user = bar->userMenu();
+        user->show();
+        user->close();
+        EXPECT_TRUE(user) << "closing the menu keeps it";
+        EXPECT_FALSE(user->isVisible());
+    }
+    kvSetControlEditionsOverride(nullptr);
 }
 
 // ---- tab strip ---------------------------------------------------------------------------------
