@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QtTest/QTest>
 #include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -80,6 +82,20 @@ TEST_F(Grid, page_chooses_the_first_layout_with_enough_windows)
         ASSERT_NE(layout(i), nullptr) << i;
         EXPECT_EQ(layout(i)->count(), counts[i]) << i;
     }
+}
+
+// A page opened on an empty grid shows its one page in the page box at once,
+// not an empty box until a channel opens.
+TEST_F(Grid, an_empty_grid_shows_page_one_of_one)
+{
+    KvPreview page;
+    auto *box = page.findChild<QLineEdit *>(QStringLiteral("m_pEditPage"));
+    auto *pages = page.findChild<QLabel *>(QStringLiteral("m_pLabPage"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(page.grid()->isAllPreviewStop());
+    EXPECT_EQ(box->text(), QStringLiteral("1"));
+    EXPECT_EQ(pages->text(), QStringLiteral("/1"));
 }
 
 TEST_F(Grid, device_login_offers_no_128_window_layout)
