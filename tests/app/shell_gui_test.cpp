@@ -2,6 +2,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvClientStyleSheet.h"
 #include "KvClock.h"
 #include "KvCloseFlash.h"
 #include "KvShellWidgets.h"
@@ -508,24 +509,6 @@ TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
 
 // ---- the message pop-up ----------------------------------------------------------------------
 
-namespace {
-double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-// The contrast of two colours as the web's accessibility rules measure it (1 to 21).
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-} // namespace
-
 // A snapshot's notice shows the link to the saved picture readable on the
 // theme's pop-up: the link's colour stands out from the ground, and its
 // text lies inside the window.
@@ -554,7 +537,7 @@ TEST_F(Shell, the_snapshot_notice_shows_its_path_readable)
     double best = 1;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            const double c = contrast(shot.pixel(x, y), ground);
+            const double c = kvtest::contrastRatio(shot.pixel(x, y), ground);
             if (c > best) {
                 best = c;
                 ink = shot.pixel(x, y);

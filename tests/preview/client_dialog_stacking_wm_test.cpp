@@ -127,8 +127,10 @@ TEST_F(DialogStacking, the_map_picture_chooser_shows_centred_above_the_create_di
     EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                         << shown.height();
     // Centred over the dialog, as far as the screen lets it.
-    if (screen.contains(QRect(QPoint(), shown.size()).translated(asking.center() - QRect(QPoint(), shown.size()).center())))
+    const QRect centred = QRect(QPoint(), shown.size()).translated(asking.center() - QRect(QPoint(), shown.size()).center());
+    if (screen.contains(centred)) {
         EXPECT_LE((shown.center() - asking.center()).manhattanLength(), 4);
+    }
 
     // Escape goes to the chooser, which closes; the dialog is left.
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));

@@ -214,12 +214,13 @@ TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_m
     EXPECT_TRUE(shown.first().text.contains(QStringLiteral("Camera"))) << shown.first().text.toStdString();
     // It covers none of the window's buttons (the page's next and last page
     // buttons and the status bar's at the bottom right).
-    for (const Item &i : items())
-        if (i.window == mainId && i.kind == QLatin1String("widget") &&
-            (i.cls.contains(QLatin1String("Button")) || i.cls.contains(QLatin1String("Btn"))) &&
-            !i.inView.isEmpty())
+    for (const Item &i : items()) {
+        const bool button = i.cls.contains(QLatin1String("Button")) || i.cls.contains(QLatin1String("Btn"));
+        if (i.window == mainId && i.kind == QLatin1String("widget") && button && !i.inView.isEmpty()) {
             EXPECT_FALSE(i.inView.intersects(shown.first().rect))
                 << i.cls.toStdString() << " " << i.name.toStdString() << " at " << i.inView.x() << "," << i.inView.y();
+        }
+    }
 }
 
 } // namespace
