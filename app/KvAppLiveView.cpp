@@ -54,17 +54,14 @@ kvItemData *treeNode(const QModelIndex &source)
     return model ? model->objectPointFromIndex(source) : nullptr;
 }
 
-// The live view's device tree filters by its kind through the device tree's
-// own proxy (a group shows all its channels or only the online ones) and
-// names the device of its selected row (a device's group or one of its
-// channels) for the panel buttons that act on "the selected device".
+// The searchable device trees (the live view's, the e-map page's) filter by
+// their kind through the device tree's own proxy (a group shows all its
+// channels or only the online ones) and name the device of their selected row
+// (a device's group or one of its channels) for the panel buttons that act on
+// "the selected device".
 void installLiveTree()
 {
-    kvCustomTreeWidget::setProxyFactory([](int filterKind, QObject *parent) -> QSortFilterProxyModel * {
-        auto *proxy = new kvTreeModelProxy(true, parent);
-        proxy->setRexType(kvTreeModelProxy::rexType(filterKind));
-        return proxy;
-    });
+    kvTreeModelProxy::installForTreeWidgets();
     kvCustomTreeWidget::NodeAccess access;
     access.itemType = [](const QModelIndex &source) {
         const kvItemData *node = treeNode(source);

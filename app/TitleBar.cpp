@@ -24,6 +24,7 @@
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvpopupwidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,8 +120,8 @@ void TitleBar::CreateWidget()
     m_pDropIndicator = new QWidget(this);
     m_pDropIndicator->setStyleSheet(QStringLiteral("background-color:red"));
     m_pDropIndicator->hide();
-    m_pTabMenu = new QMenu(this);
-    m_pUserMenu = new QMenu(this);
+    m_pTabMenu = new kvPopMenuWidget(this);
+    m_pUserMenu = new kvPopMenuWidget(this);
     m_pLockAction = menuAction("home/Header/lock", kLockText, this);
     m_pHelpAction = menuAction("home/Header/help", kHelpText, this);
     m_pAboutAction = menuAction("home/Header/about", kAboutText, this);
@@ -150,7 +151,7 @@ void TitleBar::CreateWidget()
     for (QAction *a : {m_pSize1024Action, m_pSize1280Action, m_pSize1920Action})
         a->setCheckable(true);
     m_pSize1024Action->setVisible(false);
-    m_pSizeMenu = new QMenu(this);
+    m_pSizeMenu = new kvPopMenuWidget(this);
     m_pSizeMenu->addAction(m_pSize1024Action);
     m_pSizeMenu->addAction(m_pSize1280Action);
     m_pSizeMenu->addAction(m_pSize1920Action);

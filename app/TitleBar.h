@@ -14,7 +14,7 @@ class MonitorManage;
 class QAction;
 class QHBoxLayout;
 class QLabel;
-class QMenu;
+class kvPopMenuWidget;
 class QMimeData;
 class QSvgRenderer;
 class QVBoxLayout;
@@ -42,8 +42,9 @@ public:
     void showMinBtn() { m_bMaximized = true; }
     bool isMaximized() const { return m_bMaximized; }
     void hideUserToolMenu();
-    QMenu *userMenu() const { return m_pUserMenu; }
-    QMenu *tabMenu() const { return m_pTabMenu; }
+    kvPopMenuWidget *userMenu() const { return m_pUserMenu; }
+    kvPopMenuWidget *tabMenu() const { return m_pTabMenu; }
+    kvPopMenuWidget *sizeMenu() const { return m_pSizeMenu; }
     MonitorManage *monitor() const { return m_pMonitor; }
     KvPushButton *dropDownButton() const { return m_pTabMenuBtn; }
     QAction *sizeAction(int i) const;
@@ -146,9 +147,9 @@ private:
 
     bool m_bMaximized = false;
     bool m_bBkLoaded = false;
-    QMenu *m_pUserMenu = nullptr;
-    QMenu *m_pTabMenu = nullptr;
-    QMenu *m_pSizeMenu = nullptr;
+    kvPopMenuWidget *m_pUserMenu = nullptr;
+    kvPopMenuWidget *m_pTabMenu = nullptr;
+    kvPopMenuWidget *m_pSizeMenu = nullptr;
     QAction *m_pHelpAction = nullptr;
     QAction *m_pLockAction = nullptr;
     QAction *m_pAboutAction = nullptr;

@@ -46,6 +46,7 @@
 #include "Widget_Device_Add.h"
 #include "widget_device_table.h"
 #include "KvDialogsSupport.h"
+#include "KvWindowStacking.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentmanagement.h"
 #include "KvDevUpgradeWidget.h"
@@ -183,6 +184,8 @@ int main(int argc, char *argv[])
 
     // 6.
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+    // Choosers over the client's own dialogs and the keyboard after a dialog.
+    kvdialogs::installWindowStacking();
     kvtestaid::startGeometryDump(&app);
 
     // 7. Device libraries, once each.

@@ -406,12 +406,14 @@ bool KvMulticastExchange::analysis_devInfo(const QByteArray &multiId, const mult
     qDebug() << "analysis_devInfo"
              << "Multicast dev mac:" << d.mac << "Multicast ip" << d.ip;
     for (DevinceInfo &known : m_devices) {
-        // A device listed by an earlier search takes the new identity and key.
+        // A device listed by an earlier search takes the new identity and key;
+        // the page still hears of it, to merge the answer into the rows shown.
         if (known.mac == d.mac) {
             known.multicastId = d.multicastId;
             known.peerPublicKey = d.peerPublicKey;
             known.activated = d.activated;
             known.wired = d.wired;
+            emit deviceFound(d);
             return false;
         }
     }

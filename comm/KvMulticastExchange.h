@@ -138,7 +138,8 @@ public:
 
     // One received datagram (connected to kvMulticastSearch::resvData).
     void recv_search(QByteArray datagram);
-    // A search answer that carries a device record.
+    // A search answer that carries a device record: every first answer since
+    // the last request is announced (deviceFound); true when the device is new.
     bool analysis_devInfo(const QByteArray &multiId, const multicast::DecReply_SearchDevice &answer,
                           const QByteArray &peerKey);
 
@@ -173,6 +174,7 @@ public:
     void stopOperationTimeout() { m_operationTimer.stop(); }
 
 signals:
+    // A first answer since the last request, also of a device already known.
     void deviceFound(const DevinceInfo &device);
     void searchWindowClosed();
     // The operation timer ran out: the page clears its list and searches again.

@@ -28,6 +28,10 @@ const int kGenericIntelligentType = 4;
 // Names this long or longer are shortened in the strip under the icon.
 const int kWholeNameLength = 9;
 const int kShortNameLength = 5;
+// The move panel's plates behind its controls.
+constexpr int kPlateMargin = 1;
+constexpr int kPlateRadius = 5;
+const QColor kPlateColour(0x2b, 0x2e, 0x33, 0xa0);
 
 } // namespace
 
@@ -388,6 +392,9 @@ Widget_emap_movePanel::Widget_emap_movePanel(QWidget *parent) : QWidget(parent)
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("layoutWidget"));
     holder->setGeometry(2, 2, 91, 247);
+    // A floating panel: the map shows around its controls (the style sheet
+    // would fill the holder and the slider like any other widget).
+    setStyleSheet(QStringLiteral("QWidget#layoutWidget, QSlider#movePanelSlider { background: transparent; }"));
     auto *grid = new QGridLayout(holder);
     grid->setSpacing(1);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -450,6 +457,31 @@ Widget_emap_movePanel::Widget_emap_movePanel(QWidget *parent) : QWidget(parent)
 }
 
 void Widget_emap_movePanel::setSliderValue(double rate) { m_slider->setValue(int(rate * 100)); }
+
+QList<QRect> Widget_emap_movePanel::plates() const
+{
+    QList<QRect> out;
+    auto plate = [&](const QWidget *c) {
+        const QRect control(c->mapTo(this, QPoint(0, 0)), c->size());
+        out << (control.adjusted(-kPlateMargin, -kPlateMargin, kPlateMargin, kPlateMargin) & rect());
+    };
+    for (const KvClientSvgPushBtn *b : m_buttons)
+        plate(b);
+    plate(m_slider);
+    return out;
+}
+
+void Widget_emap_movePanel::paintEvent(QPaintEvent *)
+{
+    // Dark, half see-through plates keep the light arrows readable on a
+    // light map without hiding the map's corner.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPlateColour);
+    for (const QRect &r : plates())
+        p.drawRoundedRect(r, kPlateRadius, kPlateRadius);
+}
 
 KvClientSvgPushBtn *Widget_emap_movePanel::button(Button which) const
 {

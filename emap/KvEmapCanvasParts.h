@@ -164,6 +164,9 @@ public:
     QSlider *getSlider() const { return m_slider; }
     void setSliderValue(double rate);
     KvClientSvgPushBtn *button(Button which) const;
+    // The plates the panel draws behind each of its controls, in its own
+    // coordinates; the rest of the panel lets the map show through.
+    QList<QRect> plates() const;
 
 signals:
     void forwordToLeft();
@@ -174,6 +177,9 @@ signals:
     void larger();
     void smaller();
     void valueChangedReq(int value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     KvClientSvgPushBtn *m_buttons[kButtonCount] = {};

@@ -19,13 +19,13 @@
 #include "Model_ServiceLocator.h"
 #include "Widget_DialogBase.h"
 #include "kvChannelData.h"
+#include "kvCustomTreeWidget.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -72,32 +72,18 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     m_mapView->setModel(m_tree);
     m_mapView->setReselectSource([this] { return getCurrentIndex(); });
 
-    // The device tree from which channels are dragged onto the map.
-    auto *devices = new QWidget(this);
-    auto *devColumn = new QVBoxLayout(devices);
-    devColumn->setContentsMargins(0, 0, 0, 0);
-    m_devView = new KvEmapTreeView(devices);
-    if (kvTreeModel *channels = Model_ServiceLocator::getGroupModel()) {
-        // Filter kind 1: device groups with their channels, the hot spots to drag.
-        m_devProxy = new kvTreeModelProxy(false, this);
-        m_devProxy->setRexType(kvTreeModelProxy::rexCommonChannels);
-        m_devProxy->setSourceModel(channels);
-        m_devView->setModel(m_devProxy);
-        m_devView->setProxyModel(m_devProxy, KvEmapTreeView::DeviceTree);
+    // The device tree from which channels are dragged onto the map: the
+    // common searchable tree, so the editions that open trees fully open it too.
+    kvemap::installDeviceTreeView();
+    m_devTree = new kvCustomTreeWidget(kvTreeModelProxy::rexCommonChannels, kvCustomTreeWidget::EmapDeviceTreeKind,
+                                       this);
+    m_devView = qobject_cast<KvEmapTreeView *>(m_devTree->getEmapDevTreeView());
+    m_devProxy = m_devTree->proxy();
+    if (kvTreeModel *channels = Model_ServiceLocator::getGroupModel())
         connect(channels, &kvTreeModel::deleteItemForhotSpotDeleted, this, &KvEmapPage::deleteEmapObjectByChn);
-    }
-    m_search = kvemap::makeTreeSearch(devices, m_devView, [this](const QRegExp &text) {
-        if (!m_devProxy)
-            return;
-        m_devProxy->setRegExp(text);
-        m_devProxy->update();
-    });
-    devColumn->addWidget(m_search);
-    devColumn->addWidget(m_devView);
-    m_devView->setItemDelegate(new KvEmapModelDelege(m_devView));
     m_mapView->setItemDelegate(new KvEmapModelDelege(m_mapView));
     m_prevView->AddItem(LoadStringFromID(kMapsTitle), m_mapView);
-    m_prevView->AddItem(LoadStringFromID(kDevicesTitle), devices);
+    m_prevView->AddItem(LoadStringFromID(kDevicesTitle), m_devTree);
 
     m_picture = new KvEditEmapWidget(this, true);
     m_stackedWidget->addWidget(m_picture);

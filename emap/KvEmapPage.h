@@ -6,8 +6,8 @@
 #include <QFrame>
 #include <QModelIndex>
 
-class QLineEdit;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStackedWidget;
 class KvBaseToolBox;
 class KvEditEmapWidget;
@@ -16,7 +16,7 @@ class KvEmap;
 class KvEMapsModel;
 class KvEmapTreeModel;
 class KvEmapTreeView;
-class kvTreeModelProxy;
+class kvCustomTreeWidget;
 
 class KvEmapPage : public QFrame
 {
@@ -45,6 +45,7 @@ public:
     QStackedWidget *stack() const { return m_stackedWidget; }
     KvEmapTreeView *mapTree() const { return m_mapView; }
     KvEmapTreeView *deviceTree() const { return m_devView; }
+    kvCustomTreeWidget *deviceTreeWidget() const { return m_devTree; }
     QPushButton *createButton() const { return m_btnCreate; }
     QPushButton *editButton() const { return m_btnEdit; }
     QPushButton *deleteButton() const { return m_btnDel; }
@@ -72,9 +73,9 @@ private:
     QStackedWidget *m_stackedWidget = nullptr;
     KvEmapTreeModel *m_tree = nullptr;
     KvEmapTreeView *m_mapView = nullptr;
+    kvCustomTreeWidget *m_devTree = nullptr;
     KvEmapTreeView *m_devView = nullptr;
-    kvTreeModelProxy *m_devProxy = nullptr;
-    QLineEdit *m_search = nullptr;
+    QSortFilterProxyModel *m_devProxy = nullptr;
     KvEditEmapWidget *m_picture = nullptr;
     KvEditWebEmapWidget *m_online[2] = {nullptr, nullptr};
 };

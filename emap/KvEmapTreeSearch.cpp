@@ -5,8 +5,11 @@
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeProxy.h"
 #include "KvEmapTreeView.h"
+#include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvBaseLineEdit.h"
+#include "kvCustomTreeWidget.h"
+#include "kvTreeModel.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -33,6 +36,21 @@ QLineEdit *kvemap::makeTreeSearch(QWidget *parent, QTreeView *view, std::functio
     QObject::connect(field, &QLineEdit::textChanged, field, apply);
     QObject::connect(search, &QAction::triggered, field, apply);
     return field;
+}
+
+void kvemap::installDeviceTreeView()
+{
+    kvCustomTreeWidget::setViewFactory(kvCustomTreeWidget::EmapDeviceTreeKind,
+                                       [](QWidget *parent, QSortFilterProxyModel *proxy) -> QTreeView * {
+                                           if (!proxy->sourceModel())
+                                               if (kvTreeModel *model = Model_ServiceLocator::getGroupModel())
+                                                   proxy->setSourceModel(model);
+                                           auto *view = new KvEmapTreeView(parent);
+                                           view->setModel(proxy);
+                                           view->setProxyModel(proxy, KvEmapTreeView::DeviceTree);
+                                           view->setItemDelegate(new KvEmapModelDelege(view));
+                                           return view;
+                                       });
 }
 
 void kvemap::followMapTree(KvEmapTreeModel *tree, KvEmapTreeProxy *proxy)

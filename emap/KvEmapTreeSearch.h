@@ -29,6 +29,11 @@ MapTreeColumn addMapTree(KvBaseToolBox *toolBox, KvEmapTreeModel *tree, QObject 
 
 QLineEdit *makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter);
 
+// The e-map page's device tree: the searchable tree widget of the common
+// controls shows the device tree model in an e-map tree view (channels to
+// drag) with the e-map delegate.
+void installDeviceTreeView();
+
 // The map filter's per-map results are rebuilt once the map tree has changed.
 void followMapTree(KvEmapTreeModel *tree, KvEmapTreeProxy *proxy);
 

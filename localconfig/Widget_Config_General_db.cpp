@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kMessageMs = 3000;
 constexpr int kTitleExport = 2881;
-constexpr int kTitlePassword = 1664;
+constexpr int kTitlePassword = 3381; // the file's password, not a device's
 constexpr int kTitleSaved = 81;
 constexpr int kTextBadFile = 2264;
 constexpr int kTextWrongPassword = 853;

@@ -1,5 +1,6 @@
 #include "kvTreeModelProxy.h"
 
+#include "kvCustomTreeWidget.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
 
@@ -11,6 +12,15 @@ kvTreeModelProxy::kvTreeModelProxy(bool modelTexts, QObject *parent)
     setDynamicSortFilter(true);
     if (kvTreeModel *tree = kvTreeModel::getGroupModel())
         connect(tree, &kvTreeModel::sendrefreshmodelsig, this, &kvTreeModelProxy::update, Qt::UniqueConnection);
+}
+
+void kvTreeModelProxy::installForTreeWidgets()
+{
+    kvCustomTreeWidget::setProxyFactory([](int filterKind, QObject *parent) -> QSortFilterProxyModel * {
+        auto *proxy = new kvTreeModelProxy(true, parent);
+        proxy->setRexType(rexType(filterKind));
+        return proxy;
+    });
 }
 
 void kvTreeModelProxy::setSourceModel(QAbstractItemModel *model)

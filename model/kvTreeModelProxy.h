@@ -46,6 +46,9 @@ public:
     // modelTexts on: the model's display texts pass through unchanged; off:
     // group rows show their bare names and no tool tip.
     explicit kvTreeModelProxy(bool modelTexts = false, QObject *parent = nullptr);
+    // Makes the searchable tree widgets filter through this proxy: model
+    // texts on, the widget's filter kind (installed at start-up).
+    static void installForTreeWidgets();
 
     // Both take effect at the next update().
     Q_INVOKABLE void setRegExp(const QRegExp &pattern);

@@ -457,6 +457,9 @@ void KvPreview::CreateConnection()
         m_pEditPage->setText(QString::number(page + 1));
         m_pLabPage->setText(QStringLiteral("/%1").arg(pages));
     });
+    // The grid laid out its first page before it was connected: the box
+    // shows that page now, not only once a channel opens.
+    g->updatePageInfo();
     connect(g, &KvVideoScreen::ChangeScreenLayoutRequest, this,
             [this](int count) { switchScreenLayout(layoutIndexForCount(count)); }, Qt::DirectConnection);
     connect(g, &KvVideoScreen::changeCurLayoutIndex, this, [this](int index) { m_nLayoutIndex = index; });

@@ -6,12 +6,14 @@
 #include <QPixmap>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ptz_disc {
 bool s_centreToggle = true;
 constexpr double kSinLow = 0.36627252908604757;  // about 21.49 degrees
 constexpr double kSinHigh = 0.9022675940990952;  // about 64.46 degrees
+// The theme's disc pictures draw their ring and centre on these bounds.
 constexpr double kCentreRadius2 = 400.0;         // within 20 pixels
 constexpr double kRingInset = 25.0;
 } // namespace ptz_disc
@@ -31,6 +33,9 @@ void PTZPushButton::setBorderImage(const QString &path, const int &size)
     const QPixmap picture(path);
     qDebug() << "PTZ disc picture" << picture.height() << picture.width();
     m_imagePath = path;
+    // A new picture replaces the slices of the last one (the coaxial switch
+    // changes the disc's picture back and forth).
+    m_slices.clear();
     if (size > 0) {
         const int rows = picture.height() / size;
         const int columns = std::max(0, picture.width() / size);
@@ -127,48 +132,5 @@ void PTZPushButton::paintEvent(QPaintEvent *event)
     opt.initFrom(this);
     QPainter p(this);
     style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
-    if (m_slices.isEmpty())
-        drawDisc(p);
     QWidget::paintEvent(event);
-}
-
-// Without a sprite sheet the disc draws itself: a ring of eight arrows around
-// the centre, the pressed part lit.
-void PTZPushButton::drawDisc(QPainter &p) const
-{
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ring(0x2b, 0x3a, 0x48);
-    const QColor lit(0x3d, 0x8e, 0xb9);
-    const QColor arrow(0xd8, 0xe2, 0xea);
-    const QPointF c(width() / 2.0, height() / 2.0);
-    const double outer = std::min(width(), height()) / 2.0 - 1;
-    const double inner = std::sqrt(std::max(0.0, (c.x() - kRingInset) * (c.y() - kRingInset)));
-    p.setPen(Qt::NoPen);
-    p.setBrush(ring);
-    p.drawEllipse(c, outer, outer);
-    // Angles of the codes 1..9 (degrees, counter-clockwise from the right).
-    static const int kAngles[] = {90, 45, 0, 315, -1, 270, 225, 180, 135};
-    if (m_shownSlice >= 1 && m_shownSlice <= 9 && m_shownSlice != kCentre) {
-        const int a = kAngles[m_shownSlice - 1];
-        p.setBrush(lit);
-        p.drawPie(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), (a - 22) * 16, 45 * 16);
-    }
-    p.setBrush(palette().color(QPalette::Window));
-    p.drawEllipse(c, inner, inner);
-    p.setBrush(m_shownSlice == kCentre ? lit : ring);
-    p.drawEllipse(c, std::sqrt(kCentreRadius2), std::sqrt(kCentreRadius2));
-    p.setBrush(arrow);
-    const double mid = (outer + inner) / 2.0;
-    const double size = std::max(3.0, (outer - inner) / 4.0);
-    for (int code = 1; code <= 9; ++code) {
-        if (code == kCentre)
-            continue;
-        const double r = kAngles[code - 1] * M_PI / 180.0;
-        const QPointF dir(std::cos(r), -std::sin(r));
-        const QPointF side(-dir.y(), dir.x());
-        const QPointF tip = c + dir * (mid + size);
-        const QPointF base = c + dir * (mid - size);
-        const QPointF tri[3] = {tip, base + side * size, base - side * size};
-        p.drawPolygon(tri, 3);
-    }
 }

@@ -1,12 +1,11 @@
 #pragma once
 // The round direction disc of the PTZ panels. Its look is one slice of a
-// sprite sheet (slice 0 at rest, slice k with segment k pressed); a press or
+// sprite sheet (slice 0 at rest, slice k with segment k pressed: the theme's
+// "preview/PTZ_disc", or "preview/Ptz_discUtc" in coaxial mode); a press or
 // release on one of the eight segments or the centre emits posPtzCurise with
 // the segment's code, the pressed flag and its command name.
 #include <QStringList>
 #include <QWidget>
-
-class QPainter;
 
 class PTZPushButton : public QWidget {
     Q_OBJECT
@@ -38,7 +37,6 @@ protected:
 private:
     void pressOrRelease(const QPointF &pos, bool pressed);
     void showSlice(int slice);
-    void drawDisc(QPainter &p) const;
 
     QString m_imagePath;
     QStringList m_slices;

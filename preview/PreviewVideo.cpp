@@ -948,7 +948,10 @@ bool PreviewVideo::eventFilter(QObject *watched, QEvent *event)
                        t == QEvent::MouseMove || t == QEvent::MouseButtonDblClick;
     if (t == QEvent::Resize)
         publishDrawState();
-    if (t == QEvent::Wheel && isFisheyeActive() && m_session && m_conn && !m_bZoom && !m_b3DPos) {
+    // De-warping comes before zoom and the 3D rectangle: while the player
+    // de-warps, the mouse and the wheel turn the view whatever else is on.
+    const bool dewarping = isFisheyeActive() && m_session && m_conn;
+    if (t == QEvent::Wheel && dewarping) {
         forwardFisheyeMouse(event);
         return true;
     }
@@ -960,13 +963,12 @@ bool PreviewVideo::eventFilter(QObject *watched, QEvent *event)
         m_lastPress = pos;
     if (me->button() == Qt::RightButton && t != QEvent::MouseButtonDblClick)
         return false;
-    if (!m_bZoom && !m_b3DPos) {
-        // De-warping: the player turns the view with the mouse.
-        if (!isFisheyeActive() || !m_session || !m_conn)
-            return false;
+    if (dewarping) {
         forwardFisheyeMouse(event);
         return t != QEvent::MouseButtonPress;
     }
+    if (!m_bZoom && !m_b3DPos)
+        return false;
     switch (t) {
     case QEvent::MouseButtonPress:
         m_bDragging = true;

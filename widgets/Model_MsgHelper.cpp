@@ -6,14 +6,20 @@
 #include "KvDialogsSupport.h"
 #include "ResFun.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSlider>
+#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -475,6 +481,22 @@ QWidget *messageAnchor(const QWidget *message)
             largest = w;
     return largest;
 }
+
+// The controls shown in a window, on the screen: the buttons, fields, boxes,
+// sliders and tab bars an operator may be about to press.
+QList<QRect> controlsOf(const QWidget *window)
+{
+    QList<QRect> out;
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+                             qobject_cast<const QComboBox *>(w) || qobject_cast<const QLineEdit *>(w) ||
+                             qobject_cast<const QSlider *>(w) || qobject_cast<const QTabBar *>(w);
+        if (control && w->window() == window && w->isVisible())
+            out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    return out;
+}
+constexpr int kControlGap = 4;
 } // namespace
 
 QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
@@ -491,7 +513,25 @@ QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
         if ((client & free).width() >= size.width() && (client & free).height() >= size.height())
             area = client & free;
     }
-    return QRect(QPoint(area.right() - size.width(), area.bottom() - size.height() + 1), size);
+    const QRect corner(QPoint(area.right() - size.width(), area.bottom() - size.height() + 1), size);
+    if (!anchor)
+        return corner;
+    // The window's bottom right holds its status bar's and its page's last
+    // buttons: the message rises above the controls it would cover, up the
+    // window's right edge, and keeps the corner only when no place is free.
+    const QList<QRect> controls = controlsOf(anchor);
+    QRect place = corner;
+    for (;;) {
+        int highest = place.bottom() + 1;
+        for (const QRect &c : controls)
+            if (c.intersects(place))
+                highest = qMin(highest, c.top());
+        if (highest > place.bottom())
+            return place;
+        place.moveBottom(highest - 1 - kControlGap);
+        if (place.top() < area.top())
+            return corner;
+    }
 }
 
 void Model_MsgHelper::placeAndShow(Widget_Popup *w)

@@ -32,10 +32,10 @@ kvCustomTreeWidget::ProxyFactory &proxyFactory()
     return f;
 }
 
-kvCustomTreeWidget::ViewFactory &previewFactory()
+kvCustomTreeWidget::ViewFactory &viewFactory(kvCustomTreeWidget::CUSTOM_TREE kind)
 {
-    static kvCustomTreeWidget::ViewFactory f;
-    return f;
+    static kvCustomTreeWidget::ViewFactory f[kvCustomTreeWidget::EmapTreeKind + 1];
+    return f[qBound(0, int(kind), int(kvCustomTreeWidget::EmapTreeKind))];
 }
 
 struct LetterRange {
@@ -72,7 +72,10 @@ void kvCustomTreeProxy::update() { invalidateFilter(); }
 
 void kvCustomTreeWidget::setNodeAccess(NodeAccess access) { kvctl_tree::access() = std::move(access); }
 
-void kvCustomTreeWidget::setPreviewViewFactory(ViewFactory factory) { kvctl_tree::previewFactory() = std::move(factory); }
+void kvCustomTreeWidget::setViewFactory(CUSTOM_TREE treeKind, ViewFactory factory)
+{
+    kvctl_tree::viewFactory(treeKind) = std::move(factory);
+}
 
 void kvCustomTreeWidget::setDefaultSourceModel(QAbstractItemModel *model) { kvctl_tree::defaultModel() = model; }
 
@@ -97,14 +100,14 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
     m_proxy->setDynamicSortFilter(true);
     if (kvctl_tree::defaultModel())
         m_proxy->setSourceModel(kvctl_tree::defaultModel());
-    if (treeKind == PreviewTreeKind && kvctl_tree::previewFactory()) {
-        m_view = kvctl_tree::previewFactory()(this, m_proxy);
-        // The live view's tree class lies above this layer: its click
-        // signals are relayed by name.
+    if (const ViewFactory &makeView = kvctl_tree::viewFactory(treeKind)) {
+        m_view = makeView(this, m_proxy);
+        // The pages' tree classes lie above this layer: the live view's
+        // click signals are relayed by name.
         const QMetaObject *tree = m_view->metaObject();
-        if (tree->indexOfSignal("clickGroup(kvGroupData*,int)") >= 0)
+        if (treeKind == PreviewTreeKind && tree->indexOfSignal("clickGroup(kvGroupData*,int)") >= 0)
             connect(m_view, SIGNAL(clickGroup(kvGroupData*,int)), this, SIGNAL(clickGroup(kvGroupData*,int)));
-        if (tree->indexOfSignal("clickChannel(kvChannelData*,int)") >= 0)
+        if (treeKind == PreviewTreeKind && tree->indexOfSignal("clickChannel(kvChannelData*,int)") >= 0)
             connect(m_view, SIGNAL(clickChannel(kvChannelData*,int)), this, SIGNAL(clickChannel(kvChannelData*,int)));
     } else {
         m_view = new QTreeView(this);

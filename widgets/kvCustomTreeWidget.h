@@ -43,10 +43,12 @@ public:
     // The model shown by new widgets; without one a widget starts empty
     // (the live view's view factory gives its tree the device tree model).
     static void setDefaultSourceModel(QAbstractItemModel *model);
-    // Builds the view of the live view's tree over the proxy (installed by
-    // the live view, which brings its own tree view and delegate).
+    // Builds the view of a tree kind over the proxy (installed by the page
+    // that brings its own tree view and delegate: the live view for kind 0,
+    // the e-map page for kind 1); without one a plain tree view shows it.
     using ViewFactory = std::function<QTreeView *(QWidget *parent, QSortFilterProxyModel *proxy)>;
-    static void setPreviewViewFactory(ViewFactory factory);
+    static void setViewFactory(CUSTOM_TREE treeKind, ViewFactory factory);
+    static void setPreviewViewFactory(ViewFactory factory) { setViewFactory(PreviewTreeKind, std::move(factory)); }
     // Makes the tree proxy of a filter kind (installed at start-up: the
     // device tree's own proxy, whose nodes filter by kind); without it the
     // search text alone filters. A proxy offers setRegExp(QRegExp) and

@@ -98,7 +98,6 @@ void KontrolnKommandForm::setupUi(QWidget *page)
     gridLayout_6->setObjectName(QStringLiteral("gridLayout_6"));
     deviceNameLabel = formNamed<QLabel>("deviceNameLabel", page);
     QFont big = boldFont(18);
-    big.setWeight(QFont::Normal);
     deviceNameLabel->setFont(big);
     deviceNameLabel->setMinimumHeight(40);
     deviceNameLabel->setText(formText("Selected Device: No selective device"));

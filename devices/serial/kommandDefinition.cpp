@@ -85,7 +85,9 @@ void kommandDefinition::buildForm()
     m_definitionLab->setMinimumSize(350, 25);
     // The generated description can be longer than the row: it wraps.
     m_definitionLab->setWordWrap(true);
-    m_definitionLab->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    // The blue of the client's current-state texts: pure blue is unreadable on
+    // the dark dialog.
+    m_definitionLab->setStyleSheet(QStringLiteral("color: rgb(122, 176, 255);"));
     m_definitionLab->setText(QStringLiteral("dsadasdsadsa"));
     m_handDescription = new QLineEdit(this);
     m_handDescription->setObjectName(QStringLiteral("handDescription"));

@@ -2,6 +2,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvClientStyleSheet.h"
 #include "KvClock.h"
 #include "KvCloseFlash.h"
 #include "KvShellWidgets.h"
@@ -9,6 +10,7 @@
 #include "KvCustomEvent.h"
 #include "KvImageButtons.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvControlEditions.h"
 #include "KvPushButton.h"
 #include "KvShownMessage.h"
 #include "kvLocalDiskMng.h"
@@ -31,6 +33,7 @@
 #include "SelChannelWidget.h"
 #include "TitleBar.h"
 #include "devBase.h"
+#include "kvpopupwidget.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -506,24 +509,6 @@ TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
 
 // ---- the message pop-up ----------------------------------------------------------------------
 
-namespace {
-double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-// The contrast of two colours as the web's accessibility rules measure it (1 to 21).
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-} // namespace
-
 // A snapshot's notice shows the link to the saved picture readable on the
 // theme's pop-up: the link's colour stands out from the ground, and its
 // text lies inside the window.
@@ -552,7 +537,7 @@ TEST_F(Shell, the_snapshot_notice_shows_its_path_readable)
     double best = 1;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            const double c = contrast(shot.pixel(x, y), ground);
+            const double c = kvtest::contrastRatio(shot.pixel(x, y), ground);
             if (c > best) {
                 best = c;
                 ink = shot.pixel(x, y);
@@ -560,6 +545,32 @@ TEST_F(Shell, the_snapshot_notice_shows_its_path_readable)
         }
     EXPECT_GE(best, 4.5) << "link " << QColor(ink).name().toStdString() << " on " << QColor(ground).name().toStdString();
     notice->closeResponse();
+}
+
+// The bar's user, resolution and tab menus are the client's menus: the
+// edition that frames menus frames them too, and a close request only hides.
+TEST_F(Shell, the_title_bar_menus_are_the_clients_menus_in_the_menu_framing_edition)
+{
+    KvControlEditions editions;
+    editions.harlund = true;
+    kvSetControlEditionsOverride(&editions);
+    {
+        KvWindBase window(nullptr, true);
+        TitleBar *bar = window.titleBar();
+        const QList<QMenu *> menus{bar->userMenu(), bar->sizeMenu(), bar->tabMenu()};
+        for (QMenu *menu : menus) {
+            ASSERT_TRUE(qobject_cast<kvPopMenuWidget *>(menu)) << menu->metaObject()->className();
+            EXPECT_TRUE(menu->styleSheet().contains(QLatin1String("#23a3a4")));
+        }
+        ASSERT_EQ(bar->sizeMenu()->actions().size(), 3);
+        EXPECT_FALSE(bar->sizeMenu()->actions().at(0)->isVisible()) << "1024 x 768 stays hidden";
+        QPointer<QMenu> user = bar->userMenu();
+        user->show();
+        user->close();
+        EXPECT_TRUE(user) << "closing the menu keeps it";
+        EXPECT_FALSE(user->isVisible());
+    }
+    kvSetControlEditionsOverride(nullptr);
 }
 
 // ---- tab strip ---------------------------------------------------------------------------------

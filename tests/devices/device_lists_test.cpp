@@ -536,7 +536,7 @@ TEST_F(ListTest, file_password_asker_takes_five_to_eight_digits_and_enter_confir
         });
         EXPECT_EQ(tab.getPasswordkey(), QLatin1String(c.password)) << c.typed;
         ASSERT_NE(seen, nullptr);
-        EXPECT_EQ(title, LoadStringFromID(1664));
+        EXPECT_EQ(title, LoadStringFromID(3381));
         EXPECT_EQ(lastMessage(), c.message ? LoadStringFromID(c.message) : QString()) << c.typed;
     }
     kvwidgets::setDialogRunner([](Dialog_Base *frame) {

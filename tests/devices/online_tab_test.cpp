@@ -626,6 +626,57 @@ TEST_F(OnlineActivation, request_that_cannot_be_sealed_leaves_the_page_unlocked)
     tab.batchActivateButton()->click();
 }
 
+// A search without refresh (the filter's, the operation time-out's) over a
+// list that shows the device: a device that has changed since (activated
+// elsewhere, restarted with a new key) has its row take the new state, and
+// the list still shows it once.
+TEST_F(OnlineTab, a_search_without_refresh_merges_a_listed_devices_new_answer_into_its_row)
+{
+    kv::setTimeScale(kDeviceScale);
+    const QByteArray before = R"({"devices": [
+      {"multi_id": "dev-1", "info": {"dev_type": "IPC", "dev_name": "one", "mac": "aa:bb:cc:00:00:01",
+                                     "wired_ip": "127.0.0.11", "dev_category": "IPC"}}]})";
+    const QByteArray after = R"({"devices": [
+      {"multi_id": "dev-1b", "info": {"dev_type": "IPC", "dev_name": "one", "mac": "aa:bb:cc:00:00:01",
+                                      "wired_ip": "127.0.0.11", "dev_category": "IPC", "activated": true}}]})";
+    auto device = std::make_unique<MulticastResponder>(before);
+    const quint16 port = device->port();
+    ASSERT_NE(port, 0);
+    KvMulticastTransport t = loopbackGroup();
+    t.port = port;
+    Widget_Device_Online::setMulticastTransport(t);
+    Widget_Device_Online tab;
+    tab.refresh();
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    ASSERT_EQ(tab.model()->rowCount(), 1);
+    const KvEquipment *row = tab.model()->toList().first();
+    EXPECT_FALSE(row->activated);
+    EXPECT_EQ(row->multicastId, QByteArray("dev-1"));
+    const QByteArray firstKey = row->multicastKey;
+    ASSERT_FALSE(firstKey.isEmpty());
+
+    // The device restarts activated, with a new key, on the same port.
+    device.reset();
+    device = std::make_unique<MulticastResponder>(after, QStringList(),
+                                                  QStringList{QStringLiteral("--port"), QString::number(port)});
+    ASSERT_EQ(device->port(), port);
+    tab.SearchOnlineDev();
+    answer("{}");
+    ASSERT_TRUE(completed(tab));
+    ASSERT_EQ(tab.model()->rowCount(), 1);
+    row = tab.model()->toList().first();
+    EXPECT_TRUE(row->activated);
+    EXPECT_EQ(row->multicastId, QByteArray("dev-1b"));
+    EXPECT_NE(row->multicastKey, firstKey);
+    const DevinceInfo *record = tab.foundList()->findByMac(QStringLiteral("AA-BB-CC-00-00-01"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->activated);
+    EXPECT_EQ(record->peerPublicKey, row->multicastKey);
+    EXPECT_EQ(tab.model()->index(0, KvOnlineDevicesModel::kActivationColumn).data().toString(),
+              LoadStringFromID(1801)) << "shown as activated";
+}
+
 } // namespace
 
 namespace {

@@ -197,6 +197,8 @@ TEST_F(PageTest, direct_device_login_selects_the_device_and_hides_the_tree)
     openPage();
     EXPECT_EQ(page->currentDevice(), &device);
     EXPECT_EQ(f().deviceNameLabel->text(), t(2246) + "Gate NVR");
+    EXPECT_EQ(f().deviceNameLabel->font().weight(), QFont::Bold) << "every named font of the page is bold";
+    EXPECT_EQ(f().deviceNameLabel->font().pointSize(), 18);
     EXPECT_TRUE(f().m_pGroupTreeWidget->isHidden());
     EXPECT_TRUE(f().m_pBtnShow->isHidden());
     EXPECT_TRUE(f().tool_send->isEnabled());
@@ -533,6 +535,12 @@ TEST_F(Definition, every_text_is_whole_in_the_client_style)
     EXPECT_GT(checked, 10);
     const QString command = d->kommandEdit()->text();
     EXPECT_GE(d->kommandEdit()->width(), d->kommandEdit()->fontMetrics().horizontalAdvance(command));
+    // The generated description reads on the dialog's dark ground.
+    const QImage shot = d->grab().toImage();
+    QLabel *description = d->definitionLab();
+    const QRect text(description->mapTo(d, QPoint()), description->size());
+    const QRgb ground = shot.pixel(text.left() + 1, text.bottom() - 1);
+    EXPECT_GE(kvtest::bestContrast(shot, text, ground), 4.5);
     kvtest::savePicture(frame.grab().toImage(), QStringLiteral("serial_kommand_definition_client_style.png"));
 }
 

@@ -4,6 +4,8 @@
 // objects of their channel, and the tracking route draws its segments.
 #include "EmapTestSupport.h"
 #include "KvAppSettings.h"
+#include "KvClientStyleSheet.h"
+#include "KvEmapCanvasParts.h"
 #include "EmapPageSupport.h"
 #include "alarm_tablemodel.h"
 
@@ -171,6 +173,42 @@ TEST_F(EmapCanvas, a_map_never_saved_shows_its_objects_and_the_picture_at_known_
     EXPECT_EQ(shot.pixelColor(200, 200), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(200, 600), QColor(Qt::blue));
     EXPECT_EQ(shot.pixelColor(500, 100), QColor(Qt::green));
+}
+
+// In the client's style the move panel floats over the map: the map shows
+// between its controls, and each control sits on a dark plate of its own.
+TEST_F(EmapCanvas, the_move_panel_lets_the_map_show_around_its_controls)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    auto c = canvas(floor);
+    Widget_emap_movePanel *panel = c->movePanel();
+    ASSERT_TRUE(panel->isVisible());
+    QApplication::processEvents();
+    const QImage shot = c->grab().toImage();
+    save(*c, "emap_canvas_move_panel_client_style.png");
+    const QRect inCanvas(panel->mapTo(c.get(), QPoint(0, 0)), panel->size());
+    ASSERT_TRUE(QRect(0, 0, 420, 360).contains(inCanvas)) << "the panel lies over the red quarter";
+    int mapShown = 0;
+    int outsidePlates = 0;
+    for (int y = 0; y < panel->height(); y += 3)
+        for (int x = 0; x < panel->width(); x += 3) {
+            const QPoint at(x, y);
+            bool onPlate = false;
+            for (const QRect &r : panel->plates())
+                onPlate = onPlate || r.contains(at);
+            if (onPlate)
+                continue;
+            ++outsidePlates;
+            mapShown += shot.pixelColor(inCanvas.topLeft() + at) == QColor(Qt::red);
+        }
+    ASSERT_GT(outsidePlates, 100);
+    EXPECT_EQ(mapShown, outsidePlates) << "the panel hides the map outside its controls";
+    // A plate darkens the map behind its control.
+    const QRect top = panel->plates().first();
+    const QColor plate = shot.pixelColor(inCanvas.topLeft() + top.topLeft() + QPoint(1, top.height() / 2));
+    EXPECT_LT(plate.lightness(), QColor(Qt::red).lightness());
 }
 
 TEST_F(EmapCanvas, zoom_follows_the_slider_within_its_range)

@@ -21,7 +21,10 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_ServiceLocator.h"
+#include "KvControlEditions.h"
+#include "kvCustomTreeWidget.h"
 #include "kvDevTableModel.h"
+#include "kvTreeModelProxy.h"
 #include "tree_fixture.h"
 
 #include <QImage>
@@ -42,6 +45,8 @@ protected:
         qRegisterMetaType<DeviceIteminfo *>();
         Model_ServiceLocator::kv_nLoginType = 0;
         kvTreeEnv::install(&env);
+        // The searchable trees filter through the device tree's proxy, as the client's start-up installs it.
+        kvTreeModelProxy::installForTreeWidgets();
         env.addDevice(1, 10, QStringLiteral("NVR-A"));
         env.addDevice(2, 11, QStringLiteral("NVR-B"));
         using treetest::channelRow;
@@ -97,6 +102,8 @@ protected:
         Model_ServiceLocator::setTreeModelMaker(nullptr);
         Model_ServiceLocator::setDeviceModelHooks(nullptr);
         kvTreeEnv::install(nullptr);
+        kvCustomTreeWidget::setProxyFactory({});
+        kvSetControlEditionsOverride(nullptr);
         emaptest::Fixture::TearDown();
     }
     KvEmap *addMap(const QString &name)
@@ -249,4 +256,37 @@ TEST_F(EmapPageChannels, a_pressed_hot_spot_and_a_double_clicked_channel_find_ea
     ASSERT_TRUE(b2.isValid());
     emit view->doubleClicked(b2);
     EXPECT_EQ(page.pictureEditor()->currentMap(), yard);
+}
+
+// The device tree is the client's searchable tree: the edition that opens
+// trees fully opens it on the e-map page too, the others leave it closed.
+TEST_F(EmapPageChannels, the_device_tree_opens_fully_in_the_edition_that_opens_trees)
+{
+    for (const bool tolva : {false, true}) {
+        SCOPED_TRACE(tolva ? "opening edition" : "other editions");
+        KvControlEditions editions;
+        editions.tolva = tolva;
+        kvSetControlEditionsOverride(&editions);
+        KvEmapPage page;
+        page.resize(1200, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
+        ASSERT_NE(page.deviceTreeWidget(), nullptr);
+        EXPECT_EQ(page.deviceTreeWidget()->filterKind(), 1);
+        KvEmapTreeView *view = page.deviceTree();
+        ASSERT_EQ(view, page.deviceTreeWidget()->getEmapDevTreeView());
+        EXPECT_EQ(view->model(), page.deviceTreeWidget()->proxy());
+        const QModelIndex root = view->model()->index(0, 0);
+        ASSERT_TRUE(root.isValid());
+        ASSERT_EQ(view->model()->rowCount(root), 2);
+        for (const QModelIndex &group : {root, view->model()->index(0, 0, root), view->model()->index(1, 0, root)})
+            EXPECT_EQ(view->isExpanded(group), tolva) << group.data().toString().toStdString();
+        if (tolva) {
+            auto *box = page.findChild<KvBaseToolBox *>();
+            ASSERT_NE(box, nullptr);
+            box->openItem(1);
+            QTest::qWait(300); // the tool box animates its opening
+            page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_devices_opened_edition.png"));
+        }
+    }
 }

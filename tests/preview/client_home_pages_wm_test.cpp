@@ -183,7 +183,8 @@ TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_fram
 }
 
 // The notice of a live snapshot (its file's path) shows at the bottom right
-// inside the framed main window, not at the screen's corner outside it.
+// inside the framed main window, not at the screen's corner outside it, and
+// above the buttons there.
 TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_main_window)
 {
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
@@ -211,6 +212,15 @@ TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_m
         << shown.first().rect.height() << " in " << inside.x() << "," << inside.y() << " " << inside.width() << "x"
         << inside.height();
     EXPECT_TRUE(shown.first().text.contains(QStringLiteral("Camera"))) << shown.first().text.toStdString();
+    // It covers none of the window's buttons (the page's next and last page
+    // buttons and the status bar's at the bottom right).
+    for (const Item &i : items()) {
+        const bool button = i.cls.contains(QLatin1String("Button")) || i.cls.contains(QLatin1String("Btn"));
+        if (i.window == mainId && i.kind == QLatin1String("widget") && button && !i.inView.isEmpty()) {
+            EXPECT_FALSE(i.inView.intersects(shown.first().rect))
+                << i.cls.toStdString() << " " << i.name.toStdString() << " at " << i.inView.x() << "," << i.inView.y();
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "KvDialogRunner.h"
 
 #include "KvAppSettings.h"
+#include "KvClientStyleSheet.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreview.h"
 #include "KvPreviewDrag.h"
@@ -26,6 +27,8 @@
 #include <QFile>
 #include <QtTest/QTest>
 #include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -80,6 +83,20 @@ TEST_F(Grid, page_chooses_the_first_layout_with_enough_windows)
         ASSERT_NE(layout(i), nullptr) << i;
         EXPECT_EQ(layout(i)->count(), counts[i]) << i;
     }
+}
+
+// A page opened on an empty grid shows its one page in the page box at once,
+// not an empty box until a channel opens.
+TEST_F(Grid, an_empty_grid_shows_page_one_of_one)
+{
+    KvPreview page;
+    auto *box = page.findChild<QLineEdit *>(QStringLiteral("m_pEditPage"));
+    auto *pages = page.findChild<QLabel *>(QStringLiteral("m_pLabPage"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(page.grid()->isAllPreviewStop());
+    EXPECT_EQ(box->text(), QStringLiteral("1"));
+    EXPECT_EQ(pages->text(), QStringLiteral("/1"));
 }
 
 TEST_F(Grid, device_login_offers_no_128_window_layout)
@@ -1238,22 +1255,6 @@ TEST_F(Grid, page_picture_shows_its_tool_bar_whole)
     settleWorker();
 }
 
-namespace {
-double relativeLuminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-double contrastRatio(QRgb a, QRgb b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-} // namespace
 
 // On the client's theme every shown button of the tool bar under the grid
 // says what it does, and an enabled one's picture stands out from the bar
@@ -1286,11 +1287,7 @@ TEST_F(Grid, tool_bar_buttons_say_what_they_do_and_stand_out_from_the_bar)
             if (!b->isEnabled())
                 continue;
             ++checked;
-            double best = 1;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    best = std::max(best, contrastRatio(shot.pixel(x, y), ground));
-            EXPECT_GE(best, 3.0) << name;
+            EXPECT_GE(kvtest::bestContrast(shot, r, ground), 3.0) << name;
         }
         EXPECT_GE(checked, 5);
     }

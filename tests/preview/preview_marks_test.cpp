@@ -13,6 +13,8 @@
 #include "PreviewVideoMarks.h"
 
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QThread>
 
@@ -540,6 +542,61 @@ TEST_F(Marks, dewarping_hands_the_mouse_to_the_player_until_mode_41)
     v->setFisheyeModeRsp(PreviewVideo::kFisheyeNone);
     move({10, 10});
     EXPECT_EQ(FakeSdk::instance().count("kv_fisheye_mouse_control"), 1);
+}
+
+// Digital zoom and the 3D rectangle leave de-warping on: a drag and the wheel
+// still turn the fisheye view and draw no zoom rectangle.
+TEST_F(Marks, dewarping_keeps_the_mouse_and_the_wheel_under_zoom_and_the_3d_rectangle)
+{
+    for (const bool zoom : {true, false}) {
+        SCOPED_TRACE(zoom ? "digital zoom" : "3D rectangle");
+        KvPreview page;
+        openPage(page, 1);
+        PreviewVideo *v = page.grid()->windows()[0]->video();
+        QWidget *w = v->videoWidget();
+        const int mouseBefore = FakeSdk::instance().count("kv_fisheye_mouse_control");
+        auto sentTexts = [&] {
+            std::vector<std::string> out;
+            const std::vector<FakeCall> calls = FakeSdk::instance().callsOf("kv_fisheye_mouse_control");
+            for (size_t i = size_t(mouseBefore); i < calls.size(); ++i)
+                out.push_back(calls[i].texts.at(0));
+            return out;
+        };
+        const int viewsBefore = FakeSdk::instance().count("kv_adjust_render_frame_rect");
+        if (zoom)
+            v->Zoom();
+        else
+            v->setBoolPtzRect(true);
+        v->setFisheyeModeRsp(3);
+        QSignalSpy bound(v, &PreviewVideo::ptzBoundRect);
+        auto mouse = [&](QEvent::Type t, QPoint p) {
+            QMouseEvent e(t, p, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        mouse(QEvent::MouseButtonPress, {10, 10});
+        mouse(QEvent::MouseMove, {110, 90});
+        EXPECT_TRUE(v->selection().isNull()) << "no zoom rectangle is drawn";
+        mouse(QEvent::MouseButtonRelease, {110, 90});
+        QWheelEvent wheel(QPointF(50, 50), w->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w, &wheel);
+        const std::vector<std::string> sent = sentTexts();
+        QStringList flags;
+        for (const std::string &j : sent)
+            flags << QJsonDocument::fromJson(QByteArray::fromStdString(j)).object().value("mouse flag").toString();
+        EXPECT_EQ(flags, QStringList({"mouse lbutton down", "mouse move", "mouse lbutton up", "mouse wheel"}));
+        ASSERT_EQ(sent.size(), 4u);
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(sent[3])).object().value("mouse delta").toInt(), 120);
+        EXPECT_EQ(FakeSdk::instance().count("kv_adjust_render_frame_rect"), viewsBefore) << "the drag zoomed nothing";
+        EXPECT_EQ(bound.count(), 0) << "the drag positions no camera";
+        // Undistorted again: the drag is zoom's or the rectangle's once more.
+        v->setFisheyeModeRsp(PreviewVideo::kFisheyeNone);
+        mouse(QEvent::MouseButtonPress, {10, 10});
+        mouse(QEvent::MouseMove, {110, 90});
+        EXPECT_EQ(v->selection(), QRect(10, 10, 100, 80));
+        mouse(QEvent::MouseButtonRelease, {110, 90});
+        EXPECT_EQ(sentTexts().size(), 4u);
+    }
 }
 
 TEST_F(Marks, an_idle_window_paints_its_plain_background)

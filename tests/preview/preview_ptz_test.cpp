@@ -433,6 +433,44 @@ TEST_F(Ver2, lens_buttons_and_coaxial_mode)
     EXPECT_EQ(panel.comboxTrackTour->currentIndex(), 0);
 }
 
+// The disc shows which keys it drives: the coaxial disc looks apart from the
+// PTZ disc, each shows a pressed direction lit, and switching back and forth
+// keeps one slice per disc state.
+TEST_F(Ver2, the_coaxial_disc_looks_apart_from_the_ptz_disc)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"utc_protocol", items({"COAX1"})}}, nullptr);
+    PTZPushButton *disc = panel.PtzDisc;
+    ASSERT_EQ(disc->size(), QSize(144, 144));
+    auto look = [disc] { return disc->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    ASSERT_EQ(disc->slices().size(), 10) << "at rest and each of the nine zones pressed";
+    const QImage ptz = look();
+    QTest::mousePress(disc, Qt::LeftButton, {}, QPoint(72, 12));
+    const QImage ptzUp = look();
+    QTest::mouseRelease(disc, Qt::LeftButton, {}, QPoint(72, 12));
+    EXPECT_GT(differing(ptz, ptzUp), 200) << "the pressed direction is lit";
+    panel.m_pChkUtc->setChecked(true);
+    ASSERT_TRUE(panel.isUtcMode());
+    EXPECT_EQ(disc->slices().size(), 10);
+    const QImage coax = look();
+    EXPECT_GT(differing(ptz, coax), 2000) << "coaxial mode looks like the PTZ disc";
+    disc->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_disc_coaxial.png"));
+    QTest::mousePress(disc, Qt::LeftButton, {}, QPoint(132, 72));
+    EXPECT_GT(differing(coax, look()), 200) << "the pressed coaxial key is lit";
+    QTest::mouseRelease(disc, Qt::LeftButton, {}, QPoint(132, 72));
+    panel.m_pChkUtc->setChecked(false);
+    EXPECT_EQ(disc->slices().size(), 10);
+    EXPECT_EQ(differing(ptz, look()), 0) << "back to the PTZ disc";
+    ptz.save(kvtest::pictureDir() + QStringLiteral("/ptz_disc.png"));
+}
+
 TEST_F(Ver2, tours_list_rows_start_and_stop)
 {
     PTZControlWidgetVer2 panel;

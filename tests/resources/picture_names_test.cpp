@@ -330,8 +330,6 @@ const QList<ComposedName> &composedNames()
 const QHash<QString, QString> &drawnWithoutPicture()
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("preview/PTZ_disc"), QStringLiteral("the PTZ direction disc paints its own ring and arrows")},
-        {QStringLiteral("preview/Ptz_discUtc"), QStringLiteral("the PTZ direction disc paints its own ring and arrows")},
     };
     return names;
 }

@@ -10,6 +10,9 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvtest {
 
 class ClientStyleSheet {
@@ -42,6 +45,33 @@ inline int brightestGray(const QImage &picture, const QRect &part = QRect())
         for (int x = r.left(); x <= r.right(); ++x)
             most = qMax(most, qGray(picture.pixel(x, y)));
     return most;
+}
+
+// The contrast ratio of two colours (1 to 21), as the web's accessibility
+// rules measure it: text needs 4.5, a control's picture 3.
+inline double contrastRatio(QRgb a, QRgb b)
+{
+    auto luminance = [](QRgb c) {
+        auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The best contrast of any pixel of a part of a picture against its ground.
+inline double bestContrast(const QImage &picture, const QRect &part, QRgb ground)
+{
+    const QRect r = part & picture.rect();
+    double best = 1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            best = std::max(best, contrastRatio(picture.pixel(x, y), ground));
+    return best;
 }
 
 } // namespace kvtest

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -378,6 +379,65 @@ TEST_F(Messages, window_sits_at_the_bottom_right_inside_the_shown_window_on_the_
         EXPECT_TRUE(free.contains(placed)) << placed.x() << "," << placed.y();
         EXPECT_LE(c.area.right() - placed.right(), 1);
         EXPECT_EQ(placed.bottom(), c.area.bottom());
+    }
+}
+
+// The bottom right of the client's window holds its page's last buttons and
+// its status bar's: a message rises above every control it would cover, at
+// the window's right edge; with controls all the way up it keeps the corner.
+TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame(free.topLeft() + QPoint(10, 10), QSize(qMin(900, free.width() - 20), qMin(600, free.height() - 20)));
+    const int w = frame.width();
+    const int h = frame.height();
+    struct Case {
+        const char *what;
+        bool toTheTop; // a column of buttons up the whole right edge
+    };
+    for (const Case &c : {Case{"page and status bar buttons", false}, Case{"buttons up the whole edge", true}}) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(frame);
+        // The status bar's buttons at the very bottom, the page's tool bar
+        // above them (next and last page), a field and a box higher up.
+        auto *status = new QPushButton(QStringLiteral("^"), &window);
+        status->setGeometry(w - 40, h - 30, 30, 26);
+        auto *next = new QPushButton(QStringLiteral(">"), &window);
+        next->setGeometry(w - 120, h - 100, 40, 40);
+        auto *last = new QPushButton(QStringLiteral(">|"), &window);
+        last->setGeometry(w - 70, h - 100, 40, 40);
+        auto *page = new QLineEdit(&window);
+        page->setGeometry(w - 200, h - 95, 60, 30);
+        auto *hidden = new QPushButton(QStringLiteral("hidden"), &window);
+        hidden->setGeometry(w - 40, h - 300, 30, 30);
+        hidden->hide();
+        if (c.toTheTop)
+            for (int y = 0; y < h - 100; y += 40)
+                (new QPushButton(QStringLiteral("b"), &window))->setGeometry(w - 30, y, 28, 36);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+        Model_MsgHelper helper;
+        helper << QStringLiteral("placed");
+        Widget_Popup *popup = helper.popup();
+        ASSERT_NE(popup, nullptr);
+        const QRect placed(popup->pos(), popup->size());
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        EXPECT_TRUE(inside.contains(placed)) << placed.x() << "," << placed.y();
+        EXPECT_LE(inside.right() - placed.right(), 1);
+        if (c.toTheTop) {
+            EXPECT_EQ(placed.bottom(), inside.bottom()) << "no free place: the corner";
+            continue;
+        }
+        for (QWidget *control : {static_cast<QWidget *>(status), static_cast<QWidget *>(next),
+                                 static_cast<QWidget *>(last), static_cast<QWidget *>(page)}) {
+            const QRect r(control->mapToGlobal(QPoint(0, 0)), control->size());
+            EXPECT_FALSE(r.intersects(placed)) << control->metaObject()->className();
+        }
+        // Just above the tool bar, not higher: over the hidden button's place.
+        const int toolBarTop = next->mapToGlobal(QPoint(0, 0)).y();
+        EXPECT_LT(placed.bottom(), toolBarTop);
+        EXPECT_GE(placed.bottom(), toolBarTop - 10);
     }
 }
 

@@ -131,7 +131,8 @@ bool parseManifestLine(const QString &text, int line, PictureEntry *entry, bool 
         *error = QStringLiteral("bad height \"%1\" (1 to %2)").arg(f[3]).arg(kMaxSidePx);
         return false;
     }
-    const int maxFrames = e.kind == PictureKind::Gif ? kMaxGifFrames : kMaxStripFrames;
+    const bool disc = f[5].startsWith(QLatin1String("ptzdisc:"));
+    const int maxFrames = e.kind == PictureKind::Gif ? kMaxGifFrames : disc ? kPtzDiscFrames : kMaxStripFrames;
     if (!parseInt(f[4], 1, maxFrames, &e.frames)) {
         *error = QStringLiteral("bad frame count \"%1\" (1 to %2 for %3)")
                      .arg(f[4]).arg(maxFrames).arg(f[1]);

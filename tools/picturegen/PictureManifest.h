@@ -36,6 +36,7 @@ struct PictureEntry {
 // Limits that keep a typo from asking for a huge picture.
 constexpr int kMaxSidePx = 2048;
 constexpr int kMaxStripFrames = 4;   // normal, hover, pressed, disabled
+constexpr int kPtzDiscFrames = 10;   // ptzdisc: at rest, then each of its nine zones pressed
 constexpr int kMaxGifFrames = 64;
 
 // Parses one manifest line. Returns false with an error (without the line

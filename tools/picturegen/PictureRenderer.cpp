@@ -269,6 +269,73 @@ void drawGrid(QPainter *p, const QString &arg, const QRectF &box, const QColor &
     }
 }
 
+// The PTZ direction disc, one frame per state of the disc widget: frame 0 at
+// rest, frame k with zone k pressed (1 up, 2 up right, 3 right, 4 down right,
+// 5 centre, 6 down, 7 down left, 8 left, 9 up left). The ring and the centre
+// follow the widget's press zones: the centre within 20 pixels, the ring
+// from the half side less 25 pixels out to the edge. "ptz" shows the eight
+// directions in blue; "coax" (the coaxial menu keys) shows only the four keys
+// a coaxial camera answers, in amber, with a menu mark in the centre.
+constexpr double kDiscCentreRadiusPx = 20.0;
+constexpr double kDiscRingInsetPx = 25.0;
+
+void drawPtzDisc(QPainter *p, const QString &kind, const QRectF &frame, int pressed, int scale)
+{
+    const bool coax = kind == QLatin1String("coax");
+    const QColor ring = coax ? QColor(0x4a, 0x3b, 0x22) : QColor(0x2b, 0x3a, 0x48);
+    const QColor lit = coax ? QColor(0xd9, 0x8e, 0x2b) : QColor(0x3d, 0x8e, 0xb9);
+    const QColor mark = coax ? QColor(0xf3, 0xd9, 0xa8) : QColor(0xd8, 0xe2, 0xea);
+    const QPointF c = frame.center();
+    const double outer = std::min(frame.width(), frame.height()) / 2.0 - scale;
+    const double inset = kDiscRingInsetPx * scale;
+    const double inner = std::sqrt(std::max(0.0, (frame.width() / 2.0 - inset) * (frame.height() / 2.0 - inset)));
+    const double centre = kDiscCentreRadiusPx * scale;
+    // Zone codes 1..9 by angle (degrees, counter-clockwise from the right); 5 is the centre.
+    static const int kAngles[] = {90, 45, 0, 315, -1, 270, 225, 180, 135};
+    auto answered = [coax](int code) { return !coax || code == 1 || code == 3 || code == 6 || code == 8; };
+    QPainterPath band;
+    band.addEllipse(c, outer, outer);
+    QPainterPath hole;
+    hole.addEllipse(c, inner, inner);
+    band = band.subtracted(hole);
+    p->setPen(Qt::NoPen);
+    p->fillPath(band, ring);
+    if (pressed >= 1 && pressed <= 9 && pressed != 5 && answered(pressed)) {
+        const int a = kAngles[pressed - 1];
+        QPainterPath slice;
+        slice.moveTo(c);
+        slice.arcTo(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), a - 22.5, 45.0);
+        slice.closeSubpath();
+        p->fillPath(slice.intersected(band), lit);
+    }
+    p->setBrush(pressed == 5 ? lit : ring);
+    p->drawEllipse(c, centre, centre);
+    p->setBrush(mark);
+    if (coax) {
+        // The menu key: three short bars.
+        const double bar = centre * 0.9;
+        const double thick = std::max(1.0 * scale, centre * 0.16);
+        for (int i = -1; i <= 1; ++i)
+            p->drawRoundedRect(QRectF(c.x() - bar / 2.0, c.y() + i * centre * 0.38 - thick / 2.0, bar, thick),
+                               thick / 2.0, thick / 2.0);
+    } else {
+        p->drawEllipse(c, centre * 0.3, centre * 0.3);
+    }
+    const double mid = (outer + inner) / 2.0;
+    const double size = std::max(3.0 * scale, (outer - inner) / (coax ? 3.0 : 4.0));
+    for (int code = 1; code <= 9; ++code) {
+        if (code == 5 || !answered(code))
+            continue;
+        const double r = kAngles[code - 1] * M_PI / 180.0;
+        const QPointF dir(std::cos(r), -std::sin(r));
+        const QPointF side(-dir.y(), dir.x());
+        const QPointF tip = c + dir * (mid + size);
+        const QPointF base = c + dir * (mid - size);
+        const QPointF tri[3] = {tip, base + side * size, base - side * size};
+        p->drawPolygon(tri, 3);
+    }
+}
+
 } // namespace
 
 QString defaultIconRoot()
@@ -335,7 +402,7 @@ bool PictureRenderer::validateSymbol(const QString &symbol, QString *error) cons
     if (builtin.isEmpty()) {
         if (iconPath(symbol).isEmpty()) {
             *error = QStringLiteral("unknown symbol \"%1\": no such Adwaita icon and no built-in "
-                                    "(text:, arrow:, chart:, color:, fill:, frame:, grid:, logo:, dome:, wordmark:)")
+                                    "(text:, arrow:, chart:, color:, fill:, frame:, grid:, logo:, dome:, ptzdisc:, wordmark:)")
                          .arg(symbol);
             return false;
         }
@@ -390,6 +457,13 @@ bool PictureRenderer::validateSymbol(const QString &symbol, QString *error) cons
         int columns = 0;
         std::vector<GridWindow> windows;
         return parseGrid(arg, &rows, &columns, &windows, error);
+    }
+    if (builtin == QLatin1String("ptzdisc")) {
+        if (arg != QLatin1String("ptz") && arg != QLatin1String("coax")) {
+            *error = QStringLiteral("%1: disc is ptz or coax").arg(symbol);
+            return false;
+        }
+        return true;
     }
     if (builtin == QLatin1String("logo") || builtin == QLatin1String("dome")) {
         if (!arg.isEmpty()) {
@@ -521,6 +595,8 @@ void PictureRenderer::drawSymbol(QImage *layer, const QString &symbol, const QRe
         drawLogo(&p, box, fg);
     } else if (builtin == QLatin1String("dome")) {
         drawDome(&p, box, fg);
+    } else if (builtin == QLatin1String("ptzdisc")) {
+        drawPtzDisc(&p, arg, QRectF(0, 0, layer->width(), layer->height()), 0, scale);
     }
 }
 
@@ -639,6 +715,13 @@ QImage PictureRenderer::renderStrip(const PictureEntry &entry, int scale) const
     const int frames = entry.kind == PictureKind::Gif ? 1 : entry.frames;
     QImage strip = transparentImage(w * frames, h);
     QPainter p(&strip);
+    if (builtinName(entry.symbol) == QLatin1String("ptzdisc")) {
+        // One frame per disc state, not per button look.
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < frames; ++i)
+            drawPtzDisc(&p, builtinArg(entry.symbol), QRectF(i * w, 0, w, h), i, scale);
+        return strip;
+    }
     for (int i = 0; i < frames; ++i) {
         Look look = kStripLooks[i];
         if (i == 0)

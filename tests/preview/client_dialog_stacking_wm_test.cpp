@@ -1,0 +1,141 @@
+// The built client under a window manager (openbox): the client's dialogs
+// and its full-screen grid bypass the manager, so the client itself keeps
+// what the manager would. A dialog opened from the full-screen grid's menu
+// gives the keyboard back when it closes (Escape still leaves full screen),
+// and a file chooser asked from one of the client's dialogs shows centred
+// over that dialog and above it in the screen's stacking order.
+#include "ClientMenuWalk.h"
+#include "KvTestSupport.h"
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+using namespace clientx;
+
+class DialogStacking : public ClientMenuWalk {
+protected:
+    DialogStacking() { picturePrefix = QStringLiteral("dialog_stacking"); }
+
+    // The place of the window's top-level (its frame, for a managed one)
+    // among the root window's children, bottom to top; -1 when not there.
+    int stackPlace(const QString &id)
+    {
+        const Window top = frameOf(Window(id.toULongLong()));
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        int place = -1;
+        if (XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == top)
+                    place = int(i);
+        if (children)
+            XFree(children);
+        return place;
+    }
+    QString windowOfClass(const QString &cls) const
+    {
+        for (const Item &i : items())
+            if (i.kind == QLatin1String("window") && i.cls == cls)
+                return i.window;
+        return QString();
+    }
+    bool widgetIn(const QString &id, const QString &name, const QString &text, Item *found)
+    {
+        return waitForItem(
+            [&](const Item &i) {
+                return i.window == id && i.kind == QLatin1String("widget") && i.name == name &&
+                       (text.isEmpty() || i.text == text);
+            },
+            found);
+    }
+};
+
+TEST_F(DialogStacking, escape_leaves_full_screen_after_a_dialog_of_the_grid_menu_closed)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({QStringLiteral("--full-screen")}));
+    const QRect first(0, 0, screenSize().width() / 2, screenSize().height() / 2);
+    ASSERT_TRUE(waitFor([&] { return showsQuadrants(first); }, kStartMs + kPictureMs)) << output().right(4000).constData();
+    QString grid;
+    ASSERT_TRUE(waitFor([&] { return !(grid = windowOfClass(QStringLiteral("KvVideoScreen"))).isEmpty(); }));
+    ASSERT_TRUE(settled());
+
+    // The cell's menu: Colour opens the channel's settings dialog.
+    QString menu;
+    const QList<Item> entries = openMenu([&] { return rightClick(first.center()); }, &menu);
+    const auto colour = std::find_if(entries.begin(), entries.end(),
+                                     [](const Item &e) { return e.text == QLatin1String("Colour"); });
+    ASSERT_NE(colour, entries.end()) << "no Colour entry\n" << output().right(4000).constData();
+    const QStringList before = windowIds();
+    ASSERT_TRUE(click(colour->rect.center()));
+    QStringList opened;
+    ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); })) << output().right(4000).constData();
+    const QString dialog = opened.first();
+    ASSERT_TRUE(settled());
+    saveWholeScreen(QStringLiteral("%1_colour_over_full_screen_%2.png").arg(picturePrefix, sizeText()));
+
+    // Closed with its own close button, as an operator closes it.
+    Item close;
+    ASSERT_TRUE(widgetIn(dialog, QStringLiteral("toolbutton"), QString(), &close));
+    ASSERT_TRUE(click(close.rect.center()));
+    ASSERT_TRUE(waitFor([&] { return window(dialog).kind.isEmpty(); }));
+    ASSERT_FALSE(window(grid).kind.isEmpty()) << "the grid left full screen with the dialog";
+
+    // Escape, with the pointer still over the grid, leaves full screen.
+    const auto mainWindow = [](const Item &i) {
+        return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow");
+    };
+    Item main;
+    EXPECT_TRUE(escapeUntil([&] { return waitForItem(mainWindow, &main, kPictureMs / kEscapeTries); }))
+        << "Escape after the dialog did not leave full screen" << shownWindows().toStdString();
+}
+
+TEST_F(DialogStacking, the_map_picture_chooser_shows_centred_above_the_create_dialog)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnEmap")));
+    Item create;
+    ASSERT_TRUE(widgetIn(mainId, QStringLiteral("tablebtn"), QStringLiteral("Create"), &create))
+        << output().right(4000).constData();
+    ASSERT_TRUE(settled());
+    QStringList before = windowIds();
+    ASSERT_TRUE(click(create.rect.center()));
+    QStringList opened;
+    ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); })) << output().right(4000).constData();
+    const QString dialog = opened.first();
+    Item picture;
+    ASSERT_TRUE(widgetIn(dialog, QStringLiteral("m_btnSel"), QString(), &picture));
+    ASSERT_TRUE(settled());
+
+    before = windowIds();
+    ASSERT_TRUE(click(picture.rect.center()));
+    QString chooser;
+    ASSERT_TRUE(waitFor([&] { return !(chooser = windowOfClass(QStringLiteral("KvMacFileDialog"))).isEmpty(); }))
+        << output().right(4000).constData();
+    ASSERT_TRUE(settled());
+    saveWholeScreen(QStringLiteral("%1_map_picture_chooser_%2.png").arg(picturePrefix, sizeText()));
+    const QRect asking = window(dialog).rect;
+    const QRect shown = window(chooser).rect;
+    const int dialogPlace = stackPlace(dialog);
+    const int chooserPlace = stackPlace(chooser);
+    ASSERT_GE(dialogPlace, 0);
+    ASSERT_GE(chooserPlace, 0);
+    EXPECT_GT(chooserPlace, dialogPlace) << "the chooser is stacked below the dialog that asked for it";
+    const QRect screen(QPoint(0, 0), screenSize());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                        << shown.height();
+    // Centred over the dialog, as far as the screen lets it.
+    const QRect centred = QRect(QPoint(), shown.size()).translated(asking.center() - QRect(QPoint(), shown.size()).center());
+    if (screen.contains(centred)) {
+        EXPECT_LE((shown.center() - asking.center()).manhattanLength(), 4);
+    }
+
+    // Escape goes to the chooser, which closes; the dialog is left.
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return window(chooser).kind.isEmpty(); })) << "the chooser had no keyboard";
+    EXPECT_FALSE(window(dialog).kind.isEmpty());
+}
+
+} // namespace
