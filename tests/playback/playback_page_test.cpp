@@ -442,6 +442,70 @@ TEST_F(PlaybackPage, the_playback_right_edition_filters_the_tree_by_that_right)
     EXPECT_EQ(rights.findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexPlaybackRight);
 }
 
+// The control bar from left to right: download first, clip third, the play
+// and speed buttons, then between two stretches fisheye, layouts, full
+// screen and proportion. The layout button is there only from 5 windows on.
+TEST_F(PlaybackPage, the_control_bar_holds_its_buttons_in_order)
+{
+    const QStringList order = {
+        QStringLiteral("m_pBtnDownload"),    QStringLiteral("m_pBtnPlaySynchronize"), QStringLiteral("m_pBtnClipVideo"),
+        QStringLiteral("m_pBtnPlay"),        QStringLiteral("m_pBtnStop"),            QStringLiteral("m_pBtnPlayControl"),
+        QStringLiteral("m_pBtnReverse"),     QStringLiteral("m_pBtnSlower"),          QStringLiteral("m_pBtnFaster"),
+        QStringLiteral("m_pBtnPlaySingle"),  QStringLiteral("m_pBtnSound"),           QStringLiteral("|"),
+        QStringLiteral("m_pBtnFisheye"),     QStringLiteral("m_pBtnLayoutMenu"),      QStringLiteral("m_pBtnFullScreen"),
+        QStringLiteral("m_pBtnSwitchScale"), QStringLiteral("|")};
+    widget_basic_playback sixteen(nullptr, 16);
+    for (widget_basic_playback *p : {page.get(), &sixteen}) {
+        SCOPED_TRACE(p->windowCount());
+        QLayout *row = p->controlBar()->layout();
+        ASSERT_NE(row, nullptr);
+        QStringList seen;
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem *item = row->itemAt(i);
+            seen << (item->widget() ? item->widget()->objectName() : QStringLiteral("|"));
+        }
+        EXPECT_EQ(seen, order);
+        p->resize(1280, 800);
+        p->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(p, kvtest::deadlineMs(5000)));
+        // Shown left to right in that order.
+        int x = -1;
+        for (const QString &name : order) {
+            auto *b = p->controlBar()->findChild<QWidget *>(name);
+            if (!b || !b->isVisible())
+                continue;
+            EXPECT_GT(b->x(), x) << name.toStdString();
+            x = b->x();
+        }
+        p->controlBar()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_basic_bar_%1_windows.png")
+                                                                .arg(p->windowCount()));
+        p->hide();
+    }
+    EXPECT_FALSE(page->layoutButton()->isVisibleTo(page->controlBar()));
+    EXPECT_EQ(page->layoutMenu(), nullptr);
+    EXPECT_TRUE(sixteen.layoutButton()->isVisibleTo(sixteen.controlBar()));
+    EXPECT_NE(sixteen.layoutMenu(), nullptr);
+}
+
+// The fisheye mode picker lives in the client's dialog frame titled
+// "Fisheye", a child of the page that stays on top of it and lets the page
+// be used while it is open.
+TEST_F(PlaybackPage, the_fisheye_picker_is_a_titled_dialog_kept_on_top)
+{
+    KvFisheyeModeWidget *picker = page->fisheyePicker();
+    ASSERT_NE(picker, nullptr);
+    auto *dialog = qobject_cast<Dialog_Base *>(picker->window());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, page->fisheyeDialog());
+    EXPECT_EQ(dialog->contentWidget(), picker);
+    EXPECT_EQ(dialog->parentWidget(), page.get());
+    EXPECT_EQ(dialog->getDialogTitle()->title(), LoadStringFromID(88));
+    EXPECT_EQ(dialog->windowTitle(), LoadStringFromID(88));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 // Download and clip wait for a current window that shows a channel.
 TEST_F(PlaybackPage, download_and_clip_follow_the_current_window_s_channel)
 {
@@ -1434,10 +1498,9 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
     Widget_Playback_Video *w = page->window(0);
     pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     emit w->openFisheye(); // not playing: nothing opens
-    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
     page->playAll();
     emit w->openFisheye();
-    ASSERT_NE(page->fisheyeDialog(), nullptr);
     EXPECT_TRUE(page->fisheyeDialog()->isVisible());
     // Wall mount, fifth view: combination 29.
     page->fisheyePicker()->m_mountBtnList.at(1)->click();
@@ -1491,7 +1554,7 @@ TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
     pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     dev->m_factoryType = 3;
     emit page->window(0)->openFisheye();
-    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
     dev->m_factoryType = 6;
 }
 
@@ -1505,7 +1568,7 @@ TEST_F(PlaybackPage, fisheye_of_a_plain_camera_is_refused_with_a_message)
     Model_MsgHelper helper;
     Model_MsgHelper::setInstance(&helper);
     emit page->window(0)->openFisheye();
-    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
     EXPECT_FALSE(page->window(0)->isFisheyePicker());
     EXPECT_FALSE(page->window(0)->isFisheyeMode());
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1039));
