@@ -255,8 +255,9 @@ void widget_basic_playback::InitWidget()
         if (playing) {
             m_calendar->setEnabled(false);
         } else if (!VideoisPlaying()) {
-            m_calendar->setEnabled(true);
-            setSoundButtonOff();
+            // The menu stopped the last playing window: the page is stopped
+            // as its stop button leaves it, so that its play button plays.
+            stopAll();
             m_ctrlBar->setControlbarhide();
         }
         setControlBtnEnable();

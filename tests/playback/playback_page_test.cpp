@@ -751,6 +751,34 @@ TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
     EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
 }
 
+// The menu stops one window after the other: while one plays the page
+// plays on; once the last has stopped the page is stopped, and the bar's
+// play button plays the windows again.
+TEST_F(PlaybackPage, after_the_menu_stopped_the_last_window_the_bar_s_play_plays_again)
+{
+    using A = KvPlaybackGridBase;
+    Widget_Playback_Videos *grid = page->videos();
+    searchBothChannels();
+    page->playButton()->click();
+    ASSERT_TRUE(page->window(0)->isPlaying() && page->window(1)->isPlaying());
+    ASSERT_EQ(page->playState(), 2);
+    for (int i : {0, 1}) {
+        page->window(i)->setSelected(true);
+        grid->prepareMenu();
+        ASSERT_TRUE(grid->action(A::Stop)->isEnabled()) << i;
+        grid->action(A::Stop)->trigger();
+        EXPECT_EQ(page->playState(), i == 0 ? 2 : 0) << i;
+    }
+    EXPECT_EQ(page->playButton()->toolTip(), LoadStringFromID(190));
+    EXPECT_TRUE(page->calendar()->isEnabled());
+    ASSERT_TRUE(page->playButton()->isEnabled());
+    page->playButton()->click();
+    EXPECT_TRUE(page->window(0)->isPlaying());
+    EXPECT_TRUE(page->window(1)->isPlaying());
+    EXPECT_EQ(page->playState(), 2);
+    page->stopAll();
+}
+
 // A double click on a window shows it alone; a second one brings back the
 // layout that was shown.
 TEST_F(PlaybackPage, a_double_click_shows_the_window_alone_and_a_second_one_brings_the_layout_back)
