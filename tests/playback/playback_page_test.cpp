@@ -72,6 +72,9 @@
 #include <QSettings>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QTableView>
 #include <QCursor>
 #include <QSignalSpy>
 
@@ -504,6 +507,69 @@ TEST_F(PlaybackPage, the_fisheye_picker_is_a_titled_dialog_kept_on_top)
     EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(dialog->isModal());
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The download button's file list under the client's style sheet: the
+// table fits its dialog with every column shown (no horizontal scroll
+// bar), the dialog frame holds its content, and an unticked file's state
+// reads on the dark rows.
+TEST_F(PlaybackPage, the_download_file_list_fits_its_dialog_and_its_states_read)
+{
+    ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
+    struct Restore {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
+    answerDays([](quint64) {
+        return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0}),
+                                 item("2024-03-05 09:40:00 - 2024-03-05 10:40:00", 2, {0})};
+    });
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    page->window(0)->setSelected(true);
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+        int runs = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            ++runs;
+            auto *content = qobject_cast<Widget_Playback_DownloadRecord_File *>(d->contentWidget());
+            if (!content)
+                return int(ResultCancelled);
+            d->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d, kvtest::deadlineMs(5000)));
+            QCoreApplication::processEvents();
+            // The frame holds the whole content.
+            EXPECT_TRUE(d->rect().contains(content->geometry())) << content->width() << " in " << d->width();
+            EXPECT_GE(content->width(), content->minimumSizeHint().width());
+            QTableView *table = content->table();
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+            const int last = table->model()->columnCount() - 1;
+            EXPECT_LE(table->horizontalHeader()->sectionViewportPosition(last) +
+                          table->horizontalHeader()->sectionSize(last),
+                      table->viewport()->width());
+            EXPECT_GE(table->horizontalHeader()->sectionSize(last), 80) << "the saved path column";
+            // "Not selected" drawn light over the dark rows.
+            const QModelIndex state = table->model()->index(0, 4);
+            EXPECT_EQ(state.data().toString(), LoadStringFromID(773));
+            const QImage shown = table->viewport()->grab().toImage();
+            const QRect cell = table->visualRect(state) & shown.rect();
+            int light = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    light += qGray(shown.pixel(x, y)) > 150 ? 1 : 0;
+            EXPECT_GT(light, 10);
+            d->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_download_file_dialog_%1x%2.png")
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
+            d->hide();
+            return int(ResultCancelled);
+        });
+        page->downloadButton()->click();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 // Download and clip wait for a current window that shows a channel.
