@@ -4,6 +4,7 @@
 #include "KvAppSettings.h"
 #include "KvDate.h"
 #include "KvRevealFile.h"
+#include "KvTreeView.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -42,6 +43,15 @@ bool lightText()
 {
     const KvAppSettings *s = KvAppSettings::instance();
     return s && s->isLightText;
+}
+
+// The plain text colour of the rows: the model's black is made for light
+// tables; on the theme's dark rows the view's own text colour reads.
+QColor plainTextColour(const QStyleOptionViewItem &option)
+{
+    if (lightText())
+        return QColor(221, 221, 221);
+    return option.widget ? option.widget->palette().color(QPalette::Text) : QColor(0, 0, 0);
 }
 
 QString timeText(const DateTime &t, quint8 dst)
@@ -305,11 +315,21 @@ void KvPBDownloadFileDelegate::paint(QPainter *painter, const QStyleOptionViewIt
             painter->restore();
         }
         painter->save();
-        painter->setPen(lightText() ? QColor(221, 221, 221) : QColor(0, 0, 0));
+        painter->setPen(plainTextColour(option));
         painter->drawText(QRect(box.right() + 6, box.top() - 2, 50, 20), Qt::AlignLeft | Qt::AlignVCenter,
                           QString::number(index.row() + 1));
         painter->restore();
     }
+}
+
+void KvPBDownloadFileDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A plain state ("Not selected", "Waiting") reads in the view's text
+    // colour over the model's black; the red of a failure stays.
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.canConvert<QColor>() && foreground.value<QColor>() == QColor(Qt::black))
+        kvUseViewTextColour(option);
 }
 
 bool KvPBDownloadFileDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

@@ -72,6 +72,9 @@ public:
     // (null puts the desktop's back).
     static void setFileRevealer(std::function<void(const QString &path)> revealer);
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     bool m_downloading = false;
 };

@@ -26,6 +26,7 @@
 #include "Widget_Playback_PlayControl.h"
 #include "kvBaseComboBox.h"
 #include "kvLocalTreeModel.h"
+#include "kvPlaybackPopups.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
 #include "kvPBBackupRecordModel.h"
@@ -285,15 +286,11 @@ void Widget_LocalPlayback::CreateWidget()
         w->installEventFilter(m_pWndBar);
         m_windows.append(w);
     }
-    if (m_nWndCount > 4) {
-        m_pLayoutMenu = new KvVideoScreenLayoutMenu;
-        m_pLayoutMenu->setLayoutNums(m_nWndCount);
-        m_pLayoutMenu->hide();
+    m_pLayoutMenu = kvpbpop::makeLayoutMenu(m_pBtnLayoutMenu, m_nWndCount);
+    if (m_pLayoutMenu) {
         connect(m_pBtnLayoutMenu, &QPushButton::clicked, this, &Widget_LocalPlayback::showLayoutMenu);
         connect(m_pLayoutMenu, &KvVideoScreenLayoutMenu::currentIndexChanged, this,
                 &Widget_LocalPlayback::layoutMenuResponse);
-    } else {
-        m_pBtnLayoutMenu->hide();
     }
 }
 

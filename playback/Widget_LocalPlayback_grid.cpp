@@ -7,13 +7,13 @@
 #include "KvVideoScreenLayoutMenu.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Videos.h"
+#include "kvPlaybackPopups.h"
 
 #include <QGridLayout>
 
 namespace {
 constexpr int kLgLastBuiltIn = 18;
 constexpr int kLgLastWindowAbove = 3;
-constexpr int kLgMenuRise = 150;
 
 // The window count of a built-in layout index.
 int lgLastWindow(int layout, KvVideoScreenLayout *l)
@@ -125,11 +125,7 @@ void Widget_LocalPlayback::mouseDoubleRes()
 
 void Widget_LocalPlayback::showLayoutMenu()
 {
-    if (!m_pLayoutMenu)
-        return;
-    const QPoint at = m_pBtnLayoutMenu->mapToGlobal(QPoint(0, 0));
-    m_pLayoutMenu->move(at.x() - m_pLayoutMenu->width(), at.y() - kLgMenuRise);
-    m_pLayoutMenu->show();
+    kvpbpop::showLayoutMenu(m_pLayoutMenu, m_pBtnLayoutMenu);
 }
 
 void Widget_LocalPlayback::layoutMenuResponse(int layout)

@@ -49,6 +49,8 @@ constexpr int kOvMsgWrongPassword = 2397;
 constexpr int kOvMsgAviFailed = 653;
 constexpr int kOvMsgFileFailed = 654;
 constexpr int kOvTitlePassword = 2402;
+// The list button's tooltip once it has been pressed, whichever way it left the list.
+constexpr int kOvTipListToggle = 3310;
 constexpr int kOvPasswordMin = 6;
 constexpr int kOvPasswordMax = 32;
 const char *const kOvSuffixes[] = {"rf", "mp4", "avi", "lf"};
@@ -618,7 +620,7 @@ void Widget_Menu_OpenVideo::hideListWidget()
     m_bListShown = !m_bListShown;
     for (QWidget *w : {static_cast<QWidget *>(ClearRecFiles), static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_search)})
         w->setVisible(m_bListShown);
-    setButton(showOrHideBtn, m_bListShown ? "playback/LeftTimeline" : "playback/RightTimeline", 762);
+    setButton(showOrHideBtn, m_bListShown ? "playback/LeftTimeline" : "playback/RightTimeline", kOvTipListToggle);
     showOrHideBtn->setIconSize(QSize(20, 20));
 }
 

@@ -9,6 +9,7 @@
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
 #include "Dialog_Base.h"
+#include "kvPlaybackPopups.h"
 #include "KvDialogRunner.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvPreviewEnv.h"
@@ -328,12 +329,7 @@ void Widget_Playback_Fisheye::InitWindows()
 
     // The pop-up picker lives in a framed dialog of its own, kept on top.
     m_picker = new KvFisheyeModeWidget(nullptr);
-    m_pickerDialog = new Dialog_Base(LoadStringFromID(kPopTipFisheye), this, false, 0);
-    m_pickerDialog->setContentWidget(m_picker);
-    m_pickerDialog->setWindowFlags(m_pickerDialog->windowFlags() | Qt::WindowStaysOnTopHint);
-    m_pickerDialog->move(600, 300);
-    m_pickerDialog->raise();
-    m_pickerDialog->hide();
+    m_pickerDialog = kvpbpop::makeFisheyeDialog(this, m_picker);
 
     m_ctrlBar = new Widget_Playback_Controlbar(m_video);
     m_ctrlBar->hide();

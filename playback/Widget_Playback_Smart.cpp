@@ -206,6 +206,24 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_pCurWnd = m_window;
     connect(m_videos, &Widget_Playback_Videos::exitFullscreen, stack,
             [this, stack] { stack->setCurrentWidget(m_videos); });
+    // The window's menu plays and stops the window itself: the page's play
+    // state, buttons and calendar follow, so that the bar's play button then
+    // starts (or pauses) the window as it shows.
+    connect(m_videos, &Widget_Playback_Videos::onVideoPlayStateChange, this, [this](bool playing) {
+        if (!playing) {
+            stopVideo();
+            return;
+        }
+        if (!m_window->isPlaying())
+            return;
+        const bool wasStopped = m_playState == kvpb::kPlayStateStopped;
+        setPlayOrPauseState(!m_window->isPaused(), m_window->isPaused() ? kvpb::kPlayStatePaused
+                                                                         : kvpb::kPlayStatePlaying);
+        m_calendar->setEnabled(false);
+        setControlBtnEnable(true);
+        if (wasStopped)
+            emit smartPlayBackSig(true);
+    });
     right->addWidget(frame, 1);
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("m_pControlBar"));

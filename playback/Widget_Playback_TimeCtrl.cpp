@@ -311,7 +311,10 @@ void Widget_Playback_TimeCtrl::mouseMoveEvent(QMouseEvent *event)
 
 void Widget_Playback_TimeCtrl::wheelEvent(QWheelEvent *event)
 {
-    m_head->wheelZoom(event->angleDelta().y() > 0);
+    // Clip mode holds the ruler as its zoom buttons are disabled: the wheel
+    // does not zoom it either.
+    if (!m_clipMode)
+        m_head->wheelZoom(event->angleDelta().y() > 0);
     event->ignore();
 }
 

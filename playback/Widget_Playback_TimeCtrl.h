@@ -121,6 +121,9 @@ private:
     void clipRelease();
     void paintClip(QPainter &painter);
     void placeClipLine(QWidget *line, int x);
+    // The ruler's span or scale changed: the clip points go back to the
+    // columns of their times.
+    void followClipTimes();
 
     QVector<kvTimeControlItem *> m_bars;
     kvTimeHeadWidge *m_head = nullptr;

@@ -35,6 +35,26 @@ void Widget_Playback_TimeCtrl::initClip()
         (*line)->setStyleSheet(QStringLiteral("background-color:rgba(230, 184, 175);"));
         (*line)->hide();
     }
+    // The cut that is downloaded is the one of the texts: the marks stay on
+    // those times whatever changes the ruler (a wider or narrower line).
+    connect(m_head, &kvTimeHeadWidge::SendRefreshSig, this, &Widget_Playback_TimeCtrl::followClipTimes);
+}
+
+void Widget_Playback_TimeCtrl::followClipTimes()
+{
+    if (!m_clipMode)
+        return;
+    const auto follow = [this](const QString &text, QPoint &point, QWidget *line) {
+        const QTime t = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+        if (!t.isValid())
+            return;
+        point.setX(m_head->ruler().timeToPos(t) + kvTimeRuler::kOrigin);
+        point.setX(qBound(kvTimeRuler::kOrigin, point.x(), qMax(kvTimeRuler::kOrigin, width() - kRightReserve)));
+        placeClipLine(line, point.x());
+    };
+    follow(m_clipStartText, m_clipStartPoint, m_clipStartLine);
+    follow(m_clipEndText, m_clipEndPoint, m_clipEndLine);
+    update();
 }
 
 void Widget_Playback_TimeCtrl::placeClipLine(QWidget *line, int x)

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace kvdownloaddlg {
@@ -83,9 +84,17 @@ QCheckBox *setUpFileTable(QTableView *table, QAbstractItemModel *model, QAbstrac
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setModel(model);
     table->setItemDelegate(delegate);
-    for (int c = 0; c < look.columns; ++c)
+    int columnsWidth = 0;
+    for (int c = 0; c < look.columns; ++c) {
         table->setColumnWidth(c, look.columnWidths[c]);
+        columnsWidth += look.columnWidths[c];
+    }
     table->horizontalHeader()->setStretchLastSection(true);
+    // The table is at least as wide as its columns, with room for its frame
+    // and a vertical scroll bar, so that the dialog that holds it grows to
+    // show every column (the saved path included) without a horizontal
+    // scroll bar.
+    table->setMinimumWidth(columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width());
     auto *box = new QCheckBox(table->horizontalHeader()->viewport());
     box->setTristate(true);
     box->setCheckState(Qt::Unchecked);

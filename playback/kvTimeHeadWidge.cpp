@@ -181,4 +181,7 @@ void kvTimeHeadWidge::resizeEvent(QResizeEvent *event)
     m_btnZoomPlus->move(x + step, kButtonTop);
     m_btnZoomMinus->move(x + 2 * step, kButtonTop);
     QWidget::resizeEvent(event);
+    // A new width is a new scale of the ruler.
+    if (event->oldSize().width() != width())
+        emit SendRefreshSig();
 }

@@ -4,6 +4,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
 #include "GlobalArg.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvAppSettings.h"
@@ -18,6 +19,7 @@
 #include "KvTreeView.h"
 #include "KvVolumeWidget.h"
 #include "KvVideoScreenLayout.h"
+#include "KvVideoScreenLayoutMenu.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -90,6 +92,7 @@ enum StringId {
     kTipSound = 253,
     kTipSwitchScale = 2575,
     kTipFisheye = 88,
+    kTipLayoutMenu = 118,
 };
 
 } // namespace
@@ -130,6 +133,7 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
     connect(m_syncTimer, &QTimer::timeout, this, &widget_basic_playback::onSyncTick);
     m_windows.reserve(windowCount);
     InitWidget();
+    initFisheyeDialog();
     for (int i = 0; i < windowCount; ++i) {
         auto *w = new Widget_Playback_Video(m_videos, this);
         w->setWndIndex(i);
@@ -175,6 +179,12 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
         m_windows.push_back(w);
     }
     m_order = m_windows;
+    m_layoutMenu = kvpbpop::makeLayoutMenu(m_btnLayoutMenu, windowCount);
+    if (m_layoutMenu) {
+        connect(m_btnLayoutMenu, &QPushButton::clicked, this, &widget_basic_playback::showLayoutMenu);
+        connect(m_layoutMenu, &KvVideoScreenLayoutMenu::currentIndexChanged, this,
+                &widget_basic_playback::layoutMenuResponse);
+    }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
     if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
         connect(users, &kvAccountTableModel::curUserChangeSingal, this, &widget_basic_playback::stopAll);
@@ -187,8 +197,7 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
 widget_basic_playback::~widget_basic_playback()
 {
     // The picker hides with its dialog after the window list is gone.
-    if (m_fisheyePicker)
-        disconnect(m_fisheyePicker, nullptr, this, nullptr);
+    disconnect(m_fisheyePicker, nullptr, this, nullptr);
     for (Widget_Playback_Video *w : qAsConst(m_windows))
         w->removeEventFilter(this);
     m_syncTimer->stop();
@@ -197,6 +206,7 @@ widget_basic_playback::~widget_basic_playback()
         w->stop();
     clearSearchParam();
     m_pCurWnd = nullptr;
+    delete m_layoutMenu;
 }
 
 void widget_basic_playback::InitWidget()
@@ -245,8 +255,9 @@ void widget_basic_playback::InitWidget()
         if (playing) {
             m_calendar->setEnabled(false);
         } else if (!VideoisPlaying()) {
-            m_calendar->setEnabled(true);
-            setSoundButtonOff();
+            // The menu stopped the last playing window: the page is stopped
+            // as its stop button leaves it, so that its play button plays.
+            stopAll();
             m_ctrlBar->setControlbarhide();
         }
         setControlBtnEnable();
@@ -387,22 +398,24 @@ QWidget *widget_basic_playback::buildControlBar()
         m_speedBar->move(at);
         m_speedBar->show();
     });
-    for (auto *b : {m_btnSync, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnReverse, m_btnSlower, m_btnFaster,
-                    m_btnPlaySingle, m_btnSound})
-        row->addWidget(b);
     initClipButton(bar);
-    row->addWidget(m_btnDownload);
-    row->addWidget(m_btnClipVideo);
+    for (auto *b : {m_btnDownload, m_btnSync, m_btnClipVideo, m_btnPlay, m_btnStop, m_btnPlayControl, m_btnReverse,
+                    m_btnSlower, m_btnFaster, m_btnPlaySingle, m_btnSound})
+        row->addWidget(b);
     row->addStretch(1);
     // Opened through the windows' fisheye request only.
     m_btnFisheye = barButton(bar, "m_pBtnFisheye", "fisheye/Fisheye", kTipFisheye);
     m_btnFisheye->hide();
     row->addWidget(m_btnFisheye);
+    // Hidden when the grid has fewer than 5 windows (no menu is made then).
+    m_btnLayoutMenu = barButton(bar, "m_pBtnLayoutMenu", "playback/layoutMenu", kTipLayoutMenu);
+    row->addWidget(m_btnLayoutMenu);
     row->addWidget(m_btnFullScreen);
     // The live view's picture of this button is dark for its light bar: the
     // playback bar takes a light one.
     m_btnSwitchScale = barButton(bar, "m_pBtnSwitchScale", "playback/SwitchScale", kTipSwitchScale);
     row->addWidget(m_btnSwitchScale);
+    row->addStretch(1);
     m_switchScale = new KvSwitchScale(this);
     m_switchScale->hide();
     connect(m_btnSwitchScale, &QPushButton::clicked, this, &widget_basic_playback::OnSwitchScaleClicked);
@@ -1394,6 +1407,15 @@ void widget_basic_playback::mouseDoubleRes()
     SetScreenLayout(m_layoutBeforeSingle >= 0 ? m_layoutBeforeSingle : 1);
 }
 
+void widget_basic_playback::showLayoutMenu() { kvpbpop::showLayoutMenu(m_layoutMenu, m_btnLayoutMenu); }
+
+void widget_basic_playback::layoutMenuResponse(int layout)
+{
+    SetScreenLayout(layout);
+    if (m_layoutMenu)
+        m_layoutMenu->hide();
+}
+
 void widget_basic_playback::curIndexChangedRes(int index)
 {
     if (!m_pCurWnd) {
@@ -1406,7 +1428,7 @@ void widget_basic_playback::curIndexChangedRes(int index)
         followSelectionSound(w);
         setControlBtnEnable();
         // The open fisheye dialog follows the selected window.
-        if (w->isPlaying() && m_fisheyeDialog && m_fisheyeDialog->isVisible())
+        if (w->isPlaying() && m_fisheyeDialog->isVisible())
             onBtnFisheyeClicked();
     }
 }

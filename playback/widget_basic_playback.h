@@ -25,7 +25,8 @@ class QMouseEvent;
 class KvVolumeWidget;
 class KvSwitchScale;
 class KvFisheyeModeWidget;
-class QFrame;
+class Dialog_Base;
+class KvVideoScreenLayoutMenu;
 class KvClientSvgPushBtn;
 class KvPlayBackModelDelege;
 class KvTreeView;
@@ -91,8 +92,8 @@ public:
     KvClientSvgPushBtn *switchScaleButton() const { return m_btnSwitchScale; }
     KvSwitchScale *switchScalePopup() const { return m_switchScale; }
     int displayScale() const { return m_scale; }
-    // The fisheye dialog with the mode picker (made when first opened).
-    QFrame *fisheyeDialog() const { return m_fisheyeDialog; }
+    // The fisheye dialog with the mode picker.
+    Dialog_Base *fisheyeDialog() const { return m_fisheyeDialog; }
     KvFisheyeModeWidget *fisheyePicker() const { return m_fisheyePicker; }
     KvClientSvgPushBtn *fisheyeButton() const { return m_btnFisheye; }
     Widget_Playback_PlayControl *speedBar() const { return m_speedBar; }
@@ -102,6 +103,9 @@ public:
     bool isSyncMode() const { return m_syncMode; }
     void *syncSession() const { return m_syncSession; }
     int currentLayout() const { return m_curLayout; }
+    // The layout button and its menu (null below 5 windows).
+    KvClientSvgPushBtn *layoutButton() const { return m_btnLayoutMenu; }
+    KvVideoScreenLayoutMenu *layoutMenu() const { return m_layoutMenu; }
     // The window grid: a top-level window of its own while shown full screen.
     Widget_Playback_Videos *videoGrid() const { return m_videos; }
     // The program closes: a full-screen grid goes back into the page, so no
@@ -211,6 +215,8 @@ public slots:
     // A window's double click: one window alone, and back to the layout
     // shown before (layout 1 when there was none).
     void mouseDoubleRes();
+    void showLayoutMenu();
+    void layoutMenuResponse(int layout);
     void searchResponseByDrag(kvChannelData *channel, QWidget *target, bool single);
     void openSearchConfig();
     void devChStateChange(QCheckBox *box);
@@ -228,6 +234,7 @@ private:
     void InitWidget();
     QWidget *buildSearchPane();
     QWidget *buildControlBar();
+    void initFisheyeDialog();
     QWidget *buildChannelFilter(QWidget *pane);
     QList<kvChannelData *> checkedChannels() const;
     quint64 channelKey(kvChannelData *channel) const;
@@ -323,7 +330,7 @@ private:
     KvClientSvgPushBtn *m_btnSwitchScale = nullptr;
     KvSwitchScale *m_switchScale = nullptr;
     KvClientSvgPushBtn *m_btnFisheye = nullptr;
-    QFrame *m_fisheyeDialog = nullptr;
+    Dialog_Base *m_fisheyeDialog = nullptr;
     KvFisheyeModeWidget *m_fisheyePicker = nullptr;
     bool m_fisheyeDialogPlaced = false;
     QWidget *m_controlBar = nullptr;
@@ -334,6 +341,8 @@ private:
     QScrollArea *m_channelScroll = nullptr;
     QVBoxLayout *m_paneLayout = nullptr;
     KvClientSvgPushBtn *m_btnFullScreen = nullptr;
+    KvClientSvgPushBtn *m_btnLayoutMenu = nullptr;
+    KvVideoScreenLayoutMenu *m_layoutMenu = nullptr;
     KvClientSvgPushBtn *m_btnPlayControl = nullptr;
     Widget_Playback_PlayControl *m_speedBar = nullptr;
     KvClientSvgPushBtn *m_btnClipVideo = nullptr;

@@ -6,6 +6,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvVideoScreenLayoutMenu.h"
 #include "KvVolumeWidget.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -172,6 +173,8 @@ void widget_basic_playback::OnSwitchScaleChange(int index)
 void widget_basic_playback::hideEvent(QHideEvent *event)
 {
     m_searchConfig->hide();
+    if (m_layoutMenu)
+        m_layoutMenu->hide();
     m_speedBar->hide();
     m_switchScale->hide();
     m_volume->hide();

@@ -2,19 +2,19 @@
 // selected window, opened by a window's fisheye request and following the
 // selection while it is open.
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvFisheyeModeWidget.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "kvChannelData.h"
+#include "kvPlaybackPopups.h"
 #include "widget_basic_playback.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFrame>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -45,28 +45,25 @@ void widget_basic_playback::onBtnFisheyeClicked()
     w->setFisheyePicker(true);
 }
 
+void widget_basic_playback::initFisheyeDialog()
+{
+    m_fisheyePicker = new KvFisheyeModeWidget(nullptr);
+    m_fisheyeDialog = kvpbpop::makeFisheyeDialog(this, m_fisheyePicker);
+    m_fisheyeDialog->setObjectName(QStringLiteral("m_fisheyeDialog"));
+    connect(m_fisheyePicker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
+            [this](FISHEYE_COMB_TYPE_E mode) { setFisheyeModeRes(int(mode)); });
+    connect(m_fisheyePicker, &KvFisheyeModeWidget::hideFisheye, this, [this] {
+        for (Widget_Playback_Video *w : qAsConst(m_windows))
+            w->setFisheyePicker(false);
+    });
+}
+
 void widget_basic_playback::setFishDialog(bool show)
 {
     if (!show) {
-        if (m_fisheyeDialog) {
-            m_fisheyeDialog->raise();
-            m_fisheyeDialog->hide();
-        }
+        m_fisheyeDialog->raise();
+        m_fisheyeDialog->hide();
         return;
-    }
-    if (!m_fisheyeDialog) {
-        m_fisheyeDialog = new QFrame(this, Qt::Tool);
-        m_fisheyeDialog->setObjectName(QStringLiteral("m_fisheyeDialog"));
-        auto *layout = new QVBoxLayout(m_fisheyeDialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_fisheyePicker = new KvFisheyeModeWidget(m_fisheyeDialog);
-        layout->addWidget(m_fisheyePicker);
-        connect(m_fisheyePicker, &KvFisheyeModeWidget::setFisheyeModeReq, this,
-                [this](FISHEYE_COMB_TYPE_E mode) { setFisheyeModeRes(int(mode)); });
-        connect(m_fisheyePicker, &KvFisheyeModeWidget::hideFisheye, this, [this] {
-            for (Widget_Playback_Video *w : qAsConst(m_windows))
-                w->setFisheyePicker(false);
-        });
     }
     if (!m_fisheyeDialogPlaced) {
         m_fisheyeDialogPlaced = true;

@@ -115,13 +115,15 @@ MarkFit fitMark(const QImage &screen, const QImage &picture, const QRect &place)
     MarkFit fit;
     if (picture.width() < 2 || picture.height() < 2)
         return fit;
-    // The renderer's rectangle runs from left to right + 1 (see PreviewVideo::drawFrame).
+    // The mark's rectangle holds its four edges (see kvmarks::standardMarks):
+    // the renderer covers the picture from the left edge to the right one,
+    // so the last column drawn is right - 1 and the last row bottom - 1.
     const double left = place.left();
     const double top = place.top();
-    const double width = place.right() + 1 - left;
-    const double height = place.bottom() + 1 - top;
-    for (int y = place.top(); y <= place.bottom(); ++y) {
-        for (int x = place.left(); x <= place.right(); ++x) {
+    const double width = place.right() - left;
+    const double height = place.bottom() - top;
+    for (int y = place.top(); y < place.bottom(); ++y) {
+        for (int x = place.left(); x < place.right(); ++x) {
             if (x < 0 || y < 0 || x >= screen.width() || y >= screen.height())
                 continue;
             const double u = (x + 0.5 - left) / width * picture.width() - 0.5;

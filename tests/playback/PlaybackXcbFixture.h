@@ -41,6 +41,8 @@ const QDate kDemoDay(2024, 3, 5);
 // the picture helpers; the pages' fixtures put their page on top.
 class PlaybackXcbStack : public ::testing::Test {
 protected:
+    explicit PlaybackXcbStack(int channels = kChannels) : m_channels(channels), device{pvsim::recorderFacts(channels)} {}
+
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
@@ -54,11 +56,11 @@ protected:
         media.script_playback(pattern);
         // Sent four times as fast as recorded, so that a 4x play keeps up.
         media.set_playback_timing(40000, 10000);
-        catalog.add_demo_day(kChannels);
+        catalog.add_demo_day(std::uint32_t(m_channels));
         catalog.install(device.sim());
         media.set_playback_start(
             [this](std::uint32_t channel, std::int64_t begin_s) { return catalog.first_recorded_at(channel, begin_s); });
-        ASSERT_TRUE(sim.login(device, kChannels, kWaitMs));
+        ASSERT_TRUE(sim.login(device, m_channels, kWaitMs));
         env.devs[1] = sim.dev.get();
     }
 
@@ -111,24 +113,27 @@ protected:
         shot.save(kvtest::pictureDir() + QLatin1Char('/') + name);
     }
 
+    const int m_channels;
     Display *m_x = nullptr;
     pvtest::Env env;
-    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
+    kvwraptest::WrapperTestDevice device;
     devsim::MediaDevice media{device.sim()};
     devsim::RecorderCatalog catalog;
     pvsim::SimDevice sim;
     QList<kvChannelData *> checked;
 };
 
-// The basic page at 1200 x 800 on the demo day.
+// The basic page at 1200 x 800 on the demo day (4 windows unless given).
 class PlaybackXcb : public PlaybackXcbStack {
 protected:
+    explicit PlaybackXcb(int channels = kChannels, int windows = 4) : PlaybackXcbStack(channels), m_windows(windows) {}
+
     void SetUp() override
     {
         PlaybackXcbStack::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        page = std::make_unique<widget_basic_playback>(nullptr, 4);
+        page = std::make_unique<widget_basic_playback>(nullptr, m_windows);
         page->setCheckedChannelSource([this] { return checked; });
         page->resize(1200, 800);
         page->move(0, 0);
@@ -169,6 +174,7 @@ protected:
         return ruler.posToTime(x, column) ? column : QTime();
     }
 
+    const int m_windows;
     std::unique_ptr<widget_basic_playback> page;
 };
 

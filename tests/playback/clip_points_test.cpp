@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,23 @@ protected:
     }
 
     int columnOf(const QTime &t) const { return ctrl->head()->ruler().timeToPos(t) + kvTimeRuler::kOrigin; }
+
+    // A wheel turn over the first bar: the bar leaves it unaccepted and it
+    // travels on to the control (Qt propagates only spontaneous wheel
+    // events, so it is handed on here).
+    void wheelOverBar(const QTime &at)
+    {
+        kvTimeControlItem *bar = ctrl->getTimeItemWidget(0);
+        const QPoint onBar(columnOf(at), 10);
+        QWheelEvent overBar(QPointF(onBar), QPointF(bar->mapToGlobal(onBar)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar, &overBar);
+        ASSERT_FALSE(overBar.isAccepted());
+        const QPoint p = bar->mapTo(ctrl.get(), onBar);
+        QWheelEvent overControl(QPointF(p), QPointF(ctrl->mapToGlobal(p)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(ctrl.get(), &overControl);
+    }
 
     std::unique_ptr<Widget_Playback_TimeCtrl> ctrl;
 };
@@ -129,6 +147,72 @@ TEST_F(ClipMode, a_clip_point_stays_inside_the_ruler)
     QPoint left(3, 0);
     ctrl->setVideoClipValidPoint(left);
     EXPECT_EQ(left.x(), 120);
+}
+
+// Clip mode holds the ruler: its zoom buttons are disabled and the wheel
+// does not zoom it either, so the marks and the cut keep their times. Out
+// of clip mode the wheel zooms again.
+TEST_F(ClipMode, the_wheel_does_not_zoom_the_ruler_in_clip_mode)
+{
+    ctrl->SetPointerPos(0, 10, 10, 20, false);
+    ctrl->setVideoClipModel(true);
+    ctrl->ShowDefaultThirtyMin();
+    const int level = ctrl->head()->ruler().zoomLevel();
+    const int begin = ctrl->head()->GetStartSecondTime();
+    const QPoint start = ctrl->clipStartPoint();
+    const QPoint end = ctrl->clipEndPoint();
+    ASSERT_NO_FATAL_FAILURE(wheelOverBar(QTime(10, 20)));
+    EXPECT_EQ(ctrl->head()->ruler().zoomLevel(), level);
+    EXPECT_EQ(ctrl->head()->GetStartSecondTime(), begin);
+    EXPECT_EQ(ctrl->clipStartPoint(), start);
+    EXPECT_EQ(ctrl->clipEndPoint(), end);
+    EXPECT_EQ(ctrl->cutStartText(), QLatin1String("10:10:20"));
+    EXPECT_EQ(ctrl->cutEndText(), QLatin1String("10:40:20"));
+    EXPECT_EQ(ctrl->clipStartPoint().x(), columnOf(QTime(10, 10, 20)));
+
+    ctrl->setVideoClipModel(false);
+    ctrl->setVideoClipArgument();
+    ASSERT_NO_FATAL_FAILURE(wheelOverBar(QTime(10, 20)));
+    EXPECT_EQ(ctrl->head()->ruler().zoomLevel(), level + 1);
+}
+
+// A narrower or wider time line (a window resized, the search pane folded)
+// draws the ruler at another scale: the clip marks and lines move to the
+// columns of the cut's times, which stay what the download takes, and the
+// marks are grabbed where they are drawn.
+TEST_F(ClipMode, the_clip_marks_stay_on_their_times_when_the_ruler_is_rescaled)
+{
+    ctrl->SetPointerPos(0, 10, 10, 20, false);
+    ctrl->setVideoClipModel(true);
+    ctrl->ShowDefaultThirtyMin();
+    const QTime start(10, 10, 20);
+    const QTime end(10, 40, 20);
+    const int wideStart = ctrl->clipStartPoint().x();
+    // Columns of 120 and 60 seconds (a unit of 120 minutes 60 and 120
+    // pixels wide) against 72 at the start.
+    for (const int width : {920, 1640}) {
+        SCOPED_TRACE(width);
+        ctrl->resize(width, ctrl->height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ctrl->head()->width(), width);
+        EXPECT_EQ(ctrl->getCutStartTime(), start);
+        EXPECT_EQ(ctrl->getCutEndTime(), end);
+        EXPECT_EQ(ctrl->clipStartPoint().x(), columnOf(start));
+        EXPECT_EQ(ctrl->clipEndPoint().x(), columnOf(end));
+        EXPECT_EQ(ctrl->clipStartLine()->x(), columnOf(start));
+        EXPECT_EQ(ctrl->clipEndLine()->x(), columnOf(end));
+        EXPECT_NE(ctrl->clipStartPoint().x(), wideStart);
+        if (width == 920)
+            ctrl->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_clip_mode_narrow.png"));
+    }
+    // The end mark is grabbed where it is drawn now.
+    ctrl->repaint();
+    const QPoint endMark(columnOf(end), 40);
+    send(QEvent::MouseButtonPress, endMark);
+    send(QEvent::MouseMove, QPoint(columnOf(QTime(11, 0, 0)), 40));
+    send(QEvent::MouseButtonRelease, QPoint(columnOf(QTime(11, 0, 0)), 40));
+    EXPECT_EQ(ctrl->getCutEndTime(), QTime(11, 0, 0));
+    EXPECT_EQ(ctrl->getCutStartTime(), start);
 }
 
 } // namespace

@@ -72,6 +72,9 @@
 #include <QSettings>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QHeaderView>
+#include <QTableView>
 #include <QCursor>
 #include <QSignalSpy>
 
@@ -442,6 +445,133 @@ TEST_F(PlaybackPage, the_playback_right_edition_filters_the_tree_by_that_right)
     EXPECT_EQ(rights.findChild<kvTreeModelProxy *>()->getRexType(), kvTreeModelProxy::rexPlaybackRight);
 }
 
+// The control bar from left to right: download first, clip third, the play
+// and speed buttons, then between two stretches fisheye, layouts, full
+// screen and proportion. The layout button is there only from 5 windows on.
+TEST_F(PlaybackPage, the_control_bar_holds_its_buttons_in_order)
+{
+    const QStringList order = {
+        QStringLiteral("m_pBtnDownload"),    QStringLiteral("m_pBtnPlaySynchronize"), QStringLiteral("m_pBtnClipVideo"),
+        QStringLiteral("m_pBtnPlay"),        QStringLiteral("m_pBtnStop"),            QStringLiteral("m_pBtnPlayControl"),
+        QStringLiteral("m_pBtnReverse"),     QStringLiteral("m_pBtnSlower"),          QStringLiteral("m_pBtnFaster"),
+        QStringLiteral("m_pBtnPlaySingle"),  QStringLiteral("m_pBtnSound"),           QStringLiteral("|"),
+        QStringLiteral("m_pBtnFisheye"),     QStringLiteral("m_pBtnLayoutMenu"),      QStringLiteral("m_pBtnFullScreen"),
+        QStringLiteral("m_pBtnSwitchScale"), QStringLiteral("|")};
+    widget_basic_playback sixteen(nullptr, 16);
+    for (widget_basic_playback *p : {page.get(), &sixteen}) {
+        SCOPED_TRACE(p->windowCount());
+        QLayout *row = p->controlBar()->layout();
+        ASSERT_NE(row, nullptr);
+        QStringList seen;
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem *item = row->itemAt(i);
+            seen << (item->widget() ? item->widget()->objectName() : QStringLiteral("|"));
+        }
+        EXPECT_EQ(seen, order);
+        p->resize(1280, 800);
+        p->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(p, kvtest::deadlineMs(5000)));
+        // Shown left to right in that order.
+        int x = -1;
+        for (const QString &name : order) {
+            auto *b = p->controlBar()->findChild<QWidget *>(name);
+            if (!b || !b->isVisible())
+                continue;
+            EXPECT_GT(b->x(), x) << name.toStdString();
+            x = b->x();
+        }
+        p->controlBar()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_basic_bar_%1_windows.png")
+                                                                .arg(p->windowCount()));
+        p->hide();
+    }
+    EXPECT_FALSE(page->layoutButton()->isVisibleTo(page->controlBar()));
+    EXPECT_EQ(page->layoutMenu(), nullptr);
+    EXPECT_TRUE(sixteen.layoutButton()->isVisibleTo(sixteen.controlBar()));
+    EXPECT_NE(sixteen.layoutMenu(), nullptr);
+}
+
+// The fisheye mode picker lives in the client's dialog frame titled
+// "Fisheye", a child of the page that stays on top of it and lets the page
+// be used while it is open.
+TEST_F(PlaybackPage, the_fisheye_picker_is_a_titled_dialog_kept_on_top)
+{
+    KvFisheyeModeWidget *picker = page->fisheyePicker();
+    ASSERT_NE(picker, nullptr);
+    auto *dialog = qobject_cast<Dialog_Base *>(picker->window());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog, page->fisheyeDialog());
+    EXPECT_EQ(dialog->contentWidget(), picker);
+    EXPECT_EQ(dialog->parentWidget(), page.get());
+    EXPECT_EQ(dialog->getDialogTitle()->title(), LoadStringFromID(88));
+    EXPECT_EQ(dialog->windowTitle(), LoadStringFromID(88));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// The download button's file list under the client's style sheet: the
+// table fits its dialog with every column shown (no horizontal scroll
+// bar), the dialog frame holds its content, and an unticked file's state
+// reads on the dark rows.
+TEST_F(PlaybackPage, the_download_file_list_fits_its_dialog_and_its_states_read)
+{
+    ASSERT_NO_FATAL_FAILURE(pbdates::applyClientStyleSheet());
+    struct Restore {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
+    answerDays([](quint64) {
+        return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 2, {0}),
+                                 item("2024-03-05 09:40:00 - 2024-03-05 10:40:00", 2, {0})};
+    });
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    page->window(0)->setSelected(true);
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+        int runs = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+            ++runs;
+            auto *content = qobject_cast<Widget_Playback_DownloadRecord_File *>(d->contentWidget());
+            if (!content)
+                return int(ResultCancelled);
+            d->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d, kvtest::deadlineMs(5000)));
+            QCoreApplication::processEvents();
+            // The frame holds the whole content.
+            EXPECT_TRUE(d->rect().contains(content->geometry())) << content->width() << " in " << d->width();
+            EXPECT_GE(content->width(), content->minimumSizeHint().width());
+            QTableView *table = content->table();
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+            const int last = table->model()->columnCount() - 1;
+            EXPECT_LE(table->horizontalHeader()->sectionViewportPosition(last) +
+                          table->horizontalHeader()->sectionSize(last),
+                      table->viewport()->width());
+            EXPECT_GE(table->horizontalHeader()->sectionSize(last), 80) << "the saved path column";
+            // "Not selected" drawn light over the dark rows.
+            const QModelIndex state = table->model()->index(0, 4);
+            EXPECT_EQ(state.data().toString(), LoadStringFromID(773));
+            const QImage shown = table->viewport()->grab().toImage();
+            const QRect cell = table->visualRect(state) & shown.rect();
+            int light = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    light += qGray(shown.pixel(x, y)) > 150 ? 1 : 0;
+            EXPECT_GT(light, 10);
+            d->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_download_file_dialog_%1x%2.png")
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
+            d->hide();
+            return int(ResultCancelled);
+        });
+        page->downloadButton()->click();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(runs, 1);
+    }
+}
+
 // Download and clip wait for a current window that shows a channel.
 TEST_F(PlaybackPage, download_and_clip_follow_the_current_window_s_channel)
 {
@@ -685,6 +815,34 @@ TEST_F(PlaybackPage, grid_menu_plays_stops_and_follows_the_selected_window)
     grid->setCurSmartMode(true);
     grid->prepareMenu();
     EXPECT_FALSE(enabled(A::Full)) << "the smart page's grid stays in its page";
+}
+
+// The menu stops one window after the other: while one plays the page
+// plays on; once the last has stopped the page is stopped, and the bar's
+// play button plays the windows again.
+TEST_F(PlaybackPage, after_the_menu_stopped_the_last_window_the_bar_s_play_plays_again)
+{
+    using A = KvPlaybackGridBase;
+    Widget_Playback_Videos *grid = page->videos();
+    searchBothChannels();
+    page->playButton()->click();
+    ASSERT_TRUE(page->window(0)->isPlaying() && page->window(1)->isPlaying());
+    ASSERT_EQ(page->playState(), 2);
+    for (int i : {0, 1}) {
+        page->window(i)->setSelected(true);
+        grid->prepareMenu();
+        ASSERT_TRUE(grid->action(A::Stop)->isEnabled()) << i;
+        grid->action(A::Stop)->trigger();
+        EXPECT_EQ(page->playState(), i == 0 ? 2 : 0) << i;
+    }
+    EXPECT_EQ(page->playButton()->toolTip(), LoadStringFromID(190));
+    EXPECT_TRUE(page->calendar()->isEnabled());
+    ASSERT_TRUE(page->playButton()->isEnabled());
+    page->playButton()->click();
+    EXPECT_TRUE(page->window(0)->isPlaying());
+    EXPECT_TRUE(page->window(1)->isPlaying());
+    EXPECT_EQ(page->playState(), 2);
+    page->stopAll();
 }
 
 // A double click on a window shows it alone; a second one brings back the
@@ -1434,10 +1592,9 @@ TEST_F(PlaybackPage, fisheye_dialog_opens_for_the_playing_window_and_its_pick_de
     Widget_Playback_Video *w = page->window(0);
     pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     emit w->openFisheye(); // not playing: nothing opens
-    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
     page->playAll();
     emit w->openFisheye();
-    ASSERT_NE(page->fisheyeDialog(), nullptr);
     EXPECT_TRUE(page->fisheyeDialog()->isVisible());
     // Wall mount, fifth view: combination 29.
     page->fisheyePicker()->m_mountBtnList.at(1)->click();
@@ -1491,7 +1648,7 @@ TEST_F(PlaybackPage, fisheye_of_another_makers_device_is_refused)
     pbtest::makeFisheye(dev.get(), channels[0]->getNO());
     dev->m_factoryType = 3;
     emit page->window(0)->openFisheye();
-    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
     dev->m_factoryType = 6;
 }
 
@@ -1505,7 +1662,7 @@ TEST_F(PlaybackPage, fisheye_of_a_plain_camera_is_refused_with_a_message)
     Model_MsgHelper helper;
     Model_MsgHelper::setInstance(&helper);
     emit page->window(0)->openFisheye();
-    EXPECT_EQ(page->fisheyeDialog(), nullptr);
+    EXPECT_FALSE(page->fisheyeDialog()->isVisible());
     EXPECT_FALSE(page->window(0)->isFisheyePicker());
     EXPECT_FALSE(page->window(0)->isFisheyeMode());
     EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1039));

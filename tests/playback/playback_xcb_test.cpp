@@ -7,7 +7,11 @@
 // channels played synchronously.
 #include "PlaybackXcbFixture.h"
 #include "KvPlayer.h"
+#include "KvVideoScreenLayoutMenu.h"
 #include "base_instance.h"
+
+#include <QToolButton>
+#include <QWindow>
 
 #include <set>
 
@@ -115,6 +119,80 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
     page->stopAll();
     EXPECT_EQ(page->syncSession(), nullptr);
     EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
+}
+
+// Sixteen windows and six channels searched: the first layout shows four
+// windows, and the layout button's menu offers the layouts up to sixteen
+// windows, whose larger grids show the windows of channels 5 and 6 too.
+class PlaybackXcbSixteen : public PlaybackXcb {
+protected:
+    PlaybackXcbSixteen() : PlaybackXcb(kSixChannels, kSixteenWindows) {}
+    static constexpr int kSixChannels = 6;
+    static constexpr int kSixteenWindows = 16;
+};
+
+TEST_F(PlaybackXcbSixteen, the_layout_button_shows_the_windows_beyond_the_first_four)
+{
+    QList<kvChannelData *> all;
+    for (int i = 0; i < kSixChannels; ++i)
+        all << channel(i);
+    searchDay(all);
+    for (int i = 0; i < kSixChannels; ++i)
+        EXPECT_EQ(page->window(i)->getChannel(), channel(i)) << i;
+    const auto shown = [&] {
+        QList<int> out;
+        for (int i = 0; i < kSixteenWindows; ++i)
+            if (page->window(i)->isVisible())
+                out << i;
+        return out;
+    };
+    ASSERT_EQ(shown(), (QList<int>{0, 1, 2, 3}));
+    // The shown windows drawn on the display, for the pictures.
+    const auto drawn = [&] {
+        QCoreApplication::processEvents();
+        for (int i : shown()) {
+            QWindow *native = page->window(i)->windowHandle();
+            if (!native || !native->isExposed())
+                return false;
+        }
+        return true;
+    };
+
+    KvClientSvgPushBtn *button = page->layoutButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->toolTip(), LoadStringFromID(118));
+    KvVideoScreenLayoutMenu *menu = page->layoutMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return menu->isVisible(); }));
+    // One menu width left of the button, 150 px above it.
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(menu->geometry().topLeft(), QPoint(at.x() - menu->width(), at.y() - 150));
+    // The layouts of up to sixteen windows, none larger.
+    for (const char *key : {"1", "4", "6", "8", "9", "10", "16"})
+        EXPECT_TRUE(menu->layoutButton(QLatin1String(key))->isVisibleTo(menu)) << key;
+    for (const char *key : {"17", "25", "64"})
+        EXPECT_FALSE(menu->layoutButton(QLatin1String(key))->isVisibleTo(menu)) << key;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, kvtest::deadlineMs(5000)));
+    menu->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_page_layout_menu.png"));
+
+    QTest::mouseClick(menu->layoutButton(QStringLiteral("9")), Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return !menu->isVisible(); }));
+    ASSERT_TRUE(wait([&] { return shown() == QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}); })) << shown().size();
+    for (int i : {4, 5}) {
+        EXPECT_EQ(page->window(i)->getChannel(), channel(i));
+        EXPECT_EQ(page->timeControl()->getAllRecFilesCount(i), 2) << i;
+    }
+    EXPECT_TRUE(wait(drawn));
+    savePage(QStringLiteral("playback_page_nine_windows.png"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu->layoutButton(QStringLiteral("16")), Qt::LeftButton);
+    ASSERT_TRUE(wait([&] { return shown().size() == kSixteenWindows; })) << shown().size();
+    EXPECT_TRUE(wait(drawn));
+    savePage(QStringLiteral("playback_page_sixteen_windows.png"));
 }
 
 } // namespace

@@ -585,4 +585,49 @@ TEST_F(SmartPage, the_window_menu_of_the_tab_s_smart_page_offers_no_fisheye_or_f
     tab.hide();
 }
 
+// The window's menu stops the playing window: the bar's play button then
+// plays it again (and a play from the menu lets the bar's button pause it).
+TEST_F(SmartPage, after_the_window_menu_s_stop_the_bar_s_play_plays_again)
+{
+    using A = KvPlaybackGridBase;
+    checked << device.channel(0);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    markMonth();
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    KvClientSvgPushBtn *play = page->button(QStringLiteral("m_pBtnPlay"));
+    play->click();
+    ASSERT_TRUE(page->window()->isPlaying());
+    Widget_Playback_Videos *grid = page->videoGrid();
+    grid->prepareMenu();
+    ASSERT_TRUE(grid->action(A::Stop)->isEnabled());
+    grid->action(A::Stop)->trigger();
+    ASSERT_FALSE(page->window()->isPlaying());
+    EXPECT_EQ(page->playState(), 0);
+    EXPECT_TRUE(page->calendar()->isEnabled());
+    EXPECT_EQ(play->toolTip(), LoadStringFromID(190));
+
+    ASSERT_TRUE(play->isEnabled());
+    play->click();
+    EXPECT_TRUE(page->window()->isPlaying());
+    EXPECT_FALSE(page->window()->isPaused());
+    EXPECT_EQ(page->playState(), 2);
+    EXPECT_FALSE(page->calendar()->isEnabled());
+
+    // Stopped from the bar, played from the menu: the bar's button pauses.
+    page->button(QStringLiteral("m_pBtnStop"))->click();
+    ASSERT_FALSE(page->window()->isPlaying());
+    grid->prepareMenu();
+    ASSERT_TRUE(grid->action(A::Play)->isEnabled());
+    grid->action(A::Play)->trigger();
+    ASSERT_TRUE(page->window()->isPlaying());
+    EXPECT_EQ(page->playState(), 2);
+    EXPECT_EQ(play->toolTip(), LoadStringFromID(175));
+    play->click();
+    EXPECT_TRUE(page->window()->isPaused());
+    page->button(QStringLiteral("m_pBtnStop"))->click();
+}
+
 } // namespace
