@@ -35,10 +35,12 @@ struct request_registry {
     std::uint64_t next_id = 0;
 };
 
+// Never destroyed: the I/O thread may still release a block while the
+// process ends, after the statics went.
 request_registry &pending()
 {
-    static request_registry r;
-    return r;
+    static request_registry *r = new request_registry;
+    return *r;
 }
 
 // Copies one delivered record into a record of the caller's size.
