@@ -132,7 +132,7 @@ TEST_F(WebFilePeerTest, an_exported_file_imports_back_into_the_device)
         EXPECT_EQ(result(spy, 4), (QJsonObject{{"Status", QJsonArray{-1}}}));
     }
     // Every exchange of the imports was stopped: none outlives the writer.
-    EXPECT_TRUE(kvtest::waitUntil([&] { return kvnet::api_async_pending() == openBefore; }, kAnswerMs))
+    EXPECT_TRUE(kvtest::waitUntil([&] { return kvnet::api_async_pending() == openBefore; }, webfile_peer::kAnswerMs))
         << kvnet::api_async_pending() - openBefore << " exchanges left open";
 }
 
@@ -155,10 +155,10 @@ TEST_F(WebFilePeerTest, a_logout_during_an_import_ends_it_with_minus_one)
         importRequest["data"]["filePath"] = file.fileName().toStdString();
         importRequest["data"]["fileName"] = "cam.bin";
         writer.webRead(importRequest, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, conn, false);
-        ASSERT_TRUE(kvtest::waitUntil([&] { return !lastSet().isEmpty(); }, kAnswerMs));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !lastSet().isEmpty(); }, webfile_peer::kAnswerMs));
         EXPECT_EQ(spy.size(), 0);
         EXPECT_EQ(kv_device_logout(conn->m_devHandle), 0);
         EXPECT_EQ(result(spy, 1), (QJsonObject{{"Status", QJsonArray{-1}}}));
     }
-    EXPECT_TRUE(kvtest::waitUntil([&] { return kvnet::api_async_pending() == openBefore; }, kAnswerMs));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return kvnet::api_async_pending() == openBefore; }, webfile_peer::kAnswerMs));
 }
