@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 std::string compact(const Json::Value &value)
@@ -36,6 +35,7 @@ Json::Value failedStatus(const Json::Value &channels)
     result["Status"] = status;
     return result;
 }
+
 // The bridges' running import exchanges by the user pointer their SDK
 // callback carries. A reply is handled under this lock, and an exchange
 // leaves it before its bridge goes, so no reply ever reaches a bridge that
