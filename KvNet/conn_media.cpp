@@ -558,6 +558,7 @@ public:
             d.main = main_;
             d.sub = sub_;
             d.end = true;
+            d.abandoned = true;
             req_->callback(d);
         }
         set_result(0);

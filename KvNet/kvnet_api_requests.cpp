@@ -35,10 +35,12 @@ struct request_registry {
     std::uint64_t next_id = 0;
 };
 
+// Never destroyed: the I/O thread may still release a block while the
+// process ends, after the statics went.
 request_registry &pending()
 {
-    static request_registry r;
-    return r;
+    static request_registry *r = new request_registry;
+    return *r;
 }
 
 // Copies one delivered record into a record of the caller's size.
@@ -115,9 +117,12 @@ namespace {
 
 // Whether the transport keeps a list request open after this delivery (the
 // transport's own rule: the request numbers 309, 331 and 374, and the
-// replies of 429 without the end flag, keep it).
+// replies of 429 without the end flag, keep it). An abandoned request is
+// never kept: a logout or a lost link ends every request.
 bool list_stays_open_after(std::uint16_t request_main, const query_delivery &d)
 {
+    if (d.abandoned)
+        return false;
     if (request_main == 309 || request_main == 331 || request_main == 374)
         return true;
     return d.main == main_list_429;

@@ -76,6 +76,7 @@ struct query_delivery {
     std::size_t record_length = 0;  // size of one record; 0 for a raw payload
     std::size_t count = 0;          // records in data (1 for one by one)
     bool end = false;               // the closing call with no record
+    bool abandoned = false;         // the transport dropped the request (stop, logout, lost link)
     bool busy = false;              // the zeroed status record of an ack-50 reply
     bool ok = true;                 // layout 9 of main 429: ack was 0
 };

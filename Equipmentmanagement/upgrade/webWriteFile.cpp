@@ -7,8 +7,9 @@
 #include <QFile>
 #include <QThread>
 
-#include <memory>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace {
 std::string compact(const Json::Value &value)
@@ -33,6 +34,31 @@ Json::Value failedStatus(const Json::Value &channels)
     Json::Value result;
     result["Status"] = status;
     return result;
+}
+
+// The bridges' running import exchanges by the user pointer their SDK
+// callback carries. A reply is handled under this lock, and an exchange
+// leaves it before its bridge goes, so no reply ever reaches a bridge that
+// is gone. Never destroyed: an SDK thread may still deliver at exit.
+struct ReplyRegistry {
+    std::mutex mutex;
+    std::map<quint64, webWriteFile *> bridges;
+    std::atomic<quint64> next{0};
+};
+
+ReplyRegistry &replies()
+{
+    static ReplyRegistry *registry = new ReplyRegistry;
+    return *registry;
+}
+
+void *userOf(quint64 exchange) { return reinterpret_cast<void *>(std::uintptr_t(exchange)); }
+quint64 exchangeOf(void *user) { return quint64(reinterpret_cast<std::uintptr_t>(user)); }
+
+void forgetExchange(quint64 exchange)
+{
+    std::lock_guard<std::mutex> lock(replies().mutex);
+    replies().bridges.erase(exchange);
 }
 } // namespace
 
@@ -64,23 +90,21 @@ void webWriteFile::stopWriteFile()
         m_worker->quit();
         m_worker->wait();
     }
-    // No late reply may reach a bridge that is going away.
-    void *handle = nullptr;
+    // The worker has ended, so every exchange it started has its handle.
+    std::map<quint64, ImportExchange> running;
     {
         std::lock_guard<std::mutex> lock(m_replyMutex);
-        handle = m_importHandle;
-        m_importHandle = nullptr;
-        m_replyHandler = nullptr;
+        running.swap(m_exchanges);
     }
-    stopImport(handle);
+    for (const auto &entry : running)
+        endExchange(entry.first, entry.second);
 }
 
-// Outside the reply lock: the stop waits for the SDK's thread, which may be
-// delivering a reply that needs the lock.
-void webWriteFile::stopImport(void *handle)
+void webWriteFile::endExchange(quint64 exchange, const ImportExchange &ended)
 {
-    if (handle && m_device)
-        m_device->stopAsyncJson(handle);
+    forgetExchange(exchange);
+    if (ended.importHandle && ended.device)
+        ended.device->stopAsyncJson(ended.importHandle);
 }
 
 void webWriteFile::webWrite(Json::Value &request, int type, int message, void *sdkHandle)
@@ -97,7 +121,7 @@ void webWriteFile::webRead(Json::Value &request, int type, int message, devBase 
     m_request = request;
     m_device = device;
     const Json::Value copy = request;
-    post([this, copy, type, base64] { importJob(copy, type, base64); });
+    post([this, copy, type, base64, device] { importJob(copy, type, base64, device); });
 }
 
 bool webWriteFile::queryChParam(char *buffer, int size, int channel, bool async, int message, void *sdkHandle,
@@ -176,11 +200,11 @@ void webWriteFile::exportJob(const Json::Value &request, int message, void *sdkH
     Json::Value result;
     result["Failed"] = failed;
     result["Success"] = success;
-    emit resultReady(kTypeExport, result);
+    emit resultReady(kTypeExport, result, 0);
     emit fileFishSig(kTypeExport);
 }
 
-void webWriteFile::importJob(const Json::Value &request, int type, bool base64)
+void webWriteFile::importJob(const Json::Value &request, int type, bool base64, devBase *device)
 {
     const Json::Value &data = request["data"];
     const QString path = QString::fromStdString(data["filePath"].asString());
@@ -188,7 +212,7 @@ void webWriteFile::importJob(const Json::Value &request, int type, bool base64)
     // A file that cannot be read still ends the import with -1 for each
     // channel: the page waits for that result.
     auto unread = [&] {
-        emit resultReady(type, failedStatus(data["ChArr"]));
+        emit resultReady(type, failedStatus(data["ChArr"]), 0);
         emit fileFishSig(type);
     };
     if (path.isEmpty() || name.empty())
@@ -215,85 +239,128 @@ void webWriteFile::importJob(const Json::Value &request, int type, bool base64)
     }
     message["msgType"] = "setIpcParam";
     message["Async"] = true;
-    {
-        std::lock_guard<std::mutex> lock(m_replyMutex);
-        m_importResult = failedStatus(data["ChArr"]);
-        m_importReported = false;
-    }
-    if (!sendJsonData(message, type)) {
-        std::lock_guard<std::mutex> lock(m_replyMutex);
-        m_importReported = true;
-        emit resultReady(type, m_importResult);
+    if (!sendJsonData(message, type, device)) {
+        emit resultReady(type, failedStatus(data["ChArr"]), 0);
         emit fileFishSig(type);
     }
 }
 
-bool webWriteFile::sendJsonData(const Json::Value &message, int type)
+bool webWriteFile::sendJsonData(const Json::Value &message, int type, devBase *device)
 {
-    if (!m_device)
+    if (!device)
         return false;
     const std::string text = compact(message);
+    const quint64 exchange = ++replies().next;
     async_query_json_param param{};
     param.json = text.c_str();
     param.json_length = uint32_t(text.size());
     param.callback = &webWriteFile::Webansy_json_callback;
-    param.user = this;
+    param.user = userOf(exchange);
     {
         std::lock_guard<std::mutex> lock(m_replyMutex);
-        m_replyHandler = [this, type](const char *reply, int length) { onImportReply(reply, length, type); };
+        ImportExchange &started = m_exchanges[exchange];
+        started.device = device;
+        started.importResult = failedStatus(message["data"]["Channel"]);
+        started.replyHandler = [this, exchange, type](const char *reply, int length) {
+            onImportReply(exchange, reply, length, type);
+        };
     }
-    const int handle = m_device->startAsyncQueryJson(&param);
-    std::lock_guard<std::mutex> lock(m_replyMutex);
-    m_importHandle = reinterpret_cast<void *>(intptr_t(handle));
-    return handle != 0;
+    {
+        std::lock_guard<std::mutex> lock(replies().mutex);
+        replies().bridges[exchange] = this;
+    }
+    const int handle = device->startAsyncQueryJson(&param);
+    // The device may have answered already, and its answer may even have
+    // been forwarded: then this exchange ends here, now that its handle is known.
+    bool ended = false;
+    bool reported = false;
+    ImportExchange done;
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        auto it = m_exchanges.find(exchange);
+        if (it != m_exchanges.end()) {
+            it->second.importHandle = reinterpret_cast<void *>(intptr_t(handle));
+            it->second.started = true;
+            reported = it->second.reported;
+            if (handle == 0 || it->second.forwarded) {
+                done = it->second;
+                m_exchanges.erase(it);
+                ended = true;
+            }
+        }
+    }
+    if (ended)
+        endExchange(exchange, done);
+    // A start that failed reports once, unless a reply already did.
+    return handle != 0 || reported;
 }
 
 void webWriteFile::Webansy_json_callback(const char *text, int length, void *user)
 {
-    auto *self = static_cast<webWriteFile *>(user);
-    if (!self)
+    const quint64 exchange = exchangeOf(user);
+    std::lock_guard<std::mutex> registryLock(replies().mutex);
+    auto found = replies().bridges.find(exchange);
+    if (found == replies().bridges.end())
         return;
+    webWriteFile *self = found->second;
     std::function<void(const char *, int)> handler;
     {
         std::lock_guard<std::mutex> lock(self->m_replyMutex);
-        handler = self->m_replyHandler;
+        auto it = self->m_exchanges.find(exchange);
+        if (it != self->m_exchanges.end())
+            handler = it->second.replyHandler;
     }
     if (handler)
         handler(text, length);
 }
 
-void webWriteFile::onImportReply(const char *text, int length, int type)
+void webWriteFile::onImportReply(quint64 exchange, const char *text, int length, int type)
 {
     Json::Value root;
     if (text && length > 0 && parse(text, length, &root) && !root.isObject())
         return; // JSON that is no object: wait for another reply
     std::lock_guard<std::mutex> lock(m_replyMutex);
+    auto it = m_exchanges.find(exchange);
+    if (it == m_exchanges.end())
+        return;
+    ImportExchange &running = it->second;
     if (text && length > 0 && root.isObject()) {
         const Json::Value &data = root["data"];
         const bool failed = root["result"].isString() && root["result"].asString() == "failed";
-        if (!failed && !data.isNull() && data["result"].isString() && data["result"].asString() == "success")
-            m_importResult = data;
+        if (!running.reported && !failed && !data.isNull() && data["result"].isString() &&
+            data["result"].asString() == "success")
+            running.importResult = data;
     }
     // Only the first completion is forwarded.
-    if (m_importReported)
+    if (running.reported)
         return;
-    m_importReported = true;
-    emit resultReady(type, m_importResult);
+    running.reported = true;
+    emit resultReady(type, running.importResult, exchange);
     emit fileFishSig(type);
 }
 
-void webWriteFile::forward(int type, const Json::Value &result)
+void webWriteFile::forward(int type, const Json::Value &result, quint64 exchange)
 {
     emit sendResultSig(type, result);
-    if (type != kTypeExport) {
-        void *handle = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_replyMutex);
-            handle = m_importHandle;
-            m_importHandle = nullptr;
+    if (exchange == 0)
+        return;
+    bool ended = false;
+    ImportExchange done;
+    {
+        std::lock_guard<std::mutex> lock(m_replyMutex);
+        auto it = m_exchanges.find(exchange);
+        if (it == m_exchanges.end())
+            return;
+        it->second.forwarded = true;
+        // Before its start has returned, the start ends the exchange.
+        if (it->second.started) {
+            done = it->second;
+            m_exchanges.erase(it);
+            ended = true;
         }
-        stopImport(handle);
     }
+    if (ended)
+        endExchange(exchange, done);
 }
 
 // The result travels with resultReady; the notice itself carries nothing more.

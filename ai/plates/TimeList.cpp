@@ -3,6 +3,7 @@
 #include "KvLicensePlateInfo.h"
 
 #include "CXmlLanguage.h"
+#include "KvClock.h"
 #include "KvDate.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
@@ -17,11 +18,16 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
 
 namespace {
 
 const char *const kFilePlaceholder = "FileName";
+
+std::atomic<int> g_promptStartWaitMs{TimeList::kPromptStartWaitMs};
 
 QToolButton *toolButton(QWidget *parent, const char *name, const char *icon, int edge)
 {
@@ -92,6 +98,8 @@ TimeList::TimeList(int index, bool hasAudio, QWidget *parent) : QWidget(parent),
 }
 
 TimeList::~TimeList() = default;
+
+void TimeList::setPromptStartWaitMs(int ms) { g_promptStartWaitMs = ms > 0 ? ms : kPromptStartWaitMs; }
 
 void TimeList::init()
 {
@@ -182,19 +190,52 @@ void TimeList::Parserhttpespond(int type, QJsonObject obj, int res)
             Msg()->setMsg(LoadStringFromID(2293), false, 0, false, kvplate::kMessageMs, true);
         }
     } else if (type == kPlayType) {
-        if (!m_player)
+        if (!m_player) {
             m_player = new QMediaPlayer(this);
+            m_startCheck = new QTimer(this);
+            m_startCheck->setSingleShot(true);
+            connect(m_startCheck, &QTimer::timeout, this, &TimeList::checkPromptStarted);
+        }
         if (m_player->state() == QMediaPlayer::PlayingState) {
+            m_startCheck->stop();
             m_player->stop();
             return;
         }
-        const QUrl url = playUrl(KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        if (url.isEmpty()) {
-            qDebug() << "TimeList" << m_index << "prompt URL refused";
-            m_player->setMedia(QMediaContent());
-            return;
-        }
-        m_player->setMedia(url);
-        m_player->play();
+        m_playedAgain = false;
+        playPrompt();
     }
+}
+
+void TimeList::playPrompt()
+{
+    const QUrl url = playUrl(KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    if (url.isEmpty()) {
+        qDebug() << "TimeList" << m_index << "prompt URL refused";
+        m_player->setMedia(QMediaContent());
+        return;
+    }
+    m_player->setMedia(url);
+    m_player->play();
+    m_startCheck->start(kv::scaledMs(g_promptStartWaitMs.load()));
+}
+
+void TimeList::checkPromptStarted()
+{
+    // Stopped, ended or failed on its own: nothing to mend.
+    if (!m_player || m_player->state() != QMediaPlayer::PlayingState)
+        return;
+    if (m_player->position() > 0 || m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+        return;
+    if (!m_playedAgain) {
+        qWarning() << "TimeList" << m_index << "prompt did not start (media status" << m_player->mediaStatus()
+                   << "), playing it again";
+        m_playedAgain = true;
+        m_player->stop();
+        playPrompt();
+        return;
+    }
+    qWarning() << "TimeList" << m_index << "prompt did not start when played again (media status"
+               << m_player->mediaStatus() << "): failed";
+    m_player->stop();
+    Msg()->setMsg(LoadStringFromID(kPlayFailedText), false, 0, false, kvplate::kMessageMs, true);
 }

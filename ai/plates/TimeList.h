@@ -14,6 +14,7 @@ class QLabel;
 class QMediaPlayer;
 class QPushButton;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 
 class TimeList : public QWidget {
@@ -22,6 +23,12 @@ public:
     static constexpr int kSetType = 214;
     static constexpr int kClearType = 215;
     static constexpr int kPlayType = 216;
+    // How long a prompt may stay at its start after it was told to play:
+    // then it is played once more, and after a second such wait it counts
+    // as failed (a media player can sit prerolled at position 0).
+    static constexpr int kPromptStartWaitMs = 5000;
+    // The message of a prompt that did not start twice.
+    static constexpr int kPlayFailedText = 3450;
 
     TimeList(int index, bool hasAudio, QWidget *parent = nullptr);
     ~TimeList() override;
@@ -47,6 +54,10 @@ public:
 
     void Parserhttpespond(int type, QJsonObject obj, int res);
 
+    // The wait of kPromptStartWaitMs for every row (before scaling); 0
+    // restores it.
+    static void setPromptStartWaitMs(int ms);
+
     QMediaPlayer *player() const { return m_player; }
     QPushButton *removeButton() const { return m_btnRemove; }
     QToolButton *setButton() const { return m_btnSet; }
@@ -67,12 +78,20 @@ private:
     void initTime();
     void createConnection();
     static bool accepted(const QJsonObject &obj, int res);
+    // Sets the player's media to the row's prompt and plays it, with the
+    // wait for its start; a refused URL plays nothing.
+    void playPrompt();
+    // The start wait has passed: a prompt still at its start is played once
+    // more, or counts as failed when it was played again already.
+    void checkPromptStarted();
 
     int m_index = 0;
     QString m_indexName;
     QString m_audioUrl;
     QString m_deviceHost;
     QMediaPlayer *m_player = nullptr;
+    QTimer *m_startCheck = nullptr;
+    bool m_playedAgain = false;
     bool m_hasAudio = false;
 
     QHBoxLayout *m_row = nullptr;

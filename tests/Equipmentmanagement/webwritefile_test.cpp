@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -230,4 +232,123 @@ TEST_F(WebFileTest, stopping_the_exchange_lets_a_reply_in_delivery_finish)
     EXPECT_TRUE(replyFinished);
     // The late reply changes nothing that was already forwarded.
     EXPECT_EQ(spy.size(), 1);
+}
+
+// The device answers and the page has its result before the start of the
+// exchange has even returned: the exchange is stopped all the same, once its
+// handle is known.
+TEST_F(WebFileTest, an_exchange_answered_before_its_start_returned_is_stopped)
+{
+    QFile file(dir.filePath("p.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x07", 1));
+    file.close();
+    std::atomic<bool> forwarded{false};
+    FakeSdk::instance().script("kv_start_async_query_json", [&forwarded](FakeCall &call) -> std::intptr_t {
+        auto *param = static_cast<async_query_json_param *>(call.pointers.at(1));
+        const char ok[] = R"({"result":"success","data":{"result":"success"}})";
+        webWriteFile::Webansy_json_callback(ok, int(std::strlen(ok)), param->user);
+        // The start returns only after the page got the answer.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::deadlineMs(10000));
+        while (!forwarded && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 5;
+    });
+    kvDev device(0);
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    QObject::connect(&bridge, &webWriteFile::sendResultSig, [&forwarded] { forwarded = true; });
+    Json::Value request = importRequest(file.fileName(), {1});
+    bridge.webRead(request, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    const QList<Json::Value> out = results(spy, 1);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out.first()["result"].asString(), "success");
+    ASSERT_TRUE(kvtest::waitUntil([] { return FakeSdk::instance().count("kv_stop_async_json") == 1; }, 10000));
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_stop_async_json").front().pointers.at(1), reinterpret_cast<void *>(5));
+}
+
+// A second import starts while the device has not answered the first: each
+// gets the answer of its own exchange, and both exchanges are stopped.
+TEST_F(WebFileTest, imports_that_overlap_each_get_their_own_answer_and_are_each_stopped)
+{
+    QFile file(dir.filePath("p.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x07", 1));
+    file.close();
+    std::mutex mutex;
+    std::vector<void *> users;
+    FakeSdk::instance().script("kv_start_async_query_json", [&](FakeCall &call) -> std::intptr_t {
+        auto *param = static_cast<async_query_json_param *>(call.pointers.at(1));
+        std::lock_guard<std::mutex> lock(mutex);
+        users.push_back(param->user);
+        return std::intptr_t(users.size()) + 4; // 5, then 6
+    });
+    kvDev device(0);
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    Json::Value first = importRequest(file.fileName(), {1});
+    Json::Value second = importRequest(file.fileName(), {2, 3});
+    bridge.webRead(first, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    bridge.webRead(second, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return FakeSdk::instance().count("kv_start_async_query_json") == 2; }, 10000));
+    void *firstUser = nullptr;
+    void *secondUser = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        firstUser = users.at(0);
+        secondUser = users.at(1);
+    }
+    EXPECT_NE(firstUser, secondUser);
+    // The second device answer comes first; the first exchange then ends
+    // without a usable answer.
+    const char ok[] = R"({"result":"success","data":{"result":"success","Channel":[2,3]}})";
+    webWriteFile::Webansy_json_callback(ok, int(std::strlen(ok)), secondUser);
+    ASSERT_EQ(results(spy, 1).size(), 1);
+    webWriteFile::Webansy_json_callback(nullptr, 0, firstUser);
+    const QList<Json::Value> out = results(spy, 2);
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(text(out.at(0)), "{\"Channel\":[2,3],\"result\":\"success\"}\n");
+    EXPECT_EQ(text(out.at(1)), "{\"Status\":[-1]}\n");
+    ASSERT_TRUE(kvtest::waitUntil([] { return FakeSdk::instance().count("kv_stop_async_json") == 2; }, 10000));
+    std::vector<void *> stopped;
+    for (const FakeCall &c : FakeSdk::instance().callsOf("kv_stop_async_json"))
+        stopped.push_back(c.pointers.at(1));
+    EXPECT_EQ(stopped, (std::vector<void *>{reinterpret_cast<void *>(6), reinterpret_cast<void *>(5)}));
+}
+
+// The page goes away while the device has not answered: the exchange is
+// stopped, and an answer the SDK still delivers afterwards reaches nothing.
+TEST_F(WebFileTest, a_reply_after_the_bridge_is_gone_is_dropped)
+{
+    QFile file(dir.filePath("p.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x07", 1));
+    file.close();
+    std::atomic<void *> user{nullptr};
+    FakeSdk::instance().script("kv_start_async_query_json", [&user](FakeCall &call) -> std::intptr_t {
+        user = static_cast<async_query_json_param *>(call.pointers.at(1))->user;
+        return 5;
+    });
+    kvDev device(0);
+    auto bridge = std::make_unique<webWriteFile>();
+    QSignalSpy spy(bridge.get(), &webWriteFile::sendResultSig);
+    Json::Value request = importRequest(file.fileName(), {1});
+    bridge->webRead(request, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    ASSERT_TRUE(kvtest::waitUntil([] { return FakeSdk::instance().count("kv_start_async_query_json") == 1; }, 10000));
+    bridge.reset();
+    ASSERT_EQ(FakeSdk::instance().count("kv_stop_async_json"), 1);
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_stop_async_json").front().pointers.at(1), reinterpret_cast<void *>(5));
+    // A new bridge in the same place must not take the old exchange's answer.
+    webWriteFile next;
+    QSignalSpy nextSpy(&next, &webWriteFile::sendResultSig);
+    const char ok[] = R"({"result":"success","data":{"result":"success"}})";
+    webWriteFile::Webansy_json_callback(ok, int(std::strlen(ok)), user.load());
+    webWriteFile::Webansy_json_callback(nullptr, 0, user.load());
+    // An import of the new bridge that cannot read its file comes after
+    // anything the old answers could have sent: only its own result arrives.
+    Json::Value unreadable = importRequest(dir.filePath("gone.bin"), {4});
+    next.webRead(unreadable, webWriteFile::kTypeImport, webWriteFile::kQueryMessage, &device, false);
+    const QList<Json::Value> out = results(nextSpy, 1);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(text(out.first()), "{\"Status\":[-1]}\n");
 }

@@ -200,21 +200,34 @@ TEST_P(OpsApiLoggedIn, async_json_reply_reaches_the_callback_until_stopped)
 
 TEST_P(OpsApiLoggedIn, abandoned_async_request_gets_one_empty_call_when_the_device_drops)
 {
+    // The JSON page's request stays open after each reply; the device keeps
+    // it unanswered, then drops the link at the next request.
+    dev.sim.on(kvnet::main_list_429, [](const devsim::Received &, devsim::Link &) { return devsim::Action::silence(); });
     dev.sim.on(main_json_list, [](const devsim::Received &, devsim::Link &) { return devsim::Action::drop(); });
+    Texts open;
     Texts sink;
+    KvNetAsyncJsonParam page = json_request("{}", &open);
+    page.message = kvnet::main_list_429;
     KvNetAsyncJsonParam req = json_request("{}", &sink);
     req.message = main_json_list;
     const std::size_t pending_before = kvnet::api_async_pending();
+    const std::uint32_t pageSeq = KvNetAsyncStartQueryParamJson(dev.handle, &page);
+    ASSERT_NE(pageSeq, 0u);
+    ASSERT_TRUE(wait_until([&] { return !dev.messages(kvnet::main_list_429).empty(); }));
     const std::uint32_t seq = KvNetAsyncStartQueryParamJson(dev.handle, &req);
     ASSERT_NE(seq, 0u);
     ASSERT_TRUE(wait_until([&] {
         std::lock_guard<std::mutex> lock(sink.mutex);
-        return sink.nulls == 1;
+        std::lock_guard<std::mutex> pageLock(open.mutex);
+        return sink.nulls == 1 && open.nulls == 1;
     }));
-    // The abandonment released the request's block; a stop after it is harmless.
-    EXPECT_TRUE(wait_until([&] { return kvnet::api_async_pending() == pending_before; }));
+    // The abandonment released both requests' blocks; a stop after it is harmless.
+    EXPECT_TRUE(wait_until([&] { return kvnet::api_async_pending() == pending_before; }))
+        << kvnet::api_async_pending() - pending_before << " blocks kept";
     KvNetAsyncStopQueryParamJson(dev.handle, int(seq));
+    KvNetAsyncStopQueryParamJson(dev.handle, int(pageSeq));
     EXPECT_EQ(kvnet::api_async_pending(), pending_before);
+    EXPECT_EQ(open.size(), 0u);
 }
 
 // ---------------------------------------------------------------------------

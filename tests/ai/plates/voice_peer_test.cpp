@@ -15,7 +15,6 @@
 #include "httpObj.h"
 #include "kvModifyLPInfoWidget.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -31,15 +30,18 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include <iostream>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
 #include <sstream>
 
 namespace {
 
 constexpr int kWaitMs = 30000;
 constexpr int kToneSeconds = 6;
-// How long a prompt may sit prerolled at its start before it counts as stalled.
-constexpr int kStallMs = 8000;
 
 bool wait(const std::function<bool()> &pred) { return kvtest::waitUntil(pred, kWaitMs); }
 
@@ -83,9 +85,12 @@ protected:
                                 "-codec:a", "libmp3lame", "-b:a", "32k", tone});
         ASSERT_TRUE(ffmpeg.waitForFinished(kvtest::deadlineMs(kWaitMs)));
         ASSERT_EQ(ffmpeg.exitCode(), 0);
+        // A prompt that starts slowly on a loaded machine is not taken for a stalled one.
+        TimeList::setPromptStartWaitMs(kvtest::deadlineMs(TimeList::kPromptStartWaitMs));
     }
     void TearDown() override
     {
+        TimeList::setPromptStartWaitMs(0);
         KvFileDialog::setDialogRunner(nullptr);
         delete dev->m_httpObj;
         dev->m_httpObj = nullptr;
@@ -116,58 +121,25 @@ protected:
         reply->deleteLater();
         return body;
     }
-    // Plays the row's prompt and waits for its end. Now and then, on a loaded
-    // machine, GStreamer's player takes a prompt (prerolled, "Playing") and
-    // its clock never starts: the position stays 0 with no error, with a
-    // fresh player as well. An operator presses the button twice (stop, play)
-    // and it plays; so does the case, once, and says so. A prompt that does
-    // not start twice, or stops short, still fails.
+    // Plays the row's prompt and waits for its end. A prompt the player does
+    // not start (now and then, on a loaded machine, GStreamer's player sits
+    // prerolled at position 0 with no error) is played again by the row
+    // itself; a prompt that never plays to its end fails the case.
     static bool playsToEnd(TimeList *row)
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            row->soundButton()->click();
-            QElapsedTimer stillAtStart;
-            bool stalled = false;
-            const bool ended = wait([&] {
-                QMediaPlayer *player = row->player();
-                if (!player)
-                    return false;
-                if (player->mediaStatus() == QMediaPlayer::EndOfMedia)
-                    return true;
-                if (player->state() != QMediaPlayer::PlayingState || player->mediaStatus() != QMediaPlayer::BufferedMedia ||
-                    player->position() > 0) {
-                    stillAtStart.invalidate();
-                } else if (!stillAtStart.isValid()) {
-                    stillAtStart.start();
-                } else if (stillAtStart.elapsed() > kvtest::deadlineMs(kStallMs)) {
-                    stalled = true;
-                }
-                return stalled;
-            });
-            if (ended && !stalled)
-                return true;
-            QMediaPlayer *player = row->player();
-            const bool again = stalled && attempt == 0;
-            if (player)
-                report(player, again);
-            if (!again)
-                return false;
-            row->soundButton()->click(); // the stalled prompt stops
-            if (!wait([&] { return player->state() == QMediaPlayer::StoppedState; }))
-                return false;
-        }
-        return false;
+        row->soundButton()->click();
+        const bool ended = wait([&] { return row->player() && row->player()->mediaStatus() == QMediaPlayer::EndOfMedia; });
+        if (!ended && row->player())
+            ADD_FAILURE() << describe(row->player());
+        return ended;
     }
-    static void report(QMediaPlayer *player, bool pressedAgain)
+    static std::string describe(QMediaPlayer *player)
     {
         std::ostringstream what;
         what << "player state " << player->state() << ", media status " << player->mediaStatus() << ", position "
              << player->position() << " of " << player->duration() << " ms, buffer " << player->bufferStatus()
              << ", error " << player->errorString().toStdString();
-        if (pressedAgain)
-            std::cout << "the prompt did not start (" << what.str() << "); pressed again\n";
-        else
-            ADD_FAILURE() << what.str();
+        return what.str();
     }
 
     speakertest::PulseNullSink pulse; // declared first: ends after everything that plays
@@ -339,5 +311,117 @@ TEST_F(RefusingVoicePeer, refused_upload_and_play_leave_the_row_without_audio_an
     EXPECT_EQ(bodies.at(1).value("command").toString(), "Transform");
     EXPECT_EQ(fetch("/voice/00.mp3"), QByteArray());
 }
+
+// The prompt files of a device whose web server stalls: the first `stalls`
+// fetches get the answer's head and the start of an ID3 tag that never ends,
+// a byte now and then, so that the player waits on a live connection and
+// never starts; the later ones get the whole file.
+class StallingPromptServer : public QObject {
+public:
+    explicit StallingPromptServer(int stalls) : m_stalls(stalls)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &StallingPromptServer::accept);
+        connect(&m_trickle, &QTimer::timeout, this, [this] {
+            for (QTcpSocket *s : m_stalled)
+                if (s)
+                    s->write(QByteArray(1, '\0'));
+        });
+        m_trickle.start(500);
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    int port() const { return m_server.serverPort(); }
+    int fetches() const { return m_fetches; }
+    QByteArray file;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *s = m_server.nextPendingConnection()) {
+            auto request = std::make_shared<QByteArray>();
+            connect(s, &QTcpSocket::readyRead, s, [this, s, request] {
+                request->append(s->readAll());
+                if (!request->contains("\r\n\r\n") || request->startsWith("done"))
+                    return;
+                request->prepend("done");
+                answer(s);
+            });
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    }
+    void answer(QTcpSocket *s)
+    {
+        if (++m_fetches <= m_stalls) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 100000000\r\n\r\n");
+            s->write(QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10));
+            m_stalled << s;
+            return;
+        }
+        s->write(QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: %1\r\n"
+                                "Connection: close\r\n\r\n").arg(file.size()).toLatin1());
+        s->write(file);
+        s->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QTimer m_trickle;
+    QList<QPointer<QTcpSocket>> m_stalled;
+    int m_stalls = 0;
+    int m_fetches = 0;
+};
+
+// The device's prompt URL names the stalling server.
+class StallingVoicePeer : public VoicePeer, public ::testing::WithParamInterface<int> {
+protected:
+    StallingVoicePeer() : prompts(GetParam())
+    {
+        if (prompts.listen())
+            knobs = QStringLiteral(R"({"url": "http://IP:%1/voice/FileName"})").arg(prompts.port());
+    }
+    void SetUp() override
+    {
+        ASSERT_GT(prompts.port(), 0);
+        VoicePeer::SetUp();
+        QFile f(tone);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        prompts.file = f.readAll();
+    }
+    StallingPromptServer prompts;
+};
+
+// A prompt that does not start is played once more by its row and plays to
+// its end; one that does not start twice is stopped and shown as failed.
+TEST_P(StallingVoicePeer, a_prompt_that_does_not_start_is_played_again_once)
+{
+    const int stalls = GetParam();
+    _LICENSEPLATEINFO info;
+    info.pDevice = dev.get();
+    Widget_VoicePrompts page(&info, 2);
+    QObject::connect(dev.get(), &DeviceIteminfo::sendPromptsPageRes, &page, &Widget_VoicePrompts::ParseSendJson);
+    ASSERT_TRUE(wait([&] { return !page.getReply().isEmpty() && !page.rangeReply().isEmpty(); }));
+    TimeList *row = page.rows().value(0);
+    row->SetAudioStatus(true);
+    platetest::clearMessage();
+    row->soundButton()->click();
+    ASSERT_TRUE(wait([&] { return row->player() != nullptr && prompts.fetches() == 1; }));
+    QMediaPlayer *player = row->player();
+    if (stalls == 1) {
+        EXPECT_TRUE(wait([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; })) << describe(player);
+        EXPECT_EQ(prompts.fetches(), 2);
+        EXPECT_TRUE(platetest::lastMessage().isEmpty()) << platetest::lastMessage().toStdString();
+    } else {
+        ASSERT_TRUE(wait([&] { return platetest::lastMessage() == aitest::T(TimeList::kPlayFailedText); }))
+            << describe(player) << ", message " << platetest::lastMessage().toStdString();
+        EXPECT_EQ(player->state(), QMediaPlayer::StoppedState);
+        EXPECT_EQ(prompts.fetches(), 2);
+    }
+    // One press, one play request: the row plays again by itself.
+    int plays = 0;
+    for (const QJsonObject &d : setBodies())
+        plays += d.value("command").toString() == "Transform" ? 1 : 0;
+    EXPECT_EQ(plays, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StallingVoicePeer, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &p) { return p.param == 1 ? "once" : "twice"; });
 
 } // namespace
