@@ -223,6 +223,15 @@ TEST_F(ListTest, xml_as_written_and_the_older_form)
     for (DeviceIteminfo *d : model->devices())
         if (d->m_name == QLatin1String("Old"))
             EXPECT_EQ(d->m_password, QStringLiteral("secret"));
+    // The protocol column follows the file's Factory: 3 is ONVIF, none is the private protocol.
+    for (DeviceIteminfo *d : model->devices()) {
+        if (d->m_name == QLatin1String("Old"))
+            EXPECT_EQ(d->m_agreementType, LoadStringFromID(570));
+        if (d->m_name == QLatin1String("Cloud"))
+            EXPECT_EQ(d->m_agreementType, LoadStringFromID(567));
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT AgreementType FROM TDevice WHERE Name = 'Old'")),
+              QStringList{LoadStringFromID(570)});
 
     // Each of the three port attributes may be left out on its own; without
     // the login port kind the old default port (9000 here) moves.
