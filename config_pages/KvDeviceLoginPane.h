@@ -18,7 +18,6 @@ public:
     // The dialog is closed: a device session of a login under way ends.
     virtual void cancelResponse() = 0;
     virtual void setDefaultFocus() = 0;
-    virtual void setRememberPwdVisible(bool visible) = 0;
 
     using Maker = std::function<KvDeviceLoginPane *(QWidget *parent)>;
     static void setMaker(Maker maker);

@@ -494,12 +494,8 @@ void Widget_UserLogin::mouseReleaseEvent(QMouseEvent *event)
     Widget_DialogBase::mouseReleaseEvent(event);
 }
 
-void Widget_UserLogin::setRememberPwdVisible(bool visible)
-{
-    m_remember->setVisible(visible);
-    if (m_device)
-        m_device->setRememberPwdVisible(visible);
-}
+// The device page keeps its own box: the setting is the account page's.
+void Widget_UserLogin::setRememberPwdVisible(bool visible) { m_remember->setVisible(visible); }
 
 void Widget_UserLogin::cancelResponse()
 {

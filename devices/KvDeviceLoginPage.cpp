@@ -13,6 +13,7 @@
 #include "KvP2PIdExchange.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvDevWrap.h"
 #include "kvLineEdit.h"
 #include "widget_ChangePwd.h"
 
@@ -40,7 +41,10 @@ constexpr int kCancelText = 28;
 constexpr int kProgressText = 47;
 constexpr int kSuccessText = 361;
 constexpr int kLockText = 1192;
-constexpr int kOtherFailureText = 66;
+constexpr int kOtherFailureText = 3465;
+constexpr int kNoLoginRightText = 3466;
+constexpr int kCertificateChangedText = 3270;
+constexpr int kTlsRefusedText = 3298;
 constexpr int kTimedOutText = 128;
 constexpr int kCancelledText = 896;
 constexpr int kForgotPasswordText = 1759;
@@ -91,6 +95,14 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     m_EdtDevicePwd->setContextMenuPolicy(Qt::NoContextMenu);
     m_eye = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"))), QString(), this);
     m_EdtDevicePwd->addAction(m_eye, QLineEdit::TrailingPosition);
+    // The same leading pictures as the account page's fields.
+    auto lead = [](QLineEdit *field, const char *picture) {
+        field->addAction(QIcon(ResFun::GetPngResUrlByName(QLatin1String(picture), true)), QLineEdit::LeadingPosition);
+    };
+    lead(m_EdtDeviceIP->lineEdit(), "login/Device");
+    lead(m_EdtDevicePort, "login/Port");
+    lead(m_EdtDeviceName, "login/User");
+    lead(m_EdtDevicePwd, "login/Password");
     for (QWidget *field : {static_cast<QWidget *>(m_EdtDeviceIP), static_cast<QWidget *>(m_EdtDevicePort),
                            static_cast<QWidget *>(m_EdtDeviceName), static_cast<QWidget *>(m_EdtDevicePwd)}) {
         field->setFixedWidth(kFieldWidth);
@@ -161,7 +173,12 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     fillList();
 }
 
-KvDeviceLoginPage::~KvDeviceLoginPage() = default;
+KvDeviceLoginPage::~KvDeviceLoginPage()
+{
+    // A user list query or change still on its way finds no page to post to.
+    if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+        wrap->RemoveWebRemoteMap(this);
+}
 
 void KvDeviceLoginPage::install()
 {
@@ -175,7 +192,6 @@ bool KvDeviceLoginPage::lockCountingDown() const { return m_lockTimer->isActive(
 bool KvDeviceLoginPage::loggingIn() const { return m_loginTimer->isActive(); }
 
 void KvDeviceLoginPage::setDefaultFocus() { m_EdtDeviceIP->setFocus(Qt::OtherFocusReason); }
-void KvDeviceLoginPage::setRememberPwdVisible(bool visible) { m_pChkRemeber->setVisible(visible); }
 
 // The remembered logins in their list order; the last one marked as the
 // last login is selected (or the first).
@@ -327,9 +343,12 @@ void KvDeviceLoginPage::OnLoginTimeOut(bool cancelled)
 
 QString KvDeviceLoginPage::statusText(int status)
 {
-    static const QMap<int, int> texts{{2, 895},   {3, 291},   {4, 299},   {5, 302},   {6, 297},
+    // 6 is the device account's missing login right, not the local device
+    // management right; 20 and 21 say what the operator must do about TLS.
+    static const QMap<int, int> texts{{2, 895},   {3, 291},   {4, 299},   {5, 302},   {6, kNoLoginRightText},
                                       {7, 116},   {8, 133},   {9, 296},   {10, 93},   {11, 125},
-                                      {15, 1799}, {16, 1745}, {17, 1749}, {19, 2031}};
+                                      {15, 1799}, {16, 1745}, {17, 1749}, {19, 2031},
+                                      {20, kCertificateChangedText}, {21, kTlsRefusedText}};
     return LoadStringFromID(texts.value(status, kOtherFailureText));
 }
 

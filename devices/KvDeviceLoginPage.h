@@ -44,7 +44,6 @@ public:
     void loginResponse() override;
     void cancelResponse() override;
     void setDefaultFocus() override;
-    void setRememberPwdVisible(bool visible) override;
 
     // ---- the form, for the dialog's tests ----
     KvComboBox *addressList() const { return m_EdtDeviceIP; }

@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvEquipmentTable.h"
 #include "KvFileDialog.h"
 #include "KvFlowlayout.h"
 #include "KvWorkbook.h"
@@ -549,7 +550,8 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                 device->m_user = no.attribute(QStringLiteral("UserName"));
                 device->m_password = password;
                 device->m_factoryType = toInt(no.attribute(QStringLiteral("Factory")));
-                device->m_agreementType = LoadStringFromID(kListOwnProtocolText);
+                // The protocol column names the file's protocol, as a stored device's does.
+                device->m_agreementType = KvEquipmentTable::agreementTypeFor(device->m_factoryType);
                 device->m_equipmentType.clear();
                 device->m_devType = toInt(no.attribute(QStringLiteral("DevType")));
                 device->m_ddnsServerAddr = DeviceIteminfo::editionRules().ddnsServerHost;

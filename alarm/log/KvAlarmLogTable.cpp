@@ -28,6 +28,8 @@ struct TextIds {
 };
 
 const int kNone = -1;
+// A noun that takes the " Alarm" suffix, not the offline notices' sentence.
+const int kOffline = 3468;
 
 TextIds textIds(int value)
 {
@@ -43,7 +45,7 @@ TextIds textIds(int value)
         {1133, 3119, false},   {1133, 3124, false},   {1133, 3120, false}, {1133, 3121, false}, // 31..34
         {1133, 3122, false},   {1133, 3123, false},   {1141, 1141, false}, {1142, 1142, false}, // 35..38
         {1144, 1144, false},   {1143, 371, false},    {1143, 372, false},  {1143, 373, false}, // 39..42
-        {1143, 374, false},    {1720, 1720, true},    {2481, 2481, true},  {2482, 2482, true}, // 43..46
+        {1143, 374, false},    {kOffline, kOffline, true}, {2481, 2481, true}, {2482, 2482, true}, // 43..46
         {2483, 2483, true},    {2484, 2484, true},    {1295, 1295, true},  {1294, 1294, true}, // 47..50
         {2196, 2196, true},    {1296, 1296, true},    {1297, 1297, true},  {2195, 2195, true}, // 51..54
         {2643, 916, true},     {2643, 2199, true},    {2643, 2190, true},  {2222, 2222, true}, // 55..58

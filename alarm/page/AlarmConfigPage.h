@@ -144,7 +144,7 @@ private:
     void filterTree(const QString &text, kvTreeModelProxy *proxy, kvDevTreeView *view);
     void speakerGone(quint64 id, bool onlyWhenOffline);
     void onSpeakerChosen(DeviceIteminfo *speaker);
-    int confirmDelete();
+    int confirmDelete(int textId);
 
     AlarmConfigPageUi *m_ui = nullptr;
     KvScheduleModel *m_pScheduleModel = nullptr;

@@ -36,7 +36,8 @@ constexpr int kTabsAddText = 720;
 constexpr int kTabsDeleteText = 54;
 constexpr int kAddTitle = 2452;
 constexpr int kEditTitle = 2450;
-constexpr int kConfirmText = 2451;
+constexpr int kConfirmText = 2451;     // the ticked schedules
+constexpr int kConfirmOneText = 3470;  // the one row's schedule
 constexpr int kConfirmTitle = 590;
 constexpr int kSpeakerTabText = 2812;
 constexpr int kRelationText = 2813;
@@ -91,9 +92,9 @@ void AlarmConfigPage::AddScheduleInfo()
         m_pScheduleModel->addSchInfo(editor->getName(), editor->getData());
 }
 
-int AlarmConfigPage::confirmDelete()
+int AlarmConfigPage::confirmDelete(int textId)
 {
-    auto *box = new Widget_ConfirmBox(LoadStringFromID(kConfirmText), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
+    auto *box = new Widget_ConfirmBox(LoadStringFromID(textId), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
     std::unique_ptr<Dialog_Base> dialog(new Dialog_Base(box, LoadStringFromID(kConfirmTitle), this, true, 0));
     dialog->activateWindow();
     return kvwidgets::runDialog(dialog.get());
@@ -104,7 +105,7 @@ void AlarmConfigPage::OperateRsp(int row, int column)
     if (!m_pScheduleModel)
         return;
     if (column == KvScheduleDelegate::kDeleteColumn) {
-        if (confirmDelete() == ResultConfirmed)
+        if (confirmDelete(kConfirmOneText) == ResultConfirmed)
             m_pScheduleModel->deleteSchInfo(row);
         return;
     }
@@ -122,7 +123,7 @@ void AlarmConfigPage::delSelectInfo()
 {
     if (!m_pScheduleModel || m_pScheduleModel->schedules().isEmpty() || m_pScheduleHead->state() == 0)
         return;
-    if (confirmDelete() != ResultConfirmed)
+    if (confirmDelete(kConfirmText) != ResultConfirmed)
         return;
     m_pScheduleModel->deleteSelectInfo();
     m_pScheduleModel->refresh();

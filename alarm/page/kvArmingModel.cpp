@@ -5,7 +5,8 @@
 #include "KvAlarmConfigBtn.h"
 
 namespace {
-const int kArmHeaderTexts[] = {563, 480, 1919, 760};
+// Column 0 numbers the rows.
+const int kArmHeaderTexts[] = {3471, 480, 1919, 760};
 constexpr int kArmCentred = Qt::AlignCenter;
 } // namespace
 

@@ -136,7 +136,9 @@ void KvAlarmRecorder::customEvent(QEvent *event)
         path = m_closedPaths.take(channelId);
     if (path.isEmpty())
         return;
-    m_device->notify(kRecordFailedText);
+    // A file that could not be made means the recording never started; one
+    // that stopped taking data keeps what it wrote.
+    m_device->notify(status == QLatin1String("file create failed") ? kRecordFailedText : kRecordWriteFailedText);
     emit recordWriteFailed(channelId, path);
 }
 

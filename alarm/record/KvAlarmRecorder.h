@@ -63,6 +63,8 @@ class KvAlarmRecorder : public QObject {
 public:
     static constexpr int kRecordSegmentMs = 30005;
     static constexpr int kRecordFailedText = 7;
+    // A started segment whose file stopped taking data (a full disk).
+    static constexpr int kRecordWriteFailedText = 3467;
     static constexpr int kAlarmRecordFileKind = 129;
 
     // Neither is owned; a null device uses the client's device sessions.

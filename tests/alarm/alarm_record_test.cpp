@@ -8,6 +8,7 @@
 #include "KvAlarmRecorder.h"
 #include "KvAlarmRowEnv.h"
 #include "KvClock.h"
+#include "KvCustomEvent.h"
 #include "KvDbRecords.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalAlarmTable.h"
@@ -293,6 +294,32 @@ TEST_F(AlarmRecordTest, failed_start_shows_text_7_marks_the_row_and_closes_the_s
     ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 1; }));
     EXPECT_TRUE(indexed().isEmpty());
     EXPECT_EQ(index.openRecordCount(), 0);
+}
+
+// The player's status of a running segment: a file that stops taking data is
+// told apart from one that was never made, once per segment.
+TEST_F(AlarmRecordTest, a_segment_whose_file_fails_is_told_once_with_the_fitting_text)
+{
+    struct Case {
+        const char *status;
+        int text;
+    };
+    const Case cases[] = {{"file write failed", KvAlarmRecorder::kRecordWriteFailedText},
+                          {"file create failed", KvAlarmRecorder::kRecordFailedText}};
+    for (const Case &c : cases) {
+        recorder = makeRecorder();
+        fake.notices.clear();
+        auto r = row();
+        recorder->processAlarmRecord(&node, r.get());
+        ASSERT_TRUE(recorder->isRecording(&node)) << c.status;
+        ASSERT_TRUE(fake.notices.isEmpty()) << c.status;
+        const QByteArray json = QByteArray("{\"status\":\"") + c.status + "\"}";
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::postEvent(recorder.get(), new QDevDataEvent(kvevent::PreviewStatus, json.constData(),
+                                                                          reinterpret_cast<void *>(quintptr(70))));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fake.notices, QList<int>{c.text}) << c.status;
+    }
 }
 
 TEST_F(AlarmRecordTest, without_a_session_nothing_starts_and_node_removal_still_indexes_the_open_file)

@@ -29,6 +29,7 @@
 #include "kvDevWrap.h"
 #include "kv_sdk_wrapper.h"
 #include "widget_ChangePwd.h"
+#include "kvLineEdit.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 
@@ -41,9 +42,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -155,10 +159,11 @@ TEST_F(DeviceLoginPage, failed_logins_show_the_status_text_and_log_the_device_ou
     };
     const Case cases[] = {
         {"connect fail", 895},        {"unknown error", 291},      {"user logined", 299},
-        {"user or password error", 302}, {"user no right", 297},   {"ip filter", 116},
+        {"user or password error", 302}, {"user no right", 3466},  {"ip filter", 116},
         {"max user", 133},            {"user disabled", 296},      {"force change password", 93},
         {"force close brower", 125},  {"login_failed_or_block", 1745}, {"illegal_param", 1749},
-        {"disable media in auto mode", 2031},
+        {"disable media in auto mode", 2031}, {"certificate changed", 3270},
+        {"TLS refused by the camera", 3298},
     };
     makePage();
     for (const Case &c : cases) {
@@ -405,6 +410,35 @@ TEST_F(DeviceLoginPage, a_refused_user_list_change_keeps_the_password_page)
     EXPECT_EQ(device()->m_conn, nullptr);
 }
 
+// A page closed while the device's user list is still being read leaves no
+// receiver behind for the late answer.
+TEST_F(DeviceLoginPage, a_page_closed_during_the_user_list_query_gets_no_late_answer)
+{
+    QSemaphore started;
+    QSemaphore release;
+    const QByteArray users = R"([{"UserName":"admin","Password":"old"}])";
+    FakeSdk::instance().script("kv_query_param", [&, users](FakeCall &call) {
+        started.release();
+        release.acquire();
+        std::strcpy(static_cast<char *>(call.pointers.at(1)), users.constData());
+        return std::intptr_t(0);
+    });
+    makePage();
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("x"));
+    startLogin();
+    device()->m_realProtocol = 2;
+    page->OnDevLoginCancel(device()->m_conn);
+    ASSERT_TRUE(started.tryAcquire(1, kvtest::deadlineMs(5000)));
+    QObject *closed = page.get();
+    EXPECT_TRUE(kvDevWrap::getDevWrap()->isIntab(closed));
+    page.reset();
+    EXPECT_FALSE(kvDevWrap::getDevWrap()->isIntab(closed));
+    release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !kvDevWrap::getDevWrap()->isExecutingTask(&g_session); }, 5000));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
 // The device's verdict on a recovered password: success logs in again with
 // the new password; each refusal shows its own text.
 TEST_F(DeviceLoginPage, recovery_result_logs_in_again_or_names_the_refusal)
@@ -476,6 +510,23 @@ TEST_F(DeviceLoginPage, dialog_offers_the_device_page_and_its_picture_is_saved)
     pane->portField()->setText(QStringLiteral("9008"));
     pane->userField()->setText(QStringLiteral("admin"));
     pane->tipLabel()->setText(text(1192).arg(5).arg(27));
+    // The fields lead with the account page's pictures.
+    const struct {
+        QLineEdit *field;
+        const char *picture;
+    } leads[] = {{pane->addressList()->lineEdit(), "login/Device"},
+                 {pane->portField(), "login/Port"},
+                 {pane->userField(), "login/User"},
+                 {pane->passwordField(), "login/Password"}};
+    for (const auto &lead : leads) {
+        const QImage expected =
+            QIcon(ResFun::GetPngResUrlByName(QLatin1String(lead.picture), true)).pixmap(20).toImage();
+        ASSERT_FALSE(expected.isNull()) << lead.picture;
+        bool found = false;
+        for (QAction *action : lead.field->actions())
+            found = found || action->icon().pixmap(20).toImage() == expected;
+        EXPECT_TRUE(found) << lead.picture;
+    }
     Dialog_Base frame(dialogPage, QString());
     frame.resize(720, 480);
     frame.show();
@@ -484,6 +535,20 @@ TEST_F(DeviceLoginPage, dialog_offers_the_device_page_and_its_picture_is_saved)
     pane->encMiradInitPasswordApi(0);
     EXPECT_FALSE(dialogPage->accountTypeButton()->isEnabled());
     frame.grab().save(kvtest::pictureDir() + QStringLiteral("/device_login_password_page.png"));
+    KvDeviceLoginPane::setMaker(nullptr);
+}
+
+// The remember setting of the Quarn edition hides the account page's box;
+// the device page keeps its own.
+TEST_F(DeviceLoginPage, hiding_the_remembered_password_box_leaves_the_device_page_box)
+{
+    KvDeviceLoginPage::install();
+    Widget_UserLogin dialogPage(nullptr, false);
+    auto *pane = static_cast<KvDeviceLoginPage *>(dialogPage.devicePane());
+    ASSERT_NE(pane, nullptr);
+    dialogPage.setRememberPwdVisible(false);
+    EXPECT_FALSE(dialogPage.rememberBox()->isVisibleTo(&dialogPage));
+    EXPECT_TRUE(pane->rememberBox()->isVisibleTo(pane));
     KvDeviceLoginPane::setMaker(nullptr);
 }
 
