@@ -16,6 +16,7 @@
 #include "KvVolumeWidget.h"
 #include "KvTestSupport.h"
 #include "PlaybackDeviceFixture.h"
+#include "PlayStrategyEditions.h"
 #include "PreviewTestEnv.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -278,17 +279,9 @@ TEST_F(FacePlayer, the_play_request_asks_the_strategy_of_the_edition)
 {
     KvAppSettings *s = KvAppSettings::instance();
     ASSERT_NE(s, nullptr);
-    struct Case {
-        bool denvar, taskel, plessar;
-        int strategy;
-    };
-    const Case cases[] = {{false, false, false, 0}, {true, false, false, 1}, {true, true, false, 1},
-                          {false, true, false, 2},  {false, false, true, 2}};
-    for (const Case &c : cases) {
+    for (const pbstrategy::Case &c : pbstrategy::kCases) {
         SCOPED_TRACE(c.strategy);
-        s->isDenvar = c.denvar;
-        s->isTaskelEdition = c.taskel;
-        s->isPlessarEdition = c.plessar;
+        pbstrategy::apply(s, c);
         play();
         EXPECT_EQ(playRequest.value("strategy").toInt(-1), c.strategy);
         player->OnStopBtnClick();
@@ -302,7 +295,7 @@ TEST_F(FacePlayer, the_play_request_asks_the_strategy_of_the_edition)
         EXPECT_EQ(playRequest.value("strategy").toInt(-1), c.strategy);
         player->OnStopBtnClick();
     }
-    s->isDenvar = s->isTaskelEdition = s->isPlessarEdition = false;
+    pbstrategy::reset(s);
 }
 
 TEST_F(FacePlayer, relay_limit_is_armed_for_short_relay_ids_and_stop_cancels_it)
