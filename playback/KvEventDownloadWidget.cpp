@@ -41,6 +41,8 @@ constexpr int kEvMsgMissingFolder = 1058;
 constexpr int kEvMsgOffline = 1720;
 constexpr int kEvMsgRefused = 990;
 constexpr int kEvCounterText = 2581;
+// The label of the download folder chooser.
+constexpr int kEvFolderText = 3339;
 constexpr double kEvGiBAbove = 900.0;
 // Union flags whose records carry the device's detail block.
 bool carriesDetail(int unionFlag) { return unionFlag >= 1 && unionFlag <= 3; }
@@ -158,7 +160,7 @@ void KvEventDownloadWidget::Init()
     m_labSize->setText(LoadStringFromID(2685));
     m_btnOk_2->setText(LoadStringFromID(73));
     m_btnOk_2->setObjectName(QStringLiteral("tablebtn"));
-    m_labPath->setText(LoadStringFromID(1084));
+    m_labPath->setText(LoadStringFromID(kEvFolderText));
     switch (KvAppSettings::instance()->file_RecordType.value()) {
     case 0:
     case 3: m_RFradio->setChecked(true); break;

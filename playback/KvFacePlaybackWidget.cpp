@@ -347,9 +347,6 @@ void KvFacePlaybackWidget::onSearchItem(Search *search, const QByteArray &bytes)
 
 QJsonObject KvFacePlaybackWidget::playRequest(const QString &stream, const QDateTime &begin, const QDateTime &end) const
 {
-    int strategy = 0;
-    if (KvAppSettings *s = KvAppSettings::instance())
-        strategy = s->isDenvar ? 1 : 0;
     return QJsonObject{{QStringLiteral("channel"), double(m_pChannel->getNO())},
                        {QStringLiteral("record type"), kFaceAllTypes},
                        {QStringLiteral("record type ex"), QJsonArray{kFaceAllTypes}},
@@ -357,7 +354,7 @@ QJsonObject KvFacePlaybackWidget::playRequest(const QString &stream, const QDate
                        {QStringLiteral("begin time"), text(begin)},
                        {QStringLiteral("end time"), text(end)},
                        {QStringLiteral("sync play"), 0},
-                       {QStringLiteral("strategy"), strategy}};
+                       {QStringLiteral("strategy"), kvpb::playStrategy()}};
 }
 
 bool KvFacePlaybackWidget::startSession(const QJsonObject &request)

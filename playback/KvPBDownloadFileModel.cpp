@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvEquipmentModelEnv.h"
 #include "KvRevealFile.h"
 #include "KvTreeView.h"
 #include "ResFun.h"
@@ -39,10 +40,12 @@ std::function<void(const QString &)> &fileRevealer()
     return r;
 }
 
+// Light grey list texts: the Graphite edition (the one whose picture tiles
+// have the graphite border) and the light-text edition.
 bool lightText()
 {
     const KvAppSettings *s = KvAppSettings::instance();
-    return s && s->isLightText;
+    return (s && s->isLightText) || kvedition::is("GRAPHITE");
 }
 
 // The plain text colour of the rows: the model's black is made for light

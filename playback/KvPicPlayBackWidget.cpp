@@ -8,6 +8,7 @@
 #include "KvDate.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvFacePicWidget.h"
 #include "KvFlowlayout.h"
 #include "KvRevealFile.h"
 #include "KvWidgetAction.h"
@@ -120,10 +121,12 @@ void KvPlayBackImageWidget::buildForm()
     top->addWidget(m_pLabTime, 1);
     top->addWidget(m_CheSelbox);
     layout->addLayout(top);
-    m_pPlayBackPic = new QLabel(this);
+    // A still picture stretched over the view, without the play mark of a clip.
+    m_pPlayBackPic = new KvFacePicWidget(this);
     m_pPlayBackPic->setObjectName(QStringLiteral("m_pPlayBackPic"));
-    m_pPlayBackPic->setAlignment(Qt::AlignCenter);
+    m_pPlayBackPic->m_isVideo = false;
     m_pPlayBackPic->setMinimumSize(0, 0);
+    m_pPlayBackPic->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_pPlayBackPic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_pPlayBackPic->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_pPlayBackPic, 1);
@@ -152,10 +155,7 @@ KvPlayBackImageWidget::KvPlayBackImageWidget(const QByteArray &picture, int chan
     m_timeText = m_dateTime.isValid() ? KvDateTime::toString(m_dateTime, pictureTimeFormat()) : QString();
     m_pLabTime->setText(m_dateTime.isValid() ? KvDateTime::display(m_dateTime, pictureTimeFormat()) : QString());
     m_pLabChannel->setText(QStringLiteral("[CH%1]").arg(channel + 1));
-    QPixmap pixmap;
-    pixmap.loadFromData(picture);
-    m_pPlayBackPic->setPixmap(pixmap);
-    m_pPlayBackPic->setScaledContents(true);
+    m_pPlayBackPic->m_picData = picture;
 }
 
 KvPlayBackImageWidget::KvPlayBackImageWidget(const QByteArray &picture, const QString &channel, const QString &time,
@@ -168,10 +168,7 @@ KvPlayBackImageWidget::KvPlayBackImageWidget(const QByteArray &picture, const QS
     m_pLabTime->setText(m_dateTime.isValid() ? KvDateTime::display(m_dateTime, pictureTimeFormat()) : QString());
     m_pLabChannel->setText(QStringLiteral("[%1]").arg(shortName(channel)));
     m_pLabChannel->setToolTip(channel);
-    QPixmap pixmap;
-    pixmap.loadFromData(picture);
-    m_pPlayBackPic->setPixmap(pixmap);
-    m_pPlayBackPic->setScaledContents(true);
+    m_pPlayBackPic->m_picData = picture;
 }
 
 KvPlayBackImageWidget::KvPlayBackImageWidget(const QString &path, QWidget *parent) : QFrame(parent), m_path(path)
@@ -209,8 +206,7 @@ KvPlayBackImageWidget::KvPlayBackImageWidget(const QString &path, QWidget *paren
         }
     }
     m_pLabTime->setText(m_timeText);
-    m_pPlayBackPic->setPixmap(QPixmap(path));
-    m_pPlayBackPic->setScaledContents(true);
+    m_pPlayBackPic->m_picPath = path;
 }
 
 KvPlayBackImageWidget::~KvPlayBackImageWidget() { clearSelectedTile(this); }

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class KvClientSvgPushBtn;
+class KvFacePicWidget;
 class KvFlowlayout;
 class QCheckBox;
 class QLabel;
@@ -84,7 +85,7 @@ private:
     KvWidgetAction *m_revealAction = nullptr;
     QLabel *m_pLabTime = nullptr;
     QCheckBox *m_CheSelbox = nullptr;
-    QLabel *m_pPlayBackPic = nullptr;
+    KvFacePicWidget *m_pPlayBackPic = nullptr;
     QLabel *m_pLabChannel = nullptr;
     KvClientSvgPushBtn *m_pBtnDownload = nullptr;
 

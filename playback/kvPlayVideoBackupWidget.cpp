@@ -27,8 +27,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace {
 
@@ -53,6 +57,10 @@ constexpr int kTextBackup = 757;
 constexpr int kTextStoragePath = 2864;
 constexpr int kButtonTextMargin = 12;
 constexpr int kRightEdgeMargin = 4;
+constexpr int kTextStartTime = 264;
+constexpr int kTextEndTime = 77;
+constexpr int kRowHeight = 35;
+constexpr int kDownloadEditWidth = 180;
 
 void backupNotice(int id)
 {
@@ -117,7 +125,7 @@ void kvPlayVideoBackupWidget::Init()
     for (const ButtonRow &r : rows) {
         auto *b = new KvClientSvgPushBtn(this);
         b->setObjectName(QLatin1String(r.name));
-        b->setMinimumHeight(35);
+        b->setMinimumHeight(kRowHeight);
         b->LoadImagePath(ResFun::GetPngResUrlByName(QLatin1String(r.image), true, QStringLiteral("svg")), QString(), 4,
                          2);
         b->setToolTip(LoadStringFromID(r.tip));
@@ -126,21 +134,38 @@ void kvPlayVideoBackupWidget::Init()
         *r.button = b;
     }
     m_VideoTimeWidget = new kvVideoTimeControl(this);
-    // Hidden: the ruler writes them and a backup reads them.
+    // Hidden with their labels: the ruler writes them and a backup reads them.
+    m_startTimeLab = new QLabel(LoadStringFromID(kTextStartTime), this);
+    m_startTimeLab->setObjectName(QStringLiteral("m_startTimeLab"));
+    m_endtimeLab = new QLabel(LoadStringFromID(kTextEndTime), this);
+    m_endtimeLab->setObjectName(QStringLiteral("m_endtimeLab"));
     m_pStartDownloadTime = new KvDateTimeEdit(this);
     m_pEndDownloadTime = new KvDateTimeEdit(this);
-    m_pStartDownloadTime->hide();
-    m_pEndDownloadTime->hide();
+    for (KvDateTimeEdit *edit : {m_pStartDownloadTime, m_pEndDownloadTime}) {
+        edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        edit->setMinimumSize(kDownloadEditWidth, kRowHeight);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{m_startTimeLab, m_pStartDownloadTime, m_endtimeLab,
+                                                       m_pEndDownloadTime})
+        w->hide();
     m_backuprecordbtn = new QPushButton(LoadStringFromID(kTextBackup), this);
     m_backuprecordbtn->setObjectName(QStringLiteral("tablebtn"));
-    m_backuprecordbtn->setMinimumHeight(35);
+    m_backuprecordbtn->setMinimumHeight(kRowHeight);
     // Room for its text beside the rounded corners, and off the window's edge.
     m_backuprecordbtn->setMinimumWidth(m_backuprecordbtn->fontMetrics().horizontalAdvance(m_backuprecordbtn->text()) +
                                        2 * kButtonTextMargin);
-    auto *ruler = new QHBoxLayout;
-    ruler->setContentsMargins(0, 0, kRightEdgeMargin, 0);
+    // The backup row under the ruler, its buttons at the right end.
+    auto *backupRow = new QHBoxLayout;
+    backupRow->setContentsMargins(0, 0, kRightEdgeMargin, 0);
+    backupRow->addWidget(m_startTimeLab);
+    backupRow->addWidget(m_pStartDownloadTime);
+    backupRow->addWidget(m_endtimeLab);
+    backupRow->addWidget(m_pEndDownloadTime);
+    backupRow->addItem(new QSpacerItem(13, 32, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    backupRow->addWidget(m_backuprecordbtn);
+    auto *ruler = new QVBoxLayout;
     ruler->addWidget(m_VideoTimeWidget, 1);
-    ruler->addWidget(m_backuprecordbtn);
+    ruler->addLayout(backupRow);
     connect(m_VideoTimeWidget, &kvVideoTimeControl::SendIntervalSing, this,
             [this](const QDateTime &begin, const QDateTime &end) {
                 const QSignalBlocker blockStart(m_pStartDownloadTime);
@@ -156,9 +181,9 @@ void kvPlayVideoBackupWidget::Init()
     // The storage settings are reached through other pages: the path button stays hidden.
     m_backuppathbtn = new QPushButton(LoadStringFromID(kTextStoragePath), this);
     m_backuppathbtn->setObjectName(QStringLiteral("tablebtn"));
-    m_backuppathbtn->setMinimumHeight(35);
+    m_backuppathbtn->setMinimumHeight(kRowHeight);
     m_backuppathbtn->hide();
-    ruler->addWidget(m_backuppathbtn);
+    backupRow->addWidget(m_backuppathbtn);
     connect(m_backuppathbtn, &QPushButton::clicked, this, &kvPlayVideoBackupWidget::OpenSystemConfig);
 
     // Hidden like the download edits: it keeps the days with recordings.

@@ -146,7 +146,9 @@ private:
     KvClientSvgPushBtn *m_undeletebtn = nullptr;
     KvClientSvgPushBtn *m_deletebtn = nullptr;
     kvVideoTimeControl *m_VideoTimeWidget = nullptr;
+    QLabel *m_startTimeLab = nullptr;
     KvDateTimeEdit *m_pStartDownloadTime = nullptr;
+    QLabel *m_endtimeLab = nullptr;
     KvDateTimeEdit *m_pEndDownloadTime = nullptr;
     QPushButton *m_backuprecordbtn = nullptr;
     QPushButton *m_backuppathbtn = nullptr;

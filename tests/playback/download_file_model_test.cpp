@@ -3,6 +3,7 @@
 // saving marker, completion, and the delegate's clicks (refused while a
 // download runs; a saved path is revealed as one argument).
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvPBDownloadFileModel.h"
 #include "KvTestSupport.h"
 
@@ -100,6 +101,35 @@ TEST_F(DownloadFileModel, state_texts_colours_progress_and_sizes)
         EXPECT_EQ(status.data(KvPBDownloadFileModel::ProgressRole).isValid(), r.bar) << r.state;
     }
     EXPECT_EQ(model.index(0, 3).data().toString(), QStringLiteral("1.00M"));
+}
+
+// The Graphite edition, whose picture tiles have the graphite border, and
+// the light-text edition draw the list's plain texts light grey; failures
+// stay red.
+TEST_F(DownloadFileModel, the_graphite_and_light_text_editions_draw_light_grey_texts)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const QString saved = settings->company;
+    const struct {
+        const char *edition;
+        bool lightText;
+        QColor plain;
+    } rows[] = {{"", false, QColor(0, 0, 0)},
+                {"GRAPHITE", false, QColor(221, 221, 221)},
+                {"LIGHTTEXT", true, QColor(221, 221, 221)},
+                {"SLATE", false, QColor(0, 0, 0)}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.edition);
+        settings->company = QLatin1String(r.edition);
+        settings->isLightText = r.lightText;
+        model.updateDownloadState(0, 0, 0);
+        EXPECT_EQ(model.index(0, 4).data(Qt::ForegroundRole).value<QColor>(), r.plain);
+        model.updateDownloadState(0, 0, 7);
+        EXPECT_EQ(model.index(0, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    }
+    settings->company = saved;
+    settings->isLightText = false;
 }
 
 TEST_F(DownloadFileModel, daylight_saving_marker_stands_before_the_begin_time_only)

@@ -5,6 +5,7 @@
 // armed for short relay identifiers and cancelled by Stop, and the speed
 // ladder.
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "KvClientSvgPushBtn.h"
@@ -15,6 +16,7 @@
 #include "KvVolumeWidget.h"
 #include "KvTestSupport.h"
 #include "PlaybackDeviceFixture.h"
+#include "PlayStrategyEditions.h"
 #include "PreviewTestEnv.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -268,6 +270,32 @@ TEST_F(FacePlayer, attendance_plays_at_least_ten_seconds_of_the_exact_span)
     EXPECT_EQ(start.value("begin time").toString(), "2024-03-05 10:00:00");
     EXPECT_EQ(start.value("end time").toString(), "2024-03-05 10:00:10");
     EXPECT_EQ(start.value("stream type").toString(), "main stream");
+}
+
+// The play request asks the key-frame strategy of the edition, as the other
+// remote playback windows do: 1 in the Denvar edition, 2 in the Taskel and
+// Plessar editions, else 0; the attendance span asks the same.
+TEST_F(FacePlayer, the_play_request_asks_the_strategy_of_the_edition)
+{
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    for (const pbstrategy::Case &c : pbstrategy::kCases) {
+        SCOPED_TRACE(c.strategy);
+        pbstrategy::apply(s, c);
+        play();
+        EXPECT_EQ(playRequest.value("strategy").toInt(-1), c.strategy);
+        player->OnStopBtnClick();
+        player->setAttendancePlaybackParam(channel, faceAt("2024-03-05 10:00:00"), faceAt("2024-03-05 10:00:05"),
+                                           true);
+        player->m_attendBeginTime = faceAt("2024-03-05 10:00:00");
+        player->m_attendEndTime = faceAt("2024-03-05 10:00:05");
+        playRequest = QJsonObject();
+        player->OnPlayBtnClick();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return player->isPlaying() && !playRequest.isEmpty(); }, 5000));
+        EXPECT_EQ(playRequest.value("strategy").toInt(-1), c.strategy);
+        player->OnStopBtnClick();
+    }
+    pbstrategy::reset(s);
 }
 
 TEST_F(FacePlayer, relay_limit_is_armed_for_short_relay_ids_and_stop_cancels_it)

@@ -6,6 +6,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvFacePicWidget.h"
 #include "KvPicPlayBackWidget.h"
 #include "KvTestSupport.h"
 #include "KvWidgetAction.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -213,6 +216,46 @@ TEST(PicPanelTiles, local_tiles_offer_the_reveal_row_in_the_client_menu)
     EXPECT_TRUE(menu->actions().contains(local.revealAction()));
     KvPlayBackImageWidget remote(QByteArray(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
     EXPECT_EQ(remote.menu(), nullptr);
+}
+
+// Each tile shows its picture stretched over the whole picture view, the
+// client's picture control without the play mark of a clip: device and API
+// tiles from their bytes, local tiles from their file.
+TEST(PicPanelTiles, the_picture_fills_the_view_without_a_play_mark)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QColor colour(200, 40, 60);
+    QImage still(64, 48, QImage::Format_RGB32);
+    still.fill(colour);
+    const QString path = dir.filePath(QStringLiteral("101_8_dev_cam_20230501123045.png"));
+    ASSERT_TRUE(still.save(path));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    still.save(&buffer, "PNG");
+
+    std::unique_ptr<KvPlayBackImageWidget> tiles[] = {
+        std::make_unique<KvPlayBackImageWidget>(png, 0, QJsonArray{23, 5, 1, 12, 30, 45}),
+        std::make_unique<KvPlayBackImageWidget>(png, QStringLiteral("Gate"), QStringLiteral("2023/05/01 12:30:45")),
+        std::make_unique<KvPlayBackImageWidget>(path)};
+    for (auto &tile : tiles) {
+        SCOPED_TRACE(tile->isRemote() ? "remote" : "local");
+        auto *view = tile->findChild<KvFacePicWidget *>(QStringLiteral("m_pPlayBackPic"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->m_isVideo);
+        EXPECT_EQ(view->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        tile->setFixedSize(240, 180);
+        tile->show();
+        QApplication::processEvents();
+        ASSERT_GT(view->width(), 100);
+        ASSERT_GT(view->height(), 60);
+        const QImage shown = view->grab().toImage();
+        const QRect mark = KvFacePicWidget::playMarkRect(view->size());
+        // Corners and centre alike: stretched, with nothing drawn in the middle.
+        for (const QPoint p : {QPoint(1, 1), QPoint(shown.width() - 2, shown.height() - 2), mark.center()})
+            EXPECT_EQ(QColor(shown.pixel(p)), colour) << p.x() << "," << p.y();
+    }
 }
 
 TEST(PicPanelGrid, tiles_fill_the_visible_width)

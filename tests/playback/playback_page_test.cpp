@@ -66,6 +66,7 @@
 #include <QJsonDocument>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -2465,6 +2466,49 @@ TEST_F(BackupSearch, search_pane_buttons_and_the_hidden_storage_settings_button)
     kvPlayVideoBackupWidget::setStorageSettingsOpener(nullptr);
     backup->OpenSystemConfig(); // without an opener nothing happens
     EXPECT_EQ(opened, 1);
+}
+
+// The ruler takes the whole width of the task table; the backup button sits
+// in its own row under it, at the right end, beside the hidden span edits
+// and their labels.
+TEST_F(BackupSearch, the_backup_button_sits_in_a_row_under_the_ruler_at_its_right_end)
+{
+    pbdates::applyClientStyleSheet();
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        backup->resize(size);
+        backup->show();
+        QCoreApplication::processEvents();
+        QWidget *ruler = backup->timeControl();
+        QPushButton *button = backup->backupButton();
+        const QRect rulerRect(ruler->mapTo(backup.get(), QPoint(0, 0)), ruler->size());
+        const QRect buttonRect(button->mapTo(backup.get(), QPoint(0, 0)), button->size());
+        const QRect tableRect(backup->table()->mapTo(backup.get(), QPoint(0, 0)), backup->table()->size());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(buttonRect.top(), rulerRect.bottom()) << "under the ruler";
+        EXPECT_LE(buttonRect.bottom(), tableRect.top()) << "above the task table";
+        EXPECT_EQ(rulerRect.left(), tableRect.left());
+        EXPECT_EQ(rulerRect.right(), tableRect.right()) << "the ruler is as wide as the table";
+        EXPECT_GT(buttonRect.left(), rulerRect.center().x()) << "at the right end";
+        EXPECT_LE(buttonRect.right(), rulerRect.right());
+        EXPECT_GE(buttonRect.right(), rulerRect.right() - 8);
+        backup->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_page_%1x%2.png")
+                                                       .arg(size.width())
+                                                       .arg(size.height()));
+    }
+    qApp->setStyleSheet(QString());
+    const struct {
+        const char *name;
+        int text;
+    } labels[] = {{"m_startTimeLab", 264}, {"m_endtimeLab", 77}};
+    for (const auto &l : labels) {
+        auto *label = backup->findChild<QLabel *>(QLatin1String(l.name));
+        ASSERT_NE(label, nullptr) << l.name;
+        EXPECT_EQ(label->text(), LoadStringFromID(l.text));
+        EXPECT_FALSE(label->isVisibleTo(backup.get()));
+    }
+    EXPECT_FALSE(backup->startDownloadTime()->isVisibleTo(backup.get()));
+    EXPECT_FALSE(backup->endDownloadTime()->isVisibleTo(backup.get()));
 }
 
 // The hidden calendar turns to the record day of a past month and marks

@@ -11,6 +11,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "PlaybackFakeDevice.h"
+#include "PlayStrategyEditions.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvPreviewEnv.h"
 #include "Widget_Playback_Controlbar.h"
@@ -1126,22 +1127,14 @@ TEST_F(WindowTools, play_asks_the_right_of_its_source_logs_by_source_and_sends_t
 
     KvAppSettings *s = KvAppSettings::instance();
     ASSERT_NE(s, nullptr);
-    struct Case {
-        bool denvar, taskel, plessar;
-        int strategy;
-    };
-    const Case cases[] = {{false, false, false, 0}, {true, false, false, 1}, {true, true, false, 1},
-                          {false, true, false, 2},  {false, false, true, 2}};
-    for (const Case &c : cases) {
-        s->isDenvar = c.denvar;
-        s->isTaskelEdition = c.taskel;
-        s->isPlessarEdition = c.plessar;
+    for (const pbstrategy::Case &c : pbstrategy::kCases) {
+        pbstrategy::apply(s, c);
         ASSERT_TRUE(window->play());
         EXPECT_EQ(QJsonDocument::fromJson(request).object().value(QStringLiteral("strategy")).toInt(-1), c.strategy)
             << request.toStdString();
         window->stop();
     }
-    s->isDenvar = s->isTaskelEdition = s->isPlessarEdition = false;
+    pbstrategy::reset(s);
     ASSERT_EQ(logged.size(), 10u);
     EXPECT_EQ(logged.front(), Op::StartLocalPlayback);
     EXPECT_EQ(logged.back(), Op::StopLocalPlayback);
