@@ -659,6 +659,117 @@ TEST(Route, a_cgi_port_behind_the_tunnel_restarts_the_helper_with_the_new_web_po
     set_p2p_helper_port(0);
 }
 
+namespace {
+// An HTTP device behind the relay helper's tunnel: each connection first
+// carries the client's debug message, then one request, which is answered
+// and the connection closed. It keeps the debug text and the request of
+// every connection in the order they came.
+class TunnelHttpDevice {
+public:
+    struct Seen {
+        std::string label;
+        std::string target;
+        bool authorized = false;
+    };
+    TunnelHttpDevice() : server_([this](int c) { serve(c); }) {}
+    uint16_t port() const { return server_.port(); }
+    std::vector<Seen> seen()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return seen_;
+    }
+
+private:
+    static bool read_at_least(int c, std::string &in, std::size_t n)
+    {
+        char buf[1024];
+        while (in.size() < n) {
+            const ssize_t got = ::recv(c, buf, sizeof buf, 0);
+            if (got <= 0)
+                return false;
+            in.append(buf, std::size_t(got));
+        }
+        return true;
+    }
+    void serve(int c)
+    {
+        std::string in;
+        constexpr std::size_t head = 12; // magic and the text's length
+        if (!read_at_least(c, in, head) || in.compare(0, 8, p2p_debug_magic, 8) != 0)
+            return;
+        const std::uint32_t text_size = get_u32(reinterpret_cast<const std::uint8_t *>(in.data()) + 8);
+        if (text_size == 0 || text_size > 256 || !read_at_least(c, in, head + text_size))
+            return;
+        Seen s;
+        s.label = in.substr(head, text_size - 1);
+        in.erase(0, head + text_size);
+        while (in.find("\r\n\r\n") == std::string::npos)
+            if (!read_at_least(c, in, in.size() + 1))
+                return;
+        const std::string request = in.substr(0, in.find("\r\n\r\n"));
+        s.target = request.substr(request.find(' ') + 1);
+        s.target = s.target.substr(0, s.target.find(' '));
+        s.authorized = request.find("\r\nAuthorization: ") != std::string::npos;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            seen_.push_back(s);
+        }
+        std::string reply;
+        if (s.target == "/API/Login/Range")
+            reply = ok(R"({"data":{"http_api_version":"1.0","password_enc":false,"default_username":"admin"}})");
+        else if (s.target == "/API/Web/Login" && !s.authorized)
+            reply = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"dev\", qop=\"auth\", "
+                    "nonce=\"n0nce\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        else
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    static std::string ok(const std::string &body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+    std::mutex m_;
+    std::vector<Seen> seen_;
+    LoopbackTcpServer server_;
+};
+} // namespace
+
+// A login over HTTP through the relay helper (login type 24) names each
+// request in the debug message ahead of it; the login sent again with its
+// answer to the device's challenge goes out on a new stream as the second
+// login.
+TEST(Route, relayed_http_login_names_the_first_and_the_second_login_in_its_debug_messages)
+{
+    TunnelHttpDevice device;
+    Peer helper({"helper", "--target-port", QString::number(device.port()), "--helper-protocol", "http"});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-3", 80, 2, 24);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    const auto answered_login = [&] {
+        for (const auto &s : device.seen())
+            if (s.target == "/API/Web/Login" && s.authorized)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(answered_login, wait_ms));
+    std::vector<std::string> logins;
+    for (const auto &s : device.seen()) {
+        if (s.target == "/API/Login/Range")
+            EXPECT_EQ(s.label, "[conn] login_range");
+        if (s.target != "/API/Web/Login")
+            continue;
+        logins.push_back(s.label);
+        EXPECT_EQ(s.authorized, logins.size() > 1) << s.label;
+        if (s.authorized)
+            break;
+    }
+    EXPECT_EQ(logins, (std::vector<std::string>{"[conn] login_first", "[conn] login_second"}));
+    set_p2p_helper_port(0);
+}
+
 // The Velmor route asks only the directories named in KvNet.ini: a listed one
 // is asked over TCP and its answer leads to the device; any other directory is
 // refused before a query leaves the client.

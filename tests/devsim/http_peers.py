@@ -830,7 +830,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def role_helper(self, method, body):
         if self.path in ("/StartP2P", "/EventCheck"):
             if self.path == "/StartP2P":
-                return self.reply(200, json.dumps({"p2p_seq": 7, "port": ARGS.target_port, "protocol": "media",
+                return self.reply(200, json.dumps({"p2p_seq": 7, "port": ARGS.target_port,
+                                                   "protocol": opt("helper_protocol", "media"),
                                                    "p2p_mode": "relay", "vid": 1, "pid": 2, "gid": 3,
                                                    "type": "p2p_result"}))
             event = next_helper_event()
@@ -992,6 +993,8 @@ def main():
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
     ap.add_argument("--event-file", default="",
                     help="helper: lines of this file answer the /EventCheck requests one by one (status events)")
+    ap.add_argument("--helper-protocol", default="media",
+                    help="helper: the protocol /StartP2P names for the tunnel (media, http or https)")
     ap.add_argument("--missing", default="",
                     help="comma-separated paths the device answers 404 (for a heartbeat path the device lacks)")
     ARGS = ap.parse_args()
