@@ -581,9 +581,9 @@ void conn_http_or_https::on_main_reply(int stage)
         go_on = false;
     } else if (status == 401 && !login_second_) {
         std::string auth;
-        const std::string challenge(c.res[http::field::www_authenticate]);
+        const std::string challenge = preferred_challenge(c.res, http::field::www_authenticate);
         if (!info_.user.empty() && c.req.find(http::field::authorization) == c.req.end() &&
-            make_authorization(info_.user, info_.password, challenge, "POST", "/API/Web/Login", auth, is_https_)) {
+            make_authorization(info_.user, info_.password, challenge, "POST", "/API/Web/Login", auth)) {
             c.req.set(http::field::authorization, auth);
             login_second_ = true;
             stage_ = stage_login_first;

@@ -40,6 +40,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -1054,6 +1055,36 @@ TEST(HttpsLogin, changed_certificate_is_refused)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetHttpsLoginSuccess), 0);
 }
 
+// A device that offers only Basic is answered with Basic over plain HTTP and
+// logs in; one that offers Basic beside Digest gets the Digest answer.
+TEST(HttpLogin, challenge_scheme_decides_the_answer_to_the_login)
+{
+    struct Case {
+        const char *offered;
+        const char *answer; // scheme of the second login's Authorization
+    };
+    QTemporaryDir dir;
+    for (const Case &k : {Case{"basic", "Basic "}, Case{"both", "Digest "}}) {
+        SCOPED_TRACE(k.offered);
+        const QString log = dir.filePath(QStringLiteral("requests-%1.log").arg(k.offered));
+        Peer dev({"device", "--user", user, "--password", password, "--log", log, "--login-auth", k.offered});
+        ASSERT_NE(dev.port(), 0);
+        Connection c("127.0.0.1", dev.port(), 2);
+        c.p.auto_reconnect = 0;
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess));
+        std::vector<std::string> answers;
+        for (const auto &l : log_lines(log)) {
+            Json::Value e;
+            if (parse_json(l, e) && e["path"].asString() == "/API/Web/Login")
+                answers.push_back(e["authorization"].asString());
+        }
+        ASSERT_EQ(answers.size(), 2u); // the challenge, then one answer
+        EXPECT_TRUE(answers[0].empty());
+        EXPECT_EQ(answers[1].rfind(k.answer, 0), 0u) << answers[1];
+    }
+}
+
 TEST(HttpLogin, refusal_error_code_maps_to_status)
 {
     Peer dev({"device", "--user", user, "--password", password, "--refuse", "black_ip"});
@@ -1294,34 +1325,56 @@ TEST(HttpClient, request_before_login_param_is_app_stopped)
     EXPECT_EQ(r.rc.message(), "app_stopped");
 }
 
-TEST(HttpClient, answers_a_digest_challenge_then_reports_statuses)
+// Each path on a client of its own: an answered challenge stays on the
+// exchange's request, and the next request of the same connection carries it.
+TEST(HttpClient, answers_each_challenge_by_its_scheme_then_reports_statuses)
 {
     const QTemporaryDir dir;
     const QString log = dir.filePath("requests.log");
     Peer dev({"device", "--user", user, "--password", password, "--log", log});
     ASSERT_NE(dev.port(), 0);
-    auto client = kv::http_client::create("test");
-    kv::login_param lp;
-    lp.host = "127.0.0.1";
-    lp.port = dev.port();
-    lp.user = user;
-    lp.password = password;
-    client->set_login_param(lp);
-    Result ok;
-    client->async_post(request("/API/Test/Digest"), ok.callback());
-    ASSERT_TRUE(ok.wait());
-    EXPECT_FALSE(ok.rc);
-    EXPECT_EQ(ok.status, 200);
-    Result missing;
-    client->async_post(request("/API/Nothing"), missing.callback());
-    ASSERT_TRUE(missing.wait());
-    // A 401 without a Digest challenge would need Basic, which plain HTTP never carries.
-    EXPECT_EQ(missing.rc, kv::make_http_error(kv::generate_auth_err));
-    client->stop("test", false);
-    int digest_requests = 0;
-    for (const auto &l : log_lines(log))
-        digest_requests += l.find("\"path\": \"/API/Test/Digest\"") != std::string::npos;
-    EXPECT_EQ(digest_requests, 2); // the challenge, then one answer
+    struct Case {
+        const char *path;
+        boost::system::error_code rc;
+        int status;
+        const char *answer; // the Authorization of the second request
+    };
+    const std::string basic = "Basic YWRtaW46S3YjMjAyNHBhc3M="; // Base64 of admin:Kv#2024pass
+    const Case cases[] = {
+        {"/API/Test/Digest", kv::make_http_error(kv::operation_success), 200, "Digest "},
+        // Basic alone is answered with Basic, also over plain HTTP.
+        {"/API/Test/Basic", kv::make_http_error(kv::operation_success), 200, basic.c_str()},
+        // Basic beside Digest gets the Digest answer.
+        {"/API/Test/Both", kv::make_http_error(kv::operation_success), 200, "Digest "},
+        // A 401 without a challenge is answered with Basic once; the second 401 ends the exchange.
+        {"/API/Nothing", kv::make_http_error(kv::generate_auth_err), 0, basic.c_str()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto client = kv::http_client::create("test");
+        kv::login_param lp;
+        lp.host = "127.0.0.1";
+        lp.port = dev.port();
+        lp.user = user;
+        lp.password = password;
+        client->set_login_param(lp);
+        Result r;
+        client->async_post(request(c.path), r.callback());
+        ASSERT_TRUE(r.wait());
+        EXPECT_EQ(r.rc, c.rc) << r.rc.message();
+        if (c.status)
+            EXPECT_EQ(r.status, c.status);
+        client->stop("test", false);
+        std::vector<std::string> sent;
+        for (const auto &l : log_lines(log)) {
+            Json::Value e;
+            if (parse_json(l, e) && e["path"].asString() == c.path)
+                sent.push_back(e["authorization"].asString());
+        }
+        ASSERT_EQ(sent.size(), 2u); // the challenge, then one answer
+        EXPECT_TRUE(sent[0].empty());
+        EXPECT_EQ(sent[1].rfind(c.answer, 0), 0u) << sent[1];
+    }
 }
 
 TEST(HttpClient, stop_releases_a_blocked_post)
