@@ -373,7 +373,7 @@ DevinceInfo KvMulticastExchange::recordFromAnswer(const QByteArray &multiId,
     d.sysChannelNum = info.sys_channel_num();
     d.activated = info.activated();
     d.wired = info.unused_22();
-    d.extraFlag = info.unused_34();
+    d.ipcPwdPresent = info.unused_34();
     d.networkMode = QLatin1String(info.dhcp() ? kDhcpMode : kStaticMode);
     d.deviceTypeCode = deviceTypeCode(info.dev_category(), d.channelNum, d.analogChannelNum);
     d.protocolType = protocolType;
@@ -413,6 +413,7 @@ bool KvMulticastExchange::analysis_devInfo(const QByteArray &multiId, const mult
             known.peerPublicKey = d.peerPublicKey;
             known.activated = d.activated;
             known.wired = d.wired;
+            known.ipcPwdPresent = d.ipcPwdPresent;
             emit deviceFound(d);
             return false;
         }

@@ -1153,6 +1153,85 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
     }
 }
 
+// Two inactive recorders whose firmware offers a camera password, one of
+// which says (field 34 of its answer) that it holds one for its cameras.
+QByteArray cameraPasswordScript()
+{
+    return R"({"devices": [
+      {"multi_id": "rec-kept", "set_pwd_code": 0,
+       "info": {"dev_type": "NVR", "dev_name": "kept", "mac": "aa:bb:cc:00:03:01", "wired_ip": "127.0.0.81",
+                "dev_category": "NVR", "channel_number": 4, "software_version": "V8.3.0-240101",
+                "unused_22": true, "unused_34": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "rec-none", "set_pwd_code": 0,
+       "info": {"dev_type": "NVR", "dev_name": "none", "mac": "aa:bb:cc:00:03:02", "wired_ip": "127.0.0.82",
+                "dev_category": "NVR", "channel_number": 4, "software_version": "V8.3.0-240101",
+                "unused_22": true, "media_port": 9000, "web_port": 80}}
+    ]})";
+}
+
+class OnlineCameraPassword : public OnlineWithDevices {
+protected:
+    OnlineCameraPassword() : OnlineWithDevices(cameraPasswordScript(), 2) {}
+};
+
+// The recorder that holds a camera password shows it in the initialisation
+// page as a masked placeholder, which the set-password request then leaves
+// out; the other recorder's camera password box stays empty.
+TEST_F(OnlineCameraPassword, a_recorder_holding_a_camera_password_shows_the_masked_placeholder)
+{
+    struct Case {
+        const char *name;
+        bool placeholder;
+    };
+    for (const Case &c : {Case{"kept", true}, Case{"none", false}}) {
+        SCOPED_TRACE(c.name);
+        Widget_Device_Online tab;
+        search(tab);
+        int row = -1;
+        const QList<KvEquipment *> rows = tab.model()->toList();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i)->deviceName == QLatin1String(c.name))
+                row = i;
+        ASSERT_GE(row, 0);
+        bool opened = false;
+        bool boxShown = false;
+        QString shown;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *page = dialog->findChild<widget_Device_Initialize *>();
+            if (!page)
+                return int(ResultCancelled);
+            opened = true;
+            boxShown = !page->activationPwdEdit()->isHidden();
+            shown = page->activationPwdEdit()->text();
+            echo = page->activationPwdEdit()->echoMode();
+            if (!c.placeholder)
+                return int(ResultCancelled);
+            page->passwordEdit()->setText(QStringLiteral("abcd1234"));
+            page->confirmEdit()->setText(QStringLiteral("abcd1234"));
+            int result = int(ResultCancelled);
+            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            page->modifyButton()->click();
+            return result;
+        });
+        tab.EidtedDevInfoRespone(row);
+        kvwidgets::setDialogRunner(nullptr);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(boxShown);
+        EXPECT_EQ(shown, c.placeholder ? widget_Device_Initialize::placeholder() : QString());
+        if (!c.placeholder)
+            continue;
+        EXPECT_EQ(echo, QLineEdit::Password);
+        // The placeholder is not a password: the cameras keep theirs.
+        QList<QJsonObject> sets;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !(sets = devices.requests(QStringLiteral("set_pwd"))).isEmpty(); },
+                                      kWaitMs));
+        EXPECT_EQ(sets.at(0).value(QStringLiteral("multi_id")).toString(), QStringLiteral("rec-kept"));
+        EXPECT_EQ(sets.at(0).value(QStringLiteral("conn_ipc_pwd")).toString(), QString());
+        EXPECT_FALSE(sets.at(0).value(QStringLiteral("conn_ipc_enable")).toBool());
+    }
+}
+
 // An inactive device that takes the set-password request and never answers.
 QByteArray silentScript()
 {
