@@ -456,16 +456,23 @@ void KvMulticastExchange::onSetPassword(const QByteArray &multiId, const multica
         dev.password = m_modifyPassword;
         dev.answered = true;
         dev.activated = true;
-        emit activationFinished(multiId, true, 0);
         if (m_modifyFollows) {
             m_modifyFollows = false;
             DevinceInfo edited = m_modifyRecord;
             edited.multicastId = dev.multicastId;
             edited.peerPublicKey = dev.peerPublicKey;
             m_batchAwaiting.remove(multiId);
-            encodeModify_net(edited, m_modifyUser, m_modifyPassword);
-            return;
+            // The change goes out before the page hears of the activation, so
+            // that the page sees it waiting and keeps its controls locked.
+            if (encodeModify_net(edited, m_modifyUser, m_modifyPassword)) {
+                emit activationFinished(multiId, true, 0);
+                return;
+            }
+            // The change could not be sent: the activation alone is done.
+            m_awaitingNonce = false;
+            m_awaitingResult = false;
         }
+        emit activationFinished(multiId, true, 0);
         emit busyChanged(false);
     } else {
         // No network change follows a refused activation.

@@ -1153,6 +1153,71 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
     }
 }
 
+// Records every button of the page that becomes enabled while armed.
+class EnablingWatch : public QObject {
+public:
+    explicit EnablingWatch(const QList<QPushButton *> &buttons)
+    {
+        for (QPushButton *b : buttons)
+            b->installEventFilter(this);
+    }
+    bool armed = false;
+    QStringList enabled;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *b = qobject_cast<QPushButton *>(watched);
+        if (armed && b && event->type() == QEvent::EnabledChange && b->isEnabled())
+            enabled << b->text();
+        return false;
+    }
+};
+
+// Between the activation answer and the final answer of the network change
+// that follows it, the page keeps its search, filter and batch buttons
+// disabled and gives back none of its controls.
+TEST_F(OnlineNetwork, activation_followed_by_a_change_keeps_the_controls_locked_until_the_final_answer)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    QList<Handed> handed;
+    watchAdding(tab, &handed);
+    ASSERT_NE(tab.exchange(), nullptr);
+    EnablingWatch watch({tab.refreshButton(), tab.filterButton(), tab.batchActivateButton(), tab.activateButton(),
+                         tab.addButton()});
+    bool activated = false;
+    bool lockedAfterActivation = false;
+    bool changed = false;
+    // Connected after the page: these run once the page has handled each answer.
+    QObject::connect(tab.exchange(), &KvMulticastExchange::activationFinished, &tab,
+                     [&](const QByteArray &, bool success, int) {
+                         activated = success;
+                         lockedAfterActivation = !tab.refreshButton()->isEnabled() && !tab.filterButton()->isEnabled()
+                                                 && !tab.batchActivateButton()->isEnabled();
+                         watch.armed = true;
+                     });
+    QObject::connect(tab.exchange(), &KvMulticastExchange::networkChangeFinished, &tab,
+                     [&](const QByteArray &, bool success, int) {
+                         changed = success;
+                         watch.armed = false;
+                     });
+    const int updBefore = devices.requests(QStringLiteral("update")).size();
+    fillInitialisation(QStringLiteral("abcd1234"), QStringLiteral("127.0.0.72"), false);
+    tab.EidtedDevInfoRespone(rowOf(tab, "new2"));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_FALSE(tab.refreshButton()->isEnabled());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return changed; }, kWaitMs));
+    EXPECT_TRUE(activated);
+    EXPECT_TRUE(lockedAfterActivation);
+    EXPECT_TRUE(watch.enabled.isEmpty()) << qPrintable(watch.enabled.join(QStringLiteral(", ")));
+    // Both steps of the change reached the device, and the changed device is handed on.
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return devices.requests(QStringLiteral("update")).size() == updBefore + 2; }, kWaitMs));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.at(0).ip, QStringLiteral("127.0.0.72"));
+}
+
 // Two inactive recorders whose firmware offers a camera password, one of
 // which says (field 34 of its answer) that it holds one for its cameras.
 QByteArray cameraPasswordScript()
