@@ -108,6 +108,12 @@ std::string notifyMessage(const std::string &p, const char *topic)
            "Value=\"true\"/></tt:Data></tt:Message></" + p + "Message></" + p + "NotificationMessage>";
 }
 
+// A device object of the adapter, logged out when the case ends however it ends.
+struct LoggedOutAtEnd {
+    std::shared_ptr<kv_onvifs::device> dev = kv_onvifs::device::create();
+    ~LoggedOutAtEnd() { dev->logout(); }
+};
+
 // Events off: no alarm thread, so only what a test asks for happens.
 const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
 
@@ -498,11 +504,8 @@ TEST_F(OnvifAdapter, a_certificate_the_system_trusts_is_taken_without_a_pin)
     OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
     kvnet::set_cert_pin_store(nullptr);
     Events e;
-    auto dev = kv_onvifs::device::create();
-    struct LogOut {
-        std::shared_ptr<kv_onvifs::device> d;
-        ~LogOut() { d->logout(); }
-    } logOut{dev};
+    const LoggedOutAtEnd held;
+    const std::shared_ptr<kv_onvifs::device> &dev = held.dev;
     dev->login(connection(plain.port(), e));
     ASSERT_TRUE(e.wait([&] { return std::find(e.statuses.begin(), e.statuses.end(), 101u) != e.statuses.end(); }))
         << plain.errorText() << secure.errorText();
@@ -534,11 +537,8 @@ TEST_F(OnvifAdapter, uses_https_when_offered_and_refuses_a_changed_certificate)
         if (c.changedCertificate)
             kvnet::cert_pins()->put(pinKey, std::string(64, '0'));
         Events e;
-        auto dev = kv_onvifs::device::create();
-        struct LogOut {
-            std::shared_ptr<kv_onvifs::device> d;
-            ~LogOut() { d->logout(); }
-        } logOut{dev};
+        const LoggedOutAtEnd held;
+        const std::shared_ptr<kv_onvifs::device> &dev = held.dev;
         dev->login(connection(plain.port(), e));
         if (!c.changedCertificate) {
             ASSERT_TRUE(e.wait([&] {
@@ -599,11 +599,8 @@ TEST_F(OnvifAdapter, https_listed_but_not_served_logs_in_over_http)
                              QJsonArray{"HTTPS", true, QJsonArray{c.httpsPort}}};
         OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
         Events e;
-        auto dev = kv_onvifs::device::create();
-        struct LogOut {
-            std::shared_ptr<kv_onvifs::device> d;
-            ~LogOut() { d->logout(); }
-        } logOut{dev};
+        const LoggedOutAtEnd held;
+        const std::shared_ptr<kv_onvifs::device> &dev = held.dev;
         dev->login(connection(plain.port(), e));
         ASSERT_TRUE(e.wait([&] { return std::find(e.statuses.begin(), e.statuses.end(), 101u) != e.statuses.end(); }))
             << testing::PrintToString(e.statusCopy()) << plain.errorText();
