@@ -888,8 +888,8 @@ void widget_basic_playback::StopWaitForDialg()
                 // together, as the play button would.
                 if (m_dropSingle && m_syncMode && !m_syncSession)
                     playAll();
-                else if (!m_dropWindow->isPlaying())
-                    m_dropWindow->play();
+                else if (!m_dropWindow->isPlaying() && m_dropWindow->play())
+                    m_dropWindow->swtichDisplayScale(m_scale);
                 m_dropWindow = nullptr;
             }
             if (restoreEdition())
