@@ -491,6 +491,25 @@ TEST_F(PlaybackPage, the_control_bar_holds_its_buttons_in_order)
     EXPECT_NE(sixteen.layoutMenu(), nullptr);
 }
 
+// The page lays its windows out in a grid of its own that puts one pixel
+// of the grid's background between neighbours and none at the edges.
+TEST_F(PlaybackPage, the_windows_lie_one_pixel_apart_in_the_page_s_grid)
+{
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    auto *grid = qobject_cast<QGridLayout *>(page->videoGrid()->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->horizontalSpacing(), 1);
+    EXPECT_EQ(grid->verticalSpacing(), 1);
+    EXPECT_EQ(grid->contentsMargins(), QMargins());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(grid->indexOf(page->window(i)), 0) << i;
+    EXPECT_EQ(page->window(0)->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->window(1)->x() - page->window(0)->geometry().right(), 2);
+    EXPECT_EQ(page->window(2)->y() - page->window(0)->geometry().bottom(), 2);
+}
+
 // The fisheye mode picker lives in the client's dialog frame titled
 // "Fisheye", a child of the page that stays on top of it and lets the page
 // be used while it is open.
