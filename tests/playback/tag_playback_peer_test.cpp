@@ -244,6 +244,12 @@ TEST_F(TagTabPeer, the_tag_list_selects_one_whole_row_and_takes_no_focus)
     }
     EXPECT_EQ(table->selectionModel()->selectedIndexes().size(), table->model()->columnCount());
     EXPECT_FALSE(table->hasFocus());
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        page->resize(size);
+        QCoreApplication::processEvents();
+        page->grab().save(kvtest::pictureDir() +
+                          QStringLiteral("/playback_tag_list_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
 }
 
 // The operator picks the demo day in both pop-ups of a page that opened on
