@@ -73,6 +73,20 @@ struct Reports {
     }
 };
 
+// Channel 1's main stream, restarted by the loop whenever it ends, as the
+// live view asks for it.
+KvNetPreviewParam preview_param(Reports &to)
+{
+    KvNetPreviewParam p{};
+    p.channel = 1;
+    p.auto_reconnect = 1;
+    p.data_callback = &Reports::on_frame;
+    p.status_callback = &Reports::on_code;
+    p.json_status_callback = &Reports::on_json;
+    p.user = &to;
+    return p;
+}
+
 class ScopedReconnectDelay {
 public:
     explicit ScopedReconnectDelay(std::uint32_t ms) : saved_(kv::stream_timing_current())
@@ -99,13 +113,7 @@ TEST(LiveHttpPreview, a_dropped_stream_is_not_reconnected_by_its_client)
     d.splitter->answer_http_connections(1);
 
     Reports live;
-    KvNetPreviewParam p{};
-    p.channel = 1;
-    p.auto_reconnect = 1;
-    p.data_callback = &Reports::on_frame;
-    p.status_callback = &Reports::on_code;
-    p.json_status_callback = &Reports::on_json;
-    p.user = &live;
+    const KvNetPreviewParam p = preview_param(live);
     void *h = KvNetStartPreviewV1(&d.conn, &p);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(live.wait([&] { return live.frames >= 3 && live.status_count("network closed") >= 1; }));
@@ -139,13 +147,7 @@ TEST(LiveHttpPreview, after_a_drop_the_loop_opens_the_stream_again_with_a_new_ke
     streamtest::HttpDevice d;
     ASSERT_TRUE(d.start([](devsim::StreamSim::Options &o) { o.drop_after_frames = 3; }));
     Reports live;
-    KvNetPreviewParam p{};
-    p.channel = 1;
-    p.auto_reconnect = 1;
-    p.data_callback = &Reports::on_frame;
-    p.status_callback = &Reports::on_code;
-    p.json_status_callback = &Reports::on_json;
-    p.user = &live;
+    const KvNetPreviewParam p = preview_param(live);
     void *h = KvNetStartPreviewV1(&d.conn, &p);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(live.wait([&] { return live.status_count("network closed") >= 1 && live.frames >= 6; }));
