@@ -228,8 +228,11 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
     KvDeviceRecord *d = &device;
     KvGroupRecord *g = &group;
     equipmentDb()->postSqlexec([d, g, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
-        if (!db)
+        // A closed database still answers, so that the waiting caller ends.
+        if (!db) {
+            kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Add, false, guard);
             return;
+        }
         const bool begun = db->beginTransaction();
         bool ok = false;
         {
@@ -252,8 +255,10 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
     QMap<uint, kvDeviceInfos> copy = devices;
     equipmentDb()->postSqlexec([copy, guard = QPointer<QObject>(receiver)](kvDataBase *db) mutable {
         QMap<uint, kvDeviceInfos> *batch = &copy;
-        if (!db)
+        if (!db) {
+            kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::AddSeveral, false, guard);
             return;
+        }
         qDebug() << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         const bool begun = db->beginTransaction();
         bool result = true;

@@ -302,8 +302,9 @@ bool insertPlan(QSqlQuery &q, const KvLocalRecordPlan &p)
 
 void KvLocalRecordScheduleTable::saveLocalRecordSchedule(const QList<KvLocalRecordPlan> &plans, kvDataBase *db)
 {
-    bool ok = true;
-    if (usable(db)) {
+    // Without a database nothing is saved, and the save says so.
+    bool ok = usable(db);
+    if (ok) {
         QSqlQuery q(*db->getDB());
         for (const KvLocalRecordPlan &p : plans) {
             ok = insertPlan(q, p) && ok;
@@ -317,8 +318,11 @@ void KvLocalRecordScheduleTable::rewriteLocalRecordSchedules(const QList<quint64
 {
     QPointer<KvLocalRecordScheduleTable> self(this);
     localDb()->postSqlexec([self, deleted, plans](kvDataBase *db) {
-        if (!usable(db))
+        if (!usable(db)) {
+            if (self)
+                emit self->dbSaveNotify(0, false);
             return;
+        }
         QSqlDatabase &sql = *db->getDB();
         if (!sql.transaction()) {
             qDebug() << "sql errno:" << sql.lastError().text();

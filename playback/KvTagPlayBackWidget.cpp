@@ -209,9 +209,11 @@ void KvTagPlayBackWidget::post(const tagDevInfo_ &tag, const QString &name, int 
     using namespace kvpb_tagpage;
     if (!m_device || !m_device->m_httpObj)
         return;
-    m_device->m_httpObj->postAPI(QLatin1String(kTagPathText),
-                                 kvpbwin::tagEditRequest(tag.channelName, tag.labelId, tag.recordId, name), messageType,
-                                 kTagTimeoutSec);
+    // A request that did not go out gets no answer to end a busy dialog.
+    if (!m_device->m_httpObj->postAPI(QLatin1String(kTagPathText),
+                                      kvpbwin::tagEditRequest(tag.channelName, tag.labelId, tag.recordId, name),
+                                      messageType, kTagTimeoutSec))
+        return;
     if (kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog()) {
         const QPoint at = mapToGlobal(pos()) + QPoint(int(width() / kWaitXDivisor), height() / 2);
         wait->startWaitForDialg(at.x(), at.y(), kWaitSeconds);

@@ -297,10 +297,13 @@ void kvGraphicsView::reGetTopology()
     }
     startCollection(asked);
     // Sent after the list is whole: a reply may come back while the next is sent.
+    // A switch whose request did not go out counts as answered: no answer
+    // of it will come to end the busy dialog.
     for (DeviceIteminfo *dev : asked)
-        dev->m_httpObj->postAPI(QStringLiteral("/API/switch/broadcast/Get"),
-                                QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, kBroadcastMsg,
-                                kQueryTimeoutSec, -1);
+        if (!dev->m_httpObj->postAPI(QStringLiteral("/API/switch/broadcast/Get"),
+                                     QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, kBroadcastMsg,
+                                     kQueryTimeoutSec, -1))
+            addRespondCout(dev);
     repaintAll();
     if (m_nSendCount > 0 && m_nRespondCount < m_nSendCount) {
         if (kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog())

@@ -78,7 +78,12 @@ void kvAlarmWidget::sendHttpReq(int type)
         body = getJsonObject(linkageFunctionOfType(type));
     else
         body = queryBody(type);
-    dev->m_httpObj->postAPI(requestPath(type), body, type, m_httpTimeoutSec, kReqHttpDefaultProtocol);
+    if (!dev->m_httpObj->postAPI(requestPath(type), body, type, m_httpTimeoutSec, kReqHttpDefaultProtocol)) {
+        // Nothing went out, so no answer will end a busy dialog: it ends as
+        // an unanswered request does, before any dialog is up.
+        HttpRespSlot(type, QJsonObject(), -1);
+        return;
+    }
     if (m_env.startWait)
         m_env.startWait(this, kWaitSeconds);
 }

@@ -146,7 +146,12 @@ void kvSetupWidget::sendHttpReq(int code)
     } else {
         body = queryBody(code);
     }
-    dev->m_httpObj->postAPI(requestPath(code), body, code, m_httpTimeoutSec, kHttpDefaultProtocol);
+    if (!dev->m_httpObj->postAPI(requestPath(code), body, code, m_httpTimeoutSec, kHttpDefaultProtocol)) {
+        // Nothing went out, so no answer will end a busy dialog: it ends as
+        // an unanswered request does, before any dialog is up.
+        HttpRespSlot(code, QJsonObject(), -1);
+        return;
+    }
     if (m_env.startWait)
         m_env.startWait(this, kWaitSeconds);
 }

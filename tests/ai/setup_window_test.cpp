@@ -201,6 +201,29 @@ TEST_F(SetupWindowTest, a_request_to_an_offline_recorder_is_refused_with_the_off
     EXPECT_EQ(peers[0].paths().size(), 2);
 }
 
+// A recorder whose requests can no longer go out (its session now speaks
+// no HTTP) gets no answer: the load ends at once with the time-out texts,
+// instead of leaving the busy dialog up until its limit.
+TEST_F(SetupWindowTest, a_request_that_cannot_go_out_ends_at_once_without_a_busy_dialog)
+{
+    const int peer = startPeer();
+    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
+    makeWindow();
+    click(1);
+    ASSERT_TRUE(settled());
+    dev->m_realProtocol = 2;
+    const int asked = int(peers[0].paths().size());
+    messages.clear();
+    window->selectFunction(kvSetupWidget::CD);
+    EXPECT_FALSE(waiting);
+    EXPECT_FALSE(window->refreshing());
+    EXPECT_EQ(messages, QStringList{aisetuptest::T(208)});
+    auto *hint = window->page(kvSetupWidget::CD)->findChild<QLabel *>("m_LabResHint_3");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), aisetuptest::T(373));
+    EXPECT_EQ(int(peers[0].paths().size()), asked);
+}
+
 TEST_F(SetupWindowTest, a_copy_reaches_targets_by_ascending_id_with_online_channels_and_whole_schedules)
 {
     const int source = startPeer();

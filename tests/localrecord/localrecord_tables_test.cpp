@@ -131,6 +131,19 @@ TEST_F(RecordTables, a_deleted_strategy_takes_its_bindings_along)
     EXPECT_EQ(left[0]->id, b.id);
 }
 
+// A save that finds no database saved nothing and says so, so that the
+// schedule page's busy dialog ends with the failure, not a success.
+TEST_F(RecordTables, a_save_without_a_database_reports_the_failure)
+{
+    std::vector<std::pair<int, bool>> told;
+    QObject::connect(&schedules, &KvLocalRecordScheduleTable::dbSaveNotify,
+                     [&told](int operation, bool ok) { told.emplace_back(operation, ok); });
+    schedules.saveLocalRecordSchedule({plan(101, 1)}, nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(0, false));
+    EXPECT_TRUE(schedules.getAllLocalRecordSchedules().isEmpty());
+}
+
 TEST_F(RecordTables, bindings_are_saved_switched_deleted_and_read_queued)
 {
     const quint64 big = quint64(1) << 62;

@@ -452,6 +452,23 @@ TEST_F(AlarmPage, every_page_says_so_when_its_first_read_fails)
     }
 }
 
+// A recorder whose requests can no longer go out (its session now speaks
+// no HTTP) gets no answer: the read ends at once as an unanswered one does,
+// instead of leaving the busy dialog up until its limit.
+TEST_F(AlarmPage, a_request_that_cannot_go_out_ends_at_once_without_a_busy_dialog)
+{
+    openRecorder();
+    byId.value(1)->m_realProtocol = 2;
+    const int asked = int(peers[0].paths().size());
+    messages.clear();
+    pressFunction(CD);
+    EXPECT_FALSE(waiting);
+    EXPECT_FALSE(page->refreshing());
+    EXPECT_EQ(messages, QStringList{"-" + T(208)});
+    EXPECT_EQ(page->m_pLaResHint->text(), T(373));
+    EXPECT_EQ(int(peers[0].paths().size()), asked);
+}
+
 // A channel whose range offers none of the settings the shared page knows
 // (what a reply of another page type carries) is not left as a bare
 // channel row: the page says the function has nothing to set there.
