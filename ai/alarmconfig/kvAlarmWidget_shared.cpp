@@ -30,7 +30,7 @@ constexpr int kLinkTextChannels = 751;
 constexpr int kLinkTextCopyChannels = 1441;
 constexpr int kLinkButtonsPerRow = 8;
 constexpr int kLinkRecordButtonSize = 24;
-const int kLinkAlarmTypeTexts[] = {42, 1453, 1454};
+const int kLinkAlarmTypeTexts[] = {2456, 1453, 1454};
 const char *const kLinkAlarmTypes[] = {"Close", "NO Mask", "Wear Mask"};
 
 } // namespace
