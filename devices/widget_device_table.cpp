@@ -386,11 +386,13 @@ bool widget_device_table::addDevice()
     }
     const int code = kvwidgets::runDialog(&dialog);
     if (handed) {
+        // The dialog has added the device itself: its live view opens here
+        // or it goes again; the caller has nothing more to open.
         if (code == ResultConfirmed)
             emit OpenPreviewSig(handed);
         else if (code == ResultCancelled)
             DeleteLoginDevRes(handed);
-        return code == ResultConfirmed;
+        return false;
     }
     if (code != ResultAccepted)
         return false;
