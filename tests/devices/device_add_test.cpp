@@ -5,6 +5,8 @@
 #include "DeviceAddAids.h"
 #include "KvEquipmentmanagement.h"
 #include "KvLoginKindRules.h"
+#include "KvMulticastExchange.h"
+#include "KvOnlineDevicesModel.h"
 #include "kvCustomTreeWidget.h"
 
 #include <functional>
@@ -632,6 +634,46 @@ TEST_F(PipelineTest, thirty_one_found_devices_wait_for_the_paced_login_and_get_f
     EXPECT_EQ(hooks.modelRowsAtCall, 32);
     EXPECT_TRUE(model->loginTimer()->isActive());
     model->loginTimer()->stop();
+}
+
+// Found devices that reported a P2P ID log in by it in the TOLVA edition (the
+// online model marks them), by address elsewhere; the stored login type is
+// the P2P kind of the ID.
+TEST_F(PipelineTest, found_devices_with_a_p2p_id_are_stored_with_its_kind_in_the_tolva_edition)
+{
+    struct Case {
+        const char *name;
+        bool tolva;
+        QStringList rows; // Name|P2PID|LoginType, by name
+    };
+    const QList<Case> cases{
+        {"tolva", true, {"Gate|XYZabcdefghijk2345|11", "Yard||0"}},
+        {"other", false, {"Gate|XYZabcdefghijk2345|0", "Yard||0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings()->isTolva = c.tolva;
+        KvOnlineDevicesModel online; // takes the edition from the settings
+        DevinceInfo gate;
+        gate.ip = QStringLiteral("127.0.2.1");
+        gate.name = QStringLiteral("Gate");
+        gate.p2pId = QStringLiteral("XYZabcdefghijk2345");
+        gate.mediaPort = 9000;
+        gate.channelNum = 1;
+        DevinceInfo yard = gate;
+        yard.ip = QStringLiteral("127.0.2.2");
+        yard.name = QStringLiteral("Yard");
+        yard.p2pId.clear();
+        online.addDevice(&gate);
+        online.addDevice(&yard);
+        widget_device_table tab(nullptr, model.get());
+        tab.addOnlineDevice(online.toList(), QPoint(10, 10));
+        ASSERT_TRUE(waitDone(tab));
+        EXPECT_EQ(rows(QStringLiteral("SELECT Name, P2PID, LoginType FROM TDevice ORDER BY Name")), c.rows);
+        settings()->isTolva = false;
+        endProfile();
+        startProfile();
+    }
 }
 
 // The start-up wizard's add in the TOLVA edition: the dialog adds the device
