@@ -54,7 +54,6 @@ public:
     quint16 webPort = 0;
     int channelNumber = 0;
     int analogChannelNumber = 0;
-    bool p2pFlag = false;
     QString spareText;
     QString ipAddress;
     QString spareText2;

@@ -163,6 +163,8 @@ void DevReport::setData()
                                                         {"HDD Volume", "hdd_volume"}};
     for (const auto &row : rows) {
         const QString key = QLatin1String(row.second);
+        // The client's own address and P2P ID stand in for missing members;
+        // they pass the same cell quoting and formula guard as the device's texts.
         QByteArray value;
         if (m_baseInfo.contains(key))
             value = csvCell(m_baseInfo.value(key));

@@ -23,6 +23,8 @@ constexpr int kAuthRangeKind = 177;
 constexpr int kAuthGetKind = 178;
 constexpr int kAuthSetKind = 180;
 constexpr int kNotAvailableText = 1822;
+constexpr int kNoAnswerText = 3615;
+constexpr int kTimedOutStatus = 2; // the request timed out or failed on the network
 constexpr int kRecoveredText = 273;
 constexpr int kRecoverTitle = 1759;
 constexpr int kRecoverMessageMs = 3000;
@@ -139,6 +141,13 @@ void Widget_Device_Online::dispatchHttpResp(QString, int status, HttparamContext
         return;
     switch (kind) {
     case kLoginRangeKind:
+        // Both a silent device and one without recovery leave the reply
+        // without "data": the status, or the lack of any HTTP status (a
+        // refused connection), tells the silent one.
+        if (status == kTimedOutStatus || reply.value(QStringLiteral("htt_status")).toInt() == 0) {
+            recoverMessage(kNoAnswerText, false);
+            break;
+        }
         HttpRespSlot(record, reply);
         break;
     case kAuthRangeKind:

@@ -1,11 +1,13 @@
 #pragma once
 // The group tab of the device management page: the groups of the shared
-// device tree with a search field, and the channels of the picked group.
+// device tree with a search field, the channels of the picked group, and
+// the button that opens the import channels dialog.
 #include <QModelIndex>
 #include <QWidget>
 
 class CheckBoxTableView;
 class QAction;
+class QPushButton;
 class kvBaseLineEdit;
 class kvDevTreeView;
 class kvTreeModelProxy;
@@ -19,6 +21,7 @@ public:
     kvBaseLineEdit *m_SearchOrg = nullptr;
     kvDevTreeView *m_pTreeView = nullptr;
     CheckBoxTableView *m_chTableView = nullptr;
+    QPushButton *m_pBtnImportChannels = nullptr;
     kvTreeModelProxy *proxy() const { return m_pProxy; }
 
 signals:
@@ -27,6 +30,8 @@ signals:
 
 public slots:
     void SearchOrg();
+    // Runs the import channels dialog; what it ends with changes nothing here.
+    void openImportChannels();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

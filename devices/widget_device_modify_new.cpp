@@ -97,20 +97,22 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
 {
     if (!m_info)
         return;
-    m_info->networkMode = QLatin1String(m_dhcp->isChecked() ? kModifyDhcpMode : kModifyStaticMode);
+    // Both checks come before the record changes: a refused address must
+    // not become the address the next opening starts from.
     static const QRegularExpression address(QStringLiteral(
         "\\A\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b\\z"));
     if (!address.match(m_ip->text()).hasMatch()) {
         Msg()->setMsg(LoadStringFromID(kModifyBadAddressText), false, 0, false, kModifyMessageMs, true);
         return;
     }
-    m_info->ip = m_ip->text();
     const uint httpPort = m_httpPort->text().toUInt();
     const uint mediaPort = m_mediaPort->text().toUInt();
     if (httpPort == mediaPort) {
         Msg()->setMsg(LoadStringFromID(kSamePortsText), false, 0, false, kModifyMessageMs, true);
         return;
     }
+    m_info->networkMode = QLatin1String(m_dhcp->isChecked() ? kModifyDhcpMode : kModifyStaticMode);
+    m_info->ip = m_ip->text();
     m_info->webPort = quint16(httpPort);
     m_info->mediaPort = quint16(mediaPort);
     m_info->userName = m_user->text();

@@ -386,11 +386,13 @@ bool widget_device_table::addDevice()
     }
     const int code = kvwidgets::runDialog(&dialog);
     if (handed) {
+        // The dialog has added the device itself: its live view opens here
+        // or it goes again; the caller has nothing more to open.
         if (code == ResultConfirmed)
             emit OpenPreviewSig(handed);
         else if (code == ResultCancelled)
             DeleteLoginDevRes(handed);
-        return code == ResultConfirmed;
+        return false;
     }
     if (code != ResultAccepted)
         return false;
@@ -819,7 +821,7 @@ void widget_device_table::addOnlineDevice(const QList<KvEquipment *> &found, QPo
         device->m_analogNum = uint(qMax(0, item->analogChannelNumber));
         device->m_agreementType = agreementText(item->factoryType);
         QString id = item->p2pId;
-        if (item->p2pFlag) {
+        if (item->p2pLogin) {
             bool isAddress = true;
             int unused1 = 0, unused2 = 0;
             Widget_Device_Add::setDeviceLoginType(isAddress, loginType, unused1, unused2, id);

@@ -860,9 +860,13 @@ void widget_device_table::exportDeviceInfoMore()
     }
     if (!confirm(kReportQuestion, kReportTitle))
         return;
-    const QString path = chosenFile(true, {QStringLiteral("*.csv")}, this);
+    QString path = chosenFile(true, {QStringLiteral("*.csv")}, this);
     if (path.isEmpty())
         return;
+    // A name typed without the suffix still gives a CSV file, and the notice
+    // of the written file shows only files it knows by their suffix.
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".csv");
     Model_ServiceLocator::s_bcurPath = QFileInfo(path).absolutePath();
     if (!m_devReport) {
         m_devReport = new DevReport(this);

@@ -41,6 +41,7 @@ constexpr int kSetRecoveryFromRow = 239;
 constexpr int kRecoveryColumn = 12;
 constexpr int kLoginRangeCommand = 166;
 constexpr int kNoRecoveryText = 1822;
+constexpr int kNoAnswerText = 3615; // time-out, network error or an unreadable reply
 constexpr int kNoDeviceChecked = 621;
 constexpr int kSubUserTitle = 3246;
 
@@ -396,12 +397,15 @@ void widget_device_table::recvGetRangeSlot(int index, QJsonObject obj, int res)
     auto *device = qobject_cast<DeviceIteminfo *>(sender());
     if (device)
         disconnect(device, &DeviceIteminfo::sendGetRangeRes, this, &widget_device_table::recvGetRangeSlot);
+    if (!device || res != 0 || obj.isEmpty() || index != kLoginRangeCommand) {
+        failure(LoadStringFromID(kNoAnswerText));
+        return;
+    }
     const QJsonObject data = obj.value(QStringLiteral("data")).toObject();
-    const bool allowed = res == 0 && !obj.isEmpty() && index == kLoginRangeCommand
-                         && data.value(QStringLiteral("support_recover_password")).toBool()
+    const bool allowed = data.value(QStringLiteral("support_recover_password")).toBool()
                          && !(data.value(QStringLiteral("recover_password_need_authentication")).toBool()
                               && !data.value(QStringLiteral("set_recover_password_enable")).toBool());
-    if (!device || !allowed) {
+    if (!allowed) {
         failure(LoadStringFromID(kNoRecoveryText));
         return;
     }

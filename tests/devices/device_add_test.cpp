@@ -3,7 +3,10 @@
 // count-down, the TOLVA wait) and the adding pipeline of the device table
 // down to base.db, the tree and the alarm configuration.
 #include "DeviceAddAids.h"
+#include "KvEquipmentmanagement.h"
 #include "KvLoginKindRules.h"
+#include "KvMulticastExchange.h"
+#include "KvOnlineDevicesModel.h"
 #include "kvCustomTreeWidget.h"
 
 #include <functional>
@@ -631,4 +634,105 @@ TEST_F(PipelineTest, thirty_one_found_devices_wait_for_the_paced_login_and_get_f
     EXPECT_EQ(hooks.modelRowsAtCall, 32);
     EXPECT_TRUE(model->loginTimer()->isActive());
     model->loginTimer()->stop();
+}
+
+// Found devices that reported a P2P ID log in by it in the TOLVA edition (the
+// online model marks them), by address elsewhere; the stored login type is
+// the P2P kind of the ID.
+TEST_F(PipelineTest, found_devices_with_a_p2p_id_are_stored_with_its_kind_in_the_tolva_edition)
+{
+    struct Case {
+        const char *name;
+        bool tolva;
+        QStringList rows; // Name|P2PID|LoginType, by name
+    };
+    const QList<Case> cases{
+        {"tolva", true, {"Gate|XYZabcdefghijk2345|11", "Yard||0"}},
+        {"other", false, {"Gate|XYZabcdefghijk2345|0", "Yard||0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings()->isTolva = c.tolva;
+        KvOnlineDevicesModel online; // takes the edition from the settings
+        DevinceInfo gate;
+        gate.ip = QStringLiteral("127.0.2.1");
+        gate.name = QStringLiteral("Gate");
+        gate.p2pId = QStringLiteral("XYZabcdefghijk2345");
+        gate.mediaPort = 9000;
+        gate.channelNum = 1;
+        DevinceInfo yard = gate;
+        yard.ip = QStringLiteral("127.0.2.2");
+        yard.name = QStringLiteral("Yard");
+        yard.p2pId.clear();
+        online.addDevice(&gate);
+        online.addDevice(&yard);
+        widget_device_table tab(nullptr, model.get());
+        tab.addOnlineDevice(online.toList(), QPoint(10, 10));
+        ASSERT_TRUE(waitDone(tab));
+        EXPECT_EQ(rows(QStringLiteral("SELECT Name, P2PID, LoginType FROM TDevice ORDER BY Name")), c.rows);
+        settings()->isTolva = false;
+        endProfile();
+        startProfile();
+    }
+}
+
+// The start-up wizard's add in the TOLVA edition: the dialog adds the device
+// itself and the table opens its live view once, or removes it again; the
+// wizard opens nothing more.
+TEST_F(PipelineTest, tolva_wizard_add_opens_the_live_view_of_the_added_device_once)
+{
+    struct Case {
+        const char *name;
+        bool online; // the device comes online; else the wait runs out
+        int opened;
+        int listed;
+    };
+    const QList<Case> cases{{"online", true, 1, 1}, {"silent", false, 0, 0}};
+    widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
+        return new Widget_Device_Add(device, parent);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings()->company = QStringLiteral("TOLVA");
+        settings()->isTolva = true;
+        QList<DeviceIteminfo *> opened;
+        KvEquipmentmanagement::setLiveViewOpener([&opened](DeviceIteminfo *device) { opened << device; });
+        DeviceIteminfo *handed = nullptr;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+            if (!add)
+                return int(ResultCancelled);
+            fill(*add, QStringLiteral("Porch"), QStringLiteral("XYZabcdefghijk2399"), QStringLiteral("85"));
+            add->m_pAddDevice->click();
+            handed = add->device;
+            // The dialog follows the device once the list holds it.
+            kvtest::waitUntil([&] { return model->devices().contains(handed); }, 10000);
+            if (c.online) {
+                handed->m_connectStatus = 1;
+                emit handed->webConnectstatus(1);
+            } else {
+                for (int i = 0; i < Widget_Device_Add::kWaitTicks; ++i)
+                    add->ShowCountDown();
+            }
+            return dialog->result();
+        });
+        {
+            KvEquipmentmanagement page(nullptr, model.get());
+            page.OpenWizard(false);
+            ASSERT_NE(handed, nullptr);
+            EXPECT_EQ(opened.size(), c.opened);
+            if (!opened.isEmpty()) {
+                EXPECT_EQ(opened.first(), handed);
+            }
+            ASSERT_TRUE(kvtest::waitUntil([&] { return model->devices().size() == c.listed; }, 10000));
+        }
+        hideMessage();
+        kvwidgets::setDialogRunner(nullptr);
+        KvEquipmentmanagement::setLiveViewOpener(nullptr);
+        settings()->isTolva = false;
+        settings()->company.clear();
+        endProfile();
+        startProfile();
+    }
+    widget_device_table::setDeviceDialogFactory(nullptr);
 }

@@ -737,6 +737,35 @@ TEST_F(ListTest, merge_table)
 
 // ---- the device report -----------------------------------------------------------------------------
 
+// A report saved under a name typed without the suffix is written as a CSV
+// file, and the notice shows the written file.
+TEST_F(ListTest, device_report_under_a_bare_name_gets_the_csv_suffix_and_its_notice)
+{
+    DeviceIteminfo *dev = addDevice(1, QStringLiteral("report"));
+    dev->m_realProtocol = 2; // by the media port: left out, so the report ends at once
+    dev->m_checked = true;
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    widget_device_table tab(nullptr, model.get());
+    struct Case {
+        const char *typed;
+        const char *written;
+    };
+    for (const Case &c : {Case{"report", "report.csv"}, Case{"upper.CSV", "upper.CSV"}}) {
+        SCOPED_TRACE(c.typed);
+        hideMessage();
+        const QString chosen = dir.filePath(QLatin1String(c.typed));
+        const QString written = dir.filePath(QLatin1String(c.written));
+        widget_device_table::setFileChooser([chosen](bool save, const QStringList &) { return save ? chosen : QString(); });
+        tab.exportDeviceInfoMore();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return QFileInfo::exists(written); }, 10000));
+        ASSERT_FALSE(lastMessage().isEmpty());
+        EXPECT_TRUE(lastMessage().contains(written.toHtmlEscaped())) << lastMessage().toStdString();
+    }
+    // No file under the bare name.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"report.csv", "upper.CSV"}));
+    kvwidgets::setDialogRunner(nullptr);
+}
+
 TEST_F(ListTest, device_report_csv_reads_back_as_the_device_texts)
 {
     DeviceIteminfo *dev = addDevice(1, QStringLiteral("report"));

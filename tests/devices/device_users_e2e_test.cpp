@@ -17,6 +17,7 @@
 #include "KvEquipmentTable.h"
 #include "KvThemeResources.h"
 #include "KvXPComboBox.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "StoredDevices.h"
@@ -406,6 +407,29 @@ TEST_F(UsersE2e, recovery_way_button_checks_the_device_password_first)
     EXPECT_EQ(flags, QJsonObject({{"answer_flag", false}, {"email_flag", false}, {"certificate_flag", false},
                                   {"super_pwd_flag", false}}));
     EXPECT_FALSE(locked.saw(QStringLiteral("/API/RecoverPassword/Range")));
+}
+
+// The row's recovery-way button on a device that no longer answers says so,
+// not that the device lacks recovery, and opens nothing.
+TEST_F(UsersE2e, recovery_way_button_on_a_device_that_does_not_answer_says_so)
+{
+    auto peer = std::make_unique<AccountPeer>(QStringList{QStringLiteral("--recover"),
+                                                          QStringLiteral("support_recover_password")});
+    ASSERT_TRUE(loginDevices({peer.get()}, {"gone"}));
+    widget_device_table tab(nullptr, model.get());
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&dialogs](Dialog_Base *) { return ++dialogs, int(ResultCancelled); });
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    int status = -1;
+    QObject::connect(device(QStringLiteral("gone")), &DeviceIteminfo::sendGetRangeRes, &tab,
+                     [&status](int, QJsonObject, int res) { status = res; });
+    peer.reset(); // the device leaves the network
+    emit tab.delegate()->setRecoverWay(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return status != -1; }, kUsersWaitMs));
+    EXPECT_NE(status, 0); // refused or timed out: no reply of the device
+    EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(3615));
+    EXPECT_EQ(dialogs, 0);
 }
 
 // The device of an open recovery set-up is deleted from the list: the set-up

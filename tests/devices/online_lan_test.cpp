@@ -217,6 +217,19 @@ TEST_F(LanFilter, network_dialog_checks_address_and_ports)
         EXPECT_EQ(sent.count(), c.textId == 0 ? 1 : 0) << c.ip;
         if (c.textId != 0) {
             EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId)) << c.ip;
+            // A refusal leaves the record as found, also after a switch to
+            // a fixed address: the next opening starts from it again.
+            dialog.dhcpBox()->setChecked(false);
+            dialog.okButton()->click();
+            EXPECT_EQ(d.ip, QStringLiteral("192.168.1.20")) << c.ip;
+            EXPECT_EQ(d.networkMode, QStringLiteral("dhcp")) << c.ip;
+            EXPECT_EQ(d.webPort, 80) << c.ip;
+            EXPECT_EQ(d.mediaPort, 9000) << c.ip;
+            EXPECT_TRUE(d.password.isEmpty()) << c.ip;
+            widget_device_modify_new again(nullptr, &d);
+            EXPECT_EQ(again.ipEdit()->text(), QStringLiteral("192.168.1.20")) << c.ip;
+            EXPECT_TRUE(again.dhcpBox()->isChecked()) << c.ip;
+            EXPECT_EQ(d.originalIp, QStringLiteral("192.168.1.20")) << c.ip;
         } else {
             EXPECT_EQ(d.ip, QString::fromLatin1(c.ip));
             EXPECT_EQ(d.webPort, QString::fromLatin1(c.http).toUInt());

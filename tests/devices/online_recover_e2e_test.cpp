@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 #include "DevicesE2eAids.h"
 #include "Dialog_Base.h"
+#include "KvClock.h"
 #include "KvDialogRunner.h"
 #include "KvMulticastExchange.h"
 #include "KvOnlineFoundList.h"
@@ -18,6 +19,7 @@
 
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -34,15 +36,20 @@ protected:
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
     }
-    void TearDown() override { kvwidgets::setDialogRunner(nullptr); }
+    void TearDown() override
+    {
+        kv::setTimeScale(1);
+        kvwidgets::setDialogRunner(nullptr);
+    }
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     // Runs one recovery of a found device at the peer; returns the message shown.
-    QString recover(const AccountPeer &peer, bool *dialogShown)
+    QString recover(const AccountPeer &peer, bool *dialogShown) { return recoverAt(peer.port(), dialogShown); }
+    QString recoverAt(quint16 port, bool *dialogShown)
     {
         Widget_Device_Online tab;
         const QByteArray json = "{\"ip\":\"127.0.0.1\",\"mac addr\":\"00:11:22:33:49:01\",\"device name\":\"found\","
                                 "\"web port\":"
-                                + QByteArray::number(peer.port()) + "}";
+                                + QByteArray::number(port) + "}";
         EXPECT_EQ(tab.foundList()->addSdkResult(json, 0), KvOnlineFoundList::SdkResult::Accepted);
         *dialogShown = false;
         kvwidgets::setDialogRunner([dialogShown](Dialog_Base *dialog) {
@@ -136,6 +143,31 @@ TEST_F(OnlineRecovery, device_without_recovery_is_told_so)
     EXPECT_EQ(recover(peer, &shown), LoadStringFromID(1822));
     EXPECT_FALSE(shown);
     EXPECT_FALSE(peer.saw(QStringLiteral("/API/RecoverPassword/Authorization/Range")));
+}
+
+// A device that does not answer its login-range request, refusing the
+// connection or staying silent past the time-out, is told apart from one
+// that answers without recovery.
+TEST_F(OnlineRecovery, device_that_does_not_answer_is_told_so)
+{
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        const quint16 port = gone.serverPort();
+        gone.close(); // nothing listens there any more
+        bool shown = false;
+        EXPECT_EQ(recoverAt(port, &shown), LoadStringFromID(3615));
+        EXPECT_FALSE(shown);
+    }
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    kv::setTimeScale(20); // the 15 s time-out in under a second
+    AccountPeer silent({QStringLiteral("--silent"), QStringLiteral("/API/Login/Range")});
+    ASSERT_NE(silent.port(), 0);
+    bool shown = false;
+    EXPECT_EQ(recoverAt(silent.port(), &shown), LoadStringFromID(3615));
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(silent.saw(QStringLiteral("/API/Login/Range")));
 }
 
 } // namespace
