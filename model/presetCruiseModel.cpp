@@ -170,9 +170,14 @@ void presetCruiseModel::changeRow(int row, bool set)
 
 // ---- tour table ----------------------------------------------------------------------------
 
+namespace {
+// The first tour column holds the preset number of each step.
+constexpr int kTourPresetTitle = 3675;
+} // namespace
+
 presetTourModel::presetTourModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    m_titles << LoadStringFromID(811) << LoadStringFromID(1900) << LoadStringFromID(482) + QStringLiteral("(S)");
+    m_titles << LoadStringFromID(kTourPresetTitle) << LoadStringFromID(1900) << LoadStringFromID(482) + QStringLiteral("(S)");
 }
 
 int presetTourModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows.size(); }

@@ -22,6 +22,7 @@ constexpr int kTextHint = 1539;
 constexpr int kTextAddTip = 2751;
 constexpr int kTextDeleteTip = 2752;
 constexpr int kTextTooMany = 1298;
+constexpr int kTextChooseFewer = 3676;
 constexpr int kTextTooLarge = 1541;
 constexpr int kPreviewWidth = 700;
 constexpr int kPreviewHeight = 500;
@@ -277,9 +278,9 @@ void kvSceneImageWidget::addBtnClicked()
         }
     }
     // The grid holds 16 pictures: a selection that would pass the limit is
-    // refused as a whole, like a press with the grid already full.
+    // refused as a whole, and the operator may choose fewer.
     if (m_images.size() + files.size() > kMaxPictures) {
-        kvaiscene::message(LoadStringFromID(sceneimages::kTextTooMany), false);
+        kvaiscene::message(LoadStringFromID(sceneimages::kTextChooseFewer), false);
         return;
     }
     emit addImages(files, this);

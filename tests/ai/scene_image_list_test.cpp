@@ -182,7 +182,8 @@ TEST_F(ImageList, add_checks_count_and_size_before_asking)
         {0, {10, 2097153}, true, 1541},
         {16, {10}, false, 1298},
         {15, {10}, true, 0},
-        {14, {10, 10, 10}, true, 1298}, // a selection that would pass the limit
+        {14, {10, 10, 10}, true, 3676}, // a selection that would pass the limit
+        {14, {10, 10}, true, 0},
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -321,6 +321,36 @@ TEST_F(SetupPage, alarm_dialog_writes_back_however_it_closes)
     EXPECT_EQ(titles, (QStringList{aitest::T(1051) + "1", aitest::T(1051) + "1", aitest::T(940) + "2"}));
 }
 
+// The output button has no text: the theme gives it a picture, so the row
+// does not end in a blank box.
+TEST_F(SetupPage, the_alarm_output_button_shows_the_theme_picture)
+{
+    aitest::EnglishThemeLook look;
+    page->setCurDevice(addDevice(1, "nvr"));
+    load(configData());
+    QImage button;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *w = qobject_cast<kvSceneAlarmWidget *>(d->contentWidget());
+        if (!w)
+            return -1;
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d, kvtest::deadlineMs(5000)))
+            return -1;
+        button = w->outputButton()->grab().toImage();
+        aitest::savePicture(d, QStringLiteral("scene_alarm_dialog"));
+        return -1;
+    });
+    page->channelCCAlarmSlot(0);
+    ASSERT_FALSE(button.isNull());
+    // The picture's light symbol on the button's plate.
+    int light = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            if (qGray(button.pixel(x, y)) > 180)
+                ++light;
+    EXPECT_GT(light, 20);
+}
+
 TEST(SceneAlarmWidget, combo_values)
 {
     aitest::loadNumberedTexts();

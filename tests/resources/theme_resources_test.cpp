@@ -249,7 +249,7 @@ TEST_F(ThemeResources, style_sheet_is_embedded_and_names_only_client_objects)
         "previewControlBar", "previewCtrBtn", "itemName", "toolboxWidget", "kvRectControlLabel",
         "Widget_LocalPlayback_Video", "window", "titlebar", "datetime", "m_pListAlarmGrp",
         "m_pFrameTitle", "m_pFrameBottom", "TableP2Pbtn", "MyIconNormal", "MyIconLate", "MyIconLeaveEarly",
-        "MyIconAbsence", "tooltip",
+        "MyIconAbsence", "tooltip", "m_BtnAlarmOut",
     };
     QSet<QString> used;
     const QRegularExpression idRe(QStringLiteral("#([A-Za-z_][A-Za-z0-9_]*)"));

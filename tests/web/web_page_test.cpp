@@ -27,6 +27,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -1163,7 +1164,7 @@ QList<QJsonObject> peerLog(const QString &path)
     return out;
 }
 
-TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
+TEST_F(WebPage, the_device_server_gets_the_session_as_three_cookies_its_scripts_can_read)
 {
     const QString log = dir.filePath(QStringLiteral("peer.log"));
     DevicePeer peer(log);
@@ -1187,16 +1188,23 @@ TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
     EXPECT_TRUE(cookie.contains(QStringLiteral("token=tok-81af"))) << cookie.toStdString();
     EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
-    for (const QNetworkCookie &c : window->cookies())
-        EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
-    // The page's scripts cannot read the session.
+    for (const QNetworkCookie &c : window->cookies()) {
+        EXPECT_FALSE(c.isHttpOnly()) << c.name().toStdString();
+        EXPECT_FALSE(c.isSecure()) << c.name().toStdString();
+        const qint64 lifeSecs = QDateTime::currentDateTime().secsTo(c.expirationDate());
+        EXPECT_GT(lifeSecs, 23 * 3600) << c.name().toStdString();
+        EXPECT_LE(lifeSecs, 24 * 3600) << c.name().toStdString();
+    }
+    // The device's own scripts read the token and the language.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return window->view()->page()->title() == QStringLiteral("Device web interface"); }, kPageWaitMs));
     auto seen = std::make_shared<QString>(QStringLiteral("unset"));
     window->view()->page()->runJavaScript(QStringLiteral("document.cookie"),
                                           [seen](const QVariant &v) { *seen = v.toString(); });
     ASSERT_TRUE(kvtest::waitUntil([&] { return *seen != QStringLiteral("unset"); }, kWaitMs));
-    EXPECT_FALSE(seen->contains(QStringLiteral("5f2c1e9d")));
+    EXPECT_TRUE(seen->contains(QStringLiteral("session=5f2c1e9d"))) << seen->toStdString();
+    EXPECT_TRUE(seen->contains(QStringLiteral("token=tok-81af"))) << seen->toStdString();
+    EXPECT_TRUE(seen->contains(QStringLiteral("lg=VIE"))) << seen->toStdString();
     // A download goes into the folder the operator picks, under its own name.
     const QString folder = dir.filePath(QStringLiteral("downloads"));
     QDir().mkpath(folder);
@@ -1285,8 +1293,10 @@ TEST_F(WebPage, a_device_server_whose_certificate_does_not_verify_is_not_shown)
     for (const QJsonObject &e : peerLog(log))
         EXPECT_NE(e.value("path").toString(), QStringLiteral("/?vms=1")); // nothing went over the refused connection
     ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
-    for (const QNetworkCookie &c : window->cookies())
+    for (const QNetworkCookie &c : window->cookies()) {
         EXPECT_TRUE(c.isSecure()) << c.name().toStdString();
+        EXPECT_FALSE(c.isHttpOnly()) << c.name().toStdString();
+    }
 }
 
 TEST_F(WebPage, each_window_browses_in_its_own_off_the_record_profile)
