@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 
 namespace {
 
@@ -105,6 +106,12 @@ TEST_F(TagModelTest, the_row_number_keeps_latin_digits_under_a_persian_locale)
     ASSERT_NE(persian.toString(12), QStringLiteral("12")) << "this locale writes other digits";
     EXPECT_EQ(delegate.displayText(model.index(0, tagInfoModel::ColNumber).data(), persian), QStringLiteral("1"));
     EXPECT_EQ(delegate.displayText(model.index(11, tagInfoModel::ColNumber).data(), persian), QStringLiteral("12"));
+    // And with the locale a view takes from the workstation (this group runs
+    // again under a Persian one).
+    QTableView view;
+    view.setModel(&model);
+    EXPECT_EQ(delegate.displayText(model.index(11, tagInfoModel::ColNumber).data(), view.locale()),
+              QStringLiteral("12"));
 }
 
 TEST_F(TagModelTest, delete_and_rename_find_the_tag_by_its_index_not_its_row)
