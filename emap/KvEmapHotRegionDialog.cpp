@@ -2,9 +2,9 @@
 
 #include "CXmlLanguage.h"
 #include "KvEmap.h"
+#include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -57,12 +57,13 @@ Widget_emap_addHotRegion::Widget_emap_addHotRegion(KvEmap *edited, const QList<K
         title->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         m_table->setItem(row, 1, title);
         m_table->setItem(row, 2, new QTableWidgetItem);
-        auto *box = new QComboBox(m_table);
+        // The client's list: a wheel over the table scrolls it, never a row's colour.
+        auto *box = new KvXPComboBox;
         for (const Colour &c : colours())
             box->addItem(Model_ServiceLocator::getColorIcon(c.swatch), LoadStringFromID(c.textId),
                          QLatin1String(c.name));
         m_table->setCellWidget(row, 2, box);
-        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        connect(box, QOverload<int>::of(&KvXPComboBox::currentIndexChanged), this,
                 [this, row](int position) { setColourAt(row, position); });
         setColourAt(row, 0);
     }
@@ -89,7 +90,7 @@ void Widget_emap_addHotRegion::setColourAt(int row, int position)
     cell->setIcon(Model_ServiceLocator::getColorIcon(c.swatch));
     // The stored colour is the fixed name; the shown text is the operator's language.
     cell->setData(kColourRole, QLatin1String(c.name));
-    if (auto *box = qobject_cast<QComboBox *>(m_table->cellWidget(row, 2)))
+    if (auto *box = qobject_cast<KvXPComboBox *>(m_table->cellWidget(row, 2)))
         if (box->currentIndex() != position)
             box->setCurrentIndex(position);
 }

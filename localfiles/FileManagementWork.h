@@ -42,8 +42,8 @@ public:
     static constexpr int kWaitTimerMs = 30000;
     static constexpr int kMsgConvertFailed = 613;
     static constexpr int kMsgConvertRefused = 614;
-    static constexpr int kMsgCopyFailed = 3147;
-    static constexpr int kMsgTooManyChannels = 3148;
+    static constexpr int kMsgCopyFailed = 3653;
+    static constexpr int kMsgTooManyChannels = 3654;
     static constexpr int kProgressEvent = 1035;
     static constexpr int kProgressDone = 100;
 

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "FileManagementWork.h"
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
@@ -297,7 +298,7 @@ void Widget_FileSearch::doBtnSearchClicked()
                 ids.append(c->getID());
         }
         if (!request.setChannels(ids)) {
-            KvLocalFilesHooks::message(LoadStringFromID(3148), false, 0);
+            KvLocalFilesHooks::message(LoadStringFromID(FileManagementWork::kMsgTooManyChannels), false, 0);
             return;
         }
     }

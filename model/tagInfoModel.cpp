@@ -37,7 +37,9 @@ QVariant tagInfoModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case ColNumber:
-            return index.row() + 1;
+            // Text, not a number: the view would write a number with the
+            // workstation locale's digits.
+            return QString::number(index.row() + 1);
         case ColName:
             return tag.tagName;
         case ColChannel:

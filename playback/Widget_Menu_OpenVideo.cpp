@@ -51,6 +51,8 @@ constexpr int kOvMsgFileFailed = 654;
 constexpr int kOvTitlePassword = 2402;
 // The list button's tooltip once it has been pressed, whichever way it left the list.
 constexpr int kOvTipListToggle = 3310;
+// The list starts hidden: its button first offers to show it.
+constexpr int kOvTipListShow = 3650;
 constexpr int kOvPasswordMin = 6;
 constexpr int kOvPasswordMax = 32;
 const char *const kOvSuffixes[] = {"rf", "mp4", "avi", "lf"};
@@ -222,7 +224,7 @@ void Widget_Menu_OpenVideo::InitWindows()
     setButton(addRecFile, "playback/Zoom+Timeline", 1032);
     setButton(openRecDir, "playback/openfile", 2758);
     setButton(ClearRecFiles, "Equipmentmanagement/delete", 969);
-    setButton(showOrHideBtn, "playback/RightTimeline", 1033);
+    setButton(showOrHideBtn, "playback/RightTimeline", kOvTipListShow);
     for (KvClientSvgPushBtn *b : {addRecFile, openRecDir, ClearRecFiles, showOrHideBtn})
         b->setIconSize(QSize(20, 20));
     setButton(playBtn, "playback/Controlbar_play", 190);

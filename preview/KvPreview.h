@@ -273,7 +273,7 @@ private:
     // Stops every window, then hands `job` back on the GUI thread after the
     // stop jobs already queued on the device worker.
     void afterStopAll(std::function<void(KvPreview *)> job);
-    static constexpr int kMsgLightFailed = 2506;
+    static constexpr int kMsgLightFailed = 3655;
     static constexpr int kMsgLightParam = 715;
     bool confirmSiren();
     void createSoundPanels();

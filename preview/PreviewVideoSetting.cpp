@@ -47,7 +47,8 @@ namespace {
 
 constexpr int kTextVsTitleName = 717;
 constexpr int kTextVsTitleImage = 796;
-constexpr int kTextVsTitleLight = 797;
+// The tab holds the flood light, the siren and the red and blue light.
+constexpr int kTextVsTitleLight = 3652;
 
 QLabel *formLabel(QWidget *parent, const QString &text)
 {

@@ -462,9 +462,7 @@ bool KvLogPage::OnSearchLocalLog()
     const int subType = m_pComSubType->currentIndex();
     if (channels.isEmpty()
         && (mainType == kAlarmLog || (mainType == kOperationLog && subType >= kFirstChannelSubType))) {
-        // The rows of an earlier search are not this search's answer.
-        m_model->setLogs({});
-        FilterLogBykey();
+        // Like every refusal, this leaves the last answer on show.
         message(kNoChannelText);
         return false;
     }

@@ -21,6 +21,7 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvWidgetAction.h"
+#include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "kvpopupwidget.h"
 
@@ -28,6 +29,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
@@ -535,6 +537,44 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
     ASSERT_EQ(second->objectWidgets().size(), 3);
     EXPECT_EQ(second->objectWidgets()[2]->pos(), QPoint(400, 340));
     EXPECT_EQ(second->objectWidgets()[2]->backgroundColor(), QColor("white"));
+}
+
+// Each row's colour list is the client's drop-down: a wheel over it leaves
+// the colour as it is, a choice from it is what the hot region stores.
+TEST_F(EmapCanvas, the_hot_region_colour_lists_ignore_the_wheel_and_store_the_choice)
+{
+    emaptest::loadThemeAndTexts();
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
+    auto page = canvas(floor);
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_addHotRegion *>();
+        if (!content)
+            return int(ResultCancelled);
+        QTableWidget *table = content->getTableWidget();
+        auto *box = qobject_cast<KvXPComboBox *>(table->cellWidget(0, 2));
+        EXPECT_NE(box, nullptr) << "the colour cell holds the client's combo box";
+        if (!box)
+            return int(ResultCancelled);
+        EXPECT_EQ(box->count(), 7);
+        content->show();
+        QWheelEvent wheel(QPointF(box->rect().center()), QPointF(box->mapToGlobal(box->rect().center())), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), 0);
+        EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(1096));
+        box->setCurrentIndex(3); // yellow
+        EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(1099));
+        table->item(0, 0)->setCheckState(Qt::Checked);
+        content->yes();
+        return dialog->result();
+    });
+    page->addHotRegion();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->objectWidgets().size() == 1; }, 5000));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(base(QStringLiteral("SELECT ColorName || ':' || LinkMapID FROM TEmapObject WHERE EmapID = %1")
+                       .arg(floor->getID())),
+              (QStringList{QStringLiteral("yellow:%1").arg(cellar->getID())}));
 }
 
 TEST_F(EmapCanvas, the_object_menu_is_the_client_pop_up_menu_with_modify_then_delete)

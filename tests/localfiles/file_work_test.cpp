@@ -305,7 +305,7 @@ TEST_F(FileWork, a_search_of_more_channels_than_the_record_holds_is_refused)
     QSignalSpy result(m_work.get(), &FileManagementWork::searchFinishedRequest);
     m_work->searchFileWorker(s);
     ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(3148));
+    EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(FileManagementWork::kMsgTooManyChannels));
     EXPECT_EQ(m_busyStarts, 0);
     EXPECT_EQ(result.count(), 0);
 }

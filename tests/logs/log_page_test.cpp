@@ -359,21 +359,54 @@ TEST_F(LogPage, refused_searches_say_why)
     save("device_tab");
 }
 
-// An alarm log search with no channel ticked is refused and leaves no rows
-// of the search before it on show.
-TEST_F(LogPage, a_refused_alarm_search_clears_the_earlier_rows)
+// Every refused search leaves the last answer on show (rows, count, export)
+// and still shows the page controls, under the column set it switched to.
+TEST_F(LogPage, a_refused_search_keeps_the_last_answer_on_show)
 {
-    deliver(page.get(), rows(3, QStringLiteral("Camera")));
-    ASSERT_EQ(page->model()->rowCount(), 3);
-    messages.clear();
-    page->m_pComMainType->setCurrentIndex(0);
-    page->logTypeCurrentIndexChangedRes(0);
-    page->m_pDateEnd->setDateTime(QDateTime(page->m_pDateStart->getDateTime().date(), QTime(23, 0)));
-    EXPECT_FALSE(page->OnSearchLocalLog());
-    EXPECT_EQ(messages, QStringList{t(1115)});
-    EXPECT_EQ(page->model()->rowCount(), 0);
-    EXPECT_EQ(page->model()->filtercount(), 0);
-    EXPECT_FALSE(page->m_pBtnBackup->isEnabled());
+    struct Case {
+        const char *name;
+        int tab;
+        int mainType;
+        int endHour;
+        int message;
+        int columns;
+    };
+    const Case cases[] = {
+        {"alarm_log_without_a_channel", 0, 0, 23, 1115, 6},
+        {"start_not_before_end", 0, 2, 0, 473, 4},
+        {"device_logs_without_a_device", 1, 0, 23, 474, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::settleClearButtonFades(page.get());
+        page = std::make_unique<KvLogPage>();
+        page->model()->updateHeaderData(c.mainType == 2 ? 0 : 2, true);
+        deliver(page.get(), rows(3, QStringLiteral("Camera")));
+        ASSERT_EQ(page->model()->rowCount(), 3);
+        ASSERT_TRUE(page->m_pBtnBackup->isEnabled());
+        const int columnsBefore = page->model()->columnCount();
+        const QString itemsBefore = page->m_pLabItems->text();
+        page->m_pTabWidget->setCurrentIndex(c.tab);
+        page->SetMainTypeForIndex(c.tab);
+        page->SetVisbleForIndex(c.tab);
+        if (c.tab == 0) {
+            page->m_pComMainType->setCurrentIndex(c.mainType);
+            page->logTypeCurrentIndexChangedRes(c.mainType);
+        }
+        page->m_pDateEnd->setDateTime(QDateTime(page->m_pDateStart->getDateTime().date(), QTime(c.endHour, 0)));
+        messages.clear();
+        const int waitsBefore = waits;
+        page->searchBtnOnClicked();
+        EXPECT_EQ(messages, QStringList{t(c.message)});
+        EXPECT_EQ(waits, waitsBefore) << "nothing was searched";
+        EXPECT_EQ(page->model()->rowCount(), 3);
+        EXPECT_EQ(page->model()->filtercount(), 3);
+        EXPECT_EQ(page->m_pLabItems->text(), itemsBefore);
+        EXPECT_TRUE(page->m_pBtnBackup->isEnabled());
+        EXPECT_TRUE(page->m_pBtnFrist->isVisibleTo(page.get()));
+        EXPECT_NE(page->model()->columnCount(), columnsBefore);
+        EXPECT_EQ(page->model()->columnCount(), c.columns);
+    }
 }
 
 TEST_F(LogPage, remote_sub_type_texts)

@@ -12,6 +12,8 @@ kv_add_test(model_shared_models_tests LABEL gui GUI
   INCLUDES ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/widgets
   DEPENDS kv_language_files
 )
+# The same on a workstation whose own locale writes other digits (Persian).
+kv_add_test_variant(model_shared_models_tests persian_locale ENV LC_ALL=fa_IR.UTF-8)
 
 # The person list against a real "base" database in a temporary folder.
 kv_add_test(model_person_model_tests LABEL unit

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 
 namespace {
 
@@ -89,6 +90,28 @@ TEST_F(TagModelTest, cells_show_the_record_and_button_states)
     EXPECT_EQ(model.getCurRowInfo(1).labelId, 101);
     EXPECT_EQ(model.getSourceData().size(), 2);
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
+// The row number is shown in Latin digits even where the view's locale
+// writes others (a Persian workstation).
+TEST_F(TagModelTest, the_row_number_keeps_latin_digits_under_a_persian_locale)
+{
+    tagInfoModel model;
+    QList<tagDevInfo_> tags;
+    for (int i = 0; i < 12; ++i)
+        tags << makeTag(QStringLiteral("t%1").arg(i), i);
+    model.setTagInfo(tags);
+    KvTagdelegate delegate(nullptr);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    ASSERT_NE(persian.toString(12), QStringLiteral("12")) << "this locale writes other digits";
+    EXPECT_EQ(delegate.displayText(model.index(0, tagInfoModel::ColNumber).data(), persian), QStringLiteral("1"));
+    EXPECT_EQ(delegate.displayText(model.index(11, tagInfoModel::ColNumber).data(), persian), QStringLiteral("12"));
+    // And with the locale a view takes from the workstation (this group runs
+    // again under a Persian one).
+    QTableView view;
+    view.setModel(&model);
+    EXPECT_EQ(delegate.displayText(model.index(11, tagInfoModel::ColNumber).data(), view.locale()),
+              QStringLiteral("12"));
 }
 
 TEST_F(TagModelTest, delete_and_rename_find_the_tag_by_its_index_not_its_row)

@@ -258,6 +258,42 @@ TEST_F(LocalPlayer, speeds_step_through_the_ladder_and_stop_at_its_ends)
     EXPECT_EQ(player->speedIndex(), 5);
 }
 
+// After a single-frame step the 40 px speed label names the state in full,
+// with the client's own style sheet.
+TEST_F(LocalPlayer, a_single_step_shows_a_speed_text_that_fits_the_label)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    player->setFileName(file("clip.rf"), true);
+    player->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get(), kvtest::deadlineMs(5000)));
+    player->single_step();
+    ASSERT_EQ(player->playState(), int(Widget_Menu_OpenVideo::SpeedChanged));
+    auto *label = player->findChild<QLabel *>(QStringLiteral("Speed"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->width(), 40);
+    EXPECT_EQ(label->text(), LoadStringFromID(3651));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->text().toStdString();
+    // The button keeps the full name of the step.
+    EXPECT_EQ(player->button("single_stepBtn")->toolTip(), LoadStringFromID(244));
+    player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player_single_step.png"));
+}
+
+// The list button names the file list in both of its states.
+TEST_F(LocalPlayer, the_list_button_tool_tip_names_the_file_list)
+{
+    KvClientSvgPushBtn *toggle = player->button("showOrHideBtn");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(player->listWidget()->isVisibleTo(player.get())) << "the list starts hidden";
+    EXPECT_EQ(toggle->toolTip(), LoadStringFromID(3650));
+    for (bool shown : {true, false}) {
+        player->hideListWidget();
+        EXPECT_EQ(player->listWidget()->isVisibleTo(player.get()), shown);
+        EXPECT_EQ(toggle->toolTip(), LoadStringFromID(3310)) << shown;
+    }
+}
+
 TEST_F(LocalPlayer, a_snapshot_is_named_after_the_playing_file)
 {
     const QString playing = file("11_41_NVR_cam1_20240305080000_0.rf");

@@ -40,8 +40,6 @@ const AllowedBox kAllowed[] = {
      "the database transfer page's import/export way is a plain combo box in its form; it changes the page only"},
     {"ai/attendancepage/SelAttendancePicDialog.cpp", "QComboBox", "SelAttendancePicDialog::m_pComDay",
      "the face picture selection dialog's day choice is a plain combo box in its form; it only moves the search window"},
-    {"emap/KvEmapHotRegionDialog.cpp", "QComboBox", "Widget_emap_addHotRegion::Widget_emap_addHotRegion",
-     "the hot region colour list is a plain table cell combo box"},
     {"emap/KvEmapDialogs.cpp", "QComboBox", "parentChooser",
      "the parent map chooser is a plain combo box with a tree drop-down"},
     {"localconfig/Widget_Config_File.cpp", "QComboBox", "Widget_Config_File::buildForm",
