@@ -344,8 +344,8 @@ void kommandDefinition::customEvent(QEvent *event)
 void kommandDefinition::on_saveBtn_clicked()
 {
     if (m_kommandList->count() == 0) {
-        auto *box = new Widget_ConfirmBox(LoadStringFromID(2255), nullptr, false, QString(),
-                                          Widget_ConfirmBox::kNoCountDown);
+        // A notice with its OK alone, open until the operator closes it.
+        auto *box = new Widget_ConfirmBox(LoadStringFromID(2255), nullptr, false, QString(), 0);
         Dialog_Base dialog(box, LoadStringFromID(107), this, true, 0);
         kvwidgets::runDialog(&dialog);
         return;

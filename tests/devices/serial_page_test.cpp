@@ -554,6 +554,9 @@ TEST_F(Definition, empty_list_on_save_only_asks)
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.first().message, t(2255));
     EXPECT_EQ(dialogs.first().title, t(107));
+    // A notice with only its OK, and no count-down that would close it.
+    EXPECT_TRUE(dialogs.first().okOnly);
+    EXPECT_FALSE(dialogs.first().countDown);
     d->cancelBtn()->click();
     EXPECT_TRUE(closed);
 }
