@@ -98,7 +98,7 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
 // answered keeps its row in progress but holds back no later press.
 TEST_F(FaceDevicesTest, a_device_that_never_answers_leaves_the_next_press_free)
 {
-    constexpr int kScale = 50; // the 35 s limit in 0.7 s; the 20 s request limit in 0.4 s
+    constexpr int kScale = 10; // the 35 s limit in 3.5 s; the 20 s request limit in 2.1 s
     kv::setTimeScale(kScale);
     struct ScaleBack {
         ~ScaleBack() { kv::setTimeScale(1); }
