@@ -38,10 +38,10 @@ void KvFileDialog::setDialogRunner(std::function<int(KvMacFileDialog *)> runner)
     fileDialogRunner() = std::move(runner);
 }
 
-void KvFileDialog::showDialog()
+bool KvFileDialog::showDialog()
 {
     if (m_pDialog)
-        return;
+        return m_bAccepted;
     m_pDialog = new KvMacFileDialog(kvdialogs::chooserParent(qobject_cast<QWidget *>(parent())));
     m_guard = m_pDialog;
     if (!m_strTitle.isEmpty())
@@ -62,10 +62,12 @@ void KvFileDialog::showDialog()
             m_pDialog->setNameFilters(m_filterList);
     }
     if (m_pDialog->run() != QDialog::Accepted)
-        return;
+        return false;
+    m_bAccepted = true;
     m_fileList = m_pDialog->selectedFiles();
     m_strFile = m_fileList.value(0);
     m_strSelectedFilter = m_pDialog->selectedNameFilter();
+    return true;
 }
 
 void KvFileDialog::verifySuffix()

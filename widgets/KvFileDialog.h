@@ -28,7 +28,10 @@ public:
     explicit KvFileDialog(QObject *parent = nullptr);
     ~KvFileDialog() override;
 
-    void showDialog();
+    // True when the operator accepted the dialog (its choice may still be
+    // empty), false when he cancelled it; a later call runs nothing and
+    // answers the same.
+    bool showDialog();
     void verifySuffix();
 
     bool m_bSetOption = false;
@@ -39,6 +42,7 @@ public:
     QString m_strSelectedFilter;
     QStringList m_filterList;
     QStringList m_fileList;
+    bool m_bAccepted = false;
     KvMacFileDialog *m_pDialog = nullptr;
     QPointer<KvMacFileDialog> m_guard; // m_pDialog while it lives
     QFileDialog::Option m_option = QFileDialog::ShowDirsOnly;

@@ -148,15 +148,17 @@ QDateTime infoSeconds(const QJsonValue &v)
     return QDateTime::fromSecsSinceEpoch(qint64(s)).toUTC();
 }
 
-QStringList infoChooseFiles(QWidget *)
+bool infoChooseFiles(QWidget *, QStringList &files)
 {
     KvFileDialog dialog;
     for (const char *ext : {"jpg", "jpeg", "png"})
         dialog.m_strFilter += QStringLiteral("*.%1 ").arg(QLatin1String(ext));
     dialog.m_fileMode = QFileDialog::ExistingFile;
     dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
-    dialog.showDialog();
-    return dialog.m_fileList;
+    if (!dialog.showDialog())
+        return false;
+    files = dialog.m_fileList;
+    return true;
 }
 
 FaceItemInfo::Hooks infoDefaultHooks()
@@ -730,7 +732,10 @@ void FaceItemInfo::selPictrues(QList<QJsonObject> &pictures)
 
 void FaceItemInfo::selPicFromLocal(QList<QJsonObject> &pictures)
 {
-    const QStringList files = hooks().chooseFiles(this);
+    // A cancelled dialog is no choice at all: nothing is added and nothing said.
+    QStringList files;
+    if (!hooks().chooseFiles(this, files))
+        return;
     if (files.isEmpty() || files.size() > kInfoMaxFiles) {
         infoNotice(kInfoTextFileCount, false);
         return;

@@ -26,8 +26,9 @@ public:
 
     // What the window asks of the user and the desktop, replaceable by tests.
     struct Hooks {
-        // Local picture files chosen (empty when cancelled).
-        std::function<QStringList(QWidget *)> chooseFiles;
+        // Local picture files chosen; false when the dialog was cancelled
+        // (an accepted dialog may still leave the list empty).
+        std::function<bool(QWidget *, QStringList &)> chooseFiles;
         // Snapped faces picked from the device; false when cancelled.
         std::function<bool(QWidget *, DeviceIteminfo *, QList<QJsonObject> &)> pickSnapped;
         // Runs a window opened from this one (Add To, Modify); its result.

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
 #include "KvApplyToDeviceModel.h"
+#include "KvClock.h"
 #include "Model_ServiceLocator.h"
 #include "kvFaceDeviceTable.h"
 #include "kvFaceRules.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kDeleteDialogWidth = 600;
 constexpr int kDeleteDialogHeight = 254;
 constexpr int kOkMinWidth = 60;
+constexpr int kMsPerSecond = 1000;
 } // namespace
 
 KvFaceConfigDeviceDialog::KvFaceConfigDeviceDialog(QWidget *parent, DeviceIteminfo *device)
@@ -40,6 +42,11 @@ KvFaceConfigDeviceDialog::KvFaceConfigDeviceDialog(QWidget *parent, DeviceItemin
     row->addWidget(m_pBtnOk);
     layout->addLayout(row);
     kvfaces::env().topWindow(this, true);
+    // When the busy indicator closes itself, a device that never answered
+    // holds back no later press: its row keeps its in-progress text, which
+    // a late reply or the next press's reply replaces.
+    m_waitLimit.setSingleShot(true);
+    connect(&m_waitLimit, &QTimer::timeout, this, [this] { m_pendingDevs.clear(); });
     init();
     CreateConnect();
 }
@@ -104,8 +111,10 @@ void KvFaceConfigDeviceDialog::OnBtnOkClick()
                                  kvfaces::statusDeleteUnsupported());
     }
     m_pViewDev->viewport()->update();
-    if (sent)
-        kvfaces::startWait(this, kvfaces::kWaitSec);
+    if (!sent)
+        return;
+    m_waitLimit.start(kv::scaledMs(kvfaces::kWaitSec * kMsPerSecond));
+    kvfaces::startWait(this, kvfaces::kWaitSec);
 }
 
 void KvFaceConfigDeviceDialog::OnFaceConfigFaceReq(QJsonObject reply, QObject *sender)

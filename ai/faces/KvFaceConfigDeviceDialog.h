@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QTimer>
 
 struct ApplyToDevice;
 class DeviceIteminfo;
@@ -48,5 +49,7 @@ private:
     QCheckBox *m_pHeaderChk = nullptr;
     DeviceIteminfo *m_pCurDev = nullptr;
     QList<DeviceIteminfo *> m_pendingDevs;
+    // The busy indicator's own limit, from the last press that sent.
+    QTimer m_waitLimit;
     KvApplyToDeviceModel *m_model = nullptr;
 };

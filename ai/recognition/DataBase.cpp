@@ -27,6 +27,11 @@ const char kImportId[] = "DataBase_DoingImport_VMS";
 const char kStopId[] = "DataBase_StopImport_VMS";
 constexpr int kDigestPiece = 4096;
 constexpr int kTransferTimeoutSec = 20;
+// Texts of this transfer's own: the bad-file text of the settings import and
+// the wrong-suffix text of the file dialogs do not fit a failed upload or a
+// file that was never chosen.
+constexpr int kTextUploadFailed = 3690;
+constexpr int kTextNoFileChosen = 3691;
 
 // "Result" as a number; an array gives its first element. The wrong shape
 // for the reply reads 0, as the device's other replies do.
@@ -89,7 +94,7 @@ void DataBase::setOperateStatus(int status)
         return;
     m_status = status;
     if (status == Failed) {
-        kvfaces::notice(m_operateModel == Upload ? 2264 : 2263, false);
+        kvfaces::notice(m_operateModel == Upload ? kTextUploadFailed : 2263, false);
     } else if (status == Succeeded) {
         if (m_operateModel == Upload)
             kvfaces::notice(2262, true);
@@ -136,7 +141,7 @@ void DataBase::OnBtnSelPathClick(const QString &password, const QString &path)
         const QString answer = QFileDialog::getSaveFileName(kvdialogs::chooserParent(), QString(), QString(),
                                                            QStringLiteral("*.db"));
         if (answer.isEmpty()) {
-            kvfaces::notice(111, false);
+            kvfaces::notice(kTextNoFileChosen, false);
             return;
         }
         m_SelPath = answer;
@@ -209,7 +214,7 @@ bool DataBase::startChecksPass()
     }
     if (m_SelPath.isEmpty()) {
         setOperateStatus(Failed);
-        kvfaces::notice(111, false);
+        kvfaces::notice(kTextNoFileChosen, false);
         return false;
     }
     return true;

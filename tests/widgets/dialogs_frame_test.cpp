@@ -694,11 +694,11 @@ TEST_F(Dialogs, file_dialog_runs_once_and_keeps_the_choice)
     chooser.m_strFilter = QStringLiteral("*.sw *.bin *.img");
     chooser.m_fileMode = QFileDialog::ExistingFile;
     chooser.m_strDir = dir.path();
-    chooser.showDialog();
+    EXPECT_TRUE(chooser.showDialog());
     EXPECT_EQ(chooser.m_strFile, file);
     EXPECT_EQ(chooser.m_fileList, QStringList{file});
     EXPECT_EQ(filters, QStringList{QStringLiteral("*.sw *.bin *.img")});
-    chooser.showDialog();
+    EXPECT_TRUE(chooser.showDialog()); // the same answer, no second run
     EXPECT_EQ(runs, 1);
 
     KvFileDialog folder;
@@ -715,9 +715,24 @@ TEST_F(Dialogs, file_dialog_runs_once_and_keeps_the_choice)
     EXPECT_EQ(QDir(folder.m_strFile), QDir(dir.path()));
 
     KvFileDialog cancelled;
-    KvFileDialog::setDialogRunner([](KvMacFileDialog *) { return int(QDialog::Rejected); });
-    cancelled.showDialog();
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->selectFile(file); // pointed at, then cancelled
+        return int(QDialog::Rejected);
+    });
+    cancelled.m_fileMode = QFileDialog::ExistingFile;
+    cancelled.m_strDir = dir.path();
+    EXPECT_FALSE(cancelled.showDialog());
+    EXPECT_FALSE(cancelled.showDialog());
     EXPECT_TRUE(cancelled.m_strFile.isEmpty());
+    EXPECT_TRUE(cancelled.m_fileList.isEmpty());
+
+    // Accepted with nothing chosen is an answer of its own, not a cancel.
+    KvFileDialog empty;
+    KvFileDialog::setDialogRunner([](KvMacFileDialog *) { return int(QDialog::Accepted); });
+    empty.m_fileMode = QFileDialog::ExistingFile;
+    empty.m_strDir = dir.path();
+    EXPECT_TRUE(empty.showDialog());
+    EXPECT_TRUE(empty.m_fileList.isEmpty());
 }
 
 // A chooser made without a parent while a modal dialog is in front belongs

@@ -59,7 +59,10 @@ TEST_F(FaceItemInfoPeer, library_face_edited_with_extra_pictures_added_and_remov
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(capturetest::png(10, 12));
     f.close();
-    FaceItemInfo::hooks().chooseFiles = [file](QWidget *) { return QStringList{file}; };
+    FaceItemInfo::hooks().chooseFiles = [file](QWidget *, QStringList &files) {
+        files = QStringList{file};
+        return true;
+    };
 
     FaceItemInfo w(FaceItemInfo::Modify, device, QJsonObject{{"Id", 42}});
     w.InitModifyWidget();

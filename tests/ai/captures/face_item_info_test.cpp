@@ -11,6 +11,7 @@
 #include "KvComparePicWidget.h"
 #include "KvDialogRunner.h"
 #include "KvFacePicWidget.h"
+#include "KvFileDialog.h"
 #include "PreViewFaceListItem.h"
 #include "Widget_Menu_OpenPicture.h"
 #include "kvAttendanceFaceImageWidget.h"
@@ -52,7 +53,7 @@ protected:
         device.m_name = QStringLiteral("gate");
         device.m_faceGroups.insert(2, QJsonObject{{"Name", "Staff"}, {"Policy", 1}});
         kvlivefaces::env().findChannel = [](DeviceIteminfo *, int) -> kvChannelData * { return nullptr; };
-        FaceItemInfo::hooks().chooseFiles = [](QWidget *) { return QStringList(); };
+        FaceItemInfo::hooks().chooseFiles = [](QWidget *, QStringList &) { return false; };
         FaceItemInfo::hooks().pickSnapped = [this](QWidget *, DeviceIteminfo *, QList<QJsonObject> &out) {
             out << snapped;
             return true;
@@ -68,6 +69,7 @@ protected:
     void TearDown() override
     {
         kvwidgets::setDialogRunner(nullptr);
+        KvFileDialog::setDialogRunner(nullptr);
         FaceItemInfo::resetHooks();
         kvlivefaces::resetEnv();
     }
@@ -252,7 +254,10 @@ TEST_F(FaceItemInfoTest, modify_waits_for_the_stored_face_and_keeps_its_ids)
     f.open(QIODevice::WriteOnly);
     f.write(capturetest::png(8, 8));
     f.close();
-    FaceItemInfo::hooks().chooseFiles = [file](QWidget *) { return QStringList{file}; };
+    FaceItemInfo::hooks().chooseFiles = [file](QWidget *, QStringList &files) {
+        files = QStringList{file};
+        return true;
+    };
     w.OnBtnBrowserClicked();
     EXPECT_EQ(sent.size(), 2);
     w.OnBtnOKClicked();
@@ -294,6 +299,60 @@ TEST_F(FaceItemInfoTest, extra_pictures_added_report_refusals_without_reloading)
     EXPECT_EQ(lastData().value("Count").toInt(-1), 0);
     reply(w, "addExtraFaces", {{"Count", 0}, {"Result", QJsonArray{}}});
     EXPECT_EQ(sent.last().value("msgType").toString(), QStringLiteral("AI_getExtraFaces"));
+}
+
+// The client's own local-picture chooser, played by the operator: only an
+// accepted dialog without a file earns the file-count notice; a cancelled
+// one adds nothing and says nothing.
+TEST_F(FaceItemInfoTest, local_picture_notice_only_for_an_accepted_dialog_without_files)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chosen.png");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(capturetest::png(8, 8));
+    f.close();
+    struct Case {
+        const char *name;
+        int answer;
+        bool pick;
+        QString notice; // empty: none
+        int added;
+    };
+    const QString none;
+    const Case cases[] = {
+        {"cancelled", QDialog::Rejected, false, none, 0},
+        {"cancelled after pointing at a file", QDialog::Rejected, true, none, 0},
+        {"accepted without a file", QDialog::Accepted, false, T(609), 0},
+        {"accepted with one file", QDialog::Accepted, true, none, 1},
+    };
+    FaceItemInfo::resetHooks(); // the client's chooser
+    FaceItemInfo w(FaceItemInfo::Modify, &device, liveMatch());
+    source = 0; // local files
+    const QString marker = QStringLiteral("before the choice");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+            ++runs;
+            if (c.pick)
+                d->selectFile(file);
+            return c.answer;
+        });
+        Msg()->setMsg(marker, false, 0, false, 3000, true);
+        w.OnBtnBrowserClicked();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(capturetest::lastMessage(), c.notice.isEmpty() ? marker : c.notice);
+
+        Msg()->setMsg(marker, false, 0, false, 3000, true);
+        sent.clear();
+        w.OnBtnAddImgClicked(); // the add request goes out whatever was chosen
+        EXPECT_EQ(capturetest::lastMessage(), c.notice.isEmpty() ? marker : c.notice);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.last().value("msgType").toString(), QStringLiteral("AI_addExtraFaces"));
+        EXPECT_EQ(lastData().value("Count").toInt(-1), c.added);
+        EXPECT_EQ(lastData().value("ExtFaceInfo").toArray().size(), c.added);
+    }
 }
 
 TEST_F(FaceItemInfoTest, extra_pictures_are_removed_by_id_and_only_when_confirmed)

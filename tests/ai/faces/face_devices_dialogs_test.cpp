@@ -4,6 +4,7 @@
 #include "KvAppSettings.h"
 #include "KvFaceConfigAddFaceDialog.h"
 #include "KvFaceConfigDeviceDialog.h"
+#include "KvClock.h"
 #include "KvFileDialog.h"
 #include "Widget_Menu_OpenPicture.h"
 
@@ -91,6 +92,37 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     const QRect cell = view->visualRect(view->model()->index(0, 2));
     const QRect icon(cell.x() + (cell.width() - 25) / 2, cell.y() + (cell.height() - 25) / 2, 25, 25);
     EXPECT_EQ(shot.pixelColor(icon.topLeft() + QPoint(1, 1)), shot.pixelColor(cell.topLeft() + QPoint(3, 3)));
+}
+
+// The busy indicator closes itself after its limit; a device that never
+// answered keeps its row in progress but holds back no later press.
+TEST_F(FaceDevicesTest, a_device_that_never_answers_leaves_the_next_press_free)
+{
+    constexpr int kScale = 10; // the 35 s limit in 3.5 s; the 20 s request limit in 2.1 s
+    kv::setTimeScale(kScale);
+    struct ScaleBack {
+        ~ScaleBack() { kv::setTimeScale(1); }
+    } scaleBack;
+    const QJsonObject store = storeWith({group(1, "Staff")}, {face(11, 1, "Ann")});
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", store, {{"/API/AI/Faces/Remove", QJsonObject{{"delay", 60}}}});
+    ASSERT_TRUE(a);
+    KvFaceConfigDeviceDialog dialog(nullptr, a);
+    dialog.m_faceList = {face(11, 1, "Ann")};
+    dialog.okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return paths(0).count("/API/AI/Faces/Remove") == 1; }));
+    EXPECT_EQ(statuses(), QStringList{T(1696)});
+    EXPECT_EQ(waitSeconds, QList<int>{35});
+    ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; })) << "the wait's limit passes";
+    EXPECT_EQ(statuses(), QStringList{T(1696)}) << "no answer is no result";
+
+    setKnobs(0, store, {}); // the device answers again
+    dialog.okButton()->click();
+    EXPECT_EQ(waitSeconds, (QList<int>{35, 35}));
+    ASSERT_TRUE(waitFor([&] { return statuses() == QStringList{T(1307)}; }));
+    EXPECT_EQ(paths(0).count("/API/AI/Faces/Remove"), 2);
+    EXPECT_EQ(dialog.pendingCount(), 0);
+    EXPECT_FALSE(waiting);
+    EXPECT_TRUE(storeFaces(0, 1).isEmpty());
 }
 
 TEST_F(FaceDevicesTest, same_named_devices_get_only_the_checked_rows_request)

@@ -213,7 +213,7 @@ TEST_F(TransferTest, an_upload_offset_outside_the_file_stops_and_fails_even_when
         EXPECT_EQ(upload.operateStatus(), DataBase::Failed);
         EXPECT_FALSE(opTypes(last()).contains(3)) << "no chunk is read from outside the file";
         EXPECT_EQ(readAll(deviceFile), patternBytes(100, 3));
-        EXPECT_TRUE(messages.contains(T(2264)));
+        EXPECT_TRUE(messages.contains(T(3690)));
         dev->m_connectStatus = 0;
     }
 }
