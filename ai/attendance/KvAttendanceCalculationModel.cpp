@@ -23,6 +23,8 @@ constexpr int kCalcAlignCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr int kRestPeriods = 3;
 constexpr int kMinRestParts = 3;
 constexpr int kDetailTitleId = 920;
+constexpr int kTextCorrectedYes = 3660;
+constexpr int kTextCorrectedNo = 1731;
 const char *const kCorrectionPattern = "yyyy-MM-dd hh:mm:ss";
 
 // Titles of the thirteen columns; column 0 is a blank.
@@ -137,6 +139,11 @@ QString KvAttendanceCalculationModel::statusText(const KvAttendanceCalculationOb
     }
 }
 
+QString KvAttendanceCalculationModel::correctedText(bool hasFillCheck)
+{
+    return LoadStringFromID(hasFillCheck ? kTextCorrectedYes : kTextCorrectedNo);
+}
+
 QVariant KvAttendanceCalculationModel::hoursCell(int status, float hours)
 {
     if (status == KvAttendanceCalculationObj::Absent || status == KvAttendanceCalculationObj::RestDay)
@@ -178,7 +185,7 @@ QVariant KvAttendanceCalculationModel::data(const QModelIndex &index, int role) 
     case FillCheckTypeColumn:
         return r->fillCheckType;
     case FillCheckColumn:
-        return LoadStringFromID(r->hasFillCheck ? 1729 : 1731);
+        return correctedText(r->hasFillCheck);
     case OvertimeColumn:
         return hoursCell(r->status, r->overtimeHours);
     case WeightedOvertimeColumn:

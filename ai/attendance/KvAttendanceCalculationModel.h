@@ -121,6 +121,9 @@ public:
     static void evaluateDay(KvDayRecord &rec, const basic &rules, const RestMap &rests);
     // Column 10 and 11 values: two decimals, or the integer 0.
     static QVariant hoursCell(int status, float hours);
+    // Column 9: whether the day was corrected, a yes or no of its own (the
+    // correction's kind is column 8).
+    static QString correctedText(bool hasFillCheck);
 
     QStringList headers;
     QList<KvAttendanceCalculationObj *> results;

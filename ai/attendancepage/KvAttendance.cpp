@@ -60,7 +60,6 @@ constexpr int kDateColumnWidth = 50;
 constexpr int kPagingRightMargin = 8;
 constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
-constexpr int kTextNotLoggedIn = 3308;
 constexpr int kTextNoChannel = 605;
 constexpr int kTextBadRange = 1237;
 // A range the page refuses: reversed, across a year or longer than 31 days.

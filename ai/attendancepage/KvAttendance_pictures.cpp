@@ -183,9 +183,10 @@ void KvAttendance::openPerson()
         pictureNotice(kTextNoDevice);
         return;
     }
-    // A dialog for a device without a face operation object would hear no reply.
+    // A dialog for a device without a face operation object would hear no reply:
+    // that object exists only once the device has logged in.
     if (!faceOperate()) {
-        pictureNotice(kTextNoGroups);
+        pictureNotice(kTextNotLoggedIn);
         return;
     }
     FaceOperateObj::s_EngineType = 1;

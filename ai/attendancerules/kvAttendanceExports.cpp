@@ -158,7 +158,7 @@ bool writeCalculation(const QString &path, const QList<KvAttendanceCalculationOb
         book.write(row, 6, KvTime::toString(r->arriveTime, timeFormat));
         book.write(row, 7, KvTime::toString(r->leaveTime, timeFormat));
         book.write(row, 8, r->fillCheckType);
-        book.write(row, 9, text(r->hasFillCheck ? 1729 : 1731));
+        book.write(row, 9, KvAttendanceCalculationModel::correctedText(r->hasFillCheck));
         book.write(row, 10, double(r->overtimeHours));
         book.write(row, 11, double(r->weightedOvertime));
     }

@@ -12,7 +12,7 @@ constexpr int kOfflineId = 1199;
 constexpr int kNoPlatesId = 1421;
 constexpr int kIdsFailedId = 2418;
 constexpr int kPageFailedId = 2419;
-constexpr int kDuplicateId = 1420;
+constexpr int kLimitReachedId = 1420;
 constexpr int kFullId = 3097;
 constexpr int kDeleteFailedId = 2420;
 constexpr int kMoveFailedId = 2421;
@@ -239,8 +239,8 @@ void KvLPRequests::ParseLPHttpRes(int type, QJsonObject reply, int flag)
     }
     if (type == AddOne) {
         for (const QJsonValue &v : results) {
-            if (v.toInt() == kRefusedDuplicate) {
-                emit message(kDuplicateId, false);
+            if (v.toInt() == kRefusedAtLimit) {
+                emit message(kLimitReachedId, false);
                 return;
             }
             if (v.toInt() == kRefusedFull) {

@@ -31,7 +31,8 @@ public:
     static constexpr int kIdsPerPage = 18;
     static constexpr int kBatchSize = 1500;
     static constexpr int kTimeoutSec = 20;
-    static constexpr int kRefusedDuplicate = -12;
+    // The device line's refusal at a limit, as its face library answers too.
+    static constexpr int kRefusedAtLimit = -12;
     static constexpr int kRefusedFull = -28;
 
     KvLPRequests(DeviceIteminfo *device, int groupId, int mode, KvLPTableModel *model, QObject *parent = nullptr);

@@ -2,12 +2,14 @@
 plate group, kept in memory and changed by the requests.
 
 Active when the AI catalogue (KV_AI_CATALOGUE, see http_ai_peer.py) holds
-"plate_db": {"plates": [plate objects with "Id" and "GrpId"], "capacity": n}.
+"plate_db": {"plates": [plate objects with "Id" and "GrpId"], "capacity": n,
+"group_limit": m (plates one group may hold; no limit when absent)}.
 The plates are read from the catalogue at the first request (and again when
 the catalogue's "plate_db"."generation" changes).
   AddedPlates/GetId {"GrpId": [g]} -> {"Result": 0, "PlatesId": ids of group g in stored order}
   AddedPlates/GetById {"PlatesId": [...]} -> {"Result": 0, "PlateInfo": those plates}
-  Plates/Add -> "Result" per plate: 0 taken, -12 for a number it holds, -28 past the capacity
+  Plates/Add -> "Result" per plate: 0 taken, -1 for a number it holds, -12 past the group
+    limit (the limit refusal of this device line, as for faces), -28 past the capacity
   Plates/Modify -> 0 per plate it holds, -1 otherwise; Plates/Remove -> 0 / -1 per plate
   Plates/ChangeGroup {"PlateInfo": [{"Id"}], "Group": g} -> 0 / -1 per plate
 "plate_db_knobs": path -> {"status": code} (empty body), {"raw": text} (200 with that
@@ -21,7 +23,7 @@ import time
 import http_ai_peer
 
 LOCK = threading.Lock()
-STATE = {"generation": None, "plates": [], "capacity": 10 ** 6}
+STATE = {"generation": None, "plates": [], "capacity": 10 ** 6, "group_limit": None}
 
 PATHS = ("/API/AI/AddedPlates/GetId", "/API/AI/AddedPlates/GetById", "/API/AI/Plates/Add",
          "/API/AI/Plates/Modify", "/API/AI/Plates/Remove", "/API/AI/Plates/ChangeGroup")
@@ -34,6 +36,8 @@ def _load(db):
         STATE["plates"] = [dict(p) for p in http_ai_peer._list(db.get("plates")) if isinstance(p, dict)]
         cap = db.get("capacity")
         STATE["capacity"] = cap if isinstance(cap, int) else 10 ** 6
+        limit = db.get("group_limit")
+        STATE["group_limit"] = limit if isinstance(limit, int) else None
 
 
 def _find(pid):
@@ -41,6 +45,11 @@ def _find(pid):
         if p.get("Id") == pid:
             return p
     return None
+
+
+def _group_full(group):
+    limit = STATE["group_limit"]
+    return limit is not None and sum(1 for p in STATE["plates"] if p.get("GrpId") == group) >= limit
 
 
 def _apply(path, data):
@@ -56,6 +65,8 @@ def _apply(path, data):
         held = _find(p.get("Id"))
         if path.endswith("/Add"):
             if held is not None:
+                results.append(-1)
+            elif _group_full(p.get("GrpId")):
                 results.append(-12)
             elif len(STATE["plates"]) >= STATE["capacity"]:
                 results.append(-28)

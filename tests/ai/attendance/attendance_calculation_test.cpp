@@ -296,7 +296,7 @@ TEST_F(CalculationTest, corrections_count_on_their_start_date)
     EXPECT_EQ(m.results.at(1)->fillCheckType, QStringLiteral("Leave"));
     EXPECT_FALSE(m.results.at(2)->hasFillCheck);
     EXPECT_EQ(m.results.at(2)->status, 0);
-    EXPECT_EQ(m.data(m.index(0, KvAttendanceCalculationModel::FillCheckColumn)).toString(), LoadStringFromID(1729));
+    EXPECT_EQ(m.data(m.index(0, KvAttendanceCalculationModel::FillCheckColumn)).toString(), LoadStringFromID(3660));
     EXPECT_EQ(m.data(m.index(2, KvAttendanceCalculationModel::FillCheckColumn)).toString(), LoadStringFromID(1731));
 }
 

@@ -397,7 +397,8 @@ TEST_F(PickDialogTest, the_page_shows_the_dialogs_picks_twelve_a_page)
 }
 
 // The dialog listens to the device's request object as it finds it: a device
-// without one left the dialog waiting for replies that never came.
+// without one left the dialog waiting for replies that never came. The
+// operator is told what the search of the same page says: not logged in.
 TEST_F(PickDialogTest, a_device_that_never_logged_in_gets_no_dialog)
 {
     tickChannel();
@@ -410,7 +411,7 @@ TEST_F(PickDialogTest, a_device_that_never_logged_in_gets_no_dialog)
     page->m_pComBoxGroup->setCurrentIndex(1);
     page->m_pBtnSelGroup->click();
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(1186));
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(3308));
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
     dev->m_faceOperate = own;
 }

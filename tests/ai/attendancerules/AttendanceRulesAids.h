@@ -24,6 +24,9 @@
 
 namespace rulestest {
 
+// Past the last id of the text table, so that every id has a stand-in.
+constexpr int kLastTextId = 3699;
+
 // Text n reads "T<n>" unless overridden.
 inline void useTexts(const QMap<int, QString> &overrides = {})
 {
@@ -35,7 +38,7 @@ inline void useTexts(const QMap<int, QString> &overrides = {})
         return;
     QTextStream out(&file);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
-    for (int id = 0; id <= 3200; ++id)
+    for (int id = 0; id <= kLastTextId; ++id)
         out << "<string>" << overrides.value(id, QStringLiteral("T%1").arg(id)).toHtmlEscaped() << "</string>\n";
     out << "</language>\n";
     file.close();

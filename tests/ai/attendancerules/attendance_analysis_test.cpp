@@ -766,6 +766,48 @@ TEST(AttendanceExports, record_times_are_written_as_the_table_shows_them)
     EXPECT_TRUE(line.at(3).toString().endsWith(QStringLiteral("08:30:02")));
 }
 
+// A normal day reads as normal in the status column, and the corrected column
+// says only whether the day was corrected: the correction's kind is the
+// column before it, whatever that kind is.
+TEST(AttendanceExports, a_normal_day_and_the_corrected_column_read_as_themselves)
+{
+    rulestest::useTexts();
+    struct Case {
+        bool corrected;
+        const char *kind;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {true, "Business trip", "T3660"},
+        {true, "Leave", "T3660"},
+        {false, "", "T1731"},
+    };
+    QList<KvAttendanceCalculationObj *> rows;
+    for (const Case &c : cases) {
+        auto *row = new KvAttendanceCalculationObj;
+        row->name = QStringLiteral("Ana");
+        row->date = QDate(2024, 3, 4);
+        row->status = KvAttendanceCalculationObj::Normal;
+        row->hasFillCheck = c.corrected;
+        row->fillCheckType = QLatin1String(c.kind);
+        rows << row;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/calc.xlsx");
+    const bool written = kvattendanceexports::writeCalculation(path, rows);
+    qDeleteAll(rows);
+    ASSERT_TRUE(written);
+    const QJsonArray cells = rulestest::sheetCells(path);
+    ASSERT_EQ(cells.size(), int(std::size(cases)) + 1);
+    EXPECT_EQ(cells.at(0).toArray().at(8), QJsonValue("T1614"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QJsonArray line = cells.at(i + 1).toArray();
+        EXPECT_EQ(line.at(4), QJsonValue("T1578")) << i;
+        EXPECT_EQ(line.at(7).toString(), QLatin1String(cases[i].kind)) << i;
+        EXPECT_EQ(line.at(8), QJsonValue(cases[i].shown)) << i;
+    }
+}
+
 TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_device)
 {
     // Stored before: face 1 (gone from the device since) and face 2.

@@ -266,3 +266,50 @@ TEST_F(PictureTest, strip_shows_its_tiles_on_the_light_strip_ground)
     // Right of the two tiles only the strip's own ground shows.
     EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() / 2), QColor(QStringLiteral("#f5f7f8")));
 }
+
+// In the theme's look the tile the operator clicked is the one highlighted
+// tile, with a blue border, and a record the device does not hold yet has a
+// red title row; the others keep the light border and title row.
+TEST_F(PictureTest, strip_highlights_the_clicked_tile_and_marks_records_not_uploaded)
+{
+    QList<QJsonObject> recs = records(3);
+    recs[0].insert("bUpload", true);
+    recs[1].insert("bUpload", false);
+    KvComparePicWidget strip;
+    strip.resize(600, 200);
+    strip.AddPicWidget(recs, true, {});
+    strip.show();
+    QApplication::processEvents();
+    const QList<kvAttendanceFaceImageWidget *> tiles = strip.tiles();
+    ASSERT_EQ(tiles.size(), 3);
+
+    const auto colourAt = [&strip](kvAttendanceFaceImageWidget *tile, QPoint local) {
+        const QImage shot = strip.grab().toImage();
+        return shot.pixelColor(tile->mapTo(&strip, local) * shot.devicePixelRatio()).name();
+    };
+    const auto border = [&](kvAttendanceFaceImageWidget *tile) { return colourAt(tile, QPoint(0, tile->height() / 2)); };
+    const auto title = [&](kvAttendanceFaceImageWidget *tile) {
+        const QRect row = tile->m_pFrameTitle->geometry();
+        return colourAt(tile, QPoint(row.left() + 1, row.center().y()));
+    };
+    const auto click = [](kvAttendanceFaceImageWidget *tile) {
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->m_pWidgetPic->geometry().center());
+        QApplication::processEvents();
+    };
+
+    EXPECT_EQ(title(tiles[0]), QStringLiteral("#d5e6ef"));
+    EXPECT_EQ(title(tiles[1]), QStringLiteral("#e43333"));
+    for (kvAttendanceFaceImageWidget *t : tiles)
+        EXPECT_EQ(border(t), QStringLiteral("#9fc3d6"));
+
+    click(tiles[2]);
+    aitest::savePicture(&strip, QStringLiteral("compare_strip_highlight"));
+    EXPECT_EQ(border(tiles[2]), QStringLiteral("#336ed3"));
+    EXPECT_EQ(border(tiles[0]), QStringLiteral("#9fc3d6"));
+    EXPECT_EQ(border(tiles[1]), QStringLiteral("#9fc3d6"));
+
+    click(tiles[0]);
+    EXPECT_EQ(border(tiles[0]), QStringLiteral("#336ed3"));
+    EXPECT_EQ(border(tiles[2]), QStringLiteral("#9fc3d6"));
+    EXPECT_EQ(title(tiles[1]), QStringLiteral("#e43333"));
+}

@@ -60,14 +60,16 @@ protected:
         manager.reset();
         kv::setTimeScale(1);
     }
-    void store(int plates, int capacity = 1000000, const QJsonObject &knobs = {})
+    // groupLimit: the plates one group may hold; none when negative.
+    void store(int plates, int capacity = 1000000, const QJsonObject &knobs = {}, int groupLimit = -1)
     {
         QJsonArray all;
         for (int i = 0; i < plates; ++i)
             all.append(storedPlate(i));
-        writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", all}, {"capacity", capacity},
-                                                             {"generation", ++generation}}},
-                                    {"plate_db_knobs", knobs}});
+        QJsonObject db{{"plates", all}, {"capacity", capacity}, {"generation", ++generation}};
+        if (groupLimit >= 0)
+            db.insert("group_limit", groupLimit);
+        writeJson(peer->catalogue, {{"plate_db", db}, {"plate_db_knobs", knobs}});
     }
     void open(int mode)
     {
@@ -155,22 +157,36 @@ TEST_F(PlateDbPeerTest, edits_modify_in_place_or_remove_then_add_after_success)
     EXPECT_EQ(sent("/API/AI/Plates/Add").size(), 1);
 }
 
+// An add the device refuses at a limit (-12) or because it is full (-28)
+// says so and reloads nothing; any other refusal says the add failed and
+// reloads. Each next add doubles as a marker: the device's requests go out
+// one after another, so a reload sent after a refusal would reach the
+// device before it.
 TEST_F(PlateDbPeerTest, add_refusals_name_their_cause)
 {
-    store(2, 3);
+    store(2, 1000000, {}, 3);
     open(0);
-    _LICENSEPLATEINFO held;
-    held.strPlate = QStringLiteral("DB0001");
-    requests->ModifyLPInfo(&held, false);
+    auto add = [this](const char *number) {
+        _LICENSEPLATEINFO info;
+        info.strPlate = QLatin1String(number);
+        requests->ModifyLPInfo(&info, false);
+    };
+    add("DB0001"); // a number the device holds
+    ASSERT_TRUE(waitFor([&] { return messages.contains(2423); }));
+    ASSERT_TRUE(waitFor([&] { return sent("/API/AI/AddedPlates/GetId").size() == 1; }));
+    add("X1"); // taken: the group holds its third plate
+    ASSERT_TRUE(waitFor([&] { return sent("/API/AI/AddedPlates/GetId").size() == 2; }));
+    add("X2");
     ASSERT_TRUE(waitFor([&] { return messages.contains(1420); }));
-    _LICENSEPLATEINFO one;
-    one.strPlate = QStringLiteral("X1");
-    requests->ModifyLPInfo(&one, false);
-    ASSERT_TRUE(waitFor([&] { return sent("/API/AI/AddedPlates/GetId").size() == 1; })); // reloaded
-    _LICENSEPLATEINFO two;
-    two.strPlate = QStringLiteral("X2");
-    requests->ModifyLPInfo(&two, false);
-    ASSERT_TRUE(waitFor([&] { return messages.contains(3097); }));
+
+    store(3, 3);
+    add("X3");
+    ASSERT_TRUE(waitFor([&] { return messages.count(3097) == 1; }));
+    add("X4");
+    ASSERT_TRUE(waitFor([&] { return messages.count(3097) == 2; }));
+    EXPECT_EQ(sent("/API/AI/Plates/Add").size(), 5);
+    EXPECT_EQ(sent("/API/AI/AddedPlates/GetId").size(), 2) << "no reload after -12 or -28";
+    EXPECT_EQ(messages, (QList<int>{2423, 1420, 3097, 3097}));
 }
 
 TEST_F(PlateDbPeerTest, bulk_add_goes_in_batches_and_sets_every_status_at_the_end)
