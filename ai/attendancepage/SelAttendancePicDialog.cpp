@@ -182,9 +182,10 @@ void SelAttendancePicDialog::Init()
     m_pBtnSearch->setText(LoadStringFromID(475));
     m_pBtnSearch->setEnabled(false);
     m_pBtnChannels->setText(LoadStringFromID(845));
-    m_pComDay->addItem(QStringLiteral("1") + LoadStringFromID(909), 1);
+    // A blank between the count and its word, as the other face pickers write it.
+    m_pComDay->addItem(QStringLiteral("1 ") + LoadStringFromID(909), 1);
     for (int d = 2; d <= 6; ++d)
-        m_pComDay->addItem(QString::number(d) + LoadStringFromID(910), d);
+        m_pComDay->addItem(QStringLiteral("%1 ").arg(d) + LoadStringFromID(910), d);
     m_pComDay->addItem(LoadStringFromID(911), 7);
     m_pComDay->addItem(LoadStringFromID(912), 30);
     m_pChkAll->setText(LoadStringFromID(227));

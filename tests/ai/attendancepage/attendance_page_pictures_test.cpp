@@ -368,6 +368,26 @@ TEST_F(PickDialogTest, a_group_without_faces_shows_the_failure_notice)
     EXPECT_TRUE(d->m_pChkAll->isHidden());
 }
 
+// The day box offers one to six days, each count apart from its word, then
+// the week and the month.
+TEST_F(PickDialogTest, the_day_box_writes_each_count_apart_from_its_word)
+{
+    write({{"added", QJsonArray()}});
+    auto d = openDialog();
+    QStringList shown;
+    QList<int> days;
+    for (int i = 0; i < d->m_pComDay->count(); ++i) {
+        shown << d->m_pComDay->itemText(i);
+        days << d->m_pComDay->itemData(i).toInt();
+    }
+    QStringList expected{QStringLiteral("1 ") + LoadStringFromID(909)};
+    for (int n = 2; n <= 6; ++n)
+        expected << QStringLiteral("%1 ").arg(n) + LoadStringFromID(910);
+    expected << LoadStringFromID(911) << LoadStringFromID(912);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(days, (QList<int>{1, 2, 3, 4, 5, 6, 7, 30}));
+}
+
 TEST_F(PickDialogTest, the_page_shows_the_dialogs_picks_twelve_a_page)
 {
     write({{"added", addedFaces(20)}});
