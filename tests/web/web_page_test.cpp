@@ -25,6 +25,7 @@
 #include "WebTestSettings.h"
 #include "Widget_DialogBase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -440,6 +441,38 @@ TEST_F(WebPage, the_login_reply_goes_without_encoded_password_and_asks_for_the_r
         },
         kWaitMs));
     EXPECT_EQ(commandsSeen(), (QList<quint32>{611, 610}));
+}
+
+// The page's wait can end with another window active (the main window,
+// which the waiting dialog raised when this window was slow to get the
+// keyboard): the page's window comes back to the front once its page has
+// its login reply, and only then.
+TEST_F(WebPage, the_window_comes_back_to_the_front_when_the_wait_for_its_page_ends)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    main.resize(400, 300);
+    main.show();
+    openResourcePage();
+    main.activateWindow();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+    pageSends(QJsonObject{{"msgID", 1}});
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return QApplication::activeWindow() == window.get(); }, kWaitMs))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : std::string("none"));
+    // A later login reply (the device back after a break) takes nothing
+    // from the window the operator works in.
+    main.activateWindow();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+    pageSends(QJsonObject{{"msgID", 1}});
+    const auto replies = [&] {
+        int n = 0;
+        for (const QJsonObject &m : messages())
+            n += m.value("MainType").toInt(-1) == 0 && m.value("SubType").toInt() == 101 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return replies() == 2; }, kWaitMs));
+    EXPECT_EQ(QApplication::activeWindow(), &main);
 }
 
 TEST_F(WebPage, parameter_queries_and_settings_answer_the_page)
