@@ -1689,6 +1689,21 @@ bool answerInOrder(QWebEnginePage *page, PageBridge &bridge, int message, int af
         kWaitMs);
 }
 
+// The device pages over a bridge that keeps their queries unanswered until
+// told, the device giving `deviceId` as its id.
+struct HeldDevicePages {
+    PageBridge bridge;
+    QWebEngineView view;
+    QWebChannel channel;
+
+    void open(int deviceId)
+    {
+        bridge.hold = true;
+        bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", deviceId}};
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    }
+};
+
 } // namespace
 
 // The operator opens a page again before the device answered it: what he
@@ -1696,12 +1711,10 @@ bool answerInOrder(QWebEnginePage *page, PageBridge &bridge, int message, int af
 // comes afterwards, and is what the page saves.
 TEST(DevicePages, what_the_operator_types_stays_through_the_answers_to_earlier_queries)
 {
-    PageBridge bridge;
-    bridge.hold = true;
-    bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 1}};
-    QWebEngineView view;
-    QWebChannel channel;
-    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    HeldDevicePages pages;
+    ASSERT_NO_FATAL_FAILURE(pages.open(1));
+    PageBridge &bridge = pages.bridge;
+    QWebEngineView &view = pages.view;
     // Every page asks once after the login reply; the device information is
     // opened twice more before it answers.
     ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 1 && bridge.held.contains(505); }, kWaitMs));
@@ -1739,12 +1752,10 @@ TEST(DevicePages, what_the_operator_types_stays_through_the_answers_to_earlier_q
 // its answers.
 TEST(DevicePages, a_page_whose_queries_were_lost_with_the_device_shows_its_answers_once_the_device_is_back)
 {
-    PageBridge bridge;
-    bridge.hold = true;
-    bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 4}};
-    QWebEngineView view;
-    QWebChannel channel;
-    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    HeldDevicePages pages;
+    ASSERT_NO_FATAL_FAILURE(pages.open(4));
+    PageBridge &bridge = pages.bridge;
+    QWebEngineView &view = pages.view;
     ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 1; }, kWaitMs));
     bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 2}});
     ASSERT_TRUE(kvtest::waitUntil(
