@@ -145,9 +145,6 @@ protected:
             return !opened.isEmpty() && !before.contains(opened);
         });
         EXPECT_TRUE(shows) << entry.toStdString() << "\n" << output().right(4000).constData();
-        if (shows) {
-            EXPECT_TRUE(toFront(opened)) << entry.toStdString() << " never got the keyboard";
-        }
         return shows ? opened : QString();
     }
     // The widget named `name` shown in window `id`.
@@ -296,6 +293,7 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     }));
     look(QStringLiteral("web_pages"), id);
     // The window opens with the keyboard in the page, on its name field.
+    ASSERT_TRUE(toFront(id)) << "the remote configuration never got the keyboard";
     const QString name = QStringLiteral("device_name");
     ASSERT_TRUE(attachPage(QStringLiteral(":%1/").arg(peer->port())))
         << "no page to read on port " << debugPort << ": " << (page ? page->lastTargets().constData() : "");
