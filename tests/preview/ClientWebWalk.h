@@ -48,7 +48,10 @@ protected:
 
     // The page's value of a JavaScript expression; undefined when the page
     // gave none (not attached, an exception, no answer in time).
-    QJsonValue js(const QString &expression) { return page ? page->evaluate(expression) : QJsonValue(QJsonValue::Undefined); }
+    QJsonValue js(const QString &expression)
+    {
+        return page ? page->evaluate(expression) : QJsonValue(QJsonValue::Undefined);
+    }
     // Polls `expression` until it is true.
     bool jsUntil(const QString &expression, int ms = kPictureMs)
     {
@@ -80,7 +83,8 @@ protected:
             const QJsonObject r =
                 js(QStringLiteral("(function () { var e = %1; if (!e) return null;"
                                   " e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
-                                  " var b = e.getBoundingClientRect(); return {x: b.left, y: b.top, w: b.width, h: b.height}; })()")
+                                  " var b = e.getBoundingClientRect();"
+                                  " return {x: b.left, y: b.top, w: b.width, h: b.height}; })()")
                        .arg(element(id)))
                     .toObject();
             const QList<Item> views = items([&](const Item &i) {
@@ -106,6 +110,12 @@ protected:
     {
         return QStringLiteral("document.hasFocus() && !!document.activeElement && document.activeElement.id === '%1'").arg(id);
     }
+    // Whether the page holds the keyboard and where its focus is, for a
+    // failure's message.
+    QString focusText()
+    {
+        return js(QStringLiteral("document.hasFocus() + ' on ' + (document.activeElement ? document.activeElement.id : '')")).toString();
+    }
     // Gives the field `id` the focus as the operator does, clicking it
     // (which also makes its window the active one) until it has the focus.
     bool focusField(const QString &id, const QString &window)
@@ -119,7 +129,10 @@ protected:
         return false;
     }
     // What the field `id` holds.
-    QString fieldValue(const QString &id) { return js(QStringLiteral("(function () { var e = %1; return e ? e.value : ''; })()").arg(element(id))).toString(); }
+    QString fieldValue(const QString &id)
+    {
+        return js(QStringLiteral("(function () { var e = %1; return e ? e.value : ''; })()").arg(element(id))).toString();
+    }
     // Types `text` over what the field `id` holds: the field is given the
     // focus, all of it is selected and the text typed, until the field
     // shows the text. The focus stays in the field.

@@ -297,10 +297,7 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     const QString name = QStringLiteral("device_name");
     ASSERT_TRUE(attachPage(QStringLiteral(":%1/").arg(peer->port())))
         << "no page to read on port " << debugPort << ": " << (page ? page->lastTargets().constData() : "");
-    EXPECT_TRUE(jsUntil(focusedOn(name))) << "the focus is on "
-                                          << js(QStringLiteral("document.hasFocus() + ' ' + (document.activeElement ? document.activeElement.id : '')"))
-                                                 .toString()
-                                                 .toStdString();
+    EXPECT_TRUE(jsUntil(focusedOn(name))) << "the page's focus: " << focusText().toStdString();
     // A new name, and Enter saves it.
     const int served = sent(QStringLiteral("/")).size();
     ASSERT_TRUE(typeInto(name, id, QStringLiteral("Gate North"))) << "the name field shows " << fieldValue(name).toStdString();

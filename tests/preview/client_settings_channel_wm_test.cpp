@@ -155,7 +155,8 @@ TEST_F(ChannelSettingsWalk, every_tab_opens_filled_and_keeps_a_changed_value)
             apply = i;
     ASSERT_FALSE(apply.rect.isEmpty());
     // The record's name field holds the new name alone.
-    EXPECT_TRUE(pressUntil(apply.rect.center(), [&] { return nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)) == kNewName; }))
+    EXPECT_TRUE(
+        pressUntil(apply.rect.center(), [&] { return nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)) == kNewName; }))
         << "the recorder holds " << nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)).toStdString();
 
     ASSERT_TRUE(openTab(QStringLiteral("Color")));

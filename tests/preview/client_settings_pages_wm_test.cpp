@@ -106,8 +106,7 @@ protected:
         saveWholeScreen(QStringLiteral("%1_remote_failed_%2_%3.png").arg(picturePrefix, picture, sizeText()));
         return QStringLiteral("state %1, the window %2 the keyboard, focus %3; the page shows: %4")
             .arg(state(), holdsKeyboard(webWindow.window) ? QStringLiteral("holds") : QStringLiteral("does not hold"),
-                 js(QStringLiteral("document.hasFocus() + ' on ' + (document.activeElement ? document.activeElement.id : '')"))
-                     .toString(),
+                 focusText(),
                  js(QStringLiteral("document.getElementById('content').innerText")).toString().left(600))
             .toStdString();
     }
@@ -116,7 +115,8 @@ protected:
     bool openPage(const Page &p)
     {
         const QString shown =
-            QStringLiteral("document.getElementById('nav-%1').className === 'current' && document.readyState === 'complete'").arg(p.id);
+            QStringLiteral("document.getElementById('nav-%1').className === 'current' && document.readyState === 'complete'")
+                .arg(p.id);
         for (int tries = 0; tries < kFocusTries; ++tries)
             if (clickElement(QStringLiteral("nav-") + p.id) && jsUntil(shown, kCloseMs))
                 return jsUntil(filled(p));

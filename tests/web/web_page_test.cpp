@@ -1759,7 +1759,9 @@ TEST(DevicePages, a_page_whose_queries_were_lost_with_the_device_shows_its_answe
     ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 1; }, kWaitMs));
     bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 2}});
     ASSERT_TRUE(kvtest::waitUntil(
-        [&] { return pageText(view.page(), "document.getElementById('state').textContent") == QStringLiteral("The device is offline"); },
+        [&] {
+            return pageText(view.page(), "document.getElementById('state').textContent") == QStringLiteral("The device is offline");
+        },
         kWaitMs));
     // Opened while the device is away, the page asks in vain.
     pageText(view.page(), QStringLiteral("document.getElementById('nav-info').click(); ''"));
