@@ -199,6 +199,21 @@ protected:
         return out;
     }
     void picture(const QString &what) { saveWholeScreen(QStringLiteral("%1_%2_%3.png").arg(picturePrefix, what, sizeText())); }
+    // What the recorder was asked, in order, and a picture of the screen,
+    // for a failure's message.
+    std::string asked(const QString &what)
+    {
+        picture(QStringLiteral("failed_") + what);
+        QStringList paths;
+        QFile f(peerLog);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.contains(QStringLiteral("path")))
+                    paths << o.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("path")).toString();
+            }
+        return "the recorder was asked: " + paths.mid(std::max(0, int(paths.size()) - 40)).join(QStringLiteral(", ")).toStdString();
+    }
 
     QString peerLog;
     std::unique_ptr<pvtest::HttpDevicePeer> peer;
@@ -224,7 +239,7 @@ TEST_F(AiRecorderPages, every_ai_alarm_page_opens_filled_and_a_saved_rule_is_the
     ASSERT_FALSE(id.isEmpty());
     // The first page, the recorder's face groups, is filled without a press.
     ASSERT_TRUE(waitFor([&] { return rowsOf(id, QStringLiteral("m_FDtabelView")) >= 4; }))
-        << output().right(4000).constData();
+        << asked(QStringLiteral("face_groups")) << "\n" << output().right(4000).constData();
     EXPECT_TRUE(shown(id, QStringLiteral("m_pBtnFDSave")));
     EXPECT_FALSE(shown(id, QStringLiteral("m_pLaNopermission")));
     look(QStringLiteral("alarm_face_groups"), id);
