@@ -505,7 +505,8 @@ void DeviceIteminfo::startUpgrade(QString filePath)
     info.port = quint16(m_realPort);
     info.passwordEnc = m_passwordEnc != 0;
     if (m_realProtocol == kMediaPortProtocol) {
-        info.sdkHandle = m_conn;
+        // The wrapper's device of the session, whose SDK connection carries the upgrade.
+        info.sdkHandle = m_conn ? m_conn->m_devHandle : nullptr;
         info.timeSleep = (isP2pLogin() && m_relayMode) ? 20 : 10;
         if (m_devType == kDevTypeIpc) {
             const QString suffix = QFileInfo(filePath).suffix().toLower();

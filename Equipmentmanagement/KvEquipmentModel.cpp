@@ -83,6 +83,12 @@ bool kvedition::noSuperCode() { return is("NOSUPERCODE"); }
 bool kvedition::hoverGrey() { return is("HOVERGREY"); }
 bool kvedition::hoverDark() { return is("HOVERDARK"); }
 
+bool kvedition::lightListText()
+{
+    const KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    return (settings && settings->isLightText) || is("GRAPHITE");
+}
+
 unsigned int KvEquipmentModel::s_nNullDeviceID = 1;
 
 // ---- construction ------------------------------------------------------------------------

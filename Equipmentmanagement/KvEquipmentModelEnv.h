@@ -42,4 +42,7 @@ bool noSuperCode();
 // The online device table's hover row in grey or dark grey.
 bool hoverGrey();
 bool hoverDark();
+// Light grey texts in the backup and download lists: the light-text edition,
+// which is the Graphite edition.
+bool lightListText();
 } // namespace kvedition

@@ -4,8 +4,8 @@
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
 #include "KvLocalRecordFileInfo.h"
-#include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvEquipmentModelEnv.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -155,10 +155,7 @@ QVariant kvPBBackupRecordModel::data(const QModelIndex &index, int role) const
             return QVariant();
         if (isDeviceError(task->status))
             return QColor(255, 0, 0);
-        {
-            const KvAppSettings *s = Model_ServiceLocator::getSettings();
-            return (s && s->isLightText) ? QColor(221, 221, 221) : QColor(0, 0, 0);
-        }
+        return kvedition::lightListText() ? QColor(221, 221, 221) : QColor(0, 0, 0);
     default:
         return QVariant();
     }

@@ -197,7 +197,7 @@ void conn_http_or_https::open_stream(which w)
         c.s = s;
     }
     if (info_.kv_route) {
-        const char *label = w == main_s ? conn_stage_name(stage_) : w == range_s ? "[conn] login_range" : "[conn] heart_beat";
+        const char *label = w == main_s ? main_stage_label() : w == range_s ? "[conn] login_range" : "[conn] heart_beat";
         c.s->debug_msg = build_p2p_debug_message(label);
         if (w == main_s)
             writing_ = true;
@@ -207,6 +207,14 @@ void conn_http_or_https::open_stream(which w)
     auto self = shared_from_this();
     s->tcp().async_connect(endpoints_, [self, w, s](const boost::system::error_code &ec,
                                                     const boost::asio::ip::tcp::endpoint &) { self->on_connect(w, s, ec); });
+}
+
+const char *conn_http_or_https::main_stage_label() const
+{
+    // The login sent again with its answer to the challenge is told apart.
+    if (stage_ == stage_login_first && login_second_)
+        return "[conn] login_second";
+    return conn_stage_name(stage_);
 }
 
 bool conn_http_or_https::stale(which w, const std::shared_ptr<stream> &s)
@@ -573,9 +581,9 @@ void conn_http_or_https::on_main_reply(int stage)
         go_on = false;
     } else if (status == 401 && !login_second_) {
         std::string auth;
-        const std::string challenge(c.res[http::field::www_authenticate]);
+        const std::string challenge = preferred_challenge(c.res, http::field::www_authenticate);
         if (!info_.user.empty() && c.req.find(http::field::authorization) == c.req.end() &&
-            make_authorization(info_.user, info_.password, challenge, "POST", "/API/Web/Login", auth, is_https_)) {
+            make_authorization(info_.user, info_.password, challenge, "POST", "/API/Web/Login", auth)) {
             c.req.set(http::field::authorization, auth);
             login_second_ = true;
             stage_ = stage_login_first;

@@ -80,6 +80,8 @@ private:
     void fail(const boost::system::error_code &ec, const std::string &text);
     void close_stream(which w);
     bool stale(which w, const std::shared_ptr<stream> &s);
+    // Label of the main stream's next request in the relay helper's debug message.
+    const char *main_stage_label() const;
 
     session_conn *owner_;
     kv::io_context &io_;

@@ -297,16 +297,30 @@ std::string make_uuid_string()
 }
 
 bool make_authorization(const std::string &user, const std::string &password, const std::string &challenge,
-                        const std::string &method, const std::string &uri, std::string &out, bool allow_basic)
+                        const std::string &method, const std::string &uri, std::string &out)
 {
     if (!contains_digest_any_case(challenge)) {
-        if (!allow_basic)
-            return false;
+        // Devices that offer only Basic need it, over plain HTTP too.
         out = "Basic " + base64(user + ":" + password);
         return true;
     }
     hl::crypto::auth_params set;
     return hl::crypto::http_auth_response(challenge, user, password, uri, method, out, set) == 1;
+}
+
+std::string preferred_challenge(const std::vector<std::string> &offered)
+{
+    for (const std::string &c : offered) {
+        const std::size_t start = c.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        std::string scheme = c.substr(start, c.find_first_of(" \t,", start) - start);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char ch) { return char(std::tolower(ch)); });
+        if (scheme == "digest")
+            return c;
+    }
+    return offered.empty() ? std::string() : offered.front();
 }
 
 } // namespace kvnet

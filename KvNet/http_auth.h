@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace hl {
 namespace crypto {
@@ -37,10 +38,22 @@ std::string make_uuid_string();
 // Tests inject a fixed client nonce; an empty function restores the random one.
 void set_cnonce_source(std::function<std::string()> source);
 
-// The Authorization value for a challenge. Basic credentials go only over an
-// encrypted link (allow_basic); a Basic challenge on a plain link is not answered.
+// The Authorization value for a challenge: a Digest answer when the challenge
+// names Digest, else Basic credentials.
 bool make_authorization(const std::string &user, const std::string &password, const std::string &challenge,
-                        const std::string &method, const std::string &uri, std::string &out,
-                        bool allow_basic = true);
+                        const std::string &method, const std::string &uri, std::string &out);
+
+// The challenge to answer among the WWW-Authenticate fields of one response:
+// the first Digest one, so that a device that also offers Basic never gets
+// the password merely encoded; else the first field; empty for none.
+std::string preferred_challenge(const std::vector<std::string> &offered);
+template <class Fields, class Name>
+std::string preferred_challenge(const Fields &fields, Name name)
+{
+    std::vector<std::string> offered;
+    for (auto range = fields.equal_range(name); range.first != range.second; ++range.first)
+        offered.emplace_back(range.first->value());
+    return preferred_challenge(offered);
+}
 
 } // namespace kvnet

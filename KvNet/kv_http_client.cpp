@@ -270,12 +270,12 @@ private:
         const int status = static_cast<int>(res.result_int());
         const bool keep = status == 200 && res.keep_alive();
         if (status == 401) {
-            const std::string challenge(res[http::field::www_authenticate]);
+            const std::string challenge = kvnet::preferred_challenge(res, http::field::www_authenticate);
             std::string auth;
             const bool ok = !owner_->login_.user.empty() && !owner_->login_.password.empty() &&
                             req_.find(http::field::authorization) == req_.end() &&
                             kvnet::make_authorization(owner_->login_.user, owner_->login_.password, challenge,
-                                                      owner_->is_post_ ? "POST" : "GET", info_.target, auth, is_https());
+                                                      owner_->is_post_ ? "POST" : "GET", info_.target, auth);
             if (!ok)
                 return finish(make_http_error(generate_auth_err), {});
             req_.set(http::field::authorization, auth);

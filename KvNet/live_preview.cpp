@@ -445,7 +445,9 @@ void DevPreview::http_pass()
                    static_cast<void *>(this));
         const std::uint32_t index = begin_stream_run(stream_mutex_, session_index_, stream_running_);
         Json::Value j = stream_client_request(id, key, connection_->Info(), index, login_type, tag_);
-        j["auto connect"] = 0;
+        // The loop restarts the stream itself: a dropped client only reports
+        // "network closed", which ends the wait below.
+        j["auto connect"] = false;
         // The stream client is touched by this worker only; no lock is held
         // around its calls, whose stop waits for the I/O thread that runs
         // the status callback.

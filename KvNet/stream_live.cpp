@@ -1,3 +1,4 @@
+#include "kv_json.h"
 #include "kv_net_log.h"
 #include "stream_kinds.h"
 
@@ -42,7 +43,10 @@ int kv_live_client_wrapper::start_outside(const kv_net_start_param *param, bool 
     status_cb = param->status_cb;
     data_cb = param->data_cb;
     user = param->user;
-    const bool auto_connect = v["auto connect"].isBool() ? v["auto connect"].asBool() : true;
+    // A number counts as a flag too (0 is off), as the session's own flags
+    // do; anything else is taken as absent.
+    const Json::Value &flag = v["auto connect"];
+    const bool auto_connect = flag.isBool() || flag.isIntegral() ? kvnet::jbool(v, "auto connect") : true;
     client->set_target(ip, log_tag, media_port, channel, auto_connect);
     client->start();
     kvnet::log_status(kvnet::log_info, stream_kind_live, "[%s ch:%d this:%p] <start_outside>, preview_ch_%d, stream:%s\n",

@@ -157,9 +157,9 @@ bool ensureRecordFolder(QWidget *parent)
     }
     auto *dialog = new kvLocalSetRecPath(model, nullptr);
     Dialog_Base frame(dialog, LoadStringFromID(kvLocalSetRecPath::kTitleText), parent);
-    kvwidgets::runDialog(&frame);
-    QMutexLocker lock(&KvRecordFolders::s_localSaveMutex);
-    return !model->currentFolder().isEmpty();
+    // Saved (even without a folder: the page itself says none is set) opens
+    // the page; a dialog closed without saving does not.
+    return kvwidgets::runDialog(&frame) == ResultAccepted;
 }
 
 void installPage()

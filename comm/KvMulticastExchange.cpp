@@ -373,7 +373,7 @@ DevinceInfo KvMulticastExchange::recordFromAnswer(const QByteArray &multiId,
     d.sysChannelNum = info.sys_channel_num();
     d.activated = info.activated();
     d.wired = info.unused_22();
-    d.extraFlag = info.unused_34();
+    d.ipcPwdPresent = info.unused_34();
     d.networkMode = QLatin1String(info.dhcp() ? kDhcpMode : kStaticMode);
     d.deviceTypeCode = deviceTypeCode(info.dev_category(), d.channelNum, d.analogChannelNum);
     d.protocolType = protocolType;
@@ -413,6 +413,7 @@ bool KvMulticastExchange::analysis_devInfo(const QByteArray &multiId, const mult
             known.peerPublicKey = d.peerPublicKey;
             known.activated = d.activated;
             known.wired = d.wired;
+            known.ipcPwdPresent = d.ipcPwdPresent;
             emit deviceFound(d);
             return false;
         }
@@ -455,16 +456,23 @@ void KvMulticastExchange::onSetPassword(const QByteArray &multiId, const multica
         dev.password = m_modifyPassword;
         dev.answered = true;
         dev.activated = true;
-        emit activationFinished(multiId, true, 0);
         if (m_modifyFollows) {
             m_modifyFollows = false;
             DevinceInfo edited = m_modifyRecord;
             edited.multicastId = dev.multicastId;
             edited.peerPublicKey = dev.peerPublicKey;
             m_batchAwaiting.remove(multiId);
-            encodeModify_net(edited, m_modifyUser, m_modifyPassword);
-            return;
+            // The change goes out before the page hears of the activation, so
+            // that the page sees it waiting and keeps its controls locked.
+            if (encodeModify_net(edited, m_modifyUser, m_modifyPassword)) {
+                emit activationFinished(multiId, true, 0);
+                return;
+            }
+            // The change could not be sent: the activation alone is done.
+            m_awaitingNonce = false;
+            m_awaitingResult = false;
         }
+        emit activationFinished(multiId, true, 0);
         emit busyChanged(false);
     } else {
         // No network change follows a refused activation.

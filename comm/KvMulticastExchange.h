@@ -56,7 +56,6 @@ public:
     int protocolType = 0;
     bool activated = false;
     bool wired = false;
-    bool extraFlag = false;
     // "password_enc" of the search reply: secrets go to the device sealed.
     bool passwordEnc = false;
     // Identity and key text by which the device is addressed afterwards.
@@ -76,7 +75,9 @@ public:
     bool recoverSupported = false;
     bool recoverInUse = false;
     bool firstLogin = false;
-    // The recorder already holds an activation password for its cameras.
+    // The recorder already holds an activation password for its cameras
+    // (field 34 of its search answer): the initialisation page shows a masked
+    // placeholder in the camera password box.
     bool ipcPwdPresent = false;
     // Written by the initialisation page, sent with the set-password request:
     // the cameras take the device password, or ipcPassword.

@@ -148,6 +148,7 @@ bool KvOnlineFoundList::createDevInfoList(std::unique_ptr<DevinceInfo> &record, 
             known->peerPublicKey = d.peerPublicKey;
             known->activated = d.activated;
             known->wired = d.wired;
+            known->ipcPwdPresent = d.ipcPwdPresent;
         }
     }
     bool sameDevice = false;

@@ -153,8 +153,12 @@ void Widget_Device_Online::enableSearchControls()
 void Widget_Device_Online::hasSetPwd(const QByteArray &multiId, bool success, int textId)
 {
     KvEquipment *row = m_found->getDevFromId(multiId);
+    // The network change that follows this activation is on its way: the
+    // controls stay locked until its final answer.
+    const bool changeWaits = success && m_bChange && m_exchange && m_exchange->awaitingNonce();
     if (!success || !row || row->activated) {
-        enableSearchControls();
+        if (!changeWaits)
+            enableSearchControls();
         if (textId != 0)
             failure(textId);
     } else {
@@ -178,7 +182,7 @@ void Widget_Device_Online::hasSetPwd(const QByteArray &multiId, bool success, in
         row->activated = true;
         if (DevinceInfo *record = m_found->getDevInfoFromId(multiId))
             record->activated = true;
-        if (!m_bChange)
+        if (!changeWaits)
             enableSearchControls();
     }
     if (row)
@@ -189,6 +193,10 @@ void Widget_Device_Online::hasSetPwd(const QByteArray &multiId, bool success, in
         m_pActivateLockTimer->stop();
         m_pModel->setOperationLocked(false);
         emit AddOnlineDeviceRequest();
+    }
+    if (changeWaits) {
+        m_pTable->viewport()->update();
+        return;
     }
     if (!m_bBatchMode) {
         for (QPushButton *b : {m_pBtnRefresh, m_pBtnFlilterSearch, m_pBtnAddDevice, m_pBtnCancel})

@@ -14,7 +14,8 @@ class kvDataBase;
 class KvLocalRecordStrategyTable : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kNameWordText = 271;
+    // The word the schedule page names its strategies with ("<word>-<n>").
+    static constexpr int kNameWordText = 3637;
 
     explicit KvLocalRecordStrategyTable(QObject *parent = nullptr) : QObject(parent) {}
 

@@ -109,6 +109,7 @@ void kvTreeModel::copyChannelData()
         ch->setTreeItemName(row->m_name);
         ch->m_streamType = row->m_streamType;
         ch->setReserve2(row->m_reserve2);
+        ch->setHasRecord(row->m_hasRecord);
         ch->m_previewFishEyeMode = row->m_previewFishEyeMode;
         ch->m_playBackEyeMode = row->m_playBackEyeMode;
         ch->m_localPlayBackEyeMode = row->m_localPlayBackEyeMode;

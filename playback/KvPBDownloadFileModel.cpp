@@ -1,7 +1,6 @@
 #include "KvPBDownloadFileModel.h"
 
 #include "CXmlLanguage.h"
-#include "KvAppSettings.h"
 #include "KvDate.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvRevealFile.h"
@@ -40,19 +39,11 @@ std::function<void(const QString &)> &fileRevealer()
     return r;
 }
 
-// Light grey list texts: the Graphite edition (the one whose picture tiles
-// have the graphite border) and the light-text edition.
-bool lightText()
-{
-    const KvAppSettings *s = KvAppSettings::instance();
-    return (s && s->isLightText) || kvedition::is("GRAPHITE");
-}
-
 // The plain text colour of the rows: the model's black is made for light
 // tables; on the theme's dark rows the view's own text colour reads.
 QColor plainTextColour(const QStyleOptionViewItem &option)
 {
-    if (lightText())
+    if (kvedition::lightListText())
         return QColor(221, 221, 221);
     return option.widget ? option.widget->palette().color(QPalette::Text) : QColor(0, 0, 0);
 }
@@ -144,7 +135,7 @@ QVariant KvPBDownloadFileModel::data(const QModelIndex &index, int role) const
             return QVariant();
         if (f.rowState >= FirstFailure && f.rowState <= LastFailure)
             return QColor(255, 0, 0);
-        return lightText() ? QColor(221, 221, 221) : QColor(0, 0, 0);
+        return kvedition::lightListText() ? QColor(221, 221, 221) : QColor(0, 0, 0);
     case CheckRole:
         return column == kColumnCheck ? QVariant(m_checked.contains(index.row())) : QVariant();
     case ProgressRole:

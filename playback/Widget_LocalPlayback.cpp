@@ -388,6 +388,8 @@ private:
             if (QLayout *inner = box->layout())
                 inner->setContentsMargins(2, 1, 2, 1);
         }
+        // The new margins change the width the columns share.
+        m_popup->fitColumnsToNames();
         relayout(boxes);
         // The widths the columns give the names do not depend on the heights.
         QHash<Widget_Playback_CheckBox *, int> needed;

@@ -55,6 +55,8 @@ constexpr int kBarHeight = 60;
 constexpr int kFilterHeight = 35;
 constexpr int kBarButton = 48;
 constexpr int kPaneIcon = 20;
+// One pixel of the grid's background frames the window.
+constexpr int kWindowSpacing = 1;
 constexpr quint32 kWholePicture = 0xFFFFFFFFu;
 constexpr double kAllTypes = 4294967295.0;
 constexpr int kRetiredSearches = 64;
@@ -69,6 +71,8 @@ constexpr int kMsgOneChannel = 1263;
 constexpr int kMsgNoSmartSearch = 1316;
 constexpr int kMsgMiradRelayMain = 1338;
 constexpr int kMsgNoReverse = 1039;
+constexpr int kTextSearchOptions = 763;
+constexpr int kTipWholePictureSearch = 3600;
 const char *const kMainStreamText = "main stream";
 constexpr int kSmartCheckKind = 3;
 
@@ -156,11 +160,11 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     // The search options, shown as a pop-up beside their button.
     auto *optionRow = new QHBoxLayout;
     optionRow->setContentsMargins(0, 0, 0, 0);
-    auto *optionLabel = new QLabel(LoadStringFromID(763), leftPane);
+    auto *optionLabel = new QLabel(LoadStringFromID(kTextSearchOptions), leftPane);
     optionLabel->setObjectName(QStringLiteral("m_pSearchConfigLab"));
     m_btnSearchConfig = new QPushButton(leftPane);
     m_btnSearchConfig->setObjectName(QStringLiteral("tablebtn"));
-    m_btnSearchConfig->setToolTip(LoadStringFromID(1265));
+    m_btnSearchConfig->setToolTip(LoadStringFromID(kTextSearchOptions));
     m_btnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true,
                                                                 QStringLiteral("svg"))));
     optionRow->addWidget(optionLabel, 1);
@@ -172,7 +176,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
                                                           QStringLiteral("svg"))));
     m_btnSearch->setIconSize(QSize(kPaneIcon, kPaneIcon));
     m_btnSearchConfig->setIconSize(QSize(kPaneIcon, kPaneIcon));
-    m_btnSearch->setToolTip(LoadStringFromID(1265));
+    m_btnSearch->setToolTip(LoadStringFromID(kTipWholePictureSearch));
     left->addWidget(m_btnSearch);
     // The search pane collapses into a side bar.
     auto *dock = new KvDockSideBar(this);
@@ -194,9 +198,7 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_videos->setCurSmartMode(true);
     stack->addWidget(m_videos);
     stack->setCurrentWidget(m_videos);
-    auto *videosLayout = new QGridLayout(m_videos);
-    videosLayout->setContentsMargins(0, 0, 0, 0);
-    videosLayout->setSpacing(1);
+    QGridLayout *videosLayout = m_videos->replaceLayout(kWindowSpacing);
     m_window = new Widget_Playback_Video(m_videos, this);
     m_window->setWndIndex(0);
     m_window->setSmartSearchEnable(true);
@@ -331,8 +333,8 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     });
     connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
         m_window->setVideoSpeed(code);
-        // The speed button shows the chosen speed.
-        updateSpeedIcon(code);
+        // A speed the device refuses leaves the window at its own.
+        updateSpeedIcon(m_window->speed());
         setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
     });
     connect(m_btnSearchConfig, &QPushButton::clicked, this,

@@ -6,6 +6,7 @@
 #include "KvWidgetAction.h"
 #include "Widget_Playback_Video.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
 
 Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : KvPlaybackGridBase(parent)
@@ -13,6 +14,9 @@ Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : KvPlaybackGrid
     setObjectName(QStringLiteral("Widget_Playback_Videos"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NativeWindow);
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
     connect(m_actions[Stop], &QAction::triggered, this, [this] {
         if (!m_selected)
             return;
@@ -51,6 +55,15 @@ Widget_Playback_Videos::Widget_Playback_Videos(QWidget *parent) : KvPlaybackGrid
         if (m_selected)
             m_selected->moveSmartWidget();
     });
+}
+
+QGridLayout *Widget_Playback_Videos::replaceLayout(int spacing)
+{
+    delete layout();
+    auto *grid = new QGridLayout(this);
+    grid->setSpacing(spacing);
+    grid->setContentsMargins(0, 0, 0, 0);
+    return grid;
 }
 
 void Widget_Playback_Videos::updateAllBtnState(bool playing, bool paused)

@@ -1,9 +1,10 @@
 #pragma once
-// The grid of playback windows of a remote search page; the page lays the
-// windows out in it. It adds the right-click menu of the current window,
+// The grid of playback windows of a remote search page (a grid layout
+// without spacing or margins); the page lays the windows out in it. It adds the right-click menu of the current window,
 // full screen of the whole grid and the close confirmation (the base's).
 #include "kvPlaybackGrid.h"
 
+class QGridLayout;
 class Widget_Playback_Video;
 class kvChannelData;
 
@@ -19,6 +20,9 @@ public:
     bool isFullscreen() const { return isFullScreen(); }
     void updateAllBtnState(bool playing, bool paused);
     void prepareMenu() override;
+    // A page lays its windows out in a grid of its own: the grid's layout
+    // gives way to one without margins and with the page's spacing.
+    QGridLayout *replaceLayout(int spacing);
 
 signals:
     // The play action started the current window on this channel.

@@ -55,6 +55,8 @@ namespace {
 constexpr int kPaneWidth = 270;
 constexpr int kControlBarHeight = 60;
 constexpr int kBarButtonSize = 48;
+// One pixel of the grid's background between neighbouring windows.
+constexpr int kWindowSpacing = 1;
 constexpr int kMsgMs = 3000;
 constexpr int kSyncTickMs = 1000;
 constexpr int kOnvifFactoryType = 3;
@@ -225,10 +227,8 @@ void widget_basic_playback::InitWidget()
     m_videosStack = new QStackedWidget(this);
     m_videos = new Widget_Playback_Videos(m_videosStack);
     m_videosStack->addWidget(m_videos);
-    m_grid = new QGridLayout(m_videos);
+    m_grid = m_videos->replaceLayout(kWindowSpacing);
     m_layouts = new KvVideoScreenLayoutManager(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(1);
     right->addWidget(m_videosStack, 1);
     right->addWidget(buildControlBar());
     right->addSpacing(10);
@@ -888,8 +888,8 @@ void widget_basic_playback::StopWaitForDialg()
                 // together, as the play button would.
                 if (m_dropSingle && m_syncMode && !m_syncSession)
                     playAll();
-                else if (!m_dropWindow->isPlaying())
-                    m_dropWindow->play();
+                else if (!m_dropWindow->isPlaying() && m_dropWindow->play())
+                    m_dropWindow->swtichDisplayScale(m_scale);
                 m_dropWindow = nullptr;
             }
             if (restoreEdition())

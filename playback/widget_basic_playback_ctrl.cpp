@@ -163,9 +163,15 @@ void widget_basic_playback::OnSwitchScaleClicked()
 void widget_basic_playback::OnSwitchScaleChange(int index)
 {
     m_scale = index;
-    for (Widget_Playback_Video *w : qAsConst(m_windows))
-        if (w->getChannel())
-            w->swtichDisplayScale(index);
+    for (Widget_Playback_Video *w : qAsConst(m_windows)) {
+        if (!w->getChannel())
+            continue;
+        // Zoom keeps its own full-window proportion and gives the one it
+        // found back when it ends: it ends first, so the pick stays.
+        if (w->isPlaying() && w->isZoomMode())
+            w->videoZoom();
+        w->swtichDisplayScale(index);
+    }
 }
 
 // ---- page hidden, restore -----------------------------------------------------------------------

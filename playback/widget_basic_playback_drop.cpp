@@ -127,7 +127,10 @@ void widget_basic_playback::searchResponseByDrag(kvChannelData *channel, QWidget
         return;
     }
     searchRecFilesByMonth(channel, true);
-    emit basicStartDialog();
+    // The wait is modal and ends with the last answer: a month search that
+    // could not go out has none to end it.
+    if (m_sent > 0)
+        emit basicStartDialog();
     auto *window = qobject_cast<Widget_Playback_Video *>(target);
     if (!window || !m_windows.contains(window))
         return;

@@ -190,9 +190,15 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
     m_delegate = new KvTagdelegate(m_table);
     m_table->setItemDelegate(m_delegate);
     m_table->verticalHeader()->hide();
+    m_table->setFocusPolicy(Qt::NoFocus);
+    // Every operation acts on one tag.
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setAlternatingRowColors(true);
     m_table->setShowGrid(false);
     m_table->setMouseTracking(true);
+    m_table->horizontalHeader()->setMouseTracking(true);
+    m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->viewport()->installEventFilter(this);
     outer->addWidget(m_table, 1);

@@ -41,6 +41,10 @@ constexpr int kLeftMinWidth = 280;
 constexpr int kNewTaskDwellSec = 10;
 // "Failed to save" (also the live view's message for a refused view update).
 constexpr int kTextTaskSaveFailed = 168;
+// Titles of the name dialog of a new cruise plan (the other wording in the
+// edition that says "new" where the others say "add").
+constexpr int kTitleAddPlan = 3537;
+constexpr int kTitleNewPlan = 3538;
 
 void cruiseMessage(int id)
 {
@@ -246,7 +250,7 @@ void KvCruisePlanList::addCruisePlanItem()
     auto *content = new KvModifyNameDialog;
     content->setNameList(names, QString());
     KvAppSettings *s = KvAppSettings::instance();
-    Dialog_Base frame(content, LoadStringFromID(s && s->isVexlor ? 1253 : 537), this, true, 0);
+    Dialog_Base frame(content, LoadStringFromID(s && s->isVexlor ? kTitleNewPlan : kTitleAddPlan), this, true, 0);
     KvCruisePlans *plans = Model_ServiceLocator::getCruisePlans();
     if (kvwidgets::runDialog(&frame) != ResultAccepted || !plans) {
         delete plan;

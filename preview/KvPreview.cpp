@@ -161,6 +161,13 @@ bool KvPreview::threeStrategies()
     return s && s->threeStrategyEdition;
 }
 
+int KvPreview::lastStrategyTip()
+{
+    // The three-stream cycle ends on the mobile stream; the two-stream one
+    // shows its sub stream text on the CIF picture too.
+    return threeStrategies() ? kTipMobileForAll : 2948;
+}
+
 bool KvPreview::hasAlarmPictureButton()
 {
     const KvAppSettings *s = KvAppSettings::instance();
@@ -254,7 +261,7 @@ void KvPreview::buildForm()
                        {"m_peasyMode", "preview/AlarmIcon", 3221}, {"m_pBtnLayout", "preview/Clip", 960},
                        {"m_pBtnSaveView", "preview/SaveView", 961}, {"m_pBtnFullScreen", "preview/Full", 99},
                        {"m_pShowAiAlarmPage", "preview/AiAlarmHide", 2231},
-                       {"m_pBtnManual", "preview/ManualAlarm", 1870}, {"m_pBtnDevInfo", "preview/dev_info", 1647},
+                       {"m_pBtnManual", "preview/ManualAlarm", 1870}, {"m_pBtnDevInfo", "preview/dev_info", 3530},
                        {"m_pBtnSwitchScale", "preview/SwitchScale", 2575},
                        {"m_pBtnAutoSwitchScreen", "preview/auto-switch-screen", 812}};
     for (const B &b : first)
@@ -403,7 +410,7 @@ void KvPreview::SetStyle()
     else if (stream == 1)
         setSdHdLook(s && s->threeStrategyEdition ? 3296 : 2948, QStringLiteral("preview/SD"));
     else if (stream == 2)
-        setSdHdLook(2948, QStringLiteral("preview/CIF"));
+        setSdHdLook(lastStrategyTip(), QStringLiteral("preview/CIF"));
     if (deviceLogin())
         button(QStringLiteral("m_pBtnStopAll"))->LoadImagePath(
             ResFun::GetPngResUrlByName(QStringLiteral("preview/StopAll"), true, QStringLiteral("svg")), QString(), 4, 2);
@@ -799,7 +806,7 @@ int KvPreview::streamFromTooltip() const
 {
     const QString tip = button(QStringLiteral("m_pBtnSdHd"))->toolTip();
     if (threeStrategies()) {
-        const int ids[] = {2949, 3296, 2948};
+        const int ids[] = {2949, 3296, kTipMobileForAll};
         for (int i = 0; i < 3; ++i)
             if (tip == text(ids[i]))
                 return i;
@@ -820,12 +827,12 @@ void KvPreview::switchAllChannelSreamType()
     if (tip == text(2949)) {
         setSdHdLook(threeStrategies() ? 3296 : 2948, QStringLiteral("preview/SD"));
         switchStream(1);
-    } else if (tip == text(2948)) {
+    } else if (tip == text(lastStrategyTip())) {
         switchStream(0);
         setSdHdLook(2949, QStringLiteral("preview/HD"));
     } else {
         switchStream(2);
-        setSdHdLook(2948, QStringLiteral("preview/CIF"));
+        setSdHdLook(lastStrategyTip(), QStringLiteral("preview/CIF"));
     }
 }
 
@@ -1351,11 +1358,12 @@ void KvPreview::endDevTalk(bool restoreSound)
     m_devTalk = DevTalk();
     s_bOpenDevTalk = false;
     s_devTalkDeviceId = 0;
-    if (restoreSound && m_bSoundOffForTalk) {
-        if (auto *v = qobject_cast<PreviewVideo *>(m_pCurVideo))
-            v->openSound();
-        m_bSoundOffForTalk = false;
-    }
+    // The sound the talk switched off comes back, unless the operator switched
+    // it on again meanwhile; a talk that the device ended leaves it off, and
+    // the next talk does not bring it back.
+    if (restoreSound && m_bSoundOffForTalk && !m_pSoundPanel->isSoundOn())
+        m_pSoundPanel->openOrCloseSound();
+    m_bSoundOffForTalk = false;
     setDevTalkIcon(false);
     if (previewTalkWidget::GetInstance()->device())
         previewTalkWidget::GetInstance()->HideWidget();
@@ -1397,16 +1405,17 @@ void KvPreview::openDevTalkForDev(DeviceIteminfo *device)
     void *handle = quarnCamera ? device->m_conn->startTalkToCh(p) : device->m_conn->startTalkToDev(p);
     if (!handle) {
         if (Model_MsgHelper *m = Msg())
-            m->setMsg(text(kMsgTalkClosed), false, 0, false, kMsgMs, true);
+            m->setMsg(text(kMsgTalkNotStarted), false, 0, false, kMsgMs, true);
         s_bOpenDevTalk = false;
         return;
     }
     m_devTalk = {device->deviceId(), handle, token};
-    if (auto *v = qobject_cast<PreviewVideo *>(m_pCurVideo))
-        if (v->isSoundOn()) {
-            v->closeSound();
-            m_bSoundOffForTalk = true;
-        }
+    // Through the sound pop-up's switch, so that the pop-up and the sound
+    // button show the silence too (the switch reaches setSoundResp).
+    if (m_pSoundPanel->isSoundOn()) {
+        m_pSoundPanel->openOrCloseSound();
+        m_bSoundOffForTalk = true;
+    }
     previewTalkWidget::GetInstance()->setDevice(device);
     previewTalkWidget::GetInstance()->ShowWidget(m_pVideoScreen);
     s_bOpenDevTalk = true;

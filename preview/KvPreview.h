@@ -55,6 +55,11 @@ public:
     // stream buttons (nor stream entries nor a PTZ button).
     static bool miradFullStreamModel(DeviceIteminfo *dev);
     static constexpr int kMsgMs = 3000;
+    // A device talk that could not be started.
+    static constexpr int kMsgTalkNotStarted = 3532;
+    // The stream button's tooltip while every window shows the mobile stream
+    // (the three-stream cycle).
+    static constexpr int kTipMobileForAll = 3531;
     static constexpr int kInitialLayoutIndex = 1;
 
     explicit KvPreview(QWidget *parent = nullptr);
@@ -282,7 +287,6 @@ private:
     void writeLight(const QString &key, const QJsonValue &value, const QString &operation);
     PreviewVideo *currentVideo() const;
     static constexpr int kMsgNoSound = 3301;
-    static constexpr int kMsgTalkClosed = 166;
     static constexpr int kTitlePassword = 837;
     static constexpr int kMsgUsbOn = 1149;
     static constexpr int kMsgUsbOff = 1150;
@@ -348,6 +352,9 @@ private:
     static bool hasAlarmPictureButton();
     // The edition whose stream button cycles through three streams.
     static bool threeStrategies();
+    // The stream button's tooltip after the sub stream: the mobile stream's
+    // in the three-stream cycle, the sub stream's in the other.
+    static int lastStrategyTip();
     void setAlarmPictureLook();
     // A tool bar button's tooltip and strip of state pictures.
     void setToolLook(const QString &name, int tooltipId, const QString &image, const QString &extension);

@@ -30,6 +30,7 @@
 #include "kvGroupData.h"
 #include "kvTreeEnv.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 #include "KvScreenWindow.h"
 
 #include <QApplication>
@@ -1047,7 +1048,7 @@ void KvVideoScreen::buildMenu()
         {"scale169", "preview/action_Scale169", 2720},
         {"stretch", "preview/action_Stretch", 2717},
     };
-    m_pPopMenu = new QMenu(this);
+    m_pPopMenu = new kvPopMenuWidget(this);
     m_pPopMenu->setObjectName(QStringLiteral("previewPopMenu"));
     for (const Item &it : items) {
         auto *a = new PreviewMenuAction(m_pPopMenu);
@@ -1058,17 +1059,17 @@ void KvVideoScreen::buildMenu()
         m_actions.insert(QString::fromLatin1(it.name), a);
     }
     m_actions[QStringLiteral("color")]->setEnabled(true);
-    m_pScaleMenu = new QMenu(this);
+    m_pScaleMenu = new kvPopMenuWidget(this);
     for (const char *n : {"stretch", "original", "scale43", "scale169"})
         m_pScaleMenu->addAction(m_actions[QString::fromLatin1(n)]);
     m_actions[QStringLiteral("scale")]->setMenu(m_pScaleMenu);
     m_actions[QStringLiteral("scale")]->setMenuAutoPopup(true);
-    m_pStreamMenu = new QMenu(this);
+    m_pStreamMenu = new kvPopMenuWidget(this);
     for (const char *n : {"mainStream", "subStream", "mobStream", "fourthStream"})
         m_pStreamMenu->addAction(m_actions[QString::fromLatin1(n)]);
     m_actions[QStringLiteral("stream")]->setMenu(m_pStreamMenu);
     m_actions[QStringLiteral("stream")]->setMenuAutoPopup(true);
-    m_pSpeakerMenu = new QMenu(this);
+    m_pSpeakerMenu = new kvPopMenuWidget(this);
     m_pSpeakerMenu->addAction(m_actions[QStringLiteral("intercom")]);
     m_pSpeakerMenu->addAction(m_actions[QStringLiteral("broadcast")]);
     m_actions[QStringLiteral("speakerTalk")]->setMenu(m_pSpeakerMenu);

@@ -22,7 +22,7 @@ class KvVideoScreenLayout;
 class KvWidgetAction;
 class PreviewVideo;
 class PreviewVideoFrame;
-class QMenu;
+class kvPopMenuWidget;
 class QStackedWidget;
 class QTimer;
 class VideoControlBarManager;
@@ -80,7 +80,7 @@ public:
     bool isOnFullScreen() const { return m_bOnFullScreen; }
     KvVideoScreenLayout *currentLayout() const { return m_pCurLayout; }
     VideoControlBarManager *controlBar() const { return m_pControlBarManager; }
-    QMenu *popMenu() const { return m_pPopMenu; }
+    kvPopMenuWidget *popMenu() const { return m_pPopMenu; }
     KvWidgetAction *action(const QString &name) const { return m_actions.value(name); }
     bool isHideAlarmPic() const { return m_bHideAlarmPic; }
     bool isViewSwitching() const { return m_bViewSwitching; }
@@ -222,10 +222,10 @@ private:
     VideoControlBarManager *m_pControlBarManager = nullptr;
     int m_nPageStart = 0;
     bool m_bOnFullScreen = false;
-    QMenu *m_pPopMenu = nullptr;
-    QMenu *m_pStreamMenu = nullptr;
-    QMenu *m_pScaleMenu = nullptr;
-    QMenu *m_pSpeakerMenu = nullptr;
+    kvPopMenuWidget *m_pPopMenu = nullptr;
+    kvPopMenuWidget *m_pStreamMenu = nullptr;
+    kvPopMenuWidget *m_pScaleMenu = nullptr;
+    kvPopMenuWidget *m_pSpeakerMenu = nullptr;
     QMap<QString, KvWidgetAction *> m_actions;
     KvFaceAlarmReport *m_pFaceAlarmReport = nullptr;
     QTimer *m_pRestoreTimer = nullptr;

@@ -172,7 +172,7 @@ void PTZControlWidget::setupUi()
     utc->addWidget(m_ComUtcProtocol);
     pv->addLayout(utc);
     auto *presetRow = new QHBoxLayout;
-    label = new QLabel(LoadStringFromID(106), PTZwidget);
+    label = new QLabel(LoadStringFromID(3536), PTZwidget);
     m_clearall_preset = panelImageButton(PTZwidget, "preview/preset_delete", 1265, 20);
     m_preset_set = panelImageButton(PTZwidget, "preview/Add", 238, 24);
     m_preset_delete = panelImageButton(PTZwidget, "Equipmentmanagement/delete", 39, 24);

@@ -697,7 +697,7 @@ void PreviewVideo::openTalk(bool showPanel)
         talkStateChanged(false, true);
         return;
     }
-    localMessage(LoadStringFromID(kMsgTalkClosed), false, 0);
+    localMessage(LoadStringFromID(kMsgTalkNotStarted), false, 0);
     m_bTalk = false;
     if (Model_ServiceLocator::kv_nLoginType == 1)
         emit ChNStalkStatusChanged();

@@ -100,6 +100,7 @@ public:
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;
     static constexpr int kMsgTalkClosed = 166;
+    static constexpr int kMsgTalkNotStarted = 3532;
     static constexpr int kMsgTalkBusy = 2774;
     static constexpr int kTalkSampleRate = 8000;
     static constexpr int kMsgKindPath = 2;

@@ -203,7 +203,7 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     m_pColorBtn->setParent(this);
     m_pColorBtn->hide();
     m_pFisheyeBtn = makeButton(QStringLiteral("fisheye"), LoadStringFromID(kStrFisheye), QStringLiteral("preview/CtrBar_fisheye"), false);
-    m_pPlaybackBtn = makeButton(QStringLiteral("playback"), LoadStringFromID(2173), QStringLiteral("preview/fastplayback"), false);
+    m_pPlaybackBtn = makeButton(QStringLiteral("playback"), LoadStringFromID(3535), QStringLiteral("preview/fastplayback"), false);
     m_pPtzBtn = makeButton(QStringLiteral("ptz"), LoadStringFromID(663), QStringLiteral("preview/CtrBar_ptz"), false);
     m_p3DBtn = makeButton(QStringLiteral("3d"), QStringLiteral("3D PTZ"), QStringLiteral("preview/CtrBar_3dpostion"), true);
     for (KvClientSvgPushBtn *b : {m_pCaptureBtn, m_pRecordBtn, m_pTalkBtn, m_pSpeakerTalkBtn, m_pCustomTagBtn, m_pZoomBtn,

@@ -269,6 +269,10 @@ protected:
 
 private:
     void fitPtzDialog();
+    // The preset panel of page 1 for a channel of the line's own device: the
+    // interval range of the device kind and the channel's preset dwells; the
+    // dialog is fitted again to the longer range text.
+    void showSessionPresetPanel(kvChannelData *channel, bool ipc);
     void ReNewControlBar();
     bool locateControlBar(PreviewVideoFrame *frame);
     void takeWindow(PreviewVideoFrame *frame);

@@ -38,6 +38,10 @@
 #include <cstring>
 
 namespace ptz_bar {
+// A text set in a panel reaches the panel's size hint through one posted
+// layout request per level of nested widgets (label, preset area, panel,
+// stack).
+constexpr int kLayoutLevels = 4;
 constexpr int kTypeRange = 97;
 constexpr int kTypeControl = 98;
 constexpr int kTypeProgress = 126;
@@ -218,6 +222,8 @@ void VideoControlBarManager::switchPtzPage(int page)
 // panel showed or hid its parts for the device's answer.
 void VideoControlBarManager::fitPtzDialog()
 {
+    for (int i = 0; i < kLayoutLevels; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget *shown = m_pPtzStack->currentWidget();
     const QSize least = shown->minimumSizeHint();
     m_pPtzStack->setFixedSize(std::max(shown->minimumWidth(), least.width()), least.height());
@@ -311,9 +317,7 @@ void VideoControlBarManager::OnPtzBtnClick(bool bclicked)
     m_pPtzCtrl->setAFDisable(!supported);
     m_pPtzLens->setAFDisable(!supported);
     if (KvAppSettings::instance()->isQuarn && supported) {
-        switchPtzPage(1);
-        m_pPtzCtrl->setIpcMinInterval(ipc);
-        m_pPtzCtrl->SetAllCruise(c->m_presetTimes);
+        showSessionPresetPanel(c, ipc);
         return;
     }
     if (!supported) {
@@ -326,9 +330,15 @@ void VideoControlBarManager::OnPtzBtnClick(bool bclicked)
         m_pPtzLens->doRefresh();
         return;
     }
+    showSessionPresetPanel(c, ipc);
+}
+
+void VideoControlBarManager::showSessionPresetPanel(kvChannelData *channel, bool ipc)
+{
     switchPtzPage(1);
     m_pPtzCtrl->setIpcMinInterval(ipc);
-    m_pPtzCtrl->SetAllCruise(c->m_presetTimes);
+    m_pPtzCtrl->SetAllCruise(channel->m_presetTimes);
+    fitPtzDialog();
 }
 
 int VideoControlBarManager::pageForRange(const QJsonObject &d, bool tolva)

@@ -85,7 +85,7 @@ void kvmanualAlarmWidget::SetManualInfo(DeviceIteminfo *device, const QJsonObjec
                    &kvmanualAlarmWidget::analyseManualinfo);
     m_device = device;
     if (device && !device->m_name.isEmpty()) {
-        m_label->setText(LoadStringFromID(kTextDevicePrefix) + device->m_name);
+        m_label->setText(LoadStringFromID(kTextDevicePrefix) + QLatin1Char(' ') + device->m_name);
         m_label->show();
     } else {
         m_label->hide();

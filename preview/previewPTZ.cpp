@@ -142,7 +142,7 @@ void previewPTZ::setupUi()
         moves->addWidget(plus);
         v->addLayout(moves);
     };
-    stepRows(m_LabZOOM, "m_LabZOOM", 315, m_LabZoStep, "m_LabZoStep", m_CBxZoStepNum, "m_CBxZoStepNum",
+    stepRows(m_LabZOOM, "m_LabZOOM", 3534, m_LabZoStep, "m_LabZoStep", m_CBxZoStepNum, "m_CBxZoStepNum",
              m_pBtnZoStepRe, "m_pBtnZoStepRe", m_HSZoStep, "m_HSZoStep", m_pBtnZoStepAdd, "m_pBtnZoStepAdd");
     stepRows(m_LabFOCUS, "m_LabFOCUS", 1704, m_LabFoStep, "m_LabFoStep", m_CBxFoStepNum, "m_CBxFoStepNum",
              m_pBtnFoStepRe, "m_pBtnFoStepRe", m_HSFoStep, "m_HSFoStep", m_pBtnFoStepAdd, "m_pBtnFoStepAdd");

@@ -4,6 +4,7 @@
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvEditionLook.h"
+#include "KvFacePicWidget.h"
 #include "ResFun.h"
 
 #include <QBuffer>
@@ -105,8 +106,7 @@ Widget_About::Widget_About(QWidget *parent) : Widget_DialogBase(parent)
     outer->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
     auto *row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));
-    m_LabIcon = new QLabel(this);
-    m_LabIcon->setScaledContents(true);
+    m_LabIcon = new KvFacePicWidget(this);
     row->addWidget(m_LabIcon);
     auto *spacer = new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
     row->addItem(spacer);
@@ -172,15 +172,15 @@ Widget_About::Widget_About(QWidget *parent) : Widget_DialogBase(parent)
             m_iconPath = ResFun::GetImageFromFile(QStringLiteral("app.png"));
             m_LabIcon->setFixedSize(48, 48);
         }
-        // Handed over as encoded bytes, the way the picture widget takes them.
+        // Handed over as encoded bytes, which the picture widget paints
+        // scaled to its whole area.
         const QImage image(m_iconPath);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, m_iconPath.section(QLatin1Char('/'), -1).right(3).toLatin1().constData());
-        QPixmap pm;
-        pm.loadFromData(bytes);
-        m_LabIcon->setPixmap(pm);
+        m_LabIcon->m_picData = bytes;
+        m_LabIcon->update();
     }
     if (look.sorvik) {
         QSettings *s = KvAppSettingItemBase::settings();

@@ -4,6 +4,7 @@
 #include <QSplashScreen>
 #include <QWidget>
 
+class KvFacePicWidget;
 class QLabel;
 class QMovie;
 class QSvgWidget;
@@ -43,7 +44,7 @@ public:
     QLabel *m_LabVersion = nullptr;
     QLabel *m_EmailLab = nullptr;
     QLabel *m_LabEmail = nullptr;
-    QLabel *m_LabIcon = nullptr; // paints the image bytes handed to it
+    KvFacePicWidget *m_LabIcon = nullptr; // paints the image bytes handed to it
     QLabel *label = nullptr;
     QLabel *label_2 = nullptr;
     QString iconPath() const { return m_iconPath; }

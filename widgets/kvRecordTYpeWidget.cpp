@@ -8,8 +8,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace kvctl_rectype {
 
@@ -107,6 +110,153 @@ constexpr int kRecordTypeCancelText = 148; // "Cancel"
 constexpr int kPanelWidth = 240;
 constexpr int kPanelHeight = 701;
 constexpr int kOptionBase = 282;
+constexpr int kOneLineTries = 8;
+constexpr int kMostNameLines = 3;
+// The height that rules out a width that cuts a word.
+constexpr int kCutName = 1 << 20;
+
+// One name of a grid column: the grid row it sits in and its label.
+struct NameCell {
+    int row;
+    QLabel *label;
+};
+
+int labelFrame(const QLabel *label)
+{
+    const QMargins m = label->contentsMargins();
+    return m.left() + m.right() + 2 * (label->margin() + label->frameWidth());
+}
+
+// The width below which the label cuts its longest word.
+int longestWordWidth(const QLabel *label)
+{
+    int widest = 0;
+    for (const QString &word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, label->fontMetrics().horizontalAdvance(word));
+    return widest + labelFrame(label);
+}
+
+// The narrowest width at which the label shows its name on one line (a
+// word-wrapped label's size hint may wrap a long name).
+int oneLineWidth(const QLabel *label)
+{
+    int w = label->fontMetrics().horizontalAdvance(label->text()) + labelFrame(label);
+    const int oneLine = label->heightForWidth(QWIDGETSIZE_MAX);
+    for (int tries = 0; tries < kOneLineTries && label->heightForWidth(w) > oneLine; ++tries)
+        ++w;
+    return w;
+}
+
+// The narrowest widths at which the label shows its name on one, two and
+// three lines.
+QVector<int> lineWidths(const QLabel *label)
+{
+    const int oneLine = oneLineWidth(label);
+    const int oneHigh = label->heightForWidth(oneLine);
+    QVector<int> widths{oneLine};
+    for (int extra = 1; extra < kMostNameLines; ++extra) {
+        const int high = oneHigh + extra * label->fontMetrics().lineSpacing();
+        int lo = longestWordWidth(label);
+        int hi = widths.last();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (label->heightForWidth(mid) <= high)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (hi < widths.last())
+            widths << hi;
+    }
+    return widths;
+}
+
+// The label width of each column, together at most budget, that makes the
+// grid's rows least tall: each column tries the widths at which its names
+// take one, two or three lines and an even share; what a choice leaves over
+// is shared evenly.
+QVector<int> nameWidths(const QVector<QVector<NameCell>> &columns, int rows, int budget)
+{
+    const int count = columns.size();
+    int filled = 0;
+    for (const QVector<NameCell> &cells : columns)
+        filled += cells.isEmpty() ? 0 : 1;
+    QVector<int> widths(count, 0);
+    if (filled == 0 || budget <= 0)
+        return widths;
+    const int even = budget / filled;
+    QVector<QVector<int>> candidates(count);
+    // heights[c][k][i]: the height of name i of column c at candidate k.
+    QVector<QVector<QVector<int>>> heights(count);
+    for (int c = 0; c < count; ++c) {
+        if (columns[c].isEmpty()) {
+            candidates[c] = {0};
+            heights[c] = {QVector<int>()};
+            continue;
+        }
+        QVector<int> &mine = candidates[c];
+        mine << even;
+        for (const NameCell &cell : columns[c])
+            for (int w : lineWidths(cell.label))
+                if (w <= budget && !mine.contains(w))
+                    mine << w;
+        for (int w : mine) {
+            QVector<int> h;
+            for (const NameCell &cell : columns[c]) {
+                const int forWidth = cell.label->heightForWidth(w);
+                if (w < longestWordWidth(cell.label))
+                    h << kCutName;
+                else
+                    h << (forWidth >= 0 ? forWidth : cell.label->sizeHint().height());
+            }
+            heights[c] << h;
+        }
+    }
+    QVector<int> pick(count, 0);
+    QVector<int> best;
+    int bestTotal = std::numeric_limits<int>::max();
+    int bestLeft = -1;
+    QVector<int> rowHeight(rows);
+    for (;;) {
+        int sum = 0;
+        for (int c = 0; c < count; ++c)
+            sum += candidates[c][pick[c]];
+        if (sum <= budget) {
+            rowHeight.fill(0);
+            for (int c = 0; c < count; ++c)
+                for (int i = 0; i < columns[c].size(); ++i) {
+                    int &h = rowHeight[columns[c][i].row];
+                    h = qMax(h, heights[c][pick[c]][i]);
+                }
+            int total = 0;
+            for (int h : rowHeight)
+                total += h;
+            const int left = budget - sum;
+            if (total < bestTotal || (total == bestTotal && left > bestLeft)) {
+                bestTotal = total;
+                bestLeft = left;
+                best = pick;
+            }
+        }
+        int c = 0;
+        while (c < count && ++pick[c] == candidates[c].size())
+            pick[c++] = 0;
+        if (c == count)
+            break;
+    }
+    if (best.isEmpty())
+        return widths;
+    int left = bestLeft;
+    int share = filled;
+    for (int c = 0; c < count; ++c) {
+        if (columns[c].isEmpty())
+            continue;
+        const int extra = left / share--;
+        widths[c] = candidates[c][best[c]] + extra;
+        left -= extra;
+    }
+    return widths;
+}
 } // namespace kvctl_rectype
 
 void RecordTypeListWidget::hideEvent(QHideEvent *event)
@@ -136,14 +286,21 @@ kvRecordTYpeWidget::kvRecordTYpeWidget(QWidget *parent) : Widget_DialogBase(pare
     m_pChkALLNormalWidget = makeAll(156, QColor(0, 128, 0));
     m_pChkALLAlarmWidget = makeAll(1, QColor(237, 102, 27));
     m_pChkALLSmartWidget = makeAll(109, QColor(0, 180, 255));
-    for (Widget_Playback_CheckBox *all : {m_pChkALLNormalWidget, m_pChkALLAlarmWidget, m_pChkALLSmartWidget})
+    // A row is at most 35 px high by itself: the group checks' 50 px would
+    // be more than their layout gives them, and they would overlap their box.
+    for (Widget_Playback_CheckBox *all : {m_pChkALLNormalWidget, m_pChkALLAlarmWidget, m_pChkALLSmartWidget}) {
         all->setMinimumHeight(kAllHeight);
+        all->setMaximumHeight(qMax(all->maximumHeight(), kAllHeight));
+    }
 
     const QString boxStyle = QStringLiteral("QGroupBox {border: 1px solid #9EB2C0;}");
     m_NormalBox = new QGroupBox(this);
     m_AlarmBox = new QGroupBox(this);
     m_SmartBox = new QGroupBox(this);
     auto *normalRow = new QHBoxLayout(m_NormalBox);
+    // Like the grids: the box's height is its rows' (the option panel's
+    // height counts 40 px for the row).
+    normalRow->setContentsMargins(0, 0, 0, 0);
     m_AlarmLayout = new QGridLayout(m_AlarmBox);
     m_SmartLayout = new QGridLayout(m_SmartBox);
     for (QGridLayout *grid : {m_AlarmLayout, m_SmartLayout}) {
@@ -166,6 +323,10 @@ kvRecordTYpeWidget::kvRecordTYpeWidget(QWidget *parent) : Widget_DialogBase(pare
         c->OnInitDlg(text, QColor(d.colour), false);
         if (i != Netbreak)
             c->setFixedHeight(kLeafHeight);
+        // The grids share their width by the columns' stretch factors
+        // (fitColumnsToNames), not by the names' one-line widths.
+        if (d.group != GNormal)
+            c->setSizePolicy(QSizePolicy::Ignored, c->sizePolicy().verticalPolicy());
         m_leaves[i] = c;
         if (d.group == GAlarm)
             m_AlarmLayout->addWidget(c, d.row, d.column);
@@ -363,6 +524,7 @@ void kvRecordTYpeWidget::setRecordType(int mode)
     };
     place(smart, m_pChkALLSmartWidget, m_SmartBox, m_SmartLayout);
     place(alarm, m_pChkALLAlarmWidget, m_AlarmBox, m_AlarmLayout);
+    fitColumnsToNames();
 }
 
 bool kvRecordTYpeWidget::checked(Leaf which) const { return m_leaves[which]->isChecked(); }
@@ -535,6 +697,60 @@ int kvRecordTYpeWidget::getOptionHeight()
         h += kAllHeight;
     h += kLeafHeight * ((a + c - 1) / c + (s + c - 1) / c);
     return h;
+}
+
+void kvRecordTYpeWidget::fitColumns(QGroupBox *box, QGridLayout *grid)
+{
+    using namespace kvctl_rectype;
+    const int columns = grid->columnCount();
+    QVector<QVector<NameCell>> cells(columns);
+    int overhead = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        auto *check = qobject_cast<Widget_Playback_CheckBox *>(grid->itemAt(i)->widget());
+        if (!check || check->isHidden())
+            continue;
+        int row = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells[column] << NameCell{row, check->label()};
+        // Box, swatch, margins and spacing: what a row needs beside its name.
+        overhead = qMax(overhead, check->sizeHint().width() - check->label()->sizeHint().width());
+    }
+    const QMargins outer = m_layout->contentsMargins();
+    const QMargins inner = grid->contentsMargins();
+    const int frame = box->width() - box->contentsRect().width();
+    const int spacing = qMax(0, grid->horizontalSpacing());
+    const int gridWidth = width() - outer.left() - outer.right() - frame - inner.left() - inner.right();
+    const int budget = gridWidth - (columns - 1) * spacing - columns * overhead;
+    const QVector<int> names = nameWidths(cells, grid->rowCount(), budget);
+    int stretchSum = 0;
+    for (int c = 0; c < columns; ++c)
+        stretchSum += names[c];
+    for (int c = 0; c < columns; ++c) {
+        // Without room to choose, the columns share the width evenly.
+        const int stretch = stretchSum == 0 ? 1 : cells[c].isEmpty() ? 0 : names[c] + overhead;
+        grid->setColumnStretch(c, stretch);
+    }
+}
+
+void kvRecordTYpeWidget::fitColumnsToNames()
+{
+    fitColumns(m_AlarmBox, m_AlarmLayout);
+    fitColumns(m_SmartBox, m_SmartLayout);
+}
+
+void kvRecordTYpeWidget::resizeEvent(QResizeEvent *event)
+{
+    Widget_DialogBase::resizeEvent(event);
+    fitColumnsToNames();
+}
+
+void kvRecordTYpeWidget::showEvent(QShowEvent *event)
+{
+    Widget_DialogBase::showEvent(event);
+    fitColumnsToNames();
 }
 
 void kvRecordTYpeWidget::setPopup() { setWindowFlags(windowFlags() | Qt::Popup); }

@@ -59,6 +59,10 @@ public:
     void setPopup();
     void changeCheckstatus(bool on);
     void changeALLstate();
+    // Shares each grid's width among its columns so that the names wrap as
+    // little as the width allows. Runs on every resize and show; a host that
+    // changes the grids' margins runs it again.
+    void fitColumnsToNames();
 
     Widget_Playback_CheckBox *leaf(Leaf which) const { return m_leaves.at(which); }
     QGridLayout *alarmLayout() const { return m_AlarmLayout; }
@@ -85,11 +89,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void onGroupAll(QGroupBox *box, bool on);
     void onOverallAll(bool on);
     void updateGroup(QGroupBox *box, Widget_Playback_CheckBox *all);
+    void fitColumns(QGroupBox *box, QGridLayout *grid);
     bool shownChecked(Leaf which) const;
     bool checked(Leaf which) const;
 

@@ -34,6 +34,7 @@ constexpr int kSuperCodeText = 1786;
 constexpr int kNoCertificateText = 1781;
 constexpr int kEmptyAnswerText = 1778;
 constexpr int kAnswerLengthText = 1737;
+constexpr int kAnswersNotSealedText = 3635;
 constexpr int kRequestTimeoutSec = 20;
 constexpr int kPopupMs = 3000;
 constexpr int kFieldHeight = 35;
@@ -353,9 +354,15 @@ void recoverPswInitPage::buildResult()
         }
         result.insert(QStringLiteral("questions"), ids);
         if (m_device && m_device->m_passwordEnc) {
-            // Answers that cannot be sealed are not handed over at all.
+            // Answers that cannot be sealed (no usable device key) are not
+            // handed over: empty ciphers would replace the operator's answers,
+            // and closing would let the host switch recovery off. The page
+            // stays open so that OK asks for a key again, or Cancel ends it.
             if (sealFailed) {
-                emit doneRequest(ResultCancelled, nullptr);
+                message(kAnswersNotSealedText);
+                m_pAuthChkBox->setEnabled(true);
+                m_pQuestionChk->setEnabled(true);
+                m_pSuperCodeChk->setEnabled(true);
                 return;
             }
             result.insert(QStringLiteral("enc_answers"),

@@ -171,9 +171,13 @@ void KvHttpUpgrade::handleReply(int status, const QByteArray &body)
     const bool isJson = parseError.error == QJsonParseError::NoError && doc.isObject();
     const QJsonObject obj = doc.object();
     if (!isSuccess(status)) {
-        if (isJson && obj.contains(QStringLiteral("error_code")))
+        if (!isJson)
+            finish(NotJson);
+        else if (obj.contains(QStringLiteral("error_code")))
             finish(codeForErrorContains(obj.value(QStringLiteral("error_code")).toString()));
         else
+            // A refusal that names no error is still a refusal: it must not go
+            // on to the next step or count as an accepted upload.
             finish(OtherFailure);
         return;
     }

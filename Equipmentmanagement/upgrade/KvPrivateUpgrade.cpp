@@ -42,6 +42,10 @@ void KvPrivateUpgrade::start(const uchar *data, qint64 size)
     m_handle = KvNetStartRemoteUpgradeEx(connection, &param);
     qDebug() << "media upgrade timesleep:" << m_info.timeSleep << "filetype:" << m_info.fileType
              << "started:" << (m_handle != nullptr);
+    // A session the SDK refused sends no status ever: without this result
+    // the device would wait for its upgrade until the operator stops it.
+    if (!m_handle)
+        emit upgradeStatus(m_info.number, OtherFailure);
 }
 
 void KvPrivateUpgrade::stop()

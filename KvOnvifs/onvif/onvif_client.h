@@ -218,9 +218,9 @@ struct KvNet_Onvif_t {
 
 struct KvNet_RetVal_t {
     int32_t code;
-    // 1 when an open over HTTPS failed in the TLS connection itself (refused,
-    // or no TLS spoken there), not for a certificate that changed.
-    uint8_t tlsRefused;
+    // 1 when an open over HTTPS failed because the device showed another
+    // certificate than the one pinned for it.
+    uint8_t certificateChanged;
 };
 
 struct Service_capa_s {

@@ -213,7 +213,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     const int r = NVC_Get_Capabilities(dev);
     if (r != 0) {
         NVC_LOG("NVC_Get_capabilities failed! %d", r);
-        ret->tlsRefused = dev->https == 1 && (r == SOAP_SSL_ERROR || r == SOAP_TCP_ERROR) && !dev->certificateChanged;
+        ret->certificateChanged = dev->certificateChanged;
         nvc_dev_close(dev);
         ret->code = r;
         return nullptr;

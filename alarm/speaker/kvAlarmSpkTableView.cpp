@@ -21,7 +21,7 @@ namespace {
 constexpr int kAddText = 720;
 constexpr int kDeleteText = 54;
 constexpr int kRefreshedText = 209;
-constexpr int kDialogTitle = 504;
+constexpr int kDialogTitle = 3510;
 constexpr int kAddedText = 2274;
 constexpr int kDeletedText = 1307;
 constexpr int kSavedText = 1017;

@@ -1,5 +1,7 @@
 #include "AlarmInputs.h"
 
+#include "CKvDevice.h"
+#include "KvNetApi.h"
 #include "page_rows.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@ using namespace kvparam;
 
 constexpr uint16_t manager_width = 16; // the records' alarm-output manager bytes
 constexpr int camera_type = 4;
+constexpr uint32_t default_values = 217;
 
 // ---- AlarmAbnormity ----
 
@@ -34,6 +37,7 @@ page_spec abnormity_spec()
     s.fields = abnormity_rows;
     s.field_count = count_of(abnormity_rows);
     s.no_right = false;
+    s.cond = condition::none; // asked as one block, for every item
     return s;
 }
 
@@ -139,14 +143,24 @@ std::string AlarmAbnormity::QueryAll(bool dflt)
     if (!m_device)
         return param_answer_err;
     device_state &s = state();
-    const std::string refused = refusal(fetch(s, dflt, message, record_size), dflt);
+    // The block form: no channel selection, the items copied straight into
+    // a zeroed buffer of six, so what the device did not send reads as zeros.
+    s.records.assign(records * record_size, 0);
+    s.count = 0;
+    s.record_size = record_size;
+    KvNetQueryParamParamEx q{};
+    q.message = message;
+    q.list = s.records.data();
+    q.list_item_size = record_size;
+    q.list_count = uint32_t(records);
+    void *handle = m_device->login_handle();
+    const int r = uint8_t(dflt ? KvNetQueryDefaultParamEx(handle, &q, alarm_inputs_rows::default_values)
+                               : KvNetQueryParamEx(handle, &q));
+    const std::string refused = refusal(r, dflt);
     if (!refused.empty()) {
-        s.count = 0;
         s.records.clear();
         return refused;
     }
-    // Always six objects: what the device did not send reads as zeros.
-    s.records.resize(records * record_size, 0);
     s.count = records;
     alarm_inputs_rows::swap_first_and_third(s.records);
     Json::Value list(Json::arrayValue);

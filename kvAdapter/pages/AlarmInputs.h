@@ -1,7 +1,7 @@
 #pragma once
 // Alarm pages of the device's abnormities and alarm inputs:
-//   AlarmAbnormity (517) six 128-byte abnormity records, objects 0 and 2
-//                  showing buffer items 2 and 0;
+//   AlarmAbnormity (517) six 128-byte abnormity records asked as one block,
+//                  objects 0 and 2 showing buffer items 2 and 0;
 //   AlarmBlock     (582) a placeholder that neither queries nor saves;
 //   AlarmIO        (518, or 531 on IP cameras) 136-byte input records;
 //   AlarmNewIO     (808) 3632-byte items of three input records each.

@@ -398,11 +398,16 @@ TEST_F(BackupModelTest, cells_show_states_times_and_colours)
         model->tasks().at(1)->status = c.status;
         EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), c.colour) << c.status;
     }
-    // The light-text edition, selected by its edition string.
-    KvAppSettings::instance()->InitCampany(QStringLiteral("LIGHTTEXT"), QStringLiteral("1.0.0"), false, false);
-    EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(221, 221, 221));
-    model->tasks().at(1)->status = NoBandwidth;
-    EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    // The light-text edition, selected by its edition string, and the
+    // Graphite edition, which is the same edition.
+    for (const char *edition : {"LIGHTTEXT", "GRAPHITE"}) {
+        SCOPED_TRACE(edition);
+        KvAppSettings::instance()->InitCampany(QLatin1String(edition), QStringLiteral("1.0.0"), false, false);
+        model->tasks().at(1)->status = Stopped;
+        EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(221, 221, 221));
+        model->tasks().at(1)->status = NoBandwidth;
+        EXPECT_EQ(model->index(1, 5).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    }
     KvAppSettings::instance()->InitCampany(QStringLiteral("NORMAL"), QStringLiteral("1.0.0"), false, false);
     EXPECT_FALSE(KvAppSettings::instance()->isLightText);
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();

@@ -16,6 +16,7 @@ kv_add_test(device_upgrade_offer_tests LABEL gui GUI
 # program of its own: it runs the real network SDK with the device simulator).
 kv_add_test(device_upgrade_three_devices_tests LABEL peer PROGRAM test_upgrade_e2e
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_three_devices_test.cpp ${CMAKE_CURRENT_LIST_DIR}/UpgradePeerAids.h
+          ${CMAKE_CURRENT_LIST_DIR}/MediaPortFirmware.h
   LIBS kv_devupgrade kv_devsim kv_net Qt5::Network Qt5::Test
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/KvNet
 )
@@ -25,4 +26,12 @@ kv_add_test(device_webfile_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/webwritefile_test.cpp ${PROJECT_SOURCE_DIR}/tests/comm/core/FakeSdk.cpp
   LIBS kv_devupgrade Qt5::Test
   INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core
+)
+
+# A media-port recorder's upgrade through its device object, with the SDK
+# connection found as start-up installs it (a program of its own: the real
+# wrapper and network SDK with the device simulator).
+kv_add_test(device_upgrade_media_port_tests LABEL peer GUI PROGRAM test_upgrade_media_port
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_media_port_device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaPortFirmware.h
+  LIBS kv_appshell kv_wrapper_testsupport kv_devsim kv_net Qt5::Test
 )

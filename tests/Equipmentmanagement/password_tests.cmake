@@ -7,11 +7,15 @@ kv_add_test(device_password_tests LABEL unit
   DEPENDS kv_language_files
 )
 
-# The password dialogs on Qt's offscreen platform.
+# The password dialogs on Qt's offscreen platform; the recovery set-up asks a
+# scripted local device for its key.
 kv_add_test(device_password_dialog_tests LABEL gui GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/password_dialogs_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/password_users_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/PasswordTestAids.h
-  LIBS kv_devpasswords kv_theme Qt5::Test
+          ${PROJECT_SOURCE_DIR}/tests/comm/devhttp/FakeDeviceServer.cpp
+          ${PROJECT_SOURCE_DIR}/tests/comm/devhttp/FakeDeviceServer.h
+  LIBS kv_devpasswords kv_theme Qt5::Network Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/devhttp
   DEPENDS kv_language_files
 )

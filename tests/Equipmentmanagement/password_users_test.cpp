@@ -4,17 +4,20 @@
 // recovery error phrases. Each dialog saves a picture.
 #include "PasswordTestAids.h"
 #include "CXmlLanguage.h"
+#include "FakeDeviceServer.h"
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvDialogRunner.h"
 #include "KvEquipment.h"
 #include "KvRecoverErrors.h"
+#include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvXPComboBox.h"
 #include "ResFun.h"
 #include "httpObj.h"
 #include "kvLineEdit.h"
+#include "Model_MsgHelper.h"
 #include "kvModifyRecoverPwdPge.h"
 #include "kvSyncIPCPasswordModel.h"
 #include "recoverPswInitPage.h"
@@ -29,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -308,6 +312,62 @@ TEST_F(PasswordUsers, recovery_set_up_from_the_row_needs_the_device_password)
     page->SwitchPage();
     EXPECT_TRUE(page->getvalidatestate());
     delete page;
+}
+
+// A device that wants sealed answers but gives out no key: the answers
+// cannot be sealed, so the set-up hands nothing over and stays open, with
+// the reason, for another OK or Cancel.
+TEST_F(PasswordUsers, recovery_set_up_keeps_answers_that_cannot_be_sealed_and_says_so)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    QNetworkAccessManager manager;
+    kvhttp::setSharedManager(&manager);
+    FakeDeviceServer server;
+    server.handler = [](const FakeRequest &) {
+        return FakeReply::json(R"({"result":"success","data":{"Key_lists":[]}})");
+    };
+    ASSERT_TRUE(server.start());
+    DeviceIteminfo device;
+    device.m_realProtocol = 0;
+    device.m_realIp = QStringLiteral("127.0.0.1");
+    device.m_realPort = server.serverPort();
+    device.m_passwordEnc = 1;
+    // The device's HTTP client and its reply dispatch, as a login makes them.
+    device.m_httpObj = new httpObj(&device, &device);
+    QObject::connect(device.m_httpObj, &httpObj::HttpResp, &device, &DeviceIteminfo::recHttpResp);
+
+    auto *page = new recoverPswInitPage(&device);
+    page->setRinfo(QJsonDocument::fromJson(R"({"answer_flag":true,"answers":{"items":[{"min_len":1,"max_len":64}]},
+        "questions":{"items":[{"items":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]}]}})").object());
+    Dialog_Base dialog(page, LoadStringFromID(1759));
+    QList<int> results;
+    QObject::connect(page, &Widget_DialogBase::doneRequest, [&results](ResultType r, QObject *) { results << r; });
+    page->m_pQuestionChk->click();
+    const char *answers[] = {"red", "Lyon", "Rex"};
+    for (int q = 0; q < 3; ++q)
+        page->m_pAnswerEdit[q]->setText(QString::fromLatin1(answers[q]));
+    page->m_pOkButton->click();
+    EXPECT_FALSE(page->m_pQuestionChk->isEnabled()); // while the key is asked for
+    QString shown;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !(shown = kvtest::takeShownMessage(helper)).isEmpty(); }, 20000));
+    EXPECT_EQ(shown, LoadStringFromID(3635));
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests.first().path, QByteArray("/API/Login/TransKey/Get"));
+    EXPECT_TRUE(results.isEmpty()) << "the set-up stays open";
+    EXPECT_TRUE(page->m_jsonResult.isEmpty());
+    EXPECT_TRUE(page->m_pQuestionChk->isEnabled());
+    EXPECT_TRUE(page->m_pQuestionChk->isChecked());
+    EXPECT_EQ(page->m_pAnswerEdit[0]->text(), QStringLiteral("red"));
+    // OK asks for a key again; Cancel ends the set-up.
+    page->m_pOkButton->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return server.requests.size() == 2; }, 20000));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !kvtest::takeShownMessage(helper).isEmpty(); }, 20000));
+    EXPECT_TRUE(results.isEmpty());
+    page->m_pCancelButton->click();
+    EXPECT_EQ(results, QList<int>({ResultCancelled}));
+    kvhttp::setSharedManager(nullptr);
+    Model_MsgHelper::setInstance(nullptr);
 }
 
 TEST_F(PasswordUsers, recovery_error_phrases_give_their_texts)

@@ -357,7 +357,11 @@ TEST_P(UpgradeOverHttpTest, device_errors_and_broken_replies_give_their_codes)
         {{"--error", "token=lack_memory:500"}, LackMemory, LackMemory},
         {{"--error", "upload=weird:400"}, DeviceError, DeviceError},
         // A failure page instead of JSON.
-        {{"--fault", "html500"}, NotJson, OtherFailure},
+        {{"--fault", "html500"}, NotJson, NotJson},
+        // A refusal in JSON that names no error: a failure, never a next
+        // step or an accepted upload.
+        {{"--fault", "json500"}, DeviceError, OtherFailure},
+        {{"--fault", "json500-upload"}, DeviceError, OtherFailure},
         // A token reply without its token: over HTTP nothing is uploaded; over
         // HTTPS the upload goes with an empty token and the device refuses it.
         {{"--fault", "no-token"}, DeviceError, NotSupported},

@@ -5,7 +5,7 @@
 #include "KvPrivateUpgrade.h"
 #include "KvUpgradeCodes.h"
 #include "KvUpgraders.h"
-#include "MediaToolsSim.h"
+#include "MediaPortFirmware.h"
 #include "UpgradePeerAids.h"
 #include "batchUpgrade.h"
 #include "media_session_util.h"
@@ -24,20 +24,6 @@ using namespace kvupgrade;
 
 namespace {
 
-// A file the media-port device takes as a plain transfer: a row of messages.
-QByteArray firmware()
-{
-    QByteArray file;
-    for (std::uint32_t i = 0; i < 5; ++i) {
-        devsim::Bytes payload(1500);
-        for (std::size_t k = 0; k < payload.size(); ++k)
-            payload[k] = std::uint8_t(k * 13 + i * 31); // bytes above 127 too
-        const devsim::Bytes m = devsim::message(730, 999, i + 1, 0, payload);
-        file.append(reinterpret_cast<const char *>(m.data()), int(m.size()));
-    }
-    return file;
-}
-
 QString sha(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -49,7 +35,7 @@ TEST(UpgradeThreeDevices, https_http_and_media_port_each_receive_the_file_and_re
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray bytes = firmware();
+    const QByteArray bytes = mediaPortFirmware();
     const QString path = dir.filePath("fw.sw");
     {
         QFile f(path);

@@ -169,15 +169,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "MD5"}),
     [](const ::testing::TestParamInfo<EchoCase> &i) { return std::string(i.param.name); });
 
-TEST(BasicAuth, answers_with_base64_only_when_the_link_is_encrypted)
+// Basic goes out over any link: a device that offers only Basic is answered.
+TEST(BasicAuth, answers_with_base64_of_user_colon_password)
 {
     std::string out;
-    ASSERT_TRUE(make_authorization("u", "p", "Basic realm=\"x\"", "GET", "/", out, true));
+    ASSERT_TRUE(make_authorization("u", "p", "Basic realm=\"x\"", "GET", "/", out));
     EXPECT_EQ(out, "Basic dTpw");
+    // A 401 without any challenge is answered the same way.
     out.clear();
-    EXPECT_FALSE(make_authorization("u", "p", "Basic realm=\"x\"", "GET", "/", out, false));
-    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(make_authorization("Mufasa", "Circle of Life", "", "POST", "/API/Web/Login", out));
+    EXPECT_EQ(out, "Basic TXVmYXNhOkNpcmNsZSBvZiBMaWZl");
 }
+
+struct OfferCase {
+    const char *name;
+    std::vector<std::string> offered;
+    const char *chosen;
+};
+
+class ChallengeChoice : public ::testing::TestWithParam<OfferCase> {};
+
+// Of several challenges in one response the Digest one is answered, wherever it stands.
+TEST_P(ChallengeChoice, takes_digest_before_basic)
+{
+    EXPECT_EQ(preferred_challenge(GetParam().offered), GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, ChallengeChoice,
+    ::testing::Values(OfferCase{"basic_then_digest", {"Basic realm=\"a\"", "Digest realm=\"b\", nonce=\"n\""},
+                                "Digest realm=\"b\", nonce=\"n\""},
+                      OfferCase{"digest_then_basic", {"Digest realm=\"b\"", "Basic realm=\"a\""}, "Digest realm=\"b\""},
+                      OfferCase{"basic_naming_digest_in_its_realm",
+                                {"Basic realm=\"digest lab\"", "Digest realm=\"b\""}, "Digest realm=\"b\""},
+                      OfferCase{"basic_only", {"Basic realm=\"a\""}, "Basic realm=\"a\""},
+                      OfferCase{"none", {}, ""}),
+    [](const ::testing::TestParamInfo<OfferCase> &i) { return std::string(i.param.name); });
 
 TEST(ClientNonce, is_random_and_uuid_shaped)
 {

@@ -40,6 +40,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -659,6 +660,117 @@ TEST(Route, a_cgi_port_behind_the_tunnel_restarts_the_helper_with_the_new_web_po
     set_p2p_helper_port(0);
 }
 
+namespace {
+// An HTTP device behind the relay helper's tunnel: each connection first
+// carries the client's debug message, then one request, which is answered
+// and the connection closed. It keeps the debug text and the request of
+// every connection in the order they came.
+class TunnelHttpDevice {
+public:
+    struct Seen {
+        std::string label;
+        std::string target;
+        bool authorized = false;
+    };
+    TunnelHttpDevice() : server_([this](int c) { serve(c); }) {}
+    uint16_t port() const { return server_.port(); }
+    std::vector<Seen> seen()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return seen_;
+    }
+
+private:
+    static bool read_at_least(int c, std::string &in, std::size_t n)
+    {
+        char buf[1024];
+        while (in.size() < n) {
+            const ssize_t got = ::recv(c, buf, sizeof buf, 0);
+            if (got <= 0)
+                return false;
+            in.append(buf, std::size_t(got));
+        }
+        return true;
+    }
+    void serve(int c)
+    {
+        std::string in;
+        constexpr std::size_t head = 12; // magic and the text's length
+        if (!read_at_least(c, in, head) || in.compare(0, 8, p2p_debug_magic, 8) != 0)
+            return;
+        const std::uint32_t text_size = get_u32(reinterpret_cast<const std::uint8_t *>(in.data()) + 8);
+        if (text_size == 0 || text_size > 256 || !read_at_least(c, in, head + text_size))
+            return;
+        Seen s;
+        s.label = in.substr(head, text_size - 1);
+        in.erase(0, head + text_size);
+        while (in.find("\r\n\r\n") == std::string::npos)
+            if (!read_at_least(c, in, in.size() + 1))
+                return;
+        const std::string request = in.substr(0, in.find("\r\n\r\n"));
+        s.target = request.substr(request.find(' ') + 1);
+        s.target = s.target.substr(0, s.target.find(' '));
+        s.authorized = request.find("\r\nAuthorization: ") != std::string::npos;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            seen_.push_back(s);
+        }
+        std::string reply;
+        if (s.target == "/API/Login/Range")
+            reply = ok(R"({"data":{"http_api_version":"1.0","password_enc":false,"default_username":"admin"}})");
+        else if (s.target == "/API/Web/Login" && !s.authorized)
+            reply = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"dev\", qop=\"auth\", "
+                    "nonce=\"n0nce\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        else
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+    static std::string ok(const std::string &body)
+    {
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+    std::mutex m_;
+    std::vector<Seen> seen_;
+    LoopbackTcpServer server_;
+};
+} // namespace
+
+// A login over HTTP through the relay helper (login type 24) names each
+// request in the debug message ahead of it; the login sent again with its
+// answer to the device's challenge goes out on a new stream as the second
+// login.
+TEST(Route, relayed_http_login_names_the_first_and_the_second_login_in_its_debug_messages)
+{
+    TunnelHttpDevice device;
+    Peer helper({"helper", "--target-port", QString::number(device.port()), "--helper-protocol", "http"});
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-3", 80, 2, 24);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    const auto answered_login = [&] {
+        for (const auto &s : device.seen())
+            if (s.target == "/API/Web/Login" && s.authorized)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(answered_login, wait_ms));
+    std::vector<std::string> logins;
+    for (const auto &s : device.seen()) {
+        if (s.target == "/API/Login/Range")
+            EXPECT_EQ(s.label, "[conn] login_range");
+        if (s.target != "/API/Web/Login")
+            continue;
+        logins.push_back(s.label);
+        EXPECT_EQ(s.authorized, logins.size() > 1) << s.label;
+        if (s.authorized)
+            break;
+    }
+    EXPECT_EQ(logins, (std::vector<std::string>{"[conn] login_first", "[conn] login_second"}));
+    set_p2p_helper_port(0);
+}
+
 // The Velmor route asks only the directories named in KvNet.ini: a listed one
 // is asked over TCP and its answer leads to the device; any other directory is
 // refused before a query leaves the client.
@@ -943,6 +1055,36 @@ TEST(HttpsLogin, changed_certificate_is_refused)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), KvNetHttpsLoginSuccess), 0);
 }
 
+// A device that offers only Basic is answered with Basic over plain HTTP and
+// logs in; one that offers Basic beside Digest gets the Digest answer.
+TEST(HttpLogin, challenge_scheme_decides_the_answer_to_the_login)
+{
+    struct Case {
+        const char *offered;
+        const char *answer; // scheme of the second login's Authorization
+    };
+    QTemporaryDir dir;
+    for (const Case &k : {Case{"basic", "Basic "}, Case{"both", "Digest "}}) {
+        SCOPED_TRACE(k.offered);
+        const QString log = dir.filePath(QStringLiteral("requests-%1.log").arg(k.offered));
+        Peer dev({"device", "--user", user, "--password", password, "--log", log, "--login-auth", k.offered});
+        ASSERT_NE(dev.port(), 0);
+        Connection c("127.0.0.1", dev.port(), 2);
+        c.p.auto_reconnect = 0;
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess));
+        std::vector<std::string> answers;
+        for (const auto &l : log_lines(log)) {
+            Json::Value e;
+            if (parse_json(l, e) && e["path"].asString() == "/API/Web/Login")
+                answers.push_back(e["authorization"].asString());
+        }
+        ASSERT_EQ(answers.size(), 2u); // the challenge, then one answer
+        EXPECT_TRUE(answers[0].empty());
+        EXPECT_EQ(answers[1].rfind(k.answer, 0), 0u) << answers[1];
+    }
+}
+
 TEST(HttpLogin, refusal_error_code_maps_to_status)
 {
     Peer dev({"device", "--user", user, "--password", password, "--refuse", "black_ip"});
@@ -1183,34 +1325,56 @@ TEST(HttpClient, request_before_login_param_is_app_stopped)
     EXPECT_EQ(r.rc.message(), "app_stopped");
 }
 
-TEST(HttpClient, answers_a_digest_challenge_then_reports_statuses)
+// Each path on a client of its own: an answered challenge stays on the
+// exchange's request, and the next request of the same connection carries it.
+TEST(HttpClient, answers_each_challenge_by_its_scheme_then_reports_statuses)
 {
     const QTemporaryDir dir;
     const QString log = dir.filePath("requests.log");
     Peer dev({"device", "--user", user, "--password", password, "--log", log});
     ASSERT_NE(dev.port(), 0);
-    auto client = kv::http_client::create("test");
-    kv::login_param lp;
-    lp.host = "127.0.0.1";
-    lp.port = dev.port();
-    lp.user = user;
-    lp.password = password;
-    client->set_login_param(lp);
-    Result ok;
-    client->async_post(request("/API/Test/Digest"), ok.callback());
-    ASSERT_TRUE(ok.wait());
-    EXPECT_FALSE(ok.rc);
-    EXPECT_EQ(ok.status, 200);
-    Result missing;
-    client->async_post(request("/API/Nothing"), missing.callback());
-    ASSERT_TRUE(missing.wait());
-    // A 401 without a Digest challenge would need Basic, which plain HTTP never carries.
-    EXPECT_EQ(missing.rc, kv::make_http_error(kv::generate_auth_err));
-    client->stop("test", false);
-    int digest_requests = 0;
-    for (const auto &l : log_lines(log))
-        digest_requests += l.find("\"path\": \"/API/Test/Digest\"") != std::string::npos;
-    EXPECT_EQ(digest_requests, 2); // the challenge, then one answer
+    struct Case {
+        const char *path;
+        boost::system::error_code rc;
+        int status;
+        const char *answer; // the Authorization of the second request
+    };
+    const std::string basic = "Basic YWRtaW46S3YjMjAyNHBhc3M="; // Base64 of admin:Kv#2024pass
+    const Case cases[] = {
+        {"/API/Test/Digest", kv::make_http_error(kv::operation_success), 200, "Digest "},
+        // Basic alone is answered with Basic, also over plain HTTP.
+        {"/API/Test/Basic", kv::make_http_error(kv::operation_success), 200, basic.c_str()},
+        // Basic beside Digest gets the Digest answer.
+        {"/API/Test/Both", kv::make_http_error(kv::operation_success), 200, "Digest "},
+        // A 401 without a challenge is answered with Basic once; the second 401 ends the exchange.
+        {"/API/Nothing", kv::make_http_error(kv::generate_auth_err), 0, basic.c_str()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto client = kv::http_client::create("test");
+        kv::login_param lp;
+        lp.host = "127.0.0.1";
+        lp.port = dev.port();
+        lp.user = user;
+        lp.password = password;
+        client->set_login_param(lp);
+        Result r;
+        client->async_post(request(c.path), r.callback());
+        ASSERT_TRUE(r.wait());
+        EXPECT_EQ(r.rc, c.rc) << r.rc.message();
+        if (c.status)
+            EXPECT_EQ(r.status, c.status);
+        client->stop("test", false);
+        std::vector<std::string> sent;
+        for (const auto &l : log_lines(log)) {
+            Json::Value e;
+            if (parse_json(l, e) && e["path"].asString() == c.path)
+                sent.push_back(e["authorization"].asString());
+        }
+        ASSERT_EQ(sent.size(), 2u); // the challenge, then one answer
+        EXPECT_TRUE(sent[0].empty());
+        EXPECT_EQ(sent[1].rfind(c.answer, 0), 0u) << sent[1];
+    }
 }
 
 TEST(HttpClient, stop_releases_a_blocked_post)

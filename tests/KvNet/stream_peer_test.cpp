@@ -901,27 +901,43 @@ private:
     kv::stream_timing saved_;
 };
 
-std::string unreachable_json(int port, bool auto_connect)
+// flag: the JSON text of "auto connect", or empty to leave it out.
+std::string unreachable_json(int port, const std::string &flag)
 {
     return "{\"id\":\"key-1\",\"key\":\"" + key_hex(test_key()) + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
-           std::to_string(port) + ",\"channel\":1,\"version\":\"v0\",\"auto connect\":" +
-           (auto_connect ? "true" : "false") + "}";
+           std::to_string(port) + ",\"channel\":1,\"version\":\"v0\"" +
+           (flag.empty() ? std::string() : ",\"auto connect\":" + flag) + "}";
+}
+
+std::string unreachable_json(int port, bool auto_connect)
+{
+    return unreachable_json(port, std::string(auto_connect ? "true" : "false"));
 }
 
 using kvnettest::LoopbackListener;
 
+struct AutoConnectCase {
+    const char *name;
+    const char *flag; // the JSON text of "auto connect"; empty: left out
+    bool reconnects;
+};
+
 // Without auto connect the attempt ends once with "network closed"; with it,
-// a new attempt starts after every failed one.
-class StreamUnansweredConnect : public ::testing::TestWithParam<bool> {};
+// a new attempt starts after every failed one. A number is a flag as well
+// (the preview loop of the connection layer writes one); an absent flag is on.
+class StreamUnansweredConnect : public ::testing::TestWithParam<AutoConnectCase> {};
 
 TEST_P(StreamUnansweredConnect, ends_at_the_connect_deadline)
 {
-    const bool auto_connect = GetParam();
+    const bool auto_connect = GetParam().reconnects;
     LoopbackListener silent(LoopbackListener::Kind::unanswering);
     ASSERT_NE(silent.port(), 0);
-    ScopedTiming timing([](kv::stream_timing &t) { t.connect_timeout_ms = 300; });
+    ScopedTiming timing([](kv::stream_timing &t) {
+        t.connect_timeout_ms = 300;
+        t.reconnect_delay_ms = 100;
+    });
     Collector c;
-    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), auto_connect), c);
+    kv_net_stream_handle h = start_preview(unreachable_json(silent.port(), std::string(GetParam().flag)), c);
     ASSERT_NE(h, nullptr);
     if (auto_connect) {
         ASSERT_TRUE(c.wait_status("start open stream", 3));
@@ -930,6 +946,18 @@ TEST_P(StreamUnansweredConnect, ends_at_the_connect_deadline)
         return;
     }
     ASSERT_TRUE(c.wait_status("network closed"));
+    {
+        // A client of the same I/O thread that reconnects after the same
+        // delay, started after the close: by its third attempt a client that
+        // reconnected would have begun a second attempt.
+        const kvtest::RefusingPort refusing;
+        ASSERT_NE(refusing.port(), 0);
+        Collector sentinel;
+        kv_net_stream_handle sh = start_preview(unreachable_json(refusing.port(), true), sentinel);
+        ASSERT_NE(sh, nullptr);
+        EXPECT_TRUE(sentinel.wait_status("start open stream", 3));
+        EXPECT_EQ(kv_net_stop_preview(sh), 0);
+    }
     EXPECT_EQ(c.count_status("start open stream"), 1);
     {
         std::lock_guard<std::mutex> l(c.m);
@@ -940,7 +968,13 @@ TEST_P(StreamUnansweredConnect, ends_at_the_connect_deadline)
     EXPECT_EQ(c.count_status("network closed"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AutoConnect, StreamUnansweredConnect, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AutoConnect, StreamUnansweredConnect,
+                         ::testing::Values(AutoConnectCase{"bool_false", "false", false},
+                                           AutoConnectCase{"bool_true", "true", true},
+                                           AutoConnectCase{"number_0", "0", false},
+                                           AutoConnectCase{"number_1", "1", true},
+                                           AutoConnectCase{"absent", "", true}),
+                         [](const ::testing::TestParamInfo<AutoConnectCase> &i) { return std::string(i.param.name); });
 
 TEST(StreamTransport, stop_during_the_reconnection_wait_does_not_wait_for_the_delay)
 {

@@ -17,3 +17,13 @@ kv_add_test(kvnet_stream_peer_tests LABEL peer
   ENV TZ=UTC
   TIMEOUT 120
 )
+
+# The connection's live preview loop over the stream protocol, against the
+# key peer and the stream simulator behind one port.
+kv_add_test(kvnet_live_http_tests LABEL peer
+  SOURCES
+    live_http_preview_test.cpp
+  LIBS kv_devsim kv_net Qt5::Core PkgConfig::KVT_STREAM_JSONCPP
+  ENV TZ=UTC
+  TIMEOUT 120
+)

@@ -108,6 +108,12 @@ std::string notifyMessage(const std::string &p, const char *topic)
            "Value=\"true\"/></tt:Data></tt:Message></" + p + "Message></" + p + "NotificationMessage>";
 }
 
+// A device object of the adapter, logged out when the case ends however it ends.
+struct LoggedOutAtEnd {
+    std::shared_ptr<kv_onvifs::device> dev = kv_onvifs::device::create();
+    ~LoggedOutAtEnd() { dev->logout(); }
+};
+
 // Events off: no alarm thread, so only what a test asks for happens.
 const QJsonObject kNoEvents{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "false"}};
 
@@ -498,11 +504,8 @@ TEST_F(OnvifAdapter, a_certificate_the_system_trusts_is_taken_without_a_pin)
     OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
     kvnet::set_cert_pin_store(nullptr);
     Events e;
-    auto dev = kv_onvifs::device::create();
-    struct LogOut {
-        std::shared_ptr<kv_onvifs::device> d;
-        ~LogOut() { d->logout(); }
-    } logOut{dev};
+    const LoggedOutAtEnd held;
+    const std::shared_ptr<kv_onvifs::device> &dev = held.dev;
     dev->login(connection(plain.port(), e));
     ASSERT_TRUE(e.wait([&] { return std::find(e.statuses.begin(), e.statuses.end(), 101u) != e.statuses.end(); }))
         << plain.errorText() << secure.errorText();
@@ -534,11 +537,8 @@ TEST_F(OnvifAdapter, uses_https_when_offered_and_refuses_a_changed_certificate)
         if (c.changedCertificate)
             kvnet::cert_pins()->put(pinKey, std::string(64, '0'));
         Events e;
-        auto dev = kv_onvifs::device::create();
-        struct LogOut {
-            std::shared_ptr<kv_onvifs::device> d;
-            ~LogOut() { d->logout(); }
-        } logOut{dev};
+        const LoggedOutAtEnd held;
+        const std::shared_ptr<kv_onvifs::device> &dev = held.dev;
         dev->login(connection(plain.port(), e));
         if (!c.changedCertificate) {
             ASSERT_TRUE(e.wait([&] {
@@ -549,44 +549,67 @@ TEST_F(OnvifAdapter, uses_https_when_offered_and_refuses_a_changed_certificate)
             EXPECT_EQ(https, 1);
             EXPECT_FALSE(secure.requests(QStringLiteral("GetProfiles")).isEmpty());
         } else {
-            ASSERT_TRUE(e.wait([&] {
-                return std::find(e.statuses.begin(), e.statuses.end(), 2u) != e.statuses.end();
-            }));
+            // Refused at every attempt, a new one 8 s after each failure, and
+            // never taken over plain HTTP instead.
+            ASSERT_TRUE(e.wait([&] { return std::count(e.statuses.begin(), e.statuses.end(), 0u) >= 2; },
+                               kWaitMs + kv_onvifs::kSuperviseSeconds * 1000))
+                << testing::PrintToString(e.statusCopy());
             const auto s = e.statusCopy();
+            EXPECT_EQ(std::vector<uint32_t>(s.begin(), s.begin() + 3), (std::vector<uint32_t>{0, 2, 0}));
             EXPECT_EQ(std::find(s.begin(), s.end(), 101u), s.end()) << testing::PrintToString(s);
             EXPECT_FALSE(dev->with_record([](NVC_Dev_s &) {}));
+            EXPECT_TRUE(plain.requests(QStringLiteral("GetProfiles")).isEmpty());
+            std::string pinned;
+            ASSERT_TRUE(kvnet::cert_pins()->get(pinKey, pinned));
+            EXPECT_EQ(pinned, std::string(64, '0')) << "the refused certificate does not replace the pin";
         }
     }
     kvnet::cert_pins()->remove(pinKey);
 }
 
-// A camera that lists HTTPS on a port that speaks no TLS: never used over
-// plain HTTP instead, the refusal is reported once as its own status and the
-// login is not tried again until a reconnection.
-TEST_F(OnvifAdapter, https_listed_but_not_served_is_reported_once_and_not_retried)
+// A camera that lists HTTPS where no TLS is served (a port that speaks plain
+// HTTP, or one nobody listens on) logs in over HTTP with the HTTP record.
+TEST_F(OnvifAdapter, https_listed_but_not_served_logs_in_over_http)
 {
     OnvifSim noTls(QJsonObject{{"event_caps", kNoEvents}});
-    QJsonArray protocols{QJsonArray{"HTTP", true, QJsonArray{80}}, QJsonArray{"HTTPS", true, QJsonArray{noTls.port()}}};
-    OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
-    Events e;
-    Connection handle_(connection(plain.port(), e));
-    ASSERT_NE(handle_.handle, nullptr);
-    ASSERT_TRUE(e.wait([&] {
-        return std::find(e.statuses.begin(), e.statuses.end(), uint32_t(kv_onvifs::kStatusTlsRefused)) !=
-               e.statuses.end();
-    })) << testing::PrintToString(e.statusCopy());
-    // Two supervision rounds later: still the one attempt.
-    const int opens = plain.requests(QStringLiteral("GetCapabilities")).size();
-    EXPECT_FALSE(e.wait([&] { return e.statuses.size() > 3; }, (kv_onvifs::kSuperviseSeconds * 2 + 1) * 1000));
-    EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, kv_onvifs::kStatusTlsRefused, 2}));
-    EXPECT_EQ(plain.requests(QStringLiteral("GetCapabilities")).size(), opens);
-    // Nothing was asked over plain HTTP beyond the protocol list.
-    EXPECT_TRUE(plain.requests(QStringLiteral("GetProfiles")).isEmpty());
-    // A reconnection tries again.
-    KvOnvifReconnect(handle_.handle);
-    EXPECT_TRUE(e.wait([&] {
-        return std::count(e.statuses.begin(), e.statuses.end(), uint32_t(kv_onvifs::kStatusTlsRefused)) == 2;
-    })) << testing::PrintToString(e.statusCopy());
+    ASSERT_NE(noTls.port(), 0);
+    // A port that was free a moment ago and that nobody listens on.
+    const uint16_t closed = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        uint16_t port = 0;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        if (fd >= 0)
+            ::close(fd);
+        return port;
+    }();
+    ASSERT_NE(closed, 0);
+    struct Case {
+        const char *name;
+        int httpsPort;
+    };
+    for (const Case c : {Case{"plain_http_on_the_https_port", noTls.port()}, Case{"nothing_listening", closed}}) {
+        SCOPED_TRACE(c.name);
+        QJsonArray protocols{QJsonArray{"HTTP", true, QJsonArray{80}},
+                             QJsonArray{"HTTPS", true, QJsonArray{c.httpsPort}}};
+        OnvifSim plain(QJsonObject{{"protocols", protocols}, {"event_caps", kNoEvents}});
+        Events e;
+        const LoggedOutAtEnd held;
+        const std::shared_ptr<kv_onvifs::device> &dev = held.dev;
+        dev->login(connection(plain.port(), e));
+        ASSERT_TRUE(e.wait([&] { return std::find(e.statuses.begin(), e.statuses.end(), 101u) != e.statuses.end(); }))
+            << testing::PrintToString(e.statusCopy()) << plain.errorText();
+        EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101}));
+        int https = -1;
+        EXPECT_TRUE(dev->with_record([&](NVC_Dev_s &d) { https = d.https; }));
+        EXPECT_EQ(https, 0);
+        EXPECT_FALSE(plain.requests(QStringLiteral("GetProfiles")).isEmpty());
+    }
 }
 
 TEST_F(OnvifAdapter, pushed_motion_alarm_is_answered_200_and_reported)

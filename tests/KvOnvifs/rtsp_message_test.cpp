@@ -45,6 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         head_case{"ok", "RTSP/1.0 200 OK\r\nCSeq: 3\r\nContent-Length: 0\r\n\r\n", header_parser::good, "cseq", "3"},
         head_case{"status", "RTSP/1.0 200 OK\r\n\r\n", header_parser::good, "status_code", "200"},
         head_case{"code_without_text", "RTSP/1.0 200\r\n\r\n", header_parser::bad, nullptr, nullptr},
+        // The blank after the code is the one further character the line needs.
+        head_case{"code_and_blank", "RTSP/1.0 200 \r\n\r\n", header_parser::good, "status_code", "200"},
+        head_case{"code_and_blank_then_header", "RTSP/1.0 200 \r\nCSeq: 4\r\n\r\n", header_parser::good, "cseq",
+                  "4"},
+        head_case{"code_and_one_character", "RTSP/1.0 404x\r\n\r\n", header_parser::good, "status_code", "404"},
+        head_case{"two_digit_code_and_blank", "RTSP/1.0 20 \r\n\r\n", header_parser::bad, nullptr, nullptr},
         head_case{"two_blanks", "RTSP/1.0 404  \r\n\r\n", header_parser::good, "status_code", "404"},
         head_case{"four_digits", "RTSP/1.0 2000 OK\r\n\r\n", header_parser::good, "status_code", "200"},
         head_case{"cr_without_lf", "RTSP/1.0 200 OK\rX\n\r\n", header_parser::bad, nullptr, nullptr},

@@ -184,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         describe_row{"not_a_description", describe_reply("<html>not found</html>\r\n"), false},
         describe_row{"not_an_rtsp_reply", QJsonObject{{"raw", "HTTP/1.0 200 OK\r\nCSeq: {cseq}\r\n\r\n"}}, false},
         describe_row{"status_without_reason_text", QJsonObject{{"raw", "RTSP/1.0 200\r\nCSeq: {cseq}\r\n\r\n"}}, false},
+        // The blank after the code, with nothing behind it, is a whole status line.
+        describe_row{"status_with_an_empty_reason_text", make_reply("200 ", {{"Content-Type", "application/sdp"}}, kSdp),
+                     true},
         describe_row{"another_cseq", QJsonObject{{"status", "200 OK"}, {"cseq", "77"}}, false}),
     [](const ::testing::TestParamInfo<describe_row> &i) { return std::string(i.param.name); });
 

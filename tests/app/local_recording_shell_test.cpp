@@ -20,7 +20,10 @@
 #include "KvRecordFolders.h"
 #include "KvShellServices.h"
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
 #include "kvLocalRecordPage.h"
+#include "kvLocalSetRecPath.h"
 #include "kvChannelData.h"
 #include "kvLocalDiskMng.h"
 #include "kvTreeEnv.h"
@@ -31,6 +34,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QTableView>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -177,6 +183,46 @@ TEST(LocalRecordingShell, page_ten_shows_the_listed_channels_and_the_close_keeps
     kvapplocalrec::stop();
     EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT IsChecked || ':' || IsStart FROM TLocalRecordSchedule WHERE ChannelID = 101")),
               QStringList{QStringLiteral("1:1")});
+}
+
+// Without a record folder, opening the local record page asks for one first:
+// the page opens when the dialog is saved (the page then says whether a
+// folder is set), not when it is closed.
+TEST(LocalRecordingShell, the_record_folder_dialog_opens_the_page_when_saved_and_not_when_closed)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    RecordingProfile profile;
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    kvapplocalrec::installServices();
+    kvapplocalrec::start();
+    ASSERT_NE(kvapplocalrec::diskModel(), nullptr);
+    ASSERT_TRUE(kvapplocalrec::diskModel()->currentFolder().isEmpty());
+
+    QStringList titles;
+    bool save = true;
+    kvwidgets::setDialogRunner([&titles, &save](Dialog_Base *frame) {
+        titles << frame->getDialogTitle()->title();
+        auto *content = qobject_cast<kvLocalSetRecPath *>(frame->contentWidget());
+        if (!content)
+            return int(ResultCancelled);
+        // The operator presses Save, or closes the dialog from its title bar.
+        QTimer::singleShot(0, frame, [frame, content, save] {
+            if (save)
+                content->findChild<QPushButton *>(QStringLiteral("tablebtn"))->click();
+            else
+                frame->getDialogTitle()->closeButton()->click();
+        });
+        return frame->exec();
+    });
+    EXPECT_TRUE(kvapplocalrec::ensureRecordFolder(nullptr));
+    save = false;
+    EXPECT_FALSE(kvapplocalrec::ensureRecordFolder(nullptr));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(titles, QStringList({LoadStringFromID(kvLocalSetRecPath::kTitleText),
+                                   LoadStringFromID(kvLocalSetRecPath::kTitleText)}));
+    EXPECT_FALSE(titles.first().isEmpty());
+    kvapplocalrec::stop();
 }
 
 // A stored manual recording puts its channel into the schedule service's

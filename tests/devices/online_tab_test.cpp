@@ -1153,6 +1153,150 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
     }
 }
 
+// Records every button of the page that becomes enabled while armed.
+class EnablingWatch : public QObject {
+public:
+    explicit EnablingWatch(const QList<QPushButton *> &buttons)
+    {
+        for (QPushButton *b : buttons)
+            b->installEventFilter(this);
+    }
+    bool armed = false;
+    QStringList enabled;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *b = qobject_cast<QPushButton *>(watched);
+        if (armed && b && event->type() == QEvent::EnabledChange && b->isEnabled())
+            enabled << b->text();
+        return false;
+    }
+};
+
+// Between the activation answer and the final answer of the network change
+// that follows it, the page keeps its search, filter and batch buttons
+// disabled and gives back none of its controls.
+TEST_F(OnlineNetwork, activation_followed_by_a_change_keeps_the_controls_locked_until_the_final_answer)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    QList<Handed> handed;
+    watchAdding(tab, &handed);
+    ASSERT_NE(tab.exchange(), nullptr);
+    EnablingWatch watch({tab.refreshButton(), tab.filterButton(), tab.batchActivateButton(), tab.activateButton(),
+                         tab.addButton()});
+    bool activated = false;
+    bool lockedAfterActivation = false;
+    bool changed = false;
+    // Connected after the page: these run once the page has handled each answer.
+    QObject::connect(tab.exchange(), &KvMulticastExchange::activationFinished, &tab,
+                     [&](const QByteArray &, bool success, int) {
+                         activated = success;
+                         lockedAfterActivation = !tab.refreshButton()->isEnabled() && !tab.filterButton()->isEnabled()
+                                                 && !tab.batchActivateButton()->isEnabled();
+                         watch.armed = true;
+                     });
+    QObject::connect(tab.exchange(), &KvMulticastExchange::networkChangeFinished, &tab,
+                     [&](const QByteArray &, bool success, int) {
+                         changed = success;
+                         watch.armed = false;
+                     });
+    const int updBefore = devices.requests(QStringLiteral("update")).size();
+    fillInitialisation(QStringLiteral("abcd1234"), QStringLiteral("127.0.0.72"), false);
+    tab.EidtedDevInfoRespone(rowOf(tab, "new2"));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_FALSE(tab.refreshButton()->isEnabled());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return changed; }, kWaitMs));
+    EXPECT_TRUE(activated);
+    EXPECT_TRUE(lockedAfterActivation);
+    EXPECT_TRUE(watch.enabled.isEmpty()) << qPrintable(watch.enabled.join(QStringLiteral(", ")));
+    // Both steps of the change reached the device, and the changed device is handed on.
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return devices.requests(QStringLiteral("update")).size() == updBefore + 2; }, kWaitMs));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.at(0).ip, QStringLiteral("127.0.0.72"));
+}
+
+// Two inactive recorders whose firmware offers a camera password, one of
+// which says (field 34 of its answer) that it holds one for its cameras.
+QByteArray cameraPasswordScript()
+{
+    return R"({"devices": [
+      {"multi_id": "rec-kept", "set_pwd_code": 0,
+       "info": {"dev_type": "NVR", "dev_name": "kept", "mac": "aa:bb:cc:00:03:01", "wired_ip": "127.0.0.81",
+                "dev_category": "NVR", "channel_number": 4, "software_version": "V8.3.0-240101",
+                "unused_22": true, "unused_34": true, "media_port": 9000, "web_port": 80}},
+      {"multi_id": "rec-none", "set_pwd_code": 0,
+       "info": {"dev_type": "NVR", "dev_name": "none", "mac": "aa:bb:cc:00:03:02", "wired_ip": "127.0.0.82",
+                "dev_category": "NVR", "channel_number": 4, "software_version": "V8.3.0-240101",
+                "unused_22": true, "media_port": 9000, "web_port": 80}}
+    ]})";
+}
+
+class OnlineCameraPassword : public OnlineWithDevices {
+protected:
+    OnlineCameraPassword() : OnlineWithDevices(cameraPasswordScript(), 2) {}
+};
+
+// The recorder that holds a camera password shows it in the initialisation
+// page as a masked placeholder, which the set-password request then leaves
+// out; the other recorder's camera password box stays empty.
+TEST_F(OnlineCameraPassword, a_recorder_holding_a_camera_password_shows_the_masked_placeholder)
+{
+    struct Case {
+        const char *name;
+        bool placeholder;
+    };
+    for (const Case &c : {Case{"kept", true}, Case{"none", false}}) {
+        SCOPED_TRACE(c.name);
+        Widget_Device_Online tab;
+        search(tab);
+        int row = -1;
+        const QList<KvEquipment *> rows = tab.model()->toList();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i)->deviceName == QLatin1String(c.name))
+                row = i;
+        ASSERT_GE(row, 0);
+        bool opened = false;
+        bool boxShown = false;
+        QString shown;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *page = dialog->findChild<widget_Device_Initialize *>();
+            if (!page)
+                return int(ResultCancelled);
+            opened = true;
+            boxShown = !page->activationPwdEdit()->isHidden();
+            shown = page->activationPwdEdit()->text();
+            echo = page->activationPwdEdit()->echoMode();
+            if (!c.placeholder)
+                return int(ResultCancelled);
+            page->passwordEdit()->setText(QStringLiteral("abcd1234"));
+            page->confirmEdit()->setText(QStringLiteral("abcd1234"));
+            int result = int(ResultCancelled);
+            QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
+            page->modifyButton()->click();
+            return result;
+        });
+        tab.EidtedDevInfoRespone(row);
+        kvwidgets::setDialogRunner(nullptr);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(boxShown);
+        EXPECT_EQ(shown, c.placeholder ? widget_Device_Initialize::placeholder() : QString());
+        if (!c.placeholder)
+            continue;
+        EXPECT_EQ(echo, QLineEdit::Password);
+        // The placeholder is not a password: the cameras keep theirs.
+        QList<QJsonObject> sets;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !(sets = devices.requests(QStringLiteral("set_pwd"))).isEmpty(); },
+                                      kWaitMs));
+        EXPECT_EQ(sets.at(0).value(QStringLiteral("multi_id")).toString(), QStringLiteral("rec-kept"));
+        EXPECT_EQ(sets.at(0).value(QStringLiteral("conn_ipc_pwd")).toString(), QString());
+        EXPECT_FALSE(sets.at(0).value(QStringLiteral("conn_ipc_enable")).toBool());
+    }
+}
+
 // An inactive device that takes the set-password request and never answers.
 QByteArray silentScript()
 {

@@ -313,7 +313,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def reply(self, status, body="", headers=None):
         data = body.encode() if isinstance(body, str) else body
         self.send_response(status)
-        for k, v in (headers or {}).items():
+        # A list of pairs may name one field twice (two challenges).
+        for k, v in (headers.items() if isinstance(headers, dict) else headers or []):
             self.send_header(k, v)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
@@ -335,6 +336,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # --- device -----------------------------------------------------------
     def authed(self):
         return self.headers.get("Cookie") == session_cookie() and self.headers.get("X-csrftoken") == CSRF_TOKEN
+
+    @staticmethod
+    def challenges(scheme, digest):
+        """The WWW-Authenticate fields of a 401: Digest, Basic, or both (Basic first)."""
+        basic = ("WWW-Authenticate", 'Basic realm="dev"')
+        return {"digest": [("WWW-Authenticate", digest)], "basic": [basic],
+                "both": [basic, ("WWW-Authenticate", digest)]}[scheme]
+
+    @staticmethod
+    def auth_ok(auth, method, uri, scheme):
+        """Basic credentials pass only where Basic alone is offered."""
+        if scheme == "basic":
+            return auth == "Basic " + base64.b64encode(("%s:%s" % (ARGS.user, ARGS.password)).encode()).decode()
+        return auth.startswith("Digest ") and digest_ok(auth, method, uri)
 
     def send_error(self, code, message=None, explain=None):
         # A device's web port does not answer bytes that are not HTTP; the
@@ -416,11 +431,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, json.dumps({"data": data}))
         if p == "/API/Web/Login":
             auth = self.headers.get("Authorization", "")
-            if not auth.startswith("Digest ") or not digest_ok(auth, method):
+            if not self.auth_ok(auth, method, p, opt("login_auth", "digest")):
                 if ARGS.refuse == "verify_failed" and auth:
                     return self.reply(400, json.dumps({"error_code": "verify_failed"}))
-                return self.reply(401, "", {"WWW-Authenticate":
-                                            'Digest realm="dev", qop="auth,auth-int", nonce="n0nce", opaque="op4que"'})
+                return self.reply(401, "", self.challenges(opt("login_auth", "digest"),
+                                                           'Digest realm="dev", qop="auth,auth-int", nonce="n0nce", '
+                                                           'opaque="op4que"'))
             if opt("block"):
                 count, _, seconds = opt("block").partition(":")
                 return self.reply(400, json.dumps({"error_code": "login_failed_or_block",
@@ -431,6 +447,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             LOGGED_IN.set()
             return self.reply(200, json.dumps({"result": "success"}),
                               {"Set-Cookie": session_cookie(), "X-csrftoken": CSRF_TOKEN})
+        if p in ("/API/Test/Basic", "/API/Test/Both"):
+            scheme = "basic" if p == "/API/Test/Basic" else "both"
+            if not self.auth_ok(self.headers.get("Authorization", ""), method, p, scheme):
+                return self.reply(401, "", self.challenges(scheme, 'Digest realm="dev", qop="auth", nonce="n2", '
+                                                                   'opaque="op4que"'))
+            return self.reply(200, json.dumps({"ok": True}))
         if p == "/API/Test/Digest":
             auth = self.headers.get("Authorization", "")
             if not auth.startswith("Digest ") or not digest_ok(auth, method, p):
@@ -830,7 +852,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def role_helper(self, method, body):
         if self.path in ("/StartP2P", "/EventCheck"):
             if self.path == "/StartP2P":
-                return self.reply(200, json.dumps({"p2p_seq": 7, "port": ARGS.target_port, "protocol": "media",
+                return self.reply(200, json.dumps({"p2p_seq": 7, "port": ARGS.target_port,
+                                                   "protocol": opt("helper_protocol", "media"),
                                                    "p2p_mode": "relay", "vid": 1, "pid": 2, "gid": 3,
                                                    "type": "p2p_result"}))
             event = next_helper_event()
@@ -992,6 +1015,10 @@ def main():
     ap.add_argument("--lock-refuse", default="", help="record ids whose lock /API/Playback/SearchRecord/Set refuses")
     ap.add_argument("--event-file", default="",
                     help="helper: lines of this file answer the /EventCheck requests one by one (status events)")
+    ap.add_argument("--login-auth", default="digest", choices=["digest", "basic", "both"],
+                    help="device: the challenges /API/Web/Login answers 401 with (both: Basic, then Digest)")
+    ap.add_argument("--helper-protocol", default="media",
+                    help="helper: the protocol /StartP2P names for the tunnel (media, http or https)")
     ap.add_argument("--missing", default="",
                     help="comma-separated paths the device answers 404 (for a heartbeat path the device lacks)")
     ARGS = ap.parse_args()

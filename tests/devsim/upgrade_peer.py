@@ -27,6 +27,9 @@ and /AutoUpgrade/Set give small fixed answers.
                              {"error_code": CODE} and STATUS (400 unless given).
 --fault                      slow (no answer to JSON requests for --slow-ms),
                              html500 (token: status 500 and an HTML page),
+                             json500 (token: status 500 and a JSON object
+                             without "error_code"), json500-upload (the same
+                             answer to the upload),
                              no-token (token reply without "upgrade_token"),
                              close-after-upload (closes without an answer once
                              the file is in), split (head and body of each
@@ -184,6 +187,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "html500" in ARGS.fault:
             self.reply(500, "<html><body>Internal Server Error</body></html>", "text/html")
             return
+        if "json500" in ARGS.fault:
+            self.json_reply({"result": "failed"}, 500)
+            return
         data = json.loads(raw or b"{}").get("data", {})
         head = data.get("upgrade_head", [])
         size = data.get("file_size")
@@ -208,6 +214,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def upload(self, data):
         if self.error_reply("upload"):
+            return
+        if "json500-upload" in ARGS.fault:
+            self.json_reply({"result": "failed"}, 500)
             return
         if not TOKEN[0] or self.headers.get("X-Upgrade-Token") != TOKEN[0]:
             self.json_reply({"error_code": "token_invalid"}, 403)
@@ -257,7 +266,8 @@ def main():
     ap.add_argument("--salt-keys", default="[]", help="JSON list of the salts TransKey/Get gives out")
     ap.add_argument("--error", action="append", default=[], help="STEP=CODE[:STATUS]")
     ap.add_argument("--fault", action="append", default=[],
-                    choices=["slow", "html500", "no-token", "close-after-upload", "split", "gzip-cut", "gzip-bad"])
+                    choices=["slow", "html500", "json500", "json500-upload", "no-token", "close-after-upload", "split",
+                             "gzip-cut", "gzip-bad"])
     ap.add_argument("--slow-ms", type=int, default=3000)
     ap.add_argument("--gzip", action="store_true", help="read gzip bodies and answer in gzip")
     ap.add_argument("--self-signed", action="store_true")

@@ -36,11 +36,11 @@ void fixCnonce()
 
 // The answer goes out as one header line; a Digest answer, read back as a
 // challenge is read, carries the values it answers unchanged.
-void answerChallenge(const std::string &challenge, const char *method, bool allowBasic)
+void answerChallenge(const std::string &challenge, const char *method)
 {
     fixCnonce();
     std::string answer;
-    if (!kvnet::make_authorization(kUser, kPassword, challenge, method, kUri, answer, allowBasic))
+    if (!kvnet::make_authorization(kUser, kPassword, challenge, method, kUri, answer))
         return;
     for (const char c : answer)
         kvfuzz::require(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f),
@@ -95,10 +95,10 @@ bool parseResponse(http::response_parser<http::string_body> &parser, const char 
 void useResponse(const http::response<http::string_body> &res)
 {
     const int status = static_cast<int>(res.result_int());
-    const std::string challenge(res[http::field::www_authenticate]);
+    const std::string challenge = kvnet::preferred_challenge(res, http::field::www_authenticate);
     if (status == 401) {
-        answerChallenge(challenge, "POST", true);
-        answerChallenge(challenge, "GET", false);
+        answerChallenge(challenge, "POST");
+        answerChallenge(challenge, "GET");
     }
     const std::string cookie(res[http::field::set_cookie]);
     const std::string token(res["X-csrftoken"]);
@@ -118,7 +118,7 @@ int kvfuzz_digest_challenge(const std::uint8_t *data, std::size_t size)
     if (size < 1)
         return 0;
     const std::string challenge(reinterpret_cast<const char *>(data + 1), size - 1);
-    answerChallenge(challenge, (data[0] & 2) ? "POST" : "GET", (data[0] & 1) != 0);
+    answerChallenge(challenge, (data[0] & 2) ? "POST" : "GET");
     return 0;
 }
 

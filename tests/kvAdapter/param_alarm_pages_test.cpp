@@ -68,6 +68,46 @@ TEST(AlarmAbnormityPeer, always_six_objects_with_the_first_and_third_swapped)
     }
 }
 
+// The abnormities are asked for as one block: neither the current nor the
+// default query carries a channel selection, and no more than the page's six
+// items are kept, however many the device sends.
+TEST(AlarmAbnormityPeer, asks_for_the_block_without_a_channel_selection_and_keeps_six_items)
+{
+    ParamDevice a(facts(4));
+    std::vector<devsim::ParamStore::Record> eight;
+    for (int i = 0; i < 8; ++i) {
+        devsim::ParamStore::Record r(128, 0);
+        r[0] = 128;
+        r[8] = uint8_t(20 + i);
+        eight.push_back(r);
+    }
+    devsim::ParamStore::Record fallback(128, 0);
+    fallback[0] = 128;
+    fallback[8] = 9;
+    a.store.set_records(abnormity, eight, {fallback});
+    ASSERT_NE(a.login(), nullptr);
+
+    const Json::Value now = a.query_json(abnormity, 1000);
+    ASSERT_EQ(now.size(), 6u);
+    const int shown[] = {22, 21, 20, 23, 24, 25}; // objects 0 and 2 swapped; items 7 and 8 dropped
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(now[i]["Enable"].asInt(), shown[i]) << i;
+
+    const Json::Value defaults = a.query_json(abnormity, 1200);
+    ASSERT_EQ(defaults.size(), 6u);
+    EXPECT_EQ(defaults[2]["Enable"].asInt(), 9);
+    EXPECT_EQ(defaults[0]["Enable"].asInt(), 0);
+
+    std::vector<uint16_t> mains;
+    for (const devsim::Received &m : a.dev.sim().received()) {
+        if (m.head.sub != abnormity || (m.head.main != 211 && m.head.main != 217))
+            continue;
+        mains.push_back(m.head.main);
+        EXPECT_TRUE(m.payload.empty()) << "main " << m.head.main << " carried " << m.payload.size() << " bytes";
+    }
+    EXPECT_EQ(mains, (std::vector<uint16_t>{211, 217}));
+}
+
 TEST(AlarmAbnormityPeer, saves_edit_the_remapped_item_and_send_all_six)
 {
     ParamDevice a(facts(17));

@@ -124,6 +124,24 @@ TEST_F(SchedulePage, a_double_click_on_a_channel_of_another_strategy_shows_that_
     EXPECT_EQ(ch(103)->checkState(kvTree::LocalRecordRole), Qt::Unchecked);
 }
 
+TEST_F(SchedulePage, a_strategy_the_page_names_keeps_its_name_after_a_restart)
+{
+    page->addStrategy();
+    ASSERT_EQ(page->strategyList()->count(), 3);
+    const QString named = page->strategyList()->item(2)->text();
+    ASSERT_TRUE(named.endsWith(QStringLiteral("-3"))) << named.toStdString();
+    const QString word = named.left(named.size() - 2);
+
+    // The next start reads the stored strategies afresh.
+    localrecordscheduleModelMng restarted;
+    restarted.init(nullptr);
+    ASSERT_EQ(restarted.strategyCount(), 3);
+    EXPECT_EQ(restarted.getLocalRecordStrategy(2)->name, named);
+    // Every stored "<word>-<n>" shows with the word the page names strategies with.
+    EXPECT_EQ(restarted.getLocalRecordStrategy(0)->name, word + QStringLiteral("-1"));
+    EXPECT_EQ(restarted.getLocalRecordStrategy(1)->name, word + QStringLiteral("-2"));
+}
+
 TEST_F(SchedulePage, tree_names_are_readable_on_the_client_dark_style)
 {
     const kvtest::ClientStyleSheet style;

@@ -39,7 +39,9 @@ protected:
               QStringLiteral("INSERT OR IGNORE INTO TGroup(ID,Name,parentID,GroupType) VALUES(2,'Custom',0,10)"),
               QStringLiteral("INSERT INTO TGroup(ID,Name,parentID,GroupType) VALUES(10,'NVR',1,1)"),
               QStringLiteral("INSERT INTO TGroupChannel(ID,Name,GroupID,DeviceID,NO,StreamType) VALUES(101,'c1',10,1,0,1)"),
-              QStringLiteral("INSERT INTO TGroupChannel(ID,Name,GroupID,DeviceID,NO,StreamType) VALUES(102,'c2',10,1,1,1)")})
+              // The second channel has a local recording stored.
+              QStringLiteral("INSERT INTO TGroupChannel(ID,Name,GroupID,DeviceID,NO,StreamType,HasRecord) "
+                             "VALUES(102,'c2',10,1,1,1,1)")})
             ASSERT_NE(base(sql), QStringList{"<failed>"}) << qPrintable(sql);
         model = std::make_unique<kvTreeModel>();
         model->InitData(&receiver);
@@ -92,6 +94,24 @@ TEST_F(TreeDbTest, load_edit_and_delete_reach_the_tables)
     DataBaseWrap::getSqlDB("base")->sendSqlexec(sqlCallback());
     EXPECT_TRUE(base(QStringLiteral("SELECT ID FROM TGroup WHERE ID=%1").arg(lobbyId)).isEmpty());
     EXPECT_EQ(model->getGroupByGrpID(lobbyId), nullptr);
+}
+
+// The record flag is kept across restarts: loaded into the channel node, and
+// written back unchanged when another kept setting of the channel is stored.
+TEST_F(TreeDbTest, a_stored_record_flag_is_loaded_and_kept_by_the_next_write)
+{
+    kvChannelData *c1 = model->getChForID(101, kvTreeModel::EveryChannel);
+    kvChannelData *c2 = model->getChForID(102, kvTreeModel::EveryChannel);
+    ASSERT_NE(c1, nullptr);
+    ASSERT_NE(c2, nullptr);
+    EXPECT_FALSE(c1->getHasRecord());
+    EXPECT_TRUE(c2->getHasRecord());
+    // A rename writes all ten columns of the row.
+    ASSERT_TRUE(model->setData(model->getModelIndex(c2), QStringLiteral("Gate"), Qt::EditRole));
+    EXPECT_EQ(base("SELECT Name FROM TGroupChannel WHERE ID=102"), QStringList{"Gate"});
+    EXPECT_EQ(base("SELECT HasRecord FROM TGroupChannel WHERE ID=102"), QStringList{"1"});
+    ASSERT_TRUE(model->setData(model->getModelIndex(c1), QStringLiteral("Door"), Qt::EditRole));
+    EXPECT_EQ(base("SELECT HasRecord FROM TGroupChannel WHERE ID=101"), QStringList{"0"});
 }
 
 TEST_F(TreeDbTest, stored_alarm_strategies_reach_their_channels)

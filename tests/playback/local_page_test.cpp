@@ -7,6 +7,7 @@
 #include "DbTestSupport.h"
 #include "KvTestSupport.h"
 #include "PreviewTreeFixture.h"
+#include "RecordTypeNames.h"
 
 #include "Dialog_Base.h"
 #include "Widget_DialogBase.h"
@@ -526,26 +527,10 @@ TEST_F(LocalPage, the_record_type_pop_up_shows_every_type_without_overlap)
         popup->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kvtest::deadlineMs(5000)));
         QCoreApplication::processEvents();
-        QList<Widget_Playback_CheckBox *> rows;
-        for (Widget_Playback_CheckBox *c : popup->findChildren<Widget_Playback_CheckBox *>())
-            if (c->isVisibleTo(popup))
-                rows << c;
-        ASSERT_GE(rows.size(), 20);
-        const QRect inside = popup->rect();
-        for (int i = 0; i < rows.size(); ++i) {
-            const QString name = rows[i]->label()->text();
-            const QRect a(rows[i]->mapTo(popup, QPoint(0, 0)), rows[i]->size());
-            EXPECT_TRUE(inside.contains(a)) << name.toStdString();
-            EXPECT_GE(a.height(), rows[i]->label()->fontMetrics().height()) << name.toStdString();
-            // The name fits its label, on as many lines as it wraps to.
-            QLabel *label = rows[i]->label();
-            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
-            EXPECT_TRUE(rows[i]->rect().contains(QRect(label->mapTo(rows[i], QPoint(0, 0)), label->size()))) << name.toStdString();
-            for (int j = i + 1; j < rows.size(); ++j) {
-                const QRect b(rows[j]->mapTo(popup, QPoint(0, 0)), rows[j]->size());
-                EXPECT_FALSE(a.intersects(b)) << name.toStdString() << " / " << rows[j]->label()->text().toStdString();
-            }
-        }
+        const QList<Widget_Playback_CheckBox *> rows = pbtest::shownRecordTypeRows(popup);
+        // Every type: the four group checks and the 32 leaves.
+        ASSERT_EQ(rows.size(), 4 + kvRecordTYpeWidget::LeafCount);
+        pbtest::expectRecordTypeNamesWhole(popup, rows);
         popup->grab().save(kvtest::pictureDir() + (clientStyle ? QStringLiteral("/local_playback_record_types_client.png")
                                                                : QStringLiteral("/local_playback_record_types.png")));
         popup->hide();

@@ -4,10 +4,12 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvControlEditions.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvXPComboBox.h"
+#include "RecordTypeNames.h"
 #include "Widget_Playback_Option.h"
 #include "kvRecordTYpeWidget.h"
 
@@ -80,6 +82,57 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaybackOptionModes,
                                            ModeCase{"event", 4, false, true, 0},
                                            ModeCase{"backup", 5, false, true, 0}),
                          [](const ::testing::TestParamInfo<ModeCase> &i) { return std::string(i.param.name); });
+
+struct NamesCase {
+    const char *name;
+    KvControlEditions editions;
+    int mode;
+};
+
+KvControlEditions edition(bool KvControlEditions::*flag)
+{
+    KvControlEditions e;
+    if (flag)
+        e.*flag = true;
+    return e;
+}
+
+class PlaybackOptionNames : public ::testing::TestWithParam<NamesCase> {
+protected:
+    void TearDown() override { kvSetControlEditionsOverride(nullptr); }
+};
+
+// Every page mode of every edition that arranges its own checks: the panel
+// shows each record type name whole, none cut and none over another.
+TEST_P(PlaybackOptionNames, every_record_type_name_is_whole)
+{
+    kvInitThemeResources();
+    const NamesCase &c = GetParam();
+    kvSetControlEditionsOverride(&c.editions);
+    Widget_Playback_Option panel;
+    panel.setRecordType(c.mode);
+    panel.setWindowFlags(Qt::Widget);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kvtest::deadlineMs(5000)));
+    QCoreApplication::processEvents();
+    const QList<Widget_Playback_CheckBox *> rows = pbtest::shownRecordTypeRows(&panel);
+    ASSERT_GE(rows.size(), 6);
+    pbtest::expectRecordTypeNamesWhole(&panel, rows);
+    if (c.mode == Widget_Playback_SearchConfig::SmartSearchPage)
+        panel.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_option_%1.png").arg(QLatin1String(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlaybackOptionNames,
+    ::testing::Values(NamesCase{"remote", edition(nullptr), 0}, NamesCase{"smart", edition(nullptr), 1},
+                      NamesCase{"picture", edition(nullptr), 2}, NamesCase{"event", edition(nullptr), 4},
+                      NamesCase{"backup", edition(nullptr), 5},
+                      NamesCase{"quarn_remote", edition(&KvControlEditions::quarn), 0},
+                      NamesCase{"quarn_smart", edition(&KvControlEditions::quarn), 1},
+                      NamesCase{"tolva_remote", edition(&KvControlEditions::tolva), 0},
+                      NamesCase{"tolva_smart", edition(&KvControlEditions::tolva), 1},
+                      NamesCase{"denvar_remote", edition(&KvControlEditions::denvar), 0}),
+    [](const ::testing::TestParamInfo<NamesCase> &i) { return std::string(i.param.name); });
 
 TEST(PlaybackOption, stream_clicks_and_the_switch_are_reported)
 {

@@ -491,6 +491,25 @@ TEST_F(PlaybackPage, the_control_bar_holds_its_buttons_in_order)
     EXPECT_NE(sixteen.layoutMenu(), nullptr);
 }
 
+// The page lays its windows out in a grid of its own that puts one pixel
+// of the grid's background between neighbours and none at the edges.
+TEST_F(PlaybackPage, the_windows_lie_one_pixel_apart_in_the_page_s_grid)
+{
+    page->resize(1280, 800);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    auto *grid = qobject_cast<QGridLayout *>(page->videoGrid()->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->horizontalSpacing(), 1);
+    EXPECT_EQ(grid->verticalSpacing(), 1);
+    EXPECT_EQ(grid->contentsMargins(), QMargins());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GE(grid->indexOf(page->window(i)), 0) << i;
+    EXPECT_EQ(page->window(0)->pos(), QPoint(0, 0));
+    EXPECT_EQ(page->window(1)->x() - page->window(0)->geometry().right(), 2);
+    EXPECT_EQ(page->window(2)->y() - page->window(0)->geometry().bottom(), 2);
+}
+
 // The fisheye mode picker lives in the client's dialog frame titled
 // "Fisheye", a child of the page that stays on top of it and lets the page
 // be used while it is open.
@@ -1445,6 +1464,49 @@ TEST_F(PlaybackPage, proportion_pop_up_sets_every_window_and_later_starts)
     page->playAll(); // windows that start later get the page's proportion
     EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QStringLiteral("16:9 proportion"));
     EXPECT_EQ(page->window(1)->displayScale(), 3);
+}
+
+// A window in digital zoom leaves it when a proportion is picked; leaving
+// zoom later keeps the picked proportion, not the zoom's full window.
+TEST_F(PlaybackPage, a_proportion_pick_takes_zoomed_windows_out_of_zoom)
+{
+    page->resize(1200, 800);
+    page->show();
+    searchBothChannels();
+    page->playAll();
+    Widget_Playback_Video *zoomed = page->window(0);
+    zoomed->videoZoom();
+    ASSERT_TRUE(zoomed->isZoomMode());
+    page->switchScaleButton()->click();
+    page->switchScalePopup()->m_pBtnScale43->click();
+    EXPECT_FALSE(zoomed->isZoomMode());
+    EXPECT_EQ(zoomed->displayScale(), 2);
+    EXPECT_EQ(page->window(1)->displayScale(), 2);
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QStringLiteral("4:3 proportion"));
+    zoomed->videoZoom();
+    ASSERT_TRUE(zoomed->isZoomMode());
+    zoomed->videoZoom();
+    EXPECT_EQ(zoomed->displayScale(), 2);
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QStringLiteral("4:3 proportion"));
+    page->stopAll();
+}
+
+// A channel dropped on a window plays there in the page's proportion, as
+// the windows the play button starts do.
+TEST_F(PlaybackPage, a_dropped_channel_plays_in_the_page_s_proportion)
+{
+    page->resize(1200, 800);
+    page->show();
+    answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, {0})}; });
+    page->switchScaleButton()->click();
+    page->switchScalePopup()->m_pBtnScale169->click();
+    ASSERT_EQ(page->displayScale(), 3);
+    Widget_Playback_Video *target = page->window(2);
+    emit target->searhRequest(channels[1].get(), target, false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return target->isPlaying(); }, 5000));
+    EXPECT_EQ(target->displayScale(), 3);
+    EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QStringLiteral("16:9 proportion"));
+    page->stopAll();
 }
 
 TEST_F(PlaybackPage, starts_and_stops_reach_the_operation_log_also_in_synchronous_play)
@@ -2583,6 +2645,8 @@ public:
     ~WaitWatch() override { Model_ServiceLocator::getWaitingDialog()->window()->removeEventFilter(this); }
     int shown = 0;
     QPoint centre;
+    // Runs as the window shows, before anything that its wait lets in.
+    std::function<void()> atShow;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -2590,6 +2654,8 @@ protected:
         if (event->type() == QEvent::Show) {
             ++shown;
             centre = static_cast<QWidget *>(watched)->geometry().center();
+            if (atShow)
+                atShow();
             QTimer::singleShot(0, this, [this] {
                 if (m_whileShown)
                     m_whileShown();
@@ -2623,6 +2689,55 @@ TEST_F(BackupSearch, the_playback_tab_shows_the_waiting_dialog_until_a_backup_se
     EXPECT_FALSE(tab.isSearchTimerActive());
     EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
     EXPECT_EQ(page->outstandingSearches(), 0);
+}
+
+// A channel dropped on a window of the tab's basic page: a wait shows only
+// while a search of the drop is out, so a month or day search that cannot
+// go out never leaves the modal wait up for its time-out.
+TEST_F(PlaybackPage, a_drop_waits_only_for_searches_that_went_out)
+{
+    struct Row {
+        const char *name;
+        bool monthGoesOut;
+        bool dayGoesOut;
+        int waits;
+    };
+    const Row rows[] = {{"both refused", false, false, 0},
+                        {"month refused", false, true, 1},
+                        {"day refused", true, false, 1},
+                        {"both out", true, true, 2}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeSdk::instance().reset();
+        Widget_Playback tab;
+        widget_basic_playback *basic = tab.basicPage();
+        basic->setCheckedChannelSource([this] { return QList<kvChannelData *>{channels[0].get()}; });
+        basic->calendar()->setSelectDate(QDate(2024, 3, 5));
+        const bool monthGoesOut = r.monthGoesOut;
+        FakeSdk::instance().script("kv_search_record_by_month", [monthGoesOut](FakeCall &call) {
+            if (!monthGoesOut)
+                return std::intptr_t(0);
+            reinterpret_cast<kv_status_callback>(call.pointers.at(1))("{}", call.pointers.at(2));
+            return std::intptr_t(0x4000);
+        });
+        if (r.dayGoesOut)
+            answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, {0})}; });
+        else
+            FakeSdk::instance().script("kv_search_record_by_day", [](FakeCall &) { return std::intptr_t(0); });
+        QList<int> outstanding;
+        WaitWatch watch(nullptr);
+        watch.atShow = [&] { outstanding << basic->outstandingSearches(); };
+        Widget_Playback_Video *target = basic->window(2);
+        emit target->searhRequest(channels[0].get(), target, false);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return basic->outstandingSearches() == 0; }, 5000));
+        EXPECT_EQ(watch.shown, r.waits);
+        for (int n : outstanding)
+            EXPECT_GT(n, 0);
+        EXPECT_FALSE(tab.isSearchTimerActive());
+        EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+        EXPECT_EQ(target->isPlaying(), r.dayGoesOut);
+        basic->stopAll();
+    }
 }
 
 // The playback tab as the main window holds it.

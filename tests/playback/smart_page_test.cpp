@@ -39,6 +39,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -351,6 +352,12 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
     EXPECT_EQ(page->window()->speed(), 9);
     EXPECT_EQ(page->playState(), 1);
     EXPECT_EQ(speedButton->property("picture").toString(), QStringLiteral("playback/faster_16"));
+    // A speed the device refuses leaves the window's speed, and the button shows that.
+    FakeSdk::instance().script("kv_set_play_mode", [](FakeCall &) { return std::intptr_t(-1); });
+    speeds->button(7)->click();
+    FakeSdk::instance().script("kv_set_play_mode", nullptr);
+    EXPECT_EQ(page->window()->speed(), 9);
+    EXPECT_EQ(speedButton->property("picture").toString(), QStringLiteral("playback/faster_16"));
     speedButton->click();
     EXPECT_FALSE(speeds->isVisible());
 
@@ -473,6 +480,20 @@ INSTANTIATE_TEST_SUITE_P(Table, SmartMonths,
                                            SmartMonthCase{"persian", true, {"2024-03", "2024-02"},
                                                           {QDate(2024, 2, 25), QDate(2024, 3, 5)}}),
                          [](const ::testing::TestParamInfo<SmartMonthCase> &i) { return std::string(i.param.name); });
+
+// The page's one window fills the page's own grid, which has no margins.
+TEST_F(SmartPage, the_window_fills_the_page_s_grid)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    auto *grid = qobject_cast<QGridLayout *>(page->videoGrid()->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->horizontalSpacing(), 1);
+    EXPECT_EQ(grid->verticalSpacing(), 1);
+    EXPECT_EQ(grid->contentsMargins(), QMargins());
+    EXPECT_GE(grid->indexOf(page->window()), 0);
+    EXPECT_EQ(page->window()->geometry(), page->videoGrid()->rect());
+}
 
 // The search button shows the search picture beside its text, as the other
 // search pages' buttons do.

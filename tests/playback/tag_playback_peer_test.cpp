@@ -217,6 +217,41 @@ TEST_F(TagTabPeer, the_tag_list_keeps_its_column_widths)
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tag_search_page.png"));
 }
 
+// Every operation of the tag list acts on one tag: a click selects one whole
+// row, also with Ctrl or Shift held, and the list takes no keyboard focus.
+TEST_F(TagTabPeer, the_tag_list_selects_one_whole_row_and_takes_no_focus)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(waitStops(1));
+    page->resize(1400, 700);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    QTableView *table = page->table();
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(table->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(table->alternatingRowColors());
+    EXPECT_TRUE(table->hasMouseTracking());
+    EXPECT_TRUE(table->horizontalHeader()->hasMouseTracking());
+    // Column 1 holds the name: no operation runs on a click there.
+    auto cell = [&](int row) { return table->visualRect(table->model()->index(row, 1)).center(); };
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0));
+    for (Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::ShiftModifier}) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, held, cell(1));
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1) << held;
+        EXPECT_EQ(rows.first().row(), 1) << held;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0));
+    }
+    EXPECT_EQ(table->selectionModel()->selectedIndexes().size(), table->model()->columnCount());
+    EXPECT_FALSE(table->hasFocus());
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        page->resize(size);
+        QCoreApplication::processEvents();
+        page->grab().save(kvtest::pictureDir() +
+                          QStringLiteral("/playback_tag_list_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+}
+
 // The operator picks the demo day in both pop-ups of a page that opened on
 // today; the search asks the device for that whole day and lists its tags.
 TEST_F(TagTabPeer, the_demo_day_picked_in_both_pop_ups_is_searched)

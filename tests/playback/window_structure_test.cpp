@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QGridLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -503,6 +504,25 @@ TEST(PlaybackEditions, a_strip_renewed_without_fisheye_keeps_the_button_it_had)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(fisheye.isNull());
     EXPECT_EQ(fisheye->parentWidget(), bar->getVideoControlbar());
+}
+
+// The grid's own layout: a grid without spacing or margins. A page's grid
+// takes its place with the page's spacing, and the grid keeps only that one.
+TEST(PlaybackGrid, its_layout_is_a_tight_grid_that_a_page_replaces)
+{
+    Widget_Playback_Videos grid;
+    auto *own = qobject_cast<QGridLayout *>(grid.layout());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->horizontalSpacing(), 0);
+    EXPECT_EQ(own->verticalSpacing(), 0);
+    EXPECT_EQ(own->contentsMargins(), QMargins());
+    QPointer<QLayout> old = own;
+    QGridLayout *page = grid.replaceLayout(1);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(grid.layout(), page);
+    EXPECT_EQ(page->horizontalSpacing(), 1);
+    EXPECT_EQ(page->verticalSpacing(), 1);
+    EXPECT_EQ(page->contentsMargins(), QMargins());
 }
 
 // Back from full screen the current window's smart-search overlay lies on

@@ -62,12 +62,12 @@ TEST_F(DialogStacking, escape_leaves_full_screen_after_a_dialog_of_the_grid_menu
     ASSERT_TRUE(waitFor([&] { return !(grid = windowOfClass(QStringLiteral("KvVideoScreen"))).isEmpty(); }));
     ASSERT_TRUE(settled());
 
-    // The cell's menu: Colour opens the channel's settings dialog.
+    // The cell's menu: Video settings opens the channel's settings dialog.
     QString menu;
     const QList<Item> entries = openMenu([&] { return rightClick(first.center()); }, &menu);
     const auto colour = std::find_if(entries.begin(), entries.end(),
-                                     [](const Item &e) { return e.text == QLatin1String("Colour"); });
-    ASSERT_NE(colour, entries.end()) << "no Colour entry\n" << output().right(4000).constData();
+                                     [](const Item &e) { return e.text == QLatin1String("Video settings"); });
+    ASSERT_NE(colour, entries.end()) << "no Video settings entry\n" << output().right(4000).constData();
     const QStringList before = windowIds();
     ASSERT_TRUE(click(colour->rect.center()));
     QStringList opened;

@@ -29,8 +29,8 @@ TEST_F(LiveCellMenuWalk, every_entry_of_the_live_cell_menu_opens_with_the_client
     QStringList walked;
     for (const Outcome &o : outcomes)
         walked << o.entry;
-    for (const char *entry : {"Stop", "Stream > Main stream", "Stream > Sub stream", "Snapshot", "Record", "Colour",
-                              "Previous page", "Next page", "Full screen"})
+    for (const char *entry : {"Stop", "Stream > Main stream", "Stream > Sub stream", "Snapshot", "Record",
+                              "Video settings", "Previous page", "Next page", "Full screen"})
         EXPECT_TRUE(walked.contains(QLatin1String(entry))) << entry << " in " << walked.join(QLatin1Char(',')).toStdString();
 }
 

@@ -1,5 +1,5 @@
 // The built client under a window manager (openbox) against the demo's
-// recorder: a live cell's "Colour" opens the channel settings dialog with
+// recorder: a live cell's "Video settings" opens the channel settings dialog with
 // the tabs the recorder's abilities give its channel (its name and
 // on-screen display, its image), each filled with the channel's values;
 // the channel's name and its brightness are changed with the mouse and
@@ -30,7 +30,7 @@ protected:
         QList<QRect> cells;
         ASSERT_TRUE(waitFor([&] { return (cells = gridWindows()).size() == 4; })) << output().right(4000).constData();
         const QPoint cell = cells[0].center();
-        ASSERT_NO_FATAL_FAILURE(pressNamed([&] { return rightClick(cell); }, QStringLiteral("Colour")));
+        ASSERT_NO_FATAL_FAILURE(pressNamed([&] { return rightClick(cell); }, QStringLiteral("Video settings")));
         ASSERT_TRUE(waitForItem(
             [&](const Item &i) { return i.kind == QLatin1String("widget") && i.cls == QLatin1String("PreviewVideoSetting"); },
             &dialog))

@@ -932,7 +932,7 @@ TEST_F(LiveBar, refused_talk_says_so_and_leaves_the_count)
     v->openTalk(false);
     EXPECT_FALSE(v->isTalkOpen());
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
-    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgTalkClosed));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgTalkNotStarted));
 }
 
 TEST_F(LiveBar, busy_status_ends_the_talk_and_a_late_one_of_an_earlier_talk_is_dropped)

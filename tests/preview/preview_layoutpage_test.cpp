@@ -422,16 +422,22 @@ TEST_F(LiveEditions, the_three_strategy_edition_cycles_main_sub_and_mobile_strea
 {
     const struct {
         const char *edition;
+        int stored; // "gen/liveDefaultStream" at the start
         QList<int> tips; // the stream button's tooltips, click by click
         QList<int> strategies;
     } rows[] = {
-        {"NORMAL", {2948, 2949, 2948, 2949}, {1, 0, 1, 0}},
-        {"THREESTRATEGY", {3296, 2948, 2949, 3296}, {1, 2, 0, 1}},
+        {"NORMAL", 1, {2948, 2949, 2948, 2949}, {1, 0, 1, 0}},
+        {"THREESTRATEGY", 1, {3296, KvPreview::kTipMobileForAll, 2949, 3296}, {1, 2, 0, 1}},
+        // A stored mobile stream: the CIF picture, read back as the last
+        // strategy of the cycle; the next click gives the main stream.
+        {"NORMAL", 2, {2948, 2949}, {1, 0}},
+        {"THREESTRATEGY", 2, {KvPreview::kTipMobileForAll, 2949}, {2, 0}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.edition);
+        SCOPED_TRACE(row.stored);
         edition(row.edition);
-        KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/liveDefaultStream"), 1);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/liveDefaultStream"), row.stored);
         std::unique_ptr<KvPreview> shown = openPage();
         ASSERT_TRUE(shown);
         KvPreview &page = *shown;

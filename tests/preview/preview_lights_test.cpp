@@ -287,6 +287,66 @@ TEST_F(PagePopups, sound_button_opens_the_volume_popup_and_a_click_while_open_on
     EXPECT_FALSE(sound->isVisible());
 }
 
+// A talk with the whole device silences the selected window through the
+// sound pop-up's switch, so that the pop-up and the sound button show the
+// silence; ending the talk from the page gives the sound back, a talk that
+// the device ends leaves it off.
+TEST_F(PagePopups, a_device_talk_silences_the_window_through_the_sound_popup)
+{
+    enum End { SecondClick, TalkPanelClosed, DeviceClosed };
+    const struct {
+        const char *name;
+        bool soundBefore;
+        bool switchedOnDuring;
+        End end;
+        bool soundAfter;
+    } rows[] = {
+        {"sound_on_second_click", true, false, SecondClick, true},
+        {"sound_on_talk_panel_closed", true, false, TalkPanelClosed, true},
+        {"sound_on_device_closed_the_talk", true, false, DeviceClosed, false},
+        {"sound_off", false, false, SecondClick, false},
+        {"sound_switched_on_again_during_the_talk", true, true, SecondClick, true},
+    };
+    KvVolumeWidget *sound = page->soundPanel();
+    KvClientSvgPushBtn *button = page->button("m_pBtnVolume");
+    // The sound button's two looks, as the pop-up's switch gives them.
+    ASSERT_FALSE(sound->isSoundOn());
+    const QImage offLook = button->grab().toImage();
+    sound->switchButton()->click();
+    const QImage onLook = button->grab().toImage();
+    sound->switchButton()->click();
+    ASSERT_NE(onLook, offLook);
+    auto looksOn = [&](bool on) { return button->grab().toImage() == (on ? onLook : offLook); };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (sound->isSoundOn() != r.soundBefore)
+            sound->switchButton()->click();
+        ASSERT_EQ(video->isSoundOn(), r.soundBefore);
+        FakeSdk::instance().reset();
+        page->openDevTalkForDev(dev);
+        ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+        EXPECT_FALSE(sound->isSoundOn());
+        EXPECT_FALSE(video->isSoundOn());
+        EXPECT_TRUE(looksOn(false));
+        if (r.switchedOnDuring)
+            sound->switchButton()->click();
+        if (r.end == SecondClick) {
+            page->openDevTalkForDev(dev);
+        } else if (r.end == TalkPanelClosed) {
+            page->closeCHTalk();
+        } else {
+            const FakeCall call = FakeSdk::instance().callsOf("kv_start_talk_to_device").at(0);
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            cb("{\"status\":\"talk close\"}", call.pointers.at(2));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+        EXPECT_EQ(sound->isSoundOn(), r.soundAfter);
+        EXPECT_EQ(video->isSoundOn(), r.soundAfter);
+        EXPECT_TRUE(looksOn(r.soundAfter));
+    }
+}
+
 TEST_F(PagePopups, a_device_without_sound_says_so)
 {
     dev->m_factoryType = 6;
@@ -464,7 +524,7 @@ TEST_F(PageTalk, refused_talk_says_so_and_stays_closed)
     clearMessage();
     page.openDevTalkForDev(dev);
     EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
-    EXPECT_EQ(lastMessage(), LoadStringFromID(166));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(KvPreview::kMsgTalkNotStarted));
 }
 
 TEST_F(PageTalk, usb_switch_over_the_media_port_turns_the_known_state_round_and_reports)

@@ -1232,6 +1232,63 @@ TEST_F(PtzBar, session_way_sends_the_operation_of_a_disc_press_and_release)
     m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_page1.png"));
 }
 
+// The interval range of the device kind is written after the page is shown:
+// the dialog still takes the whole panel, its range text included.
+TEST_F(PtzBar, the_session_way_dialog_holds_the_whole_interval_range)
+{
+    constexpr int kPtzAbilityBit = 10;
+    const struct {
+        const char *name;
+        int type;
+        bool quarn;
+        int fontPoints; // 0: the client's own
+        const char *range;
+    } rows[] = {
+        {"camera", 4, false, 0, "(15~240)S"},
+        {"recorder", 3, false, 0, "(15~255)S"},
+        {"camera_quarn", 4, true, 0, "(15~240)S"},
+        {"recorder_quarn", 3, true, 0, "(15~255)S"},
+        // A larger desktop font: the range needs more than the panel's least width.
+        {"camera_large_font", 4, false, 14, "(15~240)S"},
+        {"recorder_quarn_large_font", 3, true, 14, "(15~255)S"},
+    };
+    const QFont clientFont = QApplication::font();
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        KvAppSettings::instance()->isQuarn = r.quarn;
+        QFont font = clientFont;
+        if (r.fontPoints)
+            font.setPointSize(r.fontPoints);
+        QApplication::setFont(font);
+        KvPreview page;
+        DeviceIteminfo *dev = openPage(page, r.type);
+        // A recorder reports PTZ per channel in its abilities.
+        while (dev->m_paramWrap->m_chnInfoList.size() < 2)
+            dev->m_paramWrap->m_chnInfoList << new ChnStatusInfo;
+        dev->m_paramWrap->m_chnInfoList[0]->abilities |= 1u << kPtzAbilityBit;
+        VideoControlBarManager *m = page.grid()->controlBar();
+        enter(page.grid()->windows()[0]);
+        m->OnPtzBtnClick(true);
+        ASSERT_TRUE(m->ptzDialog()->isVisible());
+        ASSERT_EQ(m->ptzPage(), 1);
+        PTZControlWidget *panel = m->ptzPanel();
+        ASSERT_TRUE(panel->isEnabled());
+        EXPECT_EQ(panel->label_8->text(), QString::fromLatin1(r.range));
+        QApplication::processEvents();
+        EXPECT_GE(m->ptzDialog()->width(), panel->minimumSizeHint().width());
+        EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        EXPECT_GE(panel->label_8->width(), panel->label_8->sizeHint().width());
+        const QRect shown(panel->label_8->mapTo(m->ptzDialog(), QPoint(0, 0)), panel->label_8->size());
+        EXPECT_TRUE(m->ptzDialog()->rect().contains(shown));
+        if (!r.quarn && !r.fontPoints)
+            m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_page1_") +
+                                        QString::fromLatin1(r.name) + QStringLiteral(".png"));
+        m->ptzDialog()->hide();
+    }
+    QApplication::setFont(clientFont);
+    KvAppSettings::instance()->isQuarn = false;
+}
+
 TEST_F(PtzBar, session_refusal_shows_the_rights_message)
 {
     KvPreview page;

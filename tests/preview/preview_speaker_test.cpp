@@ -20,6 +20,7 @@
 #include "PreviewVideoFrame.h"
 #include "previewTalkWidget.h"
 #include "VideoControlBarManager.h"
+#include "kvpopupwidget.h"
 
 #include <QCursor>
 #include <QApplication>

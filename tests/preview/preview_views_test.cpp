@@ -824,6 +824,7 @@ protected:
             auto *c = qobject_cast<KvModifyNameDialog *>(d->contentWidget());
             if (!c)
                 return int(ResultCancelled);
+            titles << d->getDialogTitle()->title();
             if (pictures++ == 0)
                 d->grab().save(kvtest::pictureDir() + "/cruise_name_dialog.png");
             QSignalSpy done(c, &Widget_DialogBase::doneRequest);
@@ -838,6 +839,7 @@ protected:
             return int(ResultCancelled);
         });
     }
+    QStringList titles; // of the name dialogs, in order
     QStringList rowNames(CruiseSetting &page) const
     {
         QStringList l;
@@ -869,6 +871,10 @@ TEST_F(CruisePage, plan_names_are_required_unique_and_cut_for_the_row)
     EXPECT_EQ(rowNames(page).mid(2), (QStringList{n22, QString(19, QLatin1Char('b')) + "...",
                                                    QString(19, QLatin1Char('c')) + "..."}));
     EXPECT_EQ(base("SELECT COUNT(*) FROM TCruisePlan"), QStringList{"5"});
+    // A new plan's name dialog is titled for a plan, not for a view.
+    ASSERT_EQ(titles.size(), 4);
+    for (const QString &t : titles)
+        EXPECT_EQ(t, LoadStringFromID(3537));
     page.planList()->setCurrentRow(0);
     QApplication::processEvents();
     page.grab().save(kvtest::pictureDir() + "/cruise_setting_page.png");

@@ -5,6 +5,7 @@
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvComboBox.h"
+#include "KvFacePicWidget.h"
 #include "KvFileDialog.h"
 #include "KvCpuMeter.h"
 #include "KvDialogRunner.h"
@@ -725,6 +726,10 @@ TEST_F(Chrome, about_dialog_version_icon_and_email_row)
     setSetting(QStringLiteral("function-customize/SupportEmail"), QStringLiteral("help@example.org"));
     Widget_About branded;
     EXPECT_EQ(branded.iconPath(), m_install.appDir() + QStringLiteral("/skin/app.png"));
+    // The skin's picture reaches the icon widget as encoded bytes.
+    const QImage shown = QImage::fromData(branded.m_LabIcon->m_picData);
+    EXPECT_EQ(shown.size(), QSize(16, 16));
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::green));
     EXPECT_FALSE(branded.m_LabEmail->isHidden());
     EXPECT_EQ(branded.m_LabEmail->text(), QStringLiteral(":  help@example.org"));
 }

@@ -351,13 +351,6 @@ void device::run_conn()
             LoginStatusFun(kStatusConnecting);
             KvNet_RetVal_t ret{};
             if (!login_http_or_https(ret)) {
-                if (ret.tlsRefused) {
-                    reconnect_wait(kStatusTlsRefused);
-                    // Retrying cannot help while the camera keeps TLS off.
-                    while (wait_event(true, kSuperviseSeconds)) {
-                    }
-                    break;
-                }
                 reconnect_wait(ret.code == kRefusedCode ? kStatusRefused : 0);
                 continue;
             }
@@ -497,16 +490,19 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
         nvc_dev_close(http);
         http = nullptr;
     }
+    // Publishes the record that the login uses, with the result of its open.
+    const auto use = [this, &ret](NVC_Dev_s *record, const KvNet_RetVal_t &result) {
+        ret = result;
+        std::lock_guard<std::mutex> lock(mutex_);
+        set_record_locked(record);
+        return true;
+    };
     if (httpWorked) {
         http->media2 = 0;
         const bool https = proto.present[kNvcProtoHttps] && proto.enabled[kNvcProtoHttps] &&
                            proto.port[kNvcProtoHttps] != 0;
-        if (!https) {
-            ret = first;
-            std::lock_guard<std::mutex> lock(mutex_);
-            set_record_locked(http);
-            return true;
-        }
+        if (!https)
+            return use(http, first);
         req.httpsPort = proto.port[kNvcProtoHttps];
     } else {
         req.httpsPort = static_cast<uint32_t>(req.httpPort);
@@ -519,23 +515,22 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
         secure->media2 = 0;
         if (http)
             nvc_dev_close(http);
-        ret = second;
-        std::lock_guard<std::mutex> lock(mutex_);
-        set_record_locked(secure);
-        return true;
+        return use(secure, second);
     }
-    // A device that offers HTTPS is never used over plain HTTP once the
-    // secure open failed (for instance a changed certificate): the login fails.
+    // HTTPS listed but not served there, or its handshake failed: the HTTP
+    // record stands. Not so for a certificate that differs from the one
+    // pinned earlier: it stays refused (the frame logs the refusal), and the
+    // login fails rather than fall back to plain HTTP, which would let
+    // whoever swapped the certificate take the link down to plain text.
+    if (httpWorked && !second.certificateChanged)
+        return use(http, first);
     if (http)
         nvc_dev_close(http);
     // Refused credentials over HTTP stay the answer (status 104), whatever the secure attempt gave.
-    if (httpWorked) {
+    if (httpWorked)
         ret = second;
-    } else {
+    else
         ret = first.code == kRefusedCode || second.code == 0 ? first : second;
-        // Nothing answered over HTTP either: a device that is away, not one that refuses TLS.
-        ret.tlsRefused = 0;
-    }
     if (ret.code == 0)
         ret.code = -1;
     return false;

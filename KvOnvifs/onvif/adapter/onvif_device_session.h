@@ -38,9 +38,6 @@ enum : uint32_t {
     kStatusLoggedIn = 101,
     kStatusRefused = 104,
     kStatusFailed = 2,
-    // The camera offers HTTPS but refuses TLS there: reported once, and no
-    // further attempt (never plain HTTP instead) until a reconnection.
-    kStatusTlsRefused = 124,
 };
 // Alarm kind of the channel status report.
 constexpr uint16_t kAlarmChannelStatus = 611;

@@ -22,10 +22,13 @@ int hp_hex(char c)
     return -1;
 }
 
-// "RTSP/" digit any digit ' ' three digits, then at least one character.
+// "RTSP/" digit any digit ' ' three digits, then at least one character (a
+// blank alone will do: "RTSP/1.0 200 " has an empty reason phrase).
+constexpr std::size_t kShortestStatusLine = 13;
+
 bool match_status_line(const std::string &l, std::string &code)
 {
-    if (l.size() < 14 || l.compare(0, 5, "RTSP/") != 0)
+    if (l.size() < kShortestStatusLine || l.compare(0, 5, "RTSP/") != 0)
         return false;
     if (!hp_is_digit(l[5]) || !hp_is_digit(l[7]) || l[8] != ' ')
         return false;
