@@ -98,6 +98,23 @@ protected:
                       .arg(id))
             .toString();
     }
+    // Marks the control (a property of its element that the page never
+    // sets): the page draws its controls anew only for a new answer of the
+    // recorder, so the mark stays while the control is changed, and goes
+    // when the page redraws over what was typed.
+    bool mark(const QString &id)
+    {
+        return js(QStringLiteral("(function () { var e = document.getElementById('%1'); if (!e) return false;"
+                                 " e.walkMark = true; return true; })()")
+                      .arg(id))
+            .toBool();
+    }
+    bool marked(const QString &id)
+    {
+        return js(QStringLiteral("(function () { var e = document.getElementById('%1'); return !!e && e.walkMark === true; })()")
+                      .arg(id))
+            .toBool();
+    }
     QString state() { return js(QStringLiteral("document.getElementById('state').textContent")).toString(); }
     // Where the page stands, for a failure's message, with a picture of the
     // screen.
@@ -201,8 +218,11 @@ TEST_F(RemoteSettingsWalk, every_page_of_the_recorder_opens_filled_and_keeps_a_c
         ASSERT_FALSE(c.isEmpty()) << "nothing to change";
         QString value;
         const QString id = c.value("id").toString();
-        ASSERT_TRUE(change(c, ++n, &value)) << id.toStdString() << " shows " << shows(id).toStdString() << " for "
-                                            << value.toStdString() << "; " << where(p.id);
+        ASSERT_TRUE(mark(id));
+        const bool changed = change(c, ++n, &value);
+        EXPECT_TRUE(marked(id)) << id.toStdString() << " was drawn anew while it was changed";
+        ASSERT_TRUE(changed) << id.toStdString() << " shows " << shows(id).toStdString() << " for " << value.toStdString()
+                             << "; " << where(p.id);
         // Saved, and read again from the recorder.
         EXPECT_TRUE(save(p)) << where(p.id);
         EXPECT_EQ(shows(id), value) << id.toStdString();
