@@ -158,12 +158,21 @@ void kvWebPage::startWaitting()
 
 void kvWebPage::stopWaitting()
 {
-    if (m_loadTimer && m_loadTimer->isActive())
+    const bool waited = m_loadTimer && m_loadTimer->isActive();
+    if (waited)
         m_loadTimer->stop();
-    if (callWaitIndicator(this, false))
-        return;
-    if (kvWaitingDialog *w = Model_ServiceLocator::getWaitingDialog())
-        w->stopWaitForDialg();
+    if (!callWaitIndicator(this, false)) {
+        if (kvWaitingDialog *w = Model_ServiceLocator::getWaitingDialog())
+            w->stopWaitForDialg();
+    }
+    // The waiting dialog belongs to the window that was active when it
+    // showed, which a slow start leaves to the main window: raised with the
+    // dialog, that window would cover this one when the wait ends. The
+    // window the operator opened comes back to the front, once per wait.
+    if (waited && isWindow() && isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void kvWebPage::loadTimeout()

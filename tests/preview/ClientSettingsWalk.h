@@ -2,14 +2,13 @@
 // The built client under a window manager against the demo's recorder
 // (every settings page answered, what is saved kept): the walks of the
 // channel settings dialog and of the recorder's remote configuration. The
-// remote configuration's pages are a web page inside the client: the test
-// finds its controls through the web engine's remote debugging and works
-// them with X input, as an operator does.
-#include "ClientMenuWalk.h"
-#include "DevToolsPage.h"
+// remote configuration's pages are a web page inside the client, worked
+// as ClientWebWalk works one.
+#include "ClientWebWalk.h"
 #include "DevicePagesParams.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -18,16 +17,12 @@ namespace clientx {
 
 const QString kDemoRecorder = QStringLiteral("Simulated recorder");
 
-class ClientSettingsWalk : public ClientMenuWalk {
+class ClientSettingsWalk : public ClientWebWalk {
 protected:
     ClientSettingsWalk() { picturePrefix = QStringLiteral("settings_walk"); }
     void SetUp() override
     {
-        debugPort = DevToolsPage::freePort();
-        ASSERT_NE(debugPort, 0);
-        // The client's web engine lets the test read its pages.
-        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(debugPort));
-        ClientMenuWalk::SetUp();
+        ClientWebWalk::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         std::string error;
@@ -64,37 +59,7 @@ protected:
 
     // ---- the web page of the remote configuration ----
 
-    // The page's value of a JavaScript expression.
-    QJsonValue js(const QString &expression) { return page ? page->evaluate(expression) : QJsonValue(); }
-    // Polls `expression` until it is true.
-    bool jsUntil(const QString &expression, int ms = kPictureMs)
-    {
-        return waitFor([&] { return js(expression).toBool(); }, ms);
-    }
-    // Where the page's element `id` shows on the screen: its box brought
-    // into view, moved by the browser view's place.
-    QRect elementRect(const QString &id)
-    {
-        const QJsonObject r =
-            js(QStringLiteral("(function () { var e = document.getElementById('%1'); if (!e) return null;"
-                              " e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
-                              " var b = e.getBoundingClientRect(); return {x: b.left, y: b.top, w: b.width, h: b.height}; })()")
-                   .arg(id))
-                .toObject();
-        if (r.isEmpty())
-            return QRect();
-        Item view;
-        if (!waitForItem([&](const Item &i) { return i.kind == QLatin1String("widget") && i.cls == QLatin1String("KvWebEngineView"); },
-                         &view))
-            return QRect();
-        return QRect(view.rect.x() + int(r.value("x").toDouble()), view.rect.y() + int(r.value("y").toDouble()),
-                     int(r.value("w").toDouble()), int(r.value("h").toDouble()));
-    }
-    bool clickElement(const QString &id)
-    {
-        const QRect r = elementRect(id);
-        return r.isValid() && click(r.center());
-    }
+    bool clickElement(const QString &id) { return ClientWebWalk::clickElement(id, webWindow.window); }
     // Opens the recorder's remote configuration from the live tree and
     // attaches to its page once it has the device's answers.
     void openRemoteConfiguration()
@@ -105,23 +70,25 @@ protected:
         };
         ASSERT_NO_FATAL_FAILURE(pressNamed(open, QStringLiteral("Remote configuration")));
         ASSERT_TRUE(waitForWindow(QStringLiteral("kvWebPage"), &webWindow)) << output().right(4000).constData();
-        page = std::make_unique<DevToolsPage>(debugPort);
-        ASSERT_TRUE(page->attach(QStringLiteral("/www"), clientWaitMs(kStartMs)))
-            << "no page to read on port " << debugPort << ": " << page->lastTargets().constData();
+        ASSERT_TRUE(attachPage(QStringLiteral("/www")))
+            << "no page to read on port " << debugPort << ": " << (page ? page->lastTargets().constData() : "");
         ASSERT_TRUE(jsUntil(QStringLiteral("document.getElementById('state').textContent === 'Connected'"), kStartMs))
             << js(QStringLiteral("document.getElementById('state').textContent")).toString().toStdString();
+        // Every page asks the device once connected: the operator starts
+        // once they are all answered.
+        ASSERT_TRUE(jsUntil(QStringLiteral("Object.keys(window.devicePage.asked).length === 0"), kStartMs))
+            << "unanswered: " << QJsonDocument(jsAnswer(QStringLiteral("window.devicePage.asked")).toObject()).toJson().constData();
+        // The window waited for its page in front: it holds the keyboard.
+        ASSERT_TRUE(waitFor([&] { return holdsKeyboard(webWindow.window); }, kFrontMs))
+            << "the remote configuration is not in front once connected";
     }
     void closeRemoteConfiguration()
     {
-        if (page)
-            page->detach();
-        page.reset();
+        detachPage();
         EXPECT_TRUE(closeWindow(webWindow.window));
     }
 
     std::shared_ptr<devsim::DemoRecorder> recorder;
-    quint16 debugPort = 0;
-    std::unique_ptr<DevToolsPage> page;
     Item webWindow;
 };
 

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <iostream>
 
 #include <X11/Xatom.h>
 #include <unistd.h>
@@ -20,6 +21,10 @@ constexpr int kWmScreenW = 1600;
 constexpr int kWmScreenH = 1000;
 // How many times leaving full screen presses Escape before it gives up.
 constexpr int kEscapeTries = 3;
+// How long a new window may take to get the keyboard.
+constexpr int kFrontMs = 5000;
+// The source of a _NET_ACTIVE_WINDOW request: a pager or a task bar.
+constexpr long kFromTaskBar = 2;
 
 class ClientUnderWindowManager : public ClientUnderX {
 protected:
@@ -130,6 +135,55 @@ protected:
                 return w;
             w = parent;
         }
+    }
+    // The X window `id` (a client top-level) holds the keyboard: the focus
+    // is on it or inside it. Keys go where the focus is, and on a loaded
+    // machine the manager may give it to a new window late.
+    bool holdsKeyboard(const QString &id)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_x, &focus, &revert);
+        const Window target = Window(id.toULongLong());
+        while (focus != 0 && focus != PointerRoot) {
+            if (focus == target)
+                return true;
+            Window root = 0;
+            Window parent = 0;
+            Window *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(m_x, focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return false;
+            focus = parent;
+        }
+        return false;
+    }
+    // Brings the client's window `id` to the front with the keyboard: the
+    // manager gives a new window the focus by itself, but may keep one that
+    // a loaded client mapped late behind the window in use (its focus
+    // stealing prevention); the operator then picks it in the task bar,
+    // which asks the manager to activate it. False when it never held the
+    // keyboard.
+    bool toFront(const QString &id)
+    {
+        if (waitFor([&] { return holdsKeyboard(id); }, kFrontMs))
+            return true;
+        std::cout << "the window manager kept window " << id.toStdString() << " behind: picked from the task bar"
+                  << std::endl;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = Window(id.toULongLong());
+        e.xclient.message_type = XInternAtom(m_x, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = kFromTaskBar;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_x, DefaultRootWindow(m_x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(m_x);
+        return waitFor([&] { return holdsKeyboard(id); }, kFrontMs);
     }
     QRect rootRect(Window w)
     {

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace clientx {
 
 // Windows narrower than this that come and go are tool tips and menus.
@@ -20,6 +22,11 @@ constexpr int kCloseMs = 5000;
 constexpr int kSettledReads = 8;
 constexpr int kSettlePollMs = 150;
 constexpr int kPingMs = 10000;
+// On a loaded machine a press can go astray (the window not yet active, the
+// control not yet where it is drawn): how often a control is pressed until
+// it answers, and how often a value is typed until the field shows it.
+constexpr int kFocusTries = 3;
+constexpr int kTypeTries = 2;
 
 class ClientWindowWalk : public ClientUnderWindowManager {
 protected:
@@ -170,6 +177,16 @@ protected:
         EXPECT_TRUE(onScreen(id, &why)) << why.toStdString();
         const QStringList out = outside(id);
         EXPECT_TRUE(out.isEmpty()) << out.join(QLatin1Char('\n')).toStdString();
+    }
+    // Clicks at `p` until `done` holds, kTypeTries times at most: a press
+    // that went astray is made again, once the first had a load-scaled while
+    // to show its answer.
+    bool pressUntil(const QPoint &p, const std::function<bool()> &done)
+    {
+        for (int tries = 0; tries < kTypeTries; ++tries)
+            if (click(p) && waitFor(done, tries + 1 < kTypeTries ? kCloseMs : kPictureMs))
+                return true;
+        return false;
     }
     // Closes window `id` as the operator would: the frame's close, else Escape.
     bool closeWindow(const QString &id)

@@ -8,6 +8,7 @@
 #include "KvTestSupport.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -36,29 +37,36 @@ public:
 
     explicit DevToolsPage(quint16 port) : port_(port) {}
 
-    // Connects to the first page whose address contains `urlPart`, waiting
-    // up to ms for it to exist; false when none did.
-    bool attach(const QString &urlPart, int ms)
+    // Connects to the first page whose address contains `urlPart`, of the
+    // targets not in `skip`, waiting up to ms for it to exist; false when
+    // none did.
+    bool attach(const QString &urlPart, int ms, const QStringList &skip = {})
     {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
-            const QString ws = pageSocket(urlPart);
+            const QString ws = pageSocket(urlPart, skip);
             if (!ws.isEmpty() && open(ws, ms - int(t.elapsed())))
                 return true;
+            // The target list is read again a moment later.
             kvtest::waitUntil([] { return false; }, kRetryMs);
         }
         return false;
     }
     bool attached() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+    // The target attached to.
+    const QString &targetId() const { return targetId_; }
     // What the last look at the targets found (for a failure's message).
     const QByteArray &lastTargets() const { return targets_; }
 
     // The value of a JavaScript expression in the page (by value: numbers,
     // strings, booleans, arrays and objects), or an undefined value when
-    // it failed or no answer came within ms.
-    QJsonValue evaluate(const QString &expression, int ms = kAnswerMs)
+    // it failed or no answer came within ms (by default a wait that grows
+    // with the machine's load: the page's process shares the machine).
+    QJsonValue evaluate(const QString &expression, int ms = 0)
     {
+        if (ms <= 0)
+            ms = kvtest::programWaitMs(kAnswerMs);
         if (!attached())
             return QJsonValue(QJsonValue::Undefined);
         const int id = ++lastId_;
@@ -95,13 +103,14 @@ public:
 private:
     static constexpr int kRetryMs = 300;
     static constexpr int kAnswerMs = 15000;
+    static constexpr int kSocketMs = 2000;
 
     // GET /json: the targets and their WebSocket addresses.
-    QString pageSocket(const QString &urlPart)
+    QString pageSocket(const QString &urlPart, const QStringList &skip)
     {
         QTcpSocket http;
         http.connectToHost(QHostAddress::LocalHost, port_);
-        if (!http.waitForConnected(kvtest::deadlineMs(2000)))
+        if (!http.waitForConnected(kvtest::programWaitMs(kSocketMs)))
             return QString();
         http.write("GET /json HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port_) + "\r\nConnection: close\r\n\r\n");
         // The answer is complete at its length (or when the server closes).
@@ -118,7 +127,7 @@ private:
             const int length = head.mid(at + 15, eol < 0 ? -1 : eol - at - 15).trimmed().toInt();
             return reply.size() - end - 4 >= length;
         };
-        while (!complete() && http.waitForReadyRead(kvtest::deadlineMs(2000)))
+        while (!complete() && http.waitForReadyRead(kvtest::programWaitMs(kSocketMs)))
             reply += http.readAll();
         reply += http.readAll();
         targets_ = reply;
@@ -127,8 +136,11 @@ private:
             return QString();
         for (const QJsonValue &v : QJsonDocument::fromJson(reply.mid(body + 4)).array()) {
             const QJsonObject o = v.toObject();
-            if (o.value("type").toString() == QLatin1String("page") && o.value("url").toString().contains(urlPart))
+            if (o.value("type").toString() == QLatin1String("page") && o.value("url").toString().contains(urlPart) &&
+                !skip.contains(o.value("id").toString())) {
+                targetId_ = o.value("id").toString();
                 return o.value("webSocketDebuggerUrl").toString();
+            }
         }
         return QString();
     }
@@ -140,7 +152,7 @@ private:
         socket_ = std::make_unique<QTcpSocket>();
         // The page's address names the debugging port the test gave.
         socket_->connectToHost(QHostAddress::LocalHost, port_);
-        if (!socket_->waitForConnected(kvtest::deadlineMs(2000)))
+        if (!socket_->waitForConnected(kvtest::programWaitMs(kSocketMs)))
             return false;
         QByteArray nonce(16, 0);
         for (char &c : nonce)
@@ -187,7 +199,7 @@ private:
         for (int i = 0; i < payload.size(); ++i)
             frame.append(char(payload[i] ^ mask[i % 4]));
         socket_->write(frame);
-        return socket_->waitForBytesWritten(kvtest::deadlineMs(2000)) || socket_->bytesToWrite() == 0;
+        return socket_->waitForBytesWritten(kvtest::programWaitMs(kSocketMs)) || socket_->bytesToWrite() == 0;
     }
 
     // One whole text message (continuation frames joined).
@@ -252,6 +264,7 @@ private:
     std::unique_ptr<QTcpSocket> socket_;
     QByteArray buffer_;
     QByteArray targets_;
+    QString targetId_;
     int lastId_ = 0;
 };
 

@@ -8,6 +8,7 @@
 // saved and found again, its web pages keeping a saved name, and the setup
 // pages filled.
 #include "ClientMenuWalk.h"
+#include "ClientWebWalk.h"
 #include "KvTestSupport.h"
 #include "PreviewHttpPeer.h"
 
@@ -91,14 +92,15 @@ TEST_F(AiRecorderMenusWalk, the_ai_windows_open_against_a_recorder_with_ai_abili
 // The AI recorder's pages as a newcomer with only the demo meets them: each
 // window is opened from the recorder's menu in the live tree, its pages are
 // pressed one by one and pictured, and one setting is changed, saved, and
-// found again after the window was closed and opened anew.
-class AiRecorderPages : public ClientMenuWalk {
+// found again after the window was closed and opened anew. The recorder's
+// own web pages are worked as ClientWebWalk works a page.
+class AiRecorderPages : public ClientWebWalk {
 protected:
     AiRecorderPages() { picturePrefix = QStringLiteral("ai_pages"); }
 
     void SetUp() override
     {
-        ClientMenuWalk::SetUp();
+        ClientWebWalk::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         peerLog = install.root() + QStringLiteral("/http_peer.log");
@@ -197,6 +199,21 @@ protected:
         return out;
     }
     void picture(const QString &what) { saveWholeScreen(QStringLiteral("%1_%2_%3.png").arg(picturePrefix, what, sizeText())); }
+    // What the recorder was asked, in order, and a picture of the screen,
+    // for a failure's message.
+    std::string asked(const QString &what)
+    {
+        picture(QStringLiteral("failed_") + what);
+        QStringList paths;
+        QFile f(peerLog);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.contains(QStringLiteral("path")))
+                    paths << o.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("path")).toString();
+            }
+        return "the recorder was asked: " + paths.mid(std::max(0, int(paths.size()) - 40)).join(QStringLiteral(", ")).toStdString();
+    }
 
     QString peerLog;
     std::unique_ptr<pvtest::HttpDevicePeer> peer;
@@ -222,7 +239,7 @@ TEST_F(AiRecorderPages, every_ai_alarm_page_opens_filled_and_a_saved_rule_is_the
     ASSERT_FALSE(id.isEmpty());
     // The first page, the recorder's face groups, is filled without a press.
     ASSERT_TRUE(waitFor([&] { return rowsOf(id, QStringLiteral("m_FDtabelView")) >= 4; }))
-        << output().right(4000).constData();
+        << asked(QStringLiteral("face_groups")) << "\n" << output().right(4000).constData();
     EXPECT_TRUE(shown(id, QStringLiteral("m_pBtnFDSave")));
     EXPECT_FALSE(shown(id, QStringLiteral("m_pLaNopermission")));
     look(QStringLiteral("alarm_face_groups"), id);
@@ -243,12 +260,12 @@ TEST_F(AiRecorderPages, every_ai_alarm_page_opens_filled_and_a_saved_rule_is_the
     ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_pBtnSendEmail"), &email); }));
     ASSERT_TRUE(settled());
     ASSERT_TRUE(switchedOn(email.rect)) << "the recorder starts with e-mail on for CH1";
-    ASSERT_TRUE(click(email.rect.center()));
-    ASSERT_TRUE(waitFor([&] { return !switchedOn(email.rect); }));
+    ASSERT_TRUE(pressUntil(email.rect.center(), [&] { return !switchedOn(email.rect); }));
     const int before = sent(QStringLiteral("/API/AI/Setup/PVD/Set")).size();
-    ASSERT_TRUE(clickNamed(id, QStringLiteral("m_pBtnSharedSave")));
+    Item save;
+    ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_pBtnSharedSave"), &save); }));
     QJsonObject saved;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pressUntil(save.rect.center(), [&] {
         const QList<QJsonObject> sets = sent(QStringLiteral("/API/AI/Setup/PVD/Set"));
         if (sets.size() <= before)
             return false;
@@ -290,10 +307,15 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
         return false;
     }));
     look(QStringLiteral("web_pages"), id);
-    // The name field has the focus: a new name, and Enter saves it.
+    // The window opens with the keyboard in the page, on its name field.
+    ASSERT_TRUE(toFront(id)) << "the remote configuration never got the keyboard";
+    const QString name = QStringLiteral("device_name");
+    ASSERT_TRUE(attachPage(QStringLiteral(":%1/").arg(peer->port())))
+        << "no page to read on port " << debugPort << ": " << (page ? page->lastTargets().constData() : "");
+    EXPECT_TRUE(jsUntil(focusedOn(name))) << "the page's focus: " << focusText().toStdString();
+    // A new name, and Enter saves it.
     const int served = sent(QStringLiteral("/")).size();
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(type(QStringLiteral("Gate North")));
+    ASSERT_TRUE(typeInto(name, id, QStringLiteral("Gate North"))) << "the name field shows " << fieldValue(name).toStdString();
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitFor([&] {
         for (const QJsonObject &e : sent(QStringLiteral("/web/settings")))
@@ -305,6 +327,7 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/")).size() > served; }));
     EXPECT_EQ(servedNames().value(served), QStringLiteral("Gate North"));
     look(QStringLiteral("web_pages_saved"), id);
+    detachPage();
     ASSERT_TRUE(closeWindow(id));
     // Opened again, the recorder serves the name it kept.
     const int before = sent(QStringLiteral("/")).size();

@@ -35,6 +35,7 @@ protected:
             [&](const Item &i) { return i.kind == QLatin1String("widget") && i.cls == QLatin1String("PreviewVideoSetting"); },
             &dialog))
             << output().right(4000).constData();
+        ASSERT_TRUE(toFront(dialog.window)) << "the dialog never got the keyboard";
         // Loaded: the name is there and the close button is back.
         ASSERT_TRUE(waitFor([&] { return !widget(QStringLiteral("lineEdit_name")).text.isEmpty(); }));
     }
@@ -63,22 +64,47 @@ protected:
             out << i.text;
         return out;
     }
-    bool openTab(const QString &text)
+    Item tab(const QString &text) const
     {
         for (const Item &i : items())
             if (i.window == dialog.window && i.kind == QLatin1String("tab") && i.text == text)
-                return click(i.rect.center()) && settled();
+                return i;
+        return Item();
+    }
+    // Opens the tab (pressed again when the press went astray) and waits
+    // until its page holds still.
+    bool openTab(const QString &text)
+    {
+        for (int tries = 0; tries < kFocusTries; ++tries) {
+            const Item t = tab(text);
+            if (t.rect.isEmpty() || !click(t.rect.center()))
+                return false;
+            if (waitFor([&] { return tab(text).icon == QLatin1String("current"); }, kCloseMs))
+                return settled();
+        }
         return false;
     }
-    // Replaces the text of a line edit as the operator does: rubs it out
-    // from its end (the client's line edits take no "select all"), then
-    // types the new one.
-    bool retype(const Item &edit, const QString &text)
+    // Replaces the text of a line edit as the operator does: clicks it,
+    // waits for the dialog to hold the keyboard, rubs the text out from its
+    // end (the client's line edits take no "select all") and types the new
+    // one, until the edit shows it (typed again once when it did not); Tab
+    // ends the entry. `find` finds the edit again: it is read anew each time.
+    bool retype(const std::function<Item()> &find, const QString &text)
     {
-        return click(edit.rect.center()) && xdo({QStringLiteral("key"), QStringLiteral("End")}) &&
-               xdo({QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(edit.text.size() + 2),
-                    QStringLiteral("BackSpace")}) &&
-               type(text) && xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+        for (int tries = 0; tries < kTypeTries; ++tries) {
+            const Item edit = find();
+            if (edit.rect.isEmpty() || !click(edit.rect.center()) ||
+                !waitFor([&] { return holdsKeyboard(dialog.window); }, kCloseMs))
+                return false;
+            if (!xdo({QStringLiteral("key"), QStringLiteral("End")}) ||
+                !xdo({QStringLiteral("key"), QStringLiteral("--repeat"), QString::number(edit.text.size() + 2),
+                      QStringLiteral("BackSpace")}) ||
+                !type(text))
+                return false;
+            if (waitFor([&] { return find().text == text; }, kCloseMs))
+                return xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+        }
+        return false;
     }
     void closeDialog()
     {
@@ -92,8 +118,7 @@ protected:
             return best;
         }();
         ASSERT_FALSE(close.rect.isEmpty());
-        ASSERT_TRUE(click(close.rect.center()));
-        ASSERT_TRUE(waitFor([&] { return window(dialog.window).kind.isEmpty(); }));
+        ASSERT_TRUE(pressUntil(close.rect.center(), [&] { return window(dialog.window).kind.isEmpty(); }));
     }
     // The channel name of a record of the name and display message: 40
     // bytes from 16, up to the first zero.
@@ -122,15 +147,16 @@ TEST_F(ChannelSettingsWalk, every_tab_opens_filled_and_keeps_a_changed_value)
     ASSERT_TRUE(openTab(QStringLiteral("Name")));
     look(QStringLiteral("channel_name"), dialog.window);
     EXPECT_EQ(widget(QStringLiteral("lineEdit_name")).text, QStringLiteral("Camera 1"));
-    ASSERT_TRUE(retype(widget(QStringLiteral("lineEdit_name")), kNewName));
+    ASSERT_TRUE(retype([&] { return widget(QStringLiteral("lineEdit_name")); }, kNewName))
+        << "the name shows " << widget(QStringLiteral("lineEdit_name")).text.toStdString();
     Item apply;
     for (const Item &i : items())
         if (i.window == dialog.window && i.name == QLatin1String("tablebtn") && i.text == QLatin1String("Apply"))
             apply = i;
     ASSERT_FALSE(apply.rect.isEmpty());
-    ASSERT_TRUE(click(apply.rect.center()));
     // The record's name field holds the new name alone.
-    EXPECT_TRUE(waitFor([&] { return nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)) == kNewName; }))
+    EXPECT_TRUE(
+        pressUntil(apply.rect.center(), [&] { return nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)) == kNewName; }))
         << "the recorder holds " << nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)).toStdString();
 
     ASSERT_TRUE(openTab(QStringLiteral("Color")));
@@ -138,7 +164,8 @@ TEST_F(ChannelSettingsWalk, every_tab_opens_filled_and_keeps_a_changed_value)
     const Item brightness = spinEdit(QStringLiteral("mRuvozinessSpinBox"));
     ASSERT_FALSE(brightness.rect.isEmpty());
     EXPECT_EQ(brightness.text, QStringLiteral("50"));
-    ASSERT_TRUE(retype(brightness, QStringLiteral("70")));
+    ASSERT_TRUE(retype([&] { return spinEdit(QStringLiteral("mRuvozinessSpinBox")); }, QStringLiteral("70")))
+        << "the brightness shows " << spinEdit(QStringLiteral("mRuvozinessSpinBox")).text.toStdString();
     EXPECT_TRUE(waitFor([&] {
         const std::vector<std::uint8_t> r = pagesim::record(*recorder, kImage, 0);
         return r.size() > kBrightnessAt && r[kBrightnessAt] == 70;

@@ -35,8 +35,8 @@ protected:
     {
         QList<Page> out;
         for (const QJsonValue &v :
-             js(QStringLiteral("window.devicePage.sections.map(function (s) {"
-                               " return {id: s.id, title: s.title, message: s.message, readOnly: !!s.readOnly}; })"))
+             jsAnswer(QStringLiteral("window.devicePage.sections.map(function (s) {"
+                                     " return {id: s.id, title: s.title, message: s.message, readOnly: !!s.readOnly}; })"))
                  .toArray()) {
             const QJsonObject o = v.toObject();
             out << Page{o.value("id").toString(), o.value("title").toString(), o.value("message").toInt(),
@@ -44,11 +44,12 @@ protected:
         }
         return out;
     }
-    // The page shows the recorder's answer: its values, or its week grids.
+    // The page shows the recorder's answer to its last query: its values,
+    // or its week grids.
     QString filled(const Page &p) const
     {
         return QStringLiteral("(function () { var a = window.devicePage.answers[%1];"
-                              " if (!a || typeof a !== 'object') return false;"
+                              " if (!a || typeof a !== 'object' || window.devicePage.asked[%1]) return false;"
                               " var t = document.getElementById('section-%2');"
                               " return (!!t && t.querySelectorAll('tr').length > 0) ||"
                               " document.querySelectorAll('#content .week .slot').length > 0; })()")
@@ -61,7 +62,7 @@ protected:
     {
         QStringList out;
         for (const QJsonValue &v :
-             js(QStringLiteral(
+             jsAnswer(QStringLiteral(
                     "(function () { var out = [];"
                     " document.querySelectorAll('#nav button, #nav .group, #content th, #content label,"
                     " #content td, #content button, #content h2, #content .weektitle, header h1, #state')"
@@ -77,7 +78,7 @@ protected:
     // a text, else a half hour of a week.
     QJsonObject control()
     {
-        return js(QStringLiteral(
+        return jsAnswer(QStringLiteral(
                       "(function () { var all = Array.prototype.slice.call(document.querySelectorAll('#content input'))"
                       ".filter(function (e) { return !e.disabled; });"
                       " var pick = function (t) { return all.filter(function (e) { return e.type === t; })[0]; };"
@@ -97,34 +98,101 @@ protected:
                       .arg(id))
             .toString();
     }
+    // Marks the control (a property of its element that the page never
+    // sets): the page draws its controls anew only for a new answer of the
+    // recorder, so the mark stays while the control is changed, and goes
+    // when the page redraws over what was typed.
+    bool mark(const QString &id)
+    {
+        return js(QStringLiteral("(function () { var e = document.getElementById('%1'); if (!e) return false;"
+                                 " e.walkMark = true; return true; })()")
+                      .arg(id))
+            .toBool();
+    }
+    bool marked(const QString &id)
+    {
+        return js(QStringLiteral("(function () { var e = document.getElementById('%1'); return !!e && e.walkMark === true; })()")
+                      .arg(id))
+            .toBool();
+    }
+    QString state() { return js(QStringLiteral("document.getElementById('state').textContent")).toString(); }
+    // Where the page stands, for a failure's message, with a picture of the
+    // screen.
+    std::string where(const QString &picture)
+    {
+        saveWholeScreen(QStringLiteral("%1_remote_failed_%2_%3.png").arg(picturePrefix, picture, sizeText()));
+        return QStringLiteral("state %1, the window %2 the keyboard, focus %3; the page shows: %4")
+            .arg(state(), holdsKeyboard(webWindow.window) ? QStringLiteral("holds") : QStringLiteral("does not hold"),
+                 focusText(),
+                 js(QStringLiteral("document.getElementById('content').innerText")).toString().left(600))
+            .toStdString();
+    }
+    // Opens the page from its button (pressed again when the press went
+    // astray) and waits until it shows the recorder's answer.
     bool openPage(const Page &p)
     {
-        return clickElement(QStringLiteral("nav-") + p.id) && jsUntil(filled(p));
+        const QString shown =
+            QStringLiteral("document.getElementById('nav-%1').className === 'current' && document.readyState === 'complete'")
+                .arg(p.id);
+        for (int tries = 0; tries < kFocusTries; ++tries)
+            if (clickElement(QStringLiteral("nav-") + p.id) && jsUntil(shown, kCloseMs))
+                return jsUntil(filled(p));
+        return false;
     }
-    // Changes the control with X input; the value it shows afterwards.
-    QString change(const QJsonObject &c, int n)
+    // Clicks the control, once more when the click did not change it; true
+    // when it shows `value` then.
+    bool clickTo(const QString &id, const QString &old, const QString &value)
+    {
+        for (int tries = 0; tries < kTypeTries; ++tries) {
+            if (shows(id) != old)
+                break;
+            if (!clickElement(id))
+                return false;
+            if (waitFor([&] { return shows(id) != old; }, kCloseMs))
+                break;
+        }
+        return waitFor([&] { return shows(id) == value; }, kCloseMs);
+    }
+    // Changes the control with X input; `*value` gets the value it is to
+    // show. True when it shows that value.
+    bool change(const QJsonObject &c, int n, QString *value)
     {
         const QString id = c.value("id").toString();
         const QString kind = c.value("kind").toString();
         const QString old = c.value("value").toString();
         if (kind == QLatin1String("checkbox") || kind == QLatin1String("slot")) {
-            clickElement(id);
-            return kind == QLatin1String("checkbox") ? (old == QLatin1String("true") ? QStringLiteral("false") : QStringLiteral("true"))
-                                                     : (old.contains(QLatin1String("on")) ? QStringLiteral("slot") : QStringLiteral("slot on"));
+            *value = kind == QLatin1String("checkbox")
+                         ? (old == QLatin1String("true") ? QStringLiteral("false") : QStringLiteral("true"))
+                         : (old.contains(QLatin1String("on")) ? QStringLiteral("slot") : QStringLiteral("slot on"));
+            return clickTo(id, old, *value);
         }
-        QString value;
         if (kind == QLatin1String("number")) {
             const int now = old.toInt();
             const QString max = c.value("max").toString();
-            value = QString::number(!max.isEmpty() && now + 1 > max.toInt() ? now - 1 : now + 1);
+            *value = QString::number(!max.isEmpty() && now + 1 > max.toInt() ? now - 1 : now + 1);
         } else {
-            value = QStringLiteral("Walk %1").arg(n);
+            *value = QStringLiteral("Walk %1").arg(n);
         }
-        clickElement(id);
-        xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        type(value);
-        xdo({QStringLiteral("key"), QStringLiteral("Tab")});
-        return value;
+        // Tab ends the entry: the page takes the value when the field is left.
+        return typeInto(id, webWindow.window, *value) && leaveField(id) && shows(id) == *value;
+    }
+    // Presses Save (again when the press went astray) and waits until the
+    // recorder was asked for the page anew and the page shows the answer.
+    bool save(const Page &p)
+    {
+        const int read = pagesim::queries(*recorder, std::uint32_t(p.message));
+        const auto saving = [&] {
+            const QString now = state();
+            return now == QLatin1String("Saving") || now == QLatin1String("Saved") ||
+                   now == QLatin1String("The device refused the setting");
+        };
+        bool pressed = false;
+        for (int tries = 0; tries < kTypeTries && !pressed; ++tries)
+            pressed = clickElement(QStringLiteral("save")) && waitFor(saving, kCloseMs);
+        return pressed && waitFor([&] {
+                   return pagesim::queries(*recorder, std::uint32_t(p.message)) > read && js(filled(p)).toBool() &&
+                          state() == QLatin1String("Saved");
+               });
     }
 };
 
@@ -138,26 +206,25 @@ TEST_F(RemoteSettingsWalk, every_page_of_the_recorder_opens_filled_and_keeps_a_c
     int n = 0;
     for (const Page &p : all) {
         SCOPED_TRACE(p.title.toStdString());
-        ASSERT_TRUE(openPage(p)) << js(QStringLiteral("document.getElementById('content').innerText")).toString().toStdString();
+        ASSERT_TRUE(openPage(p)) << where(p.id);
         look(QStringLiteral("remote_") + p.id, webWindow.window);
         const QStringList cut = cutTexts();
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
         if (p.readOnly) {
-            EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('save')")).toBool());
+            EXPECT_FALSE(jsAnswer(QStringLiteral("!!document.getElementById('save')")).toBool());
             continue;
         }
         const QJsonObject c = control();
         ASSERT_FALSE(c.isEmpty()) << "nothing to change";
-        const QString value = change(c, ++n);
+        QString value;
         const QString id = c.value("id").toString();
-        ASSERT_TRUE(waitFor([&] { return shows(id) == value; })) << id.toStdString() << " shows " << shows(id).toStdString();
-        const int read = pagesim::queries(*recorder, std::uint32_t(p.message));
-        ASSERT_TRUE(clickElement(QStringLiteral("save")));
+        ASSERT_TRUE(mark(id));
+        const bool changed = change(c, ++n, &value);
+        EXPECT_TRUE(marked(id)) << id.toStdString() << " was drawn anew while it was changed";
+        ASSERT_TRUE(changed) << id.toStdString() << " shows " << shows(id).toStdString() << " for " << value.toStdString()
+                             << "; " << where(p.id);
         // Saved, and read again from the recorder.
-        EXPECT_TRUE(waitFor([&] {
-            return pagesim::queries(*recorder, std::uint32_t(p.message)) > read && js(filled(p)).toBool() &&
-                   js(QStringLiteral("document.getElementById('state').textContent")).toString() == QLatin1String("Saved");
-        })) << js(QStringLiteral("document.getElementById('state').textContent")).toString().toStdString();
+        EXPECT_TRUE(save(p)) << where(p.id);
         EXPECT_EQ(shows(id), value) << id.toStdString();
         changes << Change{p, id, value};
     }
@@ -181,7 +248,7 @@ TEST_F(RemoteSettingsWalk, every_page_of_the_recorder_opens_filled_and_keeps_a_c
     ASSERT_NO_FATAL_FAILURE(openRemoteConfiguration());
     for (const Change &c : changes) {
         SCOPED_TRACE(c.page.title.toStdString());
-        ASSERT_TRUE(openPage(c.page));
+        ASSERT_TRUE(openPage(c.page)) << where(QStringLiteral("reopened_") + c.page.id);
         EXPECT_EQ(shows(c.control), c.value) << c.control.toStdString();
     }
     saveWholeScreen(QStringLiteral("%1_remote_reopened_%2.png").arg(picturePrefix, sizeText()));

@@ -25,6 +25,7 @@
 #include "WebTestSettings.h"
 #include "Widget_DialogBase.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -441,6 +442,38 @@ TEST_F(WebPage, the_login_reply_goes_without_encoded_password_and_asks_for_the_r
         },
         kWaitMs));
     EXPECT_EQ(commandsSeen(), (QList<quint32>{611, 610}));
+}
+
+// The page's wait can end with another window active (the main window,
+// which the waiting dialog raised when this window was slow to get the
+// keyboard): the page's window comes back to the front once its page has
+// its login reply, and only then.
+TEST_F(WebPage, the_window_comes_back_to_the_front_when_the_wait_for_its_page_ends)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    main.resize(400, 300);
+    main.show();
+    openResourcePage();
+    main.activateWindow();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+    pageSends(QJsonObject{{"msgID", 1}});
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return QApplication::activeWindow() == window.get(); }, kWaitMs))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : std::string("none"));
+    // A later login reply (the device back after a break) takes nothing
+    // from the window the operator works in.
+    main.activateWindow();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QApplication::activeWindow() == &main; }, kWaitMs));
+    pageSends(QJsonObject{{"msgID", 1}});
+    const auto replies = [&] {
+        int n = 0;
+        for (const QJsonObject &m : messages())
+            n += m.value("MainType").toInt(-1) == 0 && m.value("SubType").toInt() == 101 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return replies() == 2; }, kWaitMs));
+    EXPECT_EQ(QApplication::activeWindow(), &main);
 }
 
 TEST_F(WebPage, parameter_queries_and_settings_answer_the_page)
@@ -1335,6 +1368,19 @@ public:
     QList<QJsonObject> sets;
     QList<int> queried;
     bool refuse = false;
+    // Queries are kept unanswered until answer() (a device that is slow, or
+    // gone) while `hold` is set.
+    bool hold = false;
+    QList<int> held;
+
+    // Answers the first query of `message` kept unanswered.
+    void answer(int message)
+    {
+        if (held.removeOne(message))
+            reply(message);
+    }
+    // A message of the client to the page.
+    void tell(const QJsonObject &m) { emit sendToWebData(compact(m)); }
 
 signals:
     void sendToWebData(const QString &text);
@@ -1363,14 +1409,21 @@ public slots:
             return;
         }
         queried << message;
+        if (hold)
+            held << message;
+        else
+            reply(message);
+    }
+
+private:
+    void reply(int message)
+    {
         const QJsonValue data = message == 503 ? disks
                                 : answers.contains(message) ? answers.value(message)
                                                             : QJsonValue(QJsonObject{{"DeviceName", "NVR-Lobby"}});
         emit sendToWebData(
             compact({{"MainType", 5}, {"SubType", 0}, {"Data", QJsonObject{{"ParamData", data}, {"Page", message}}}}));
     }
-
-private:
     static QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 };
 
@@ -1616,6 +1669,119 @@ TEST(DevicePages, a_bad_value_is_not_sent_and_a_refusal_is_said)
                    QStringLiteral("The device refused the setting");
         },
         kWaitMs));
+}
+
+namespace {
+
+const QString kDeviceIdField = QStringLiteral("field-info-DeviceID");
+
+// The value the device information page's device id field shows, empty
+// while the page has no such field.
+QString deviceIdShown(QWebEnginePage *page)
+{
+    return pageText(page, QStringLiteral("(function () { var e = document.getElementById('%1');"
+                                         " return e ? e.value : ''; })()")
+                              .arg(kDeviceIdField));
+}
+
+// Answers the first query of `message` the bridge kept, then that of
+// `after`, another page's, and waits until the page has the second: the
+// page reads the client's messages in order, so it has handled the first.
+bool answerInOrder(QWebEnginePage *page, PageBridge &bridge, int message, int after)
+{
+    bridge.answer(message);
+    bridge.answer(after);
+    return kvtest::waitUntil(
+        [&] {
+            return pageText(page, QStringLiteral("String(window.devicePage.answers[%1] !== undefined)").arg(after)) ==
+                   QStringLiteral("true");
+        },
+        kWaitMs);
+}
+
+// The device pages over a bridge that keeps their queries unanswered until
+// told, the device giving `deviceId` as its id.
+struct HeldDevicePages {
+    PageBridge bridge;
+    QWebEngineView view;
+    QWebChannel channel;
+
+    void open(int deviceId)
+    {
+        bridge.hold = true;
+        bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", deviceId}};
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    }
+};
+
+} // namespace
+
+// The operator opens a page again before the device answered it: what he
+// types once the page shows its fields stays through every answer that
+// comes afterwards, and is what the page saves.
+TEST(DevicePages, what_the_operator_types_stays_through_the_answers_to_earlier_queries)
+{
+    HeldDevicePages pages;
+    ASSERT_NO_FATAL_FAILURE(pages.open(1));
+    PageBridge &bridge = pages.bridge;
+    QWebEngineView &view = pages.view;
+    // Every page asks once after the login reply; the device information is
+    // opened twice more before it answers.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 1 && bridge.held.contains(505); }, kWaitMs));
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-info').click(); ''"));
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-info').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 3; }, kWaitMs));
+    // The device answers in order; the operator starts typing as soon as the
+    // field shows (the field keeps the focus, no change told yet).
+    bool typed = false;
+    for (const int after : {503, 524, 505}) {
+        ASSERT_TRUE(answerInOrder(view.page(), bridge, 502, after)) << after;
+        if (!typed && !deviceIdShown(view.page()).isEmpty()) {
+            EXPECT_EQ(deviceIdShown(view.page()).toStdString(), "1");
+            pageText(view.page(), QStringLiteral("var e = document.getElementById('%1'); e.focus(); e.value = '7';"
+                                                 " e.dispatchEvent(new Event('input')); ''")
+                                      .arg(kDeviceIdField));
+            typed = true;
+        }
+    }
+    ASSERT_TRUE(typed) << "the page never showed its device id";
+    EXPECT_EQ(deviceIdShown(view.page()).toStdString(), "7");
+    EXPECT_EQ(pageText(view.page(), QStringLiteral("document.activeElement ? document.activeElement.id : ''")).toStdString(),
+              kDeviceIdField.toStdString());
+    // Leaving the field and saving sends what was typed.
+    pageText(view.page(), QStringLiteral("document.getElementById('%1').dispatchEvent(new Event('change'));"
+                                         " document.getElementById('save').click(); ''")
+                              .arg(kDeviceIdField));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == 1; }, kWaitMs));
+    EXPECT_EQ(bridge.sets.first().value("message").toInt(), 502);
+    EXPECT_EQ(sentData(bridge.sets.first()).toObject().value("DeviceID").toInt(), 7);
+}
+
+// What the page asked while the device went away is never answered: once
+// the device is back (a new login reply) the page reads it again and shows
+// its answers.
+TEST(DevicePages, a_page_whose_queries_were_lost_with_the_device_shows_its_answers_once_the_device_is_back)
+{
+    HeldDevicePages pages;
+    ASSERT_NO_FATAL_FAILURE(pages.open(4));
+    PageBridge &bridge = pages.bridge;
+    QWebEngineView &view = pages.view;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 1; }, kWaitMs));
+    bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 2}});
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return pageText(view.page(), "document.getElementById('state').textContent") == QStringLiteral("The device is offline");
+        },
+        kWaitMs));
+    // Opened while the device is away, the page asks in vain.
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-info').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.held.count(502) == 2; }, kWaitMs));
+    bridge.held.clear();
+    bridge.hold = false;
+    bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 101}, {"Data", QJsonObject{{"LoginRsp", QJsonObject()}}}});
+    EXPECT_TRUE(kvtest::waitUntil([&] { return deviceIdShown(view.page()) == QStringLiteral("4"); }, kWaitMs))
+        << pageText(view.page(), QStringLiteral("document.getElementById('content').innerText")).toStdString();
+    EXPECT_EQ(pageText(view.page(), "document.getElementById('state').textContent"), QStringLiteral("Connected"));
 }
 
 #include "web_page_test.moc"

@@ -222,10 +222,17 @@
   var current = sections[0];
   var answers = {};   // message -> the device's answer, 'err' or null
   var work = {};      // message -> the answer as edited
+  // message -> queries sent and not answered yet. The client answers each
+  // query once, in order, and only while the device is online: the page
+  // shows the answer to its last query of a message, as an earlier one (the
+  // page opened again or refreshed before it came) would redraw the page
+  // over what the operator typed since.
+  var asked = {};
+  var online = false; // the client has the device: it answers what is asked
   var element = {};   // message -> the element shown
   var problem = '';   // why the last save was not sent
   var connection = 'Connecting to the client'; // the state a page shows until it saves
-  window.devicePage = {answers: answers, work: work, loginReply: null, settings: null, sections: sections};
+  window.devicePage = {answers: answers, work: work, asked: asked, loginReply: null, settings: null, sections: sections};
 
   function el(tag, text, cls) {
     var e = document.createElement(tag);
@@ -550,6 +557,8 @@
     delete work[section.message];
     if (section === current)
       draw();
+    if (online)
+      asked[section.message] = (asked[section.message] || 0) + 1;
     bridge.recvMsgFromWeb(JSON.stringify({
       message: section.message, optType: 0, type: section.type || queryCurrent, data: section.data || ''
     }));
@@ -582,6 +591,11 @@
     if (!data || typeof data !== 'object')
       return;
     if (sub === subQueryReply) {
+      if (asked[data.Page] > 1) {
+        asked[data.Page] -= 1;
+        return;
+      }
+      delete asked[data.Page];
       answers[data.Page] = data.ParamData;
       work[data.Page] = copy(data.ParamData);
       if (current.message === data.Page)
@@ -605,10 +619,15 @@
     }
     if (m.MainType === mainLogin && m.SubType === subLoginReply) {
       window.devicePage.loginReply = m.Data ? m.Data.LoginRsp : null;
+      // What was asked while the device was away is never answered.
+      if (!online)
+        Object.keys(asked).forEach(function (k) { delete asked[k]; });
+      online = true;
       connection = 'Connected';
       setState(connection);
       sections.forEach(query);
     } else if (m.MainType === mainLogin) {
+      online = false;
       connection = connectionTexts[m.SubType] || 'Connection state ' + m.SubType;
       setState(connection);
     } else if (m.MainType === mainParam) {
