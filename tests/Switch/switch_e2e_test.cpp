@@ -168,6 +168,7 @@ TEST_F(SwitchE2e, alarms_of_a_logged_in_switch_change_its_panel_and_rows_live)
     EXPECT_EQ(colourAt(panel.widget, port3), kGreen);
     ASSERT_NE(notices.popup(), nullptr);
     EXPECT_EQ(notices.popup()->getUrlText(), LoadStringFromID(1851));
+    notices.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/switch_e2e_port_notice.png"));
     const QList<EventHandling> rows = events->storedRows(sw);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].status, kvEventHandlingModel::kLinkUp);
