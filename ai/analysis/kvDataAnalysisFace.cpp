@@ -49,6 +49,9 @@ constexpr int kTextFaceNoAbility = 1640;
 constexpr int kTextFaceSearchFailed = 1388;
 constexpr int kTextFaceRecordsFailed = 1389;
 constexpr int kTextFaceNoRecords = 1390;
+// Own text for a search that never reached the device because no face group
+// is chosen: "no records" would claim the device had been asked.
+constexpr int kTextFaceNoGroupChosen = 3321;
 const int kFacePeriodTexts[] = {909, 911, 912, 1358, 1359};
 // Group requests of the page: the first fetch and the refresh button's.
 const char *const kInitGroupMsgId = "FDGroup_getInitGroupConfig_VMS";
@@ -339,7 +342,7 @@ void kvDataAnalysisFace::FaceSearchRes()
     for (qint64 id : m_selectedGroups)
         groups << id;
     if (groups.isEmpty()) {
-        kvanalysis::showFailure(kTextFaceNoRecords);
+        kvanalysis::showFailure(kTextFaceNoGroupChosen);
         return;
     }
     m_pFacePieChart->hide();

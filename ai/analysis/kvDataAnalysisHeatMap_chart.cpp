@@ -19,8 +19,8 @@
 #include <qwt_plot_grid.h>
 
 namespace {
+// The chart's title heads its PDF report as well.
 constexpr int kTextHeatTitle = 1376;
-constexpr int kTextReportTitle = 1378;
 constexpr int kTextPeriod = 482;
 constexpr int kTextCount = 1382;
 } // namespace
@@ -80,6 +80,6 @@ void kvDataAnalysisHeatMap::OnBtnExportClick()
 {
     const QPixmap chart = m_pheatMapChart->grab();
     kvanalysis::runExport(this, exportHeaders(), exportRows(), [&chart](const QString &path) {
-        return kvPDFGenerator::saveAsPDF(path, LoadStringFromID(kTextReportTitle), chart) == kvPDFGenerator::Success;
+        return kvPDFGenerator::saveAsPDF(path, LoadStringFromID(kTextHeatTitle), chart) == kvPDFGenerator::Success;
     });
 }

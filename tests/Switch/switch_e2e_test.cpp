@@ -5,14 +5,18 @@
 // and the event rows live.
 #include "../devices/DevicesE2eAids.h"
 #include "DbTestSupport.h"
+#include "KvAppSettings.h"
 #include "KvDeviceHooks.h"
+#include "KvSwitchEnv.h"
 #include "KvSwitchServices.h"
 #include "KvSwitchSubSession.h"
 #include "MediaToolsSim.h"
+#include "Model_MsgHelper.h"
 #include "remote_upgrade.h"
 #include "StoredDevices.h"
 #include "SwitchLoginAids.h"
 #include "SwitchPeer.h"
+#include "SwitchTestAids.h"
 #include "WrapperTestDevice.h"
 #include "kvDevicedetails.h"
 #include "kvEventHandling.h"
@@ -86,6 +90,10 @@ protected:
     }
     void TearDown() override
     {
+        KvSwitchEnv::setTopologyOpen(nullptr);
+        Model_MsgHelper::setInstance(nullptr);
+        if (KvAppSettings *settings = KvAppSettings::instance())
+            settings->isNormal = normalBefore;
         releaseDeviceModel(model);
         peer.stop();
         DeviceIteminfo::setHooks(nullptr);
@@ -108,6 +116,8 @@ protected:
     Model_ServiceLocator locator;
     switchtest::SwitchPeer peer;
     std::unique_ptr<KvEquipmentModel> model;
+    Model_MsgHelper notices;
+    bool normalBefore = false;
 };
 
 TEST_F(SwitchE2e, alarms_of_a_logged_in_switch_change_its_panel_and_rows_live)
@@ -143,11 +153,22 @@ TEST_F(SwitchE2e, alarms_of_a_logged_in_switch_change_its_panel_and_rows_live)
     panel.grab().save(kvtest::pictureDir() + QStringLiteral("/switch_e2e_panel_alarm.png"));
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/switch_e2e_events.png"));
 
-    // Port 3 comes back: its alarm row goes, the port is green again.
+    // Port 3 comes back: its alarm row goes, the port is green again, and
+    // with the topology page open the operator is told of the port event.
+    switchtest::loadLanguage();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    normalBefore = settings->isNormal;
+    settings->isNormal = true;
+    KvSwitchEnv::setTopologyOpen([] { return true; });
+    Model_MsgHelper::setInstance(&notices);
     ASSERT_TRUE(peer.writeScriptText(scriptText({report({item(3, "offline"), item(4, "online")}),
                                                  report({item(3, "online")})})));
     ASSERT_TRUE(kvtest::waitUntil([&] { return events->getDevPortStatus(sw).value(3).state == "online"; }, kE2eWaitMs));
     EXPECT_EQ(colourAt(panel.widget, port3), kGreen);
+    ASSERT_NE(notices.popup(), nullptr);
+    EXPECT_EQ(notices.popup()->getUrlText(), LoadStringFromID(1851));
+    notices.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/switch_e2e_port_notice.png"));
     const QList<EventHandling> rows = events->storedRows(sw);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].status, kvEventHandlingModel::kLinkUp);

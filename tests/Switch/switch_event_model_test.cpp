@@ -335,6 +335,17 @@ TEST_F(SwitchEvents, notice_only_with_the_topology_open_in_the_editions)
     settings->isNormal = true;
     model.AnalysisAlarmEvent(&sw1, report({portItem(3, "poe", "offline")}));
     EXPECT_EQ(shownText(), LoadStringFromID(1851));
+    // A port that comes up carries a link state too: its report gives the
+    // same notice, and a PoE change without a link state still gives none.
+    for (const char *link : {"online", "offline"}) {
+        Model_MsgHelper fresh;
+        Model_MsgHelper::setInstance(&fresh);
+        model.AnalysisAlarmEvent(&sw1, report({portItem(5, "poe", nullptr, "poe open")}));
+        EXPECT_FALSE(fresh.popup()) << link;
+        model.AnalysisAlarmEvent(&sw1, report({portItem(5, "poe", link)}));
+        EXPECT_EQ(fresh.popup() ? fresh.popup()->getUrlText() : QString(), LoadStringFromID(1851)) << link;
+        Model_MsgHelper::setInstance(&helper);
+    }
     settings->isNormal = normalBefore;
 
     // Quarn and Palvo give the notice as NORMAL does; another edition, or the

@@ -542,7 +542,7 @@ TEST_F(FacePage, groups_are_fetched_once_and_all_selected)
     tick(101);
     EXPECT_TRUE(page->selectedGroups().isEmpty());
     ASSERT_TRUE(search());
-    EXPECT_EQ(messages, QStringList{"T1390"}); // no group known yet
+    EXPECT_EQ(messages, QStringList{"T3321"}); // no group known yet, nothing asked
     EXPECT_TRUE(sent(kSearchPath).isEmpty());
 
     QMetaObject::invokeMethod(page.get(), "OnFaceBtnGroup");
@@ -611,7 +611,7 @@ TEST_F(FacePage, pop_up_choice_selects_groups_by_name)
     EXPECT_TRUE(page->selectedGroups().isEmpty());
     const int before = sent(kSearchPath).size();
     ASSERT_TRUE(search());
-    EXPECT_EQ(messages, QStringList{"T1390"});
+    EXPECT_EQ(messages, QStringList{"T3321"});
     EXPECT_EQ(sent(kSearchPath).size(), before);
 }
 

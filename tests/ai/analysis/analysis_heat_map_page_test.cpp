@@ -228,6 +228,29 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     EXPECT_FALSE(QFile::exists(saveName));
 }
 
+// The PDF report is headed like the chart it carries; the chart itself is a
+// picture, so the only text of that name in the file is the heading.
+TEST_F(HeatMapPage, pdf_report_is_headed_with_the_heat_map_title)
+{
+    makePage();
+    tick(101);
+    combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
+    page->findChild<KvDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDate(QDate(2024, 5, 15));
+    QJsonArray counts;
+    for (int i = 0; i < 24; ++i)
+        counts << i % 5;
+    sendTimeMap(counts);
+    ASSERT_TRUE(exportButton()->isVisible());
+    saveName = dir.filePath(QStringLiteral("heat.pdf"));
+    messages.clear();
+    QMetaObject::invokeMethod(exportButton(), "click");
+    EXPECT_EQ(messages, QStringList{"+3:" + saveName});
+    const QString text =
+        analysistest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), saveName, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QLatin1String("T1376"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("T1378"))) << text.toStdString();
+}
+
 using analysistest::BarColourRow;
 
 class HeatMapBarColours : public HeatMapPage, public ::testing::WithParamInterface<BarColourRow> {};
