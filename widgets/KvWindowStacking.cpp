@@ -81,8 +81,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The type first: the filter sees every event of the program, also
+        // those (a child added) sent to an object still being built or
+        // destroyed, which must not be touched.
         const QEvent::Type type = event->type();
-        if (!watched->isWidgetType() || (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowDeactivate))
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowDeactivate)
+            return false;
+        if (!watched->isWidgetType())
             return false;
         auto *window = static_cast<QWidget *>(watched);
         if (!window->isWindow() || !qobject_cast<QDialog *>(window))
