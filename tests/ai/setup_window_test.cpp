@@ -186,42 +186,48 @@ TEST_F(SetupWindowTest, save_replies_give_the_saved_text_the_conflict_text_or_th
     }
 }
 
-TEST_F(SetupWindowTest, a_request_to_an_offline_recorder_is_refused_with_the_offline_text)
+// A request the current recorder cannot take ends at once, without a busy
+// dialog left up until its limit: to an offline recorder it is refused with
+// the offline text; one that cannot go out (the session now speaks no HTTP)
+// gets no answer and ends as an unanswered load, with the time-out texts.
+TEST_F(SetupWindowTest, a_request_the_recorder_cannot_take_ends_at_once_without_a_busy_dialog)
 {
+    struct Case {
+        const char *name;
+        std::function<void(DeviceIteminfo *, bool)> make; // false: back as it was
+        QString message;
+        QString hint; // the CD page's no-answer hint, when the load ran
+    };
+    const Case cases[] = {
+        {"offline", [](DeviceIteminfo *d, bool on) { d->m_connectStatus = on ? 0 : 1; }, aisetuptest::T(1199),
+         QString()},
+        {"no HTTP", [](DeviceIteminfo *d, bool on) { d->m_realProtocol = on ? 2 : -1; }, aisetuptest::T(208),
+         aisetuptest::T(373)},
+    };
     const int peer = startPeer();
     DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
+    const int protocol = dev->m_realProtocol;
     makeWindow();
     click(1);
     ASSERT_TRUE(settled());
-    dev->m_connectStatus = 0;
-    messages.clear();
-    window->selectFunction(kvSetupWidget::CC);
-    EXPECT_EQ(messages, QStringList{aisetuptest::T(1199)});
-    EXPECT_FALSE(waiting);
-    EXPECT_EQ(peers[0].paths().size(), 2);
-}
-
-// A recorder whose requests can no longer go out (its session now speaks
-// no HTTP) gets no answer: the load ends at once with the time-out texts,
-// instead of leaving the busy dialog up until its limit.
-TEST_F(SetupWindowTest, a_request_that_cannot_go_out_ends_at_once_without_a_busy_dialog)
-{
-    const int peer = startPeer();
-    DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer);
-    makeWindow();
-    click(1);
-    ASSERT_TRUE(settled());
-    dev->m_realProtocol = 2;
     const int asked = int(peers[0].paths().size());
-    messages.clear();
-    window->selectFunction(kvSetupWidget::CD);
-    EXPECT_FALSE(waiting);
-    EXPECT_FALSE(window->refreshing());
-    EXPECT_EQ(messages, QStringList{aisetuptest::T(208)});
-    auto *hint = window->page(kvSetupWidget::CD)->findChild<QLabel *>("m_LabResHint_3");
-    ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->text(), aisetuptest::T(373));
-    EXPECT_EQ(int(peers[0].paths().size()), asked);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(dev, true);
+        messages.clear();
+        window->selectFunction(kvSetupWidget::CD);
+        EXPECT_EQ(messages, QStringList{c.message});
+        EXPECT_FALSE(waiting);
+        EXPECT_EQ(int(peers[0].paths().size()), asked) << "nothing more was sent";
+        if (!c.hint.isEmpty()) {
+            EXPECT_FALSE(window->refreshing());
+            auto *hint = window->page(kvSetupWidget::CD)->findChild<QLabel *>("m_LabResHint_3");
+            ASSERT_NE(hint, nullptr);
+            EXPECT_EQ(hint->text(), c.hint);
+        }
+        c.make(dev, false);
+        dev->m_realProtocol = protocol;
+    }
 }
 
 TEST_F(SetupWindowTest, a_copy_reaches_targets_by_ascending_id_with_online_channels_and_whole_schedules)

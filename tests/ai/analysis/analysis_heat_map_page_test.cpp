@@ -103,6 +103,20 @@ protected:
             0);
     }
 
+    // Device 1's first channel ticked, the time heat map of that day asked
+    // and answered with one count an hour.
+    void showDayTimeMap(const QDate &day, const std::function<int(int)> &countOfHour)
+    {
+        makePage();
+        tick(101);
+        combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
+        page->findChild<KvDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDate(day);
+        QJsonArray counts;
+        for (int i = 0; i < 24; ++i)
+            counts << countOfHour(i);
+        sendTimeMap(counts);
+    }
+
     std::unique_ptr<kvDataAnalysisHeatMap> page;
     QString board;
 };
@@ -202,14 +216,7 @@ TEST_F(HeatMapPage, yearly_time_map_draws_twelve_months_and_exports_numbers)
 
 TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
 {
-    makePage();
-    tick(101);
-    combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
-    page->findChild<KvDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDate(QDate(2024, 5, 15));
-    QJsonArray counts;
-    for (int i = 0; i < 24; ++i)
-        counts << i;
-    sendTimeMap(counts);
+    showDayTimeMap(QDate(2024, 5, 15), [](int hour) { return hour; });
     const QList<QVariantList> rows = page->exportRows();
     ASSERT_EQ(rows.size(), 24);
     const QString day = KvDate::display(QDate(2024, 5, 15), KvDate::DisplayDateFormat(KvDate::FULL_DATE));
@@ -232,14 +239,7 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
 // picture, so the only text of that name in the file is the heading.
 TEST_F(HeatMapPage, pdf_report_is_headed_with_the_heat_map_title)
 {
-    makePage();
-    tick(101);
-    combo("comboBox_2")->setCurrentIndex(kvDataAnalysisHeatMap::TimeMap);
-    page->findChild<KvDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDate(QDate(2024, 5, 15));
-    QJsonArray counts;
-    for (int i = 0; i < 24; ++i)
-        counts << i % 5;
-    sendTimeMap(counts);
+    showDayTimeMap(QDate(2024, 5, 15), [](int hour) { return hour % 5; });
     ASSERT_TRUE(exportButton()->isVisible());
     saveName = dir.filePath(QStringLiteral("heat.pdf"));
     messages.clear();
