@@ -16,8 +16,16 @@ QElapsedTimer &monotonicBase()
     return timer;
 }
 
-SystemClock g_system;
-std::atomic<Clock *> g_clock{&g_system};
+// Never destroyed: a thread that ends with the program may still ask for
+// the time while the program's static objects are torn down.
+SystemClock &systemClock()
+{
+    static SystemClock *const system = new SystemClock;
+    return *system;
+}
+
+// Null: the system clock.
+std::atomic<Clock *> g_clock{nullptr};
 
 int scaleFromEnvironment()
 {
@@ -33,8 +41,12 @@ std::atomic<int> g_scale{scaleFromEnvironment()};
 qint64 SystemClock::monotonicMs() const { return monotonicBase().elapsed(); }
 qint64 SystemClock::wallMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 
-Clock &clock() { return *g_clock.load(); }
-void setClock(Clock *c) { g_clock.store(c ? c : &g_system); }
+Clock &clock()
+{
+    Clock *const installed = g_clock.load();
+    return installed ? *installed : systemClock();
+}
+void setClock(Clock *c) { g_clock.store(c); }
 
 int timeScale() { return g_scale.load(); }
 void setTimeScale(int divisor) { g_scale.store(divisor > 0 ? divisor : 1); }
