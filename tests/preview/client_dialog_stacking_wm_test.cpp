@@ -132,7 +132,10 @@ TEST_F(DialogStacking, the_map_picture_chooser_shows_centred_above_the_create_di
         EXPECT_LE((shown.center() - asking.center()).manhattanLength(), 4);
     }
 
-    // Escape goes to the chooser, which closes; the dialog is left.
+    // Escape goes to the chooser, which closes; the dialog is left. On a
+    // loaded machine the chooser may take the keyboard a moment after it is
+    // drawn: the operator presses Escape once it has it.
+    ASSERT_TRUE(toFront(chooser)) << "the chooser never held the keyboard";
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(waitFor([&] { return window(chooser).kind.isEmpty(); })) << "the chooser had no keyboard";
     EXPECT_FALSE(window(dialog).kind.isEmpty());
