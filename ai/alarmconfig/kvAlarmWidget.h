@@ -210,6 +210,8 @@ private:
     void changeBtnState();
     void AnalyzeAlarmConfig();
     void showAlarmConfigBtn(const QJsonArray &pages);
+    void placeFunctionButtons(const QJsonArray &pages);
+    void devicePageArrived();
     void drowTable();
     void message(int textId, bool success);
     void clearStores();
@@ -251,6 +253,9 @@ private:
     QPointer<DeviceIteminfo> m_attached;
     quint64 m_returnDevId = 0;
     bool m_hasReturnDev = false;
+    // The device whose AI menu the function buttons are laid out for.
+    quint64 m_menuDevId = 0;
+    bool m_hasMenuDev = false;
     int m_funcIndex = -1;
     bool m_bCopying = false;
     bool m_bRefresh = false;

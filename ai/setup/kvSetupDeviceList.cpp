@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QWidget>
 
@@ -32,6 +33,16 @@ DeviceIteminfo *deviceById(quint64 id)
 {
     KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
     return model ? model->getDevItemByID(id) : nullptr;
+}
+
+QJsonArray menuPages(const QJsonArray &aiMenu, const QString &title)
+{
+    for (const QJsonValue &entry : aiMenu) {
+        const QJsonObject o = entry.toObject();
+        if (o.value(QStringLiteral("title")).toString() == title)
+            return o.value(QStringLiteral("pages")).toArray();
+    }
+    return QJsonArray();
 }
 
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)

@@ -149,6 +149,8 @@ private:
     void refreshTimeOut();
     void AnalyzeAlarmConfig();
     void showAlarmConfigBtn(const QJsonArray &pages);
+    void placeFunctionButtons(const QJsonArray &pages);
+    void devicePageArrived();
     void getNextHttp();
     void getOnlineChannels(const QJsonObject &reply);
     void copyDevRes(bool ok, const QString &reason);
@@ -172,6 +174,9 @@ private:
     QPointer<DeviceIteminfo> m_attached;
     quint64 m_copyOriginId = 0;
     bool m_hasCopyOrigin = false;
+    // The device whose AI menu the function buttons are laid out for.
+    quint64 m_menuDevId = 0;
+    bool m_hasMenuDev = false;
     void *m_previewHandle = nullptr;
     QPointer<QObject> m_previewSession;
     int m_httpTimeoutSec = kDefaultHttpTimeoutSec;

@@ -243,20 +243,46 @@ void kvSetupWidget::refreshTimeOut()
 void kvSetupWidget::AnalyzeAlarmConfig()
 {
     DeviceIteminfo *dev = currentDevice();
-    if (!dev || dev->m_devicePage.isEmpty())
+    if (!dev)
         return;
-    for (const QJsonValue &entry : dev->m_devicePage) {
-        const QJsonObject o = entry.toObject();
-        if (o.value(QStringLiteral("title")).toString() != QLatin1String("Setup"))
-            continue;
-        const QJsonArray pages = o.value(QStringLiteral("pages")).toArray();
-        if (!pages.isEmpty())
-            showAlarmConfigBtn(pages);
+    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Setup"));
+    if (!pages.isEmpty())
+        showAlarmConfigBtn(pages);
+}
+
+// The recorder answers its AI menu some time after its login: a window that
+// chose it before then lays out its functions now and loads the first one.
+void kvSetupWidget::devicePageArrived()
+{
+    DeviceIteminfo *dev = currentDevice();
+    // A copy walks other recorders; a menu already laid out stays as the
+    // operator works it.
+    if (!dev || sender() != dev || m_bCopying || (m_hasMenuDev && m_menuDevId == dev->deviceId()))
+        return;
+    if (!m_bRefreshing && !m_bSaving) {
+        AnalyzeAlarmConfig();
         return;
     }
+    // A load or save runs: its answers stay on their page; only the buttons move.
+    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Setup"));
+    if (!pages.isEmpty())
+        placeFunctionButtons(pages);
 }
 
 void kvSetupWidget::showAlarmConfigBtn(const QJsonArray &pages)
+{
+    placeFunctionButtons(pages);
+    if (!currentDevice())
+        return;
+    m_bRefreshing = true;
+    m_curFuncIndex = 0;
+    changeBtnState();
+    if (m_pages[FD].clear)
+        m_pages[FD].clear();
+    sendHttpReq(rangeCode(FD));
+}
+
+void kvSetupWidget::placeFunctionButtons(const QJsonArray &pages)
 {
     for (KvFaceDevBtn *button : m_buttons)
         button->hide();
@@ -278,14 +304,10 @@ void kvSetupWidget::showAlarmConfigBtn(const QJsonArray &pages)
         m_buttonGrid->addWidget(button, row, columns[row]++, 1, 1);
         button->show();
     }
-    if (!currentDevice())
-        return;
-    m_bRefreshing = true;
-    m_curFuncIndex = 0;
-    changeBtnState();
-    if (m_pages[FD].clear)
-        m_pages[FD].clear();
-    sendHttpReq(rangeCode(FD));
+    if (DeviceIteminfo *dev = currentDevice()) {
+        m_menuDevId = dev->deviceId();
+        m_hasMenuDev = true;
+    }
 }
 
 void kvSetupWidget::getOnlineChannels(const QJsonObject &reply)
