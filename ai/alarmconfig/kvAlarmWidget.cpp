@@ -671,7 +671,7 @@ void kvAlarmWidget::updataDevLogin(quint64 id)
     }
     if (m_hasCurDev || m_attached)
         detachDevice();
-    m_hasMenuDev = false;
+    m_menuLayout.forget();
     if (m_env.stopWait)
         m_env.stopWait();
     resetToGroupPage();
@@ -699,7 +699,7 @@ void kvAlarmWidget::OnSingleClicked(QListWidgetItem *item)
     m_bSave = false;
     m_requestQueue.clear();
     clearStores();
-    m_hasMenuDev = false;
+    m_menuLayout.forget();
     AnalyzeAlarmConfig();
 }
 
@@ -716,19 +716,21 @@ void kvAlarmWidget::AnalyzeAlarmConfig()
 }
 
 // The recorder answers its AI menu some time after its login: a window that
-// chose it before then lays out its functions now and loads the first one.
+// chose it before then lays out its functions now.
 void kvAlarmWidget::devicePageArrived()
 {
     DeviceIteminfo *dev = currentDevice();
-    // A copy walks other recorders; a menu already laid out stays as the
-    // operator works it.
-    if (!dev || sender() != dev || m_bCopying || (m_hasMenuDev && m_menuDevId == dev->deviceId()))
+    if (!dev || sender() != dev)
         return;
-    if (!m_bRefresh && !m_bSave) {
+    switch (m_menuLayout.arrival(dev->deviceId(), m_bCopying, m_bRefresh || m_bSave)) {
+    case kvaisetup::MenuLayout::Ignore:
+        return;
+    case kvaisetup::MenuLayout::PlaceAndLoad:
         AnalyzeAlarmConfig();
         return;
+    case kvaisetup::MenuLayout::PlaceButtons:
+        break;
     }
-    // A load or save runs: its answers stay on their page; only the buttons move.
     const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Alarm"));
     if (!pages.isEmpty()) {
         placeFunctionButtons(pages);
@@ -763,10 +765,8 @@ void kvAlarmWidget::placeFunctionButtons(const QJsonArray &pages)
         gridLayout_3->addWidget(b, row, columns[row]++);
         b->show();
     }
-    if (DeviceIteminfo *dev = currentDevice()) {
-        m_menuDevId = dev->deviceId();
-        m_hasMenuDev = true;
-    }
+    if (DeviceIteminfo *dev = currentDevice())
+        m_menuLayout.laidOutFor(dev->deviceId());
 }
 
 void kvAlarmWidget::changeBtnState()

@@ -6,6 +6,7 @@
 // read and write goes over the device's HTTP JSON interface under the busy
 // dialog; settings are copied to other channels and to other devices.
 #include "kvAlarmConfigRules.h"
+#include "kvSetupDeviceList.h"
 
 #include <QIcon>
 #include <QJsonObject>
@@ -253,9 +254,7 @@ private:
     QPointer<DeviceIteminfo> m_attached;
     quint64 m_returnDevId = 0;
     bool m_hasReturnDev = false;
-    // The device whose AI menu the function buttons are laid out for.
-    quint64 m_menuDevId = 0;
-    bool m_hasMenuDev = false;
+    kvaisetup::MenuLayout m_menuLayout;
     int m_funcIndex = -1;
     bool m_bCopying = false;
     bool m_bRefresh = false;

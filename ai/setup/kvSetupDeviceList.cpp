@@ -45,6 +45,20 @@ QJsonArray menuPages(const QJsonArray &aiMenu, const QString &title)
     return QJsonArray();
 }
 
+void MenuLayout::laidOutFor(quint64 deviceId)
+{
+    m_deviceId = deviceId;
+    m_laidOut = true;
+}
+
+MenuLayout::Arrival MenuLayout::arrival(quint64 deviceId, bool copying, bool busy) const
+{
+    // A menu already laid out stays as the operator works it.
+    if (copying || (m_laidOut && m_deviceId == deviceId))
+        return Ignore;
+    return busy ? PlaceButtons : PlaceAndLoad;
+}
+
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)
 {
     if (list->count() < 2)

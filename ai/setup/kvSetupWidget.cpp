@@ -341,7 +341,7 @@ void kvSetupWidget::updataDevLogin(quint64 id)
         stopStream();
         detachDevice();
     }
-    m_hasMenuDev = false;
+    m_menuLayout.forget();
     resetToFirstPage();
     if (m_env.stopWait)
         m_env.stopWait();
@@ -388,7 +388,7 @@ void kvSetupWidget::OnSingleClicked(QListWidgetItem *item)
     m_bCopying = false;
     m_bRefreshing = false;
     m_bSaving = false;
-    m_hasMenuDev = false;
+    m_menuLayout.forget();
     AnalyzeAlarmConfig();
 }
 

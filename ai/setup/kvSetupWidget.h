@@ -4,6 +4,8 @@
 // pages, the load/save/copy requests of every page over the recorder's HTTP
 // interface, and a small live picture of the channel a page works on.
 
+#include "kvSetupDeviceList.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QJsonObject>
@@ -174,9 +176,7 @@ private:
     QPointer<DeviceIteminfo> m_attached;
     quint64 m_copyOriginId = 0;
     bool m_hasCopyOrigin = false;
-    // The device whose AI menu the function buttons are laid out for.
-    quint64 m_menuDevId = 0;
-    bool m_hasMenuDev = false;
+    kvaisetup::MenuLayout m_menuLayout;
     void *m_previewHandle = nullptr;
     QPointer<QObject> m_previewSession;
     int m_httpTimeoutSec = kDefaultHttpTimeoutSec;

@@ -251,19 +251,21 @@ void kvSetupWidget::AnalyzeAlarmConfig()
 }
 
 // The recorder answers its AI menu some time after its login: a window that
-// chose it before then lays out its functions now and loads the first one.
+// chose it before then lays out its functions now.
 void kvSetupWidget::devicePageArrived()
 {
     DeviceIteminfo *dev = currentDevice();
-    // A copy walks other recorders; a menu already laid out stays as the
-    // operator works it.
-    if (!dev || sender() != dev || m_bCopying || (m_hasMenuDev && m_menuDevId == dev->deviceId()))
+    if (!dev || sender() != dev)
         return;
-    if (!m_bRefreshing && !m_bSaving) {
+    switch (m_menuLayout.arrival(dev->deviceId(), m_bCopying, m_bRefreshing || m_bSaving)) {
+    case kvaisetup::MenuLayout::Ignore:
+        return;
+    case kvaisetup::MenuLayout::PlaceAndLoad:
         AnalyzeAlarmConfig();
         return;
+    case kvaisetup::MenuLayout::PlaceButtons:
+        break;
     }
-    // A load or save runs: its answers stay on their page; only the buttons move.
     const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Setup"));
     if (!pages.isEmpty())
         placeFunctionButtons(pages);
@@ -304,10 +306,8 @@ void kvSetupWidget::placeFunctionButtons(const QJsonArray &pages)
         m_buttonGrid->addWidget(button, row, columns[row]++, 1, 1);
         button->show();
     }
-    if (DeviceIteminfo *dev = currentDevice()) {
-        m_menuDevId = dev->deviceId();
-        m_hasMenuDev = true;
-    }
+    if (DeviceIteminfo *dev = currentDevice())
+        m_menuLayout.laidOutFor(dev->deviceId());
 }
 
 void kvSetupWidget::getOnlineChannels(const QJsonObject &reply)

@@ -354,7 +354,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self, method):
         body = self.body()
-        log({"role": ARGS.role, "method": method, "path": self.path, "body": body,
+        log({"role": ARGS.role, "time": round(time.time(), 3), "method": method, "path": self.path, "body": body,
              "cookie": self.headers.get("Cookie", ""), "token": self.headers.get("X-csrftoken", ""),
              "authorization": self.headers.get("Authorization", ""), "host": self.headers.get("Host", "")})
         getattr(self, "role_" + ARGS.role)(method, body)
