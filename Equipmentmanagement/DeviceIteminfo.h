@@ -402,6 +402,9 @@ signals:
     void upgradeOver(qulonglong devID);
     // The login was refused because the device shows another certificate.
     void certificateChanged(DeviceIteminfo *device);
+    // The device's AI menu (m_devicePage) was set from a reply: windows
+    // opened before it arrived lay out their pages now.
+    void devicePageArrived();
 
 public slots:
     void queryDevStatusReq();

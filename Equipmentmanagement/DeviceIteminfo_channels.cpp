@@ -549,6 +549,7 @@ void DeviceIteminfo::devicePageSlot(int, QJsonObject reply, int status)
         return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    bool aiMenu = false;
     if (data.contains(QStringLiteral("main"))) {
         const QJsonArray items = data.value(QStringLiteral("main")).toArray();
         for (const QJsonValue &itemValue : items) {
@@ -589,11 +590,14 @@ void DeviceIteminfo::devicePageSlot(int, QJsonObject reply, int status)
                 }
             } else if (title == QLatin1String("AI")) {
                 m_devicePage = subs;
+                aiMenu = true;
             }
         }
     }
     if (m_hasBoardChNames)
         getChannelConfig();
+    if (aiMenu)
+        emit devicePageArrived();
 }
 
 void DeviceIteminfo::channelConfigSlot(int, QJsonObject reply, int status)

@@ -78,11 +78,16 @@ void DeviceIteminfo::analyzeAIconfig(QJsonObject reply, int status)
         return;
     }
     const QJsonArray items = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("main")).toArray();
+    bool aiMenu = false;
     for (const QJsonValue &item : items) {
         const QJsonObject entry = item.toObject();
-        if (entry.value(QStringLiteral("title")).toString() == QLatin1String("AI"))
+        if (entry.value(QStringLiteral("title")).toString() == QLatin1String("AI")) {
             m_devicePage = entry.value(QStringLiteral("sub")).toArray();
+            aiMenu = true;
+        }
     }
+    if (aiMenu)
+        emit devicePageArrived();
 }
 
 void DeviceIteminfo::analyzeAddTagRes(int type, QJsonObject reply, int status)

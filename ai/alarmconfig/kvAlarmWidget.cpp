@@ -631,12 +631,15 @@ void kvAlarmWidget::attachDevice(DeviceIteminfo *dev)
     m_attached = dev;
     connect(dev, &DeviceIteminfo::sendHttpObjSigAlarmWidget, this, &kvAlarmWidget::HttpRespSlot,
             Qt::UniqueConnection);
+    connect(dev, &DeviceIteminfo::devicePageArrived, this, &kvAlarmWidget::devicePageArrived, Qt::UniqueConnection);
 }
 
 void kvAlarmWidget::detachDevice()
 {
-    if (m_attached)
+    if (m_attached) {
         disconnect(m_attached, &DeviceIteminfo::sendHttpObjSigAlarmWidget, this, &kvAlarmWidget::HttpRespSlot);
+        disconnect(m_attached, &DeviceIteminfo::devicePageArrived, this, &kvAlarmWidget::devicePageArrived);
+    }
     m_attached = nullptr;
     m_hasCurDev = false;
     m_curDevId = 0;
@@ -668,6 +671,7 @@ void kvAlarmWidget::updataDevLogin(quint64 id)
     }
     if (m_hasCurDev || m_attached)
         detachDevice();
+    m_menuLayout.forget();
     if (m_env.stopWait)
         m_env.stopWait();
     resetToGroupPage();
@@ -695,6 +699,7 @@ void kvAlarmWidget::OnSingleClicked(QListWidgetItem *item)
     m_bSave = false;
     m_requestQueue.clear();
     clearStores();
+    m_menuLayout.forget();
     AnalyzeAlarmConfig();
 }
 
@@ -703,20 +708,48 @@ void kvAlarmWidget::OnSingleClicked(QListWidgetItem *item)
 void kvAlarmWidget::AnalyzeAlarmConfig()
 {
     DeviceIteminfo *dev = currentDevice();
-    if (!dev || dev->m_devicePage.isEmpty())
+    if (!dev)
         return;
-    for (const QJsonValue &entry : dev->m_devicePage) {
-        const QJsonObject o = entry.toObject();
-        if (o.value(QStringLiteral("title")).toString() != QLatin1String("Alarm"))
-            continue;
-        const QJsonArray pages = o.value(QStringLiteral("pages")).toArray();
-        if (!pages.isEmpty())
-            showAlarmConfigBtn(pages);
+    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Alarm"));
+    if (!pages.isEmpty())
+        showAlarmConfigBtn(pages);
+}
+
+// The recorder answers its AI menu some time after its login: a window that
+// chose it before then lays out its functions now.
+void kvAlarmWidget::devicePageArrived()
+{
+    DeviceIteminfo *dev = currentDevice();
+    if (!dev || sender() != dev)
         return;
+    switch (m_menuLayout.arrival(dev->deviceId(), m_bCopying, m_bRefresh || m_bSave)) {
+    case kvaisetup::MenuLayout::Ignore:
+        return;
+    case kvaisetup::MenuLayout::PlaceAndLoad:
+        AnalyzeAlarmConfig();
+        return;
+    case kvaisetup::MenuLayout::PlaceButtons:
+        break;
+    }
+    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Alarm"));
+    if (!pages.isEmpty()) {
+        placeFunctionButtons(pages);
+        changeBtnState();
     }
 }
 
 void kvAlarmWidget::showAlarmConfigBtn(const QJsonArray &pages)
+{
+    placeFunctionButtons(pages);
+    if (!currentDevice())
+        return;
+    m_bRefresh = true;
+    m_funcIndex = FaceGroups;
+    changeBtnState();
+    sendHttpReq(kTypeGroupGet);
+}
+
+void kvAlarmWidget::placeFunctionButtons(const QJsonArray &pages)
 {
     for (KvFaceDevBtn *b : m_buttons)
         b->hide();
@@ -732,12 +765,8 @@ void kvAlarmWidget::showAlarmConfigBtn(const QJsonArray &pages)
         gridLayout_3->addWidget(b, row, columns[row]++);
         b->show();
     }
-    if (!currentDevice())
-        return;
-    m_bRefresh = true;
-    m_funcIndex = FaceGroups;
-    changeBtnState();
-    sendHttpReq(kTypeGroupGet);
+    if (DeviceIteminfo *dev = currentDevice())
+        m_menuLayout.laidOutFor(dev->deviceId());
 }
 
 void kvAlarmWidget::changeBtnState()

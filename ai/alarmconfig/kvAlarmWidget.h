@@ -6,6 +6,7 @@
 // read and write goes over the device's HTTP JSON interface under the busy
 // dialog; settings are copied to other channels and to other devices.
 #include "kvAlarmConfigRules.h"
+#include "kvSetupDeviceList.h"
 
 #include <QIcon>
 #include <QJsonObject>
@@ -210,6 +211,8 @@ private:
     void changeBtnState();
     void AnalyzeAlarmConfig();
     void showAlarmConfigBtn(const QJsonArray &pages);
+    void placeFunctionButtons(const QJsonArray &pages);
+    void devicePageArrived();
     void drowTable();
     void message(int textId, bool success);
     void clearStores();
@@ -251,6 +254,7 @@ private:
     QPointer<DeviceIteminfo> m_attached;
     quint64 m_returnDevId = 0;
     bool m_hasReturnDev = false;
+    kvaisetup::MenuLayout m_menuLayout;
     int m_funcIndex = -1;
     bool m_bCopying = false;
     bool m_bRefresh = false;

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QWidget>
 
@@ -32,6 +33,30 @@ DeviceIteminfo *deviceById(quint64 id)
 {
     KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
     return model ? model->getDevItemByID(id) : nullptr;
+}
+
+QJsonArray menuPages(const QJsonArray &aiMenu, const QString &title)
+{
+    for (const QJsonValue &entry : aiMenu) {
+        const QJsonObject o = entry.toObject();
+        if (o.value(QStringLiteral("title")).toString() == title)
+            return o.value(QStringLiteral("pages")).toArray();
+    }
+    return QJsonArray();
+}
+
+void MenuLayout::laidOutFor(quint64 deviceId)
+{
+    m_deviceId = deviceId;
+    m_laidOut = true;
+}
+
+MenuLayout::Arrival MenuLayout::arrival(quint64 deviceId, bool copying, bool busy) const
+{
+    // A menu already laid out stays as the operator works it.
+    if (copying || (m_laidOut && m_deviceId == deviceId))
+        return Ignore;
+    return busy ? PlaceButtons : PlaceAndLoad;
 }
 
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)

@@ -3,6 +3,7 @@
 // order, a look-up by ID, what a copy between recorders starts from (the
 // chosen row and the names of every row), and the shell's message line,
 // waiting dialog and language.
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,28 @@ DeviceIteminfo *deviceById(quint64 id);
 // The copy source (current row, else the first) and the names of all rows.
 // False when the list has fewer than two rows or the source has no name.
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names);
+// The "pages" of the first entry of a device's AI menu whose "title" is
+// `title` (exact); empty when there is none or it lists no pages.
+QJsonArray menuPages(const QJsonArray &aiMenu, const QString &title);
+// Which recorder's AI menu a window's function buttons are laid out for,
+// and what the window does when the current recorder's menu arrives (some
+// time after its login, maybe after the window chose it).
+class MenuLayout {
+public:
+    enum Arrival {
+        Ignore = 1,   // a copy walks other recorders, or the menu is laid out already
+        PlaceButtons, // a load or save runs: its answers stay on their page
+        PlaceAndLoad, // lay out the functions and load the first one
+    };
+    void laidOutFor(quint64 deviceId);
+    void forget() { m_laidOut = false; }
+    Arrival arrival(quint64 deviceId, bool copying, bool busy) const;
+
+private:
+    quint64 m_deviceId = 0;
+    bool m_laidOut = false;
+};
+
 // The (column, row) of a shown widget in the grid; (-1, -1) when hidden or not in it.
 QPoint gridCell(QGridLayout *grid, QWidget *widget);
 // A function button at least minWidth wide whose caption is never cut

@@ -341,6 +341,7 @@ void kvSetupWidget::updataDevLogin(quint64 id)
         stopStream();
         detachDevice();
     }
+    m_menuLayout.forget();
     resetToFirstPage();
     if (m_env.stopWait)
         m_env.stopWait();
@@ -356,6 +357,7 @@ void kvSetupWidget::attachDevice(DeviceIteminfo *dev)
     m_attached = dev;
     connect(dev, &DeviceIteminfo::sendHttpObjSigSetupWidget, this, &kvSetupWidget::HttpRespSlot, Qt::UniqueConnection);
     connect(dev, &DeviceIteminfo::DevLogout, this, &kvSetupWidget::logoutStreamstop, Qt::UniqueConnection);
+    connect(dev, &DeviceIteminfo::devicePageArrived, this, &kvSetupWidget::devicePageArrived, Qt::UniqueConnection);
 }
 
 void kvSetupWidget::detachDevice()
@@ -363,6 +365,7 @@ void kvSetupWidget::detachDevice()
     if (m_attached) {
         disconnect(m_attached, &DeviceIteminfo::sendHttpObjSigSetupWidget, this, &kvSetupWidget::HttpRespSlot);
         disconnect(m_attached, &DeviceIteminfo::DevLogout, this, &kvSetupWidget::logoutStreamstop);
+        disconnect(m_attached, &DeviceIteminfo::devicePageArrived, this, &kvSetupWidget::devicePageArrived);
     }
     m_attached = nullptr;
     m_hasCurDev = false;
@@ -385,6 +388,7 @@ void kvSetupWidget::OnSingleClicked(QListWidgetItem *item)
     m_bCopying = false;
     m_bRefreshing = false;
     m_bSaving = false;
+    m_menuLayout.forget();
     AnalyzeAlarmConfig();
 }
 

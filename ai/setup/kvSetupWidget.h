@@ -4,6 +4,8 @@
 // pages, the load/save/copy requests of every page over the recorder's HTTP
 // interface, and a small live picture of the channel a page works on.
 
+#include "kvSetupDeviceList.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QJsonObject>
@@ -149,6 +151,8 @@ private:
     void refreshTimeOut();
     void AnalyzeAlarmConfig();
     void showAlarmConfigBtn(const QJsonArray &pages);
+    void placeFunctionButtons(const QJsonArray &pages);
+    void devicePageArrived();
     void getNextHttp();
     void getOnlineChannels(const QJsonObject &reply);
     void copyDevRes(bool ok, const QString &reason);
@@ -172,6 +176,7 @@ private:
     QPointer<DeviceIteminfo> m_attached;
     quint64 m_copyOriginId = 0;
     bool m_hasCopyOrigin = false;
+    kvaisetup::MenuLayout m_menuLayout;
     void *m_previewHandle = nullptr;
     QPointer<QObject> m_previewSession;
     int m_httpTimeoutSec = kDefaultHttpTimeoutSec;

@@ -243,20 +243,48 @@ void kvSetupWidget::refreshTimeOut()
 void kvSetupWidget::AnalyzeAlarmConfig()
 {
     DeviceIteminfo *dev = currentDevice();
-    if (!dev || dev->m_devicePage.isEmpty())
+    if (!dev)
         return;
-    for (const QJsonValue &entry : dev->m_devicePage) {
-        const QJsonObject o = entry.toObject();
-        if (o.value(QStringLiteral("title")).toString() != QLatin1String("Setup"))
-            continue;
-        const QJsonArray pages = o.value(QStringLiteral("pages")).toArray();
-        if (!pages.isEmpty())
-            showAlarmConfigBtn(pages);
+    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Setup"));
+    if (!pages.isEmpty())
+        showAlarmConfigBtn(pages);
+}
+
+// The recorder answers its AI menu some time after its login: a window that
+// chose it before then lays out its functions now.
+void kvSetupWidget::devicePageArrived()
+{
+    DeviceIteminfo *dev = currentDevice();
+    if (!dev || sender() != dev)
         return;
+    switch (m_menuLayout.arrival(dev->deviceId(), m_bCopying, m_bRefreshing || m_bSaving)) {
+    case kvaisetup::MenuLayout::Ignore:
+        return;
+    case kvaisetup::MenuLayout::PlaceAndLoad:
+        AnalyzeAlarmConfig();
+        return;
+    case kvaisetup::MenuLayout::PlaceButtons:
+        break;
     }
+    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Setup"));
+    if (!pages.isEmpty())
+        placeFunctionButtons(pages);
 }
 
 void kvSetupWidget::showAlarmConfigBtn(const QJsonArray &pages)
+{
+    placeFunctionButtons(pages);
+    if (!currentDevice())
+        return;
+    m_bRefreshing = true;
+    m_curFuncIndex = 0;
+    changeBtnState();
+    if (m_pages[FD].clear)
+        m_pages[FD].clear();
+    sendHttpReq(rangeCode(FD));
+}
+
+void kvSetupWidget::placeFunctionButtons(const QJsonArray &pages)
 {
     for (KvFaceDevBtn *button : m_buttons)
         button->hide();
@@ -278,14 +306,8 @@ void kvSetupWidget::showAlarmConfigBtn(const QJsonArray &pages)
         m_buttonGrid->addWidget(button, row, columns[row]++, 1, 1);
         button->show();
     }
-    if (!currentDevice())
-        return;
-    m_bRefreshing = true;
-    m_curFuncIndex = 0;
-    changeBtnState();
-    if (m_pages[FD].clear)
-        m_pages[FD].clear();
-    sendHttpReq(rangeCode(FD));
+    if (DeviceIteminfo *dev = currentDevice())
+        m_menuLayout.laidOutFor(dev->deviceId());
 }
 
 void kvSetupWidget::getOnlineChannels(const QJsonObject &reply)

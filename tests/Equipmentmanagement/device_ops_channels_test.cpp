@@ -197,6 +197,46 @@ TEST_F(DeviceChannelTest, device_page_scan_stops_at_display_and_reads_ai_and_int
     EXPECT_EQ(device->m_intelligentPageKind, 0);
 }
 
+// Windows opened before the menu came wait for this signal; it is given
+// only when a reply set the AI menu.
+TEST_F(DeviceChannelTest, the_device_says_its_ai_menu_arrived_only_when_a_reply_set_it)
+{
+    const QJsonArray aiSub{QJsonObject{{QStringLiteral("title"), QStringLiteral("Alarm")}}};
+    const QJsonObject ai = item(QStringLiteral("AI"), aiSub);
+    const QJsonObject display = item(QStringLiteral("Display"), QJsonArray());
+    struct Row {
+        const char *name;
+        QJsonObject reply; // empty: the device never answers
+        int arrivals;
+        QJsonArray menu;
+    };
+    const Row rows[] = {
+        {"the AI entry", devicePage(QJsonArray{ai, display}), 1, aiSub},
+        {"the AI entry after Display", devicePage(QJsonArray{display, ai}), 0, QJsonArray()},
+        {"no main", QJsonObject{{QStringLiteral("data"), QJsonObject()}}, 0, QJsonArray()},
+        {"no answer", QJsonObject(), 0, QJsonArray()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        device->m_devicePage = QJsonArray();
+        replies.clear();
+        silent.clear();
+        if (row.reply.isEmpty())
+            silent << QStringLiteral("/API/Login/DevicePage/Get");
+        else
+            replies.insert(QStringLiteral("/API/Login/DevicePage/Get"), row.reply);
+        QSignalSpy arrived(device.get(), &DeviceIteminfo::devicePageArrived);
+        const int asked = server.requests.size();
+        device->getDevicePage();
+        ASSERT_TRUE(wait([&] { return server.requests.size() == asked + 1; }));
+        if (row.reply.isEmpty())
+            advanceSeconds(22);
+        ASSERT_TRUE(wait([&] { return device->m_networkSerial->size() == 0; }));
+        EXPECT_EQ(arrived.count(), row.arrivals);
+        EXPECT_EQ(device->m_devicePage, row.menu);
+    }
+}
+
 struct NameMaxRow {
     int devType;
     QJsonObject items; // entry "CH1"."items"

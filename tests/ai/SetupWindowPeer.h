@@ -3,6 +3,7 @@
 // HTTP clients talk to the device role of http_peers.py, each peer with its
 // own AI catalogue and request log.
 #include "DeviceIteminfo.h"
+#include "KvNetworkSerial.h"
 #include "KvTestSupport.h"
 #include "httpObj.h"
 
@@ -87,6 +88,49 @@ inline std::unique_ptr<DeviceIteminfo> makeRecorder(quint64 id, const QString &n
     dev->setStored(r);
     makeAiRecorder(dev.get(), port);
     return dev;
+}
+
+// The catalogue with the recorder's answer to its page menu request: an
+// "AI" entry with these sub-entries. Held: the answer waits until the
+// catalogue no longer says so; failed: the answer is no JSON.
+inline QJsonObject withDevicePage(QJsonObject catalogue, const QJsonArray &aiSub, bool held, bool failed = false)
+{
+    QJsonObject page{{QStringLiteral("main"),
+                      QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("AI")}, {QStringLiteral("sub"), aiSub}}}}};
+    if (held)
+        page.insert(QStringLiteral("hold"), true);
+    if (failed)
+        page.insert(QStringLiteral("answer"), QStringLiteral("failed"));
+    catalogue.insert(QStringLiteral("device_page"), page);
+    return catalogue;
+}
+
+inline void writeCatalogue(const QString &path, const QJsonObject &catalogue)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
+}
+
+// How often the recorder was asked for its page menu.
+inline int devicePageAsks(const QString &log)
+{
+    int n = 0;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return n;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        n += QJsonDocument::fromJson(line).object().contains(QStringLiteral("device_page")) ? 1 : 0;
+    return n;
+}
+
+// A recorder just logged in: its page menu has not come back yet, and its
+// request queue carries what the login asks next.
+inline void awaitDevicePage(DeviceIteminfo *dev)
+{
+    dev->m_devicePage = QJsonArray();
+    if (!dev->m_networkSerial)
+        dev->m_networkSerial = new KvNetworkSerial(dev);
 }
 
 // Starts the device role of the simulator with its AI catalogue and request

@@ -341,6 +341,121 @@ TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_win
     EXPECT_TRUE(saidLast("+" + aisetuptest::T(1236)));
 }
 
+// A recorder that has logged in and asked for its page menu, whose answer
+// the peer holds back; the window is opened on it before the answer comes.
+class SetupWindowMenuLater : public SetupWindowTest {
+protected:
+    const QStringList kMenu{"chn_ai_cd", "chn_ai_fd", "chn_ai_cc"};
+
+    DeviceIteminfo *openBeforeMenu(const QJsonObject &setup = QJsonObject())
+    {
+        startPeer();
+        catalogue = QJsonObject{{QStringLiteral("setup"), setup}};
+        setupwindowtest::writeCatalogue(peers[0].catalogue, setupwindowtest::withDevicePage(catalogue, menu(kMenu), true));
+        DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), 0);
+        setupwindowtest::awaitDevicePage(dev);
+        dev->getDevicePage(); // what the login asks
+        EXPECT_TRUE(kvtest::waitUntil([&] { return setupwindowtest::devicePageAsks(peers[0].log) == 1; }, 10000));
+        makeWindow();
+        click(1);
+        return dev;
+    }
+    void answerMenu(bool failed = false)
+    {
+        setupwindowtest::writeCatalogue(peers[0].catalogue,
+                                        setupwindowtest::withDevicePage(catalogue, menu(kMenu), false, failed));
+    }
+    // The reply of the menu request was handled: the device empties its
+    // queue just before it handles the reply, in the same call.
+    bool menuAnswered(DeviceIteminfo *dev)
+    {
+        return kvtest::waitUntil([&] { return dev->m_networkSerial->size() == 0; }, 20000);
+    }
+    void expectMenuLaidOut()
+    {
+        EXPECT_EQ(window->buttonCell(kvSetupWidget::CD), QPoint(0, 0));
+        EXPECT_EQ(window->buttonCell(kvSetupWidget::FD), QPoint(1, 0));
+        EXPECT_EQ(window->buttonCell(kvSetupWidget::CC), QPoint(2, 0));
+        for (int f : {kvSetupWidget::PVD, kvSetupWidget::PID, kvSetupWidget::LCD, kvSetupWidget::HeatMap,
+                      kvSetupWidget::QD, kvSetupWidget::LPD, kvSetupWidget::RSD, kvSetupWidget::Schedule})
+            EXPECT_EQ(window->buttonCell(f), QPoint(-1, -1)) << f;
+    }
+
+    QJsonObject catalogue;
+};
+
+TEST_F(SetupWindowMenuLater, the_functions_of_a_menu_that_comes_after_the_window_opened_are_laid_out_and_loaded)
+{
+    DeviceIteminfo *dev = openBeforeMenu();
+    // Nothing to lay out yet: nothing is asked.
+    EXPECT_EQ(window->currentDevice(), dev);
+    EXPECT_FALSE(window->refreshing());
+    EXPECT_TRUE(peers[0].paths().isEmpty());
+
+    answerMenu();
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236))) << peers[0].paths().join(' ').toStdString();
+    ASSERT_TRUE(settled());
+    expectMenuLaidOut();
+    EXPECT_EQ(peers[0].paths(), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
+    EXPECT_EQ(window->currentFunction(), kvSetupWidget::FD);
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::FD);
+
+    // The operator works another function; the menu of a later login does
+    // not pull the window back to the first one.
+    window->selectFunction(kvSetupWidget::CC);
+    ASSERT_TRUE(settled());
+    const int asked = peers[0].paths().size();
+    dev->getDevicePage();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return setupwindowtest::devicePageAsks(peers[0].log) == 2; }, 10000));
+    ASSERT_TRUE(menuAnswered(dev));
+    EXPECT_EQ(window->currentFunction(), kvSetupWidget::CC);
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::CC);
+    EXPECT_EQ(peers[0].paths().size(), asked);
+}
+
+// A failed menu answer is not asked again (the menu is read once a login):
+// the window stays as it was, and the next login's answer lays it out.
+TEST_F(SetupWindowMenuLater, a_failed_menu_leaves_the_window_unloaded_until_the_next_login_brings_one)
+{
+    DeviceIteminfo *dev = openBeforeMenu();
+    answerMenu(true);
+    ASSERT_TRUE(menuAnswered(dev));
+    EXPECT_TRUE(dev->m_devicePage.isEmpty());
+    EXPECT_EQ(setupwindowtest::devicePageAsks(peers[0].log), 1);
+    EXPECT_TRUE(peers[0].paths().isEmpty());
+    EXPECT_FALSE(window->refreshing());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+
+    answerMenu();
+    dev->getDevicePage(); // the next login
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236)));
+    ASSERT_TRUE(settled());
+    expectMenuLaidOut();
+    EXPECT_EQ(peers[0].paths(), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::FD);
+}
+
+// A function chosen before the menu came is still loading when it comes:
+// its load ends on its own page, the buttons move, the first function is
+// not loaded over it.
+TEST_F(SetupWindowMenuLater, a_menu_that_comes_during_a_load_moves_the_buttons_only)
+{
+    DeviceIteminfo *dev = openBeforeMenu(
+        QJsonObject{{"knobs", QJsonObject{{"/API/AI/Setup/CD/Range", QJsonObject{{"silence", true}}}}}});
+    window->setHttpTimeoutSec(std::max(1, kvtest::deadlineMs(3000) / 1000));
+    window->selectFunction(kvSetupWidget::CD);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peers[0].paths().contains("/API/AI/Setup/CD/Range"); }, 10000));
+    answerMenu();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !dev->m_devicePage.isEmpty(); }, 20000));
+    EXPECT_TRUE(window->refreshing()) << "the load ended before the menu came";
+    expectMenuLaidOut();
+    EXPECT_EQ(window->currentFunction(), kvSetupWidget::CD);
+    ASSERT_TRUE(saidLast(aisetuptest::T(208), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::CD);
+    EXPECT_EQ(peers[0].paths(), QStringList{"/API/AI/Setup/CD/Range"});
+}
+
 TEST_F(SetupWindowTest, a_drawn_counting_rule_and_a_schedule_edit_come_back_from_the_recorder_on_reload)
 {
     const int peer = startPeer();

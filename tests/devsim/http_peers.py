@@ -89,6 +89,12 @@ device:    the HTTP(S) JSON interface of a recorder (Digest login, cookie and
            a POST only with the session cookies and the CSRF token. Every
            request is logged with its cookies.
            Serial port and built-in alarm outputs: http_serial_peer.py.
+           Page menu: when the catalogue (KV_AI_CATALOGUE) has "device_page",
+           /API/Login/DevicePage/Get answers its "main" as the menu's items;
+           while its "hold" is true the answer waits (the catalogue is read
+           again until it is not, for two minutes at most); "answer":
+           "failed" answers HTTP 500 without JSON. Logged as
+           {"device_page": path}.
 speaker:   an IP speaker: the device role's login and session, described as
            "IP Speaker" (http_speaker_peer.py).
 helper:    the P2P relay helper ("/StartP2P", "/EventCheck", "/StopP2P", "/Check").
@@ -121,6 +127,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 import http_ai_peer
@@ -167,6 +174,8 @@ SESSION_COOKIE = "session=5f2c1e9d"
 CSRF_TOKEN = "tok-81af"
 # The device's JSON answers say what they are (the client reads only JSON typed so as JSON).
 JSON_TYPE = {"Content-Type": "application/json"}
+# How long a held page menu waits at most for the catalogue to let it go.
+DEVICE_PAGE_HOLD_LIMIT_S = 120
 SESSION_GENERATION = [0]
 REFUSED_AFTER_END = threading.Event()  # an ordinary request met the ended session
 TLS_CONTEXT = [None]  # the context that new connections are wrapped with
@@ -320,6 +329,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def device_page(self, path):
+        """The page menu of the catalogue's "device_page"."""
+        log({"device_page": path})
+        deadline = time.monotonic() + DEVICE_PAGE_HOLD_LIMIT_S
+        page = {}
+        while time.monotonic() < deadline:
+            # A catalogue read while the test rewrites it has no "device_page": still held.
+            page = http_ai_peer.catalogue().get("device_page")
+            if isinstance(page, dict) and not page.get("hold"):
+                break
+            page = {}
+            time.sleep(0.02)
+        if page.get("answer") == "failed":
+            return self.reply(500, "no menu")
+        main = page.get("main") if isinstance(page.get("main"), list) else []
+        return self.reply(200, json.dumps({"result": "success", "data": {"main": main}}), JSON_TYPE)
+
     def do_GET(self):
         self.handle_any("GET")
 
@@ -328,7 +354,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self, method):
         body = self.body()
-        log({"role": ARGS.role, "method": method, "path": self.path, "body": body,
+        log({"role": ARGS.role, "time": round(time.time(), 3), "method": method, "path": self.path, "body": body,
              "cookie": self.headers.get("Cookie", ""), "token": self.headers.get("X-csrftoken", ""),
              "authorization": self.headers.get("Authorization", ""), "host": self.headers.get("Host", "")})
         getattr(self, "role_" + ARGS.role)(method, body)
@@ -514,6 +540,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 data.update({"support_face_config": True, "support_human_vehicle_search": True})
                 data.update(http_ai_recorder_peer.ABILITIES)
             return self.reply(200, json.dumps({"data": data}))
+        if p == "/API/Login/DevicePage/Get" and isinstance(http_ai_peer.catalogue().get("device_page"), dict):
+            return self.device_page(p)
         if p == "/API/Login/DevicePage/Get" and opt("ai", False):
             # The AI menu: the alarm and the setup pages of every AI function.
             pages = ["chn_ai_fd", "chn_ai_pvd", "chn_ai_pid", "chn_ai_lcd", "chn_ai_cc", "chn_heat_map", "chn_ai_cd",

@@ -199,20 +199,35 @@ protected:
         return out;
     }
     void picture(const QString &what) { saveWholeScreen(QStringLiteral("%1_%2_%3.png").arg(picturePrefix, what, sizeText())); }
-    // What the recorder was asked, in order, and a picture of the screen,
-    // for a failure's message.
+    // What the recorder was asked, in order, beside its polls, and a picture
+    // of the screen, for a failure's message.
     std::string asked(const QString &what)
     {
         picture(QStringLiteral("failed_") + what);
+        const QStringList polls{QStringLiteral("/API/Event/Check"), QStringLiteral("/API/Login/Heartbeat"),
+                                QStringLiteral("/API/AI/processAlarm/Get")};
         QStringList paths;
+        int pollCount = 0;
+        double first = 0;
         QFile f(peerLog);
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray &line : f.readAll().split('\n')) {
                 const QJsonObject o = QJsonDocument::fromJson(line).object();
-                if (o.contains(QStringLiteral("path")))
-                    paths << o.value(QStringLiteral("method")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("path")).toString();
+                const QString path = o.value(QStringLiteral("path")).toString();
+                if (!o.contains(QStringLiteral("path")))
+                    continue;
+                const double time = o.value(QStringLiteral("time")).toDouble();
+                if (first == 0)
+                    first = time;
+                if (polls.contains(path))
+                    ++pollCount;
+                else
+                    paths << QStringLiteral("%1s %2 %3")
+                                 .arg(time - first, 0, 'f', 1)
+                                 .arg(o.value(QStringLiteral("method")).toString(), path);
             }
-        return "the recorder was asked: " + paths.mid(std::max(0, int(paths.size()) - 40)).join(QStringLiteral(", ")).toStdString();
+        return "the recorder was asked (beside " + std::to_string(pollCount) + " polls): " +
+               paths.mid(std::max(0, int(paths.size()) - 60)).join(QStringLiteral(", ")).toStdString();
     }
 
     QString peerLog;
@@ -341,7 +356,8 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     // AI Setup: the queue length page shows its settings from the recorder.
     id = openFromTree(QStringLiteral("AI Setup"), QStringLiteral("kvSetupWidget"));
     ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_BtnFDenable")); })) << output().right(3000).constData();
+    ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_BtnFDenable")); }))
+        << asked(QStringLiteral("setup_face_detection")) << "\n" << output().right(3000).constData();
     look(QStringLiteral("setup_face_detection"), id);
     ASSERT_TRUE(clickNamed(id, QStringLiteral("m_pBtnQD")));
     // The load ends with its notice, drawn as good news.

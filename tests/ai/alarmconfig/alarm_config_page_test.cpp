@@ -883,6 +883,117 @@ TEST_F(AlarmPage, a_login_update_after_the_current_device_was_deleted_falls_back
     EXPECT_FALSE(page->m_pBtnCopyDev->isEnabled());
 }
 
+// A recorder that has logged in and asked for its page menu, whose answer
+// the peer holds back; the page is opened on it before the answer comes.
+class AlarmPageMenuLater : public AlarmPage {
+protected:
+    static QJsonArray menuOf(const QStringList &pages) { return alarmMenu(pages); }
+    DeviceIteminfo *openBeforeMenu(const QJsonObject &cat, const QStringList &menu)
+    {
+        const int peer = startPeer(setupwindowtest::withDevicePage(cat, menuOf(menu), true));
+        DeviceIteminfo *dev = addRecorder(1, QStringLiteral("NVR"), peer, menu);
+        setupwindowtest::awaitDevicePage(dev);
+        dev->getDevicePage(); // what the login asks
+        EXPECT_TRUE(kvtest::waitUntil([&] { return setupwindowtest::devicePageAsks(peers[0].log) == 1; }, 10000));
+        makePage();
+        click(1);
+        return dev;
+    }
+    void answerMenu(const QJsonObject &cat, const QStringList &menu, bool failed = false)
+    {
+        setupwindowtest::writeCatalogue(peers[0].catalogue, setupwindowtest::withDevicePage(cat, menuOf(menu), false, failed));
+    }
+    // The reply of the menu request was handled: the device empties its
+    // queue just before it handles the reply, in the same call.
+    bool menuAnswered(DeviceIteminfo *dev)
+    {
+        return kvtest::waitUntil([&] { return dev->m_networkSerial->size() == 0; }, 20000);
+    }
+    bool groupsShown() const
+    {
+        return page->groupModel()->rowCount() == 5 && !page->m_FDtabelView->isHidden();
+    }
+    int groupReads() const { return int(peers[0].paths().count(QStringLiteral("/API/AI/FDGroup/Get"))); }
+};
+
+TEST_F(AlarmPageMenuLater, the_functions_of_a_menu_that_comes_after_the_page_opened_are_laid_out_and_loaded)
+{
+    DeviceIteminfo *dev = openBeforeMenu(catalogue(), {"alarm_ai_cd", "alarm_ai_fr"});
+    // Nothing to lay out yet: nothing is asked, the groups are not shown.
+    EXPECT_EQ(page->currentDevice(), dev);
+    EXPECT_FALSE(page->refreshing());
+    EXPECT_EQ(groupReads(), 0);
+    EXPECT_FALSE(groupsShown());
+
+    answerMenu(catalogue(), {"alarm_ai_cd", "alarm_ai_fr"});
+    ASSERT_TRUE(saidLast("+" + T(1236))) << peers[0].paths().join(' ').toStdString();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->buttonCell(CD), QPoint(0, 0));
+    EXPECT_EQ(page->buttonCell(FaceGroups), QPoint(1, 0));
+    for (int f : {FaceAttribute, HumanVehicle, Perimeter, LineCrossing, CrossCounting, FaceAttendance, QD, LPD, RSD})
+        EXPECT_EQ(page->buttonCell(f), QPoint(-1, -1)) << f;
+    EXPECT_EQ(page->currentFunction(), FaceGroups);
+    EXPECT_EQ(groupReads(), 1);
+    EXPECT_TRUE(groupsShown());
+    EXPECT_EQ(page->StackedWidget->currentIndex(), 0);
+
+    // The operator works another function; the menu of a later login does
+    // not pull the page back to the groups.
+    pressFunction(CD);
+    ASSERT_TRUE(settled());
+    dev->getDevicePage();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return setupwindowtest::devicePageAsks(peers[0].log) == 2; }, 10000));
+    ASSERT_TRUE(menuAnswered(dev));
+    EXPECT_EQ(page->currentFunction(), CD);
+    EXPECT_EQ(page->StackedWidget->currentIndex(), 1);
+    EXPECT_EQ(groupReads(), 1);
+}
+
+// A failed menu answer is not asked again (the menu is read once a login):
+// the page stays as it was, and the next login's answer lays it out.
+TEST_F(AlarmPageMenuLater, a_failed_menu_leaves_the_page_unloaded_until_the_next_login_brings_one)
+{
+    DeviceIteminfo *dev = openBeforeMenu(catalogue(), {"alarm_ai_qd", "alarm_ai_fr"});
+    answerMenu(catalogue(), {"alarm_ai_qd", "alarm_ai_fr"}, true);
+    ASSERT_TRUE(menuAnswered(dev));
+    EXPECT_TRUE(dev->m_devicePage.isEmpty());
+    EXPECT_EQ(setupwindowtest::devicePageAsks(peers[0].log), 1);
+    EXPECT_EQ(groupReads(), 0);
+    EXPECT_FALSE(page->refreshing());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+
+    answerMenu(catalogue(), {"alarm_ai_qd", "alarm_ai_fr"});
+    dev->getDevicePage(); // the next login
+    ASSERT_TRUE(saidLast("+" + T(1236)));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->buttonCell(QD), QPoint(0, 0));
+    EXPECT_EQ(page->buttonCell(FaceGroups), QPoint(1, 0));
+    EXPECT_EQ(page->buttonCell(CD), QPoint(-1, -1));
+    EXPECT_EQ(groupReads(), 1);
+    EXPECT_TRUE(groupsShown());
+}
+
+// A function pressed before the menu came is still loading when it comes:
+// its load ends on its own page, the buttons move, no group read starts.
+TEST_F(AlarmPageMenuLater, a_menu_that_comes_during_a_load_moves_the_buttons_only)
+{
+    const QJsonObject cat = catalogue(QJsonObject{{"/API/AI/Setup/CD/Range", QJsonObject{{"silence", true}}}});
+    DeviceIteminfo *dev = openBeforeMenu(cat, {"alarm_ai_cd", "alarm_ai_fr"});
+    page->setHttpTimeoutSec(std::max(1, kvtest::deadlineMs(3000) / 1000));
+    pressFunction(CD);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peers[0].paths().contains("/API/AI/Setup/CD/Range"); }, 10000));
+    answerMenu(cat, {"alarm_ai_cd", "alarm_ai_fr"});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !dev->m_devicePage.isEmpty(); }, 20000));
+    EXPECT_TRUE(page->refreshing()) << "the load ended before the menu came";
+    EXPECT_EQ(page->buttonCell(CD), QPoint(0, 0));
+    EXPECT_EQ(page->buttonCell(FaceGroups), QPoint(1, 0));
+    EXPECT_EQ(page->currentFunction(), CD);
+    ASSERT_TRUE(saidLast("-" + T(208), 60000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(page->StackedWidget->currentIndex(), 1);
+    EXPECT_EQ(groupReads(), 0);
+}
+
 } // namespace
 
 namespace {
