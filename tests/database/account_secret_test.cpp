@@ -216,11 +216,12 @@ TEST_F(AccountLogin, after_a_login_no_row_holds_a_typed_secret_or_its_earlier_fo
     addEarlier(QStringLiteral("guard"), 1, QStringLiteral("guard-pw"));
     addEarlier(QStringLiteral("night"), 1, QStringLiteral("night-pw"), false);
     KvUserPwdTable answers;
-    answers.setSecurityAnswer({{1, KvStoredPassword::encrypt(QStringLiteral("blue"))},
-                               {2, KvStoredPassword::encrypt(QStringLiteral("Rex"))}});
+    answers.setSecurityAnswer({{1, KvStoredPassword::encrypt(QStringLiteral("dark-blue"))},
+                               {2, KvStoredPassword::encrypt(QStringLiteral("Rex-the-dog"))}});
     ASSERT_TRUE(login(QStringLiteral("admin"), QStringLiteral("adm-pw")));
 
-    const QStringList secrets{"adm-pw", "guard-pw", "night-pw", "before", "blue", "Rex"};
+    // Six characters or more each, so that no salt or digest holds one by chance.
+    const QStringList secrets{"adm-pw", "guard-pw", "night-pw", "before", "dark-blue", "Rex-the-dog"};
     const QStringList values = column(QStringLiteral("SELECT Password FROM TUser"))
                                + column(QStringLiteral("SELECT LastLoginPwd FROM TUser"))
                                + column(QStringLiteral("SELECT Answer FROM TUserPwdSecurity"));
@@ -243,8 +244,8 @@ TEST_F(AccountLogin, after_a_login_no_row_holds_a_typed_secret_or_its_earlier_fo
     EXPECT_TRUE(login(QStringLiteral("night"), QStringLiteral("night-pw")));
     const QList<SecurityAnswer> stored = answers.getSecurityAnswer();
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("blue"), stored[0].Answer), V::Matched);
-    EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex"), stored[1].Answer), V::Matched);
+    EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("dark-blue"), stored[0].Answer), V::Matched);
+    EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex-the-dog"), stored[1].Answer), V::Matched);
 }
 
 TEST_F(AccountLogin, a_remembered_login_needs_the_remember_flag_and_an_unchanged_password)
