@@ -255,7 +255,7 @@ qint64 nowMs() { return kv::clock().monotonicMs(); }
 bool timedOut(qint64 sentMs, int timeoutSec)
 {
     const int bounded = qBound(0, timeoutSec, INT_MAX / 1000 - 1);
-    return nowMs() - sentMs >= kv::scaledMs((bounded + 1) * 1000);
+    return nowMs() - sentMs >= kv::netScaledMs((bounded + 1) * 1000);
 }
 
 QString timeStampQuery()

@@ -27,14 +27,35 @@ SystemClock &systemClock()
 // Null: the system clock.
 std::atomic<Clock *> g_clock{nullptr};
 
-int scaleFromEnvironment()
+int scaleFromEnvironment(const char *name)
 {
     bool ok = false;
-    const int v = qEnvironmentVariableIntValue("KV_TIME_SCALE", &ok);
-    return ok && v > 0 ? v : 1;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : 0;
 }
 
-std::atomic<int> g_scale{scaleFromEnvironment()};
+int ownScale()
+{
+    const int v = scaleFromEnvironment("KV_TIME_SCALE");
+    return v > 0 ? v : 1;
+}
+
+int netScale()
+{
+    const int v = scaleFromEnvironment("KV_NET_TIME_SCALE");
+    return v > 0 ? v : ownScale();
+}
+
+std::atomic<int> g_scale{ownScale()};
+std::atomic<int> g_netScale{netScale()};
+
+int divided(int ms, int scale)
+{
+    if (scale <= 1 || ms <= 0)
+        return ms;
+    const int r = ms / scale;
+    return r > 0 ? r : 1;
+}
 
 } // namespace
 
@@ -49,15 +70,14 @@ Clock &clock()
 void setClock(Clock *c) { g_clock.store(c); }
 
 int timeScale() { return g_scale.load(); }
-void setTimeScale(int divisor) { g_scale.store(divisor > 0 ? divisor : 1); }
-
-int scaledMs(int ms)
+void setTimeScale(int divisor)
 {
-    const int s = g_scale.load();
-    if (s <= 1 || ms <= 0)
-        return ms;
-    const int r = ms / s;
-    return r > 0 ? r : 1;
+    const int scale = divisor > 0 ? divisor : 1;
+    g_scale.store(scale);
+    g_netScale.store(scale);
 }
+
+int scaledMs(int ms) { return divided(ms, g_scale.load()); }
+int netScaledMs(int ms) { return divided(ms, g_netScale.load()); }
 
 } // namespace kv

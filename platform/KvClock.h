@@ -43,7 +43,13 @@ void setClock(Clock *clock);
 // them faster. The divisor comes from the environment variable KV_TIME_SCALE
 // (a whole number, 1 when unset) or from setTimeScale().
 int timeScale();
+// Sets the divisor of both scales below.
 void setTimeScale(int divisor);
 int scaledMs(int ms);
+// The limits a device's protocol sets, such as the time an HTTP request has
+// for its answer, run on a scale of their own: KV_NET_TIME_SCALE, else
+// KV_TIME_SCALE, else setTimeScale(). A client under test may run its own
+// waits fast and still give a loaded device its real time to answer.
+int netScaledMs(int ms);
 
 } // namespace kv
