@@ -722,20 +722,12 @@ void kvAlarmWidget::devicePageArrived()
     DeviceIteminfo *dev = currentDevice();
     if (!dev || sender() != dev)
         return;
-    switch (m_menuLayout.arrival(dev->deviceId(), m_bCopying, m_bRefresh || m_bSave)) {
-    case kvaisetup::MenuLayout::Ignore:
-        return;
-    case kvaisetup::MenuLayout::PlaceAndLoad:
-        AnalyzeAlarmConfig();
-        return;
-    case kvaisetup::MenuLayout::PlaceButtons:
-        break;
-    }
-    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Alarm"));
-    if (!pages.isEmpty()) {
-        placeFunctionButtons(pages);
-        changeBtnState();
-    }
+    m_menuLayout.arrived(*dev, QStringLiteral("Alarm"), m_bCopying, m_bRefresh || m_bSave,
+                         [this] { AnalyzeAlarmConfig(); },
+                         [this](const QJsonArray &pages) {
+                             placeFunctionButtons(pages);
+                             changeBtnState();
+                         });
 }
 
 void kvAlarmWidget::showAlarmConfigBtn(const QJsonArray &pages)

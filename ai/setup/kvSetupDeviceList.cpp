@@ -59,6 +59,24 @@ MenuLayout::Arrival MenuLayout::arrival(quint64 deviceId, bool copying, bool bus
     return busy ? PlaceButtons : PlaceAndLoad;
 }
 
+void MenuLayout::arrived(const DeviceIteminfo &device, const QString &title, bool copying, bool busy,
+                         const std::function<void()> &placeAndLoad,
+                         const std::function<void(const QJsonArray &)> &placeButtons) const
+{
+    switch (arrival(device.deviceId(), copying, busy)) {
+    case Ignore:
+        return;
+    case PlaceAndLoad:
+        placeAndLoad();
+        return;
+    case PlaceButtons:
+        break;
+    }
+    const QJsonArray pages = menuPages(device.m_devicePage, title);
+    if (!pages.isEmpty())
+        placeButtons(pages);
+}
+
 bool copySourceAndNames(QListWidget *list, QString &source, QStringList &names)
 {
     if (list->count() < 2)

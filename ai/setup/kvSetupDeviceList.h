@@ -10,6 +10,8 @@
 
 #include <QPoint>
 
+#include <functional>
+
 class DeviceIteminfo;
 class KvFaceDevBtn;
 class QGridLayout;
@@ -41,6 +43,11 @@ public:
     void laidOutFor(quint64 deviceId);
     void forget() { m_laidOut = false; }
     Arrival arrival(quint64 deviceId, bool copying, bool busy) const;
+    // Acts on the arrival of `device`'s menu: placeAndLoad(), or
+    // placeButtons() with the pages under `title` when it lists any.
+    void arrived(const DeviceIteminfo &device, const QString &title, bool copying, bool busy,
+                 const std::function<void()> &placeAndLoad,
+                 const std::function<void(const QJsonArray &)> &placeButtons) const;
 
 private:
     quint64 m_deviceId = 0;

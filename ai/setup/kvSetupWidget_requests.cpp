@@ -257,18 +257,9 @@ void kvSetupWidget::devicePageArrived()
     DeviceIteminfo *dev = currentDevice();
     if (!dev || sender() != dev)
         return;
-    switch (m_menuLayout.arrival(dev->deviceId(), m_bCopying, m_bRefreshing || m_bSaving)) {
-    case kvaisetup::MenuLayout::Ignore:
-        return;
-    case kvaisetup::MenuLayout::PlaceAndLoad:
-        AnalyzeAlarmConfig();
-        return;
-    case kvaisetup::MenuLayout::PlaceButtons:
-        break;
-    }
-    const QJsonArray pages = kvaisetup::menuPages(dev->m_devicePage, QStringLiteral("Setup"));
-    if (!pages.isEmpty())
-        placeFunctionButtons(pages);
+    m_menuLayout.arrived(*dev, QStringLiteral("Setup"), m_bCopying, m_bRefreshing || m_bSaving,
+                         [this] { AnalyzeAlarmConfig(); },
+                         [this](const QJsonArray &pages) { placeFunctionButtons(pages); });
 }
 
 void kvSetupWidget::showAlarmConfigBtn(const QJsonArray &pages)
