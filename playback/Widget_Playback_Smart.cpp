@@ -333,8 +333,11 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     });
     connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
         m_window->setVideoSpeed(code);
-        // A speed the device refuses leaves the window at its own.
+        // A speed the device refuses leaves the window, its button and its
+        // play state as they were.
         updateSpeedIcon(m_window->speed());
+        if (m_window->speed() != code)
+            return;
         setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
     });
     connect(m_btnSearchConfig, &QPushButton::clicked, this,

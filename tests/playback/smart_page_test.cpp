@@ -358,6 +358,19 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
     FakeSdk::instance().script("kv_set_play_mode", nullptr);
     EXPECT_EQ(page->window()->speed(), 9);
     EXPECT_EQ(speedButton->property("picture").toString(), QStringLiteral("playback/faster_16"));
+    // Back at normal speed, a refused speed leaves the play state and its button too.
+    speeds->button(Widget_Playback_PlayControl::kNormal)->click();
+    ASSERT_EQ(page->window()->speed(), Widget_Playback_PlayControl::kNormal);
+    const int normalState = page->playState();
+    const QString playTip = page->button(QStringLiteral("m_pBtnPlay"))->toolTip();
+    const QString normalPicture = speedButton->property("picture").toString();
+    FakeSdk::instance().script("kv_set_play_mode", [](FakeCall &) { return std::intptr_t(-1); });
+    speeds->button(9)->click();
+    FakeSdk::instance().script("kv_set_play_mode", nullptr);
+    EXPECT_EQ(page->window()->speed(), Widget_Playback_PlayControl::kNormal);
+    EXPECT_EQ(page->playState(), normalState);
+    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlay"))->toolTip(), playTip) << "the play button turned";
+    EXPECT_EQ(speedButton->property("picture").toString(), normalPicture);
     speedButton->click();
     EXPECT_FALSE(speeds->isVisible());
 
