@@ -419,16 +419,21 @@ void kvWebPage::recvFromWeb(const QString &msg)
     Json::Value root;
     if (!kvweb::parseJson(msg.toStdString(), root) || !root.isObject())
         return;
-    devBase *conn = getConn();
-    kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!conn || !wrap)
-        return;
     const Json::Value messageValue = root.get("message", 0);
     const Json::Value optValue = root.get("optType", -1);
     if (!messageValue.isIntegral() || !optValue.isIntegral())
         return;
     const int message = kvweb::toInt(messageValue);
     const int opt = kvweb::toInt(optValue);
+    devBase *conn = getConn();
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    if (!conn || !wrap) {
+        // A query that cannot go out is answered as a failed one: the page
+        // counts on one answer for each query it asked.
+        if (opt == 0)
+            sendErrno(0, message);
+        return;
+    }
     if (opt == 1) {
         const Json::Value data = root.get("data", Json::Value());
         // A setting needs its parameter text; without one nothing is sent.

@@ -519,6 +519,40 @@ TEST_F(WebPage, parameter_queries_and_settings_answer_the_page)
     EXPECT_FALSE(byPage.contains(717));
 }
 
+// Offline, a query of the page is answered as failed at once (the page
+// waits for one answer per query); a setting is not sent.
+TEST_F(WebPage, a_query_while_the_device_is_offline_is_answered_as_failed)
+{
+    openResourcePage();
+    int queries = 0;
+    FakeSdk::instance().script("kv_query_param", [&queries](FakeCall &) {
+        ++queries;
+        return std::intptr_t(0);
+    });
+    device->m_connectStatus = 0;
+    pageSendsText(QJsonObject{{"message", 508}, {"optType", 0}, {"data", "{}"}});
+    pageSendsText(QJsonObject{{"message", 715}, {"optType", 1}, {"data", R"({"v":1})"}});
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            for (const QJsonObject &m : messages())
+                if (m.value("MainType").toInt(-1) == 5)
+                    return true;
+            return false;
+        },
+        kWaitMs));
+    settle();
+    QList<QJsonObject> params;
+    for (const QJsonObject &m : messages())
+        if (m.value("MainType").toInt(-1) == 5)
+            params << m;
+    ASSERT_EQ(params.size(), 1);
+    EXPECT_EQ(QJsonDocument(params[0]).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"Data":{"Page":508,"ParamData":"err"},"MainType":5,"SubType":0})"));
+    EXPECT_EQ(queries, 0);
+    device->m_connectStatus = 1;
+}
+
 TEST_F(WebPage, device_results_posted_to_the_window_reach_the_page)
 {
     openResourcePage();
