@@ -269,6 +269,7 @@ protected:
 
 private:
     void fitPtzDialog();
+    void placePtzDialog();
     // The preset panel of page 1 for a channel of the line's own device: the
     // interval range of the device kind and the channel's preset dwells; the
     // dialog is fitted again to the longer range text.

@@ -186,19 +186,7 @@ void VideoControlBarManager::switchPtzPage(int page)
     m_ptzPage = page;
     m_pPtzStack->setCurrentIndex(page);
     fitPtzDialog();
-    if (QWidget *top = m_pControlBar ? m_pControlBar->window() : window()) {
-        const QRect frame = top->frameGeometry();
-        QPoint target(frame.left(), frame.bottom() - m_pPtzDialog->height());
-        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry().adjusted(0, 0, -3, -3);
-            target.setX(std::min(std::max(target.x(), 0), area.right()));
-            target.setY(std::min(std::max(target.y(), 0), area.bottom()));
-        }
-        m_pPtzDialog->move(target);
-    }
+    placePtzDialog();
     // PTZ and the fisheye dialog do not share a window: the operator chooses.
     if (m_pSelVideo) {
         PreviewVideo *sel = m_pSelVideo->video();
@@ -215,6 +203,24 @@ void VideoControlBarManager::switchPtzPage(int page)
     m_pPtzDialog->show();
     m_pPtzDialog->raise();
     m_bPtzOpening = false;
+}
+
+// The dialog ends at the bottom left of its window, inside the screen.
+void VideoControlBarManager::placePtzDialog()
+{
+    if (QWidget *top = m_pControlBar ? m_pControlBar->window() : window()) {
+        const QRect frame = top->frameGeometry();
+        QPoint target(frame.left(), frame.bottom() - m_pPtzDialog->height());
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry().adjusted(0, 0, -3, -3);
+            target.setX(std::min(std::max(target.x(), 0), area.right()));
+            target.setY(std::min(std::max(target.y(), 0), area.bottom()));
+        }
+        m_pPtzDialog->move(target);
+    }
 }
 
 // The stack takes the shown page's least size, and the dialog, whose frame was
@@ -338,7 +344,10 @@ void VideoControlBarManager::showSessionPresetPanel(kvChannelData *channel, bool
     switchPtzPage(1);
     m_pPtzCtrl->setIpcMinInterval(ipc);
     m_pPtzCtrl->SetAllCruise(channel->m_presetTimes);
+    // Sized and placed again with its texts: a longer range text may make it
+    // taller, and it still ends at the bottom of its window.
     fitPtzDialog();
+    placePtzDialog();
 }
 
 int VideoControlBarManager::pageForRange(const QJsonObject &d, bool tolva)

@@ -1280,6 +1280,12 @@ TEST_F(PtzBar, the_session_way_dialog_holds_the_whole_interval_range)
         EXPECT_GE(panel->label_8->width(), panel->label_8->sizeHint().width());
         const QRect shown(panel->label_8->mapTo(m->ptzDialog(), QPoint(0, 0)), panel->label_8->size());
         EXPECT_TRUE(m->ptzDialog()->rect().contains(shown));
+        // Sized for its texts, it still ends at the bottom left of the window.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -3, -3);
+        const QRect top = page.window()->frameGeometry();
+        const QPoint target(std::min(std::max(top.left(), 0), area.right()),
+                            std::min(std::max(top.bottom() - m->ptzDialog()->height(), 0), area.bottom()));
+        EXPECT_EQ(m->ptzDialog()->pos(), target);
         if (!r.quarn && !r.fontPoints)
             m->ptzDialog()->grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_panel_page1_") +
                                         QString::fromLatin1(r.name) + QStringLiteral(".png"));
