@@ -666,10 +666,13 @@ TEST_F(PipelineTest, found_devices_with_a_p2p_id_are_stored_with_its_kind_in_the
         yard.p2pId.clear();
         online.addDevice(&gate);
         online.addDevice(&yard);
-        widget_device_table tab(nullptr, model.get());
-        tab.addOnlineDevice(online.toList(), QPoint(10, 10));
-        ASSERT_TRUE(waitDone(tab));
-        EXPECT_EQ(rows(QStringLiteral("SELECT Name, P2PID, LoginType FROM TDevice ORDER BY Name")), c.rows);
+        {
+            // The tab goes before the profile's model does.
+            widget_device_table tab(nullptr, model.get());
+            tab.addOnlineDevice(online.toList(), QPoint(10, 10));
+            ASSERT_TRUE(waitDone(tab));
+            EXPECT_EQ(rows(QStringLiteral("SELECT Name, P2PID, LoginType FROM TDevice ORDER BY Name")), c.rows);
+        }
         settings()->isTolva = false;
         endProfile();
         startProfile();
