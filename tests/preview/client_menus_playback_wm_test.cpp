@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -74,7 +75,43 @@ protected:
             return !calendarButtons(QStringLiteral("13")).isEmpty() && !fifths.isEmpty();
         }));
         std::sort(fifths.begin(), fifths.end(), [](const Item &a, const Item &b) { return a.rect.top() < b.rect.top(); });
-        ASSERT_TRUE(click(fifths.first().rect.center()));
+        const QRect fifth = fifths.first().rect;
+        // A click a loaded machine loses leaves another day picked: the 5th
+        // is pressed until it shows as the picked day, with the pointer moved
+        // off it so that its hover look does not count.
+        bool picked = false;
+        for (int tries = 0; tries < 3 && !picked; ++tries) {
+            ASSERT_TRUE(click(fifth.center()));
+            ASSERT_TRUE(moveTo(QPoint(fifth.left(), fifth.top() - 2 * fifth.height())));
+            picked = waitFor([&] { return dayShownPicked(fifth); }, kPictureMs / 2);
+        }
+        if (!picked)
+            saveWholeScreen(QStringLiteral("menu_walk_playback_day_not_picked_%1.png").arg(sizeText()));
+        ASSERT_TRUE(picked);
+    }
+    // The picked day's button is filled with the calendar's picked colour:
+    // inside its left edge it differs from both neighbours in its row, the
+    // 4th and the 6th (only one day is picked, so at most one of them looks
+    // the same way).
+    bool dayShownPicked(const QRect &day)
+    {
+        const auto inRow = [&](const QString &text) {
+            for (const Item &b : calendarButtons(text))
+                if (b.rect.top() == day.top())
+                    return b.rect;
+            return QRect();
+        };
+        const auto fill = [&](const QRect &r) {
+            const QImage px = r.isValid() ? grabRect(QRect(r.left() + 3, r.center().y(), 1, 1)) : QImage();
+            return px.isNull() ? QColor() : px.pixelColor(0, 0);
+        };
+        const auto apart = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+        };
+        const QColor own = fill(day);
+        const QColor before = fill(inRow(QStringLiteral("4")));
+        const QColor after = fill(inRow(QStringLiteral("6")));
+        return own.isValid() && before.isValid() && after.isValid() && apart(own, before) && apart(own, after);
     }
     // The first line of the time line shows a recording: a run of green
     // (normal) or yellow (motion) along its middle.
