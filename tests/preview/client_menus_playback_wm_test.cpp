@@ -47,10 +47,18 @@ protected:
     {
         return waitForItem([&](const Item &i) { return i.window == mainId && i.name == name; }, found);
     }
-    QList<Item> calendarButtons(const QString &text) const
+    // The calendar's buttons with that text in one reading of the client's
+    // geometry (`all`), or in a new one: a test that asks about two texts
+    // reads once, or the page can change between its two readings.
+    static QList<Item> calendarButtons(const QList<Item> &all, const QString &text)
     {
-        return items([&](const Item &i) { return i.cls == QLatin1String("KvCalendarButton") && i.text == text; });
+        QList<Item> out;
+        for (const Item &i : all)
+            if (i.cls == QLatin1String("KvCalendarButton") && i.text == text)
+                out << i;
+        return out;
     }
+    QList<Item> calendarButtons(const QString &text) const { return calendarButtons(items(), text); }
     // The calendar to the demo day: year page, 2024, month page, March, the 5th.
     void pickDemoDay()
     {
@@ -65,20 +73,24 @@ protected:
         ASSERT_TRUE(named(QStringLiteral("m_pMonthButton"), &b));
         ASSERT_TRUE(click(b.rect.center()));
         // The month page has buttons 1 to 12 only (a day page always shows a 13th).
+        QList<Item> march;
         ASSERT_TRUE(waitFor([&] {
-            return calendarButtons(QStringLiteral("13")).isEmpty() && calendarButtons(QStringLiteral("3")).size() == 1;
+            const QList<Item> all = items();
+            march = calendarButtons(all, QStringLiteral("3"));
+            return calendarButtons(all, QStringLiteral("13")).isEmpty() && march.size() == 1;
         }));
-        ASSERT_TRUE(click(calendarButtons(QStringLiteral("3")).first().rect.center()));
+        ASSERT_TRUE(click(march.first().rect.center()));
+        // The 5th of the day page, not May of a month page read just before.
         QList<Item> fifths;
         ASSERT_TRUE(waitFor([&] {
-            fifths = calendarButtons(QStringLiteral("5"));
-            return !calendarButtons(QStringLiteral("13")).isEmpty() && !fifths.isEmpty();
+            const QList<Item> all = items();
+            fifths = calendarButtons(all, QStringLiteral("5"));
+            return !calendarButtons(all, QStringLiteral("13")).isEmpty() && !fifths.isEmpty();
         }));
         std::sort(fifths.begin(), fifths.end(), [](const Item &a, const Item &b) { return a.rect.top() < b.rect.top(); });
         const QRect fifth = fifths.first().rect;
-        // A click a loaded machine loses leaves another day picked: the 5th
-        // is pressed until it shows as the picked day, with the pointer moved
-        // off it so that its hover look does not count.
+        // The 5th is pressed until it shows as the picked day, with the
+        // pointer moved off it so that its hover look does not count.
         bool picked = false;
         for (int tries = 0; tries < 3 && !picked; ++tries) {
             ASSERT_TRUE(click(fifth.center()));
