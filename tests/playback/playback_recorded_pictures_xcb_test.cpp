@@ -93,12 +93,16 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_t
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     QString clock;
     QDateTime shown;
-    ASSERT_TRUE(wait([&] {
+    const bool read = wait([&] {
         QCoreApplication::processEvents();
         clock = readClock(viewPicture(w));
         shown = QDateTime::fromString(clock, format);
         return shown.isValid();
-    })) << "picture " << clock.toStdString();
+    });
+    // What the display showed when the clock could not be read.
+    if (!read)
+        savePage(QStringLiteral("playback_recorded_pictures_unread.png"));
+    ASSERT_TRUE(read) << "picture " << clock.toStdString() << ", title " << w->titleTime().toStdString();
     const QDateTime title = QDateTime::fromString(w->titleTime(), format);
     ASSERT_TRUE(title.isValid()) << w->titleTime().toStdString();
     EXPECT_GE(shown.secsTo(title), 0) << clock.toStdString() << " " << w->titleTime().toStdString();
