@@ -107,8 +107,9 @@ protected:
     // the same way).
     bool dayShownPicked(const QRect &day)
     {
+        const QList<Item> all = items();
         const auto inRow = [&](const QString &text) {
-            for (const Item &b : calendarButtons(text))
+            for (const Item &b : calendarButtons(all, text))
                 if (b.rect.top() == day.top())
                     return b.rect;
             return QRect();
