@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -33,6 +34,12 @@ constexpr int kSealBroken = 3302;
 constexpr int kNoDevices = 2414;
 constexpr int kPasswordTitle = 3381; // the file's password, not a device's
 constexpr int kDevicesOnly = 3127;
+// What a file that is no device list is not (the password is asked first).
+constexpr int kJsonUnreadable = 3780;
+constexpr int kJsonEmpty = 3781;
+constexpr int kNotJsonText = 3782;
+constexpr int kNoSealedList = 3783;
+constexpr int kNoListInside = 3784;
 constexpr int kSaltLength = 32;
 constexpr int kIvLength = 12;
 constexpr int kTagLength = 16;
@@ -195,17 +202,30 @@ void widget_device_table::importByJson(const QString &path)
 
 void widget_device_table::ImportDevinfoJson(const QString &path, const QString &password)
 {
+    // Every stop says what the file is not: a silent end looks as if the
+    // import had run and found nothing new.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        jsonMessage(kJsonUnreadable);
         return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        jsonMessage(file.error() == QFileDevice::NoError ? kJsonEmpty : kJsonUnreadable);
+        return;
+    }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || doc.object().isEmpty())
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        jsonMessage(kNotJsonText);
         return;
+    }
     const QByteArray text = doc.object().value(QStringLiteral("data")).toString().toLatin1();
     static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
-    if (text.isEmpty() || text.size() % 4 != 0 || !base64.match(QString::fromLatin1(text)).hasMatch())
+    if (text.isEmpty() || text.size() % 4 != 0 || !base64.match(QString::fromLatin1(text)).hasMatch()) {
+        jsonMessage(kNoSealedList);
         return;
+    }
     const QByteArray sealed = QByteArray::fromBase64(text);
     if (sealed.size() <= kSaltLength + kIvLength + kTagLength) {
         jsonMessage(kSealBroken);
@@ -222,16 +242,20 @@ void widget_device_table::ImportDevinfoJson(const QString &path, const QString &
         return;
     }
     const QJsonDocument list = QJsonDocument::fromJson(QByteArray::fromStdString(plain), &error);
-    if (error.error != QJsonParseError::NoError || !list.isObject())
+    if (error.error != QJsonParseError::NoError || !list.isObject()) {
+        jsonMessage(kNoListInside);
         return;
+    }
     ParseJsonForDevList(list.object());
 }
 
 void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
 {
     const QJsonObject data = document.value(QStringLiteral("data")).toObject();
-    if (data.isEmpty() || !data.contains(QStringLiteral("Devices")) || data.value(QStringLiteral("Devices")).isNull())
+    if (data.isEmpty() || !data.contains(QStringLiteral("Devices")) || data.value(QStringLiteral("Devices")).isNull()) {
+        jsonMessage(kNoListInside);
         return;
+    }
     const QJsonArray devices = data.value(QStringLiteral("Devices")).toArray();
     if (devices.isEmpty()) {
         jsonMessage(kNoDevices);

@@ -13,6 +13,8 @@
 #include "Model_ServiceLocator.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -634,6 +636,96 @@ TEST_F(ListTest, json_edge_cases_no_devices_and_channels_without_groups)
     EXPECT_EQ(lastMessage(), LoadStringFromID(3127));
     ASSERT_TRUE(waitDevices(tab, 1));
     EXPECT_EQ(model->devices().first()->m_name, QStringLiteral("Lone"));
+}
+
+// ---- files that are no device list ---------------------------------------------------------------
+
+// Every import of a file that is no device list ends with a message that
+// says what the file is not (after the file password, for the JSON form),
+// and adds nothing.
+TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
+{
+    // A sealed file of our own, to cut short.
+    const QString whole = dir.filePath(QStringLiteral("whole.json"));
+    peer({QStringLiteral("seal-json"), whole, filePassword},
+         QJsonDocument(QJsonObject{{"data", QJsonObject{{"Devices", QJsonArray{QJsonObject{{"Devicename", "W"}}}}}}})
+             .toJson());
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray sealedText = wholeFile.readAll();
+    wholeFile.close();
+    QByteArray picture;
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&picture);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    QByteArray noise(50 * 1024 * 1024, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    const QByteArray exportedXml = QByteArrayLiteral(
+        "<?xml version=\"1.0\"?>\n<tree>\n <Devices DeviceName=\"A\" IP=\"127.0.0.8\" MediaPort=\"9000\"/>\n"
+        " <Groups GroupName=\"A\" ID=\"5\" ParentID=\"1\"/>\n</tree>\n");
+
+    struct Case {
+        const char *name;
+        QByteArray content; // written to the file unless sealed is set
+        const char *sealed; // a plain text the referee seals with the file password
+        bool folder;        // a folder of that name: it cannot be read as a file
+        int message;
+    };
+    const QList<Case> cases{
+        {"folder.json", {}, nullptr, true, 3780},
+        {"empty.json", {}, nullptr, false, 3781},
+        {"garbage.json", QByteArrayLiteral("\x01\x02garbage\xff{{"), nullptr, false, 3782},
+        {"truncated.json", sealedText.left(sealedText.size() / 2), nullptr, false, 3782},
+        {"large.json", noise, nullptr, false, 3782},
+        {"picture.json", picture, nullptr, false, 3782},
+        {"array.json", QByteArrayLiteral("[1, 2, 3]"), nullptr, false, 3782},
+        {"no-data.json", QByteArrayLiteral("{\"auth\": {\"version\": \"v1.0\"}}"), nullptr, false, 3783},
+        {"not-base64.json", QByteArrayLiteral("{\"data\": \"not base64!\"}"), nullptr, false, 3783},
+        {"sealed-text.json", {}, "plain words, no JSON", false, 3784},
+        {"sealed-no-devices.json", {}, "{\"data\": {\"Groups\": []}}", false, 3784},
+        {"empty.xml", {}, nullptr, false, 3781},
+        {"folder.xml", {}, nullptr, true, 3780},
+        {"picture.xml", picture, nullptr, false, 3785},
+        {"picture.png", picture, nullptr, false, 3785},
+        {"truncated.xml", exportedXml.left(exportedXml.size() - 20), nullptr, false, 3785},
+        {"drawing.xml",
+         QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>"),
+         nullptr, false, 3786},
+        {"empty-group.xml",
+         QByteArrayLiteral("<tree><Group><NO DeviceName=\"Old\" IP=\"127.0.0.9\" MediaPort=\"9000\"/></Group>"
+                           "<Group/></tree>"),
+         nullptr, false, 3787},
+    };
+    widget_device_table tab(nullptr, model.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else if (c.sealed) {
+            peer({QStringLiteral("seal-json"), path, filePassword}, QByteArray(c.sealed));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.content), c.content.size());
+        }
+        hideMessage();
+        importFrom(tab, path);
+        EXPECT_EQ(lastMessage(), LoadStringFromID(c.message));
+        EXPECT_TRUE(tab.pendingDevices().isEmpty());
+        EXPECT_TRUE(model->devices().isEmpty());
+    }
+    EXPECT_TRUE(deviceRows().isEmpty());
 }
 
 // ---- credentials and the merge -------------------------------------------------------------------
