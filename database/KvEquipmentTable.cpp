@@ -44,6 +44,16 @@ struct Savepoint {
     bool m_ok = false;
 };
 
+// Commits the job's transaction when it began one; a failed commit is rolled
+// back so that the connection is left without an open transaction.
+bool commitOrUndo(kvDataBase *db, bool begun)
+{
+    if (!begun || db->commitTransaction())
+        return true;
+    db->rollbackTransaction();
+    return false;
+}
+
 QString placeholders(const QStringList &columns)
 {
     QStringList out;
@@ -243,9 +253,14 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
             }
             sp.finish(ok);
         }
+        // The add is told only once it is on disk: rows of a failed commit
+        // are gone, and so are the ids they gave.
+        if (!commitOrUndo(db, begun) && ok) {
+            ok = false;
+            d->m_id = 0;
+            g->m_id = 0;
+        }
         kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Add, ok, guard);
-        if (begun)
-            db->commitTransaction();
     });
 }
 
@@ -262,6 +277,7 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
         qDebug() << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         const bool begun = db->beginTransaction();
         bool result = true;
+        QList<kvDeviceInfos *> inserted;
         for (auto it = batch->begin(); it != batch->end(); ++it) {
             kvDeviceInfos &entry = it.value();
             if (!entry.device || !entry.group) {
@@ -298,11 +314,21 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
                 }
             }
             sp.finish(true);
+            inserted << &entry;
+        }
+        // The devices are handed over only once they are on disk: a failed
+        // commit leaves none of this batch, and none of them gets its ids.
+        if (!commitOrUndo(db, begun)) {
+            result = false;
+            for (kvDeviceInfos *entry : qAsConst(inserted)) {
+                entry->device->m_id = 0;
+                entry->group->m_id = 0;
+                for (KvChannelRecord *c : entry->channels)
+                    c->m_id = 0;
+            }
         }
         kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::AddSeveral, result, guard);
         qDebug() << "end ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-        if (begun)
-            db->commitTransaction();
     });
 }
 

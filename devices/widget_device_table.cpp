@@ -19,6 +19,7 @@
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvEquipmentTable.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "QBarcode.h"
 #include "QDataBaseEvent.h"
@@ -75,6 +76,9 @@ constexpr int kAddTitle = 500;
 constexpr int kEditTitle = 593;
 constexpr int kLockedStatus = 12;
 constexpr int kAutoPreviewLabel = 2879;
+constexpr int kNoneStored = 3788;
+constexpr int kSomeNotStored = 3789;
+constexpr int kNotStoredMs = 3000;
 
 widget_device_table::DeviceDialogFactory &dialogFactory()
 {
@@ -512,7 +516,7 @@ void widget_device_table::customEvent(QEvent *event)
         return;
     auto *db = static_cast<QDataBaseEvent *>(event);
     if (db->operation() == DBOperationCode::AddSeveral) {
-        devicesInserted();
+        devicesInserted(db->result());
         return;
     }
     if (db->operation() == kAlarmConfigDone) {
@@ -840,9 +844,10 @@ void widget_device_table::addOnlineDevice(const QList<KvEquipment *> &found, QPo
         waiting->startWaitForDialg(pos.x(), pos.y(), kWaitSeconds);
 }
 
-void widget_device_table::devicesInserted()
+void widget_device_table::devicesInserted(bool stored)
 {
     const int n = m_pendingDevices.size();
+    int taken = 0;
     kvTreeModel *tree = kvdevices::groupTree();
     QList<QList<kvChannelData *>> alarmChannels;
     for (auto it = m_pendingDevices.begin(); it != m_pendingDevices.end(); ++it) {
@@ -869,8 +874,14 @@ void widget_device_table::devicesInserted()
         }
         // The models own them now.
         it.value().taken = true;
+        ++taken;
         alarmChannels << channels;
     }
+    // Devices the database did not keep (a failed insert or commit) are not
+    // added: the operator is told, as the add dialog has already closed.
+    if (!stored)
+        Msg()->setMsg(LoadStringFromID(taken == 0 ? kNoneStored : kSomeNotStored), false, 0, false, kNotStoredMs,
+                      true);
     if (m_pModel)
         m_pModel->SortDeviceList();
     if (tree)

@@ -248,7 +248,7 @@ private:
     QString freeImportName(const QString &base, int position, bool group) const;
     void writeReport();
 
-    void devicesInserted();
+    void devicesInserted(bool stored);
     void pipelineDone();
     void releasePending();
 

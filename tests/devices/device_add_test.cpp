@@ -534,6 +534,70 @@ TEST_F(PipelineTest, dialog_device_lands_in_base_db_tree_and_model_with_its_chan
     EXPECT_EQ(hooks.loginsAtCall, 1); // one device logs in at once
 }
 
+// A commit that fails (another connection holds base.db, past the client's
+// wait for it) adds nothing: no row, no device in the table or the tree, no
+// login, and the operator is told. The next add, once the file is free,
+// goes through on the same connection.
+TEST_F(PipelineTest, a_device_whose_commit_fails_is_not_added_and_the_operator_is_told)
+{
+    widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
+        return new Widget_Device_Add(device, parent);
+    });
+    QString typedName;
+    kvwidgets::setDialogRunner([&typedName](Dialog_Base *dialog) {
+        auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+        if (!add)
+            return int(ResultCancelled);
+        add->m_pDeviceName->setText(typedName);
+        add->m_pIpAddress->setText(QStringLiteral("127.0.0.1"));
+        add->m_pPort->setText(typedName == QLatin1String("Held") ? QStringLiteral("9000") : QStringLiteral("9001"));
+        add->m_pUserName->setText(QStringLiteral("admin"));
+        add->device->m_channelNum = 2;
+        add->m_pAddDevice->click();
+        return dialog->result();
+    });
+    widget_device_table tab(nullptr, model.get());
+    const int loginsBefore = FakeSdk::instance().count("kv_device_login_ex");
+
+    // A reader's open transaction keeps the commit from taking the file.
+    ASSERT_TRUE(dbtest::openDirect(QStringLiteral("holder"), QStringLiteral("SQLITECIPHER"), dbs->basePath(),
+                                   DataBaseWrap::defaultDatabasePassword()));
+    bool ok = false;
+    dbtest::column(QStringLiteral("holder"), QStringLiteral("BEGIN"), &ok);
+    ASSERT_TRUE(ok);
+    dbtest::column(QStringLiteral("holder"), QStringLiteral("SELECT count(*) FROM TDevice"), &ok);
+    ASSERT_TRUE(ok);
+    hideMessage();
+    typedName = QStringLiteral("Held");
+    ASSERT_TRUE(tab.addDevice());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 30000));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(3788));
+    dbtest::column(QStringLiteral("holder"), QStringLiteral("ROLLBACK"), &ok);
+    dbtest::closeDirect(QStringLiteral("holder"));
+
+    EXPECT_TRUE(model->devices().isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT Name FROM TDevice")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT Name FROM TGroup WHERE Name = 'Held'")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT NO FROM TGroupChannel")).isEmpty());
+    EXPECT_EQ(tree->getAllChannel(kvTreeModel::chType(0)).size(), 0);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), loginsBefore);
+    {
+        QMutexLocker lock(&hooks.mutex);
+        EXPECT_TRUE(hooks.channelIds.isEmpty());
+    }
+
+    hideMessage();
+    typedName = QStringLiteral("Free");
+    ASSERT_TRUE(tab.addDevice());
+    ASSERT_TRUE(waitDone(tab));
+    widget_device_table::setDeviceDialogFactory(nullptr);
+    EXPECT_NE(lastMessage(), LoadStringFromID(3788));
+    ASSERT_EQ(model->devices().size(), 1);
+    EXPECT_NE(model->devices().first()->m_id, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Port FROM TDevice")), QStringList{QStringLiteral("Free|9001")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM TGroupChannel")), QStringList{QStringLiteral("2")});
+}
+
 // One device typed by address and one by P2P identifier through the dialog:
 // each shows as a row of the device table, a group with its channels in the
 // tree and its rows in base.db.
