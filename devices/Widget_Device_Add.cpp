@@ -1,6 +1,7 @@
 #include "Widget_Device_Add.h"
 
 #include "CXmlLanguage.h"
+#include "KvAddressRules.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
@@ -39,6 +40,7 @@ enum Text {
     kTxtByAddress = 736, kTxtByP2P = 563, kTxtNoName = 573, kTxtNoAddress = 574, kTxtNoUser = 576,
     kTxtApostrophe = 577, kTxtNameUsed = 578, kTxtDeviceUsed = 579, kTxtNotQuad = 2339, kTxtLocked = 1192,
     kTxtWaiting = 2778, kTxtAddFailed = 2775, kTxtFirstPassword = 1693, kTxtOtherState = 1006,
+    kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792,
 };
 
 enum Protocol { kOwn = 0, kOnvif = 3, kWelgar = 6, kOstrevi = 7 };
@@ -80,6 +82,16 @@ bool isDottedQuad(const QString &address)
             return false;
     }
     return true;
+}
+
+// A port the device can listen on: 1 to 65535. The field's validator lets
+// larger numbers through while they are typed, and 16 bits would keep
+// 70000 as 4464.
+bool portInRange(const QString &text, int &port)
+{
+    bool ok = false;
+    port = text.trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535;
 }
 
 void showMessage(int id) { Msg()->setMsg(text(id), false, 0, false, Widget_Device_Add::kMessageMs, true); }
@@ -422,6 +434,11 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
         fail(m_pDeviceName, text(kTxtNoName));
         return false;
     }
+    // A name of blanks shows as nothing in the list and the tree.
+    if (name.trimmed().isEmpty()) {
+        fail(m_pDeviceName, text(kTxtBlankName));
+        return false;
+    }
     if (m_pIpAddress->text().isEmpty()) {
         fail(m_pIpAddress, text(kTxtNoAddress));
         return false;
@@ -452,7 +469,21 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
         int unused1 = 0, unused2 = 0;
         setDeviceLoginType(isAddress, kind, unused1, unused2, address);
     }
-    port = m_pPort->text().toInt();
+    // Every device reached by address needs an address it can be reached at
+    // and a port it listens on; a P2P device is reached by its identifier
+    // and keeps an empty port as 0.
+    if (kind == 0 && !kvaddress::isHostAddressOrName(address)) {
+        fail(m_pIpAddress, text(kTxtBadAddress));
+        return false;
+    }
+    if (kind == 0 || !m_pPort->text().trimmed().isEmpty()) {
+        if (!portInRange(m_pPort->text(), port)) {
+            fail(m_pPort, text(kTxtBadPort));
+            return false;
+        }
+    } else {
+        port = 0;
+    }
     QString other;
     bool used = false;
     if (kind != 0)

@@ -9,6 +9,8 @@
 #include "KvOnlineDevicesModel.h"
 #include "kvCustomTreeWidget.h"
 
+#include <QTest>
+
 #include <functional>
 
 namespace {
@@ -225,23 +227,27 @@ TEST_F(DeviceAddTest, checks_stop_at_the_first_failing_step_in_order)
 
 TEST_F(DeviceAddTest, accepted_record_carries_the_fields_and_p2p_kinds)
 {
+    // A device by address needs its port; a P2P device keeps an empty port
+    // field as port 0.
     struct Case {
         int loginIndex;
         const char *typed;
+        const char *port;
         int kind;
         const char *address;
         const char *p2pId;
+        int storedPort;
     };
-    for (const Case &c : QList<Case>{{0, " 10.0.0.5 ", 0, "10.0.0.5", ""},
-                                     {1, "cam.example.com", 0, "cam.example.com", ""},
-                                     {1, "cam.quiskddns.com", 12, "", "cam.quiskddns.com"},
-                                     {1, " XYZabcdefghijk2345 ", 11, "", "XYZabcdefghijk2345"}}) {
+    for (const Case &c : QList<Case>{{0, " 10.0.0.5 ", "80", 0, "10.0.0.5", "", 80},
+                                     {1, "cam.example.com", "65535", 0, "cam.example.com", "", 65535},
+                                     {1, "cam.quiskddns.com", "", 12, "", "cam.quiskddns.com", 0},
+                                     {1, " XYZabcdefghijk2345 ", "", 11, "", "XYZabcdefghijk2345", 0}}) {
         SCOPED_TRACE(c.typed);
         Widget_Device_Add dialog(nullptr, nullptr);
         dialog.setModel(model.get());
         dialog.m_pLoginType->setCurrentIndex(c.loginIndex);
-        fill(dialog, QStringLiteral(" Cam "), QString::fromLatin1(c.typed), QString(), QStringLiteral(" u "),
-             QStringLiteral(" p "));
+        fill(dialog, QStringLiteral(" Cam "), QString::fromLatin1(c.typed), QString::fromLatin1(c.port),
+             QStringLiteral(" u "), QStringLiteral(" p "));
         QObject *result = nullptr;
         QObject::connect(&dialog, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *o) {
             EXPECT_EQ(r, ResultAccepted);
@@ -254,12 +260,104 @@ TEST_F(DeviceAddTest, accepted_record_carries_the_fields_and_p2p_kinds)
         EXPECT_EQ(device->m_loginType, c.kind);
         EXPECT_EQ(device->m_address, QLatin1String(c.address));
         EXPECT_EQ(device->m_p2pId, QLatin1String(c.p2pId));
-        EXPECT_EQ(device->m_port, 0); // empty port field
+        EXPECT_EQ(device->m_port, c.storedPort);
         EXPECT_EQ(device->m_user, QStringLiteral(" u "));
         EXPECT_EQ(device->m_password, QStringLiteral(" p "));
         EXPECT_EQ(device->m_factoryType, 0);
         EXPECT_EQ(device->m_agreementType, LoadStringFromID(567));
         EXPECT_EQ(device->m_p2pIdChecked, c.kind != 0);
+    }
+}
+
+// Input the device could not be reached with is refused at the field it is
+// typed in, with what is wrong, in the add and in the edit dialog; the edited
+// device keeps what it had. The port is typed as an operator types it (its
+// validator lets 70000 through while it is typed).
+TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_device_kept)
+{
+    DeviceIteminfo *edited = addDevice(5, QStringLiteral("Hall"));
+    enum Field { None, Name, Address, Port };
+    struct Case {
+        bool edit;
+        const char *name;
+        int loginIndex;  // 0 by address, 1 by P2P id
+        int protocol;    // protocol data: 0 own, 3 ONVIF
+        const char *address;
+        const char *port;
+        Field field;     // where the refusal is shown (None: accepted)
+        int tip;
+        int storedPort;
+    };
+    const QList<Case> cases{
+        {false, "n", 0, 0, "127.0.0.9", "70000", Port, 3790, 0},
+        {false, "n", 0, 0, "127.0.0.9", "65536", Port, 3790, 0},
+        {false, "n", 0, 0, "127.0.0.9", "0", Port, 3790, 0},
+        {false, "n", 0, 0, "127.0.0.9", "", Port, 3790, 0},
+        {false, "n", 0, 0, "127.0.0.9", "65535", None, 0, 65535},
+        {false, "n", 0, 0, "127.0.0.9", "1", None, 0, 1},
+        {false, "n", 1, 0, "XYZabcdefghijk2345", "70000", Port, 3790, 0},
+        {false, "n", 1, 0, "XYZabcdefghijk2345", "", None, 0, 0},
+        {false, "n", 0, 0, "999.999.999.999", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "1.2.3", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "1.2.3.4.5", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "cam_1.example.com", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "cam .example.com", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "-cam.example.com", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "fe80::1:2", "80", None, 0, 80},
+        {false, "n", 0, 0, "2001:db8::7", "80", None, 0, 80},
+        {false, "n", 0, 0, "gggg::1", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "cam-7.example.com", "80", None, 0, 80},
+        {false, "n", 0, 0, "recorder", "80", None, 0, 80},
+        {false, "n", 0, 0, "\xe5\x90\x8d\xe5\x89\x8d.example", "80", None, 0, 80},
+        {false, "n", 1, 0, "999.999.999.999", "80", Address, 3791, 0}, // a dot makes it an address
+        {false, "n", 0, 3, "1.2.x.4", "80", None, 0, 80},
+        {false, "   ", 0, 0, "127.0.0.9", "80", Name, 3792, 0},
+        {true, "Hall", 0, 0, "10.0.0.6", "70000", Port, 3790, 0},
+        {true, "Hall", 0, 0, "999.999.999.999", "9000", Address, 3791, 0},
+        {true, "  ", 0, 0, "10.0.0.6", "9000", Name, 3792, 0},
+        {true, "Hall", 0, 0, "10.0.0.7", "8000", None, 0, 8000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
+                         .arg(c.edit ? "edit" : "add", QString::fromUtf8(c.name), QString::fromUtf8(c.address),
+                              QLatin1String(c.port))
+                         .toStdString());
+        QToolTip::hideText();
+        const QString nameBefore = edited->m_name;
+        const QString addressBefore = edited->m_address;
+        const quint16 portBefore = edited->m_port;
+        Widget_Device_Add dialog(c.edit ? edited : nullptr, nullptr);
+        dialog.setModel(model.get());
+        QPointer<DeviceIteminfo> record = dialog.device;
+        dialog.show();
+        dialog.m_pAgreementType->setCurrentIndex(dialog.m_pAgreementType->findData(c.protocol));
+        dialog.m_pLoginType->setCurrentIndex(c.loginIndex);
+        dialog.m_pDeviceName->setText(QString::fromUtf8(c.name));
+        dialog.m_pIpAddress->setText(QString::fromUtf8(c.address));
+        dialog.m_pPort->clear();
+        QTest::keyClicks(dialog.m_pPort, QLatin1String(c.port));
+        ASSERT_EQ(dialog.m_pPort->text(), QLatin1String(c.port)) << "the field did not take the typed port";
+        dialog.m_pUserName->setText(QStringLiteral("admin"));
+        QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+        dialog.m_pAddDevice->click();
+        if (c.field == None) {
+            ASSERT_EQ(done.size(), 1);
+            EXPECT_EQ(dialog.device->m_port, c.storedPort);
+            if (!c.edit)
+                delete record.data();
+            continue;
+        }
+        EXPECT_EQ(done.size(), 0);
+        EXPECT_EQ(QToolTip::text(), LoadStringFromID(c.tip));
+        QWidget *field = c.field == Name ? static_cast<QWidget *>(dialog.m_pDeviceName)
+                         : c.field == Address ? static_cast<QWidget *>(dialog.m_pIpAddress)
+                                              : static_cast<QWidget *>(dialog.m_pPort);
+        EXPECT_EQ(dialog.focusWidget(), field);
+        // The dialog keeps what was typed, the device what it had.
+        EXPECT_EQ(dialog.m_pPort->text(), QLatin1String(c.port));
+        EXPECT_EQ(edited->m_name, nameBefore);
+        EXPECT_EQ(edited->m_address, addressBefore);
+        EXPECT_EQ(edited->m_port, portBefore);
     }
 }
 

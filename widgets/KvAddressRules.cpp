@@ -1,0 +1,83 @@
+#include "KvAddressRules.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+
+constexpr int kMaxQuadPart = 255;
+constexpr int kMaxHostLength = 253;
+constexpr int kMaxLabelLength = 63;
+constexpr int kMaxLocalPartLength = 64;
+
+bool allDigitsAndDots(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isDigit() && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+bool isHostName(const QString &text)
+{
+    QString name = text;
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    // An internationalised name is checked in the form it goes out in.
+    const QString ace = QString::fromLatin1(QUrl::toAce(name));
+    if (ace.isEmpty() || ace.size() > kMaxHostLength)
+        return false;
+    static const QRegularExpression label(QStringLiteral("\\A[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\\z"));
+    for (const QString &part : ace.split(QLatin1Char('.'))) {
+        if (part.size() > kMaxLabelLength || !label.match(part).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool kvaddress::isIpv4(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    static const QRegularExpression number(QStringLiteral("\\A[0-9]{1,3}\\z"));
+    for (const QString &part : parts) {
+        if (!number.match(part).hasMatch() || part.toInt() > kMaxQuadPart)
+            return false;
+    }
+    return true;
+}
+
+bool kvaddress::isHostAddressOrName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text.contains(QLatin1Char(':'))) {
+        QHostAddress address;
+        return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    if (allDigitsAndDots(text))
+        return isIpv4(text);
+    return isHostName(text);
+}
+
+bool kvaddress::isMailAddress(const QString &text)
+{
+    const int at = text.lastIndexOf(QLatin1Char('@'));
+    if (at <= 0 || at == text.size() - 1)
+        return false;
+    const QString local = text.left(at);
+    const QString domain = text.mid(at + 1);
+    if (local.size() > kMaxLocalPartLength || local.startsWith(QLatin1Char('.')) || local.endsWith(QLatin1Char('.'))
+        || local.contains(QStringLiteral("..")))
+        return false;
+    // The characters of an unquoted local part; letters of any script count.
+    static const QRegularExpression localPart(QStringLiteral("\\A[\\p{L}\\p{N}!#$%&'*+/=?^_`{|}~.-]+\\z"));
+    if (!localPart.match(local).hasMatch())
+        return false;
+    return !allDigitsAndDots(domain) && isHostName(domain);
+}
