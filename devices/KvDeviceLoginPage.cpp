@@ -1,6 +1,7 @@
 #include "KvDeviceLoginPage.h"
 
 #include "CXmlLanguage.h"
+#include "KvAddressRules.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettingItem.h"
 #include "KvAccountForms.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QIntValidator>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +51,8 @@ constexpr int kTimedOutText = 128;
 constexpr int kCancelledText = 896;
 constexpr int kForgotPasswordText = 1759;
 constexpr int kProgressDots = 5;
-constexpr int kMaxPort = 65535;
+constexpr int kMaxPort = kvaddress::kMaxPort;
+constexpr int kBadPortText = 3790;
 constexpr int kFieldWidth = 280;
 constexpr int kTipLines = 2;
 // P2P type indexes of the spare device.
@@ -240,6 +243,15 @@ void KvDeviceLoginPage::cancelResponse()
 
 void KvDeviceLoginPage::DeviceloginResponse(int)
 {
+    // A typed port out of range would reach the device cut to 16 bits; an
+    // empty field stays the automatic port.
+    int typedPort = 0;
+    if (!m_EdtDevicePort->text().trimmed().isEmpty() && !kvaddress::portFromText(m_EdtDevicePort->text(), typedPort)) {
+        m_EdtDevicePort->setFocus(Qt::OtherFocusReason);
+        QToolTip::showText(m_EdtDevicePort->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kBadPortText),
+                           m_EdtDevicePort);
+        return;
+    }
     m_lockTimer->stop();
     m_progress = 0;
     const QString address = m_EdtDeviceIP->currentText();

@@ -84,16 +84,6 @@ bool isDottedQuad(const QString &address)
     return true;
 }
 
-// A port the device can listen on: 1 to 65535. The field's validator lets
-// larger numbers through while they are typed, and 16 bits would keep
-// 70000 as 4464.
-bool portInRange(const QString &text, int &port)
-{
-    bool ok = false;
-    port = text.trimmed().toInt(&ok);
-    return ok && port >= 1 && port <= 65535;
-}
-
 void showMessage(int id) { Msg()->setMsg(text(id), false, 0, false, Widget_Device_Add::kMessageMs, true); }
 
 } // namespace
@@ -477,7 +467,7 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
         return false;
     }
     if (kind == 0 || !m_pPort->text().trimmed().isEmpty()) {
-        if (!portInRange(m_pPort->text(), port)) {
+        if (!kvaddress::portFromText(m_pPort->text(), port)) {
             fail(m_pPort, text(kTxtBadPort));
             return false;
         }

@@ -1,5 +1,7 @@
 #include "widget_device_modify_new.h"
 
+#include "KvAddressRules.h"
+
 #include "CXmlLanguage.h"
 #include "KvFormRows.h"
 #include "KvMulticastExchange.h"
@@ -26,8 +28,9 @@ constexpr int kModifyPasswordText = 174;
 constexpr int kModifyOkText = 2112;
 constexpr int kModifyBadAddressText = 2410;
 constexpr int kSamePortsText = 2408;
+constexpr int kModifyBadPortText = 3790;
 constexpr int kModifyMessageMs = 3000;
-constexpr int kModifyMaxPort = 65535;
+constexpr int kModifyMaxPort = kvaddress::kMaxPort;
 const char *const kModifyStaticMode = "static";
 const char *const kModifyDhcpMode = "dhcp";
 } // namespace
@@ -109,6 +112,12 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
     const uint mediaPort = m_mediaPort->text().toUInt();
     if (httpPort == mediaPort) {
         Msg()->setMsg(LoadStringFromID(kSamePortsText), false, 0, false, kModifyMessageMs, true);
+        return;
+    }
+    // Both ports go to the device as 16-bit numbers: 70000 would become 4464.
+    int checked = 0;
+    if (!kvaddress::portFromText(m_httpPort->text(), checked) || !kvaddress::portFromText(m_mediaPort->text(), checked)) {
+        Msg()->setMsg(LoadStringFromID(kModifyBadPortText), false, 0, false, kModifyMessageMs, true);
         return;
     }
     m_info->networkMode = QLatin1String(m_dhcp->isChecked() ? kModifyDhcpMode : kModifyStaticMode);

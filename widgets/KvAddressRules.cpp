@@ -39,6 +39,16 @@ bool isHostName(const QString &text)
 
 } // namespace
 
+bool kvaddress::portFromText(const QString &text, int &port)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < kMinPort || value > kMaxPort)
+        return false;
+    port = value;
+    return true;
+}
+
 bool kvaddress::isIpv4(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

@@ -5,6 +5,14 @@
 
 namespace kvaddress {
 
+constexpr int kMinPort = 1;
+constexpr int kMaxPort = 65535;
+
+// The port a field's text names, when it is a whole number from 1 to 65535
+// (blanks around it allowed). A line edit's integer validator lets larger
+// numbers through while they are typed, and 16 bits would keep 70000 as 4464.
+bool portFromText(const QString &text, int &port);
+
 // Four numbers from 0 to 255 (one to three digits each) joined by full stops.
 bool isIpv4(const QString &text);
 

@@ -51,6 +51,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -148,6 +149,41 @@ TEST_F(DeviceLoginPage, start_fills_the_spare_device_and_locks_the_form)
     EXPECT_EQ(page->loginButton()->text(), text(2160));
     EXPECT_TRUE(page->portField()->isEnabled());
     EXPECT_EQ(device()->m_conn, nullptr);
+}
+
+// A typed port the device cannot listen on is refused at the port field
+// before anything is sent; an empty field keeps the automatic port.
+TEST_F(DeviceLoginPage, a_port_out_of_range_is_refused_at_its_field_and_nothing_is_sent)
+{
+    struct Case {
+        const char *port;
+        bool refused;
+        int stored;
+    };
+    for (const Case &c : QList<Case>{{"70000", true, 0}, {"65536", true, 0}, {"0", true, 0}, {"65535", false, 65535},
+                                     {"", false, 0}}) {
+        SCOPED_TRACE(c.port);
+        makePage();
+        page->show();
+        logins = 0;
+        QToolTip::hideText();
+        typeLogin(QStringLiteral("127.0.0.9"), QString(), QStringLiteral("admin"), QStringLiteral("pw"));
+        QTest::keyClicks(page->portField(), QLatin1String(c.port));
+        ASSERT_EQ(page->portField()->text(), QLatin1String(c.port));
+        page->loginButton()->click();
+        if (c.refused) {
+            EXPECT_EQ(QToolTip::text(), text(3790));
+            EXPECT_EQ(logins, 0);
+            EXPECT_TRUE(page->portField()->isEnabled());
+            EXPECT_EQ(page->focusWidget(), page->portField());
+            EXPECT_EQ(Model_ServiceLocator::kv_nLoginType, 0);
+        } else {
+            EXPECT_EQ(logins, 1);
+            EXPECT_EQ(device()->m_port, c.stored);
+            page->loginButton()->click(); // cancels
+        }
+        Model_ServiceLocator::kv_nLoginType = 0;
+    }
 }
 
 // Every failing status the device reports ends the login with its text.
