@@ -162,6 +162,16 @@ void PreviewVideoSetting::setLiveInfo()
         Msg()->setMsg(LoadStringFromID(kTextTolvaNameTooLong), kMsgDurationMs);
         return;
     }
+    // A blank name would leave the channel nameless on the device, as the
+    // Synchronize button already refuses; a device that keeps no name (no
+    // "name" object over HTTP) sends none and is not asked for one.
+    const bool sendsName = path() == SdkPath || !m_httpOsd.value(QStringLiteral("name")).toObject().isEmpty();
+    if (sendsName && u.lineEdit_name->text().trimmed().isEmpty()) {
+        u.lineEdit_name->setFocus(Qt::OtherFocusReason);
+        QToolTip::showText(u.lineEdit_name->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kTextEmptyName),
+                           u.lineEdit_name);
+        return;
+    }
     setCloseEnabled(false);
     m_osdApplied = false;
     u.m_pBtnApply->setEnabled(false);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 using namespace pvtest;
 
@@ -128,6 +129,18 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     EXPECT_EQ(timePos, (QJsonObject{{QStringLiteral("x"), 100}, {QStringLiteral("y"), 500}}));
     EXPECT_TRUE(dialog->closeEnabled());
 
+    // A blank name is refused at its field; nothing goes out (counted below,
+    // once the later requests have been answered).
+    for (const QString &blank : {QString(), QStringLiteral("   ")}) {
+        QToolTip::hideText();
+        u->lineEdit_name->setText(blank);
+        u->m_pBtnApply->click();
+        EXPECT_EQ(QToolTip::text(), LoadStringFromID(36));
+        EXPECT_TRUE(u->m_pBtnApply->isEnabled());
+        EXPECT_TRUE(dialog->closeEnabled());
+    }
+    u->lineEdit_name->setText(QStringLiteral("Porch"));
+
     // The siren switch goes at once with every light key.
     u->mInfoLabel->clear();
     u->m_pSirenControl->setCurrentIndex(1);
@@ -138,6 +151,7 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     EXPECT_TRUE(light.value(QStringLiteral("audioAlarm_switch")).toBool());
     EXPECT_EQ(light.value(QStringLiteral("operation_type")).toString(), QStringLiteral("All"));
     EXPECT_EQ(light.value(QStringLiteral("channel")).toString(), QStringLiteral("CH1"));
+    EXPECT_EQ(requests(QStringLiteral("/API/ChannelConfig/OSD/Set")).size(), 1) << "a blank name went out";
 }
 
 // The talk bar switches the floodlight audio alarm off on the device of the

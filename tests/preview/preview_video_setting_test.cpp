@@ -42,6 +42,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 
 #include <cmath>
@@ -733,6 +734,43 @@ TEST_F(VideoSetting, apply_sends_positions_in_grid_units_and_only_keys_the_devic
     EXPECT_TRUE(d->closeEnabled());
     EXPECT_TRUE(d->ui()->m_pBtnApply->isEnabled());
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(18));
+}
+
+// Apply with a blank channel name sends nothing: the name field says what is
+// missing, as Synchronize does, and the dialog stays ready; a name then goes.
+TEST_F(VideoSetting, apply_refuses_a_blank_name_at_its_field_and_sends_nothing)
+{
+    answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"Door\"}]";
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+    d->show();
+    settle();
+    const struct {
+        const char *typed;
+        bool sent;
+    } cases[] = {{"", false}, {"   ", false}, {" Gate ", true}};
+    size_t sets = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QToolTip::hideText();
+        d->ui()->lineEdit_name->clear();
+        QTest::keyClicks(d->ui()->lineEdit_name, QLatin1String(c.typed));
+        d->ui()->m_pBtnApply->click();
+        // The refusal is told at once, at the field.
+        const QString tip = QToolTip::text();
+        settle();
+        sets += c.sent ? 1 : 0;
+        ASSERT_EQ(osdSets().size(), sets);
+        if (c.sent) {
+            EXPECT_EQ(osdSets().back().at(0).toObject().value(QStringLiteral("ChnName")).toString(),
+                      QLatin1String(c.typed));
+            continue;
+        }
+        EXPECT_EQ(tip, LoadStringFromID(36));
+        EXPECT_EQ(d->focusWidget(), d->ui()->lineEdit_name);
+        EXPECT_TRUE(d->ui()->m_pBtnApply->isEnabled());
+        EXPECT_TRUE(d->closeEnabled());
+        EXPECT_EQ(d->ui()->PictureStream->nameLabel()->text(), QStringLiteral("Door")) << "the picture keeps the device's name";
+    }
 }
 
 // Recorders show the time overlay through the recording time flag: by their
