@@ -1705,6 +1705,88 @@ TEST(DevicePages, a_bad_value_is_not_sent_and_a_refusal_is_said)
         kWaitMs));
 }
 
+// A device name left blank and a time server that is no address are marked
+// as they are typed and not sent: Save says what is wrong, and what goes to
+// the device once the page is saved holds the value it had before.
+TEST(DevicePages, a_blank_device_name_or_a_time_server_that_is_no_address_is_not_sent)
+{
+    PageBridge bridge;
+    bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 1}};
+    bridge.answers[524] = QJsonObject{{"DateMode", 1}, {"NtpServAddr", "pool.ntp.org"},
+                                      {"NtpSet", QJsonObject{{"UseNtp", 1}, {"SyncPeriod", 24}}}};
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    struct Case {
+        const char *section;
+        const char *key;
+        const char *typed;
+        const char *problem; // empty: sent as typed
+        const char *kept;    // what the device gets for the key
+    };
+    const QList<Case> cases{
+        {"info", "DeviceName", "", "Enter a device name", "NVR-Lobby"},
+        {"info", "DeviceName", "   ", "Enter a device name", "NVR-Lobby"},
+        {"info", "DeviceName", "NVR 2", "", "NVR 2"},
+        {"time", "NtpServAddr", "   ", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
+        {"time", "NtpServAddr", "", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
+        {"time", "NtpServAddr", "pool ntp.org", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
+        {"time", "NtpServAddr", "999.1.1.1", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
+        {"time", "NtpServAddr", "ntp_1.example", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
+        {"time", "NtpServAddr", "192.168.1.5", "", "192.168.1.5"},
+        {"time", "NtpServAddr", "2001:db8::123", "", "2001:db8::123"},
+        {"time", "NtpServAddr", "time.example.com", "", "time.example.com"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.key), QLatin1String(c.typed)).toStdString());
+        const QString field = QStringLiteral("field-%1-%2").arg(QLatin1String(c.section), QLatin1String(c.key));
+        // The page opened afresh reads the device again.
+        pageText(view.page(), QStringLiteral("document.getElementById('nav-%1').click(); ''").arg(QLatin1String(c.section)));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return pageText(view.page(), QStringLiteral("String(!!document.getElementById('%1'))").arg(field)) ==
+                         QStringLiteral("true"); },
+            kWaitMs));
+        const int before = bridge.sets.size();
+        pageText(view.page(), QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
+                                             " e.dispatchEvent(new Event('input'));"
+                                             " document.getElementById('save').click(); ''")
+                                  .arg(field, QLatin1String(c.typed)));
+        if (*c.problem) {
+            EXPECT_TRUE(kvtest::waitUntil(
+                [&] {
+                    return pageText(view.page(), QStringLiteral("document.getElementById('content').innerText"))
+                        .contains(QStringLiteral("Correct the marked values first: %1").arg(QLatin1String(c.problem)));
+                },
+                kWaitMs));
+            EXPECT_EQ(bridge.sets.size(), before);
+            if (&c == &cases.first()) {
+                // Once the page has drawn the problem (the error colour shows).
+                QImage shot;
+                const QColor error(0xb0, 0x00, 0x20);
+                EXPECT_TRUE(kvtest::waitUntil(
+                    [&] {
+                        shot = view.grab().toImage();
+                        for (int y = 0; y < shot.height(); ++y)
+                            for (int x = 0; x < shot.width(); ++x)
+                                if (shot.pixelColor(x, y) == error)
+                                    return true;
+                        return false;
+                    },
+                    kWaitMs));
+                kvtest::savePicture(shot, QStringLiteral("device_pages_blank_device_name.png"));
+            }
+            // Saved again as it now stands: the device gets the value it had.
+            pageText(view.page(), QStringLiteral("document.getElementById('save').click(); ''"));
+        }
+        ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs));
+        EXPECT_EQ(sentData(bridge.sets.last()).toObject().value(QLatin1String(c.key)).toString(),
+                  QLatin1String(c.kept));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return pageText(view.page(), "document.getElementById('state').textContent") == QStringLiteral("Saved"); },
+            kWaitMs));
+    }
+}
+
 namespace {
 
 const QString kDeviceIdField = QStringLiteral("field-info-DeviceID");

@@ -57,6 +57,30 @@
     return d;
   }
 
+  // Checks of typed texts: '' when the text may be kept, else what is wrong.
+  function notBlank(problem) {
+    return function (v) { return String(v).trim() === '' ? problem : ''; };
+  }
+  // An IPv4 or IPv6 address or a host name, as a device can reach a server by.
+  function hostOrAddress(v) {
+    var problem = 'Enter the time server as an IP address or a host name';
+    var text = String(v);
+    if (text === '' || /\s/.test(text))
+      return problem;
+    if (text.indexOf(':') >= 0)
+      return /^[0-9A-Fa-f:.]+$/.test(text) && (text.match(/:/g) || []).length >= 2 ? '' : problem;
+    if (/^[0-9.]+$/.test(text)) {
+      var quad = text.split('.');
+      var ok = quad.length === 4 && quad.every(function (p) { return /^\d{1,3}$/.test(p) && Number(p) <= 255; });
+      return ok ? '' : problem;
+    }
+    var name = text.replace(/\.$/, '');
+    if (name.length > 253)
+      return problem;
+    var label = /^[\p{L}\p{N}](?:[\p{L}\p{N}-]{0,61}[\p{L}\p{N}])?$/u;
+    return name.split('.').every(function (l) { return label.test(l); }) ? '' : problem;
+  }
+
   function yesNo(v) {
     return v ? 'Yes' : 'No';
   }
@@ -102,7 +126,8 @@
   var groups = [
     {title: 'System', sections: [
       {id: 'info', title: 'Device information', message: 502, type: queryWithData, data: '{}', fields: [
-        f('DeviceName', 'Device name', 'text', {maxLength: 31}), number('DeviceID', 'Device ID', 0, 65535),
+        f('DeviceName', 'Device name', 'text', {maxLength: 31, check: notBlank('Enter a device name')}),
+        number('DeviceID', 'Device ID', 0, 65535),
         shown('DeviceType', 'Device type'), shown('SerialNumber', 'Serial number'),
         shown('SoftwareVer', 'Software version'), shown('HardwareVer', 'Hardware version'),
         shown('MacAddr', 'MAC address'), shown('IpAddr', 'IP address'), shown('Port', 'Client port', port),
@@ -117,7 +142,7 @@
       {id: 'time', title: 'Date and time', message: 524, fields: [
         choice('DateMode', 'Date format', dateFormats), choice('TimeMode', 'Time format', timeFormats),
         check('NtpSet.UseNtp', 'Set the time from a time server'),
-        f('NtpServAddr', 'Time server', 'text', {maxLength: 63}),
+        f('NtpServAddr', 'Time server', 'text', {maxLength: 63, check: hostOrAddress}),
         number('NtpSet.SyncPeriod', 'Synchronise every', 1, 720, 'h'),
         check('DSTSet.Dst', 'Daylight saving time'),
         check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
@@ -397,7 +422,15 @@
       if (fd.maxLength)
         c.maxLength = fd.maxLength;
       c.value = value === undefined || value === null ? '' : String(value);
-      c.oninput = function () { write(obj, fd.key, c.value); };
+      c.oninput = function () {
+        // A text the device cannot keep is marked and not taken: the page
+        // keeps the value it had, and Save says what is wrong.
+        var wrong = fd.check ? fd.check(c.value) : '';
+        c.classList.toggle('bad', wrong !== '');
+        c.title = wrong;
+        if (wrong === '')
+          write(obj, fd.key, c.value);
+      };
     }
     c.id = id;
     if (!editable && c.tagName !== 'SPAN')
@@ -569,7 +602,11 @@
       return;
     var bad = document.querySelectorAll('#content .bad');
     if (bad.length) {
-      problem = 'Correct the marked values first';
+      var told = [];
+      for (var i = 0; i < bad.length; ++i)
+        if (bad[i].title)
+          told.push(bad[i].title);
+      problem = 'Correct the marked values first' + (told.length ? ': ' + told.join('; ') : '');
       draw();
       return;
     }
