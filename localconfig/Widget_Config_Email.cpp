@@ -1,9 +1,11 @@
 #include "Widget_Config_Email.h"
 
+#include "KvAddressRules.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvEMailManager.h"
 #include "KvXPComboBox.h"
 #include "CXmlLanguage.h"
+#include "Model_MsgHelper.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
 
@@ -29,6 +31,9 @@ constexpr int kTextSent = 2707;
 constexpr int kTextNoConnection = 2708;
 constexpr int kTextLoginRefused = 2709;
 constexpr int kTextNotAccepted = 2710;
+constexpr int kTextUserNotAddress = 3793;
+constexpr int kTextReceiverNotAddress = 3794;
+constexpr int kRefusalMs = 3000;
 const int kEncryptionTexts[] = {995, 2697, 2698, 2699};
 const char *const kIntervals[] = {"3", "5", "10"};
 const char kTestSubject[] = "Test EMail";
@@ -173,8 +178,31 @@ MailInfo Widget_Config_Email::mailInfo() const
 
 bool Widget_Config_Email::SaveSetting()
 {
+    // The mails go out from the user name and to the receivers: a text there
+    // that is no mail address would make every alarm mail fail later, long
+    // after "Settings saved". The sender is the name shown with the address.
+    const QString user = m_LineEditUserName->text().trimmed();
+    if (!user.isEmpty() && !kvaddress::isMailAddress(user)) {
+        refuseField(m_LineEditUserName, LoadStringFromID(kTextUserNotAddress));
+        return false;
+    }
+    kvBaseLineEdit *const receivers[] = {m_LineEditReceiver1, m_LineEditReceiver2, m_LineEditReceiver3};
+    for (int i = 0; i < 3; ++i) {
+        const QString receiver = receivers[i]->text().trimmed();
+        if (!receiver.isEmpty() && !kvaddress::isMailAddress(receiver)) {
+            refuseField(receivers[i], LoadStringFromID(kTextReceiverNotAddress).arg(i + 1));
+            return false;
+        }
+    }
     KvEMailManager *manager = KvEMailManager::GetEMailManager();
     return manager && manager->UpdateMailSetting(mailInfo());
+}
+
+void Widget_Config_Email::refuseField(QWidget *field, const QString &text)
+{
+    // Said as a message: the window's Save may be pressed on another tab.
+    field->setFocus(Qt::OtherFocusReason);
+    Msg()->setMsg(text, false, 0, false, kRefusalMs, true);
 }
 
 void Widget_Config_Email::SetDefault()

@@ -58,6 +58,7 @@ private slots:
 
 private:
     void buildForm();
+    void refuseField(QWidget *field, const QString &text);
 
     bool m_testRunning = false;
     int m_ticks = 0;

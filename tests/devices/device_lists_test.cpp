@@ -728,6 +728,31 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
     EXPECT_TRUE(deviceRows().isEmpty());
 }
 
+// The messages of refused files, adds and mail addresses, as the operator
+// sees them: the whole text in the message window, wrapped, none cut.
+TEST_F(ListTest, refusal_messages_fit_the_message_window)
+{
+    QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
+    if (qss.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794}) {
+        SCOPED_TRACE(id);
+        const QString text = LoadStringFromID(id).arg(2);
+        Msg()->setMsg(text, false, 0, false, 3000, true);
+        Widget_Popup *popup = Msg()->popup();
+        ASSERT_NE(popup, nullptr);
+        QCoreApplication::processEvents();
+        QLabel *label = popup->textLabel();
+        EXPECT_EQ(label->text(), text);
+        EXPECT_TRUE(label->wordWrap());
+        EXPECT_LE(label->heightForWidth(label->contentsRect().width()), label->contentsRect().height());
+        EXPECT_TRUE(popup->rect().contains(label->geometry()));
+        popup->grab().save(kvtest::pictureDir() + QStringLiteral("/refusal_message_%1.png").arg(id));
+        hideMessage();
+    }
+    qApp->setStyleSheet(QString());
+}
+
 // ---- credentials and the merge -------------------------------------------------------------------
 
 TEST_F(ListTest, long_credentials_are_left_out_and_named_after_the_export)

@@ -6,6 +6,9 @@
 #include "KvTestSupport.h"
 
 #include "Dialog_Base.h"
+#include "KvAlarmConfigBtn.h"
+#include "kvBaseLineEdit.h"
+#include "KvEMailManager.h"
 #include "HotkeyItemModel.h"
 #include "KvComboBox.h"
 #include "KvThemeResources.h"
@@ -27,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -50,6 +54,74 @@ TEST_F(ConfigWindow, save_below_500_changes_nothing_and_500_saves)
     EXPECT_EQ(onDisk(QStringLiteral("gen/cpuThreshold")).toInt(), 85);
     EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), KvAppSettings::instance()->getRecordPath());
     EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+}
+
+// Save with a mail address that is none (the user name the mails go out
+// from, a receiver) says which field is wrong, shows no "Settings saved" and
+// leaves the stored account as it was; the sender is a name and takes any text.
+TEST_F(ConfigWindow, a_mail_address_that_is_none_is_refused_and_the_stored_account_kept)
+{
+    KvEMailManager *manager = KvEMailManager::GetEMailManager();
+    ASSERT_NE(manager, nullptr);
+    struct Case {
+        const char *user;
+        const char *sender;
+        const char *receivers[3];
+        QString message;
+    };
+    const QList<Case> cases{
+        {"not an address", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
+        {"alarm@", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
+        {"alarm@example.test", "Alarm Center", {"bob", "b@example.test", ""}, LoadStringFromID(3794).arg(1)},
+        {"alarm@example.test", "Alarm Center", {"", "b @example.test", ""}, LoadStringFromID(3794).arg(2)},
+        {"alarm@example.test", "Alarm Center", {"", "b@example.test", "c@999.1.1.1"}, LoadStringFromID(3794).arg(3)},
+        {"alarm@example.test", "not an address", {"a@example.test", "", "\xc3\xa9t\xc3\xa9@exemple.fr"},
+         LoadStringFromID(kTextSaved)},
+        {"bad user", "Alarm Center", {"", "", ""}, LoadStringFromID(3793)},
+    };
+    Widget_Config window;
+    Widget_Config_Email *page = window.emailPage();
+    ASSERT_NE(page, nullptr);
+    window.resize(1280, 800);
+    window.show();
+    window.tabWidget()->setCurrentWidget(page);
+    MailInfo stored = *manager->GetMailSetting();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(c.user), QString::fromUtf8(c.receivers[0]))
+                         .toStdString());
+        clearMessage();
+        page->m_SwitchBtn->setBtnStatus(true);
+        page->SetWidgetEnable(true);
+        kvBaseLineEdit *const fields[] = {page->m_LineEditUserName, page->m_LineEditSender, page->m_LineEditReceiver1,
+                                         page->m_LineEditReceiver2, page->m_LineEditReceiver3};
+        const char *const typed[] = {c.user, c.sender, c.receivers[0], c.receivers[1], c.receivers[2]};
+        for (int i = 0; i < 5; ++i) {
+            fields[i]->clear();
+            const QString text = QString::fromUtf8(typed[i]);
+            // Typed where the test's key table has the letters, pasted otherwise.
+            bool ascii = true;
+            for (const QChar ch : text)
+                ascii = ascii && ch.unicode() < 0x80;
+            if (ascii)
+                QTest::keyClicks(fields[i], text);
+            else
+                fields[i]->insert(text);
+        }
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        EXPECT_EQ(message(), c.message);
+        const MailInfo now = *manager->GetMailSetting();
+        if (c.message == LoadStringFromID(kTextSaved)) {
+            EXPECT_EQ(now.userName, QString::fromUtf8(c.user));
+            EXPECT_EQ(now.sender, QString::fromUtf8(c.sender));
+            stored = now;
+            continue;
+        }
+        if (&c == &cases.first())
+            savePicture(&window, QStringLiteral("localconfig_email_refused_user"), QSize(1280, 800));
+        EXPECT_EQ(now.userName, stored.userName);
+        EXPECT_EQ(now.receivers, stored.receivers);
+        EXPECT_EQ(now.enabled, stored.enabled);
+    }
 }
 
 TEST_F(ConfigWindow, device_login_shows_storage_and_mail_and_writes_device_folders_only)
