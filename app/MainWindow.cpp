@@ -589,11 +589,26 @@ void MainWindow::DetectWidget()
     if (m_TopWidgetList.isEmpty() || !m_TopWidgetList.last())
         return;
     QWidget *w = m_TopWidgetList.last();
-    if (QWidget *frame = w->parentWidget()) {
-        qInfo() << "dialog DetectWidget000:" << frame;
-        frame->activateWindow();
-        frame->raise();
-        qInfo() << "dialog DetectWidget111:" << frame;
+    // A content is raised with its dialog frame; a window of its own (a file
+    // chooser, which has its asker as parent) is raised itself: raising its
+    // parent put the asking window over the chooser.
+    QWidget *top = w->window();
+    // A modal window opened from it (the chooser's "file not found" box)
+    // stays above it: raised under the box, the chooser looks frozen.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != top && modal->isVisible()) {
+        for (QWidget *up = modal->parentWidget(); up; up = up->parentWidget()) {
+            if (up->window() == top) {
+                top = modal;
+                break;
+            }
+        }
+    }
+    if (top != w) {
+        qInfo() << "dialog DetectWidget000:" << top;
+        top->activateWindow();
+        top->raise();
+        qInfo() << "dialog DetectWidget111:" << top;
     } else {
         w->activateWindow();
         w->raise();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -39,7 +40,7 @@ void activate(QWidget *window)
 // frames: its title, a close and a drag to move it.
 class ChooserTitle : public QObject {
 public:
-    explicit ChooserTitle(QFileDialog *chooser) : QObject(chooser), m_chooser(chooser)
+    explicit ChooserTitle(QDialog *chooser) : QObject(chooser), m_chooser(chooser)
     {
         m_bar = new Dialog_TitleBar(0, chooser);
         m_bar->setTitle(chooser->windowTitle());
@@ -70,7 +71,7 @@ private:
         m_bar->setGeometry(0, 0, m_chooser->width(), Dialog_TitleBar::kHeight);
         m_bar->raise();
     }
-    QFileDialog *m_chooser;
+    QDialog *m_chooser;
     Dialog_TitleBar *m_bar = nullptr;
 };
 
@@ -102,6 +103,8 @@ protected:
             remember(window);
             if (auto *chooser = qobject_cast<QFileDialog *>(window))
                 stackChooser(chooser);
+            else if (auto *box = qobject_cast<QMessageBox *>(window); box && box->parentWidget())
+                stackChooser(box);
         } else {
             giveBack(window);
         }
@@ -144,7 +147,10 @@ private:
             activate(before);
         });
     }
-    static void stackChooser(QFileDialog *chooser)
+    // A chooser, or a message box that a chooser or a dialog of the client
+    // opens (a chooser's "file not found"), over a window that bypasses the
+    // manager: the manager would stack it below that window, out of sight.
+    static void stackChooser(QDialog *chooser)
     {
         QWidget *owner = kvdialogs::chooserOwner(chooser);
         if (!owner || !kvdialogs::bypassesWindowManager(owner) || kvdialogs::bypassesWindowManager(chooser))

@@ -4,7 +4,8 @@
 // client has to do itself:
 // - a file or folder chooser asked from such a window would be stacked by
 //   the manager below it (out of sight, its modality blocking everything):
-//   it bypasses the manager too, centred over that window, on top;
+//   it bypasses the manager too, centred over that window, on top; so does a
+//   message box opened from such a window or chooser ("file not found");
 // - when a dialog closes, nobody gives the keyboard back to the window it was
 //   opened from (Escape no longer leaves full screen): the window that was
 //   active before the dialog showed is made active again.

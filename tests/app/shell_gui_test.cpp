@@ -36,6 +36,8 @@
 #include "kvpopupwidget.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QDesktopWidget>
 #include <QCheckBox>
 #include <QDataStream>
@@ -853,6 +855,48 @@ TEST_F(Shell, dialog_watch_raises_the_newest_and_stops_with_the_last)
     MainWindow::addordeletetopwidget(&b, false);
     EXPECT_TRUE(MainWindow::dialogWatchRunning());
     MainWindow::addordeletetopwidget(&a, false);
+    EXPECT_FALSE(MainWindow::dialogWatchRunning());
+}
+
+// The dialog watch brings the newest dialog forward: a dialog's frame for
+// its content, a file chooser itself (not the window that asked for it),
+// and above the chooser the modal box it opened ("file not found").
+TEST_F(Shell, dialog_watch_keeps_a_chooser_over_its_asker_and_its_box_over_the_chooser)
+{
+    MainWindow window;
+    QDialog asker;
+    asker.resize(400, 300);
+    asker.show();
+    QWidget *content = new QWidget(&asker);
+    QDialog chooser(&asker);
+    chooser.resize(300, 200);
+    const auto frontIs = [](QWidget *w) {
+        return kvtest::waitUntil([w] { return QApplication::activeWindow() == w; }, 5000);
+    };
+
+    MainWindow::addordeletetopwidget(content, true);
+    MainWindow::DetectWidget();
+    EXPECT_TRUE(frontIs(&asker)) << "a content is raised with its frame";
+
+    chooser.show();
+    MainWindow::addordeletetopwidget(&chooser, true);
+    asker.activateWindow();
+    ASSERT_TRUE(frontIs(&asker));
+    MainWindow::DetectWidget();
+    EXPECT_TRUE(frontIs(&chooser)) << "the chooser went behind the window that asked for it";
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Open"), QStringLiteral("File not found."), QMessageBox::Ok,
+                    &chooser);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QApplication::activeModalWidget() == &box; }, 5000));
+    chooser.activateWindow();
+    MainWindow::DetectWidget();
+    EXPECT_TRUE(frontIs(&box)) << "the box went behind the chooser";
+    box.hide();
+
+    MainWindow::addordeletetopwidget(&chooser, false);
+    MainWindow::addordeletetopwidget(content, false);
     EXPECT_FALSE(MainWindow::dialogWatchRunning());
 }
 
