@@ -20,6 +20,13 @@ build_pkgs=(
   libqrencode-dev libxlsxwriter-dev
   libegl-dev libopengl-dev libx11-dev libjpeg-dev libegl-mesa0
   adwaita-icon-theme fonts-dejavu-core
+  # Names of devices, channels and users in other scripts: DejaVu has Latin,
+  # Greek, Cyrillic, Armenian, Georgian and Hebrew; these add Chinese, Japanese
+  # and Korean (about 1.6 MB) and Arabic, Thai, Devanagari and the other
+  # scripts of South and South-East Asia (about 1.5 MB), so that no name shows
+  # as boxes. The theme names no font family: Qt asks fontconfig, whose
+  # fallback for a script the first font lacks finds these.
+  fonts-wqy-microhei fonts-noto-ui-core
 )
 test_pkgs=(
   xvfb xauth libgl1-mesa-dri mesa-utils pulseaudio ffmpeg sqlite3

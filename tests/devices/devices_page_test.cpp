@@ -46,6 +46,8 @@
 #include <QTableView>
 #include <QStyle>
 #include <QTest>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QSemaphore>
 #include <QToolTip>
 
@@ -284,6 +286,78 @@ TEST_F(PageTest, column_widths_follow_the_table_width)
         }
     EXPECT_TRUE(tab.tableView->isColumnHidden(8));
     EXPECT_TRUE(header->stretchLastSection());
+}
+
+// Device names come from devices and operators anywhere: the device list
+// draws each script with its own glyphs, never the box of a missing one. The
+// font the list draws with must map every character of the name to a glyph
+// (glyph 0 is the box); and in the list the name's cell differs from one
+// whose characters no font has (drawn as boxes, the check's reference).
+TEST_F(PageTest, names_in_other_scripts_are_drawn_with_their_glyphs_in_the_device_list)
+{
+    struct Name {
+        const char *script;
+        const char *text;
+    };
+    const QList<Name> names{{"japanese", "\xe5\x90\x8d\xe5\x89\x8d"},
+                            {"chinese", "\xe5\x89\x8d\xe9\x97\xa8\xe6\x91\x84\xe5\x83\x8f\xe6\x9c\xba"},
+                            {"korean", "\xec\xa0\x95\xeb\xac\xb8"},
+                            {"arabic", "\xd9\x83\xd8\xa7\xd9\x85\xd9\x8a\xd8\xb1\xd8\xa7"},
+                            {"thai", "\xe0\xb8\x81\xe0\xb8\xa5\xe0\xb9\x89\xe0\xb8\xad\xe0\xb8\x87"},
+                            {"hebrew", "\xd7\xa9\xd7\xa2\xd7\xa8"},
+                            {"cyrillic", "\xd0\x92\xd1\x85\xd0\xbe\xd0\xb4"},
+                            {"devanagari", "\xe0\xa4\xa6\xe0\xa5\x8d\xe0\xa4\xb5\xe0\xa4\xbe\xe0\xa4\xb0"}};
+    // Two unassigned code points: every font lacks them.
+    const QString missing = QStringLiteral("\u0378\u0378");
+    qlonglong id = 1;
+    for (const Name &n : names)
+        addDevice(id++, QString::fromUtf8(n.text));
+    addDevice(id++, missing);
+    widget_device_table tab(nullptr, model.get());
+    tab.resize(1280, 420);
+    const QImage shot = save(tab, "device_list_other_scripts");
+    QTableView *view = tab.tableView;
+    // Cells as the view shows them (through its sorting model).
+    const auto cellOf = [&](const QString &name) {
+        QAbstractItemModel *shown = view->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            const QModelIndex index = shown->index(row, KvEquipmentModel::ColName);
+            if (index.data().toString() == name)
+                return index;
+        }
+        return QModelIndex();
+    };
+    const auto missingGlyphs = [&](const QModelIndex &index) {
+        QFont font = view->font();
+        const QVariant role = index.data(Qt::FontRole);
+        if (role.canConvert<QFont>())
+            font = role.value<QFont>().resolve(font);
+        QTextLayout layout(index.data().toString(), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int count = 0;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            for (quint32 glyph : run.glyphIndexes())
+                count += glyph == 0 ? 1 : 0;
+        return count;
+    };
+    const auto crop = [&](const QModelIndex &index) {
+        const QRect cell = view->visualRect(index).translated(view->viewport()->mapTo(&tab, QPoint(0, 0)));
+        return shot.copy(cell).convertToFormat(QImage::Format_RGB32);
+    };
+    const QModelIndex reference = cellOf(missing);
+    ASSERT_TRUE(reference.isValid());
+    ASSERT_FALSE(view->visualRect(reference).isEmpty());
+    ASSERT_EQ(missingGlyphs(reference), 2) << "the reference is not drawn as boxes";
+    for (const Name &n : names) {
+        SCOPED_TRACE(n.script);
+        const QModelIndex index = cellOf(QString::fromUtf8(n.text));
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(missingGlyphs(index), 0) << "no installed font draws this script";
+        if (QString::fromUtf8(n.text).size() == missing.size())
+            EXPECT_NE(crop(index), crop(reference)) << "the name is drawn as the boxes of missing glyphs";
+    }
 }
 
 TEST_F(PageTest, header_clicks_sort_only_the_sortable_columns)
