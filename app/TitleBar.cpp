@@ -160,6 +160,7 @@ void TitleBar::CreateWidget()
     if (editions().isMirad)
         m_pViewBtn->hide();
     m_pPlayerBtn = svgButton("home/Header/player", this);
+    m_pPlayerBtn->setObjectName(QStringLiteral("m_pPlayerBtn"));
     m_pPlayerBtn->setToolTip(LoadStringFromID(kPlayerText));
     if (editions().isZandor)
         m_pPlayerBtn->hide();

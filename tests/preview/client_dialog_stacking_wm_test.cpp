@@ -3,9 +3,14 @@
 // what the manager would. A dialog opened from the full-screen grid's menu
 // gives the keyboard back when it closes (Escape still leaves full screen),
 // and a file chooser asked from one of the client's dialogs shows centred
-// over that dialog and above it in the screen's stacking order.
+// over that dialog and above it in the screen's stacking order; the
+// chooser's own message box shows above the chooser, and the local player's
+// folder chooser above the player, while the client's dialog watch runs.
 #include "ClientMenuWalk.h"
 #include "KvTestSupport.h"
+
+#include <algorithm>
+#include <functional>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -42,6 +47,14 @@ protected:
                 return i.window;
         return QString();
     }
+    // True when `holds` stays true over three turns of the client's dialog
+    // watch (it raises its newest dialog every second while one is open):
+    // false as soon as it fails.
+    static bool holdsOverTheWatch(const std::function<bool()> &holds)
+    {
+        return !kvtest::waitUntil([&] { return !holds(); }, kWatchTurnsMs);
+    }
+    static constexpr int kWatchTurnsMs = 3000;
     bool widgetIn(const QString &id, const QString &name, const QString &text, Item *found)
     {
         return waitForItem(
@@ -139,6 +152,114 @@ TEST_F(DialogStacking, the_map_picture_chooser_shows_centred_above_the_create_di
     ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(waitFor([&] { return window(chooser).kind.isEmpty(); })) << "the chooser had no keyboard";
     EXPECT_FALSE(window(dialog).kind.isEmpty());
+}
+
+// The chooser's own message (a typed file name that is not there) shows
+// above the chooser with the keyboard, and stays there while the client's
+// dialog watch runs: under the chooser it looked frozen.
+TEST_F(DialogStacking, the_map_pictures_file_not_found_box_stays_above_the_chooser)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnEmap")));
+    Item create;
+    ASSERT_TRUE(widgetIn(mainId, QStringLiteral("tablebtn"), QStringLiteral("Create"), &create))
+        << output().right(4000).constData();
+    ASSERT_TRUE(settled());
+    QStringList before = windowIds();
+    ASSERT_TRUE(click(create.rect.center()));
+    QStringList opened;
+    ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); })) << output().right(4000).constData();
+    const QString dialog = opened.first();
+    Item picture;
+    ASSERT_TRUE(widgetIn(dialog, QStringLiteral("m_btnSel"), QString(), &picture));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(click(picture.rect.center()));
+    QString chooser;
+    ASSERT_TRUE(waitFor([&] { return !(chooser = windowOfClass(QStringLiteral("KvMacFileDialog"))).isEmpty(); }))
+        << output().right(4000).constData();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(toFront(chooser)) << "the chooser never held the keyboard";
+
+    // A name that is not there, confirmed with Return.
+    ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("no-such-map.png")}));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    QString box;
+    ASSERT_TRUE(waitFor([&] { return !(box = windowOfClass(QStringLiteral("QMessageBox"))).isEmpty(); }))
+        << "no file-not-found box" << shownWindows().toStdString();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitFor([&] { return holdsKeyboard(box); })) << "the box never held the keyboard";
+    QString broken;
+    const auto stacked = [&] {
+        if (stackPlace(box) <= stackPlace(chooser))
+            broken = QStringLiteral("the box is stacked below the chooser that opened it");
+        else if (stackPlace(chooser) <= stackPlace(dialog))
+            broken = QStringLiteral("the chooser is stacked below the dialog that asked for it");
+        else if (!holdsKeyboard(box))
+            broken = QStringLiteral("the box lost the keyboard");
+        return broken.isEmpty();
+    };
+    EXPECT_TRUE(holdsOverTheWatch(stacked)) << broken.toStdString();
+    saveWholeScreen(QStringLiteral("%1_map_picture_not_found_%2.png").arg(picturePrefix, sizeText()));
+
+    // Return closes the box; Escape then closes the chooser: neither hung.
+    ASSERT_TRUE(toFront(box));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitFor([&] { return window(box).kind.isEmpty(); })) << "the box kept its window";
+    ASSERT_TRUE(toFront(chooser));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return window(chooser).kind.isEmpty(); }));
+}
+
+// The local video player's folder chooser shows above the player and keeps
+// the keyboard while the client's dialog watch runs: the watch used to
+// raise the player over it.
+TEST_F(DialogStacking, the_local_players_folder_chooser_stays_above_the_player)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    Item playerButton;
+    ASSERT_TRUE(widgetIn(mainId, QStringLiteral("m_pPlayerBtn"), QString(), &playerButton))
+        << output().right(4000).constData();
+    ASSERT_TRUE(settled());
+    QStringList before = windowIds();
+    ASSERT_TRUE(click(playerButton.rect.center()));
+    QStringList opened;
+    ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); })) << output().right(4000).constData();
+    const QString player = opened.first();
+    ASSERT_TRUE(settled());
+    // The list's buttons share the slider's row, right of it: add files,
+    // open a folder, clear the list, show or hide it.
+    QList<Item> row;
+    for (const Item &i : items())
+        if (i.window == player && i.kind == QLatin1String("widget") && i.name == QLatin1String("previewCtrBtn"))
+            row << i;
+    ASSERT_FALSE(row.isEmpty()) << output().right(4000).constData();
+    const int top = std::min_element(row.begin(), row.end(), [](const Item &a, const Item &b) {
+                        return a.rect.top() < b.rect.top();
+                    })->rect.top();
+    row.erase(std::remove_if(row.begin(), row.end(), [top](const Item &i) { return i.rect.top() > top + 4; }), row.end());
+    std::sort(row.begin(), row.end(), [](const Item &a, const Item &b) { return a.rect.left() < b.rect.left(); });
+    ASSERT_GE(row.size(), 3); // the clear button shows once the list holds files
+    const Item folder = row.at(1);
+    ASSERT_TRUE(click(folder.rect.center()));
+    QString chooser;
+    ASSERT_TRUE(waitFor([&] { return !(chooser = windowOfClass(QStringLiteral("KvMacFileDialog"))).isEmpty(); }))
+        << output().right(4000).constData();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitFor([&] { return holdsKeyboard(chooser); })) << "the chooser never held the keyboard";
+    QString broken;
+    const auto stacked = [&] {
+        if (stackPlace(chooser) <= stackPlace(player))
+            broken = QStringLiteral("the chooser is stacked below the player");
+        else if (!holdsKeyboard(chooser))
+            broken = QStringLiteral("the player took the keyboard from its chooser");
+        return broken.isEmpty();
+    };
+    EXPECT_TRUE(holdsOverTheWatch(stacked)) << broken.toStdString();
+    saveWholeScreen(QStringLiteral("%1_player_folder_chooser_%2.png").arg(picturePrefix, sizeText()));
+    ASSERT_TRUE(toFront(chooser));
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return window(chooser).kind.isEmpty(); }));
+    EXPECT_FALSE(window(player).kind.isEmpty());
 }
 
 } // namespace
