@@ -55,6 +55,30 @@ protected:
         return !kvtest::waitUntil([&] { return !holds(); }, kWatchTurnsMs);
     }
     static constexpr int kWatchTurnsMs = 3000;
+    // The e-map page's Create dialog (out of full screen), and the picture
+    // chooser its picture button opens.
+    void openMapPictureChooser(QString *dialog, QString *chooser)
+    {
+        ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+        ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnEmap")));
+        Item create;
+        ASSERT_TRUE(widgetIn(mainId, QStringLiteral("tablebtn"), QStringLiteral("Create"), &create))
+            << output().right(4000).constData();
+        ASSERT_TRUE(settled());
+        const QStringList before = windowIds();
+        ASSERT_TRUE(click(create.rect.center()));
+        QStringList opened;
+        ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); }))
+            << output().right(4000).constData();
+        *dialog = opened.first();
+        Item picture;
+        ASSERT_TRUE(widgetIn(*dialog, QStringLiteral("m_btnSel"), QString(), &picture));
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(click(picture.rect.center()));
+        ASSERT_TRUE(waitFor([&] { return !(*chooser = windowOfClass(QStringLiteral("KvMacFileDialog"))).isEmpty(); }))
+            << output().right(4000).constData();
+        ASSERT_TRUE(settled());
+    }
     bool widgetIn(const QString &id, const QString &name, const QString &text, Item *found)
     {
         return waitForItem(
@@ -107,27 +131,9 @@ TEST_F(DialogStacking, escape_leaves_full_screen_after_a_dialog_of_the_grid_menu
 
 TEST_F(DialogStacking, the_map_picture_chooser_shows_centred_above_the_create_dialog)
 {
-    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
-    ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnEmap")));
-    Item create;
-    ASSERT_TRUE(widgetIn(mainId, QStringLiteral("tablebtn"), QStringLiteral("Create"), &create))
-        << output().right(4000).constData();
-    ASSERT_TRUE(settled());
-    QStringList before = windowIds();
-    ASSERT_TRUE(click(create.rect.center()));
-    QStringList opened;
-    ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); })) << output().right(4000).constData();
-    const QString dialog = opened.first();
-    Item picture;
-    ASSERT_TRUE(widgetIn(dialog, QStringLiteral("m_btnSel"), QString(), &picture));
-    ASSERT_TRUE(settled());
-
-    before = windowIds();
-    ASSERT_TRUE(click(picture.rect.center()));
+    QString dialog;
     QString chooser;
-    ASSERT_TRUE(waitFor([&] { return !(chooser = windowOfClass(QStringLiteral("KvMacFileDialog"))).isEmpty(); }))
-        << output().right(4000).constData();
-    ASSERT_TRUE(settled());
+    ASSERT_NO_FATAL_FAILURE(openMapPictureChooser(&dialog, &chooser));
     saveWholeScreen(QStringLiteral("%1_map_picture_chooser_%2.png").arg(picturePrefix, sizeText()));
     const QRect asking = window(dialog).rect;
     const QRect shown = window(chooser).rect;
@@ -159,25 +165,9 @@ TEST_F(DialogStacking, the_map_picture_chooser_shows_centred_above_the_create_di
 // dialog watch runs: under the chooser it looked frozen.
 TEST_F(DialogStacking, the_map_pictures_file_not_found_box_stays_above_the_chooser)
 {
-    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
-    ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnEmap")));
-    Item create;
-    ASSERT_TRUE(widgetIn(mainId, QStringLiteral("tablebtn"), QStringLiteral("Create"), &create))
-        << output().right(4000).constData();
-    ASSERT_TRUE(settled());
-    QStringList before = windowIds();
-    ASSERT_TRUE(click(create.rect.center()));
-    QStringList opened;
-    ASSERT_TRUE(waitFor([&] { return !(opened = openedSince(before)).isEmpty(); })) << output().right(4000).constData();
-    const QString dialog = opened.first();
-    Item picture;
-    ASSERT_TRUE(widgetIn(dialog, QStringLiteral("m_btnSel"), QString(), &picture));
-    ASSERT_TRUE(settled());
-    ASSERT_TRUE(click(picture.rect.center()));
+    QString dialog;
     QString chooser;
-    ASSERT_TRUE(waitFor([&] { return !(chooser = windowOfClass(QStringLiteral("KvMacFileDialog"))).isEmpty(); }))
-        << output().right(4000).constData();
-    ASSERT_TRUE(settled());
+    ASSERT_NO_FATAL_FAILURE(openMapPictureChooser(&dialog, &chooser));
     ASSERT_TRUE(toFront(chooser)) << "the chooser never held the keyboard";
 
     // A name that is not there, confirmed with Return.
