@@ -241,13 +241,15 @@ TEST(DemoRecorderDays, the_recent_days_hold_the_demo_clips_up_to_now)
     catalog.add_recent_days(1, 2, now);
     const std::int64_t yesterday = devsim::utc_seconds(2026, 5, 19);
     const std::int64_t today = devsim::utc_seconds(2026, 5, 20);
-    // Yesterday: eight blocks of a schedule and a motion recording.
+    // Yesterday: eight blocks of a schedule and a motion recording; the last
+    // motion recording (22:40) ends within its day, at 23:59:59, so that a
+    // search of that day lists it.
     for (int block = 0; block < 8; ++block) {
         const std::int64_t start = yesterday + block * 3 * 3600;
         EXPECT_EQ(catalog.first_recorded_at(0, start), start);
         EXPECT_EQ(catalog.recording_end_at(0, start), start + 90 * 60);
         EXPECT_EQ(catalog.first_recorded_at(0, start + 95 * 60), start + 100 * 60);
-        EXPECT_EQ(catalog.recording_end_at(0, start + 100 * 60), start + 180 * 60);
+        EXPECT_EQ(catalog.recording_end_at(0, start + 100 * 60), block < 7 ? start + 180 * 60 : today - 1) << block;
     }
     // Today up to 10:15: the schedule recording of the block of 09:00 ends
     // at now, its motion recording (10:40) is still to come.
