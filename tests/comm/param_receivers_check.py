@@ -31,8 +31,10 @@ import os
 import re
 import sys
 
-NOT_PRODUCT = {"tests", "bench", "build", "tools", "docs", "scripts", "cmake", "resources"}
-SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".cxx", ".inc")
+# The product folders and the comment and literal blanking of the string id
+# scan, which reads the same tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+from string_ids_check import NOT_PRODUCT, SOURCE_SUFFIXES, strip_code  # noqa: E402
 
 # Call name -> (index of the receiver argument or None for the last one,
 # argument count that identifies the call or None for any).
@@ -53,53 +55,6 @@ FORWARDERS = {("kvDev", "setParam"), ("kvDev", "queryParam"), ("devBase", "setPa
 REMOVAL = re.compile(r"\bRemoveWebRemoteMap\s*\(\s*this\s*\)")
 NULL_RECEIVERS = {"nullptr", "NULL", "0"}
 KEYWORDS = {"if", "for", "while", "switch", "catch", "return", "else", "do", "sizeof", "decltype", "new", "delete"}
-
-
-def blank_out(text):
-    """The text with comments and string and character literals replaced by
-    blanks (line breaks kept), so that offsets and line numbers stay."""
-    out = list(text)
-    i = 0
-    n = len(text)
-    while i < n:
-        c = text[i]
-        if c == "/" and i + 1 < n and text[i + 1] == "/":
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            for k in range(i, j):
-                out[k] = " "
-            i = j
-        elif c == "/" and i + 1 < n and text[i + 1] == "*":
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            for k in range(i, j):
-                if out[k] != "\n":
-                    out[k] = " "
-            i = j
-        elif c == 'R' and i + 1 < n and text[i + 1] == '"' and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
-            if not m:
-                i += 1
-                continue
-            end = text.find(")" + m.group(1) + '"', i)
-            end = n if end < 0 else end + len(m.group(1)) + 2
-            for k in range(i + 1, end):
-                if out[k] != "\n":
-                    out[k] = " "
-            i = end
-        elif c in "\"'":
-            if c == "'" and i > 0 and text[i - 1].isalnum():  # digit separator
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            for k in range(i + 1, min(j, n)):
-                out[k] = " "
-            i = j + 1
-        else:
-            i += 1
-    return "".join(out)
 
 
 def matching(code, pos, opens="(", closes=")"):
@@ -168,7 +123,7 @@ class Source:
         self.rel = os.path.relpath(path, root)
         with open(path, encoding="utf-8", errors="replace") as f:
             self.text = f.read()
-        self.code = blank_out(self.text)
+        self.code = strip_code(self.text)
         self._functions = None
         self._classes = None
 

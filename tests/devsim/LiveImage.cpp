@@ -1,13 +1,12 @@
 #include "LiveImage.h"
 
 #include "KvNetMsg.h"
+#include "RecordingPictures.h"
 #include "media_pack.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
 
 #include <algorithm>
@@ -65,29 +64,10 @@ struct Transcoder {
 
 bool open_encoder(Transcoder &t, int width, int height, int frame_count)
 {
-    const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
-    if (!codec || !(t.enc = avcodec_alloc_context3(codec)))
-        return false;
-    AVCodecContext *ctx = t.enc;
-    ctx->width = width;
-    ctx->height = height;
-    ctx->time_base = AVRational{1, live_frame_rate};
-    ctx->framerate = AVRational{live_frame_rate, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    // Key pictures only where the stored ones have them (forced below).
-    ctx->gop_size = frame_count + 1;
-    ctx->max_b_frames = 0;
-    ctx->thread_count = 1;
-    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
-    av_opt_set(ctx->priv_data, "profile", "baseline", 0);
-    av_opt_set(ctx->priv_data, "crf", "23", 0);
-    av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
-    av_opt_set(ctx->priv_data, "x264-params", "scenecut=0:repeat-headers=1", 0);
-    if (avcodec_open2(ctx, codec, nullptr) < 0)
-        return false;
-    t.work = av_frame_alloc();
-    if (!t.work)
+    // Key pictures only where the stored ones have them (asked picture by
+    // picture): none of its own within the list.
+    t.enc = open_picture_encoder(width, height, live_frame_rate, frame_count + 1, "23");
+    if (!t.enc || !(t.work = av_frame_alloc()))
         return false;
     t.work->format = AV_PIX_FMT_YUV420P;
     t.work->width = width;
@@ -151,9 +131,6 @@ std::vector<Frame> adjusted_live_frames(const std::vector<Frame> &frames, const 
 {
     if (frames.empty())
         return refuse(error, "no pictures");
-    // The encoder's notes on its start are no news for a simulator's log.
-    if (av_log_get_level() > AV_LOG_WARNING)
-        av_log_set_level(AV_LOG_WARNING);
     Transcoder t;
     const AVCodec *decoder = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!decoder || !(t.dec = avcodec_alloc_context3(decoder)))

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -268,36 +269,55 @@ TEST(DemoRecorderDays, the_recent_days_hold_the_demo_clips_up_to_now)
 
 void on_text(const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : "(null)"); }
 
+// The demo program as scripts/demo.sh starts it, logged in as the client logs in.
+class DemoRecorderProgram : public ::testing::Test {
+protected:
+    void start(const QStringList &arguments)
+    {
+        server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devsim_server"), arguments);
+        ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(30000)));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
+                                      kvtest::programWaitMs(30000)))
+            << server.readAllStandardError().constData();
+        const QStringList line = QString::fromLatin1(server.readLine()).split(QLatin1Char(' '));
+        ASSERT_GE(line.size(), 6);
+        device = kv_create_device();
+        ASSERT_NE(device, nullptr);
+        const std::string login = "{\"ip or id\":\"127.0.0.1\",\"port\":" + line.at(2).toStdString() +
+                                  ",\"user\":\"" + kvnettest::user + "\",\"password\":\"" + kvnettest::password +
+                                  "\",\"real_protocol\":\"media\"}";
+        device_login_param p{};
+        p.device = device;
+        p.json = login.c_str();
+        p.status_callback = [](const char *json, void *user) {
+            static_cast<kvwraptest::TextLog *>(user)->add(json ? json : "");
+        };
+        p.user = &status;
+        ASSERT_EQ(kv_device_login_ex(&p), 0);
+        ASSERT_TRUE(status.wait_containing("\"status\" : \"success\"")) << status.joined();
+    }
+    void TearDown() override
+    {
+        if (device)
+            kv_destroy_device(device);
+        device = nullptr;
+        if (server.state() != QProcess::NotRunning)
+            kvtest::stopProcess(server);
+    }
+
+    QProcess server;
+    void *device = nullptr;
+    kvwraptest::TextLog status;
+};
+
 // The demo program as scripts/demo.sh starts it: a day search of today on
 // its first channel finds the clips of today that began before now, each
 // within today and none ending after now.
-TEST(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
+TEST_F(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
 {
     const QDate day = QDate::currentDate();
-    QProcess server;
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devsim_server"),
-                 {QStringLiteral("--channels"), QStringLiteral("2"), QStringLiteral("--recent-days"), QStringLiteral("7")});
-    ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(30000)));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
-                                  kvtest::programWaitMs(30000)))
-        << server.readAllStandardError().constData();
-    const QStringList line = QString::fromLatin1(server.readLine()).split(QLatin1Char(' '));
-    ASSERT_GE(line.size(), 6);
-    const QString port = line.at(2);
-
-    void *device = kv_create_device();
-    ASSERT_NE(device, nullptr);
-    kvwraptest::TextLog status;
-    const std::string login = "{\"ip or id\":\"127.0.0.1\",\"port\":" + port.toStdString() + ",\"user\":\"" +
-                              kvnettest::user + "\",\"password\":\"" + kvnettest::password +
-                              "\",\"real_protocol\":\"media\"}";
-    device_login_param p{};
-    p.device = device;
-    p.json = login.c_str();
-    p.status_callback = [](const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : ""); };
-    p.user = &status;
-    ASSERT_EQ(kv_device_login_ex(&p), 0);
-    ASSERT_TRUE(status.wait_containing("\"status\" : \"success\"")) << status.joined();
+    ASSERT_NO_FATAL_FAILURE(
+        start({QStringLiteral("--channels"), QStringLiteral("2"), QStringLiteral("--recent-days"), QStringLiteral("7")}));
 
     kvwraptest::TextLog found;
     const std::string date = day.toString(QStringLiteral("yyyy-M-d")).toStdString();
@@ -308,8 +328,7 @@ TEST(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
     ASSERT_TRUE(found.wait_for("(null)"));
     const QDateTime now = QDateTime::currentDateTime();
     kv_stop_search_record(s);
-    kv_destroy_device(device);
-    kvtest::stopProcess(server);
+    TearDown();
     if (QDate::currentDate() != day)
         GTEST_SKIP() << "the day ended during the search";
 
@@ -401,31 +420,9 @@ private:
 // The demo program's live pictures follow the image tab: a brightness saved
 // for the channel makes the next pictures brighter (or darker), no saturation
 // takes their colours, and the middle values give the picture back.
-TEST(DemoRecorderProgram, live_pictures_follow_the_brightness_and_saturation_the_client_saves)
+TEST_F(DemoRecorderProgram, live_pictures_follow_the_brightness_and_saturation_the_client_saves)
 {
-    QProcess server;
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devsim_server"),
-                 {QStringLiteral("--channels"), QStringLiteral("1")});
-    ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(30000)));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
-                                  kvtest::programWaitMs(30000)))
-        << server.readAllStandardError().constData();
-    const QStringList line = QString::fromLatin1(server.readLine()).split(QLatin1Char(' '));
-    ASSERT_GE(line.size(), 6);
-    const std::string port = line.at(2).toStdString();
-
-    void *device = kv_create_device();
-    ASSERT_NE(device, nullptr);
-    kvwraptest::TextLog status;
-    const std::string login = "{\"ip or id\":\"127.0.0.1\",\"port\":" + port + ",\"user\":\"" + kvnettest::user +
-                              "\",\"password\":\"" + kvnettest::password + "\",\"real_protocol\":\"media\"}";
-    device_login_param p{};
-    p.device = device;
-    p.json = login.c_str();
-    p.status_callback = [](const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : ""); };
-    p.user = &status;
-    ASSERT_EQ(kv_device_login_ex(&p), 0);
-    ASSERT_TRUE(status.wait_containing("\"status\" : \"success\"")) << status.joined();
+    ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--channels"), QStringLiteral("1")}));
 
     PictureLook look;
     _preview_param_ live{};
@@ -435,6 +432,8 @@ TEST(DemoRecorderProgram, live_pictures_follow_the_brightness_and_saturation_the
     live.picture_callback = reinterpret_cast<void *>(&PictureLook::take);
     void *session = kv_start_preview(&live);
     ASSERT_NE(session, nullptr);
+    // The pictures stop before their counter goes, however the test ends.
+    const std::unique_ptr<void, int (*)(void *)> stop(session, &kv_stop_preview);
     constexpr std::size_t kAveraged = 5;
     ASSERT_TRUE(kvtest::waitUntil([&] { return look.count() >= 2 * kAveraged; }, kvtest::programWaitMs(30000)));
     const PictureLook::Look plain = look.last(kAveraged);
@@ -482,9 +481,6 @@ TEST(DemoRecorderProgram, live_pictures_follow_the_brightness_and_saturation_the
             << "plain " << plain.brightness << "/" << plain.colour << ", now " << look.last(kAveraged).brightness << "/"
             << look.last(kAveraged).colour;
     }
-    kv_stop_preview(session);
-    kv_destroy_device(device);
-    kvtest::stopProcess(server);
 }
 
 } // namespace demorec

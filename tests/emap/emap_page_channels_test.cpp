@@ -138,6 +138,16 @@ protected:
     {
         return {QStringLiteral("%1:%2").arg(m->getID()).arg(channelId)};
     }
+    // The page shown with the hall map (channels 101 and 201) open.
+    void openHall(KvEmapPage &page)
+    {
+        page.resize(1200, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
+        page.openSelEmap(hall);
+        ASSERT_EQ(page.pictureEditor()->currentMap(), hall);
+        ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
+    }
     QList<quint64> shownChannels(KvEmapPage &page) const
     {
         QList<quint64> ids;
@@ -163,12 +173,7 @@ protected:
 TEST_F(EmapPageChannels, deleted_devices_and_table_channels_leave_shown_and_hidden_maps)
 {
     KvEmapPage page;
-    page.resize(1200, 800);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
-    page.openSelEmap(hall);
-    ASSERT_EQ(page.pictureEditor()->currentMap(), hall);
-    ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
+    ASSERT_NO_FATAL_FAILURE(openHall(page));
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_two_devices_placed.png"));
     ASSERT_EQ(storedSpots(), spot(hall, 101) + spot(yard, 102) + spot(hall, 201) + spot(yard, 202));
 
@@ -300,11 +305,7 @@ TEST_F(EmapPageChannels, the_clear_alarms_button_puts_out_the_lights_of_every_ob
     const kvtest::ClientStyleSheet style;
     ASSERT_TRUE(style.ok());
     KvEmapPage page;
-    page.resize(1200, 800);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
-    page.openSelEmap(hall);
-    ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
+    ASSERT_NO_FATAL_FAILURE(openHall(page));
     KvEditEmapWidget *canvas = page.pictureEditor();
     canvas->AlarmAnimation(KvEmapAlarm{0, true}, 101);  // motion
     canvas->AlarmAnimation(KvEmapAlarm{8, true}, 201);  // PIR
