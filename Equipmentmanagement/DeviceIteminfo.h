@@ -72,6 +72,8 @@ public:
     const KvDeviceRecord &stored() const { return *this; }
     quint64 deviceId() const { return quint64(m_id); }
     bool isLoggedIn() const { return m_logined; }
+    // Logged in at least once since the client started (a logout keeps it).
+    bool wasLoggedIn() const { return m_secondLogin; }
 
     // The services of the layers above (not owned; null removes them).
     static void setHooks(KvDeviceHooks *hooks);

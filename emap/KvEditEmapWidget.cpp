@@ -748,6 +748,12 @@ void KvEditEmapWidget::processClearAllAlarmReq()
         w->setEmapObjectOnly();
 }
 
+void KvEditEmapWidget::clearAllAlarm()
+{
+    for (Widget_emap_Object *w : m_thumb->objectWidgets)
+        w->clearAlarmLight();
+}
+
 void KvEditEmapWidget::setHotSpotFocus(quint64 channelId)
 {
     if (!m_map)

@@ -111,6 +111,8 @@ public slots:
     void largerres();
     void smaller();
     void valueChangedRes(int value);
+    // Puts out the alarm lights of every object, with or without a map shown.
+    void clearAllAlarm();
     void processClearAllAlarmReq();
     void deleteEmapObject();
     void modifyEmapObject();

@@ -61,6 +61,7 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     m_btnCreate = button(kCreateText);
     m_btnEdit = button(kEditText);
     m_btnDel = button(kDeleteText);
+    m_btnClearAlarms = button(kClearAlarmsText);
     buttons->addStretch();
     right->addLayout(buttons);
     m_stackedWidget = new QStackedWidget(this);
@@ -103,6 +104,7 @@ KvEmapPage::KvEmapPage(QWidget *parent) : QFrame(parent)
     connect(m_btnCreate, &QPushButton::clicked, this, &KvEmapPage::onBtnCreateRespond);
     connect(m_btnEdit, &QPushButton::clicked, this, &KvEmapPage::onBtnEditRespond);
     connect(m_btnDel, &QPushButton::clicked, this, &KvEmapPage::onBtnDelRespond);
+    connect(m_btnClearAlarms, &QPushButton::clicked, m_picture, &KvEditEmapWidget::clearAllAlarm);
     connect(m_mapView, &QAbstractItemView::clicked, this, &KvEmapPage::openView);
     if (m_tree)
         connect(m_tree, &KvEmapTreeModel::ChangeCurEmap, this, &KvEmapPage::setselEmap);

@@ -1,6 +1,7 @@
 #pragma once
 // The e-map page: the tree of maps and the device tree in a tool box, the
-// create, modify and delete buttons, and a stack of editors: page 0 the
+// create, modify and delete buttons and the one that puts out the picture
+// map's alarm lights, and a stack of editors: page 0 the
 // picture-map canvas, pages 1 and 2 the online maps' browser views (made when
 // such a map is first shown).
 #include <QFrame>
@@ -26,6 +27,7 @@ public:
     static constexpr int kCreateText = 1093;
     static constexpr int kEditText = 1094;
     static constexpr int kDeleteText = 54;
+    static constexpr int kClearAlarmsText = 38;
     static constexpr int kEditTitle = 2112;
     static constexpr int kDeleteQuestion = 1095;
     static constexpr int kDeleteTitle = 45;
@@ -49,6 +51,7 @@ public:
     QPushButton *createButton() const { return m_btnCreate; }
     QPushButton *editButton() const { return m_btnEdit; }
     QPushButton *deleteButton() const { return m_btnDel; }
+    QPushButton *clearAlarmsButton() const { return m_btnClearAlarms; }
 
 public slots:
     void openView(const QModelIndex &index);
@@ -70,6 +73,7 @@ private:
     QPushButton *m_btnCreate = nullptr;
     QPushButton *m_btnEdit = nullptr;
     QPushButton *m_btnDel = nullptr;
+    QPushButton *m_btnClearAlarms = nullptr;
     QStackedWidget *m_stackedWidget = nullptr;
     KvEmapTreeModel *m_tree = nullptr;
     KvEmapTreeView *m_mapView = nullptr;

@@ -171,7 +171,9 @@ void KvLocalRecordOperator::startRecord(kvChannelData *channel)
 {
     DeviceIteminfo *device = channel->getDevice();
     devBase *session = device ? device->m_conn : nullptr;
-    if (!session)
+    // A device that has not logged in since the start has no state to tell
+    // yet; one that logged out (or lost its link) reports its channel offline.
+    if (!session || !device->wasLoggedIn())
         return;
     if (!device->isLoggedIn() || device->getChState(int(channel->getNO())) != kChannelOnline) {
         report(channel, kvlocalrecord::ChannelOffline);

@@ -308,14 +308,11 @@ void kvLocalDiskMng::scanDisk()
     else
         outdateNeed = isNeedDelOutDateFile();
     if (everyFull) {
+        // Told at every scan while no folder is left: a recording started
+        // again meanwhile is stopped at once instead of writing on.
         const bool freed = oldNeed && delOldVideoFile(m_old, true, fullFolders);
-        // Told once while no folder is left, not at every scan.
-        if (!freed && !m_noFolderTold) {
-            m_noFolderTold = true;
+        if (!freed)
             emit diskPathChange(QString());
-        }
-    } else {
-        m_noFolderTold = false;
     }
     if (outdateNeed)
         delOldVideoFile(m_outdate, false, folders);

@@ -176,7 +176,6 @@ private:
     Batch m_old;
     Batch m_outdate;
     bool m_allUnlocked = true;
-    bool m_noFolderTold = false;
     int m_scanCount = 0;
     kvDiskWorkThreadWrap *m_worker = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDevThread.h"
+#include "kvDevWrap.h"
 #include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 
@@ -138,6 +139,10 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame *frame, QWidget *parent) : PreviewV
 
 PreviewVideo::~PreviewVideo()
 {
+    // A lens-mode set or zero-channel command still queued on the parameter
+    // worker finds no window to post its result to.
+    if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+        wrap->RemoveWebRemoteMap(this);
     // A talk ends with its window: no status may be posted to it afterwards.
     closeCHTalk(false);
     stopgetPTZ();

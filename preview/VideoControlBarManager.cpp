@@ -21,6 +21,7 @@
 #include "Widget_DialogBase.h"
 #include "Widget_Video_Controlbar.h"
 #include "kvChannelData.h"
+#include "kvDevWrap.h"
 #include "kvTreeEnv.h"
 
 #include <QCursor>
@@ -259,6 +260,10 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
 
 VideoControlBarManager::~VideoControlBarManager()
 {
+    // An IP camera's lens-state query still queued on the parameter worker
+    // finds no manager to post its answer to.
+    if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
+        wrap->RemoveWebRemoteMap(this);
     liveManagers().removeAll(this);
     acceptLensAnswers(this, false);
     ptzQueryStopped(this);

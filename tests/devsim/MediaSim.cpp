@@ -264,10 +264,12 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             bool renumber = true;
             int event_every = 0;
             std::uint16_t event = 0;
+            std::uint64_t generation = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 auto own = live_channel_frames_.find({channel, stream});
                 frames = own != live_channel_frames_.end() ? own->second : live_frames_;
+                generation = live_channel_generation_[{channel, stream}];
                 repeat = live_repeat_;
                 renumber = live_renumber_;
                 event_every = live_event_every_;
@@ -276,9 +278,24 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             std::uint32_t number = 0;
             int sent = 0;
             for (int r = 0; r < repeat && !stopping_; ++r)
-                for (Frame f : frames) {
+                for (std::size_t i = 0; i < frames.size(); ++i) {
                     if (stopping_)
                         return;
+                    // Pictures of the channel made again meanwhile (its image
+                    // settings changed) take over at a key picture.
+                    if (frames[i].size() > 4 && frames[i][4] == 'I') {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        const auto now = live_channel_generation_.find({channel, stream});
+                        const auto own = live_channel_frames_.find({channel, stream});
+                        if (now != live_channel_generation_.end() && now->second != generation &&
+                            own != live_channel_frames_.end() && !own->second.empty()) {
+                            generation = now->second;
+                            frames = own->second;
+                            if (i >= frames.size() || frames[i].size() <= 4 || frames[i][4] != 'I')
+                                i = 0;
+                        }
+                    }
+                    Frame f = frames[i];
                     if (drop && sent == drop) {
                         sim_.close_after_writes(link);
                         return;
@@ -307,6 +324,7 @@ void MediaDevice::set_live_channel_frames(std::uint32_t channel, std::uint8_t st
 {
     std::lock_guard<std::mutex> lock(mutex_);
     live_channel_frames_[{channel, stream}] = std::move(frames);
+    ++live_channel_generation_[{channel, stream}];
 }
 
 void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, int drop_after, bool no_data)

@@ -57,7 +57,8 @@ public:
     void script_live(std::vector<Frame> frames, int repeat, std::uint16_t ack = 0, int drop_after = 0,
                      bool renumber = true);
     // The frames of one channel (0-based, as the open asks) and stream type
-    // (0 main, 1 sub), instead of the scripted ones.
+    // (0 main, 1 sub), instead of the scripted ones; a link already open goes
+    // on with new ones from its next key picture (at the same place in them).
     void set_live_channel_frames(std::uint32_t channel, std::uint8_t stream, std::vector<Frame> frames);
 
     // Playback (main 121): answered with ack; with 0 the frames stream once
@@ -173,6 +174,8 @@ private:
     std::vector<Frame> live_frames_;
     std::vector<int> live_links_;
     std::map<std::pair<std::uint32_t, std::uint8_t>, std::vector<Frame>> live_channel_frames_;
+    // Counts the replacements of a channel's frames: open links take new ones at a key picture.
+    std::map<std::pair<std::uint32_t, std::uint8_t>, std::uint64_t> live_channel_generation_;
     std::set<int> stream_links_; // links that carry a live, playback or talk stream
     int live_repeat_ = 1;
     int live_drop_after_ = 0;

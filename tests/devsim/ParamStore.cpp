@@ -289,7 +289,30 @@ Action ParamStore::query(const Received &msg, bool defaults)
     return Action::answer(msg, ack_done, param_reply(head, out));
 }
 
+void ParamStore::on_set(std::uint32_t message, SetObserver observer)
+{
+    std::lock_guard<std::mutex> lock(observer_mutex_);
+    if (observer)
+        observers_[message] = std::move(observer);
+    else
+        observers_.erase(message);
+}
+
 Action ParamStore::set(const Received &msg)
+{
+    bool accepted = false;
+    std::vector<Record> current;
+    Action answer = store(msg, accepted, current);
+    if (!accepted)
+        return answer;
+    std::lock_guard<std::mutex> lock(observer_mutex_);
+    const auto it = observers_.find(msg.head.sub);
+    if (it != observers_.end())
+        it->second(current);
+    return answer;
+}
+
+Action ParamStore::store(const Received &msg, bool &accepted, std::vector<Record> &current)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Message &m = messages_[msg.head.sub];
@@ -302,10 +325,12 @@ Action ParamStore::set(const Received &msg)
     std::vector<Record> records;
     if (!split_set_payload(msg.payload, head, records))
         return Action::answer(msg, ack_refused);
+    accepted = true;
     if (m.channel_word_at && records.size() == 1 && records[0].size() >= m.channel_word_at + 4) {
         const int ch = channel_of_word(kvnet::get_u32(records[0].data() + m.channel_word_at));
         if (ch >= 0 && std::size_t(ch) < m.current.size()) {
             m.current[std::size_t(ch)] = std::move(records[0]);
+            current = m.current;
             return Action::answer(msg, ack_done);
         }
     }
@@ -313,6 +338,7 @@ Action ParamStore::set(const Received &msg)
         m.current = std::move(records);
     if (head.size() > 4)
         m.head = std::move(head);
+    current = m.current;
     return Action::answer(msg, ack_done);
 }
 

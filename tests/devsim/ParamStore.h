@@ -26,6 +26,7 @@
 #include "DeviceSim.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -63,6 +64,10 @@ public:
     void set_channel_word(std::uint32_t message, std::uint32_t offset);
     // Found cameras (408-byte records) and the user key a search must carry.
     void set_found(std::vector<Record> found, std::uint32_t user_key);
+    // Called with the message's records after every set the store accepted
+    // (on the simulator's thread; null removes it, waiting for a call that runs).
+    using SetObserver = std::function<void(const std::vector<Record> &current)>;
+    void on_set(std::uint32_t message, SetObserver observer);
 
     std::vector<Record> records(std::uint32_t message) const;
     Record head(std::uint32_t message) const;
@@ -88,6 +93,8 @@ private:
     };
     Action query(const Received &msg, bool defaults);
     Action set(const Received &msg);
+    // The set itself, under the store's lock; `accepted` when it changed the store.
+    Action store(const Received &msg, bool &accepted, std::vector<Record> &current);
     Action search(const Received &msg);
 
     DeviceSim &sim_;
@@ -95,6 +102,9 @@ private:
     std::map<std::uint32_t, Message> messages_;
     std::vector<Record> found_;
     std::uint32_t user_key_ = 0;
+    // Held while an observer runs, so that removing one waits for it.
+    std::mutex observer_mutex_;
+    std::map<std::uint32_t, SetObserver> observers_;
 };
 
 // Splits a set payload (u32 total, head, u32 list length, per record u32

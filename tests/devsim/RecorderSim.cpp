@@ -218,7 +218,14 @@ void RecorderCatalog::add_recent_days(std::uint32_t channels, int days, std::int
                 continue;
             const std::int64_t end = std::min(c.end_s, now_s);
             for (std::uint32_t ch = 0; ch < channels; ++ch) {
-                add(ch, clip(c.begin_s, end, c.motion, c.end_s - c.begin_s));
+                // A recorder closes its files at midnight: a recording ends at
+                // 23:59:59 of its day, and what runs on is a part of the next
+                // day from 00:00:00, so that each day lists what it holds.
+                for (std::int64_t part = c.begin_s; part < end;) {
+                    const std::int64_t midnight = part - ((part % day_s) + day_s) % day_s + day_s;
+                    add(ch, clip(part, std::min(end, midnight - 1), c.motion, c.end_s - c.begin_s));
+                    part = midnight;
+                }
                 if (!c.motion)
                     continue;
                 for (const SmartHit &h : demo_hits(c.begin_s))

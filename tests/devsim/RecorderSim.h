@@ -50,8 +50,10 @@ public:
     // (00:00-01:30 schedule, 01:40-03:00 motion, 03:00-04:30 schedule, ...),
     // on the `days` days up to the one of now_s (wall-clock seconds, as the
     // catalogue keeps them); nothing after now_s: a recording that runs at
-    // now_s ends there. With each motion recording come the demo day's two
-    // motion hits at the same places in it.
+    // now_s ends there. No recording runs over midnight: the last one of a
+    // day ends at 23:59:59 (the 22:40 motion recording), and a part of it
+    // that runs on starts the next day at 00:00:00. With each motion
+    // recording come the demo day's two motion hits at the same places in it.
     void add_recent_days(std::uint32_t channels, int days, std::int64_t now_s);
     // Adds a motion hit of channel 0 to 255 that smart day searches answer.
     void add_smart_hit(std::uint32_t channel, const SmartHit &hit);

@@ -88,23 +88,21 @@ struct RecordingPictures::Encoder {
     }
 };
 
-RecordingPictures::RecordingPictures(std::uint32_t channel, int width, int height, int key_interval)
-    : channel_(channel), width_(width & ~1), height_(height & ~1), enc_(new Encoder)
+AVCodecContext *open_picture_encoder(int width, int height, int frame_rate, int key_interval, const char *crf)
 {
     // The encoder's notes on its start are no news for a simulator's log.
     if (av_log_get_level() > AV_LOG_WARNING)
         av_log_set_level(AV_LOG_WARNING);
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
-        return;
+        return nullptr;
     AVCodecContext *ctx = avcodec_alloc_context3(codec);
     if (!ctx)
-        return;
-    enc_->ctx = ctx;
-    ctx->width = width_;
-    ctx->height = height_;
-    ctx->time_base = AVRational{1, kFrameRate};
-    ctx->framerate = AVRational{kFrameRate, 1};
+        return nullptr;
+    ctx->width = width;
+    ctx->height = height;
+    ctx->time_base = AVRational{1, frame_rate};
+    ctx->framerate = AVRational{frame_rate, 1};
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     ctx->gop_size = std::max(1, key_interval);
     ctx->max_b_frames = 0;
@@ -114,15 +112,22 @@ RecordingPictures::RecordingPictures(std::uint32_t channel, int width, int heigh
     av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     av_opt_set(ctx->priv_data, "profile", "baseline", 0);
-    av_opt_set(ctx->priv_data, "crf", "30", 0);
+    av_opt_set(ctx->priv_data, "crf", crf, 0);
     av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
     const std::string params = "keyint=" + std::to_string(ctx->gop_size) + ":min-keyint=" +
                                std::to_string(ctx->gop_size) + ":scenecut=0:repeat-headers=1";
     av_opt_set(ctx->priv_data, "x264-params", params.c_str(), 0);
-    if (avcodec_open2(ctx, codec, nullptr) < 0) {
-        avcodec_free_context(&enc_->ctx);
+    if (avcodec_open2(ctx, codec, nullptr) < 0)
+        avcodec_free_context(&ctx);
+    return ctx;
+}
+
+RecordingPictures::RecordingPictures(std::uint32_t channel, int width, int height, int key_interval)
+    : channel_(channel), width_(width & ~1), height_(height & ~1), enc_(new Encoder)
+{
+    enc_->ctx = open_picture_encoder(width_, height_, kFrameRate, key_interval, "30");
+    if (!enc_->ctx)
         return;
-    }
     enc_->frame = av_frame_alloc();
     enc_->packet = av_packet_alloc();
     if (!enc_->frame || !enc_->packet) {

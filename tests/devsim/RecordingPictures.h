@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+struct AVCodecContext;
+
 namespace devsim {
+
+// An x264 encoder of 4:2:0 pictures: one packet for each picture at once,
+// every key picture an IDR with its parameter sets, key pictures
+// key_interval apart unless a picture asks to be one; null without libx264.
+// The caller frees it with avcodec_free_context.
+AVCodecContext *open_picture_encoder(int width, int height, int frame_rate, int key_interval, const char *crf);
 
 // The clock text a picture shows for a time (microseconds since the epoch of
 // the wall-clock fields, read as UTC).

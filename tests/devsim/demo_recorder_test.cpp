@@ -1,8 +1,9 @@
 // The demo's recorder through the client's parameter pages (kv_query_param,
 // kv_set_param): every settings page answers with the demo's values, a
 // saved value is read back while the other channels keep theirs, the
-// channels' abilities follow each login, and the demo program with its
-// recent days finds today's recordings up to now.
+// channels' abilities follow each login, the demo program with its recent
+// days finds today's recordings up to now, and its live pictures show the
+// colour settings the client saves.
 #include "DemoRecorder.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
@@ -10,6 +11,7 @@
 #include "WrapperTestDevice.h"
 #include "kv_sdk_wrapper.h"
 #include "kvnet_peer_util.h"
+#include "play/KvPlayTypes.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -19,7 +21,11 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -241,13 +247,15 @@ TEST(DemoRecorderDays, the_recent_days_hold_the_demo_clips_up_to_now)
     catalog.add_recent_days(1, 2, now);
     const std::int64_t yesterday = devsim::utc_seconds(2026, 5, 19);
     const std::int64_t today = devsim::utc_seconds(2026, 5, 20);
-    // Yesterday: eight blocks of a schedule and a motion recording.
+    // Yesterday: eight blocks of a schedule and a motion recording; the last
+    // motion recording (22:40) ends within its day, at 23:59:59, so that a
+    // search of that day lists it.
     for (int block = 0; block < 8; ++block) {
         const std::int64_t start = yesterday + block * 3 * 3600;
         EXPECT_EQ(catalog.first_recorded_at(0, start), start);
         EXPECT_EQ(catalog.recording_end_at(0, start), start + 90 * 60);
         EXPECT_EQ(catalog.first_recorded_at(0, start + 95 * 60), start + 100 * 60);
-        EXPECT_EQ(catalog.recording_end_at(0, start + 100 * 60), start + 180 * 60);
+        EXPECT_EQ(catalog.recording_end_at(0, start + 100 * 60), block < 7 ? start + 180 * 60 : today - 1) << block;
     }
     // Today up to 10:15: the schedule recording of the block of 09:00 ends
     // at now, its motion recording (10:40) is still to come.
@@ -261,36 +269,55 @@ TEST(DemoRecorderDays, the_recent_days_hold_the_demo_clips_up_to_now)
 
 void on_text(const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : "(null)"); }
 
+// The demo program as scripts/demo.sh starts it, logged in as the client logs in.
+class DemoRecorderProgram : public ::testing::Test {
+protected:
+    void start(const QStringList &arguments)
+    {
+        server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devsim_server"), arguments);
+        ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(30000)));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
+                                      kvtest::programWaitMs(30000)))
+            << server.readAllStandardError().constData();
+        const QStringList line = QString::fromLatin1(server.readLine()).split(QLatin1Char(' '));
+        ASSERT_GE(line.size(), 6);
+        device = kv_create_device();
+        ASSERT_NE(device, nullptr);
+        const std::string login = "{\"ip or id\":\"127.0.0.1\",\"port\":" + line.at(2).toStdString() +
+                                  ",\"user\":\"" + kvnettest::user + "\",\"password\":\"" + kvnettest::password +
+                                  "\",\"real_protocol\":\"media\"}";
+        device_login_param p{};
+        p.device = device;
+        p.json = login.c_str();
+        p.status_callback = [](const char *json, void *user) {
+            static_cast<kvwraptest::TextLog *>(user)->add(json ? json : "");
+        };
+        p.user = &status;
+        ASSERT_EQ(kv_device_login_ex(&p), 0);
+        ASSERT_TRUE(status.wait_containing("\"status\" : \"success\"")) << status.joined();
+    }
+    void TearDown() override
+    {
+        if (device)
+            kv_destroy_device(device);
+        device = nullptr;
+        if (server.state() != QProcess::NotRunning)
+            kvtest::stopProcess(server);
+    }
+
+    QProcess server;
+    void *device = nullptr;
+    kvwraptest::TextLog status;
+};
+
 // The demo program as scripts/demo.sh starts it: a day search of today on
 // its first channel finds the clips of today that began before now, each
 // within today and none ending after now.
-TEST(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
+TEST_F(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
 {
     const QDate day = QDate::currentDate();
-    QProcess server;
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/devsim_server"),
-                 {QStringLiteral("--channels"), QStringLiteral("2"), QStringLiteral("--recent-days"), QStringLiteral("7")});
-    ASSERT_TRUE(server.waitForStarted(kvtest::programWaitMs(30000)));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return server.canReadLine() || server.state() != QProcess::Running; },
-                                  kvtest::programWaitMs(30000)))
-        << server.readAllStandardError().constData();
-    const QStringList line = QString::fromLatin1(server.readLine()).split(QLatin1Char(' '));
-    ASSERT_GE(line.size(), 6);
-    const QString port = line.at(2);
-
-    void *device = kv_create_device();
-    ASSERT_NE(device, nullptr);
-    kvwraptest::TextLog status;
-    const std::string login = "{\"ip or id\":\"127.0.0.1\",\"port\":" + port.toStdString() + ",\"user\":\"" +
-                              kvnettest::user + "\",\"password\":\"" + kvnettest::password +
-                              "\",\"real_protocol\":\"media\"}";
-    device_login_param p{};
-    p.device = device;
-    p.json = login.c_str();
-    p.status_callback = [](const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : ""); };
-    p.user = &status;
-    ASSERT_EQ(kv_device_login_ex(&p), 0);
-    ASSERT_TRUE(status.wait_containing("\"status\" : \"success\"")) << status.joined();
+    ASSERT_NO_FATAL_FAILURE(
+        start({QStringLiteral("--channels"), QStringLiteral("2"), QStringLiteral("--recent-days"), QStringLiteral("7")}));
 
     kvwraptest::TextLog found;
     const std::string date = day.toString(QStringLiteral("yyyy-M-d")).toStdString();
@@ -301,8 +328,7 @@ TEST(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
     ASSERT_TRUE(found.wait_for("(null)"));
     const QDateTime now = QDateTime::currentDateTime();
     kv_stop_search_record(s);
-    kv_destroy_device(device);
-    kvtest::stopProcess(server);
+    TearDown();
     if (QDate::currentDate() != day)
         GTEST_SKIP() << "the day ended during the search";
 
@@ -321,6 +347,139 @@ TEST(DemoRecorderProgram, a_day_search_of_today_finds_the_clips_up_to_now)
         ASSERT_EQ(span.size(), 2) << t;
         EXPECT_TRUE(span[0].startsWith(today) && span[1].startsWith(today)) << t;
         EXPECT_LE(QDateTime::fromString(span[1], QStringLiteral("yyyy-MM-dd HH:mm:ss")), now) << t;
+    }
+}
+
+// What the client's player shows of a live stream: the mean brightness and
+// colourfulness (mean spread between the red, green and blue of a pixel) of
+// each decoded picture, a BMP handed to the picture callback.
+class PictureLook {
+public:
+    struct Look {
+        double brightness = 0;
+        double colour = 0;
+    };
+    static void take(PICTURE_RENDER_INFO *info, void *user)
+    {
+        Look l;
+        if (info && info->bmp && read(info->bmp, info->size, l)) {
+            auto *self = static_cast<PictureLook *>(user);
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            self->m_looks.push_back(l);
+        }
+    }
+    std::size_t count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_looks.size();
+    }
+    // The look of the last `n` pictures, averaged (the pattern moves).
+    Look last(std::size_t n) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Look sum;
+        const std::size_t from = m_looks.size() > n ? m_looks.size() - n : 0;
+        for (std::size_t i = from; i < m_looks.size(); ++i) {
+            sum.brightness += m_looks[i].brightness;
+            sum.colour += m_looks[i].colour;
+        }
+        const double k = m_looks.size() > from ? double(m_looks.size() - from) : 1.0;
+        return {sum.brightness / k, sum.colour / k};
+    }
+
+private:
+    static std::uint32_t u32(const std::uint8_t *p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+    static bool read(const std::uint8_t *bmp, int size, Look &out)
+    {
+        if (size < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+            return false;
+        const std::uint32_t offset = u32(bmp + 10);
+        const int width = int(u32(bmp + 18));
+        const int height = std::abs(int(u32(bmp + 22)));
+        const int bytes = (bmp[28] | bmp[29] << 8) / 8;
+        const std::size_t stride = (std::size_t(width) * std::size_t(bytes) + 3) & ~std::size_t(3);
+        if (width <= 0 || height <= 0 || bytes < 3 || offset + stride * std::size_t(height) > std::size_t(size))
+            return false;
+        double light = 0;
+        double colour = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t *p = bmp + offset + std::size_t(y) * stride + std::size_t(x) * std::size_t(bytes);
+                light += (p[0] + p[1] + p[2]) / 3.0;
+                colour += (std::abs(p[2] - p[1]) + std::abs(p[1] - p[0]) + std::abs(p[0] - p[2])) / 3.0;
+            }
+        const double n = double(width) * height;
+        out = {light / n, colour / n};
+        return true;
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<Look> m_looks;
+};
+
+// The demo program's live pictures follow the image tab: a brightness saved
+// for the channel makes the next pictures brighter (or darker), no saturation
+// takes their colours, and the middle values give the picture back.
+TEST_F(DemoRecorderProgram, live_pictures_follow_the_brightness_and_saturation_the_client_saves)
+{
+    ASSERT_NO_FATAL_FAILURE(start({QStringLiteral("--channels"), QStringLiteral("1")}));
+
+    PictureLook look;
+    _preview_param_ live{};
+    live.device = device;
+    live.json = R"({"channel":0,"stream type":"sub stream"})";
+    live.user = &look;
+    live.picture_callback = reinterpret_cast<void *>(&PictureLook::take);
+    void *session = kv_start_preview(&live);
+    ASSERT_NE(session, nullptr);
+    // The pictures stop before their counter goes, however the test ends.
+    const std::unique_ptr<void, int (*)(void *)> stop(session, &kv_stop_preview);
+    constexpr std::size_t kAveraged = 5;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return look.count() >= 2 * kAveraged; }, kvtest::programWaitMs(30000)));
+    const PictureLook::Look plain = look.last(kAveraged);
+
+    // The image tab reads the channel's values when it opens, then saves one
+    // value at a time: its key and the four values.
+    std::vector<char> answer(kAnswerRoom, 0);
+    ASSERT_EQ(kv_query_param(device, R"({"message":508,"type":0,"data":""})", answer.data(), kAnswerRoom), 0);
+    EXPECT_EQ(parse(answer.data())["Ruvoziness"].asInt(), 50) << answer.data();
+    const auto save = [&](int key, int brightness, int saturation) {
+        const std::string values = "{\"key\":" + std::to_string(key) + ",\"Chroma\":50,\"Ruvoziness\":" +
+                                   std::to_string(brightness) + ",\"contrast\":50,\"saturation\":" +
+                                   std::to_string(saturation) + "}";
+        return kv_set_param(device, "{\"message\":508,\"type\":0}", values.c_str());
+    };
+    constexpr int kBrightness = 1;
+    constexpr int kSaturation = 3;
+    struct Step {
+        const char *name;
+        int key;
+        int brightness;
+        int saturation;
+        std::function<bool(const PictureLook::Look &)> shows;
+    };
+    // A change shows once every one of the last pictures has it (a mean over
+    // them that holds a picture from before would miss).
+    const Step steps[] = {
+        {"brighter", kBrightness, 100, 50, [&](const PictureLook::Look &l) { return l.brightness > plain.brightness + 30; }},
+        {"darker", kBrightness, 0, 50, [&](const PictureLook::Look &l) { return l.brightness < plain.brightness - 30; }},
+        {"colourless", kSaturation, 0, 0, [&](const PictureLook::Look &l) { return l.colour < plain.colour / 10; }},
+        {"as recorded but colourless", kBrightness, 50, 0, [&](const PictureLook::Look &l) {
+             return std::abs(l.brightness - plain.brightness) < 10 && l.colour < plain.colour / 10;
+         }},
+        {"as recorded", kSaturation, 50, 50, [&](const PictureLook::Look &l) {
+             return std::abs(l.brightness - plain.brightness) < 10 && l.colour > plain.colour / 2;
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(save(step.key, step.brightness, step.saturation), 0);
+        const std::size_t before = look.count();
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] { return look.count() >= before + kAveraged && step.shows(look.last(kAveraged)); },
+            kvtest::programWaitMs(60000)))
+            << "plain " << plain.brightness << "/" << plain.colour << ", now " << look.last(kAveraged).brightness << "/"
+            << look.last(kAveraged).colour;
     }
 }
 

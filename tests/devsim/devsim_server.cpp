@@ -10,7 +10,9 @@
 // live size, each showing its channel and its own recording time (made as
 // they play), and downloads of its recordings, clips of any span included;
 // the parameters of every settings page the client offers a recorder
-// (tests/devsim/DemoRecorder.h), kept as they are saved while it runs.
+// (tests/devsim/DemoRecorder.h), kept as they are saved while it runs; a
+// channel's saved colour, brightness, contrast and saturation change its live
+// pictures (tests/devsim/LiveImage.h).
 // With --recent-days N the catalogue holds, instead of the demo day, the
 // demo day's clips repeated every three hours on the N days up to now (in
 // the machine's local time), so that today and the days before it play.
@@ -23,6 +25,7 @@
 #include "DemoRecorder.h"
 #include "DeviceSim.h"
 #include "DownloadSim.h"
+#include "LiveImage.h"
 #include "SerialRelaySim.h"
 #include "MediaSim.h"
 #include "RecorderSim.h"
@@ -120,6 +123,8 @@ int main(int argc, char **argv)
     devsim::MediaDevice media(sim);
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
     media.script_live(frames, 1 << 30);
+    // The channels' live pictures show what their image tab saves.
+    devsim::LiveImage live(media, recorder.params());
     // Unless a fixture was named, each channel shows its own moving picture
     // (number and running clock) in main and sub stream.
     if (argText(argc, argv, "--fixture", std::string()).empty())
@@ -134,7 +139,7 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "devsim_server: no pictures in %s\n", path.c_str());
                     return 2;
                 }
-                media.set_live_channel_frames(std::uint32_t(ch), stream, std::move(own));
+                live.set_channel_frames(std::uint32_t(ch), stream, std::move(own));
             }
     if (!devsim::RecordingPictures(0, KV_DEVSIM_LIVE_SUB_WIDTH, KV_DEVSIM_LIVE_SUB_HEIGHT, demo_key_interval).ok()) {
         std::fprintf(stderr, "devsim_server: no H.264 encoder (libx264) for the recordings' pictures\n");
@@ -178,6 +183,7 @@ int main(int argc, char **argv)
     int sig = 0;
     sigwait(&stop, &sig);
     downloads.stop();
+    live.stop();
     media.stop();
     recorder.stop();
     sim.stop();

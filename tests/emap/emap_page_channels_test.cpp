@@ -11,6 +11,7 @@
 #include "KvPlainDeviceHooks.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
+#include "KvEmapCanvasParts.h"
 #include "KvEmapPage.h"
 #include "KvEmapServices.h"
 #include "KvEmapTreeModel.h"
@@ -28,6 +29,7 @@
 #include "tree_fixture.h"
 
 #include <QImage>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <memory>
@@ -136,6 +138,16 @@ protected:
     {
         return {QStringLiteral("%1:%2").arg(m->getID()).arg(channelId)};
     }
+    // The page shown with the hall map (channels 101 and 201) open.
+    void openHall(KvEmapPage &page)
+    {
+        page.resize(1200, 800);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
+        page.openSelEmap(hall);
+        ASSERT_EQ(page.pictureEditor()->currentMap(), hall);
+        ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
+    }
     QList<quint64> shownChannels(KvEmapPage &page) const
     {
         QList<quint64> ids;
@@ -161,12 +173,7 @@ protected:
 TEST_F(EmapPageChannels, deleted_devices_and_table_channels_leave_shown_and_hidden_maps)
 {
     KvEmapPage page;
-    page.resize(1200, 800);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
-    page.openSelEmap(hall);
-    ASSERT_EQ(page.pictureEditor()->currentMap(), hall);
-    ASSERT_EQ(shownChannels(page), (QList<quint64>{101, 201}));
+    ASSERT_NO_FATAL_FAILURE(openHall(page));
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_two_devices_placed.png"));
     ASSERT_EQ(storedSpots(), spot(hall, 101) + spot(yard, 102) + spot(hall, 201) + spot(yard, 202));
 
@@ -289,4 +296,43 @@ TEST_F(EmapPageChannels, the_device_tree_opens_fully_in_the_edition_that_opens_t
             page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_devices_opened_edition.png"));
         }
     }
+}
+
+// The page's clear-alarms button puts out the alarm lights of every object of
+// the picture map: every label empty, hidden and still, every blink stopped.
+TEST_F(EmapPageChannels, the_clear_alarms_button_puts_out_the_lights_of_every_object)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    KvEmapPage page;
+    ASSERT_NO_FATAL_FAILURE(openHall(page));
+    KvEditEmapWidget *canvas = page.pictureEditor();
+    canvas->AlarmAnimation(KvEmapAlarm{0, true}, 101);  // motion
+    canvas->AlarmAnimation(KvEmapAlarm{8, true}, 201);  // PIR
+    canvas->AlarmAnimation(KvEmapAlarm{18, true}, 201); // an intelligent alarm
+    for (Widget_emap_Object *w : canvas->objectWidgets()) {
+        const QList<int> lit = w->getEmapObject()->ChannelID == 101 ? QList<int>{0} : QList<int>{8, 18};
+        for (int type : lit) {
+            ASSERT_TRUE(w->labelForType(type)->isVisible()) << type;
+            ASSERT_TRUE(w->labelForType(type)->isFlickering()) << type;
+        }
+    }
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_alarms_lit.png"));
+
+    QPushButton *clear = page.clearAlarmsButton();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->text(), LoadStringFromID(KvEmapPage::kClearAlarmsText));
+    EXPECT_GE(clear->width(), clear->fontMetrics().horizontalAdvance(clear->text()));
+    EXPECT_EQ(clear->parentWidget(), page.createButton()->parentWidget());
+    clear->click();
+    for (Widget_emap_Object *w : canvas->objectWidgets()) {
+        SCOPED_TRACE(w->getEmapObject()->ChannelID);
+        EXPECT_FALSE(w->flickerTimer()->isActive());
+        for (KvLabelForAlarm *l : w->alarmLabels()) {
+            EXPECT_FALSE(l->isVisible()) << l->objectName().toStdString();
+            EXPECT_FALSE(l->isFlickering()) << l->objectName().toStdString();
+            EXPECT_TRUE(!l->pixmap() || l->pixmap()->isNull()) << l->objectName().toStdString();
+        }
+    }
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_alarms_cleared.png"));
 }

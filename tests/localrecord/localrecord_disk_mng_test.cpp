@@ -105,11 +105,13 @@ TEST_F(DiskManager, a_full_current_folder_hands_recording_on_to_the_next_one)
     EXPECT_EQ(rows[1].kind, KvRecordDiskRow::kCurrent);
     mng.scanDisk(); // nothing new to tell
     EXPECT_EQ(told.size(), 1);
-    // Both full and nothing may be deleted: told once that no folder is left.
+    // Both full and nothing may be deleted: every scan tells that no folder
+    // is left, so a recording started again meanwhile stops at once.
     ASSERT_TRUE(kvtest::fillDisk(b, 6 * kMiB));
     mng.scanDisk();
     mng.scanDisk();
-    EXPECT_EQ(told, (QStringList{b, QString()}));
+    mng.scanDisk();
+    EXPECT_EQ(told, (QStringList{b, QString(), QString(), QString()}));
 }
 
 TEST_F(DiskManager, full_folders_lose_their_oldest_recordings_inside_them_only)

@@ -66,6 +66,7 @@ public:
         recorder.m_id = 1;
         recorder.m_devType = 4; // online while logged in
         recorder.m_logined = true;
+        recorder.m_secondLogin = true; // logged in since the start
         recorder.m_conn = devBase::createDev(0);
         // The session takes the simulator fixture's logged-in device in place of
         // the one it made: that one is ended here, not dropped.

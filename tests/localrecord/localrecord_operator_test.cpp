@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,7 @@ public:
         device.m_id = 1;
         device.m_devType = 4; // a camera: its channel is online while it is logged in
         device.m_logined = true;
+        device.m_secondLogin = true; // logged in since the start
         device.m_conn = devBase::createDev(0);
         env.devs[1] = &device;
         channel.setID(101);
@@ -111,6 +113,8 @@ public:
         if (engine)
             engine->stopCheckedRecord(true);
         engine.reset();
+        if (parkedConn)
+            device.m_conn = std::exchange(parkedConn, nullptr);
         devBase *conn = device.m_conn;
         device.m_conn = nullptr;
         devBase::destroyDev(&conn);
@@ -145,6 +149,8 @@ public:
     QStringList opened;
     QStringList streamRequests;
     quint64 fileStartUs = 0;
+    // The session a case took from the device, given back at the tear-down.
+    devBase *parkedConn = nullptr;
 };
 
 TEST_F(RecordEngine, a_channel_records_switches_files_after_their_length_and_at_midnight)
@@ -200,7 +206,16 @@ TEST_F(RecordEngine, each_cause_reports_its_status)
     };
     const Case cases[] = {
         {"relay", [](RecordEngine &t) { t.device.m_relayMode = true; }, "101:9", 0},
-        {"offline", [](RecordEngine &t) { t.device.m_logined = false; }, "101:3", 0},
+        // Before its first login a device's channels have no state to tell;
+        // after a logout they are offline.
+        {"never_logged_in",
+         [](RecordEngine &t) {
+             t.device.m_logined = false;
+             t.device.m_secondLogin = false;
+         },
+         "", 0},
+        {"logged_out", [](RecordEngine &t) { t.device.m_logined = false; }, "101:3", 0},
+        {"no_session", [](RecordEngine &t) { t.parkedConn = std::exchange(t.device.m_conn, nullptr); }, "", 0},
         {"stream_refused", [](RecordEngine &) { FakeSdk::instance().answerWith("kv_start_preview", 0); }, "101:4", 0},
         {"no_record_folder", [](RecordEngine &t) { t.engine->setRecordPath(QString()); }, "101:6", 0},
         {"out_of_schedule", [](RecordEngine &t) { t.strategy.weekPeriods.clear(); }, "101:8", 0},

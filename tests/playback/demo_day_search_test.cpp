@@ -23,6 +23,7 @@
 #include "kvPlayVideoBackupWidget.h"
 #include "kvVideoTimeControl.h"
 #include "recordInfo.h"
+#include "widget_basic_playback.h"
 
 #include <QApplication>
 #include <QFile>
@@ -217,6 +218,32 @@ TEST_F(DemoDay, backup_tab_of_the_mirad_edition_refuses_the_main_stream_over_the
     ASSERT_TRUE(found);
     EXPECT_EQ(page.timeControl()->getAllRecordList().at(0).streamType, 1);
     EXPECT_EQ(started.count(), 1);
+}
+
+// The demo's recent days as the remote playback page searches one that has
+// passed: its last recording, the motion one of 22:40, ends within the day and
+// is listed with the fifteen before it; the next day starts at midnight.
+TEST_F(DemoDay, remote_playback_lists_the_last_recording_of_a_past_demo_day)
+{
+    catalog.add_recent_days(kChannels, 3, devsim::utc_seconds(2024, 3, 9, 12, 0));
+    const QList<kvChannelData *> checked = firstChannel();
+    widget_basic_playback page(nullptr, 4);
+    page.setCheckedChannelSource([&checked] { return checked; });
+    page.resize(1280, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
+    const QDate past(2024, 3, 8);
+    page.calendar()->setSelectDate(past);
+    page.searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return page.outstandingSearches() == 0 && page.timeControl()->getAllRecFilesCount(0) > 0; }, kWaitMs));
+    const QList<_recfile_info_t> *files = page.timeControl()->getAllRecFiles(0);
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->size(), 16);
+    EXPECT_EQ(files->first().beginText, QStringLiteral("2024-03-08 00:00:00"));
+    EXPECT_EQ(files->last().beginText, QStringLiteral("2024-03-08 22:40:00"));
+    EXPECT_EQ(files->last().endText, QStringLiteral("2024-03-08 23:59:59"));
+    page.grab().save(kvtest::pictureDir() + QStringLiteral("/demo_recent_day_last_recording.png"));
 }
 
 } // namespace

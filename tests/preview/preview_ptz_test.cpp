@@ -25,6 +25,8 @@
 #include "PreviewVideoFrame.h"
 #include "devBase.h"
 #include "VideoControlBarManager.h"
+#include "TestReceiver.h"
+#include "kvDevWrap.h"
 #include "KvNetworkSerial.h"
 #include "KvTagWidget.h"
 #include "KvLocalManualRecordFileInfoTable.h"
@@ -56,6 +58,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QScreen>
+#include <QSemaphore>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -71,6 +74,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -2225,6 +2229,119 @@ TEST_F(PtzBar, a_zero_channel_request_ends_with_its_window)
     const QByteArray reply = R"({"SplitMode":4,"PreviewMode":0,"ChnList":[0,1,2,6]})";
     cb(336, reply.constData(), record);
     QCoreApplication::processEvents();
+}
+
+// Counts the parameter results (1027 to 1029) that reach any object but one.
+class ParamResultWatch : public QObject {
+public:
+    explicit ParamResultWatch(QObject *spared) : m_spared(spared) { qApp->installEventFilter(this); }
+    ~ParamResultWatch() override { qApp->removeEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const int type = int(event->type());
+        if (watched != m_spared && (type == kvevent::ParamQueryResult || type == kvevent::ParamSetResult ||
+                                    type == kvevent::SimpleCommandResult))
+            ++seen;
+        return false;
+    }
+
+private:
+    QObject *m_spared;
+};
+
+// The parameter worker is held up by another device's query; meanwhile a
+// live window (or its grid's control bar manager) asks its device, and the
+// grid closes before the worker reaches that task. The device is still asked
+// once the worker goes on, but no result is posted to the window or manager
+// that is gone (the sanitizer build also checks that none is touched).
+TEST_F(PtzBar, a_closed_grid_gets_no_result_of_a_request_still_waiting_for_the_worker)
+{
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_query_param", [&](FakeCall &call) {
+        if (call.texts.at(0) == "hold") {
+            entered.release();
+            release.acquire();
+        }
+        return std::intptr_t(0);
+    });
+    struct Case {
+        const char *name;
+        const char *deviceCall; // what the worker sends for the window
+        // Makes the request on an open page; returns its receiver.
+        std::function<QObject *(KvPreview &, DeviceIteminfo *&)> request;
+    };
+    const Case cases[] = {
+        {"zero_channel_command", "kv_send_simple_command",
+         [this](KvPreview &page, DeviceIteminfo *&dev) -> QObject * {
+             dev = addZeroChannelDevice(9, 4);
+             dev->m_realProtocol = 2;
+             page.grid()->openChannel(addChannel(dev, 3));
+             settleWorker();
+             page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+             PreviewVideo *v = page.grid()->windows()[0]->video();
+             v->setLastPressPoint(QPoint(v->width() * 3 / 4, v->height() * 3 / 4));
+             page.grid()->maxmizeOrRestoreVideo(false);
+             const FakeCall test = FakeSdk::instance().callsOf("kv_remote_test").back();
+             auto cb = reinterpret_cast<kv_remote_test_callback>(test.pointers.at(1));
+             cb(336, R"({"SplitMode":4,"PreviewMode":0,"ChnList":[0,1,2,6]})", test.pointers.at(2));
+             QCoreApplication::processEvents(); // the state reaches the window, which sends its choice
+             return v;
+         }},
+        {"lens_mode_set", "kv_set_param",
+         [this](KvPreview &page, DeviceIteminfo *&dev) -> QObject * {
+             dev = addDevice(10, 4, 1);
+             page.grid()->openChannel(addChannel(dev, 0));
+             settleWorker();
+             PreviewVideo *v = page.grid()->windows()[0]->video();
+             v->sendPTZ(QStringLiteral(R"({"AFMode":3,"PowerMode":1,"TDNAFSwitch":1})"));
+             return v;
+         }},
+        {"lens_state_query", "kv_query_param",
+         [this](KvPreview &page, DeviceIteminfo *&dev) -> QObject * {
+             dev = addDevice(11, 4, 1);
+             page.grid()->openChannel(addChannel(dev, 0));
+             settleWorker();
+             VideoControlBarManager *m = page.grid()->controlBar();
+             page.grid()->windows()[0]->video()->getPTZ(m);
+             return m;
+         }},
+    };
+    kvDevWrap *wrap = kvDevWrap::getDevWrap();
+    ASSERT_NE(wrap, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestReceiver holder;
+        int other = 0;
+        wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("hold"), &holder);
+        ASSERT_TRUE(entered.tryAcquire(1, kvtest::deadlineMs(5000)));
+        DeviceIteminfo *dev = nullptr;
+        QObject *receiver = nullptr;
+        int asked = 0;
+        {
+            KvPreview page;
+            page.resize(1000, 700);
+            page.show();
+            receiver = c.request(page, dev);
+            ASSERT_NE(dev, nullptr);
+            asked = FakeSdk::instance().count(c.deviceCall);
+            EXPECT_TRUE(wrap->existDevId(dev->m_conn->m_devHandle)); // waits behind the other device
+            EXPECT_TRUE(wrap->isIntab(receiver));
+        }
+        EXPECT_FALSE(wrap->isIntab(receiver));
+        ParamResultWatch watch(&holder);
+        release.release();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(dev->m_conn->m_devHandle); },
+                                      kvtest::deadlineMs(5000)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(FakeSdk::instance().count(c.deviceCall), asked + 1) << "the device is still asked";
+        EXPECT_EQ(watch.seen, 0);
+        EXPECT_EQ(holder.ofType(kvevent::ParamQueryResult).size(), 1);
+        wrap->RemoveWebRemoteMap(&holder);
+    }
 }
 
 TEST_F(PtzBar, play_reset_only_for_message_2_and_p2p_limit_stops_a_playing_window_only)
