@@ -254,6 +254,8 @@ void KvPreview::buildForm()
         const char *image;
         int tip;
     };
+    // The device information button has a tip of its own: "System" names the
+    // switch and remote settings groups, not this panel.
     const B first[] = {{"m_pBtnVolume", "preview/sound_off", 253}, {"m_pBtnOpenAll", "preview/PlayAll", 955},
                        {"m_pBtnStopAll", "preview/stop", 956},     {"m_pBtnSdHd", "preview/SD", 2948},
                        {"m_pBtnRBLight", "preview/RB_Light", 2574}, {"m_pBtnLight", "preview/Light", 797},

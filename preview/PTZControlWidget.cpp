@@ -172,6 +172,7 @@ void PTZControlWidget::setupUi()
     utc->addWidget(m_ComUtcProtocol);
     pv->addLayout(utc);
     auto *presetRow = new QHBoxLayout;
+    // The heading of the preset rows; "No." is the number column's title.
     label = new QLabel(LoadStringFromID(3536), PTZwidget);
     m_clearall_preset = panelImageButton(PTZwidget, "preview/preset_delete", 1265, 20);
     m_preset_set = panelImageButton(PTZwidget, "preview/Add", 238, 24);

@@ -28,8 +28,7 @@ struct TextIds {
 };
 
 const int kNone = -1;
-// A noun that takes the " Alarm" suffix, not the offline notices' sentence.
-const int kOffline = 3468;
+const int kOffline = 1720;
 
 TextIds textIds(int value)
 {
