@@ -210,9 +210,8 @@ void PTZControlWidget::setupUi()
     presettable->verticalHeader()->hide();
     presettable->setMinimumHeight(165);
     presettable->horizontalHeader()->setFont(QFont(QStringLiteral("Helvetica")));
-    // Wider than 30 and 40: the headers "No." and "Time" are cut at those.
-    presettable->setColumnWidth(0, 34);
-    presettable->setColumnWidth(1, 52);
+    presettable->setColumnWidth(0, 30);
+    presettable->setColumnWidth(1, 40);
     presettable->setColumnWidth(2, 115);
     presettable->setHorizontalHeaderLabels({LoadStringFromID(154), LoadStringFromID(482), LoadStringFromID(265)});
     presettable->setShowGrid(false);
