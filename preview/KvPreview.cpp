@@ -1361,8 +1361,9 @@ void KvPreview::endDevTalk(bool restoreSound)
     s_bOpenDevTalk = false;
     s_devTalkDeviceId = 0;
     // The sound the talk switched off comes back, unless the operator switched
-    // it on again meanwhile; a talk that the device ended leaves it off, and
-    // the next talk does not bring it back.
+    // it on again meanwhile: toggling the switch then would turn the sound off
+    // as the talk ends. A talk that the device ended leaves it off, and the
+    // next talk does not bring it back.
     if (restoreSound && m_bSoundOffForTalk && !m_pSoundPanel->isSoundOn())
         m_pSoundPanel->openOrCloseSound();
     m_bSoundOffForTalk = false;

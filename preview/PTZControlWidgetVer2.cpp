@@ -193,7 +193,8 @@ void PTZControlWidgetVer2::setupUi()
     m_pChkUtc = named<QCheckBox>(this, "m_pChkUtc");
     m_pComUtc = named<KvXPComboBox>(this, "m_pComUtc");
     m_pChkUtc->setMinimumHeight(35);
-    // The box keeps its whole text beside the protocol selector.
+    // The box keeps its whole text beside the protocol selector (the form
+    // gives it no policy of its own).
     m_pChkUtc->setSizePolicy(QSizePolicy::Minimum, m_pChkUtc->sizePolicy().verticalPolicy());
     m_pComUtc->setMinimumHeight(35);
     utcRow->addWidget(m_pChkUtc);
