@@ -669,8 +669,7 @@ void VideoControlBarManager::ptzNormalRes(int Type, bool flag, int Speed, QStrin
         return;
     }
     const bool reset = cmd == QLatin1String("Ptz_QuickUse_PtzReset");
-    if (postPtz(d, kPathControl, data, reset ? kTypePreset : kTypeControl) && flag)
-        ptzLog(c);
+    postPtz(d, kPathControl, data, reset ? kTypePreset : kTypeControl);
 }
 
 QJsonObject VideoControlBarManager::ptzVer2Data(const PtzParamVer2 &p, const QString &channel)

@@ -1513,6 +1513,22 @@ TEST_F(PtzBarHttp, progress_is_polled_once_a_second_and_answers_are_not_logged)
     EXPECT_TRUE(logged.isEmpty()) << "answers write no operation log";
 }
 
+// Over HTTP a command of the direction page writes no operation-log row.
+TEST_F(PtzBarHttp, a_direction_page_command_over_http_writes_no_operation_log_row)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(m->ptzPage(), 1);
+    logged.clear();
+    posts.clear();
+    m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
+    m->ptzNormalRes(1, false, 5, QStringLiteral("Ptz_Cmd_Up"));
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_TRUE(logged.isEmpty());
+}
+
 TEST_F(PtzBarHttp, range_answer_for_another_window_is_ignored)
 {
     KvPreview page;
