@@ -470,9 +470,10 @@ TEST_F(AlarmPage, a_request_that_cannot_go_out_ends_at_once_without_a_busy_dialo
 }
 
 // A channel whose range offers none of the settings the shared page knows
-// (what a reply of another page type carries) is not left as a bare
-// channel row: the page says the function has nothing to set there.
-TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_says_so)
+// (what a reply of another page type carries) shows its channel row and the
+// save, copy and alarm output buttons, no setting row and no hint: the hint
+// is for a function whose range holds no channel.
+TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_shows_only_its_channel_row)
 {
     QJsonObject cat = catalogue();
     QJsonObject alarm = cat.value("alarm").toObject();
@@ -487,11 +488,15 @@ TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_says_so)
     ASSERT_TRUE(settled());
     EXPECT_FALSE(page->m_pComboxChannel->isHidden());
     EXPECT_EQ(page->m_pComboxChannel->currentText(), ch(1));
-    EXPECT_FALSE(page->m_pLaResHint->isHidden());
-    EXPECT_EQ(page->m_pLaResHint->text(), T(1039));
+    for (QWidget *w : {static_cast<QWidget *>(page->m_pBtnSharedSave), static_cast<QWidget *>(page->m_pBtnSharedCopy),
+                       static_cast<QWidget *>(page->m_pBtnSharedAlarmOut)})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(page->m_pComboxBuzzer->isHidden());
+    EXPECT_TRUE(page->m_pBtnSendEmail->isHidden());
+    EXPECT_TRUE(page->m_pLaResHint->isHidden());
     picture("alarm_config_nothing_to_set");
 
-    // The next channel has a setting: its row shows and the hint goes.
+    // The next channel has a setting: its row shows.
     page->currentChannelChange(ch(2));
     EXPECT_TRUE(page->m_pLaResHint->isHidden());
     EXPECT_FALSE(page->m_pComboxBuzzer->isHidden());
