@@ -552,6 +552,50 @@ TEST_F(AlarmPage, the_attendance_page_draws_its_families_and_keeps_them_when_sav
     EXPECT_EQ(page->attendanceValues().value("mode_month_day"), QVariant(QStringLiteral("15")));
 }
 
+// The reserved group "3" is shown disabled, so the operator can neither tick
+// nor untick it: a save sends it back selected exactly when the recorder had
+// it selected, and dropping it would change the recorder's groups unasked.
+TEST_F(AlarmPage, the_reserved_attendance_group_goes_back_as_the_recorder_kept_it)
+{
+    struct Case {
+        const char *name;
+        QJsonArray stored;
+        QJsonArray saved;
+    };
+    const Case cases[] = {
+        {"selected by the recorder", QJsonArray{"1", "3"}, QJsonArray{"3", "1"}},
+        {"not selected", QJsonArray{"1", "2"}, QJsonArray{"2", "1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QJsonObject cat = catalogue();
+        QJsonObject alarm = cat.value("alarm").toObject();
+        QJsonObject att = alarm.value("attendance").toObject();
+        QJsonObject values = att.value("values").toObject();
+        values.insert("group", c.stored);
+        att.insert("values", values);
+        alarm.insert("attendance", att);
+        cat.insert("alarm", alarm);
+        openRecorder(cat);
+        pressFunction(FaceAttendance);
+        ASSERT_TRUE(settled());
+        QMap<QString, QCheckBox *> boxes;
+        for (QCheckBox *b : page->attendanceBoxes())
+            boxes.insert(b->text(), b);
+        ASSERT_TRUE(boxes.contains("3"));
+        EXPECT_FALSE(boxes["3"]->isEnabled());
+        EXPECT_EQ(boxes["3"]->isChecked(), c.stored.contains("3"));
+        messages.clear();
+        page->m_pBtnFASave->click();
+        ASSERT_TRUE(saidLast("+" + T(222)));
+        const QJsonObject info =
+            peers.back().last("/API/AI/FDAttendance/Set").value("data").toObject().value("fd_atd_info").toObject();
+        EXPECT_EQ(info.value("group"), c.saved);
+    }
+}
+
 TEST_F(AlarmPage, the_attendance_select_all_boxes_work_per_family)
 {
     openRecorder();
