@@ -122,6 +122,11 @@ TEST(IniWrite, a_kill_during_the_settings_store_s_sync_leaves_the_old_or_the_new
     QTemporaryDir dir;
     const QString path = dir.filePath("lumivest.ini");
     auto fill = [&](int round) {
+        // A kill while QSettings made its lock file leaves it empty, which
+        // QSettings waits out for 30 s; start-up removes it (no other client
+        // runs then), and so does each new writer here.
+        if (round == 0)
+            QFile::remove(path + QStringLiteral(".lock"));
         QSettings ini(path, QSettings::IniFormat);
         for (int k = 0; k < kKeys; ++k)
             ini.setValue(QStringLiteral("gen/key%1").arg(k), QStringLiteral("value %1 of write %2").arg(k).arg(round % 2));
