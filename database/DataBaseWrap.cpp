@@ -136,6 +136,10 @@ bool kvDataBase::initDB(const QString &name, const QString &path, bool createKey
             : code == QLatin1String(kvdb::kOpenDamaged)            ? KvDbOpenState::Damaged
                                                                    : KvDbOpenState::Unreadable;
         m_state.detail = printable(errorText(error));
+        // The driver names the kind before its details; the kind says that.
+        const int named = m_state.detail.indexOf(QLatin1String(": "));
+        if (m_state.kind != KvDbOpenState::Unreadable && named > 0)
+            m_state.detail = m_state.detail.mid(named + 2);
         return false;
     }
     m_query = new QSqlQuery(m_db);

@@ -436,6 +436,12 @@ bool stagePlainDatabase(const QString &dbFile, const Installation &inst)
 
 bool importStagedThisRun() { return g_stagedThisRun; }
 
+void discardStagedImport(const Installation &inst)
+{
+    removeStaged(inst);
+    g_stagedThisRun = false;
+}
+
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
 {
     StaleImport stale;

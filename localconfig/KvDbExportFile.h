@@ -113,6 +113,10 @@ bool stagePlainDatabase(const QString &dbFile, const Installation &inst);
 // installed at this run's restart.
 bool importStagedThisRun();
 
+// Drops everything that waits for the restart: an import that was taken
+// in at once instead (a start that restores a damaged database).
+void discardStagedImport(const Installation &inst);
+
 // At start nothing staged can be this run's: what waits was left by a run
 // whose restart did not come (a kill, a crash, a failed install). It is not
 // installed; the staged base database is kept aside under a dated name, the
