@@ -10,7 +10,6 @@
 #include "KvDialogsSupport.h"
 #include "KvFileAside.h"
 #include "KvIniFile.h"
-#include "KvShellFiles.h"
 #include "KvStartup.h"
 
 #include <QDebug>
@@ -61,9 +60,6 @@ constexpr int kLanguageDamaged = 3770;
 constexpr int kImportTitle = 3771;
 constexpr int kImportKeptAs = 3772;
 constexpr int kImportDropped = 3773;
-
-const QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 struct ClientDatabase {
     const char *connection;
@@ -318,7 +314,7 @@ bool settleDatabases(const QString &exeDir, const QString &backupDir, const QStr
                 kv::copyAside(statusPath, when);
             if (!backup.isEmpty()) {
                 if (std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()) == 0)
-                    QFile::setPermissions(path, kOwnerOnly);
+                    setDatabasePermissions(path);
                 else
                     qWarning() << "cannot restore" << backup << "as" << path;
                 // Only the damaged file comes back from the backup.

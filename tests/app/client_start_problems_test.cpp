@@ -35,17 +35,8 @@ constexpr qint64 kSaltBytes = 16;
 constexpr qint64 kPageBytes = 4096;
 constexpr int kQuitExitCode = 255;
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using dbtest::fileBytes;
+using dbtest::writeFile;
 
 // The text of an id without the arguments it takes: what every message
 // made from it begins with.
@@ -69,7 +60,7 @@ protected:
         // The stored recorder, its live view and the window state, as a
         // client that ran before left them.
         ASSERT_NO_FATAL_FAILURE(seed({}));
-        statusBefore = bytesOf(statusPath());
+        statusBefore = fileBytes(statusPath());
         ASSERT_FALSE(statusBefore.isEmpty());
     }
     QString dbFolder() const { return install.appDir() + QStringLiteral("/sqldatabase"); }
@@ -147,7 +138,7 @@ TEST_P(DamagedBase, is_named_with_its_reason_and_quitting_leaves_it_and_the_wind
 {
     const DamageCase &c = GetParam();
     ASSERT_TRUE(c.damage(base(), settingsPath())) << c.name;
-    const QByteArray damaged = bytesOf(base());
+    const QByteArray damaged = fileBytes(base());
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kDatabaseTitle, &texts)) << output().right(3000).constData();
@@ -158,14 +149,14 @@ TEST_P(DamagedBase, is_named_with_its_reason_and_quitting_leaves_it_and_the_wind
                    .arg(QLatin1String(c.name))
                    .arg(c.screen.width())
                    .arg(c.screen.height()));
-    EXPECT_EQ(bytesOf(base()), damaged) << "changed while the question was up";
+    EXPECT_EQ(fileBytes(base()), damaged) << "changed while the question was up";
     ASSERT_TRUE(press(kQuitText));
     int code = 0;
     ASSERT_TRUE(ended(&code));
     EXPECT_EQ(code, kQuitExitCode);
     EXPECT_FALSE(output().contains("main window shown"));
-    EXPECT_EQ(bytesOf(base()), damaged);
-    EXPECT_EQ(bytesOf(statusPath()), statusBefore);
+    EXPECT_EQ(fileBytes(base()), damaged);
+    EXPECT_EQ(fileBytes(statusPath()), statusBefore);
     EXPECT_TRUE(keptAside(dbFolder(), QStringLiteral("base"), QStringLiteral(".db")).isEmpty());
 }
 
@@ -200,7 +191,7 @@ protected:
 TEST_F(StartProblems, a_new_database_takes_the_damaged_one_s_place_which_is_kept_aside)
 {
     ASSERT_TRUE(dbtest::truncateFile(base(), 2 * kPageBytes + 100));
-    const QByteArray damaged = bytesOf(base());
+    const QByteArray damaged = fileBytes(base());
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kDatabaseTitle, &texts)) << output().right(3000).constData();
@@ -209,15 +200,15 @@ TEST_F(StartProblems, a_new_database_takes_the_damaged_one_s_place_which_is_kept
     ASSERT_TRUE(waitFor([&] { return !keptAside(dbFolder(), QStringLiteral("base"), QStringLiteral(".db")).isEmpty(); }));
     const QStringList kept = keptAside(dbFolder(), QStringLiteral("base"), QStringLiteral(".db"));
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytesOf(dbFolder() + QLatin1Char('/') + kept.first()), damaged);
+    EXPECT_EQ(fileBytes(dbFolder() + QLatin1Char('/') + kept.first()), damaged);
     // The window state that named the old database's channels is kept with it.
     const QStringList states = keptAside(install.appDir(), QStringLiteral("statusConfig"), QStringLiteral(".ini"));
     ASSERT_EQ(states.size(), 1);
-    EXPECT_EQ(bytesOf(install.appDir() + QLatin1Char('/') + states.first()), statusBefore);
+    EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + states.first()), statusBefore);
     EXPECT_TRUE(waitFor([&] { return timesShown(QStringLiteral("Dialog_Base")) > 1 || output().contains("login dialog shown"); }, kStartMs))
         << output().right(3000).constData();
     EXPECT_TRUE(running());
-    EXPECT_NE(bytesOf(base()), damaged);
+    EXPECT_NE(fileBytes(base()), damaged);
 }
 
 TEST_F(StartProblems, a_backup_takes_the_damaged_database_s_place_and_the_client_starts_on_it)
@@ -225,7 +216,7 @@ TEST_F(StartProblems, a_backup_takes_the_damaged_database_s_place_and_the_client
     const QString backup = install.root() + QStringLiteral("/saved-base.db");
     ASSERT_TRUE(QFile::copy(base(), backup));
     ASSERT_TRUE(dbtest::scribble(base(), 7, 6, kSaltBytes));
-    const QByteArray damaged = bytesOf(base());
+    const QByteArray damaged = fileBytes(base());
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kDatabaseTitle, &texts)) << output().right(3000).constData();
@@ -246,7 +237,7 @@ TEST_F(StartProblems, a_backup_takes_the_damaged_database_s_place_and_the_client
     dbtest::closeDirect(QStringLiteral("restored"));
     const QStringList kept = keptAside(dbFolder(), QStringLiteral("base"), QStringLiteral(".db"));
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytesOf(dbFolder() + QLatin1Char('/') + kept.first()), damaged);
+    EXPECT_EQ(fileBytes(dbFolder() + QLatin1Char('/') + kept.first()), damaged);
     EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("/newbase.db")));
 }
 
@@ -254,7 +245,7 @@ TEST_F(StartProblems, a_damaged_alarm_database_is_asked_about_and_left_as_it_was
 {
     const QString alarm = dbFolder() + QStringLiteral("/Alarm.db");
     ASSERT_TRUE(dbtest::breakPlainPage(alarm));
-    const QByteArray damaged = bytesOf(alarm);
+    const QByteArray damaged = fileBytes(alarm);
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kDatabaseTitle, &texts)) << output().right(3000).constData();
@@ -263,8 +254,8 @@ TEST_F(StartProblems, a_damaged_alarm_database_is_asked_about_and_left_as_it_was
     int code = 0;
     ASSERT_TRUE(ended(&code));
     EXPECT_EQ(code, kQuitExitCode);
-    EXPECT_EQ(bytesOf(alarm), damaged);
-    EXPECT_EQ(bytesOf(statusPath()), statusBefore);
+    EXPECT_EQ(fileBytes(alarm), damaged);
+    EXPECT_EQ(fileBytes(statusPath()), statusBefore);
 }
 
 // ---- the settings, the language file and a waiting import -----------------
@@ -275,7 +266,7 @@ TEST_F(StartProblems, a_garbled_settings_file_is_said_with_the_defaults_and_kept
     QRandomGenerator rng(1680);
     for (int i = 0; i < 3000; ++i)
         garbage.append(char(rng.bounded(256)));
-    ASSERT_TRUE(writeBytes(settingsPath(), garbage));
+    ASSERT_TRUE(writeFile(settingsPath(), garbage));
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kSettingsTitle, &texts)) << output().right(3000).constData();
@@ -285,23 +276,23 @@ TEST_F(StartProblems, a_garbled_settings_file_is_said_with_the_defaults_and_kept
     EXPECT_TRUE(texts.contains(LoadStringFromID(3766))) << texts.toStdString();
     const QStringList kept = keptAside(install.appDir(), kvtest::programName().toLower(), QStringLiteral(".ini"));
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytesOf(install.appDir() + QLatin1Char('/') + kept.first()), garbage);
+    EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), garbage);
     EXPECT_TRUE(texts.contains(kept.first())) << texts.toStdString();
     saveNotice(QStringLiteral("client_start_settings_garbled_1280x800.png"));
     ASSERT_TRUE(press(kOkText));
     EXPECT_TRUE(waitFor([&] { return output().contains("login dialog shown"); }, kStartMs)) << output().right(3000).constData();
-    EXPECT_EQ(bytesOf(install.appDir() + QLatin1Char('/') + kept.first()), garbage);
+    EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), garbage);
 }
 
 TEST_F(StartProblems, a_damaged_language_file_is_named_with_its_place_and_its_texts_before_the_damage_stay)
 {
     // A German file of this installation: the English texts marked, cut in
     // the middle of a text.
-    QByteArray german = bytesOf(install.appDir() + QStringLiteral("/Language/ENU.xml"));
+    QByteArray german = fileBytes(install.appDir() + QStringLiteral("/Language/ENU.xml"));
     ASSERT_FALSE(german.isEmpty());
     german.replace("<string>", "<string>DE:");
     german = german.left(german.size() / 2);
-    ASSERT_TRUE(writeBytes(install.appDir() + QStringLiteral("/Language/DEU.xml"), german));
+    ASSERT_TRUE(writeFile(install.appDir() + QStringLiteral("/Language/DEU.xml"), german));
     {
         QSettings ini(settingsPath(), QSettings::IniFormat);
         ini.setValue(QStringLiteral("function-customize/LanguageCurrent"), 8);
@@ -336,7 +327,7 @@ TEST_F(StartProblems, an_import_whose_restart_never_came_is_said_kept_aside_and_
     const QStringList kept = keptAside(dbFolder(), QStringLiteral("newbase"), QStringLiteral(".db"));
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(texts.remove(QChar(0x200B)).contains(kept.first())) << texts.toStdString();
-    EXPECT_EQ(bytesOf(dbFolder() + QLatin1Char('/') + kept.first()), bytesOf(imported));
+    EXPECT_EQ(fileBytes(dbFolder() + QLatin1Char('/') + kept.first()), fileBytes(imported));
     EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("/newbase.db")));
     saveNotice(QStringLiteral("client_start_import_not_installed_1280x800.png"));
     ASSERT_TRUE(press(kOkText));

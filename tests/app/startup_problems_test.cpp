@@ -33,17 +33,8 @@ constexpr int kOkText = 312;
 constexpr int kWrongPasswordText = 853;
 const char kFilePassword[] = "4711080";
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using dbtest::fileBytes;
+using dbtest::writeFile;
 
 class StartupProblems : public ::testing::Test {
 protected:
@@ -122,12 +113,12 @@ protected:
 TEST_F(StartupProblems, a_restore_from_an_export_takes_back_only_the_damaged_file)
 {
     // Sound copies of the installation's own databases, exported earlier.
-    const QByteArray goodAlarm = bytesOf(install.appDir() + QStringLiteral("/Alarm.db"));
-    const QByteArray otherBase = bytesOf(install.appDir() + QStringLiteral("/base.db")) + QByteArray("other");
+    const QByteArray goodAlarm = fileBytes(install.appDir() + QStringLiteral("/Alarm.db"));
+    const QByteArray otherBase = fileBytes(install.appDir() + QStringLiteral("/base.db")) + QByteArray("other");
     ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
     ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/Alarm.db"), db("Alarm.db")));
     ASSERT_TRUE(dbtest::breakPlainPage(db("Alarm.db")));
-    const QByteArray damaged = bytesOf(db("Alarm.db"));
+    const QByteArray damaged = fileBytes(db("Alarm.db"));
     const QString exported = exportOf(otherBase, goodAlarm);
     ASSERT_FALSE(exported.isEmpty());
     chooseInFileDialog(exported);
@@ -135,12 +126,12 @@ TEST_F(StartupProblems, a_restore_from_an_export_takes_back_only_the_damaged_fil
     ASSERT_TRUE(startDatabases());
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(db("Alarm.db"))) << notices.first().toStdString();
-    EXPECT_EQ(bytesOf(db("Alarm.db")), goodAlarm);
+    EXPECT_EQ(fileBytes(db("Alarm.db")), goodAlarm);
     const QStringList kept = keptAside("Alarm");
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytesOf(db(kept.first().toLatin1().constData())), damaged);
+    EXPECT_EQ(fileBytes(db(kept.first().toLatin1().constData())), damaged);
     // The export's base database stays out: the base in use was sound.
-    EXPECT_EQ(bytesOf(db("base.db")), bytesOf(install.appDir() + QStringLiteral("/base.db")));
+    EXPECT_EQ(fileBytes(db("base.db")), fileBytes(install.appDir() + QStringLiteral("/base.db")));
     EXPECT_FALSE(QFile::exists(db("newbase.db")));
     EXPECT_FALSE(QFile::exists(db("newAlarm.db")));
     EXPECT_FALSE(kvdbexport::importStagedThisRun());
@@ -162,7 +153,7 @@ TEST_P(StartupRestoreRefused, changes_nothing_and_asks_again)
     ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
     ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/Alarm.db"), db("Alarm.db")));
     ASSERT_TRUE(dbtest::truncateFile(db("Alarm.db"), 4096 + 10));
-    const QByteArray damaged = bytesOf(db("Alarm.db"));
+    const QByteArray damaged = fileBytes(db("Alarm.db"));
     const QString exported = exportOf("base", c.alarmInExport ? QByteArray("alarm") : QByteArray());
     ASSERT_FALSE(exported.isEmpty());
     chooseInFileDialog(exported);
@@ -172,7 +163,7 @@ TEST_P(StartupRestoreRefused, changes_nothing_and_asks_again)
     EXPECT_EQ(kvtest::takeShownMessage(*Msg()), c.message ? LoadStringFromID(c.message) : QString()) << c.name;
     // Asked again after the refusal, and quit.
     EXPECT_EQ(notices.size(), c.message ? 2 : 3) << c.name;
-    EXPECT_EQ(bytesOf(db("Alarm.db")), damaged) << c.name;
+    EXPECT_EQ(fileBytes(db("Alarm.db")), damaged) << c.name;
     EXPECT_TRUE(keptAside("Alarm").isEmpty()) << c.name;
     EXPECT_FALSE(QFile::exists(db("newbase.db"))) << c.name;
     EXPECT_FALSE(kvdbexport::importStagedThisRun()) << c.name;
@@ -187,29 +178,29 @@ TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before
 {
     const QString path = install.appDir() + QStringLiteral("/lumivest.ini");
     const QByteArray garbled("[function-customize]\ncomplete_version=true\n\x01\x02 not a setting\n");
-    ASSERT_TRUE(writeBytes(path, garbled));
+    ASSERT_TRUE(writeFile(path, garbled));
     // What a write killed while QSettings made its lock left behind.
-    ASSERT_TRUE(writeBytes(path + QStringLiteral(".lock"), QByteArray()));
+    ASSERT_TRUE(writeFile(path + QStringLiteral(".lock"), QByteArray()));
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
     const kvstartup::SettingsFileState state = kvstartup::checkSettingsFile(path, when);
     EXPECT_TRUE(state.damaged);
     EXPECT_EQ(state.badLine, 3);
     EXPECT_EQ(state.keptAs, install.appDir() + QStringLiteral("/lumivest-20240305-101500.ini"));
-    EXPECT_EQ(bytesOf(state.keptAs), garbled);
+    EXPECT_EQ(fileBytes(state.keptAs), garbled);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
     // The settings are written again afterwards; the copy stays as it was.
     {
         QSettings ini(path, QSettings::IniFormat);
         ini.setValue(QStringLiteral("gen/cpuThreshold"), 70);
     }
-    EXPECT_EQ(bytesOf(state.keptAs), garbled);
+    EXPECT_EQ(fileBytes(state.keptAs), garbled);
     answers = {kOkText};
     kvstartup::tellSettingsDamage(state, QStringLiteral("lumivest"), false, install.appDir());
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(state.keptAs)) << notices.first().toStdString();
 
-    ASSERT_TRUE(writeBytes(path, "[gen]\ncpuThreshold=70\n"));
+    ASSERT_TRUE(writeFile(path, "[gen]\ncpuThreshold=70\n"));
     EXPECT_FALSE(kvstartup::checkSettingsFile(path, when).damaged);
 }
 
@@ -217,11 +208,11 @@ TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before
 // damage, so it says the facts alone, and still names the file and the place.
 TEST_F(StartupProblems, a_damaged_english_file_is_named_even_without_the_message_s_texts)
 {
-    QByteArray english = bytesOf(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    QByteArray english = fileBytes(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
     ASSERT_FALSE(english.isEmpty());
     const QString path = install.appDir() + QStringLiteral("/Language/ENU.xml");
     ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/Language")));
-    ASSERT_TRUE(writeBytes(path, english.left(english.indexOf("</string>", english.size() / 3))));
+    ASSERT_TRUE(writeFile(path, english.left(english.indexOf("</string>", english.size() / 3))));
     InitXmlLanguage(path);
     ASSERT_TRUE(XmlLanguageDamageFound().found);
     const int textsRead = XmlLanguageDamageFound().textsRead;

@@ -19,6 +19,8 @@ void loadPlugins();
 QString pluginFile();
 QString templatePath(const QString &name);
 QByteArray fileBytes(const QString &path);
+// Writes the file whole (created or emptied first); false when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
 // Copies a template into dir; empty string on failure.
 QString copyTemplate(const QString &name, const QString &dir);
 // Opens a standalone connection; false with the error in `error`.
