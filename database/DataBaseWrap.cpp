@@ -164,13 +164,14 @@ bool kvDataBase::initDB(const QString &name, const QString &path, bool createKey
 QString kvDataBase::quickCheck()
 {
     if (!m_query->exec(QStringLiteral("PRAGMA quick_check"))) {
-        QString why = errorText(m_query->lastError());
-        // An encrypted file names its pages that refuse the key's check (a
-        // plain SQLite answers this with nothing).
+        const QString why = errorText(m_query->lastError());
+        // An encrypted file names its pages that refuse the key's check,
+        // which says more than SQLite's error (a plain SQLite answers this
+        // with nothing).
         if (m_query->exec(QStringLiteral("PRAGMA cipher_integrity_check"))) {
             const QStringList pages = firstLines(m_query);
             if (!pages.isEmpty())
-                why += QStringLiteral(": ") + pages.join(QStringLiteral("; "));
+                return printable(pages.join(QStringLiteral("; ")));
         }
         return printable(why);
     }
