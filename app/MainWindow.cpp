@@ -1123,9 +1123,14 @@ bool MainWindow::rebootVMSSlot()
         return false;
     qDebug() << "path :" << s->fileName();
     const QString folder = QFileInfo(s->fileName()).absolutePath();
+    const QString databases = folder + QStringLiteral("/sqldatabase");
+    // Only an import of this run waits for this restart: one that an earlier
+    // run left was set aside, and said, at this run's start.
+    if (!kvdbexport::importStagedThisRun())
+        return kvshell::installImportedDatabase(databases, false);
     // The other parts of an imported export wait beside their files too.
     const bool parts = kvdbexport::installStagedParts(folder);
-    return kvshell::installImportedDatabase(folder + QStringLiteral("/sqldatabase")) || parts;
+    return kvshell::installImportedDatabase(databases) || parts;
 }
 
 void MainWindow::OnStopWait()

@@ -20,6 +20,7 @@
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "KvWindBase.h"
+#include "KvDbExportFile.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
 #include "Dialog_Alarm.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QDesktopWidget>
 #include <QCheckBox>
 #include <QDataStream>
@@ -1043,7 +1045,6 @@ TEST_F(Shell, restart_after_an_export_import_installs_every_staged_part)
     const QString app = QFileInfo(KvAppSettings::instance()->fileName()).absolutePath();
     const QString folder = app + "/sqldatabase";
     QDir().mkpath(folder);
-    QDir().mkpath(app + "/E-Map.new");
     auto write = [](const QString &path, const QByteArray &bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -1054,10 +1055,17 @@ TEST_F(Shell, restart_after_an_export_import_installs_every_staged_part)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     write(folder + "/Alarm.db", "current alarm");
-    write(folder + "/newAlarm.db", "imported alarm");
     write(folder + "/Local.db", "current local");
-    write(app + "/newscreen.xml", "<screens/>");
-    write(app + "/E-Map.new/plan.png", "picture");
+    // An export imported in this run: the alarm database, the layouts and a picture.
+    QTemporaryDir out;
+    kvdbexport::Contents contents;
+    contents.alarm = {true, QByteArray("imported alarm")};
+    contents.screen = {true, QByteArray("<screens/>")};
+    contents.pictures = {{QStringLiteral("plan.png"), QByteArray("picture")}};
+    ASSERT_TRUE(kvdbexport::writeExport(out.filePath("base.bin"), contents, QStringLiteral("4711080")));
+    ASSERT_EQ(kvdbexport::importExport(out.filePath("base.bin"), QStringLiteral("4711080"), kvdbexport::Installation(app)),
+              kvdbexport::ImportResult::Staged);
+    ASSERT_TRUE(QFile::exists(folder + "/newAlarm.db"));
     {
         MainWindow window;
         window.showMaxReq();
@@ -1084,7 +1092,11 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
         f.write(bytes);
     };
     write(folder + "/base.db", "current");
-    write(folder + "/newbase.db", "imported");
+    // Imported in this run, through the import's own staging.
+    QTemporaryDir source;
+    write(source.filePath("saved.db"), "imported");
+    ASSERT_TRUE(kvdbexport::stagePlainDatabase(source.filePath("saved.db"),
+                                               kvdbexport::Installation(QFileInfo(folder).absolutePath())));
     {
         MainWindow window;
         window.showMaxReq();
@@ -1104,6 +1116,21 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
     QFile old(folder + "/oldbase.db");
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "current");
+
+    // A staging file no import of this run wrote (an earlier run's, whose
+    // restart never came) is not installed by a later restart; it used to
+    // be, however old.
+    write(folder + "/newbase.db", "left by an earlier run");
+    {
+        MainWindow window;
+        window.showMaxReq();
+        window.closeWindowRespone(true);
+    }
+    DeviceIteminfo::s_bLogoutAllDev = false;
+    QFile base(folder + "/base.db");
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    EXPECT_EQ(base.readAll(), "imported");
+    EXPECT_FALSE(QFile::exists(folder + "/oldbase.db"));
     kv::setTimeScale(1);
 }
 
