@@ -615,8 +615,9 @@ void SelDevFacePicDialog::Get_All_GrpFaces(int count)
 
 void SelDevFacePicDialog::On_SelDevPicDialog_Req_Slot(const QJsonObject &reply)
 {
-    // Only the current device's replies count; a signal of another device's
-    // object (left connected elsewhere) is not ours.
+    // Only the current device's replies count. The dialog listens to one
+    // device's object at a time, so no operator meets another's reply here;
+    // this keeps a connection made elsewhere from filling the grid.
     if (sender() && sender() != currentFaceOperate())
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
