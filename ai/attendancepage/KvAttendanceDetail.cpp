@@ -32,6 +32,8 @@ constexpr int kTextNormal = 156;
 constexpr int kTextLate = 1226;
 constexpr int kTextLeaveEarly = 1227;
 constexpr int kTextAbsence = 1228;
+// A date outside the analysed range has a text of its own: the reversed-range
+// text would blame the operator's times.
 constexpr int kTextOutOfRange = 3343;
 constexpr int kTextMale = 927;
 constexpr int kTextFemale = 926;

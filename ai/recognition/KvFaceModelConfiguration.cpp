@@ -6,6 +6,7 @@
 namespace {
 constexpr int kModelCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
 const char kSeenProperty[] = "kvStateShown";
+// The model column's own title: the face alarm text names an alarm kind.
 constexpr int kTextRecognitionModel = 3332;
 // The switch's rectangle runs this far right of and below its corner.
 constexpr int kSwitchSpanX = 46;
