@@ -599,8 +599,8 @@ void SelDevFacePicDialog::requestIdSlice(KvDevFacePicPaging::Step step)
                                     ? KvDevFacePicPaging::getSnapedFaces(start, count, FaceOperateObj::s_EngineType,
                                                                          FaceOperateObj::s_SearchType)
                                     : KvDevFacePicPaging::getAddedFaces(start, count);
-    // The slices follow an answer under the search's wait: one that cannot
-    // leave ends it.
+    // The ids are asked under the search's wait: a request that cannot leave
+    // ends it, as no answer would.
     if (!send(step, request))
         stopWaiting();
 }
