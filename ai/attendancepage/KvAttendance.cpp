@@ -62,8 +62,6 @@ constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
 constexpr int kTextNoChannel = 605;
 constexpr int kTextBadRange = 1237;
-// A range the page refuses: reversed, across a year or longer than 31 days.
-constexpr int kTextRefusedRange = 3342;
 constexpr int kTreeFilterKind = 5;
 
 void pageNotice(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, 3000, true); }
@@ -493,12 +491,7 @@ void KvAttendance::OnBtnSearchReq()
 {
     if (!search_check())
         return;
-    // The listed dates are what the table shows; a refused range lists none.
     const QList<QDate> dates = m_faceOption->getAllDate();
-    if (dates.isEmpty()) {
-        pageNotice(kTextRefusedRange);
-        return;
-    }
     clearState();
     if (m_selDevice)
         m_curDevice = m_selDevice;
@@ -543,8 +536,12 @@ void KvAttendance::OnAttendanceSearchReq()
     QJsonArray faces;
     for (const QJsonObject &p : qAsConst(m_searchPics))
         faces.append(p);
-    const QJsonObject members{{"StartTime", dayStart(m_searchDates.first())},
-                              {"EndTime", dayEnd(m_searchDates.last())},
+    // A range the date pop-up refuses lists no dates: the search then spans
+    // the chosen dates themselves.
+    const QDate first = m_searchDates.isEmpty() ? m_faceOption->getStartTime() : m_searchDates.first();
+    const QDate last = m_searchDates.isEmpty() ? m_faceOption->getEndTime() : m_searchDates.last();
+    const QJsonObject members{{"StartTime", dayStart(first)},
+                              {"EndTime", dayEnd(last)},
                               {"Chn", channels},
                               {"Similarity", m_pEditSimilarity->text().toInt()},
                               {"Engine", 0},
