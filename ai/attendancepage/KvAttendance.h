@@ -211,7 +211,6 @@ private:
     void initControls();
     void createConnections();
     void bindDevice(DeviceIteminfo *dev);
-    void fitHeaderTexts();
     void keepBackground(const QJsonObject &capture);
     void reloadPicturePage();
     void refillGroupPopup();
