@@ -323,6 +323,26 @@ KvAttendanceScroll::KvAttendanceScroll(QWidget *parent) : QWidget(parent)
     btnCoarser->show();
     topBand = 30;
     CreateConnection();
+    // The viewport narrows when the page turns the vertical scroll bar on.
+    scrollArea->viewport()->installEventFilter(this);
+}
+
+void KvAttendanceScroll::fitTimeLine()
+{
+    // 880 pixels wide where there is room; a narrower page gets the whole day
+    // in the width it has, never an axis cut off at the right.
+    const int width = qBound(kMinTimeLineWidth, scrollArea->viewport()->width(), kTimeLineWidth);
+    if (timeLine->width() == width)
+        return;
+    timeLine->setFixedWidth(width);
+    update();
+}
+
+bool KvAttendanceScroll::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
+        fitTimeLine();
+    return QWidget::eventFilter(watched, event);
 }
 
 void KvAttendanceScroll::CreateConnection()

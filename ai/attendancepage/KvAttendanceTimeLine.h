@@ -90,6 +90,8 @@ public:
     static constexpr int kTimeLineHeight = 775;
     static constexpr int kButtonSize = 20;
     static constexpr int kBottomBand = 35;
+    // Twelve divisions of 20 pixels: labelled every second tick, still legible.
+    static constexpr int kMinTimeLineWidth = 390;
 
     explicit KvAttendanceScroll(QWidget *parent = nullptr);
     void CreateConnection();
@@ -105,6 +107,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fitTimeLine();
 };
 
 Q_DECLARE_METATYPE(KvAttendanceObj::HumanType)

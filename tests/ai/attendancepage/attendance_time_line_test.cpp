@@ -122,22 +122,40 @@ TEST_F(TimeLineTest, scale_labels_and_duty_lines)
     savePicture(&holder, QStringLiteral("attendance_time_line_hour"));
 }
 
-// The time line is 880 pixels wide whatever the holder's width: twelve
-// divisions of 60 pixels, the axis from x 70 to x 790.
-TEST_F(TimeLineTest, the_time_line_keeps_880_pixels_in_any_holder)
+// The time line kept 880 pixels in a narrower page, and the hours after
+// the holder's right edge (from about 14:00 in a 1280-pixel window) were cut.
+TEST_F(TimeLineTest, a_narrow_holder_shows_the_whole_day_and_a_wide_one_keeps_880_pixels)
 {
     load({capture(7, kMonday, QTime(22, 0), QTime(23, 0), "late")});
-    for (const int holderWidth : {1200, 700, 537, 300}) {
-        holder.resize(holderWidth, 420);
+    struct Case {
+        int holderWidth;
+        bool verticalBar;
+        int lineWidth; // -1: the viewport's width
+    };
+    for (const Case c : {Case{1200, false, 880}, Case{1200, true, 880}, Case{700, false, 700}, Case{700, true, -1},
+                         Case{537, true, -1}, Case{300, false, KvAttendanceScroll::kMinTimeLineWidth}}) {
+        holder.scrollArea->setVerticalScrollBarPolicy(c.verticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        holder.resize(c.holderWidth, 420);
         picture();
-        EXPECT_EQ(line->width(), KvAttendanceScroll::kTimeLineWidth) << holderWidth;
+        const int viewport = holder.scrollArea->viewport()->width();
+        const int expected = c.lineWidth < 0 ? viewport : c.lineWidth;
+        EXPECT_EQ(line->width(), expected) << c.holderWidth << " " << c.verticalBar;
         EXPECT_EQ(line->height(), KvAttendanceScroll::kTimeLineHeight);
-        EXPECT_EQ(line->divWidth, 60) << holderWidth;
-        EXPECT_EQ(line->labelWidth + 12 * line->divWidth, 790) << holderWidth;
+        EXPECT_EQ(line->divWidth, (expected - 150) / 12) << c.holderWidth;
+        if (c.holderWidth >= KvAttendanceScroll::kMinTimeLineWidth) {
+            // The last hour label (24:00) and the 22:00 bar lie inside what is shown.
+            EXPECT_LE(line->labelWidth + 12 * line->divWidth + 30, holder.width()) << c.holderWidth;
+            EXPECT_LE(line->labelWidth + 12 * line->divWidth, viewport) << c.holderWidth;
+        }
     }
+    holder.scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     holder.resize(537, 420); // the chart's width in a 1280-pixel window
     picture();
     savePicture(&holder, QStringLiteral("attendance_time_line_narrow"));
+    const QImage image = line->grab().toImage();
+    // 22:00 to 23:00 is green, outside the duty times, near the right end.
+    const int x = line->labelWidth + int(22.5 / 2 * line->divWidth);
+    EXPECT_EQ(image.pixelColor(x, 5), QColor(Qt::green));
 }
 
 // Bars at pixels: row 0 runs from y 0 to 10; the axis starts at x 70.

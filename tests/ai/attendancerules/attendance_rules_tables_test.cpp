@@ -15,6 +15,7 @@
 #include "kvTriStateHeaderView.h"
 #include "Attendance_PersonnelManagementWidget.h"
 #include "KvAttendanceRecordOrCalculation.h"
+#include "KvTableFit.h"
 #include "KvEquipmentHeadView.h"
 #include "kvAIAttendanceFillCheck.h"
 
@@ -436,10 +437,46 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
     }
 }
 
+// At the widths the data analysis and the attendance settings windows give
+// them on a 1280 x 800 screen, each English title of the calculation and the
+// holiday tables is shown whole, inside the table.
+TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
+{
+    rulestest::useEnglish();
+    KvAttendanceRecordOrCalculation calculation;
+    calculation.SetAttendancePage(false);
+    Attendance_HolidaySetupWidget holidays;
+    struct Case {
+        QWidget *page;
+        QTableView *table;
+        int width;
+        int firstTitled;
+        const char *picture;
+    };
+    const Case cases[] = {{&calculation, calculation.AttendanceTable, 1205, 3, "attendance_calculation_small_screen"},
+                          {&holidays, holidays.tableView, 1055, 1, "attendance_holidays_small_screen"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page->metaObject()->className());
+        c.page->resize(c.width, 460);
+        c.page->show();
+        QApplication::processEvents();
+        QHeaderView *header = c.table->horizontalHeader();
+        ASSERT_GT(header->count(), c.firstTitled);
+        for (int s = c.firstTitled; s < header->count(); ++s) {
+            SCOPED_TRACE(header->model()->headerData(s, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(s), kvtablefit::titleNeeds(header, s));
+        }
+        // The columns share the table's width: no title is scrolled out of view.
+        EXPECT_LE(header->length(), c.table->viewport()->width());
+        rulestest::savePicture(c.page, c.picture);
+        c.page->hide();
+    }
+    rulestest::useTexts();
+}
+
 // The calculation table's columns: 20, 30 and 150 pixels (no narrower than
-// the header allows a section), then even shares of the rest; the holiday
-// table's box column 15 pixels likewise and fixed, the others stretched.
-TEST_F(RulesTables, table_columns_take_their_fixed_widths_and_even_shares)
+// the header allows a section), then even shares of the rest.
+TEST_F(RulesTables, calculation_columns_take_their_fixed_widths_and_even_shares)
 {
     rulestest::useEnglish();
     KvAttendanceRecordOrCalculation calculation;
@@ -447,30 +484,14 @@ TEST_F(RulesTables, table_columns_take_their_fixed_widths_and_even_shares)
     calculation.resize(1205, 460);
     calculation.show();
     QApplication::processEvents();
-    {
-        QTableView *table = calculation.AttendanceTable;
-        const int least = table->horizontalHeader()->minimumSectionSize();
-        const int n = table->horizontalHeader()->count();
-        ASSERT_GT(n, 3);
-        EXPECT_EQ(table->columnWidth(0), std::max(20, least));
-        EXPECT_EQ(table->columnWidth(1), std::max(30, least));
-        EXPECT_EQ(table->columnWidth(2), 150);
-        for (int c = 3; c < n - 1; ++c)
-            EXPECT_EQ(table->columnWidth(c), std::max((table->width() - 200) / (n - 2), least)) << c;
-        rulestest::savePicture(&calculation, "attendance_calculation_small_screen");
-    }
-    Attendance_HolidaySetupWidget holidays;
-    holidays.resize(1055, 460);
-    holidays.show();
-    QApplication::processEvents();
-    {
-        QHeaderView *header = holidays.tableView->horizontalHeader();
-        ASSERT_GT(header->count(), 2);
-        EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
-        EXPECT_EQ(header->sectionSize(0), std::max(15, header->minimumSectionSize()));
-        for (int s = 1; s < header->count(); ++s)
-            EXPECT_EQ(header->sectionResizeMode(s), QHeaderView::Stretch) << s;
-        rulestest::savePicture(&holidays, "attendance_holidays_small_screen");
-    }
+    QTableView *table = calculation.AttendanceTable;
+    const int least = table->horizontalHeader()->minimumSectionSize();
+    const int n = table->horizontalHeader()->count();
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(table->columnWidth(0), std::max(20, least));
+    EXPECT_EQ(table->columnWidth(1), std::max(30, least));
+    EXPECT_EQ(table->columnWidth(2), 150);
+    for (int c = 3; c < n - 1; ++c)
+        EXPECT_EQ(table->columnWidth(c), std::max((table->width() - 200) / (n - 2), least)) << c;
     rulestest::useTexts();
 }
