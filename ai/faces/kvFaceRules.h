@@ -163,8 +163,9 @@ QJsonArray mergeAlarmBytes(const QJsonArray &current, const QList<quint8> &selec
 // The face's array, emptied when it equals the group's over its length.
 QJsonArray foldIntoGroup(const QJsonArray &face, const QJsonArray &group);
 
-// A short form of a reply for the debug log: message type and size, never
-// the faces, pictures or ID codes it carries.
+// A short form of a reply for the debug log: message type and size. The
+// faces it carries hold persons' ID codes, which would stand in the log in
+// the clear.
 QString replySummary(int msgType, const QJsonObject &reply);
 
 } // namespace kvfaces

@@ -229,6 +229,7 @@ TEST_F(FaceRulesTest, alarm_bytes_follow_the_channels)
     EXPECT_EQ(kf::foldIntoGroup(QJsonArray{3, 1}, QJsonArray{3}), (QJsonArray{3, 1}));
 }
 
+// Persons' ID codes never stand in the log in the clear.
 TEST_F(FaceRulesTest, the_log_gets_type_and_size_of_a_reply_only)
 {
     const QJsonObject reply{{"data", QJsonObject{{"FaceInfo", QJsonArray{QJsonObject{
