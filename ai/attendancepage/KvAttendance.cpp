@@ -573,7 +573,8 @@ void KvAttendance::parseAttendanceObj_GetSnapedFaces(const QJsonObject &data)
         return; // no fetch under way (a late reply of an ended search)
     const QJsonArray page = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
     // The records that came, not the count asked or claimed, move the fetch
-    // on; a page that brings none ends it.
+    // on: counting the asked size would skip the matches a short page left,
+    // and show their persons absent. A page that brings none ends it.
     const int got = qMin(page.size(), m_askedCount);
     m_startIndex += got;
     m_remainCount -= got;
