@@ -89,7 +89,7 @@ TEST_F(SearchTest, the_search_ends_on_the_last_listed_date)
 
 // A range the date pop-up refuses (reversed, or across a year) lists no
 // dates: the search still goes out, over the chosen dates, without a word.
-TEST_F(SearchTest, a_refused_range_still_searches_without_date_columns)
+TEST_F(SearchTest, a_refused_range_still_searches_over_the_chosen_dates)
 {
     prepare(1, days(kMonday, 1));
     struct RangeCase {
