@@ -42,7 +42,7 @@ constexpr int kEvMsgOffline = 1720;
 constexpr int kEvMsgRefused = 990;
 constexpr int kEvCounterText = 2581;
 // The label of the download folder chooser.
-constexpr int kEvFolderText = 3339;
+constexpr int kEvFolderText = 1084;
 constexpr double kEvGiBAbove = 900.0;
 // Union flags whose records carry the device's detail block.
 bool carriesDetail(int unionFlag) { return unionFlag >= 1 && unionFlag <= 3; }

@@ -875,6 +875,8 @@ TEST_F(AlarmPage, a_copy_to_devices_reads_the_source_once_and_writes_each_target
     EXPECT_EQ(fa, attendance().value("values").toObject());
 }
 
+// Nothing is sent to a target that is gone or offline, so no reply would end
+// the run: it would stay open, unreported, until a device click.
 TEST_F(AlarmPage, a_copy_whose_target_went_away_ends_with_its_failure)
 {
     const int source = startPeer(catalogue());
