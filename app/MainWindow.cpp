@@ -45,6 +45,7 @@
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
 #include "kvWebPage.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "alarm_tablemodel.h"
@@ -212,6 +213,11 @@ void MainWindow::InitWindows()
             connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash, &KvSplashScreen::updateCurRepairLocalRecFile);
         }
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
+        // Told once, on the main window, whenever start-up gets there.
+        connect(m_repair, &repairRecFile::recordingsRecovered, this, [this](const QStringList &paths) {
+            m_recoveredNotice = kvcutrec::message(paths);
+            showRecoveredNotice();
+        });
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
     // A direct device login records nothing by schedule, but its picture and
@@ -863,6 +869,18 @@ void MainWindow::showMaxReq()
     for (KvWindBase *w : qAsConst(m_subWindows))
         w->show();
     qInfo() << "main window shown";
+    showRecoveredNotice();
+}
+
+void MainWindow::showRecoveredNotice()
+{
+    if (m_recoveredNotice.isEmpty() || !isVisible())
+        return;
+    qInfo() << "recovered recordings told:" << m_recoveredNotice;
+    // It stays until the operator closes it.
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(m_recoveredNotice, true, 0, true, kMessageMs, true);
+    m_recoveredNotice.clear();
 }
 
 // ---- window status -------------------------------------------------------------------------

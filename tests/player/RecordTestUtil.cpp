@@ -249,6 +249,17 @@ void normaliseStartCodes(Frame &f)
     f.head().FrameSize = uint32_t(out.size() - 40);
 }
 
+namespace {
+// A path as one shell word, whatever it holds (blanks: "Alarm Record").
+std::string quoted(const std::string &path)
+{
+    std::string out = "'";
+    for (const char c : path)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
 std::vector<std::string> frameMd5(const std::string &path, const char *kind)
 {
     // Sources are hashed once per program; written files every time.
@@ -262,7 +273,7 @@ std::vector<std::string> frameMd5(const std::string &path, const char *kind)
         if (it != cache.end())
             return it->second;
     }
-    const std::string out = run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + path + " -map 0:"
+    const std::string out = run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + quoted(path) + " -map 0:"
                                 + kind + ":0 -f framemd5 - 2>/dev/null");
     std::vector<std::string> hashes;
     std::istringstream in(out);
@@ -281,7 +292,7 @@ std::vector<std::string> frameMd5(const std::string &path, const char *kind)
 
 std::string streamMd5(const std::string &path, const char *kind)
 {
-    return run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + path + " -map 0:" + kind
+    return run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + quoted(path) + " -map 0:" + kind
                + ":0 -f md5 - 2>/dev/null");
 }
 
@@ -306,7 +317,7 @@ const Probe &probe(const std::string &path, const char *kind)
     if (it != cache.end())
         return it->second;
     const std::string out = run(std::string("ffprobe -v error -select_streams ") + kind
-                                + ":0 -show_entries stream=codec_name,duration_ts:packet=pts_time,dts_time -of csv=p=1 " + path);
+                                + ":0 -show_entries stream=codec_name,duration_ts:packet=pts_time,dts_time -of csv=p=1 " + quoted(path));
     Probe p;
     std::istringstream in(out);
     std::string line;
