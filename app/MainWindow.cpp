@@ -45,7 +45,6 @@
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
 #include "kvWebPage.h"
-#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "alarm_tablemodel.h"
@@ -877,10 +876,11 @@ void MainWindow::showRecoveredNotice()
     if (m_recoveredNotice.isEmpty() || !isVisible())
         return;
     qInfo() << "recovered recordings told:" << m_recoveredNotice;
-    // It stays until the operator closes it.
-    if (Model_MsgHelper *msg = Msg())
-        msg->setMsg(m_recoveredNotice, true, 0, true, kMessageMs, true);
+    // A list does not fit the short messages: a box the operator closes,
+    // opened once start-up has returned.
+    const QString text = m_recoveredNotice;
     m_recoveredNotice.clear();
+    QTimer::singleShot(0, this, [this, text] { kvshell::notice(text, kvcutrec::messageTitle(), this); });
 }
 
 // ---- window status -------------------------------------------------------------------------

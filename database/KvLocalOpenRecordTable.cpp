@@ -4,6 +4,8 @@
 #include "KvLocalRecordDb.h"
 
 #include <QDebug>
+#include <QMetaObject>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -81,41 +83,59 @@ void KvLocalOpenRecordTable::remove(const QString &path)
     });
 }
 
+QList<KvLocalOpenRecordTable::Entry> KvLocalOpenRecordTable::read(kvDataBase *db)
+{
+    QList<Entry> out;
+    if (!ensureTable(db))
+        return out;
+    QSqlQuery q(*db->getDB());
+    if (!q.exec(QStringLiteral("SELECT ID, Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
+                               "SaveStartTime, RowTable, RowId FROM %1 ORDER BY ID")
+                    .arg(QLatin1String(kTableName))))
+        return out;
+    while (q.next()) {
+        const int kind = q.value(1).toInt();
+        if (kind < ManualRecord || kind > DownloadFile)
+            continue;
+        Entry e;
+        e.id = q.value(0).toLongLong();
+        e.kind = Kind(kind);
+        e.record.deviceId = quint64(q.value(2).toLongLong());
+        e.record.channelId = quint64(q.value(3).toLongLong());
+        e.record.path = q.value(4).toString();
+        e.record.start = kvlocalrec::timeFromText(q.value(5).toString());
+        e.record.vendor = q.value(6).toInt();
+        e.record.recordType = q.value(7).toInt();
+        e.record.saveStartTime = kvlocalrec::timeFromText(q.value(8).toString());
+        e.rowTable = q.value(9).toString();
+        e.rowId = quint64(q.value(10).toLongLong());
+        e.record.id = e.rowId;
+        out << e;
+    }
+    return out;
+}
+
 QList<KvLocalOpenRecordTable::Entry> KvLocalOpenRecordTable::all()
 {
     QList<Entry> out;
-    DataBaseWrap *wrap = openRecordDb();
-    if (!wrap)
-        return out;
-    wrap->sendSqlexec([&](kvDataBase *db) {
-        if (!ensureTable(db))
-            return;
-        QSqlQuery q(*db->getDB());
-        if (!q.exec(QStringLiteral("SELECT ID, Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
-                                   "SaveStartTime, RowTable, RowId FROM %1 ORDER BY ID")
-                        .arg(QLatin1String(kTableName))))
-            return;
-        while (q.next()) {
-            const int kind = q.value(1).toInt();
-            if (kind < ManualRecord || kind > DownloadFile)
-                continue;
-            Entry e;
-            e.id = q.value(0).toLongLong();
-            e.kind = Kind(kind);
-            e.record.deviceId = quint64(q.value(2).toLongLong());
-            e.record.channelId = quint64(q.value(3).toLongLong());
-            e.record.path = q.value(4).toString();
-            e.record.start = kvlocalrec::timeFromText(q.value(5).toString());
-            e.record.vendor = q.value(6).toInt();
-            e.record.recordType = q.value(7).toInt();
-            e.record.saveStartTime = kvlocalrec::timeFromText(q.value(8).toString());
-            e.rowTable = q.value(9).toString();
-            e.rowId = quint64(q.value(10).toLongLong());
-            e.record.id = e.rowId;
-            out << e;
-        }
-    });
+    if (DataBaseWrap *wrap = openRecordDb())
+        wrap->sendSqlexec([&](kvDataBase *db) { out = read(db); });
     return out;
+}
+
+void KvLocalOpenRecordTable::all(QObject *receiver, std::function<void(const QList<Entry> &)> done)
+{
+    DataBaseWrap *wrap = openRecordDb();
+    const QPointer<QObject> target(receiver);
+    if (!wrap) {
+        QMetaObject::invokeMethod(receiver, [done] { done({}); }, Qt::QueuedConnection);
+        return;
+    }
+    wrap->postSqlexec([target, done](kvDataBase *db) {
+        const QList<Entry> out = read(db);
+        if (target)
+            QMetaObject::invokeMethod(target.data(), [done, out] { done(out); }, Qt::QueuedConnection);
+    });
 }
 
 void KvLocalOpenRecordTable::removeIds(const QList<qint64> &ids)

@@ -11,6 +11,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+class kvDataBase;
+
 class KvLocalOpenRecordTable {
 public:
     static const char *const kTableName; // "TLocalOpenRecordFile"
@@ -39,6 +44,12 @@ public:
     static void remove(const QString &path);
     // Blocking: every recording still listed, oldest first.
     static QList<Entry> all();
+    // Queued: the same, handed to `done` on the thread of `receiver` (not
+    // when it is gone by then).
+    static void all(QObject *receiver, std::function<void(const QList<Entry> &)> done);
     // Blocking: removes the rows with these ids.
     static void removeIds(const QList<qint64> &ids);
+
+private:
+    static QList<Entry> read(kvDataBase *db);
 };

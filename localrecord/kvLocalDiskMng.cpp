@@ -346,7 +346,8 @@ QString kvLocalDiskMng::writeFailedText(const QString &filePath)
     const QString folder = QFileInfo(filePath).absolutePath();
     const QStorageInfo disk(folder);
     const bool full = disk.isValid() && disk.bytesAvailable() < kRecordDiskFullBelowBytes;
-    return LoadStringFromID(full ? kRecordDiskFullText : kRecordNotWrittenText).arg(QDir::toNativeSeparators(folder));
+    // The folder is not named: a path does not wrap in the short message.
+    return LoadStringFromID(full ? kRecordDiskFullText : kRecordNotWrittenText);
 }
 
 void kvLocalDiskMng::setClientFolders(const KvClientFolders &folders)

@@ -20,6 +20,7 @@ namespace kvcutrec {
 
 namespace {
 constexpr int kTextRecovered = 3720;
+constexpr int kTextRecoveredTitle = 3723;
 constexpr qint64 kKiB = 1024;
 // The message names this many files, then how many more.
 constexpr int kNamedFiles = 8;
@@ -121,12 +122,15 @@ QStringList index(const QList<Outcome> &outcomes)
 
 QString message(const QStringList &paths)
 {
+    // The file names say channel and time; the folders would not fit.
     QStringList names;
     for (int i = 0; i < paths.size() && i < kNamedFiles; ++i)
-        names << QDir::toNativeSeparators(paths.at(i));
+        names << QFileInfo(paths.at(i)).fileName();
     if (paths.size() > kNamedFiles)
         names << QStringLiteral("(+%1)").arg(paths.size() - kNamedFiles);
     return LoadStringFromID(kTextRecovered).arg(names.join(QLatin1Char('\n')));
 }
+
+QString messageTitle() { return LoadStringFromID(kTextRecoveredTitle); }
 
 } // namespace kvcutrec

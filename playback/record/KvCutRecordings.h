@@ -31,7 +31,9 @@ QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, 
 // its day mark, drops the rows of schedule files that hold nothing, and
 // takes every entry off the list. Returns the paths of the files kept.
 QStringList index(const QList<Outcome> &outcomes);
-// The one message that tells the operator which recordings were recovered.
+// The one message that tells the operator which recordings were recovered,
+// and its title.
 QString message(const QStringList &paths);
+QString messageTitle();
 
 } // namespace kvcutrec

@@ -61,16 +61,20 @@ void repairRecFile::repairLocalRecFiles()
 {
     m_rows.clear();
     m_tableName.clear();
-    const QList<KvLocalOpenRecordTable::Entry> open = KvLocalOpenRecordTable::all();
-    if (open.isEmpty()) {
-        KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
-        return;
-    }
-    const SpanRead read = m_read ? m_read : SpanRead(&repairRecFile::readSpan);
-    // Finishing the files reads and writes them: never on the GUI thread.
-    post([this, open, read] {
-        const QList<kvcutrec::Outcome> outcomes = kvcutrec::finishFiles(open, read);
-        QMetaObject::invokeMethod(this, [this, outcomes] { cutRecordingsFinished(outcomes); }, Qt::QueuedConnection);
+    // The recordings the last run left open come first; asked of the
+    // "Local" worker, so that the start-up never waits for it here.
+    KvLocalOpenRecordTable::all(this, [this](const QList<KvLocalOpenRecordTable::Entry> &open) {
+        if (open.isEmpty()) {
+            KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
+            return;
+        }
+        const SpanRead read = m_read ? m_read : SpanRead(&repairRecFile::readSpan);
+        // Finishing the files reads and writes them: never on the GUI thread.
+        post([this, open, read] {
+            const QList<kvcutrec::Outcome> outcomes = kvcutrec::finishFiles(open, read);
+            QMetaObject::invokeMethod(this, [this, outcomes] { cutRecordingsFinished(outcomes); },
+                                      Qt::QueuedConnection);
+        });
     });
 }
 

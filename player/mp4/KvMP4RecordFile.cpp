@@ -312,8 +312,9 @@ int CKvMP4RecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *)
 {
     if (!frame)
         return -1;
-    // After a failed write the file takes nothing more.
-    if (writeFailed_)
+    // After a failed write to the file it takes nothing more (a frame that
+    // could not be converted is only that frame lost).
+    if (muxer_ && muxer_->file_failed())
         return -1;
     if (!NoteWrittenFrame(*static_cast<const KvFrameHead *>(frame)))
         return 0;

@@ -229,7 +229,7 @@ void mp4_muxer::checkpoint()
     if (!journal_.active())
         return;
     const int64_t now = nowMs();
-    if (checkpointed_ && now - last_checkpoint_ms_ < checkpoint_ms_)
+    if (checkpointed_ && now - last_checkpoint_ms_ < kCheckpointMs)
         return;
     const bool first = !checkpointed_;
     checkpointed_ = true;

@@ -35,6 +35,8 @@ public:
     int WriteFrame(void *frame, int &size);
     // 0, or -1 when finishing the file failed (full disk, short write).
     int close();
+    // A write to the file failed (a full disk): it takes nothing more.
+    bool file_failed() const { return file_.failed(); }
     // After close: the times (µs) of the first and the last sample the file
     // kept; false when it kept none.
     bool kept_range(uint64_t &first_us, uint64_t &last_us) const;
@@ -43,11 +45,9 @@ public:
     enum RecoverResult { kRecovered = 0, kNothingToRecover = 1, kNothingKept = 2, kRecoverFailed = -1 };
     static int recover(const char *path, uint64_t *first_us = nullptr, uint64_t *last_us = nullptr);
 
-    // How often the samples written reach the disk with their journal
-    // (default kCheckpointMs); the clock gives milliseconds and can be
-    // replaced (null: the steady clock).
+    // How often the samples written reach the disk with their journal; the
+    // clock gives milliseconds and can be replaced (null: the steady clock).
     static constexpr int64_t kCheckpointMs = 1000;
-    void set_checkpoint_interval(int64_t ms) { checkpoint_ms_ = ms; }
     static void set_clock(std::function<int64_t()> now_ms);
 
     // What the boxes ask of their muxer.
@@ -109,7 +109,6 @@ private:
 
     std::string path_;
     mp4_journal journal_;
-    int64_t checkpoint_ms_ = kCheckpointMs;
     int64_t last_checkpoint_ms_ = 0;
     bool checkpointed_ = false;
     std::shared_ptr<kvrec::SyncHandle> media_sync_;

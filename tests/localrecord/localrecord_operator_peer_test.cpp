@@ -296,8 +296,7 @@ TEST(RecordEnginePeer, a_folder_that_fills_under_a_recording_ends_it_with_the_di
     // Once, however many frames found the disk full.
     QCoreApplication::processEvents();
     EXPECT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.value(0), LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText)
-                                    .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+    EXPECT_EQ(notices.value(0), LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText));
     EXPECT_FALSE(engine.hasOpenFile(&rig.channel));
     EXPECT_FALSE(rig.channel.getIsStart());
     EXPECT_EQ(statuses.last(), QString::number(kvlocalrecord::NoRecordDisk));

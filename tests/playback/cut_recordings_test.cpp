@@ -13,7 +13,6 @@
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvTestSupport.h"
 #include "RecordTestUtil.h"
-#include "mp4/mp4_muxer.h"
 #include "repairRecFile.h"
 
 #include <QCoreApplication>
@@ -24,11 +23,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,8 +58,6 @@ QString frameTimeText(uint64_t us)
     return QDateTime::fromSecsSinceEpoch(qint64((us + 500000) / 1000000), Qt::UTC).toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
 }
 
-// An MP4 recording whose writer was killed (SIGKILL) in a child process after
-// writing the fixture's frames, as a crash leaves it.
 // The fixture again and again (each pass opens with its key frame), timed
 // on: more than the 101 KiB under which a scheduled file loses its row.
 std::vector<rectest::Frame> recordingFrames()
@@ -86,33 +78,12 @@ std::vector<rectest::Frame> recordingFrames()
     return frames;
 }
 
+// An MP4 recording whose writer was killed (SIGKILL) in a child process
+// after writing the frames, as a crash leaves it.
 bool killedRecording(const QString &path, const std::vector<rectest::Frame> &frames)
 {
     QDir().mkpath(QFileInfo(path).path());
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        // The writer's clock moves a second each time it looks: every frame
-        // reaches the disk with its journal entry before the next.
-        mp4_muxer::set_clock([] {
-            static int64_t t = 0;
-            return t += mp4_muxer::kCheckpointMs;
-        });
-        auto rf = CBaseRecordFile::CreateForPath(path.toUtf8().constData());
-        if (!rf || rf->Open(path.toUtf8().constData(), false) != 0)
-            _exit(1);
-        for (const rectest::Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            rf->WriteFrame(copy.data(), size);
-        }
-        raise(SIGKILL);
-        _exit(2);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status);
+    return rectest::writeAndKill(path.toStdString(), frames);
 }
 
 } // namespace
@@ -216,33 +187,29 @@ TEST_F(CutRecordingsTest, recordings_that_end_leave_nothing_open)
         const char *name;
         std::function<void()> recordAndEnd;
     };
+    const auto entry = [&](quint64 channelId) {
+        auto *e = new KvLocalRecordFileInfo;
+        e->channelId = channelId;
+        e->path = path;
+        e->start = when("2024-03-05 08:00:00");
+        return e;
+    };
     const Case cases[] = {
         {"manual", [&] {
              KvLocalManualRecordFileInfoTable t;
-             auto *e = new KvLocalRecordFileInfo;
-             e->channelId = 1;
-             e->path = path;
-             e->start = when("2024-03-05 08:00:00");
-             t.AddLocalManualRecordToList(e);
+             t.AddLocalManualRecordToList(entry(1));
              EXPECT_EQ(KvLocalOpenRecordTable::all().size(), 1);
              t.getChannelToDb(1, when("2024-03-05 08:01:00"));
          }},
         {"manual_discarded", [&] {
              KvLocalManualRecordFileInfoTable t;
-             auto *e = new KvLocalRecordFileInfo;
-             e->channelId = 1;
-             e->path = path;
-             t.AddLocalManualRecordToList(e);
+             t.AddLocalManualRecordToList(entry(1));
              EXPECT_EQ(KvLocalOpenRecordTable::all().size(), 1);
              t.discardChannel(1);
          }},
         {"alarm", [&] {
              KvLocalAlarmRecordFileInfoTable t;
-             auto *e = new KvLocalRecordFileInfo;
-             e->channelId = 2;
-             e->path = path;
-             e->start = when("2024-03-05 08:00:00");
-             t.AddLocalManualRecordToList(e);
+             t.AddLocalManualRecordToList(entry(2));
              EXPECT_EQ(KvLocalOpenRecordTable::all().size(), 1);
              t.getChannelToDb(2);
          }},

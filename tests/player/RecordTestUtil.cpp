@@ -1,14 +1,19 @@
 #include "RecordTestUtil.h"
 
+#include "mp4/mp4_journal.h"
+#include "mp4/mp4_muxer.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -386,6 +391,34 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
     int status = 0;
     waitpid(pid, &status, 0);
     return true;
+}
+
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
+{
+    std::remove(path.c_str());
+    std::remove(mp4_journal::path_for(path).c_str());
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        mp4_muxer::set_clock([] {
+            static int64_t t = 0;
+            return t += mp4_muxer::kCheckpointMs;
+        });
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
+        if (!rf || rf->Open(path.c_str(), false) != 0)
+            _exit(1);
+        for (const Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf->WriteFrame(copy.data(), size);
+        }
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)

@@ -7,7 +7,6 @@
 
 #include "mp4/KvMP4RecordFile.h"
 #include "mp4/mp4_journal.h"
-#include "mp4/mp4_muxer.h"
 #include "record/BaseRecordFile.h"
 #include "record/KvAVIRecordFile.h"
 
@@ -95,37 +94,6 @@ void writeClosed(const std::string &path, const std::vector<Frame> &frames)
         ASSERT_GE(rf.WriteFrame(copy.data(), size), 0);
     }
     ASSERT_EQ(rf.Close(), 0);
-}
-
-// Writes the frames in a child process that is killed (SIGKILL) without
-// closing the file. Its clock moves a second each time the writer looks, so
-// every frame reaches the disk with its journal entry before the next.
-bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
-{
-    std::remove(path.c_str());
-    std::remove(mp4_journal::path_for(path).c_str());
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        mp4_muxer::set_clock([] {
-            static int64_t t = 0;
-            return t += mp4_muxer::kCheckpointMs;
-        });
-        CKvMP4RecordFile rf;
-        if (rf.Open(path.c_str(), false) != 0)
-            _exit(1);
-        for (const Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            rf.WriteFrame(copy.data(), size);
-        }
-        raise(SIGKILL);
-        _exit(2);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 std::vector<Frame> firstFrames(const std::vector<Frame> &frames, size_t n)
@@ -331,13 +299,7 @@ TEST(Mp4FullDisk, a_file_stopped_by_its_size_limit_keeps_its_frames_and_their_ti
         CKvMP4RecordFile rf;
         if (rf.Open(path.c_str(), false) != 0)
             _exit(1);
-        bool failed = false;
-        for (const Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            failed |= rf.WriteFrame(copy.data(), size) < 0;
-        }
-        failed |= rf.Close() != 0;
+        const bool failed = writeThenCloseFails(rf, frames);
         uint64_t span[3] = {failed ? 1u : 0u, 0, 0};
         rf.GetTimeRange(span[1], span[2]);
         if (write(pipeFds[1], span, sizeof span) != sizeof span)

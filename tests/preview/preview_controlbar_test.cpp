@@ -791,8 +791,14 @@ TEST_F(LocalFiles, a_record_file_that_stops_taking_data_ends_the_record_with_its
     EXPECT_FALSE(f->video()->isRecording());
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
     // This folder has room: the file could not be written for another reason.
-    EXPECT_EQ(lastMessage(), LoadStringFromID(kvLocalDiskMng::kRecordNotWrittenText)
-                                 .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(kvLocalDiskMng::kRecordNotWrittenText));
+    ASSERT_TRUE(Msg() && Msg()->popup());
+    Widget_Popup *popup = Msg()->popup();
+    kvtest::savePicture(popup->grab().toImage(), QStringLiteral("record_write_failed_notice.png"));
+    // The whole text shows inside the pop-up.
+    QLabel *label = popup->textLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_TRUE(popup->rect().contains(label->geometry()));
     EXPECT_EQ(manualRows(), (file + QStringLiteral("|101|1|1")).toStdString());
     // Said once per file: the player repeats it for each frame and at the close.
     clearMessage();
