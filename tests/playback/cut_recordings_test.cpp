@@ -104,24 +104,21 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     }
     // What the run had made of them: the entries of the running recordings.
     {
+        // As the windows and the alarm linkage fill an entry when they start.
+        const auto running = [](quint64 channelId, const QString &path, int type) {
+            auto *e = new KvLocalRecordFileInfo;
+            e->channelId = channelId;
+            e->deviceId = 1;
+            e->path = path;
+            e->start = when("2024-03-05 08:00:00");
+            e->saveStartTime = e->start;
+            e->recordType = type;
+            return e;
+        };
         KvLocalManualRecordFileInfoTable manualTable;
-        auto *m = new KvLocalRecordFileInfo;
-        m->channelId = 3;
-        m->deviceId = 1;
-        m->path = manual;
-        m->start = when("2024-03-05 08:00:00");
-        m->saveStartTime = m->start;
-        m->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
-        manualTable.AddLocalManualRecordToList(m);
+        manualTable.AddLocalManualRecordToList(running(3, manual, KvLocalManualRecordFileInfoTable::kManualRecord));
         KvLocalAlarmRecordFileInfoTable alarmTable;
-        auto *a = new KvLocalRecordFileInfo;
-        a->channelId = 4;
-        a->deviceId = 1;
-        a->path = alarm;
-        a->start = when("2024-03-05 08:00:00");
-        a->saveStartTime = a->start;
-        a->recordType = 7;
-        alarmTable.AddLocalManualRecordToList(a);
+        alarmTable.AddLocalManualRecordToList(running(4, alarm, 7));
         KvLocalRecordFileInfosMng scheduleIndex;
         ASSERT_TRUE(scheduleIndex.addRecordFile(5, 1, 0, schedule));
         KvLocalRecordFileInfo d;
