@@ -1706,7 +1706,7 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--table", required=True)
     ap.add_argument("--known")
-    ap.add_argument("--count", type=int, default=3750)
+    ap.add_argument("--count", type=int, default=3820)
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
     ap.add_argument("--uses", action="store_true",
                     help="print the review table: one row per id and use site (TSV), "
