@@ -147,6 +147,8 @@ KvEventDownloadWidget::~KvEventDownloadWidget()
     dropToken(m_convertToken);
     if (m_bRemoteRecord)
         stopDownload();
+    else if (m_transferring)
+        KvLocalOpenRecordTable::remove(m_currentFile); // nobody tracks the copy from here on
     Model_ServiceLocator::setPlaybackVideoPath(QString());
 }
 

@@ -24,6 +24,9 @@ constexpr int kTextRecoveredTitle = 3723;
 constexpr qint64 kKiB = 1024;
 // The message names this many files, then how many more.
 constexpr int kNamedFiles = 8;
+// devBase::repairRecordFile: a file finished now, or one that needed nothing.
+constexpr int kFinished = 0;
+constexpr int kNothingToFinish = 1;
 
 void markDay(const KvLocalRecordFileInfo &record, int type)
 {
@@ -47,6 +50,9 @@ QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, 
         if (QFileInfo::exists(path)) {
             const int rc = devBase::repairRecordFile(path);
             qInfo() << "recording cut off:" << path << "finished" << rc;
+            const QString suffix = QFileInfo(path).suffix();
+            o.cut = rc == kFinished
+                    || (rc == kNothingToFinish && suffix != QLatin1String("mp4") && suffix != QLatin1String("avi"));
             QDateTime begin;
             QDateTime end;
             if (QFileInfo(path).size() > 0 && read && read(path, begin, end) && begin.isValid() && end.isValid()) {
@@ -113,7 +119,7 @@ QStringList index(const QList<Outcome> &outcomes)
         case KvLocalOpenRecordTable::DownloadFile:
             break;
         }
-        if (o.kept)
+        if (o.kept && o.cut)
             kept << record.path;
     }
     KvLocalOpenRecordTable::removeIds(done);

@@ -20,6 +20,9 @@ using SpanRead = std::function<bool(const QString &path, QDateTime &begin, QDate
 struct Outcome {
     KvLocalOpenRecordTable::Entry entry;
     bool kept = false; // the file plays: its span was read
+    // The file was cut off: it had to be finished, or its format cannot
+    // tell (the private format is read to its last whole frame as it is).
+    bool cut = false;
     QDateTime begin;
     QDateTime end;
 };
@@ -29,7 +32,9 @@ struct Outcome {
 QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, const SpanRead &read);
 // GUI thread: writes each kept file's index row (manual, alarm, schedule) and
 // its day mark, drops the rows of schedule files that hold nothing, and
-// takes every entry off the list. Returns the paths of the files kept.
+// takes every entry off the list. Returns the paths of the files kept that
+// were cut off (a file that its writer finished after all is indexed, not
+// told).
 QStringList index(const QList<Outcome> &outcomes);
 // The one message that tells the operator which recordings were recovered,
 // and its title.

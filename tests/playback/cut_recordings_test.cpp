@@ -102,6 +102,13 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
         ASSERT_TRUE(QFile::exists(p + QStringLiteral(".journal"))) << p.toStdString();
         ASSERT_TRUE(rectest::frameMd5(p.toStdString(), "v").empty()) << "a killed writer leaves no index";
     }
+    // A recording whose file was closed, but whose row the run never wrote.
+    const QString closed = root + QStringLiteral("/20240305/7_Stair_20240305080000.mp4");
+    {
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(closed.toUtf8().constData());
+        ASSERT_TRUE(rf && rf->Open(closed.toUtf8().constData(), false) == 0);
+        ASSERT_FALSE(rectest::writeThenCloseFails(*rf, frames));
+    }
     // What the run had made of them: the entries of the running recordings.
     {
         // As the windows and the alarm linkage fill an entry when they start.
@@ -117,6 +124,8 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
         };
         KvLocalManualRecordFileInfoTable manualTable;
         manualTable.AddLocalManualRecordToList(running(3, manual, KvLocalManualRecordFileInfoTable::kManualRecord));
+        KvLocalManualRecordFileInfoTable otherWindow;
+        otherWindow.AddLocalManualRecordToList(running(7, closed, KvLocalManualRecordFileInfoTable::kManualRecord));
         KvLocalAlarmRecordFileInfoTable alarmTable;
         alarmTable.AddLocalManualRecordToList(running(4, alarm, 7));
         KvLocalRecordFileInfosMng scheduleIndex;
@@ -125,7 +134,7 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
         d.path = download;
         KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, d);
         // The run ends here without ending them.
-        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 4);
+        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 5);
     }
 
     repairRecFile repair;
@@ -149,6 +158,10 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
             ASSERT_EQ(got[i], pass[i % pass.size()]) << p.toStdString() << " frame " << i;
         EXPECT_FALSE(QFile::exists(p + QStringLiteral(".journal"))) << p.toStdString();
     }
+    // The closed file was not cut off: it gets its row, and is not told.
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelId FROM TLocalManualRecordFileInfo WHERE filePath = '%1'")
+                                      .arg(closed)),
+              QStringList{QStringLiteral("7")});
     // Each is listed with the times its frames carry.
     const QString first = frameTimeText(rectest::kStart);
     const QString last = frameTimeText(frames.back().head().time_stamp);
