@@ -1,6 +1,5 @@
 #include "DiskSync.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -48,16 +47,8 @@ public:
         {
             std::lock_guard<std::mutex> g(lock_);
             queue_.push_back(file);
-            ++asked_;
         }
         wake_.notify_all();
-    }
-
-    bool waitAll(int timeoutMs)
-    {
-        std::unique_lock<std::mutex> g(lock_);
-        const uint64_t target = asked_;
-        return done_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return synced_ >= target; });
     }
 
 private:
@@ -80,18 +71,13 @@ private:
             syncNow(*file);
             file.reset();
             g.lock();
-            ++synced_;
-            done_.notify_all();
         }
     }
 
     const pid_t owner_;
     std::mutex lock_;
     std::condition_variable wake_;
-    std::condition_variable done_;
     std::deque<std::shared_ptr<SyncHandle>> queue_;
-    uint64_t asked_ = 0;
-    uint64_t synced_ = 0;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -107,11 +93,6 @@ Syncer &syncer()
 void requestSync(const std::shared_ptr<SyncHandle> &file)
 {
     syncer().request(file);
-}
-
-bool waitForSyncs(int timeoutMs)
-{
-    return syncer().waitAll(timeoutMs);
 }
 
 } // namespace kvrec

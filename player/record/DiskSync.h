@@ -25,7 +25,5 @@ private:
 
 // Queues a sync of the file; returns at once.
 void requestSync(const std::shared_ptr<SyncHandle> &file);
-// Waits (at most timeoutMs) until every sync asked for so far has run; for tests.
-bool waitForSyncs(int timeoutMs);
 
 } // namespace kvrec
