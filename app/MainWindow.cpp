@@ -212,6 +212,11 @@ void MainWindow::InitWindows()
             connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash, &KvSplashScreen::updateCurRepairLocalRecFile);
         }
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
+        // Told once, on the main window, whenever start-up gets there.
+        connect(m_repair, &repairRecFile::recordingsRecovered, this, [this](const QStringList &paths) {
+            m_recoveredNotice = kvcutrec::message(paths);
+            showRecoveredNotice();
+        });
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
     // A direct device login records nothing by schedule, but its picture and
@@ -878,6 +883,19 @@ void MainWindow::showMaxReq()
     for (KvWindBase *w : qAsConst(m_subWindows))
         w->show();
     qInfo() << "main window shown";
+    showRecoveredNotice();
+}
+
+void MainWindow::showRecoveredNotice()
+{
+    if (m_recoveredNotice.isEmpty() || !isVisible())
+        return;
+    qInfo() << "recovered recordings told:" << m_recoveredNotice;
+    // A list does not fit the short messages: a box the operator closes,
+    // opened once start-up has returned.
+    const QString text = m_recoveredNotice;
+    m_recoveredNotice.clear();
+    QTimer::singleShot(0, this, [this, text] { kvshell::notice(text, kvcutrec::messageTitle(), this); });
 }
 
 // ---- window status -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "KvClientStyleSheet.h"
 #include "KvClock.h"
 #include "KvCloseFlash.h"
+#include "KvCutRecordings.h"
 #include "KvShellWidgets.h"
 #include "KvHomepage.h"
 #include "KvCustomEvent.h"
@@ -25,6 +26,7 @@
 #include "KvXPComboBox.h"
 #include "Dialog_Alarm.h"
 #include "Dialog_Base.h"
+#include "Widget_DialogBase.h"
 #include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
@@ -509,6 +511,45 @@ TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
     ASSERT_TRUE(ran);
     EXPECT_TRUE(closeShown);
     EXPECT_TRUE(stillOpenAfterEscape);
+}
+
+// The start-up notice of the recordings a killed run left and the next
+// start recovered: a box the operator closes, naming every file whole.
+TEST_F(Shell, the_recovered_recordings_notice_names_each_file_whole)
+{
+    QStringList paths;
+    for (int i = 1; i <= 10; ++i)
+        paths << QStringLiteral("/records/20240305/%1_Camera %1_2024030508%2.mp4").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+    const QString text = kvcutrec::message(paths);
+    bool ran = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ran = true;
+        dialog->show();
+        QCoreApplication::processEvents();
+        savePicture(dialog, QStringLiteral("recovered_recordings_notice.png"));
+        auto *box = dialog->findChild<Widget_ConfirmBox *>();
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return -1;
+        QLabel *label = box->messageLabel();
+        EXPECT_EQ(label->text(), text);
+        // Every line shows whole inside the box.
+        const QFontMetrics fm(label->font());
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        EXPECT_TRUE(dialog->rect().contains(label->mapTo(dialog, label->rect().bottomRight())));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_FALSE(box->cancelButton()->isHidden());
+        return 0;
+    });
+    kvshell::notice(text, kvcutrec::messageTitle(), nullptr);
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(ran);
+    // Eight files by name, then how many more.
+    EXPECT_TRUE(text.contains(QStringLiteral("8_Camera 8_20240305080008.mp4")));
+    EXPECT_FALSE(text.contains(QStringLiteral("9_Camera 9")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(+2)")));
+    EXPECT_FALSE(kvcutrec::messageTitle().isEmpty());
 }
 
 // ---- the message pop-up ----------------------------------------------------------------------
