@@ -1,6 +1,7 @@
 #include "kvWaitingDialog.h"
 
 #include "KvClock.h"
+#include "KvWindowStacking.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -112,6 +113,13 @@ void WaitingDialog::Stop()
     }
 }
 
+void WaitingDialog::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        kvdialogs::giveKeyboardBack(this);
+    QDialog::setVisible(visible);
+}
+
 void WaitingDialog::on_closeBtn_clicked()
 {
     emit canselProcessReq();
@@ -158,7 +166,7 @@ void kvWaitingDialog::startWaitForDialg(QWidget *widget, int seconds)
         const QRect avail = screen->availableGeometry();
         centre = avail.topLeft() + QPoint(avail.width() / 2, avail.height() / 2);
     }
-    startWaitForDialg(centre.x(), centre.y(), seconds);
+    wait(centre, widget ? widget->window() : nullptr, seconds);
 }
 
 void kvWaitingDialog::startWaitForDialg(QPoint point, QWidget *, int seconds)
@@ -166,10 +174,24 @@ void kvWaitingDialog::startWaitForDialg(QPoint point, QWidget *, int seconds)
     startWaitForDialg(point.x(), point.y(), seconds);
 }
 
-void kvWaitingDialog::startWaitForDialg(int x, int y, int seconds)
+void kvWaitingDialog::startWaitForDialg(int x, int y, int seconds) { wait(QPoint(x, y), nullptr, seconds); }
+
+void kvWaitingDialog::wait(const QPoint &centre, QWidget *over, int seconds)
 {
     if (!m_window || m_window->isVisible())
         return;
+    // The window the wait is for gets the keyboard back when it ends: the
+    // one it is shown over, which may not be the active one yet (a window
+    // that starts its first load as it opens), else the client's window
+    // under its centre, else the active one.
+    QWidget *owner = over;
+    if (!owner) {
+        QWidget *under = QApplication::topLevelAt(centre);
+        owner = under && under != m_window ? under : QApplication::activeWindow();
+    }
+    kvdialogs::setKeyboardOwner(m_window, owner);
+    const int x = centre.x();
+    const int y = centre.y();
     const int boundedSeconds = qBound(0, seconds, std::numeric_limits<int>::max() / kMsPerSecond);
     m_timer.start(kv::scaledMs(boundedSeconds * kMsPerSecond));
     m_window->move(x - m_window->width() / 2, y - m_window->height() / 2);

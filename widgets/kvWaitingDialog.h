@@ -24,6 +24,9 @@ public:
     void Stop();
     bool isAnimationStopped() const { return m_stopped; }
     QToolButton *closeButton() const { return m_closeBtn; }
+    // Hiding gives the keyboard back to the window the wait was shown over
+    // first (kvdialogs::giveKeyboardBack).
+    void setVisible(bool visible) override;
 
 signals:
     void canselProcessReq();
@@ -62,6 +65,8 @@ public:
     const QTimer &timeoutTimer() const { return m_timer; }
 
 private:
+    void wait(const QPoint &centre, QWidget *over, int seconds);
+
     WaitingDialog *m_window = nullptr;
     QTimer m_timer;
 };
