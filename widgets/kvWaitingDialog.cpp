@@ -13,9 +13,11 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
+#include <memory>
 
 namespace {
 const int kWaitMaxHeight = 95;
@@ -199,6 +201,25 @@ void kvWaitingDialog::wait(const QPoint &centre, QWidget *over, int seconds)
     m_window->activateWindow();
     m_window->raise();
     m_window->exec();
+}
+
+void kvWaitingDialog::runWhileWaiting(QWidget *over, const std::function<void()> &work, int seconds)
+{
+    if (!work)
+        return;
+    if (!m_window || m_window->isVisible() || QThread::currentThread() != thread()) {
+        work();
+        return;
+    }
+    // The end reaches the window through this object's queue: a wait that
+    // its time-out ended drops it with the object, so that it never ends a
+    // later wait.
+    QObject ended;
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    connect(worker.get(), &QThread::finished, &ended, [this] { stopWaitForDialg(); }, Qt::QueuedConnection);
+    worker->start();
+    startWaitForDialg(over, seconds);
+    worker->wait();
 }
 
 void kvWaitingDialog::stopWaitForDialg()

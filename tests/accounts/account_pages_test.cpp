@@ -7,6 +7,7 @@
 #include "KvAppSettingItem.h"
 #include "KvChannelRightCheck.h"
 #include "KvChannelRightTable.h"
+#include "KvComboBox.h"
 #include "KvCurUserRight.h"
 #include "KvAccountServices.h"
 #include "KvAppSettings.h"
@@ -25,7 +26,9 @@
 #include "Widget_Account_Copy.h"
 #include "Widget_Account_Table.h"
 #include "Widget_SuperUser_register.h"
+#include "Widget_UserLogin.h"
 #include "kvLineEdit.h"
+#include "kvWaitingDialog.h"
 #include "kvBaseLineEdit.h"
 #include "tree_fixture.h"
 
@@ -40,11 +43,13 @@
 #include <QTableWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <iostream>
 
@@ -102,6 +107,7 @@ protected:
         Model_ServiceLocator::setTreeModelMaker(nullptr);
         kvAccountTableModel::setSeams({});
         tree.TearDown();
+        KvAccountSecret::setRunner(nullptr);
         KvAccountSecret::setIterations(0);
         KvAppSettingItemBase::closeSettings();
     }
@@ -457,6 +463,62 @@ TEST_F(FreshProfile, a_direct_device_login_without_local_accounts_takes_the_devi
     Model_ServiceLocator::kv_nLoginType = 0;
     EXPECT_FALSE(KvPreviewEnv::hasRight(KvPreviewEnv::Capture, ch(104))) << "an account login without a user";
 }
+
+// Adding a user and a typed-password login derive the password's key at the
+// stored strength, which takes seconds: with the start-up wiring the
+// derivation runs off the GUI thread while the waiting sign shows, so that
+// the client keeps running its events (here a timer's) meanwhile.
+enum class SlowSecret { AddUser = 1, TypedLogin };
+struct SlowSecretCase {
+    const char *name;
+    SlowSecret action;
+};
+
+class SlowSecrets : public AccountPages, public ::testing::WithParamInterface<SlowSecretCase> {};
+
+TEST_P(SlowSecrets, the_waiting_sign_shows_while_a_password_is_derived_at_full_strength)
+{
+    kvInstallAccountServices();
+    KvAccountSecret::setIterations(0);
+    kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog();
+    ASSERT_NE(wait, nullptr);
+    int ticksWhileWaiting = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileWaiting += wait->window()->isVisible() ? 1 : 0; });
+    tick.start();
+    if (GetParam().action == SlowSecret::AddUser) {
+        Widget_Account_Add d(true, nullptr, -1);
+        d.show();
+        fill(d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+        d.okButton()->click();
+        EXPECT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
+    } else {
+        addAccount(QStringLiteral("guard"), 1, QString::fromLatin1(kGuardSecret));
+        ticksWhileWaiting = 0;
+        Widget_UserLogin page(nullptr, false);
+        page.setAccountLogin(users());
+        page.show();
+        page.userList()->lineEdit()->setText(QStringLiteral("guard"));
+        page.passwordField()->setText(QString::fromLatin1(kGuardSecret));
+        QSignalSpy done(&page, &Widget_DialogBase::doneRequest);
+        page.loginButton()->click();
+        EXPECT_EQ(done.count(), 1) << page.tipLabel()->text().toStdString();
+    }
+    tick.stop();
+    EXPECT_GT(ticksWhileWaiting, 1) << "no sign of work, or the GUI thread was held";
+    EXPECT_FALSE(wait->window()->isVisible());
+    std::unique_ptr<KvUser> stored(KvUserTable().getUser(QStringLiteral("guard")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->Password.startsWith(
+        QStringLiteral("pbkdf2-sha256$%1$").arg(KvAccountSecret::kDefaultIterations)))
+        << "the stored strength is kept: " << stored->Password.left(24).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SlowSecrets,
+                         ::testing::Values(SlowSecretCase{"adding_a_user", SlowSecret::AddUser},
+                                           SlowSecretCase{"a_typed_password_login", SlowSecret::TypedLogin}),
+                         [](const ::testing::TestParamInfo<SlowSecretCase> &i) { return std::string(i.param.name); });
 
 TEST_F(AccountPages, input_rules_stop_at_the_first_failing_one)
 {
