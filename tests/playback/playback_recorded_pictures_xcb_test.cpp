@@ -111,4 +111,52 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_t
     savePage(QStringLiteral("playback_recorded_pictures.png"));
 }
 
+// A seek on the time line while paused shows the picture of the new time
+// and stays paused there: the clock burnt into the picture reads the time
+// sought (the recording reopened there), not the one the pause held.
+TEST_F(RecordedPicturesXcb, a_seek_while_paused_shows_the_picture_of_the_new_time_and_stays_paused)
+{
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 3; })) << w->titleTime().toStdString();
+    page->playOrPause();
+    ASSERT_TRUE(wait([&] { return w->isPaused(); }));
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const auto shownTime = [&] {
+        QCoreApplication::processEvents();
+        return QDateTime::fromString(readClock(viewPicture(w)), format);
+    };
+    QDateTime held;
+    ASSERT_TRUE(wait([&] { return (held = shownTime()).isValid(); }));
+
+    // One pixel is 15 seconds at units of 15 minutes.
+    for (int i = 0; i < 3; ++i)
+        page->timeControl()->head()->btnZoomOut();
+    ASSERT_EQ(page->timeControl()->head()->ruler().beginTime(), QTime(8, 0));
+    const std::size_t opensBefore = media.playback_opens().size();
+    releaseAt(0, QTime(9, 45));
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() > opensBefore; }));
+    // The recorder's wall-clock fields, as the picture's clock shows them.
+    const QDateTime sought(kDemoDay, QDateTime::fromSecsSinceEpoch(media.playback_opens().back().begin_s, Qt::UTC).time());
+    ASSERT_EQ(sought.time().hour(), 9) << sought.toString(format).toStdString();
+
+    QDateTime shown;
+    const bool redrawn = wait([&] {
+        shown = shownTime();
+        return shown.isValid() && shown >= sought;
+    });
+    if (!redrawn)
+        savePage(QStringLiteral("playback_paused_seek_unread.png"));
+    EXPECT_TRUE(redrawn) << "the picture reads " << shown.toString(format).toStdString() << " after a seek to "
+                         << sought.toString(format).toStdString() << " (held " << held.toString(format).toStdString()
+                         << ")";
+    EXPECT_LE(sought.secsTo(shown), 2) << shown.toString(format).toStdString();
+    EXPECT_TRUE(w->isPaused());
+    // Paused there: the picture does not go on.
+    EXPECT_FALSE(kvtest::waitUntil([&] { return shownTime() > shown; }, 1500)) << shownTime().toString(format).toStdString();
+    savePage(QStringLiteral("playback_paused_seek.png"));
+}
+
 } // namespace
