@@ -3,7 +3,10 @@
 // gives them the keyboard. Typed text reaches a frame's field after a wait
 // shown over it has closed, and after a click into it while another window
 // held the keyboard. The keys are real X input (xdotool), which goes where
-// the X server's focus is, not where Qt would send a synthetic event.
+// the X server's focus is, not where Qt would send a synthetic event. The
+// cases run in a child of the program on an X server of their own: the
+// pointer, the keyboard and the focus of the suite's shared display belong
+// to the groups that run beside them.
 #include "Dialog_Base.h"
 #include "KvWindowStacking.h"
 #include "WidgetsFixture.h"
@@ -134,7 +137,7 @@ struct WaitCase {
 
 class AfterWait : public WindowKeyboardXcb, public ::testing::WithParamInterface<WaitCase> {};
 
-TEST_P(AfterWait, typed_text_reaches_the_frame_once_the_wait_over_it_closed)
+TEST_P(AfterWait, DISABLED_typed_text_reaches_the_frame_once_the_wait_over_it_closed)
 {
     openFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.data()));
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, AfterWait,
                                            WaitCase{"started_once_the_frame_had_the_keyboard", true}),
                          [](const ::testing::TestParamInfo<WaitCase> &info) { return std::string(info.param.name); });
 
-TEST_F(WindowKeyboardXcb, a_click_into_a_frame_gives_it_the_keyboard_back_from_another_window)
+TEST_F(WindowKeyboardXcb, DISABLED_a_click_into_a_frame_gives_it_the_keyboard_back_from_another_window)
 {
     openFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.data()));
@@ -176,6 +179,34 @@ TEST_F(WindowKeyboardXcb, a_click_into_a_frame_gives_it_the_keyboard_back_from_a
     EXPECT_TRUE(kvtest::waitUntil([&] { return m_main.isActiveWindow(); }, kShowMs)) << where().toStdString();
     EXPECT_TRUE(typed(QStringLiteral("30"), m_mainField)) << where().toStdString();
     EXPECT_EQ(m_page->field->text(), QStringLiteral("45"));
+}
+
+// Runs the cases above in a child of the program on an X server of its own.
+TEST(WindowKeyboardOwnDisplay, the_frames_take_typed_text_after_a_wait_and_after_a_click)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs them)";
+    QProcess server;
+    QString display;
+    QString why;
+    ASSERT_TRUE(kvtest::startXServer(server, 1280, 1024, &display, &why)) << why.toStdString();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(QStringLiteral("*WindowKeyboardXcb.DISABLED_*:*AfterWait.DISABLED_*")));
+    const bool ended = child.waitForFinished(kvtest::programWaitMs(120000));
+    const QByteArray out = child.readAll();
+    if (!ended)
+        child.kill();
+    kvtest::stopProcess(server);
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 3 tests")) << out.constData();
 }
 
 } // namespace
