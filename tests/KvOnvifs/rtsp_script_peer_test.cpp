@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -630,6 +631,139 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
     ASSERT_TRUE(dec.waitForFinished(kvtest::deadlineMs(60000)));
     EXPECT_EQ(dec.exitCode(), 0);
     EXPECT_TRUE(dec.readAllStandardError().isEmpty());
+}
+
+// ---- descriptions with two video or two audio sections ----------------------
+
+const char kSdpHead[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n";
+const char kMainSps[] = "Z0IAKeKQFAe2AtwEBAaQeJEV";
+const char kMainPps[] = "aM48gA==";
+
+QByteArray decoded(const char *base64) { return QByteArray::fromBase64(base64); }
+
+struct two_video_row {
+    const char *name;
+    const char *second; // the section after the main stream's
+};
+
+class ScriptTwoVideo : public ScriptPeer, public ::testing::WithParamInterface<two_video_row> {};
+
+// The main stream is listed first: it is set up and played as H.264 with
+// its own parameter sets, whatever section follows it.
+TEST_P(ScriptTwoVideo, the_first_section_is_set_up_and_played)
+{
+    const QString sdp = QString(kSdpHead) + "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n" +
+                        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=" + kMainSps + "," + kMainPps + "\r\n" +
+                        "a=control:trackID=0\r\n" + GetParam().second;
+    start(QJsonObject{{"replies", standard_replies(sdp)}}, small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    std::vector<QString> setups;
+    for (const QJsonObject &o : events("request"))
+        if (o["method"].toString() == "SETUP")
+            setups.push_back(o["uri"].toString());
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_TRUE(setups[0].endsWith("/cam/trackID=0")) << setups[0].toStdString();
+    const std::vector<frame> frames = m_c.frame_list();
+    for (const frame &f : frames)
+        EXPECT_EQ(f.codec(), 2) << "H.264";
+    ASSERT_EQ(frames[0].type(), 'I');
+    bytes expected{0, 0, 0, 1};
+    const QByteArray sps = decoded(kMainSps);
+    expected.insert(expected.end(), sps.begin(), sps.end());
+    ASSERT_GE(frames[0].payload.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frames[0].payload.begin()))
+        << "the key frame carries the first section's parameter sets";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTwoVideo,
+    ::testing::Values(two_video_row{"then_jpeg", "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\n"},
+                      two_video_row{"then_a_second_h264",
+                                    "m=video 0 RTP/AVP 97\r\na=rtpmap:97 H264/90000\r\n"
+                                    "a=fmtp:97 packetization-mode=1;sprop-parameter-sets=Z2QAH6zZQFAFuwEQ,aOvjyyLA\r\n"
+                                    "a=control:trackID=1\r\n"},
+                      two_video_row{"then_metadata",
+                                    "m=video 0 RTP/AVP 107\r\na=rtpmap:107 vnd.onvif.metadata/90000\r\n"
+                                    "a=control:trackID=1\r\n"}),
+    [](const ::testing::TestParamInfo<two_video_row> &i) { return std::string(i.param.name); });
+
+// ffmpeg's reading of G.711 bytes as the codec a frame head names (1 A-law,
+// 2 mu-law), as 16-bit samples; empty when it fails.
+QByteArray g711_as_pcm(const QTemporaryDir &dir, const QByteArray &g711, int codec)
+{
+    QFile in(dir.filePath("in.g711"));
+    if (!in.open(QIODevice::WriteOnly) || in.write(g711) != g711.size())
+        return {};
+    in.close();
+    QProcess ff;
+    ff.start("ffmpeg", {"-v", "error", "-f", codec == 1 ? "alaw" : "mulaw", "-ar", "8000", "-ac", "1", "-i",
+                        in.fileName(), "-f", "s16le", "-"});
+    if (!ff.waitForFinished(kvtest::deadlineMs(60000)) || ff.exitCode() != 0)
+        return {};
+    return ff.readAllStandardOutput();
+}
+
+// A camera that offers A-law and then mu-law: the A-law section is set up,
+// and its frames are labelled A-law, so they decode to the sound sent.
+TEST_F(ScriptPeer, pcma_then_pcmu_sets_up_and_decodes_a_law)
+{
+    QTemporaryDir dir;
+    QProcess ff;
+    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "1",
+                        "-c:a", "pcm_alaw", "-f", "alaw", dir.filePath("src.alaw")});
+    ASSERT_TRUE(ff.waitForFinished(kvtest::deadlineMs(60000)) && ff.exitCode() == 0);
+    QFile src(dir.filePath("src.alaw"));
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const QByteArray alaw = src.readAll();
+    ASSERT_EQ(alaw.size(), 8000);
+    constexpr int kBlock = 160; // 20 ms
+    bytes stream;
+    uint16_t seq = 0;
+    for (int off = 0; off + kBlock <= alaw.size(); off += kBlock, ++seq)
+        append(stream, interleave({2, 8, seq, static_cast<uint32_t>(off), 0x55, true,
+                                   bytes(alaw.begin() + off, alaw.begin() + off + kBlock)}));
+    append(stream, small_stream(2));
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=1\r\n" +
+                        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
+    start(QJsonObject{{"replies", replies}}, stream);
+    connect();
+    const int blocks = alaw.size() / kBlock;
+    std::vector<frame> audio;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            audio.clear();
+            for (const frame &f : m_c.frame_list())
+                if (f.type() == 'A')
+                    audio.push_back(f);
+            return static_cast<int>(audio.size()) >= blocks;
+        },
+        kScriptWaitMs))
+        << audio.size() << " of " << blocks << " audio frames";
+    std::vector<QString> setups;
+    for (const QJsonObject &o : events("request"))
+        if (o["method"].toString() == "SETUP")
+            setups.push_back(o["uri"].toString());
+    ASSERT_EQ(setups.size(), 2u);
+    EXPECT_TRUE(setups[1].endsWith("/cam/trackID=1")) << setups[1].toStdString();
+    QByteArray got;
+    for (const frame &f : audio) {
+        ASSERT_GT(f.payload.size(), 4u);
+        got.append(reinterpret_cast<const char *>(f.payload.data()) + 4, static_cast<int>(f.payload.size() - 4));
+    }
+    ASSERT_EQ(got, alaw) << "the bytes arrive unchanged";
+    const int codec = audio.front().codec();
+    EXPECT_EQ(codec, 1) << "A-law";
+    const QByteArray heard = g711_as_pcm(dir, got, codec);
+    const QByteArray sent = g711_as_pcm(dir, alaw, 1);
+    ASSERT_EQ(sent.size(), 16000);
+    EXPECT_TRUE(heard == sent) << "decoded as the frames say, the sound is the one sent";
 }
 
 // Without a frame callback the session writes every frame into the frame
