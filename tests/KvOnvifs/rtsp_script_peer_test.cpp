@@ -766,6 +766,178 @@ TEST_F(ScriptPeer, pcma_then_pcmu_sets_up_and_decodes_a_law)
     EXPECT_TRUE(heard == sent) << "decoded as the frames say, the sound is the one sent";
 }
 
+// ---- a camera that changes its source ---------------------------------------
+
+// An interleaved RTP unit moved to another source: its SSRC, and its
+// numbering and timestamps from bases of their own.
+bytes with_source(bytes unit, uint32_t ssrc, uint16_t seq_shift, uint32_t ts_shift)
+{
+    uint8_t *p = unit.data() + 4;
+    const uint16_t seq = static_cast<uint16_t>(((p[2] << 8) | p[3]) + seq_shift);
+    const uint32_t ts = ((static_cast<uint32_t>(p[4]) << 24) | (static_cast<uint32_t>(p[5]) << 16) |
+                         (static_cast<uint32_t>(p[6]) << 8) | p[7]) + ts_shift;
+    p[2] = static_cast<uint8_t>(seq >> 8);
+    p[3] = static_cast<uint8_t>(seq);
+    for (int i = 0; i < 4; ++i) {
+        p[4 + i] = static_cast<uint8_t>(ts >> (24 - 8 * i));
+        p[8 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
+    }
+    return unit;
+}
+
+struct source_change_row {
+    const char *name;
+    bool audio; // an A-law track beside the picture, its source changing too
+};
+
+class ScriptSourceChange : public ScriptPeer, public ::testing::WithParamInterface<source_change_row> {};
+
+// 30 s of stream at 25 pictures a second, a key frame every second; at 10 s
+// the camera's encoder restarts with new sources. The SETUP replies named
+// the old ones. The picture (and the sound) go on within 2 s of stream,
+// every picture after that arrives, and the session never drops.
+TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
+{
+    constexpr int kFrames = 750;
+    constexpr int kChangeAt = 250;
+    constexpr int kWithin = 50;
+    const fu_stream sent = make_fu_stream(kFrames, 25, 3);
+    std::map<bytes, int> index_of;
+    for (std::size_t i = 0; i < sent.pictures.size(); ++i)
+        index_of[sent.pictures[i].annexb] = static_cast<int>(i);
+    bytes stream;
+    uint16_t audio_seq = 0;
+    int audio_after_change = 0;
+    for (std::size_t k = 0; k < sent.packets.size(); ++k) {
+        const int picture = sent.picture_of[k];
+        const bool changed = picture >= kChangeAt;
+        append(stream, changed ? with_source(sent.packets[k], 0x00C0FFEE, 40000, 0x40000000) : sent.packets[k]);
+        // Two 20 ms A-law packets per picture, after its last fragment.
+        if (GetParam().audio && (k + 1 == sent.packets.size() || sent.picture_of[k + 1] != picture))
+            for (int a = 0; a < 2; ++a, ++audio_seq) {
+                const bytes unit = interleave({2, 8, audio_seq, 160u * audio_seq, 0x55, true, bytes(160, 0xD5)});
+                append(stream, changed ? with_source(unit, 0x00BEEF00, 7000, 0x12345678) : unit);
+                audio_after_change += changed;
+            }
+    }
+    QString sdp = kSdp;
+    QJsonObject replies = standard_replies();
+    QJsonArray setups{make_reply(
+        "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=00001234"}})};
+    if (GetParam().audio) {
+        sdp += "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=1\r\n";
+        setups.append(make_reply(
+            "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3;ssrc=00000055"}}));
+        replies = standard_replies(sdp);
+    }
+    replies["SETUP"] = setups;
+    start(QJsonObject{{"replies", replies}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.with_audio = GetParam().audio;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto f = m_c.frame_list();
+            for (auto it = f.rbegin(); it != f.rend(); ++it)
+                if (it->type() != 'A')
+                    return index_of.count(it->payload) && index_of[it->payload] == kFrames - 1;
+            return false;
+        },
+        kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    std::vector<int> pictures;
+    std::vector<uint64_t> times;
+    int audio_frames = 0;
+    for (const frame &f : m_c.frame_list()) {
+        if (f.type() == 'A') {
+            ++audio_frames;
+            EXPECT_EQ(f.codec(), 1);
+            continue;
+        }
+        auto it = index_of.find(f.payload);
+        ASSERT_NE(it, index_of.end()) << "a damaged picture after " << (pictures.empty() ? -1 : pictures.back());
+        pictures.push_back(it->second);
+        times.push_back(f.u64(24));
+    }
+    const auto first_new = std::find_if(pictures.begin(), pictures.end(), [](int i) { return i >= kChangeAt; });
+    ASSERT_NE(first_new, pictures.end());
+    EXPECT_EQ(first_new - pictures.begin(), kChangeAt) << "every picture of the first source arrived";
+    EXPECT_LE(*first_new, kChangeAt + kWithin) << "the picture went on within 2 s";
+    for (auto it = first_new + 1; it != pictures.end(); ++it)
+        EXPECT_EQ(*it, *(it - 1) + 1) << "every picture of the new source from then on";
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "media time goes on across the change, picture " << pictures[i];
+    if (GetParam().audio) {
+        // One 20 ms packet waits out the new source's probation.
+        const int expected = static_cast<int>(audio_seq);
+        EXPECT_GE(audio_frames, expected - kWithin) << "of " << expected;
+        EXPECT_LE(audio_frames, expected);
+        EXPECT_GT(audio_after_change, 0);
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptSourceChange,
+                         ::testing::Values(source_change_row{"video", false}, source_change_row{"video_and_audio", true}),
+                         [](const ::testing::TestParamInfo<source_change_row> &i) { return std::string(i.param.name); });
+
+struct skipped_row {
+    const char *name;
+    int32_t flags;
+    uint8_t payload_type;
+    uint32_t ssrc;
+};
+
+class ScriptSkippedOnly : public ScriptPeer, public ::testing::WithParamInterface<skipped_row> {};
+
+// After a few pictures the camera sends only packets the stream skips
+// (another payload type, or a source that never comes in sequence): that is
+// no live stream, and the silence watch ends the session while they still
+// come, as it does for a camera that says nothing.
+TEST_P(ScriptSkippedOnly, ends_the_session_by_its_silence_watch)
+{
+    QJsonArray drip;
+    for (int i = 0; i < 16; ++i) {
+        const bytes unit = interleave({0, GetParam().payload_type, static_cast<uint16_t>(i * 977), 0, GetParam().ssrc,
+                                       true, {0x41, 0x9a, 1}});
+        drip.append(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(unit.data()), static_cast<int>(unit.size())).toHex()));
+    }
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = make_reply(
+        "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=00001234"}});
+    // The packets come on far longer than the watch's ten silent seconds.
+    const int seconds = kvtest::deadlineMs(60000) / 1000;
+    start(QJsonObject{{"replies", replies}}, small_stream(3), "hold", {}, 0,
+          QJsonObject{{"drip", QJsonObject{{"hex", drip}, {"every_ms", 100}, {"seconds", seconds}}}});
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.with_audio = false;
+    m_param.session_flags = GetParam().flags;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto s = m_c.state_list();
+            return std::find(s.begin(), s.end(), rtsp::client::disconnected) != s.end();
+        },
+        30000))
+        << "still connected after " << (events("drip_end").empty() ? "a drip that goes on" : "the drip ended");
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    const auto ends = events("drip_end");
+    for (const QJsonObject &e : ends)
+        EXPECT_NE(e["reason"].toString(), "done") << "the packets were still coming when the session ended";
+    EXPECT_EQ(m_c.frame_count(), 3u) << "no skipped packet became a picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptSkippedOnly,
+    ::testing::Values(skipped_row{"another_payload_type", rtsp::kFlagPayloadTypeFilter, 100, 0x1234},
+                      skipped_row{"a_source_never_in_sequence", 0, 96, 0x9999}),
+    [](const ::testing::TestParamInfo<skipped_row> &i) { return std::string(i.param.name); });
+
 // Without a frame callback the session writes every frame into the frame
 // buffer through the writer of its parameters.
 TEST_F(ScriptPeer, frames_go_to_the_frame_buffer_writer_without_a_frame_callback)
