@@ -73,6 +73,10 @@ void forgetClock(NVC_Dev_s *dev);
 bool clockKnown(const NVC_Dev_s *dev);
 // True when the fault of the last reply refused a token for its time.
 bool clockRefused(soap *s);
+// NVC_Get_SystemDateAndTime, also giving the camera's UTC time in seconds
+// since 1970 (-1 when the reply holds no whole, plausible one): the record
+// keeps years from 2000 only.
+int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utcSeconds);
 
 // Readies s for one more try of the same request: drops the header the last
 // reply left, adds the UsernameToken when security is set, and with invite

@@ -16,6 +16,7 @@
 #include "onvif/adapter/onvif_rtsp_live.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -297,6 +298,49 @@ TEST_P(AudioProfileFirst, logs_in_with_the_video_profiles)
 
 INSTANTIATE_TEST_SUITE_P(Media, AudioProfileFirst, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "media2" : "media"; });
+
+// A WS-Security camera whose clock came up at 1970 (no backed-up clock after
+// a power loss, before NTP), with or without a Date header: every token is
+// dated by its clock, so it logs in at the first try.
+struct Clock1970Case {
+    const char *name;
+    bool dateHeader;
+};
+
+class CameraAt1970 : public OnvifAdapter, public ::testing::WithParamInterface<Clock1970Case> {};
+
+TEST_P(CameraAt1970, logs_in_with_ws_security_at_the_first_try)
+{
+    // Ten minutes past the start of 1970 on the camera's running clock.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonObject config{{"auth", "wsse"}, {"clock_offset", double(600 - now)}, {"event_caps", kNoEvents}};
+    if (!GetParam().dateHeader)
+        config.insert("date", "");
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
+    const std::vector<uint32_t> statuses = e.statusCopy();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], 0u);
+    EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
+    int tokens = 0;
+    for (const QJsonObject &r : sim.requests()) {
+        EXPECT_FALSE(r.value(QStringLiteral("stale_token")).toBool()) << r.value(QStringLiteral("op")).toString().toStdString();
+        const QString created = r.value(QStringLiteral("wsse")).toObject().value(QStringLiteral("created")).toString();
+        if (created.isEmpty())
+            continue;
+        ++tokens;
+        EXPECT_TRUE(created.startsWith(QStringLiteral("1970-01-01T00:"))) << created.toStdString();
+    }
+    EXPECT_GT(tokens, 0);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, CameraAt1970,
+                         ::testing::Values(Clock1970Case{"without_a_date_header", false},
+                                           Clock1970Case{"with_a_date_header", true}),
+                         [](const ::testing::TestParamInfo<Clock1970Case> &i) { return std::string(i.param.name); });
 
 // A camera that answers GetCapabilities to anyone, and a wrong password:
 // every login attempt opens, and its first call that needs the credentials

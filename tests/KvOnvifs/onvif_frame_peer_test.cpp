@@ -343,17 +343,27 @@ TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
     EXPECT_TRUE(sim.requests(QStringLiteral("GetSystemDateAndTime")).isEmpty());
 }
 
-TEST(UsernameToken, without_a_date_header_takes_the_device_clock)
+// Without a Date header the token is dated by the camera's clock, asked once,
+// in whatever year it stands: also a clock that came up at 1970.
+class UsernameTokenClock : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(UsernameTokenClock, without_a_date_header_takes_the_device_clock)
 {
-    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", "2025-01-02T03:04:05Z"}}));
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", GetParam()}}));
     KvNet_Onvif_t req = sim.openRequest();
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
     ASSERT_NE(closer.dev, nullptr);
     const QJsonObject w = sim.requests(QStringLiteral("GetCapabilities")).last().value(QStringLiteral("wsse")).toObject();
-    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QStringLiteral("2025-01-02T03:04:05Z"));
+    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QLatin1String(GetParam()));
     EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, UsernameTokenClock,
+                         ::testing::Values("2025-01-02T03:04:05Z", "1970-01-01T00:00:07Z", "1999-12-31T23:59:59Z"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return "year_" + std::string(i.param, 4);
+                         });
 
 // The secured calls of a session on a camera that sends no Date header.
 void securedCalls(NVC_Dev_s *dev)
