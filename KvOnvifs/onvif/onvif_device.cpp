@@ -179,6 +179,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     }
     dev->maskTokens = new (std::nothrow) std::list<std::string>(kNvcMaskTokens);
     dev->presetTokens = new (std::nothrow) NVC_Preset_Tokens;
+    dev->digestCache = new (std::nothrow) NVC_Digest_Cache;
     nvc::copyText(dev->address, sizeof(dev->address), req->address);
     dev->httpPort = req->httpPort;
     dev->httpsPort = req->httpsPort;
@@ -202,7 +203,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     t->media2 = static_cast<NVC_Media2_Capa_s *>(calloc(1, sizeof(NVC_Media2_Capa_s)));
     t->search = static_cast<NVC_Search_Capa_s *>(calloc(1, sizeof(NVC_Search_Capa_s)));
     if (!t->analytics || !t->device || !t->events || !t->imaging || !t->media || !t->ptz || !t->media2 || !t->search
-        || !dev->maskTokens || !dev->presetTokens) {
+        || !dev->maskTokens || !dev->presetTokens || !dev->digestCache) {
         nvc_dev_close(dev);
         return nullptr;
     }
@@ -251,6 +252,7 @@ int nvc_dev_close(void *handle)
         free(dev->auxCommands[i]);
     delete dev->maskTokens;
     delete dev->presetTokens;
+    delete dev->digestCache;
     memset(dev->password, 0, sizeof(dev->password));
     free(dev);
     return 0;

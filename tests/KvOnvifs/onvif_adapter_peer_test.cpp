@@ -342,6 +342,46 @@ INSTANTIATE_TEST_SUITE_P(Clocks, CameraAt1970,
                                            Clock1970Case{"with_a_date_header", true}),
                          [](const ::testing::TestParamInfo<Clock1970Case> &i) { return std::string(i.param.name); });
 
+// A Digest camera that offers qop auth-int (alone, or with auth in either
+// order): the login goes through at the first try; auth is answered where
+// it is offered, auth-int (the body's hash) where it is the only one.
+struct QopCase {
+    const char *name;
+    const char *offered;
+    const char *answered;
+};
+
+class DigestQop : public OnvifAdapter, public ::testing::WithParamInterface<QopCase> {};
+
+TEST_P(DigestQop, logs_in_at_the_first_try)
+{
+    OnvifSim sim(QJsonObject{{"auth", "digest"}, {"digest_qop", GetParam().offered}, {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
+    const std::vector<uint32_t> statuses = e.statusCopy();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], 0u);
+    EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
+    int answered = 0;
+    for (const QJsonObject &r : sim.requests()) {
+        if (!r.contains(QStringLiteral("digest_qop")))
+            continue;
+        ++answered;
+        EXPECT_EQ(r.value(QStringLiteral("digest_qop")).toString(), QLatin1String(GetParam().answered))
+            << r.value(QStringLiteral("op")).toString().toStdString();
+        EXPECT_TRUE(r.value(QStringLiteral("auth_ok")).toBool()) << r.value(QStringLiteral("op")).toString().toStdString();
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, DigestQop,
+                         ::testing::Values(QopCase{"auth_int", "auth-int", "auth-int"},
+                                           QopCase{"auth_int_then_auth", "auth-int,auth", "auth"},
+                                           QopCase{"auth_then_auth_int", "auth,auth-int", "auth"}),
+                         [](const ::testing::TestParamInfo<QopCase> &i) { return std::string(i.param.name); });
+
 // A camera that answers GetCapabilities to anyone, and a wrong password:
 // every login attempt opens, and its first call that needs the credentials
 // climbs the ladder once (plain, Digest, WS-Security): three refused

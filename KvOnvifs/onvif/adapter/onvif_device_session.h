@@ -201,6 +201,14 @@ private:
     std::condition_variable alarm_wait_;
     bool subscription_policy_ = false;          // event capabilities of the last pass
     bool pull_point_ = false;
+    // The camera refused the session's credentials (a call answered 401): the
+    // alarm thread sends nothing more until the device logs in again.
+    std::atomic<bool> credentials_refused_{false};
+    // The connection thread supervises at once instead of after its wait.
+    std::atomic<bool> supervise_now_{false};
+    // Stops the alarm thread's requests after a refusal of the credentials,
+    // and has the connection thread look at the device at once.
+    void note_refused_credentials();
 
     std::mutex calls_mutex_;
     std::condition_variable calls_idle_;
