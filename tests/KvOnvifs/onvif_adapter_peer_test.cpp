@@ -319,11 +319,7 @@ TEST_P(CameraAt1970, logs_in_with_ws_security_at_the_first_try)
     OnvifSim sim(config);
     Events e;
     Connection handle_(connection(sim.port(), e));
-    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
-    const std::vector<uint32_t> statuses = e.statusCopy();
-    ASSERT_GE(statuses.size(), 2u);
-    EXPECT_EQ(statuses[0], 0u);
-    EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
+    ASSERT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
     int tokens = 0;
     for (const QJsonObject &r : sim.requests()) {
         EXPECT_FALSE(r.value(QStringLiteral("stale_token")).toBool()) << r.value(QStringLiteral("op")).toString().toStdString();
@@ -358,11 +354,7 @@ TEST_P(DigestQop, logs_in_at_the_first_try)
     OnvifSim sim(QJsonObject{{"auth", "digest"}, {"digest_qop", GetParam().offered}, {"event_caps", kNoEvents}});
     Events e;
     Connection handle_(connection(sim.port(), e));
-    ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
-    const std::vector<uint32_t> statuses = e.statusCopy();
-    ASSERT_GE(statuses.size(), 2u);
-    EXPECT_EQ(statuses[0], 0u);
-    EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
+    ASSERT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
     int answered = 0;
     for (const QJsonObject &r : sim.requests()) {
         if (!r.contains(QStringLiteral("digest_qop")))

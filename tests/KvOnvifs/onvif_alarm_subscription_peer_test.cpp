@@ -221,20 +221,40 @@ QJsonObject digestCamera(const DigestCamera &c)
     return config;
 }
 
+// A Digest camera connected to, and the call its alarm thread repeats.
+struct DigestConnection {
+    explicit DigestConnection(const DigestCamera &c)
+        : sim(digestCamera(c)), conn(connection(sim.port(), a)),
+          op(c.push ? QStringLiteral("Renew") : QStringLiteral("PullMessages"))
+    {
+    }
+    // Waits (after the login) until the camera was asked op n times in all.
+    ::testing::AssertionResult repeated(int n)
+    {
+        if (!loggedIn(a))
+            return ::testing::AssertionFailure() << "not logged in: " << sim.errorText();
+        Events probe; // woken by nothing: polls the simulator's log
+        if (!probe.wait([&] { return sim.requests(op).size() >= n; }, kLongWaitMs))
+            return ::testing::AssertionFailure() << summary(sim);
+        return ::testing::AssertionSuccess();
+    }
+    OnvifSim sim;
+    Events a;
+    Connection conn;
+    const QString op;
+};
+
 // The renewals (or pulls) every few seconds answer the camera's Digest
 // challenge with the request: none is refused, but for a nonce the camera
 // calls stale, whose new challenge is answered at once.
 TEST_P(DigestAlarms, renew_without_a_refused_request)
 {
     const DigestCamera &c = GetParam();
-    OnvifSim sim(digestCamera(c));
-    Events a;
-    Connection conn(connection(sim.port(), a));
-    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
-    const QString op = c.push ? QStringLiteral("Renew") : QStringLiteral("PullMessages");
-    Events probe; // woken by nothing: polls the simulator's log
-    ASSERT_TRUE(probe.wait([&] { return sim.requests(op).size() >= 8; }, kLongWaitMs)) << summary(sim);
-    ASSERT_TRUE(bothChannels(a, 1, kLongWaitMs)) << summary(sim);
+    DigestConnection cam(c);
+    const OnvifSim &sim = cam.sim;
+    const QString &op = cam.op;
+    ASSERT_TRUE(cam.repeated(8));
+    ASSERT_TRUE(bothChannels(cam.a, 1, kLongWaitMs)) << summary(sim);
     const QList<QJsonObject> requests = afterLogin(sim);
     int stale = 0;
     for (int i = 0; i < requests.size(); ++i) {
@@ -272,14 +292,11 @@ class DigestPasswordChange : public ScaledAlarmSuite<DigestCamera, kScale> {};
 
 TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
 {
-    const DigestCamera &c = GetParam();
-    OnvifSim sim(digestCamera(c));
-    Events a;
-    Connection conn(connection(sim.port(), a));
-    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
-    const QString op = c.push ? QStringLiteral("Renew") : QStringLiteral("PullMessages");
-    Events probe; // woken by nothing: polls the simulator's log
-    ASSERT_TRUE(probe.wait([&] { return sim.requests(op).size() >= 2; }, kLongWaitMs)) << summary(sim);
+    DigestConnection cam(GetParam());
+    OnvifSim &sim = cam.sim;
+    Events &a = cam.a;
+    const QString &op = cam.op;
+    ASSERT_TRUE(cam.repeated(2));
     const std::size_t before = a.statusCopy().size();
     ASSERT_NE(sim.get("/password?value=changed").find("password set"), std::string::npos);
     ASSERT_TRUE(a.wait([&] {
@@ -316,11 +333,8 @@ TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
         return a.statuses.size() > offline && a.statuses.back() == kv_onvifs::kStatusLoggedIn;
     }, kLongWaitMs + kv_onvifs::kSuperviseSeconds * 1000))
         << testing::PrintToString(a.statusCopy());
-    ASSERT_TRUE(probe.wait([&] {
-        const QList<QJsonObject> r = sim.requests(op);
-        return std::size_t(r.size()) > renewals + 1 && r.last().value(QStringLiteral("auth_ok")).toBool();
-    }, kLongWaitMs))
-        << summary(sim);
+    ASSERT_TRUE(cam.repeated(int(renewals) + 2));
+    EXPECT_TRUE(sim.requests(op).last().value(QStringLiteral("auth_ok")).toBool()) << summary(sim);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 

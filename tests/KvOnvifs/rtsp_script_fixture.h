@@ -97,6 +97,15 @@ protected:
             n += o["method"].toString() == method && (conn == 0 || o["conn"].toInt() == conn);
         return n;
     }
+    // The Request-URIs of a method's requests, in order.
+    std::vector<QString> request_uris(const char *method)
+    {
+        std::vector<QString> out;
+        for (const QJsonObject &o : events("request"))
+            if (o["method"].toString() == method)
+                out.push_back(o["uri"].toString());
+        return out;
+    }
     bool wait_state(int state)
     {
         return kvtest::waitUntil(

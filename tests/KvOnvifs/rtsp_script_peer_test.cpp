@@ -576,16 +576,47 @@ TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
     EXPECT_EQ(f.u32(12), f.payload.size());
 }
 
+// One second of a 440 Hz tone at 8 kHz, encoded by ffmpeg with the given
+// output options into name in dir; empty when ffmpeg fails.
+QByteArray ffmpeg_tone(const QTemporaryDir &dir, QStringList output, const QString &name)
+{
+    QProcess ff;
+    ff.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t",
+                                   "1"} + output << dir.filePath(name));
+    if (!ff.waitForFinished(kvtest::deadlineMs(60000)) || ff.exitCode() != 0)
+        return {};
+    QFile src(dir.filePath(name));
+    return src.open(QIODevice::ReadOnly) ? src.readAll() : QByteArray();
+}
+
+// The replies of a camera that sets up a second, audio, track on channels 2-3.
+QJsonObject replies_with_audio(const QString &sdp)
+{
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
+    return replies;
+}
+
+// Waits until at least n audio frames arrived; audio: those, in order.
+bool wait_audio_frames(collector &c, int n, std::vector<frame> &audio)
+{
+    return kvtest::waitUntil(
+        [&] {
+            audio.clear();
+            for (const frame &f : c.frame_list())
+                if (f.type() == 'A')
+                    audio.push_back(f);
+            return static_cast<int>(audio.size()) >= n;
+        },
+        kScriptWaitMs);
+}
+
 TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
 {
     QTemporaryDir dir;
-    QProcess ff;
-    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "1",
-                        "-c:a", "g726le", "-b:a", "32k", "-f", "g726le", dir.filePath("src.g726")});
-    ASSERT_TRUE(ff.waitForFinished(kvtest::deadlineMs(60000)) && ff.exitCode() == 0);
-    QFile src(dir.filePath("src.g726"));
-    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-    const QByteArray g726 = src.readAll();
+    const QByteArray g726 = ffmpeg_tone(dir, {"-c:a", "g726le", "-b:a", "32k", "-f", "g726le"}, "src.g726");
     ASSERT_GT(g726.size(), 3000);
     bytes stream;
     uint16_t seq = 0;
@@ -595,23 +626,11 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
                                    bytes(g726.begin() + off, g726.begin() + off + kBlock)}));
     append(stream, small_stream(2));
     const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 G726-32/8000\r\na=control:trackID=1\r\n";
-    QJsonObject replies = standard_replies(sdp);
-    replies["SETUP"] = QJsonArray{
-        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
-        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
-    start(QJsonObject{{"replies", replies}}, stream);
+    start(QJsonObject{{"replies", replies_with_audio(sdp)}}, stream);
     connect();
     const int blocks = g726.size() / kBlock;
     std::vector<frame> audio;
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            audio.clear();
-            for (const frame &f : m_c.frame_list())
-                if (f.type() == 'A')
-                    audio.push_back(f);
-            return static_cast<int>(audio.size()) >= blocks;
-        },
-        kScriptWaitMs));
+    ASSERT_TRUE(wait_audio_frames(m_c, blocks, audio));
     EXPECT_EQ(count_requests("SETUP"), 2);
     bytes got;
     for (std::size_t i = 0; i < audio.size(); ++i) {
@@ -659,10 +678,7 @@ TEST_P(ScriptTwoVideo, the_first_section_is_set_up_and_played)
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
-    std::vector<QString> setups;
-    for (const QJsonObject &o : events("request"))
-        if (o["method"].toString() == "SETUP")
-            setups.push_back(o["uri"].toString());
+    const std::vector<QString> setups = request_uris("SETUP");
     ASSERT_EQ(setups.size(), 1u);
     EXPECT_TRUE(setups[0].endsWith("/cam/trackID=0")) << setups[0].toStdString();
     const std::vector<frame> frames = m_c.frame_list();
@@ -711,13 +727,7 @@ QByteArray g711_as_pcm(const QTemporaryDir &dir, const QByteArray &g711, int cod
 TEST_F(ScriptPeer, pcma_then_pcmu_sets_up_and_decodes_a_law)
 {
     QTemporaryDir dir;
-    QProcess ff;
-    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "1",
-                        "-c:a", "pcm_alaw", "-f", "alaw", dir.filePath("src.alaw")});
-    ASSERT_TRUE(ff.waitForFinished(kvtest::deadlineMs(60000)) && ff.exitCode() == 0);
-    QFile src(dir.filePath("src.alaw"));
-    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-    const QByteArray alaw = src.readAll();
+    const QByteArray alaw = ffmpeg_tone(dir, {"-c:a", "pcm_alaw", "-f", "alaw"}, "src.alaw");
     ASSERT_EQ(alaw.size(), 8000);
     constexpr int kBlock = 160; // 20 ms
     bytes stream;
@@ -728,28 +738,12 @@ TEST_F(ScriptPeer, pcma_then_pcmu_sets_up_and_decodes_a_law)
     append(stream, small_stream(2));
     const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=1\r\n" +
                         "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
-    QJsonObject replies = standard_replies(sdp);
-    replies["SETUP"] = QJsonArray{
-        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
-        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
-    start(QJsonObject{{"replies", replies}}, stream);
+    start(QJsonObject{{"replies", replies_with_audio(sdp)}}, stream);
     connect();
     const int blocks = alaw.size() / kBlock;
     std::vector<frame> audio;
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            audio.clear();
-            for (const frame &f : m_c.frame_list())
-                if (f.type() == 'A')
-                    audio.push_back(f);
-            return static_cast<int>(audio.size()) >= blocks;
-        },
-        kScriptWaitMs))
-        << audio.size() << " of " << blocks << " audio frames";
-    std::vector<QString> setups;
-    for (const QJsonObject &o : events("request"))
-        if (o["method"].toString() == "SETUP")
-            setups.push_back(o["uri"].toString());
+    ASSERT_TRUE(wait_audio_frames(m_c, blocks, audio)) << audio.size() << " of " << blocks << " audio frames";
+    const std::vector<QString> setups = request_uris("SETUP");
     ASSERT_EQ(setups.size(), 2u);
     EXPECT_TRUE(setups[1].endsWith("/cam/trackID=1")) << setups[1].toStdString();
     QByteArray got;

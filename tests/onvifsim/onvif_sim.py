@@ -1573,34 +1573,29 @@ def end_with_parent():
 load_extensions()
 
 
-def set_clock(handler):
-    """GET /clock?offset=<seconds>: the camera's running clock is set anew."""
-    query = handler.path.split("?", 1)[1] if "?" in handler.path else ""
-    m = re.fullmatch(r"offset=(-?\d+)", query)
-    if not m:
-        handler.answer(400, "offset=<seconds> wanted")
-        return
-    handler.camera.cfg["clock_offset"] = int(m.group(1))
-    handler.camera.log({"kind": "clock_set", "offset": int(m.group(1))})
-    handler.answer(200, "clock set")
+def camera_setting(key, pattern, convert, wanted, setting, kind, answer, logged):
+    """A GET handler of "?<key>=<value>" that sets one setting of the running
+    camera and logs {"kind": kind} (with the value when logged)."""
+    def handler(h):
+        query = h.path.split("?", 1)[1] if "?" in h.path else ""
+        m = re.fullmatch(r"%s=(%s)" % (key, pattern), query)
+        if not m:
+            h.answer(400, "%s=<%s> wanted" % (key, wanted))
+            return
+        value = convert(m.group(1))
+        h.camera.cfg[setting] = value
+        h.camera.log({"kind": kind, key: value} if logged else {"kind": kind})
+        h.answer(200, answer)
+    return handler
 
 
-EXTRA_GETS["/clock"] = set_clock
-
-
-def set_password(handler):
-    """GET /password?value=<text>: the camera's password is changed (by its owner, on its own page)."""
-    query = handler.path.split("?", 1)[1] if "?" in handler.path else ""
-    m = re.fullmatch(r"value=([A-Za-z0-9]+)", query)
-    if not m:
-        handler.answer(400, "value=<letters and digits> wanted")
-        return
-    handler.camera.cfg["password"] = m.group(1)
-    handler.camera.log({"kind": "password_set"})
-    handler.answer(200, "password set")
-
-
-EXTRA_GETS["/password"] = set_password
+# GET /clock?offset=<seconds>: the camera's running clock is set anew.
+EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock_offset", "clock_set", "clock set",
+                                      True)
+# GET /password?value=<text>: the camera's password is changed (by its owner,
+# on its own page); the log does not hold it.
+EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
+                                         "password_set", "password set", False)
 
 
 def main():
