@@ -272,7 +272,9 @@ void localrecordscheduleWidget::delStraTegy()
     Dialog_Base dialog(box, LoadStringFromID(45), this);
     if (kvwidgets::runDialog(&dialog) != ResultConfirmed || !m_services.strategies)
         return;
-    // The channels of the strategy being deleted lose their binding and stop recording.
+    // The channels of the strategy being deleted lose their binding and stop
+    // recording. The strategy of the row being deleted is the current one
+    // whenever a deletion can succeed; a refused row unbinds nothing.
     KvLocalRecordStrategy *doomed = m_services.strategies->getLocalRecordStrategy(row);
     if (doomed && m_services.tree)
         m_services.tree->delTreeForLocalRecordStategyID(doomed->id);
