@@ -7,6 +7,7 @@
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
+#include "KvLocalOpenRecordTable.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
 
@@ -143,6 +144,10 @@ void kvPBBackupRecordModel::startbackuprecord(_BackupRecord_info_t *task)
     if (task->handle) {
         busy = true;
         sessionContexts.insert(context, task->taskId);
+        // A run cut off before the end leaves the file to the next start to finish.
+        KvLocalRecordFileInfo file;
+        file.path = task->fileName;
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, file);
         if (task->downloadType != _BackupRecord_info_t::LocalCopy)
             awaitFirstReport(task);
         return;
@@ -160,6 +165,7 @@ void kvPBBackupRecordModel::stopSession(_BackupRecord_info_t *task)
         task->device->stopConvertFile(task->handle);
     else
         task->device->stopDownload(task->handle);
+    KvLocalOpenRecordTable::remove(task->fileName);
     task->handle = nullptr;
     busy = false;
 }

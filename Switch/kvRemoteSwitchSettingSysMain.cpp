@@ -231,7 +231,8 @@ void kvRemoteSwitchSettingSysMain::onOpenFileClicked()
 void kvRemoteSwitchSettingSysMain::readUpgradeFile(QString path)
 {
     // The same file unchanged keeps its bytes; a file replaced under the
-    // same name (other size or time) is read again.
+    // same name (other size or time) is read again, or the switch would be
+    // sent the old firmware that the operator has replaced.
     const QFileInfo info(path);
     if (path == upgradeFilePath && info.size() == upgradeFileSize && info.lastModified() == upgradeFileTime
         && !upgradeFileData.isEmpty())

@@ -10,7 +10,7 @@
 
 namespace kvshell {
 
-bool installImportedDatabase(const QString &folder)
+bool installImportedDatabase(const QString &folder, bool ofThisRun)
 {
     const QDir dir(folder);
     const QString base = dir.filePath(QStringLiteral("base.db"));
@@ -18,7 +18,7 @@ bool installImportedDatabase(const QString &folder)
     const QString old = dir.filePath(QStringLiteral("oldbase.db"));
     if (QFile::exists(old))
         QFile::remove(old);
-    if (!QFile::exists(fresh))
+    if (!ofThisRun || !QFile::exists(fresh))
         return false;
     // The previous database is copied aside first; base.db itself is never
     // absent: rename(2) replaces it in one step.

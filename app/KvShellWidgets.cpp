@@ -24,12 +24,40 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+namespace {
+// Room beside the widest line, so that rounding never wraps it.
+constexpr int kNoticeSlack = 8;
+} // namespace
+
 int kvshell::confirm(const QString &text, const QString &title, bool tipsOnly, QWidget *parent)
 {
     Dialog_Base dialog(title, parent, true, 0);
     auto *box = new Widget_ConfirmBox(text);
     if (tipsOnly)
         box->OnlyTipsStyle();
+    dialog.setContentWidget(box);
+    dialog.activateWindow();
+    return kvwidgets::runDialog(&dialog);
+}
+
+int kvshell::notice(const QString &text, const QString &title, QWidget *parent)
+{
+    Dialog_Base dialog(title, parent, true, 0);
+    auto *box = new Widget_ConfirmBox(text);
+    box->OnlyTipsStyle();
+    QLabel *label = box->messageLabel();
+    const QFontMetrics fm(label->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    const QMargins margins = box->layout() ? box->layout()->contentsMargins() : QMargins();
+    // The box's own size is the least; a line never wraps inside a name.
+    const int width = qMax(box->minimumWidth(), widest + margins.left() + margins.right() + 2 * label->margin()
+                                                    + 2 * label->frameWidth() + kNoticeSlack);
+    const int least = box->minimumHeight();
+    box->setMinimumSize(0, 0);
+    box->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    box->setFixedSize(width, qMax(least, box->heightForWidth(width)));
     dialog.setContentWidget(box);
     dialog.activateWindow();
     return kvwidgets::runDialog(&dialog);

@@ -17,6 +17,9 @@ namespace kvshell {
 // A modal yes/no question in the dialog frame; 0 when answered yes. With
 // tipsOnly the only button cancels.
 int confirm(const QString &text, const QString &title, bool tipsOnly, QWidget *parent);
+// A modal notice with one button that closes it; the box grows so that every
+// line of the text shows whole (a list of files).
+int notice(const QString &text, const QString &title, QWidget *parent);
 } // namespace kvshell
 
 // The page a feature shows until it is built: its title, centred.

@@ -62,14 +62,11 @@ constexpr double kScaleLowerMin = 0.1;
 constexpr double kScaleLowerMax = 0.8;
 constexpr unsigned kMaxHardwareDecoders = 256;
 
-const QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
-
 bool copyTemplate(const QString &templatePath, const QString &target)
 {
     if (!QFile::copy(templatePath, target))
         return false;
-    QFile::setPermissions(target, kOwnerOnly);
+    setDatabasePermissions(target);
     return true;
 }
 
@@ -108,6 +105,12 @@ const LanguageRow kLanguages[] = {
 };
 
 } // namespace
+
+void setDatabasePermissions(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser);
+}
 
 ScaleArgument parseScaleArgument(const QStringList &args)
 {

@@ -52,6 +52,9 @@ LanguageChoice chooseLanguage(uint languageBit, const KvAppSettings &editions,
 QList<QByteArray> networkParameters(bool mirad, const QString &p2pDirectory, bool hardwareDecoding,
                                     int gpuNumber, const QString &cacheDirectory);
 
+// A database file is read and written by its owner only.
+void setDatabasePermissions(const QString &path);
+
 // Creates the database folder and copies missing databases from their
 // templates (owner-only permissions), merging a backup "base.db" into a new
 // one. Hands each file to its connection. Returns 0, or -1 when a template

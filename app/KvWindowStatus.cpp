@@ -2,17 +2,15 @@
 
 #include "GlobalArg.h"
 #include "KvAppSettings.h"
+#include "KvIniFile.h"
 
 #include <QSettings>
 
 namespace {
 constexpr int kDirectLogin = 1;
 
-void writeAll(const QString &path, const QList<WindowStatus> &windows)
+void writeWindows(QSettings &ini, const QList<WindowStatus> &windows)
 {
-    QSettings ini(path, QSettings::IniFormat);
-    ini.clear();
-    ini.sync();
     ini.beginWriteArray(QStringLiteral("window_status"), windows.size());
     for (int w = 0; w < windows.size(); ++w) {
         const WindowStatus &ws = windows[w];
@@ -63,7 +61,14 @@ void writeAll(const QString &path, const QList<WindowStatus> &windows)
         ini.endArray();
     }
     ini.endArray();
-    ini.sync();
+}
+
+// The file holds exactly the last state written. It is written anew and
+// replaces the old one in one step: cleared and refilled in place, a kill
+// between the two would leave it empty and the next start with no windows.
+void writeAll(const QString &path, const QList<WindowStatus> &windows)
+{
+    kv::writeIniFile(path, [&windows](QSettings &ini) { writeWindows(ini, windows); });
 }
 
 } // namespace

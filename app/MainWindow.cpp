@@ -212,6 +212,11 @@ void MainWindow::InitWindows()
             connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash, &KvSplashScreen::updateCurRepairLocalRecFile);
         }
         connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
+        // Told once, on the main window, whenever start-up gets there.
+        connect(m_repair, &repairRecFile::recordingsRecovered, this, [this](const QStringList &paths) {
+            m_recoveredNotice = kvcutrec::message(paths);
+            showRecoveredNotice();
+        });
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
     // A direct device login records nothing by schedule, but its picture and
@@ -878,6 +883,19 @@ void MainWindow::showMaxReq()
     for (KvWindBase *w : qAsConst(m_subWindows))
         w->show();
     qInfo() << "main window shown";
+    showRecoveredNotice();
+}
+
+void MainWindow::showRecoveredNotice()
+{
+    if (m_recoveredNotice.isEmpty() || !isVisible())
+        return;
+    qInfo() << "recovered recordings told:" << m_recoveredNotice;
+    // A list does not fit the short messages: a box the operator closes,
+    // opened once start-up has returned.
+    const QString text = m_recoveredNotice;
+    m_recoveredNotice.clear();
+    QTimer::singleShot(0, this, [this, text] { kvshell::notice(text, kvcutrec::messageTitle(), this); });
 }
 
 // ---- window status -------------------------------------------------------------------------
@@ -1123,9 +1141,14 @@ bool MainWindow::rebootVMSSlot()
         return false;
     qDebug() << "path :" << s->fileName();
     const QString folder = QFileInfo(s->fileName()).absolutePath();
+    const QString databases = folder + QStringLiteral("/sqldatabase");
+    // Only an import of this run waits for this restart: one that an earlier
+    // run left was set aside, and said, at this run's start.
+    if (!kvdbexport::importStagedThisRun())
+        return kvshell::installImportedDatabase(databases, false);
     // The other parts of an imported export wait beside their files too.
     const bool parts = kvdbexport::installStagedParts(folder);
-    return kvshell::installImportedDatabase(folder + QStringLiteral("/sqldatabase")) || parts;
+    return kvshell::installImportedDatabase(databases) || parts;
 }
 
 void MainWindow::OnStopWait()

@@ -116,6 +116,8 @@ public slots:
     void resourceManagementSlot(int cpu, int gpu);
     static void DetectWidget();
     void diskFullMessage(const QString &disk);
+    // The notice of recordings recovered at start-up, once the window shows.
+    void showRecoveredNotice();
     void selPage(QWidget *page, int index) override;
     void InitWindows() override;
     void CreateWidget() override;
@@ -161,6 +163,7 @@ private:
     bool m_closeAllowed = true;
     QString m_lastP2pStatus;
     QDateTime m_lastDiskFull;
+    QString m_recoveredNotice;
     int m_webWidth = 0;
     int m_webHeight = 0;
     QPointer<QWidget> m_aiScene;

@@ -74,6 +74,9 @@
 #include "KvAttendanceTableModel.h"
 #include "KvSharedModelServices.h"
 #include "KvStartup.h"
+#include "KvStartupProblems.h"
+#include "KvClock.h"
+#include "KvDbExportFile.h"
 #include "KvTestGeometry.h"
 #include "KvThemeResources.h"
 #include "KvUser.h"
@@ -97,6 +100,7 @@
 #include "kvGpuDec.h"
 #include "KvDevicePages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,6 +225,11 @@ int main(int argc, char *argv[])
     *GlobalArg::settingConfigPath() = exeDir + QLatin1Char('/') + programName.toLower() + QStringLiteral(".ini");
     *GlobalArg::statusConfigPath() = exeDir + QStringLiteral("/statusConfig.ini");
     *GlobalArg::windowIconPath() += exeDir + QStringLiteral("/window.png");
+    const QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+    // Looked at before anything reads or writes the settings: a file that
+    // cannot be read whole is kept aside now and said once the texts are loaded.
+    const kvstartup::SettingsFileState settingsFile =
+        kvstartup::checkSettingsFile(*GlobalArg::settingConfigPath(), startedAt);
     QString version;
     bool alarmSound = false;
     bool completeVersion = false;
@@ -265,7 +274,10 @@ int main(int argc, char *argv[])
         settings->sync();
     }
 
-    // 15. Databases.
+    // 15. Databases. An import that an earlier run staged for a restart that
+    // never came is not installed, now or later.
+    const kvdbexport::StaleImport staleImport =
+        kvdbexport::setStaleImportAside(kvdbexport::Installation(exeDir), startedAt);
     if (kvstartup::prepareDatabases(exeDir, backupDir) != 0) {
         // The connections already started and the device libraries' threads
         // are stopped before the process ends, so none runs into static teardown.
@@ -279,13 +291,15 @@ int main(int argc, char *argv[])
 
     // 16. Language.
     QTranslator translator;
+    QString languageFile;
     {
         const kvstartup::LanguageChoice language =
             kvstartup::chooseLanguage(settings->function_customize_LanguageCurrent.value(), *settings, exeDir);
         settings->languageCode = language.code;
         if (!language.qtTranslation.isEmpty())
             translator.load(exeDir + language.qtTranslation);
-        InitXmlLanguage(exeDir + language.file);
+        languageFile = exeDir + language.file;
+        InitXmlLanguage(languageFile);
         app.installTranslator(&translator);
         KvDbHooks::setStringSource(&LoadStringFromID);
     }
@@ -293,6 +307,19 @@ int main(int argc, char *argv[])
     // 17.
     KvDate::setDateFormat(settings->function_customize_DateFormat.value());
     KvRemoteLogObj::initOpert();
+
+    // What start-up found wrong with its files, said before anything uses
+    // them; a database that did not open whole is settled with the operator
+    // before any job repairs or writes it.
+    kvstartup::tellSettingsDamage(settingsFile, *GlobalArg::companyName(), completeVersion, exeDir);
+    kvstartup::tellLanguageDamage(languageFile, exeDir);
+    kvstartup::tellStaleImport(staleImport, exeDir);
+    if (!kvstartup::settleDatabases(exeDir, backupDir, *GlobalArg::statusConfigPath())) {
+        kvDoublecheckPross::getInstance()->ExitCurP2pPross();
+        releaseDatabases(settings);
+        kvReleaseDeviceLibraries();
+        return -1;
+    }
 
     // 18. Service registry. It and the device tree sit below the device
     // model and reach the device objects through what the model installs.

@@ -19,6 +19,16 @@ void CXmlLanguage::ReadXml(const QString &path)
             m_strings.append(reader.readElementText());
         reader.readNext();
     }
+    // Taken as far as it reads, but not as whole: start-up names the file
+    // and the place, so a half-blank window is not shown as if all were well.
+    m_damage = XmlLanguageDamage();
+    if (reader.hasError()) {
+        m_damage.found = true;
+        m_damage.line = reader.lineNumber();
+        m_damage.column = reader.columnNumber();
+        m_damage.error = reader.errorString();
+        m_damage.textsRead = m_strings.size();
+    }
     reader.clear();
     m_count = m_strings.size();
 }
@@ -47,3 +57,5 @@ QString LoadStringFromID(int id)
 {
     return g_language ? g_language->LoadStringFromID(id) : QString();
 }
+
+XmlLanguageDamage XmlLanguageDamageFound() { return g_language ? g_language->damage() : XmlLanguageDamage(); }

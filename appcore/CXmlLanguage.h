@@ -2,6 +2,16 @@
 #include <QString>
 #include <QStringList>
 
+// Where a language file stops being readable: the texts before that point
+// are in the table, every later one is missing.
+struct XmlLanguageDamage {
+    bool found = false;
+    qint64 line = 0;
+    qint64 column = 0;
+    QString error; // the XML reader's own words
+    int textsRead = 0;
+};
+
 // The table of user-visible texts. A language file is an XML document whose
 // "string" elements, wherever they stand, hold the texts in id order: the
 // first is id 0, the next id 1, and so on.
@@ -15,10 +25,13 @@ public:
     void ReadXml(const QString &path);
     QString LoadStringFromID(int id) const;
     int count() const { return m_count; }
+    // The damage that ended the last read; none when it read to the end.
+    const XmlLanguageDamage &damage() const { return m_damage; }
 
 private:
     int m_count = 0;
     QStringList m_strings;
+    XmlLanguageDamage m_damage;
 };
 
 // Loads the process-wide table from a language file. Called once by main()
@@ -28,3 +41,5 @@ void InitXmlLanguage(const QString &path);
 void UnInitXmlLanguage();
 // The text of an id; empty for an id outside the table or before loading.
 QString LoadStringFromID(int id);
+// Where the file that InitXmlLanguage loaded is damaged; none when whole.
+XmlLanguageDamage XmlLanguageDamageFound();

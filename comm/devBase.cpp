@@ -536,6 +536,11 @@ int devBase::getLocalPlayTime(int vendor, const QString &path, char *out, int si
     return kv_get_file_time_v1(&param);
 }
 
+int devBase::repairRecordFile(const QString &path)
+{
+    return kv_repair_record_file(path.toUtf8().constData());
+}
+
 void devBase::sysCallback(const char *json, void *user)
 {
     auto *record = static_cast<kvSessionRecord *>(user);

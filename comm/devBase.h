@@ -219,6 +219,10 @@ public:
     static int localplayreset(int vendor, void *handle, const char *json);
     static int nextLocalFilePlay(int vendor, void *handle);
     static int getLocalPlayTime(int vendor, const QString &path, char *out, int size, const QString &password);
+    // Finishes a record file of the line's own formats whose writer never
+    // closed it: 0 finished, 1 nothing to do, 2 nothing whole was kept (the
+    // file is left empty), -1 failure.
+    static int repairRecordFile(const QString &path);
     static bool isLocalSessionExist(void *handle);
     static void sysCallback(const char *json, void *record);
 

@@ -1,5 +1,6 @@
 #include "DataBaseWrap.h"
 
+#include "KvDbOpenCodes.h"
 #include "KvDbSettings.h"
 
 #include <QVariant>
@@ -8,6 +9,7 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTimer>
 #include <exception>
 
@@ -55,6 +57,38 @@ struct MetaTypes {
 
 } // namespace
 
+namespace {
+
+// SQLite's own words, a few of its lines at most.
+constexpr int kCheckLinesKept = 3;
+// Said to the operator: printable and short, whatever the file held.
+constexpr int kDetailChars = 200;
+
+QStringList firstLines(QSqlQuery *query)
+{
+    QStringList lines;
+    while (query->next() && lines.size() < kCheckLinesKept)
+        lines << query->value(0).toString();
+    query->finish();
+    return lines;
+}
+
+QString errorText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+QString printable(QString text)
+{
+    text.replace(QLatin1Char('\n'), QStringLiteral("; "));
+    for (QChar &c : text)
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    return text.length() > kDetailChars ? text.left(kDetailChars) + QStringLiteral("...") : text;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- kvDataBase
 
 kvDataBase::~kvDataBase()
@@ -94,16 +128,64 @@ bool kvDataBase::initDB(const QString &name, const QString &path, bool createKey
         m_db.setDatabaseName(path);
     }
     if (!m_db.open()) {
-        qDebug() << "db open failed:" << m_db.lastError().text();
+        const QSqlError error = m_db.lastError();
+        qDebug() << "db open failed:" << error.text();
         qDebug() << "db name :" << name;
+        const QString code = error.nativeErrorCode();
+        m_state.kind = code == QLatin1String(kvdb::kOpenWrongKey) ? KvDbOpenState::WrongKey
+            : code == QLatin1String(kvdb::kOpenDamaged)            ? KvDbOpenState::Damaged
+                                                                   : KvDbOpenState::Unreadable;
+        m_state.detail = printable(errorText(error));
+        // The driver names the kind before its details; the kind says that.
+        const int named = m_state.detail.indexOf(QLatin1String(": "));
+        if (m_state.kind != KvDbOpenState::Unreadable && named > 0)
+            m_state.detail = m_state.detail.mid(named + 2);
         return false;
     }
     m_query = new QSqlQuery(m_db);
+    // A file that SQLite finds malformed is left as it is: closed before any
+    // job could repair or write it.
+    const QString damage = quickCheck();
+    if (!damage.isEmpty()) {
+        qDebug() << "db damaged:" << name << damage;
+        m_state.kind = KvDbOpenState::Damaged;
+        m_state.detail = damage;
+        closeUnused();
+        return false;
+    }
+    m_state.kind = KvDbOpenState::Readable;
     if (!m_query->exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
         qDebug() << "db foreign_keys failed:" << m_query->lastError().text();
         return false;
     }
     return true;
+}
+
+QString kvDataBase::quickCheck()
+{
+    if (!m_query->exec(QStringLiteral("PRAGMA quick_check"))) {
+        const QString why = errorText(m_query->lastError());
+        // An encrypted file names its pages that refuse the key's check,
+        // which says more than SQLite's error (a plain SQLite answers this
+        // with nothing).
+        if (m_query->exec(QStringLiteral("PRAGMA cipher_integrity_check"))) {
+            const QStringList pages = firstLines(m_query);
+            if (!pages.isEmpty())
+                return printable(pages.join(QStringLiteral("; ")));
+        }
+        return printable(why);
+    }
+    const QStringList lines = firstLines(m_query);
+    if (lines == QStringList{QStringLiteral("ok")})
+        return QString();
+    return lines.isEmpty() ? QStringLiteral("no answer to the check") : printable(lines.join(QStringLiteral("; ")));
+}
+
+void kvDataBase::closeUnused()
+{
+    delete m_query;
+    m_query = nullptr;
+    m_db.close();
 }
 
 bool kvDataBase::execSql(const QString &sql)
@@ -316,6 +398,17 @@ bool DataBaseWrap::exists(const QString &connectionName)
 {
     QMutexLocker lock(&g_registryMutex);
     return g_registry.contains(connectionName);
+}
+
+KvDbOpenState DataBaseWrap::openState()
+{
+    KvDbOpenState state;
+    // The worker opens the file before it serves any job.
+    sendSqlexec([&state](kvDataBase *db) {
+        if (db)
+            state = db->openState();
+    });
+    return state;
 }
 
 QString DataBaseWrap::defaultDatabasePassword() { return QString::fromLatin1(kDefaultDatabasePassword); }

@@ -17,6 +17,21 @@ class kvDataBase;
 // database object (which may hold a connection that failed to open).
 using sqlCallback = std::function<void(kvDataBase *)>;
 
+// How a connection's file came out of its open. A file that is sealed with
+// another key, damaged or not readable at all is left closed: no job writes
+// to it, and start-up tells the operator which of these it is.
+struct KvDbOpenState {
+    enum Kind {
+        NotOpened = 1, // the connection's thread never opened it
+        Readable,
+        WrongKey, // every page refuses the key
+        Damaged,  // SQLite's check or the key's page check fails
+        Unreadable // the file cannot be opened at all
+    };
+    Kind kind = NotOpened;
+    QString detail; // what the driver or SQLite's check said
+};
+
 // One open SQLite connection with a shared query, used on its worker thread only.
 class kvDataBase
 {
@@ -36,8 +51,14 @@ public:
     bool commitTransaction();
     // Undoes the open transaction; false when there was none to undo.
     bool rollbackTransaction();
+    const KvDbOpenState &openState() const { return m_state; }
 
 private:
+    // SQLite's quick check of the whole file: empty when it says "ok".
+    QString quickCheck();
+    void closeUnused();
+
+    KvDbOpenState m_state;
     QString m_user;
     QString m_password;
     QSqlDatabase m_db;
@@ -103,6 +124,9 @@ public:
     // something asked for it).
     static void releaseClientConnections(bool tolvaEdition);
     static bool exists(const QString &connectionName);
+    // How the file came out of its open (waits for the open); NotOpened for
+    // a connection whose thread was never started.
+    KvDbOpenState openState();
 
     // The password of the encrypted "base" file (a client setting; its
     // default is the key of the shipped template).

@@ -4,6 +4,7 @@
 #include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvLocalAlarmTable.h"
+#include "KvLocalOpenRecordTable.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -181,6 +182,7 @@ void KvLocalAlarmRecordFileInfoTable::registerChannel(quint64 channelId)
 void KvLocalAlarmRecordFileInfoTable::writeAndDelete(KvLocalRecordFileInfo *record)
 {
     std::unique_ptr<KvLocalRecordFileInfo> owned(record);
+    KvLocalOpenRecordTable::remove(record->path);
     // A file that was never written (a full disk, a refused stream) holds
     // nothing to play: no row points at it.
     if (QFileInfo(record->path).size() <= 0) {
@@ -211,6 +213,9 @@ void KvLocalAlarmRecordFileInfoTable::AddLocalManualRecordToList(KvLocalRecordFi
         writeAndDelete(old);
     }
     m_channelRecordMap.insert(record->channelId, record);
+    // Listed as open until its row is written: a run cut off meanwhile
+    // leaves the row to the next start.
+    KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::AlarmRecord, *record);
 }
 
 void KvLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
@@ -256,6 +261,12 @@ void KvLocalAlarmRecordFileInfoTable::getAllToDb()
         // Each record goes into the table of its own day folder.
         writeAndDelete(record);
     }
+}
+
+bool KvLocalAlarmRecordFileInfoTable::storeRecovered(KvLocalRecordFileInfo &record)
+{
+    registerChannel(record.channelId);
+    return addRecordFile(&record);
 }
 
 void KvLocalAlarmRecordFileInfoTable::repairFile(KvLocalRecordFileInfo *record)

@@ -112,6 +112,9 @@ public:
     bool setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime);
     // Program close: every open record goes into its own day table.
     void getAllToDb();
+    // Writes the row of a recording that a run left open (its times come
+    // from its file), with the channel entered into the schedule list.
+    bool storeRecovered(KvLocalRecordFileInfo &record);
     // Start and end from the record file; the save span gets the file's length.
     static void repairFile(KvLocalRecordFileInfo *record);
 

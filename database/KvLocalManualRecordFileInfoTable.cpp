@@ -2,6 +2,7 @@
 
 #include "DataBaseWrap.h"
 #include "KvCustomEvent.h"
+#include "KvLocalOpenRecordTable.h"
 #include "KvLocalRecordDb.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,19 @@ void KvLocalManualRecordFileInfoTable::AddLocalManualRecordToList(KvLocalRecordF
 {
     if (!entry)
         return;
-    delete m_manualRecords.take(entry->channelId);
+    forget(m_manualRecords.take(entry->channelId));
     m_manualRecords.insert(entry->channelId, entry);
+    // Listed as open until its row is stored: a run cut off meanwhile leaves
+    // the row to the next start.
+    KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::ManualRecord, *entry);
+}
+
+void KvLocalManualRecordFileInfoTable::forget(KvLocalRecordFileInfo *entry)
+{
+    if (!entry)
+        return;
+    KvLocalOpenRecordTable::remove(entry->path);
+    delete entry;
 }
 
 void KvLocalManualRecordFileInfoTable::storeAndDelete(KvLocalRecordFileInfo *entry)
@@ -95,7 +107,7 @@ void KvLocalManualRecordFileInfoTable::storeAndDelete(KvLocalRecordFileInfo *ent
     registerManual(entry->channelId);
     repairFile(entry);
     AddManualRecord(*entry);
-    delete entry;
+    forget(entry);
 }
 
 void KvLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, const QDateTime &endTime)
@@ -108,7 +120,7 @@ void KvLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, const Q
         entry->end = endTime;
     if (entry->start.isNull() || entry->end.isNull()) {
         registerManual(channelId);
-        delete entry;
+        forget(entry);
         return;
     }
     storeAndDelete(entry);
@@ -140,6 +152,12 @@ void KvLocalManualRecordFileInfoTable::AddManualRecord(const KvLocalRecordFileIn
     });
 }
 
+void KvLocalManualRecordFileInfoTable::storeRecovered(const KvLocalRecordFileInfo &entry)
+{
+    registerManual(entry.channelId);
+    AddManualRecord(entry);
+}
+
 void KvLocalManualRecordFileInfoTable::getAllToDb()
 {
     const QMap<quint64, KvLocalRecordFileInfo *> pending = m_manualRecords;
@@ -161,7 +179,8 @@ void KvLocalManualRecordFileInfoTable::getAllToDb()
         if (begun)
             db->commitTransaction();
     });
-    qDeleteAll(pending);
+    for (KvLocalRecordFileInfo *e : pending)
+        forget(e);
 }
 
 QList<KvLocalRecordFileInfo> KvLocalManualRecordFileInfoTable::GetManualRecordbyChid(quint64 channelId, const QDate &from,

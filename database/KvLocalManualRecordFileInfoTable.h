@@ -37,10 +37,13 @@ public:
     // Ends the channel's recording: stored when start and end are known.
     void getChannelToDb(quint64 channelId, const QDateTime &endTime);
     // Forgets the channel's recording unstored (its file was removed).
-    void discardChannel(quint64 channelId) { delete m_manualRecords.take(channelId); }
+    void discardChannel(quint64 channelId) { forget(m_manualRecords.take(channelId)); }
     bool setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime);
     static void repairFile(KvLocalRecordFileInfo *entry);
     void AddManualRecord(const KvLocalRecordFileInfo &entry);
+    // Stores the row of a recording that a run left open (its times come
+    // from its file), with the channel entered into the schedule list.
+    void storeRecovered(const KvLocalRecordFileInfo &entry);
     // Program close: every pending recording in one transaction.
     void getAllToDb();
     // Rows of the channel whose file exists and whose SaveStartTime lies in
@@ -61,6 +64,8 @@ public:
 
 private:
     void storeAndDelete(KvLocalRecordFileInfo *entry);
+    // Destroys an entry that has ended, stored or not.
+    static void forget(KvLocalRecordFileInfo *entry);
     QMap<quint64, KvLocalRecordFileInfo *> m_manualRecords;
 };
 

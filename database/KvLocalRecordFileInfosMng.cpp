@@ -1,6 +1,7 @@
 #include "KvLocalRecordFileInfosMng.h"
 
 #include "KvLocalAlarmTable.h"
+#include "KvLocalOpenRecordTable.h"
 
 #include <QFileInfo>
 
@@ -37,6 +38,9 @@ bool KvLocalRecordFileInfosMng::addRecordFile(KvLocalRecordFileInfo &entry)
         rec.id = entry.id;
         rec.filePath = entry.path;
         m_openFiles.insert(entry.channelId, rec);
+        // Until its times are written the row is listed as open: a run cut
+        // off meanwhile leaves them to the next start.
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::ScheduleRecord, entry, rec.tableName, rec.id);
     }
     return ok;
 }
@@ -52,8 +56,10 @@ bool KvLocalRecordFileInfosMng::finish(quint64 channelId, const QDateTime &start
     rec.saveTime = kvlocalrec::now();
     const QFileInfo file(rec.filePath);
     keep = file.exists() && file.size() / kKiB >= kMinKeptKiB;
-    if (!keep)
+    if (!keep) {
         KvLocalRecordFileInfoTable().delRecordFilebyID(rec);
+        KvLocalOpenRecordTable::remove(rec.filePath);
+    }
     return true;
 }
 
@@ -61,8 +67,10 @@ void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, const QDateT
 {
     RecFileInfo rec;
     bool keep = false;
-    if (finish(channelId, start, end, rec, keep) && keep)
+    if (finish(channelId, start, end, rec, keep) && keep) {
         KvLocalRecordFileInfoTable().updateRecordFile(rec);
+        KvLocalOpenRecordTable::remove(rec.filePath);
+    }
 }
 
 void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, quint64 startUs, quint64 endUs)
@@ -88,6 +96,8 @@ void KvLocalRecordFileInfosMng::saveStopFile()
     if (m_stopFiles.isEmpty())
         return;
     KvLocalRecordFileInfoTable().updateRecordFile(m_stopFiles);
+    for (const RecFileInfo &rec : qAsConst(m_stopFiles))
+        KvLocalOpenRecordTable::remove(rec.filePath);
     m_stopFiles.clear();
 }
 

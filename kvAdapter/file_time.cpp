@@ -92,6 +92,11 @@ extern "C" int kv_get_file_time_v1(get_file_time_v1_param *param)
     return finish_file_time(player, param->out, param->size);
 }
 
+extern "C" int kv_repair_record_file(const char *path)
+{
+    return path ? KvPlayRepairRecordFile(path) : -1;
+}
+
 extern "C" int kv_get_file_key_frame_count(const char *path)
 {
     void *player = KvPlayCreatePlayInstance(0);

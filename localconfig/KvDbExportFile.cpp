@@ -1,5 +1,6 @@
 #include "KvDbExportFile.h"
 
+#include "KvFileAside.h"
 #include "X25519EncDec.h"
 #include "useRecoverPwdInfo.h"
 
@@ -103,6 +104,26 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.commit();
+}
+
+// Set by the imports that stage their files: the restart of this run
+// installs only what they staged.
+bool g_stagedThisRun = false;
+
+// Everything an import can leave waiting for the restart.
+QStringList stagedFiles(const Installation &inst)
+{
+    QStringList files{inst.stagedBasePath()};
+    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
+        files << inst.stagedPath(target);
+    return files;
+}
+
+void removeStaged(const Installation &inst)
+{
+    for (const QString &f : stagedFiles(inst))
+        QFile::remove(f);
+    QDir(inst.stagedEmapFolder()).removeRecursively();
 }
 
 bool replaceFile(const QString &staged, const QString &target)
@@ -373,10 +394,7 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
     }
 
     // What an earlier import left waiting must not come in with this one.
-    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
-        QFile::remove(inst.stagedPath(target));
-    QFile::remove(inst.stagedBasePath());
-    QDir(emapStage).removeRecursively();
+    removeStaged(inst);
     if (!sizes.pictures.isEmpty())
         QDir().mkpath(emapStage);
 
@@ -395,15 +413,60 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
         if (!s.path.isEmpty())
             written << s.path;
     }
+    g_stagedThisRun = true;
     return ImportResult::Staged;
 }
 
 bool stagePlainDatabase(const QString &dbFile, const Installation &inst)
 {
-    if (!QFileInfo::exists(dbFile))
+    QFile from(dbFile);
+    if (!from.open(QIODevice::ReadOnly))
         return false;
     QDir().mkpath(inst.databaseFolder());
-    return QFile::copy(dbFile, inst.stagedBasePath());
+    // A second import replaces the first whole: written beside it, the new
+    // file takes its place in one step, and the first one's other parts go.
+    if (!copyPart(from, from.size(), inst.stagedBasePath()))
+        return false;
+    for (const QString &f : stagedFiles(inst).mid(1))
+        QFile::remove(f);
+    QDir(inst.stagedEmapFolder()).removeRecursively();
+    g_stagedThisRun = true;
+    return true;
+}
+
+bool importStagedThisRun() { return g_stagedThisRun; }
+
+void discardStagedImport(const Installation &inst)
+{
+    removeStaged(inst);
+    g_stagedThisRun = false;
+}
+
+StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
+{
+    StaleImport stale;
+    for (const QString &f : stagedFiles(inst)) {
+        const QFileInfo info(f);
+        if (!info.exists())
+            continue;
+        if (!stale.found || info.lastModified() < stale.stagedAt)
+            stale.stagedAt = info.lastModified();
+        stale.found = true;
+    }
+    if (QDir(inst.stagedEmapFolder()).exists())
+        stale.found = true;
+    if (!stale.found)
+        return stale;
+    if (QFileInfo::exists(inst.stagedBasePath())) {
+        stale.keptAs = kv::moveAside(inst.stagedBasePath(), now);
+        if (stale.keptAs.isEmpty())
+            qWarning() << "import: cannot keep the waiting database aside:" << inst.stagedBasePath();
+    }
+    // Without its base the rest of the import is not installed either.
+    if (!QFileInfo::exists(inst.stagedBasePath()))
+        removeStaged(inst);
+    qInfo() << "import not installed, its restart did not come:" << stale.keptAs;
+    return stale;
 }
 
 bool installStagedParts(const QString &settingsFolder)
@@ -428,6 +491,7 @@ bool installStagedParts(const QString &settingsFolder)
         }
         QDir(inst.stagedEmapFolder()).removeRecursively();
     }
+    g_stagedThisRun = false;
     return installed;
 }
 

@@ -4,6 +4,7 @@
 // e-map pictures back to back. Reading, writing and staging live here; the
 // general page only asks for folders and passwords.
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -104,14 +105,34 @@ enum class ImportResult {
 // its target for the restart; the live files are not touched.
 ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst);
 
-// Copies a plain base database to the staging file; fails while an earlier
-// staging file waits.
+// Copies a plain base database to the staging file. A staged import that
+// still waits (from this run) is replaced whole, its other parts with it.
 bool stagePlainDatabase(const QString &dbFile, const Installation &inst);
+
+// Whether an import of this run staged what waits: only that one is
+// installed at this run's restart.
+bool importStagedThisRun();
+
+// Drops everything that waits for the restart: an import that was taken
+// in at once instead (a start that restores a damaged database).
+void discardStagedImport(const Installation &inst);
+
+// At start nothing staged can be this run's: what waits was left by a run
+// whose restart did not come (a kill, a crash, a failed install). It is not
+// installed; the staged base database is kept aside under a dated name, the
+// other staged parts are removed.
+struct StaleImport {
+    bool found = false;
+    QDateTime stagedAt; // when the import was staged
+    QString keptAs;     // the staged base database's new name, if it had one
+};
+StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now);
 
 // At the restart, after the connections are released: moves the staged
 // alarm and local databases, layouts and pictures over their targets. The
 // base database is swapped by the shell (newbase.db). True when anything
-// was installed.
+// was installed. The import of this run is then used up: the next restart
+// of the run installs only what a later import stages.
 bool installStagedParts(const QString &settingsFolder);
 
 // A picture name that stays inside E-Map.

@@ -42,8 +42,7 @@ constexpr int kTextLiveStream = 825;
 constexpr int kTextMainStream = 130;
 constexpr int kTextSubStream = 272;
 constexpr int kTextGpuNumber = 2198;
-// Text 3126 already names a device-list message; the threshold box has its own.
-constexpr int kTextThreshold = 3228;
+constexpr int kTextThreshold = 3126;
 const int kLogKeepingTexts[] = {158, 101, 157};
 
 struct SideBarEntry {

@@ -4,13 +4,13 @@
 #include "Dialog_Base.h"
 #include "KvAppSettings.h"
 #include "KvDbExportFile.h"
+#include "KvDbImportDialogs.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_config_database.h"
 #include "CXmlLanguage.h"
-#include "kvVerifyPassWord.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,23 +19,17 @@ namespace {
 
 constexpr int kMessageMs = 3000;
 constexpr int kTitleExport = 2881;
-constexpr int kTitlePassword = 3381; // the file's password, not a device's
 constexpr int kTitleSaved = 81;
-constexpr int kTextBadFile = 2264;
-constexpr int kTextWrongPassword = 853;
 constexpr int kSuccessTitleKind = 3;
 
-// The client's file dialog; empty when cancelled.
-QString chooseFile(QFileDialog::FileMode mode, const QString &filter)
+// The client's folder dialog at the last folder; empty when cancelled.
+QString chooseFolder()
 {
     KvFileDialog dialog;
-    dialog.m_fileMode = mode;
+    dialog.m_fileMode = QFileDialog::Directory;
     dialog.m_strDir = Model_ServiceLocator::s_bcurPath;
-    dialog.m_strFilter = filter;
-    if (mode == QFileDialog::Directory) {
-        dialog.m_bSetOption = true;
-        dialog.m_option = QFileDialog::ShowDirsOnly;
-    }
+    dialog.m_bSetOption = true;
+    dialog.m_option = QFileDialog::ShowDirsOnly;
     dialog.showDialog();
     return dialog.m_strFile;
 }
@@ -60,16 +54,7 @@ QByteArray Widget_Config_General::randomArrangement(const QByteArray &bytes)
     return kvdbexport::randomArrangement(bytes);
 }
 
-QString Widget_Config_General::getPasswordkey()
-{
-    auto *content = new kvVerifyPassWord(nullptr, 0);
-    Dialog_Base dialog(content, LoadStringFromID(kTitlePassword), this);
-    dialog.activateWindow();
-    dialog.raise();
-    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
-        return QString();
-    return content->m_password;
-}
+QString Widget_Config_General::getPasswordkey() { return kvdbimport::askFilePassword(this); }
 
 void Widget_Config_General::ExportLocalDB()
 {
@@ -80,7 +65,7 @@ void Widget_Config_General::ExportLocalDB()
     const QString password = options->getDatabasePass();
     const int parts = options->getDatabaseType();
 
-    const QString folder = chooseFile(QFileDialog::Directory, QString());
+    const QString folder = chooseFolder();
     if (folder.isEmpty())
         return;
     Model_ServiceLocator::s_bcurPath = folder;
@@ -97,12 +82,10 @@ void Widget_Config_General::ExportLocalDB()
 
 void Widget_Config_General::ImportLocalDB()
 {
-    const QString file = chooseFile(QFileDialog::ExistingFile, QStringLiteral("*.bin *.db"));
+    const QString file = kvdbimport::chooseImportFile(false);
     if (file.isEmpty())
         return;
-    const QFileInfo info(file);
-    Model_ServiceLocator::s_bcurPath = info.absolutePath();
-    if (info.suffix().contains(QLatin1String("bin"))) {
+    if (kvdbimport::isExportFile(file)) {
         ImportBinfile(file);
         return;
     }
@@ -112,23 +95,8 @@ void Widget_Config_General::ImportLocalDB()
 
 bool Widget_Config_General::ImportBinfile(const QString &path)
 {
-    const QString password = getPasswordkey();
-    if (password.isEmpty())
+    if (!kvdbimport::stageExportFile(path, this, kvdbexport::Installation(settingsFolder())))
         return false;
-    switch (kvdbexport::importExport(path, password, kvdbexport::Installation(settingsFolder()))) {
-    case kvdbexport::ImportResult::Staged:
-        emit rebootVMS();
-        return true;
-    case kvdbexport::ImportResult::BadLine:
-    case kvdbexport::ImportResult::Truncated:
-        showText(kTextBadFile, false);
-        return false;
-    case kvdbexport::ImportResult::WrongPassword:
-        showText(kTextWrongPassword, false);
-        return false;
-    case kvdbexport::ImportResult::Unreadable:
-    case kvdbexport::ImportResult::StageFailed:
-        return false;
-    }
-    return false;
+    emit rebootVMS();
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDiskWorkThreadWrap.h"
+#include "kvLocalDiskMng.h"
 #include "kvTreeEnv.h"
 
 #include <QDebug>
@@ -34,6 +35,10 @@ KvLocalRecordOperator::KvLocalRecordOperator(QObject *parent, KvEquipmentModel *
     connect(this, &KvLocalRecordOperator::SigMsgDiskFull, this, [] {
         if (Model_MsgHelper *m = Msg())
             m->setMsg(LoadStringFromID(kDiskFullText), false, 0, false, kMessageMs, true);
+    });
+    connect(this, &KvLocalRecordOperator::SigMsgRecordWriteFailed, this, [](const QString &text) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text, false, 0, false, kMessageMs, true);
     });
     if (devices)
         connect(devices, &KvEquipmentModel::addDev, this, [this](DeviceIteminfo *device) {
@@ -500,10 +505,35 @@ void KvLocalRecordOperator::customEvent(QEvent *event)
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
     qDebug() << "recode status:" << status;
+    if (status == QLatin1String("file write failed")) {
+        recordWriteFailed(channelId);
+        return;
+    }
     if (status != QLatin1String("network frame arrieved"))
         return;
     QMutexLocker lock(&m_mutex);
     kvChannelData *channel = m_rows.value(channelId, nullptr);
     if (channel && m_recFiles.contains(channel))
         report(channel, kvlocalrecord::Recording);
+}
+
+void KvLocalRecordOperator::recordWriteFailed(quint64 channelId)
+{
+    QString path;
+    {
+        QMutexLocker lock(&m_mutex);
+        kvChannelData *channel = m_rows.value(channelId, nullptr);
+        // Told once: the player repeats it for every frame it could not write.
+        if (!channel || !m_recFiles.contains(channel))
+            return;
+        path = m_recFiles.value(channel).filePath;
+        // The file takes nothing more: the recording ends with the span the
+        // file holds, and stays stopped until started again, as when no
+        // record folder is left (it would fail again at the next cycle).
+        stopRecord(channel, kvlocalrecord::NoRecordDisk, false, false);
+        m_chIdsMap.remove(channel);
+        channel->setIsStart(false);
+    }
+    qInfo() << "record file not written:" << path;
+    emit SigMsgRecordWriteFailed(kvLocalDiskMng::writeFailedText(path));
 }

@@ -114,6 +114,9 @@ signals:
     void localRecordStatusChanegeReq(quint64 channelId, int status);
     void InsertChannelInfo(kvChannelData *channel);
     void SigMsgDiskFull();
+    // A channel's record file stopped taking data (a full disk): its
+    // recording ended; the notice to show.
+    void SigMsgRecordWriteFailed(const QString &text);
     // A record folder change was applied (the new folder, empty when none).
     void recordPathSwitched(const QString &path);
     // The page's stop has finished (emitted on the worker).
@@ -129,6 +132,8 @@ private:
         QDateTime startTime;
         QString filePath;
     };
+    // The player could not write the channel's file: its recording ends.
+    void recordWriteFailed(quint64 channelId);
     // All below expect the record mutex held.
     void cycle();
     bool recordsNow(kvChannelData *channel);

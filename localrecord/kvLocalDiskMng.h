@@ -109,6 +109,14 @@ public:
     // The notice of diskFullReq: the folder itself (on Linux a path's first
     // character names no disk), a blank and the disk-full text.
     static QString diskFullText(const QString &folder);
+    // The notice of a recording whose file could not be written any more
+    // (the player's "file write failed"): its disk is full, or, with room
+    // left, the file could not be written; either way the recording stopped
+    // and keeps what it wrote.
+    static constexpr int kRecordDiskFullText = 3721;
+    static constexpr int kRecordNotWrittenText = 3722;
+    static constexpr qint64 kRecordDiskFullBelowBytes = qint64(8) << 20;
+    static QString writeFailedText(const QString &filePath);
 
     // The client's folders watched for their free-space limit; none: none watched.
     void setClientFolders(const KvClientFolders &folders);
@@ -144,17 +152,16 @@ private:
         QString table;
     };
     int overwriteDays() const;
-    QStringList recordFolders() const; // expects m_mutex held
     bool isEveryDirFull(QStringList &fullFolders);
     bool isCurSelDirFull();
     bool getNextDir(QString &path);
     bool isNeedDelOldFile(const QStringList &fullFolders);
     bool isNeedDelOutDateFile();
     // Deletes what the batch allows; true when at least one file went.
-    bool delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders);
-    // Removes the emptied day folders that held the files (only inside the
-    // record folders; a folder with content stays).
-    static void delEmptyDir(const QStringList &files, const QStringList &folders);
+    bool delOldVideoFile(Batch &batch, bool overwrite);
+    // Removes the emptied day folders that held the files (a folder with
+    // content stays).
+    static void delEmptyDir(const QStringList &files);
     KvLocalRecordFileInfosMng *fileIndex() const;
     // The client folders' check of a scan (outside the folder mutex).
     void checkClientFolders();

@@ -188,9 +188,11 @@ QVariant kvTreeModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         if (type == kvTree::Group) {
             if (DeviceIteminfo *dev = env->deviceByGroupId(node->getID())) {
-                QString tip = node->itemName() + QLatin1Char('\n') + env->text(kTipLoginModeText);
+                // Both labels are field labels ending in a colon: a blank
+                // sets each value apart from its label.
+                QString tip = node->itemName() + QLatin1Char('\n') + env->text(kTipLoginModeText) + QLatin1Char(' ');
                 tip += env->text(env->isP2pLogin(dev) ? kTipP2pText : kTipDirectText);
-                tip += QLatin1Char('\n') + env->text(kTipStatusText) + env->loginStatusText(dev);
+                tip += QLatin1Char('\n') + env->text(kTipStatusText) + QLatin1Char(' ') + env->loginStatusText(dev);
                 return tip;
             }
         }

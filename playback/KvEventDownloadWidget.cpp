@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvComboBox.h"
 #include "KvCustomEvent.h"
+#include "KvLocalOpenRecordTable.h"
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -42,7 +43,7 @@ constexpr int kEvMsgOffline = 1720;
 constexpr int kEvMsgRefused = 990;
 constexpr int kEvCounterText = 2581;
 // The label of the download folder chooser.
-constexpr int kEvFolderText = 3339;
+constexpr int kEvFolderText = 1084;
 constexpr double kEvGiBAbove = 900.0;
 // Union flags whose records carry the device's detail block.
 bool carriesDetail(int unionFlag) { return unionFlag >= 1 && unionFlag <= 3; }
@@ -146,6 +147,8 @@ KvEventDownloadWidget::~KvEventDownloadWidget()
     dropToken(m_convertToken);
     if (m_bRemoteRecord)
         stopDownload();
+    else if (m_transferring)
+        KvLocalOpenRecordTable::remove(m_currentFile); // nobody tracks the copy from here on
     Model_ServiceLocator::setPlaybackVideoPath(QString());
 }
 
@@ -321,8 +324,13 @@ void KvEventDownloadWidget::startDownload(const recordInfo &record, const QDateT
                                                m_convertToken);
     }
     m_transferring = m_handle != nullptr;
-    if (m_transferring)
+    if (m_transferring) {
         m_currentFile = target;
+        // A run cut off before the end leaves the file to the next start to finish.
+        KvLocalRecordFileInfo file;
+        file.path = target;
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, file);
+    }
 }
 
 void KvEventDownloadWidget::convertProgressCallback(const char *json, void *user)
@@ -342,6 +350,7 @@ void KvEventDownloadWidget::stopDownload()
         return;
     if (m_bRemoteRecord)
         m_session->stopDownload(m_handle);
+    KvLocalOpenRecordTable::remove(m_currentFile);
     m_transferring = false;
     m_handle = nullptr;
 }

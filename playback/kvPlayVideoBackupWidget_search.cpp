@@ -55,10 +55,9 @@ constexpr int kTextSearchConfig = 763;
 constexpr int kMsgNoChannel = 1115;
 constexpr int kMsgOffline = 1720;
 constexpr int kMsgNoAuthority = 180;
-constexpr int kMsgSomeRefused = 3490;
+constexpr int kMsgSomeRefused = 252;
 constexpr int kMsgBadSpan = 473;
 constexpr int kMsgTooManyBoxes = 282;
-constexpr int kMsgNoRecord = 152;
 constexpr int kMsgRelayMainStream = 1338;
 constexpr int kSimpleOptionUiType = 3;
 constexpr int kMaxCheckedBoxes = 4;
@@ -534,10 +533,6 @@ void kvPlayVideoBackupWidget::StopWaitForDialg()
         m_VideoTimeWidget->ClearTimeInfo();
         if (m_bNoAuthority) {
             notifyForNoAuthority();
-        } else if (m_dayResults.isEmpty()) {
-            // A search that finds nothing says so rather than leaving the
-            // bars empty without a word.
-            searchNotice(kMsgNoRecord);
         } else {
             for (auto it = m_dayResults.cbegin(); it != m_dayResults.cend(); ++it)
                 m_VideoTimeWidget->AddRecordInfoList(it.key(), it.value());

@@ -433,6 +433,11 @@ int KvPlayInputRecordFile(void *file, __Kv_FRAME_S__ *frame, int length, int)
     return h->writer.WriteFrameBase(*h->file, frame, len);
 }
 
+int KvPlayRepairRecordFile(const char *path)
+{
+    return CBaseRecordFile::RepairUnfinished(path);
+}
+
 int KvPlayDestroyRecordFile(void *file)
 {
     auto *h = static_cast<RecordFileHandle *>(file);

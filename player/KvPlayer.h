@@ -174,6 +174,11 @@ void *KvPlayCreateRecordFile(const char *path);
 void *KvPlayCreateRecordFileV1(const char *path, const CreateRecordFileParam *param);
 int KvPlayInputRecordFile(void *file, __Kv_FRAME_S__ *frame, int length, int ignored);
 int KvPlayDestroyRecordFile(void *file);
+// Finishes a record file whose writer never closed it (a crash, a kill, a
+// power loss) so that it plays what reached the disk: 0 finished, 1 nothing
+// to do (a finished file, or a format that needs nothing), 2 nothing whole
+// had reached the disk (the file is left empty), -1 failure.
+int KvPlayRepairRecordFile(const char *path);
 
 #ifdef __cplusplus
 }

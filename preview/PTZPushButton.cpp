@@ -33,8 +33,10 @@ void PTZPushButton::setBorderImage(const QString &path, const int &size)
     const QPixmap picture(path);
     qDebug() << "PTZ disc picture" << picture.height() << picture.width();
     m_imagePath = path;
-    // A new picture replaces the slices of the last one (the coaxial switch
-    // changes the disc's picture back and forth).
+    // A new picture replaces the slices of the last one: the coaxial switch
+    // changes the disc's picture back and forth, and slices kept from every
+    // switch would pile up without end and cut a picture of another size at
+    // the first one's places.
     m_slices.clear();
     if (size > 0) {
         const int rows = picture.height() / size;

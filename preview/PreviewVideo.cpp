@@ -25,6 +25,7 @@
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kvDevWrap.h"
+#include "kvLocalDiskMng.h"
 #include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 
@@ -593,6 +594,8 @@ void PreviewVideo::handleStatus(const QString &raw)
             m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
                                      : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
                       false, 0, false, kMsgMs);
+    } else if (status == QLatin1String("file write failed")) {
+        recordWriteFailed();
     } else if (status == QLatin1String("relay mode")) {
         m_p2pTimer->start(kRelayLimitMs);
     } else if (status == QLatin1String("p2p mode")) {
@@ -1098,6 +1101,22 @@ void PreviewVideo::localMessage(const QString &text, bool success, int kind)
         m->setMsg(text, success, kind, false, kMsgMs, true);
 }
 
+void PreviewVideo::recordWriteFailed()
+{
+    // The player says it for every frame it could not write, and once more
+    // when the file could not be finished at its close.
+    if (m_recordFile.isEmpty() || m_recordFile == m_writeFailedFile)
+        return;
+    m_writeFailedFile = m_recordFile;
+    // Said before the end: the end frees what the file could not use.
+    const QString text = kvLocalDiskMng::writeFailedText(m_recordFile);
+    if (m_bRecording && m_session && m_conn && m_channel)
+        endRecording(QDateTime::currentDateTime(), true);
+    qInfo() << "record file not written:" << m_recordFile;
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text, false, 0, false, kMsgMs, true);
+}
+
 void PreviewVideo::record()
 {
     if (!m_session || !m_conn || !m_channel)
@@ -1105,27 +1124,7 @@ void PreviewVideo::record()
     KvAppSettings *settings = KvAppSettings::instance();
     const QDateTime now = QDateTime::currentDateTime();
     if (m_bRecording) {
-        const int r = m_conn->stopRecord(m_session);
-        m_bRecording = false;
-        const bool showPath = settings->gen_showsavepath.value();
-        KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
-        if (r < 0) {
-            // The file is gone: its pending entry goes with it, unstored.
-            QFile::remove(m_recordFile);
-            if (manual)
-                manual->discardChannel(m_channel->getID());
-        } else {
-            if (manual)
-                manual->getChannelToDb(m_channel->getID(), now);
-            if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
-                flags->addRecordToDB(m_channel->getID(), KvLocalAlarmTable::kManualRecord);
-            // The tree's row keeps the mark for the next start.
-            m_channel->setHasRecord(true);
-            kvTreeEnv::instance()->dbModChannel(*m_channel);
-        }
-        if (showPath)
-            localMessage(m_recordFile, r >= 0, kMsgKindPath);
-        emit videoStatusChanged();
+        endRecording(now, false);
         return;
     }
     const QString path = FileSearch::getRecordFileName(now, m_channel, FileSearch::MainViewRecord, 0, true, false);
@@ -1159,6 +1158,32 @@ void PreviewVideo::record()
     }
     if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
         flags->addRecordToList(now.date(), m_channel->getID(), KvLocalAlarmTable::kManualRecord);
+    emit videoStatusChanged();
+}
+
+void PreviewVideo::endRecording(const QDateTime &now, bool failed)
+{
+    const int r = m_conn->stopRecord(m_session);
+    m_bRecording = false;
+    const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();
+    KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
+    if (r < 0) {
+        // The file is gone: its pending entry goes with it, unstored.
+        QFile::remove(m_recordFile);
+        if (manual)
+            manual->discardChannel(m_channel->getID());
+    } else {
+        // The row takes the span the closed file holds.
+        if (manual)
+            manual->getChannelToDb(m_channel->getID(), now);
+        if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())
+            flags->addRecordToDB(m_channel->getID(), KvLocalAlarmTable::kManualRecord);
+        // The tree's row keeps the mark for the next start.
+        m_channel->setHasRecord(true);
+        kvTreeEnv::instance()->dbModChannel(*m_channel);
+    }
+    if (showPath && !failed)
+        localMessage(m_recordFile, r >= 0, kMsgKindPath);
     emit videoStatusChanged();
 }
 

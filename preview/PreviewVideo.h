@@ -219,6 +219,10 @@ public:
     // ---- local record and snapshots ----
     // Starts a local record of the running stream, or ends the running one.
     void record();
+    // The player could not write the record file (a full disk): the
+    // operator is told once per file and a running recording ends, indexed
+    // with the span the file holds.
+    void recordWriteFailed();
     // One snapshot; its path, empty when none was taken.
     QString capture();
     QString recordFile() const { return m_recordFile; }
@@ -348,6 +352,9 @@ public:
     void onJobFinished(int kind, QSharedPointer<kvconRef> ref);
     // Status of the session (event 1003 text).
     void handleStatus(const QString &text);
+    // Ends the running recording; `failed`: its file stopped taking data, so
+    // the usual end notice is not shown.
+    void endRecording(const QDateTime &now, bool failed);
     // An error of the session, in the debug output with time and place.
     void previewError(const char *text, int line);
 
@@ -436,6 +443,7 @@ private:
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
     QString m_recordFile;
+    QString m_writeFailedFile; // the record file whose failure was told
     QString m_broadcastText;
     int m_nDiskAlarm = 0;
     btnStatus_s m_fisheyeBtnStatus;

@@ -204,6 +204,8 @@ VideoControlBarManager::VideoControlBarManager(QWidget *parent) : QWidget(parent
     m_pColorBtn->setParent(this);
     m_pColorBtn->hide();
     m_pFisheyeBtn = makeButton(QStringLiteral("fisheye"), LoadStringFromID(kStrFisheye), QStringLiteral("preview/CtrBar_fisheye"), false);
+    // The button opens instant playback: text 2173 is the short "Play" of play
+    // buttons and play columns (narrow ones, as in the attendance details).
     m_pPlaybackBtn = makeButton(QStringLiteral("playback"), LoadStringFromID(3535), QStringLiteral("preview/fastplayback"), false);
     m_pPtzBtn = makeButton(QStringLiteral("ptz"), LoadStringFromID(663), QStringLiteral("preview/CtrBar_ptz"), false);
     m_p3DBtn = makeButton(QStringLiteral("3d"), QStringLiteral("3D PTZ"), QStringLiteral("preview/CtrBar_3dpostion"), true);

@@ -55,7 +55,7 @@ QString labelText(const Label &l)
 }
 
 const Label kDeviceRows[] = {
-    {"device_id", 1319, "ID", false},          {"device_name", 480, nullptr, false},
+    {"device_id", 1319, " ID", false},          {"device_name", 480, nullptr, false},
     {"device_type", 695, nullptr, false},      {"wifi_version", 3238, nullptr, false},
     {"hardware_version", 1651, nullptr, false}, {"software_version", 1652, nullptr, false},
     {"ie_client_version", 2586, nullptr, false}, {"video_format", 2587, nullptr, false},

@@ -136,6 +136,9 @@ void previewPTZ::setupUi()
         moves->addWidget(plus);
         v->addLayout(moves);
     };
+    // The lens's zoom heading has a text of its own: text 315 is the client's
+    // digital zoom everywhere else (the live and playback bars, the
+    // questions that turn it off), which the motorised lens is not.
     stepRows(m_LabZOOM, "m_LabZOOM", 3534, m_LabZoStep, "m_LabZoStep", m_CBxZoStepNum, "m_CBxZoStepNum",
              m_pBtnZoStepRe, "m_pBtnZoStepRe", m_HSZoStep, "m_HSZoStep", m_pBtnZoStepAdd, "m_pBtnZoStepAdd");
     stepRows(m_LabFOCUS, "m_LabFOCUS", 1704, m_LabFoStep, "m_LabFoStep", m_CBxFoStepNum, "m_CBxFoStepNum",

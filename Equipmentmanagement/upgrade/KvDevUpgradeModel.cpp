@@ -9,8 +9,10 @@
 namespace {
 constexpr int kHeaderIds[] = {154, 480, 694, 695, 1836, 708, 1840};
 constexpr int kUnknownErrorText = 291;
-// Status texts by status code; 0 and 19 show none.
-constexpr int kStatusTexts[] = {0,    47,  1841, 1698, 291,  299,  1698, 297,  116,  133,  296,
+// Status texts by status code; 0 and 19 show none. Status 7, a device
+// account without the right, has a text of its own: 297 speaks of the
+// operator's right to manage devices in this client.
+constexpr int kStatusTexts[] = {0,    47,  1841, 1698, 291,  299,  1698, 3861, 116,  133,  296,
                                 93,   125, 488,  2031, 1749, 1842, 1802, 1845, 0,    1846, 1859,
                                 1861, 1862, 1863, 1864, 1865, 1866, 1867, 1868, 1869, 291};
 constexpr int kLastStatus = int(sizeof(kStatusTexts) / sizeof(kStatusTexts[0])) - 1;

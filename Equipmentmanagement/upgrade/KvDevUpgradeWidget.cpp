@@ -30,7 +30,6 @@ constexpr int kPageWidth = 1400;
 constexpr int kPageHeight = 600;
 constexpr int kMessageMs = 3000;
 constexpr int kReadChunk = 1024;
-constexpr int kTitlePad = 16;
 constexpr int kSwitchHttpOk = 200;
 constexpr int kDefaultWebPort = 80;
 const int kColumnWidths[] = {20, 30, 200, 110, 100, 250, 100};
@@ -154,12 +153,8 @@ void KvDevUpgradeWidget::setupUi()
     m_tableview->setShowGrid(false);
     m_tableview->setHorizontalHeader(m_header);
     m_header->setStretchLastSection(true);
-    // A column is never narrower than its title.
-    const QFontMetrics metrics(m_header->font());
-    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c) {
-        const QString title = m_model->headerData(c, Qt::Horizontal).toString();
-        m_tableview->setColumnWidth(c, qMax(kColumnWidths[c], metrics.horizontalAdvance(title) + kTitlePad));
-    }
+    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c)
+        m_tableview->setColumnWidth(c, kColumnWidths[c]);
     grid->addWidget(m_tableview, 1, 0);
     label_2 = new QLabel(LoadStringFromID(kTextHint), this);
     label_2->setObjectName(QStringLiteral("label_2"));

@@ -233,12 +233,6 @@ bool isSwitchKey(const QString &key)
     return false;
 }
 
-bool isLinkageKey(const QString &key)
-{
-    return isDurationKey(key) || isSwitchKey(key) || key == QLatin1String("alarm_type") ||
-           key == QLatin1String("record_channel") || key == QLatin1String("alarm_out");
-}
-
 QStringList texts(const QJsonArray &array)
 {
     QStringList out;

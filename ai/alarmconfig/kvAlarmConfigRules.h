@@ -91,8 +91,6 @@ using ValueStore = QMap<QString, QMap<QString, QVariant>>;
 // Linkage keys by kind.
 bool isDurationKey(const QString &key);
 bool isSwitchKey(const QString &key);
-// One of the fourteen keys the shared page knows (a row or the alarm outputs).
-bool isLinkageKey(const QString &key);
 extern const char *const kSwitchKeys[8];
 
 void readRange(RangeStore &store, const QJsonObject &reply);

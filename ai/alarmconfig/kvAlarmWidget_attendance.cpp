@@ -301,6 +301,10 @@ void kvAlarmWidget::saveFAConfig()
     auto collect = [this](int family, const QStringList &options) {
         // Ticked boxes count whatever their state: with attendance switched
         // off every box is disabled, and the lists must survive the save.
+        // So does the reserved group "3", always disabled: when the recorder
+        // had it selected it goes back selected, since the operator cannot
+        // untick it and a save that dropped it would change the recorder's
+        // groups behind the operator's back.
         QJsonArray out;
         for (QCheckBox *box : attendanceBoxes()) {
             if (familyOf(box) != family || !box->isChecked())

@@ -181,13 +181,6 @@ void kvAlarmWidget::updateSharedInterface(int function, QString channel)
             }
         }
     }
-    // A channel whose range offers nothing this page sets would show a bare
-    // channel row: it says so, as a function without any range does.
-    const QStringList keys = range.keys();
-    if (ranges.contains(channel) && std::none_of(keys.cbegin(), keys.cend(), isLinkageKey)) {
-        m_pLaResHint->setText(LoadStringFromID(kLinkTextNoRange));
-        m_pLaResHint->show();
-    }
 }
 
 void kvAlarmWidget::saveChannelConfig(int function, const QString &channel)

@@ -23,6 +23,8 @@ constexpr int kCalcAlignCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr int kRestPeriods = 3;
 constexpr int kMinRestParts = 3;
 constexpr int kDetailTitleId = 920;
+// "Yes" of its own: the leave text names a kind of leave, and a correction
+// may state attendance as well.
 constexpr int kTextCorrectedYes = 3660;
 constexpr int kTextCorrectedNo = 1731;
 const char *const kCorrectionPattern = "yyyy-MM-dd hh:mm:ss";

@@ -53,17 +53,11 @@ const QString kFacesId = QStringLiteral("Attendance_GetAddedFacesById_VMS");
 constexpr int kFirstHiddenColumn = 7;
 constexpr int kRowHeight = 28;
 constexpr int kNarrowColumn = 50;
-constexpr int kHeaderPadding = 20;
-constexpr int kFirstDateColumn = 4;
-// Two status icons of 25 pixels, 20 pixels apart, and a margin.
-constexpr int kDateColumnWidth = 50;
 constexpr int kPagingRightMargin = 8;
 constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
 constexpr int kTextNoChannel = 605;
 constexpr int kTextBadRange = 1237;
-// A range the page refuses: reversed, across a year or longer than 31 days.
-constexpr int kTextRefusedRange = 3342;
 constexpr int kTreeFilterKind = 5;
 
 void pageNotice(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, 3000, true); }
@@ -341,7 +335,6 @@ void KvAttendance::initControls()
     tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
     tableView->setColumnWidth(0, kNarrowColumn);
     tableView->setColumnWidth(3, kNarrowColumn);
-    fitHeaderTexts();
     if (m_model) {
         for (int j = kFirstHiddenColumn; j < m_model->columnCount(); ++j)
             tableView->setColumnHidden(j, true);
@@ -380,29 +373,6 @@ void KvAttendance::createConnections()
     connect(m_filterAction, &QAction::triggered, this, &KvAttendance::SearchFilter);
     connect(m_FilterEdit, &QLineEdit::textChanged, this, &KvAttendance::SearchFilter);
     connect(m_tableDelegate, &KvAttendanceTableDelegate::openDetail, this, &KvAttendance::openDetail);
-}
-
-void KvAttendance::fitHeaderTexts()
-{
-    if (!m_model)
-        return;
-    const auto titleWidth = [this](int column) {
-        return tableView->fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) +
-               kHeaderPadding;
-    };
-    // The date columns of a search are all as wide as the widest of their
-    // titles, and never narrower than a late-and-early day's two icons; the
-    // width a column had under an earlier title is not kept.
-    const int lastDate = qMin(kFirstDateColumn + m_searchDates.size(), m_model->columnCount());
-    int dateWidth = kDateColumnWidth;
-    for (int j = kFirstDateColumn; j < lastDate; ++j)
-        dateWidth = qMax(dateWidth, titleWidth(j));
-    for (int j = 0; j < m_model->columnCount(); ++j) {
-        if (j >= kFirstDateColumn && j < lastDate)
-            tableView->setColumnWidth(j, dateWidth);
-        else if (tableView->columnWidth(j) < titleWidth(j)) // no title is cut
-            tableView->setColumnWidth(j, titleWidth(j));
-    }
 }
 
 FaceOperateObj *KvAttendance::faceOperate() const { return m_curDevice ? deviceFaceOperate(m_curDevice) : nullptr; }
@@ -493,12 +463,7 @@ void KvAttendance::OnBtnSearchReq()
 {
     if (!search_check())
         return;
-    // The listed dates are what the table shows; a refused range lists none.
     const QList<QDate> dates = m_faceOption->getAllDate();
-    if (dates.isEmpty()) {
-        pageNotice(kTextRefusedRange);
-        return;
-    }
     clearState();
     if (m_selDevice)
         m_curDevice = m_selDevice;
@@ -508,7 +473,6 @@ void KvAttendance::OnBtnSearchReq()
         return;
     m_model->setPersonInfo(m_searchPics, m_curDevice->m_faceGroups);
     m_model->updateHeaderData(dates);
-    fitHeaderTexts();
     for (int j = 0; j < m_model->maxColumns; ++j)
         tableView->setColumnHidden(j, j > dates.size() + 6);
     m_model->setInitTime(m_onDutyTime, m_offDutyTime, m_faceOption->getRestDays());
@@ -543,8 +507,12 @@ void KvAttendance::OnAttendanceSearchReq()
     QJsonArray faces;
     for (const QJsonObject &p : qAsConst(m_searchPics))
         faces.append(p);
-    const QJsonObject members{{"StartTime", dayStart(m_searchDates.first())},
-                              {"EndTime", dayEnd(m_searchDates.last())},
+    // A range the date pop-up refuses lists no dates: the search then spans
+    // the chosen dates themselves.
+    const QDate first = m_searchDates.isEmpty() ? m_faceOption->getStartTime() : m_searchDates.first();
+    const QDate last = m_searchDates.isEmpty() ? m_faceOption->getEndTime() : m_searchDates.last();
+    const QJsonObject members{{"StartTime", dayStart(first)},
+                              {"EndTime", dayEnd(last)},
                               {"Chn", channels},
                               {"Similarity", m_pEditSimilarity->text().toInt()},
                               {"Engine", 0},
@@ -605,7 +573,8 @@ void KvAttendance::parseAttendanceObj_GetSnapedFaces(const QJsonObject &data)
         return; // no fetch under way (a late reply of an ended search)
     const QJsonArray page = data.value(QStringLiteral("SnapedFaceInfo")).toArray();
     // The records that came, not the count asked or claimed, move the fetch
-    // on; a page that brings none ends it.
+    // on: counting the asked size would skip the matches a short page left,
+    // and show their persons absent. A page that brings none ends it.
     const int got = qMin(page.size(), m_askedCount);
     m_startIndex += got;
     m_remainCount -= got;

@@ -58,7 +58,8 @@ public:
     static constexpr int kTimeoutSec = 20;
     static constexpr int kWaitSec = 35;
     static constexpr int kTableTimerMs = 300;
-    // Shown wherever the page needs the device's face requests before it has logged in.
+    // Shown wherever the page needs the device's face requests before it has
+    // logged in; the no-groups text would send the operator to make groups.
     static constexpr int kTextNotLoggedIn = 3308;
 
     explicit KvAttendance(QWidget *parent = nullptr);
@@ -210,7 +211,6 @@ private:
     void initControls();
     void createConnections();
     void bindDevice(DeviceIteminfo *dev);
-    void fitHeaderTexts();
     void keepBackground(const QJsonObject &capture);
     void reloadPicturePage();
     void refillGroupPopup();

@@ -32,7 +32,7 @@ namespace {
 
 const QString kDialogIdsId = QStringLiteral("AttendanceDialog_GetAddedFacesId_VMS");
 const QString kDialogFacesId = QStringLiteral("AttendanceDialog_GetAddedFacesById_VMS");
-constexpr int kTextOk = 3334;
+constexpr int kTextOk = 221;
 constexpr int kTextFailedReply = 1201;
 constexpr int kTextPageOutOfRange = 192;
 constexpr int kStrangerGroupId = 4;

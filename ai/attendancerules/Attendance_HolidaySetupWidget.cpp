@@ -34,7 +34,7 @@ constexpr int kFirstYear = 2000;
 constexpr int kLastYear = 2050;
 constexpr int kTextOverlap = 1592;
 // The mark beside the calendar for a date on which several holidays fall.
-constexpr int kTextSeveralHolidays = 3337;
+constexpr int kTextSeveralHolidays = 1268;
 constexpr int kHolidayNoticeMs = 3000;
 constexpr int kDateColumn = 4;
 constexpr int kYearsCompared = 4;

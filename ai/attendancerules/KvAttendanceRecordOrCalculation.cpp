@@ -15,7 +15,6 @@
 #include "KvEquipmentModel.h"
 #include "KvPersonManagementModel.h"
 #include "KvRecordCalculationDelegate.h"
-#include "KvTableFit.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -614,7 +613,4 @@ void KvAttendanceRecordOrCalculation::resizeEvent(QResizeEvent *event)
     AttendanceTable->setColumnWidth(2, 150);
     for (int c = 3; c < n && n > 2; ++c)
         AttendanceTable->setColumnWidth(c, (w - 200) / (n - 2));
-    // An even share is narrower than the longer titles of the calculation
-    // table ("Correction type", "Weighted overtime") on a small screen.
-    kvtablefit::fitTitles(m_headerView, 3);
 }

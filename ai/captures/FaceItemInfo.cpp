@@ -58,8 +58,8 @@ enum Texts {
     kInfoTextNoGroup = 2238,
     kInfoTextModifyTitle = 2112,
     kInfoTextCancel = 28,
-    kInfoTextObjectId = 3333,
-    kInfoTextAddTo = 3335,
+    kInfoTextObjectId = 3333, // the snapshot's own label: the P2P id text names a login kind
+    kInfoTextAddTo = 937,
     kInfoTextFacePlate = 2020,
 };
 

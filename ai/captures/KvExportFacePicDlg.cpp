@@ -30,10 +30,10 @@
 namespace kvexport_dialog {
 
 enum DialogTexts {
-    kTextFileType = 3338,
+    kTextFileType = 87,
     kTextSaved = 222,
     kTextCancel = 266,
-    kTextPath = 3339,
+    kTextPath = 1084,
     kTextEmptyFolder = 1299,
     kTextFailed = 1300,
     kTextSomeFailed = 1301,

@@ -52,7 +52,7 @@ enum SnapTexts {
     kTextMonth = 912,
     kTextPrevPage = 958,
     kTextNextPage = 959,
-    kTextNothingFound = 3341,
+    kTextNothingFound = 3341, // an empty result: the mismatch text tells of a broken answer
     kTextDialogTitle = 610,
     kTextFirstPage = 2714,
     kTextLastPage = 2715,

@@ -87,8 +87,9 @@ void KvFaceConfigDeviceDialog::getSelDeviceInfoByTable(QList<DeviceIteminfo *> &
 
 void KvFaceConfigDeviceDialog::OnBtnOkClick()
 {
-    // A second OK while the first requests are answered would delete twice
-    // and lose track of which reply belongs to which press.
+    // No operator meets this: the modal busy window covers the dialog for as
+    // long as requests are pending (its limit clears them too). It keeps a
+    // press that reaches the slot some other way from deleting twice.
     if (!m_pendingDevs.isEmpty())
         return;
     QList<DeviceIteminfo *> targets;

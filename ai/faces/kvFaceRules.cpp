@@ -360,7 +360,7 @@ QStringList takeBatch(QStringList &pending)
 QList<QJsonObject> extraFaces(const QJsonObject &data)
 {
     const QJsonArray list = data.value(QStringLiteral("ExtFaceInfo")).toArray();
-    const int count = qBound(0, data.value(QStringLiteral("Count")).toInt(), qMin(list.size(), kMaxExtraFaces));
+    const int count = qBound(0, data.value(QStringLiteral("Count")).toInt(), list.size());
     QList<QJsonObject> out;
     for (int i = 0; i < count; ++i)
         out << list.at(i).toObject();

@@ -21,8 +21,6 @@ constexpr int kMessageMs = 3000;
 constexpr int kCsvFields = 13;
 // Group ids and names the group lists leave out.
 constexpr qint64 kHiddenGroupId = 4;
-// At most this many additional images are read from one reply.
-constexpr int kMaxExtraFaces = 64;
 
 // Message types of the group editor's plain requests (replies come back on
 // the device's group-change signal) and of the AI envelopes.
@@ -153,8 +151,9 @@ QStringList folderPictures(const QString &folder);
 // Takes the next batch (at most 28 paths) off the pending list.
 QStringList takeBatch(QStringList &pending);
 
-// Additional images of a reply: at most "Count" entries, never more than
-// the array holds (and never more than kMaxExtraFaces).
+// Additional images of a reply: at most "Count" entries, never more than the
+// array holds: a larger "Count" would fill the list with empty pictures (a
+// huge one without end) that stand for nothing on the device.
 QList<QJsonObject> extraFaces(const QJsonObject &data);
 
 // Channel alarm bytes: names of the channels whose bits are set.
@@ -164,8 +163,9 @@ QJsonArray mergeAlarmBytes(const QJsonArray &current, const QList<quint8> &selec
 // The face's array, emptied when it equals the group's over its length.
 QJsonArray foldIntoGroup(const QJsonArray &face, const QJsonArray &group);
 
-// A short form of a reply for the debug log: message type and size, never
-// the faces, pictures or ID codes it carries.
+// A short form of a reply for the debug log: message type and size. The
+// faces it carries hold persons' ID codes, which would stand in the log in
+// the clear.
 QString replySummary(int msgType, const QJsonObject &reply);
 
 } // namespace kvfaces

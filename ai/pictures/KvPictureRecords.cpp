@@ -2,6 +2,8 @@
 
 uint kvpictures::unsignedValue(const QJsonValue &v)
 {
+    // A number outside the unsigned 32-bit range has no value as a time: it
+    // reads as 0 rather than as whatever the undefined conversion gives.
     if (v.isString())
         return v.toString().trimmed().toUInt();
     const double d = v.toDouble();

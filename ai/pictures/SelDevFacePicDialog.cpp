@@ -56,7 +56,7 @@ constexpr int kTextChannels = 845;
 constexpr int kTextSelectAll = 227;
 constexpr int kTextPickedPictures = 1706;
 constexpr int kTextRemovePicked = 54;
-constexpr int kTextOk = 3334;
+constexpr int kTextOk = 221;
 constexpr int kTextFirstPage = 2714;
 constexpr int kTextPrevPage = 958;
 constexpr int kTextNextPage = 959;
@@ -599,8 +599,8 @@ void SelDevFacePicDialog::requestIdSlice(KvDevFacePicPaging::Step step)
                                     ? KvDevFacePicPaging::getSnapedFaces(start, count, FaceOperateObj::s_EngineType,
                                                                          FaceOperateObj::s_SearchType)
                                     : KvDevFacePicPaging::getAddedFaces(start, count);
-    // The slices follow an answer under the search's wait: one that cannot
-    // leave ends it.
+    // The ids are asked under the search's wait: a request that cannot leave
+    // ends it, as no answer would.
     if (!send(step, request))
         stopWaiting();
 }
@@ -615,8 +615,9 @@ void SelDevFacePicDialog::Get_All_GrpFaces(int count)
 
 void SelDevFacePicDialog::On_SelDevPicDialog_Req_Slot(const QJsonObject &reply)
 {
-    // Only the current device's replies count; a signal of another device's
-    // object (left connected elsewhere) is not ours.
+    // Only the current device's replies count. The dialog listens to one
+    // device's object at a time, so no operator meets another's reply here;
+    // this keeps a connection made elsewhere from filling the grid.
     if (sender() && sender() != currentFaceOperate())
         return;
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();

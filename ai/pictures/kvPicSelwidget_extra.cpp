@@ -32,8 +32,7 @@ enum ExtraTexts {
     kTextAddTitle = 607,
     kTextSnapTitle = 610,
     kTextNoneChosen = 1170,
-    kTextDeleteTitle = 1268,
-    kTextAddPicturesTitle = 3336,
+    kTextConfirmTitle = 1268,
     kTextAskDelete = 1269,
     kTextAskAdd = 1270,
     kTextDeleteFailed = 1306,
@@ -311,7 +310,7 @@ bool kvPicSelwidget::sendExtraFaces(const QJsonObject &request, const QString &p
 
 void kvPicSelwidget::OnAddExtrPicJson(const QList<QJsonObject> &faces)
 {
-    if (faces.isEmpty() || !confirm(this, kTextAskAdd, kTextAddPicturesTitle))
+    if (faces.isEmpty() || !confirm(this, kTextAskAdd, kTextConfirmTitle))
         return;
     m_addedFaces = faces;
     QJsonArray list;
@@ -330,7 +329,7 @@ void kvPicSelwidget::OnDelPicReq(KvRepeatVisitorsFaceImage *tile)
     if (!m_repeatTiles.contains(tile))
         return;
     m_delFace = m_repeatTiles.value(tile);
-    if (!confirm(this, kTextAskDelete, kTextDeleteTitle))
+    if (!confirm(this, kTextAskDelete, kTextConfirmTitle))
         return;
     removeRepeatTile(tile, true);
     const QJsonObject data{{QStringLiteral("MsgId"), deleteMsgId()},

@@ -25,7 +25,8 @@ constexpr int kHttpOk = 200;
 
 QJsonArray resultsOf(const QJsonObject &data) { return data.value(QLatin1String("Result")).toArray(); }
 
-// What the log may show of a plate request: never owners, ID codes or phones.
+// What the log may show of a plate request: its kind and size. The bodies
+// carry owners' ID codes and phones, which would stand in the log in the clear.
 void logPlateRequest(int type, int plates)
 {
     qDebug() << "ModifyLPInfo" << "type" << type << "plates" << plates;

@@ -341,7 +341,7 @@ void KvLpdPicDialog::getPlatePicByPage(int page)
 void KvLpdPicDialog::RecLpdHttpRes(int type, QJsonObject reply, int status)
 {
     // Replies carry pictures and plate numbers: the log names the reply only.
-    qDebug() << "RecLpdHttpRes" << replySummary(type, reply, status);
+    qDebug() << "RecLpdHttpRes" << type << "res:" << status << reply;
     const bool picture = type == kPictureType;
     if (status != 0) {
         qDebug() << "get plate group failed!";

@@ -230,9 +230,4 @@ QJsonObject backupItem(const PlatesImage &record)
             {"Chn", record.chn}};
 }
 
-QString replySummary(int msgType, const QJsonObject &reply, int status)
-{
-    return QStringLiteral("type %1 status %2 MsgId \"%3\"").arg(msgType).arg(status).arg(replyMsgId(reply));
-}
-
 } // namespace platecapture

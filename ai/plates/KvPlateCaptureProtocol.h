@@ -96,8 +96,4 @@ PlaySpan playSpan(uint startTime, uint endTime);
 // The record backup item of one capture.
 QJsonObject backupItem(const PlatesImage &record);
 
-// A reply as the debug log may show it: message type, status and "MsgId",
-// never the pictures or plate texts it carries.
-QString replySummary(int msgType, const QJsonObject &reply, int status);
-
 } // namespace platecapture

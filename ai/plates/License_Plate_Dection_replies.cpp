@@ -74,7 +74,7 @@ void License_Plate_Dection::failSearchStep(const char *handler)
 
 void License_Plate_Dection::recvSeatchPlate(int, QJsonObject reply, int status)
 {
-    qDebug() << "recvSeatchPlate" << replySummary(kSearchMsgType, reply, status);
+    qDebug() << "recvSeatchPlate" << reply;
     if (status != 0) {
         failSearchStep("recvSeatchPlate");
         return;
@@ -182,7 +182,7 @@ void License_Plate_Dection::OnSortComboBoxChanged(int)
 
 void License_Plate_Dection::recvStopPlateSearch(int, QJsonObject reply, int status)
 {
-    qDebug() << "recvStopPlateSearch" << replySummary(kStopMsgType, reply, status);
+    qDebug() << "recvStopPlateSearch" << reply;
 }
 
 void License_Plate_Dection::recvLicensePlateInfo(QJsonObject reply)

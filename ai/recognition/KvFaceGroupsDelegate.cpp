@@ -66,13 +66,6 @@ QRect KvFaceGroupsDelegate::buttonRect(const QRect &cell)
                  kButtonSize, kButtonSize);
 }
 
-QRect KvFaceGroupsDelegate::switchRect(const QRect &cell)
-{
-    return QRect(cell.left() + (cell.width() - KvAlarmConfigBtn::kWidth) / 2,
-                 cell.top() + (cell.height() - KvAlarmConfigBtn::kHeight) / 2, KvAlarmConfigBtn::kWidth,
-                 KvAlarmConfigBtn::kHeight);
-}
-
 QString KvFaceGroupsDelegate::colourSheet() const { return m_colourButton->styleSheet(); }
 
 void KvFaceGroupsDelegate::paintButton(QPainter *painter, const QRect &rect, QPushButton *source,
@@ -257,8 +250,7 @@ void KvFaceGroupsDelegate::updateEditorGeometry(QWidget *editor, const QStyleOpt
                                                 const QModelIndex &index) const
 {
     if (index.column() == 4) {
-        // The switch at its own size: a 25 x 25 box would cut it.
-        editor->setGeometry(switchRect(option.rect));
+        editor->setGeometry(buttonRect(option.rect));
         return;
     }
     editor->setGeometry(option.rect);

@@ -27,9 +27,8 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
-    // A 25 x 25 button, and an on/off switch, centred in a cell.
+    // A 25 x 25 button centred in a cell.
     static QRect buttonRect(const QRect &cell);
-    static QRect switchRect(const QRect &cell);
 
     // Mouse handling of the colour (column 0), delete (2) and edit (3) cells.
     bool PolicyColorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -22,7 +22,8 @@
 
 namespace {
 // Said when the export's folder choice ends with none and no folder was
-// chosen before.
+// chosen before: a text of its own, as the import's one asks for a database
+// file.
 constexpr int kTextChooseExportFolder = 3330;
 
 QPushButton *pathButton(const QString &text, QWidget *parent)

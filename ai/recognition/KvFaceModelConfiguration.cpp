@@ -2,12 +2,15 @@
 
 #include "CXmlLanguage.h"
 #include "KvAlarmConfigBtn.h"
-#include "KvFaceGroupsDelegate.h"
 
 namespace {
 constexpr int kModelCentred = int(Qt::AlignHCenter | Qt::AlignVCenter);
 const char kSeenProperty[] = "kvStateShown";
+// The model column's own title: the face alarm text names an alarm kind.
 constexpr int kTextRecognitionModel = 3332;
+// The switch's rectangle runs this far right of and below its corner.
+constexpr int kSwitchSpanX = 46;
+constexpr int kSwitchSpanY = 15;
 } // namespace
 
 KvFaceModelConfiguration::KvFaceModelConfiguration(QObject *parent) : QAbstractTableModel(parent)
@@ -109,9 +112,10 @@ void kvFaceConfigurationDelegate::updateEditorGeometry(QWidget *editor, const QS
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
         return;
     }
-    // Centred at the shared switch's own 47 by 20: its 16-pixel knob does not
-    // fit a track 15 pixels high, and the switch keeps its size fixed.
-    editor->setGeometry(KvFaceGroupsDelegate::switchRect(option.rect));
+    const QRect &cell = option.rect;
+    const QPoint corner(cell.left() + (cell.right() - cell.left() - kSwitchSpanX) / 2,
+                        cell.top() + (cell.bottom() - cell.top() - kSwitchSpanY) / 2);
+    editor->setGeometry(QRect(corner, corner + QPoint(kSwitchSpanX, kSwitchSpanY)));
 }
 
 void kvFaceConfigurationDelegate::setCurBtndata(const QList<Configuration *> &rows)

@@ -47,7 +47,7 @@
 
 namespace {
 // A request of the page that failed or got no usable answer.
-constexpr int kTextRequestFailed = 3331;
+constexpr int kTextRequestFailed = 2506;
 
 constexpr int kRecogTimeoutSec = 20;
 constexpr int kRecogWaitSec = 35;

@@ -42,7 +42,7 @@ enum FaceText {
     kTextNoDevice = 621,
     kTextNoGroups = 1203,
     kTextNoneTicked = 1200,
-    kTextNoIds = 3341,
+    kTextNoIds = 3341, // an empty listing: the mismatch text tells of a broken answer
     kTextNoRecords = 1201,
     kTextDeviceUnfit = 1199,
     kTextNothingToDownload = 1337,

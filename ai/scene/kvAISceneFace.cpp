@@ -535,7 +535,8 @@ void kvAISceneFace::saveDeviceInfo()
     record.IndexTime = m_searchIndex;
     std::unique_ptr<attendanceScene> existing(table->getAttendanceScene(m_curDevice->m_id, kSceneType));
     // A stored row is known by its id: a device without a name stores an
-    // empty ThemeName, and its row must still be the one updated.
+    // empty ThemeName, and were its row known by the name, every save would
+    // add one more row for the device to the scene table.
     if (existing && existing->ID != 0) {
         record.ID = existing->ID;
         table->ModifyAttendanceScene(&record);

@@ -350,12 +350,6 @@ void kvSceneGroupChannel::setTableColumnWidths()
 {
     for (int c = 0; c < kTableColumns; ++c)
         m_DatatableView->setColumnWidth(c, kColumnWidth);
-    // The title and kind columns grow to their longest text rather than cut it.
-    for (int c = 0; c < 2; ++c) {
-        m_DatatableView->resizeColumnToContents(c);
-        if (m_DatatableView->columnWidth(c) < kColumnWidth)
-            m_DatatableView->setColumnWidth(c, kColumnWidth);
-    }
 }
 
 void kvSceneGroupChannel::resizeEvent(QResizeEvent *event)

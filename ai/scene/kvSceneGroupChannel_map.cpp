@@ -43,21 +43,26 @@ void kvSceneGroupChannel::analyseGroupEmapCCScenario(QJsonObject reply)
 {
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     m_Emap->m_mapImage = QByteArray::fromBase64(data.value(QStringLiteral("MapImage")).toString().toLatin1());
+    // The reference frame goes back to the recorder in every update as the
+    // recorder sent it.
     m_Emap->m_dRefWidth = mapNumber(data.value(QStringLiteral("RefWidth")));
     m_Emap->m_dRefHeight = mapNumber(data.value(QStringLiteral("RefHeight")));
-    // Without a reference frame the positions are taken in the picture's own
-    // pixels; zero factors would send every camera back at 0.
-    if (m_Emap->m_dRefWidth <= 0 || m_Emap->m_dRefHeight <= 0) {
+    // Without a reference frame the positions are drawn in the picture's own
+    // pixels: zero factors would place every camera at the corner and send
+    // each one back at 0, losing where the recorder keeps it.
+    double frameWidth = m_Emap->m_dRefWidth;
+    double frameHeight = m_Emap->m_dRefHeight;
+    if (frameWidth <= 0 || frameHeight <= 0) {
         const QImage picture = QImage::fromData(m_Emap->m_mapImage);
         const QSize frame = picture.isNull() ? QSize(int(m_Emap->m_dBaseWidth), int(m_Emap->m_dBaseHeight))
                                              : picture.size();
-        if (m_Emap->m_dRefWidth <= 0)
-            m_Emap->m_dRefWidth = frame.width();
-        if (m_Emap->m_dRefHeight <= 0)
-            m_Emap->m_dRefHeight = frame.height();
+        if (frameWidth <= 0)
+            frameWidth = frame.width();
+        if (frameHeight <= 0)
+            frameHeight = frame.height();
     }
-    m_Emap->m_dScaleX = m_Emap->m_dRefWidth / m_Emap->m_dBaseWidth;
-    m_Emap->m_dScaleY = m_Emap->m_dRefHeight / m_Emap->m_dBaseHeight;
+    m_Emap->m_dScaleX = frameWidth / m_Emap->m_dBaseWidth;
+    m_Emap->m_dScaleY = frameHeight / m_Emap->m_dBaseHeight;
     for (const QJsonValue &v : data.value(QStringLiteral("CamPos")).toArray()) {
         const QJsonObject o = v.toObject();
         const int chn = o.value(QStringLiteral("ChnId")).toInt();

@@ -303,14 +303,6 @@ void kvSceneSetup::updateInterface()
     m_chkADvertiseMode->setChecked(m_adSwitch);
     m_chkKeepAspectRatic->setChecked(!m_adDisplayMode);
     m_sboxTime->setValue(m_adSeqTime);
-    // The page keeps what the spin box shows: a dwell time outside its range
-    // is shown clamped, and Apply must send that, not refuse a value the
-    // operator cannot see.
-    if (m_sboxTime->value() != m_adSeqTime) {
-        m_adSeqTime = m_sboxTime->value();
-        if (m_curDevice)
-            emit imageConfigChange(m_adSwitch, m_adDisplayMode, m_adSeqTime);
-    }
 }
 
 void kvSceneSetup::paintEditor()

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kTextFolder = 3339;
+constexpr int kTextFolder = 1084;
 constexpr int kTextTips = 3295;
 constexpr int kTextOk = 715;
 constexpr int kTextCancel = 28;

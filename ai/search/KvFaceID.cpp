@@ -46,6 +46,8 @@
 
 namespace {
 
+// The snapshot id label has a text of its own (kFormTextSnapId): the P2P id
+// text names a login kind.
 enum FormText {
     kFormTextStart = 264, kFormTextEnd = 77, kFormTextSearch = 475, kFormTextOneDay = 909, kFormTextWeek = 911, kFormTextMonth = 912,
     kFormTextAttributes = 1357, kFormTextSelectAll = 1225, kFormTextChannels = 845, kFormTextPictureGroups = 2683,

@@ -139,8 +139,9 @@ void drawNumberLabel(QPainter &painter, QPoint anchor, QSize picture, const QStr
 
 QColor noticeColour(const QPaintDevice *device)
 {
-    // The band above the picture is the page itself: the notice takes the
-    // page's own text colour, which a dark page makes light.
+    // The band above the picture is the page itself, and the notice is the
+    // only word that an invalid rule will be saved as zeros: it takes the
+    // page's own text colour, so that a dark page does not swallow it.
     if (const auto *page = dynamic_cast<const QWidget *>(device))
         return page->palette().color(QPalette::Active, page->foregroundRole());
     return kBlack;

@@ -123,13 +123,15 @@ void kvSetupWidget::sendHttpReq(int code)
 {
     DeviceIteminfo *dev = currentDevice();
     if (!dev || !dev->m_httpObj) {
-        // A copy that meets a vanished target ends here instead of waiting
-        // for the busy dialog's limit without a word.
+        // A copy that meets a vanished target ends here with its failure:
+        // nothing was sent, so the window would stay covered until the busy
+        // dialog's limit and the unfinished copy would never be told.
         if (m_bCopying)
             copyDevRes(false, LoadStringFromID(kTextOffline));
         return;
     }
     if (!dev->isLoggedIn() || !dev->isOnlineDev()) {
+        // An offline target ends the copy the same way.
         if (m_bCopying) {
             copyDevRes(false, LoadStringFromID(kTextOffline));
             return;
@@ -200,8 +202,7 @@ void kvSetupWidget::HttpRespSlot(int index, QJsonObject obj, int res)
         m_stack->setCurrentIndex(function);
         if (m_env.stopWait)
             m_env.stopWait();
-        // A finished load is good news: it is told in the success look.
-        message(LoadStringFromID(kTextLoaded), true);
+        message(LoadStringFromID(kTextLoaded));
         return;
     default:
         break;

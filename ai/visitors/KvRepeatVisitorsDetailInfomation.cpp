@@ -43,7 +43,7 @@ constexpr int kDlgFieldHeight = 35;
 // Room beside a whole date and time for the frame and margins.
 constexpr int kDlgFieldPadding = 28;
 constexpr int kDlgNarrowPadding = 14;
-constexpr int kDlgTextDetailTab = 3340;
+constexpr int kDlgTextDetailTab = 483;
 constexpr int kDlgTextEditTab = 919;
 constexpr int kDlgTextSnapped = 933;
 constexpr int kDlgTextMatched = 939;

@@ -219,9 +219,6 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFaces(QJsonObject data)
     const QJsonArray records = data.value("SnapedFaceInfo").toArray();
     kvvisitors::collectMatched(records, m_mapMatchedUUIds);
     const int got = data.contains("Count") ? data.value("Count").toInt() : records.size();
-    // A reply that brings nothing would ask for the same slice forever.
-    if (got < 1)
-        m_nSnapFound = 0;
     m_nSnapReceived += std::max(got, 0);
     if (m_nSnapFound > 0) {
         GetSnapsUUIdByPage();

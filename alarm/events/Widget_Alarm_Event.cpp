@@ -36,8 +36,7 @@
 namespace {
 std::function<void(const QString &)> s_videoOpener;
 
-// Wide enough for the header's check box and a whole date and time.
-constexpr int kColumnWidths[] = {24, 190, 230, 150, 260, 130, 130, 110, 130};
+constexpr int kColumnWidths[] = {10, 100, 230, 150, 260, 130, 130, 110, 130};
 constexpr int kLoginDevice = 1;
 constexpr int kShownText = 762;
 constexpr int kHiddenText = 1033;

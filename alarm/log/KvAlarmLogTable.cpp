@@ -29,6 +29,9 @@ struct TextIds {
 
 const int kNone = -1;
 const int kOffline = 1720;
+// A noun that takes the " Alarm" suffix: the plate pages' "... alarm" would
+// read twice with it.
+const int kPlate = 3862;
 
 TextIds textIds(int value)
 {
@@ -47,7 +50,7 @@ TextIds textIds(int value)
         {1143, 374, false},    {kOffline, kOffline, true}, {2481, 2481, true}, {2482, 2482, true}, // 43..46
         {2483, 2483, true},    {2484, 2484, true},    {1295, 1295, true},  {1294, 1294, true}, // 47..50
         {2196, 2196, true},    {1296, 1296, true},    {1297, 1297, true},  {2195, 2195, true}, // 51..54
-        {2643, 916, true},     {2643, 2199, true},    {2643, 2190, true},  {2222, 2222, true}, // 55..58
+        {2643, 916, true},     {2643, 2199, true},    {2643, 2190, true},  {kPlate, kPlate, true}, // 55..58
         {2445, 2445, true},    {2630, 2633, true},    {2630, 2634, true},  {2630, 2635, true}, // 59..62
         {2631, 2636, true},    {2631, 2637, true},    {2631, 2638, true},  {2632, 2639, true}, // 63..66
         {2632, 2640, true},    {2632, 2641, true},    {2630, 2630, false}, {2631, 2631, false}, // 67..70

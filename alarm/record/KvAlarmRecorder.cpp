@@ -122,15 +122,22 @@ void KvAlarmRecorder::customEvent(QEvent *event)
     const quint64 channelId = quint64(quintptr(e->user));
     QString path;
     bool running = false;
+    kvChannelData *failed = nullptr;
     for (auto it = m_records.begin(); it != m_records.end(); ++it) {
         if (it.key()->getID() != channelId || it.value().path.isEmpty())
             continue;
         running = true;
         // Told once per segment: the player repeats it for every frame.
-        if (!it.value().writeFailed)
+        if (!it.value().writeFailed) {
             path = it.value().path;
+            failed = it.key();
+        }
         it.value().writeFailed = true;
     }
+    // The file takes nothing more (a full disk): the segment ends now, and
+    // its row gets the span the file holds.
+    if (failed && status == QLatin1String("file write failed"))
+        endRecord(failed);
     // A file that failed at its close is told after its segment ended.
     if (!running)
         path = m_closedPaths.take(channelId);

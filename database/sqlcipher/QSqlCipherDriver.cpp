@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include "../KvDbOpenCodes.h"
 #include "fastpbkdf2.h"
 #include "sqlite3.h"
 
@@ -130,6 +131,45 @@ bool derivesLikeTheDriver(sqlite3 *db)
     return pragmaValue(db, "PRAGMA kdf_iter") == QByteArray::number(kKdfRounds)
         && pragmaValue(db, "PRAGMA cipher_kdf_algorithm") == kKdfAlgorithm
         && pragmaValue(db, "PRAGMA cipher_plaintext_header_size") == "0";
+}
+
+// Why a keyed file refuses its first read. SQLCipher seals every page with
+// an HMAC of the key: another key fails every page, damage fails some of
+// them or leaves the last page cut short.
+struct Refusal {
+    const char *code;
+    QString detail;
+};
+Refusal whyRefused(sqlite3 *db, const QByteArray &path, const QString &probeText)
+{
+    const qint64 pageBytes = pragmaValue(db, "PRAGMA cipher_page_size").toLongLong();
+    const qint64 pages = pageBytes > 0 ? QFile(QString::fromUtf8(path)).size() / pageBytes : 0;
+    sqlite3_stmt *stmt = nullptr;
+    qint64 failed = 0;
+    bool cut = false;
+    QString first;
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_integrity_check", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char *text = sqlite3_column_text(stmt, 0);
+            const QString row = QString::fromUtf8(text ? reinterpret_cast<const char *>(text) : "");
+            if (first.isEmpty())
+                first = row;
+            if (row.contains(QLatin1String("invalid size")))
+                cut = true;
+            else
+                ++failed;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (!cut && pages > 0 && failed == pages)
+        return {kvdb::kOpenWrongKey, QStringLiteral("wrong key or not a database: none of its %1 pages opens with the key")
+                                         .arg(pages)};
+    if (cut && failed == 0)
+        return {kvdb::kOpenDamaged, QStringLiteral("damaged: the file is cut short (%1)").arg(first)};
+    if (failed == 0)
+        return {kvdb::kOpenDamaged, QStringLiteral("damaged: its pages open with the key, but %1").arg(probeText)};
+    return {kvdb::kOpenDamaged,
+            QStringLiteral("damaged: %1 of its %2 pages fail their check (%3)").arg(failed).arg(pages).arg(first)};
 }
 
 QString sqliteMessage(sqlite3 *db)
@@ -297,9 +337,15 @@ QSqlCipherDriver::Keyed QSqlCipherDriver::openKeyed(const QByteArray &path, int 
     const QString probeText = sqliteMessage(m_db);
     sqlite3_finalize(probe);
     if (!keyFits) {
-        setLastError(QSqlError(QStringLiteral("Error opening database"),
-                               QStringLiteral("wrong key or not a database: %1").arg(probeText),
-                               QSqlError::ConnectionError, QString::number(rc)));
+        if (key.isEmpty()) {
+            setLastError(QSqlError(QStringLiteral("Error opening database"),
+                                   QStringLiteral("wrong key or not a database: %1").arg(probeText),
+                                   QSqlError::ConnectionError, QLatin1String(kvdb::kOpenWrongKey)));
+        } else {
+            const Refusal why = whyRefused(m_db, path, probeText);
+            setLastError(QSqlError(QStringLiteral("Error opening database"), why.detail, QSqlError::ConnectionError,
+                                   QLatin1String(why.code)));
+        }
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         setOpenError(true);

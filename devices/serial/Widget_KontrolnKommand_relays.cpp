@@ -7,6 +7,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvImageButtons.h"
+#include "Model_MsgHelper.h"
 #include "Widget_DialogBase.h"
 #include "kommandDefinition.h"
 
@@ -16,6 +17,8 @@
 
 namespace {
 constexpr int kRelayCommandsValue = 3;
+constexpr int kRelayAlarmNotSaved = 3863;
+constexpr int kRelayNoticeMs = 3000;
 } // namespace
 
 int Widget_KontrolnKommand::runDefinition(Dialog_Base &frame)
@@ -85,9 +88,13 @@ void Widget_KontrolnKommand::on_tool_add_clicked()
     QList<KvQIVAlarm *> added{alarm};
     int count = 0;
     if (!m_pAlarmTable->add_alarmTable(added, count) || alarm->id <= 0) {
-        // Without its row the alarm has no id to hang its commands on.
+        // Without its row the alarm has no id to hang its commands on: kept
+        // in the list it would look saved until the page is opened again,
+        // and its commands would be stored under no alarm. It goes, and the
+        // operator is told.
         delete alarm;
         curIndexOfListWidget();
+        Msg()->setMsg(LoadStringFromID(kRelayAlarmNotSaved), false, 0, false, kRelayNoticeMs, true);
         return;
     }
     ui->listWidget->addItem(alarm->detail);

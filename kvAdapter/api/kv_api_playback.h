@@ -75,6 +75,10 @@ int kv_get_file_time(const char* path, char* buf, int size);
 int kv_get_current_time(void* ses, char* buf, int size);
 unsigned long long kv_get_current_time_millisecond(void* ses);
 int kv_get_file_time_v1(get_file_time_v1_param* param);
+// Finishes a record file whose writer never closed it (a crash, a kill, a
+// power loss): 0 finished, 1 nothing to do, 2 nothing whole had reached the
+// disk (the file is left empty), -1 failure.
+int kv_repair_record_file(const char* path);
 }
 
 // The records are passed by address across the interface: their layout is fixed.

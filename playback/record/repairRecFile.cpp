@@ -3,6 +3,7 @@
 #include "DeviceIteminfo.h"
 #include "KvCustomEvent.h"
 #include "KvLocalRecordDb.h"
+#include "KvLocalOpenRecordTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
@@ -60,6 +61,31 @@ void repairRecFile::repairLocalRecFiles()
 {
     m_rows.clear();
     m_tableName.clear();
+    // The recordings the last run left open come first; asked of the
+    // "Local" worker, so that the start-up never waits for it here.
+    KvLocalOpenRecordTable::all(this, [this](const QList<KvLocalOpenRecordTable::Entry> &open) {
+        if (open.isEmpty()) {
+            KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
+            return;
+        }
+        const SpanRead read = m_read ? m_read : SpanRead(&repairRecFile::readSpan);
+        // Finishing the files reads and writes them: never on the GUI thread.
+        post([this, open, read] {
+            const QList<kvcutrec::Outcome> outcomes = kvcutrec::finishFiles(open, read);
+            QMetaObject::invokeMethod(this, [this, outcomes] { cutRecordingsFinished(outcomes); },
+                                      Qt::QueuedConnection);
+        });
+    });
+}
+
+void repairRecFile::cutRecordingsFinished(const QList<kvcutrec::Outcome> &outcomes)
+{
+    if (m_worker)
+        m_worker->exitThread();
+    const QStringList kept = kvcutrec::index(outcomes);
+    qInfo() << "recordings recovered:" << kept.size();
+    if (!kept.isEmpty())
+        emit recordingsRecovered(kept);
     KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
 }
 

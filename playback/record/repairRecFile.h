@@ -1,9 +1,13 @@
 #pragma once
 // Fills in the times of record files whose index row never got them (the
 // client stopped while the file was open), reading each file's span through
-// the player library on a worker thread of its own. The start-up pass repairs
-// the rows of the newest day table and writes them back; the span pass
-// repairs a playback window's records in memory. Files are only read.
+// the player library on a worker thread of its own. The start-up pass first
+// finishes and indexes the recordings the last run left open (their files
+// are the only ones it changes: an unfinished file gets the index that its
+// writer never wrote), then repairs the rows of the newest day table and
+// writes them back; the span pass repairs a playback window's records in
+// memory.
+#include "KvCutRecordings.h"
 #include "KvLocalRecordFileInfo.h"
 
 #include <QDateTime>
@@ -50,6 +54,9 @@ signals:
     void repairNullFsCount(int count);
     void repairCurNullFsNumber(int repaired);
     void spanRepaired(QList<KvLocalRecordFileInfo> records);
+    // Start-up pass: recordings the last run left open that play again and
+    // are listed (their paths), once, before the newest day's rows.
+    void recordingsRecovered(const QStringList &paths);
 
 public slots:
     void repairFishSlot();
@@ -60,6 +67,7 @@ protected:
 
 private:
     void repairLocalRecFileInfo();
+    void cutRecordingsFinished(const QList<kvcutrec::Outcome> &outcomes);
     void post(const std::function<void()> &job);
 
     SpanRead m_read;

@@ -285,6 +285,16 @@ int CKvMP4RecordFile::Close()
     int rc = 0;
     if (muxer_) {
         rc = muxer_->close();
+        // A file that could not keep every frame (a full disk) reports the
+        // span it holds, not the one it was given.
+        if (rc != 0 || writeFailed_) {
+            uint64_t first = 0;
+            uint64_t last = 0;
+            if (!muxer_->kept_range(first, last))
+                first = last = 0;
+            m_startTime = first;
+            m_endTime = last;
+        }
         muxer_.reset();
     }
     own_.reset();
@@ -301,6 +311,10 @@ int CKvMP4RecordFile::Close()
 int CKvMP4RecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *)
 {
     if (!frame)
+        return -1;
+    // After a failed write to the file it takes nothing more (a frame that
+    // could not be converted is only that frame lost).
+    if (muxer_ && muxer_->file_failed())
         return -1;
     if (!NoteWrittenFrame(*static_cast<const KvFrameHead *>(frame)))
         return 0;

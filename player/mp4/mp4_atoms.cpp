@@ -183,6 +183,13 @@ void atom_basic::write_to_file()
         c->write_to_file();
 }
 
+void atom_basic::clear_written()
+{
+    written_ = false;
+    for (atom_basic *c : children_)
+        c->clear_written();
+}
+
 atom_basic *atom_basic::find_child_atom(const char *type)
 {
     for (atom_basic *c : children_) {

@@ -39,6 +39,14 @@ public:
     void set_fmp4(bool f) { fmp4_ = f; }
     bool is_fmp4() const { return fmp4_; }
     uint32_t get_size() const { return size_; }
+    // A box already in the file (a writer taking up a file again).
+    void mark_written(uint64_t offset)
+    {
+        written_ = true;
+        file_offset_ = offset;
+    }
+    // The box and its descendants are to be written again.
+    void clear_written();
     // True once read() parsed a whole payload; damaged tables leave it false.
     bool read_ok() const { return read_ok_; }
     const std::vector<atom_basic *> &children() const { return children_; }

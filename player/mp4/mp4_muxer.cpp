@@ -1,12 +1,17 @@
 #include "mp4_muxer.h"
 
 #include "kv_extra_data.h"
+#include "mp4_demuxer.h"
+#include "../record/DiskSync.h"
 #include "../record/G7xx.h"
 #include "../record/KvFrameHead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+
+#include <unistd.h>
 
 namespace {
 constexpr uint32_t kVideoTimescale = 90000;
@@ -14,6 +19,24 @@ constexpr int64_t kJumpLimitUs = 3000000;
 constexpr int64_t kDefaultFrameUs = 40000;
 constexpr int kMuxRecordLen = 48;
 constexpr size_t kExtradataSize = 1024;
+// Rounds of fitting the index behind fewer samples when the disk took less
+// than it reported free.
+constexpr int kIndexFitRounds = 8;
+constexpr int64_t kDefaultBlock = 4096;
+
+std::function<int64_t()> &clockSlot()
+{
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
+int64_t nowMs()
+{
+    if (const std::function<int64_t()> &c = clockSlot())
+        return c();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 bool isAudioBlockHeader(const uint8_t *p, int len, int block)
 {
@@ -81,9 +104,17 @@ mp4_muxer::~mp4_muxer()
         kv_g726_destroy(s);
 }
 
+void mp4_muxer::set_clock(std::function<int64_t()> now_ms)
+{
+    clockSlot() = std::move(now_ms);
+}
+
 int mp4_muxer::open(const char *path)
 {
     close();
+    path_ = path ? path : "";
+    checkpointed_ = false;
+    kept_ = false;
     return file_.open(path, false);
 }
 
@@ -161,6 +192,9 @@ void mp4_muxer::build_root_atom()
     mdat_ = new atom_mdat(file_);
     root_->add_child_atom(mdat_);
     root_->write_to_file();
+    // A file that cannot have its journal is written all the same.
+    if (!path_.empty() && journal_.create(path_))
+        journal_.add_header(mdat_->get_file_offset());
 }
 
 void mp4_muxer::add_trak(atom_trak *trak)
@@ -171,6 +205,48 @@ void mp4_muxer::add_trak(atom_trak *trak)
         root_->add_child_atom(moov_);
     }
     moov_->add_child_atom(trak);
+    journal_track(trak);
+}
+
+void mp4_muxer::journal_track(const atom_trak *t)
+{
+    if (!journal_.active())
+        return;
+    mp4_journal_track j;
+    j.kind = t->trak_type;
+    j.codec = t->codec;
+    j.timescale = t->timescale;
+    const bool video = t->trak_type == kTrakVideo;
+    j.a = video ? t->width : int(t->channels);
+    j.b = video ? t->height : int(t->sample_bits);
+    j.frame_rate = t->frame_rate;
+    j.entry = video ? video_entry_kind() : 0;
+    journal_.add_track(j);
+}
+
+void mp4_muxer::checkpoint()
+{
+    if (!journal_.active())
+        return;
+    const int64_t now = nowMs();
+    if (checkpointed_ && now - last_checkpoint_ms_ < kCheckpointMs)
+        return;
+    const bool first = !checkpointed_;
+    checkpointed_ = true;
+    last_checkpoint_ms_ = now;
+    // The samples first: the journal names only samples that are in the file.
+    if (file_.flush() != 0 || !journal_.flush())
+        return;
+    // The disk is asked to keep them from the second time on, so a file of
+    // less than a second never waits for it.
+    if (first)
+        return;
+    if (!media_sync_)
+        media_sync_ = std::make_shared<kvrec::SyncHandle>(file_.fd());
+    if (!journal_sync_)
+        journal_sync_ = std::make_shared<kvrec::SyncHandle>(journal_.fd());
+    kvrec::requestSync(media_sync_);
+    kvrec::requestSync(journal_sync_);
 }
 
 void mp4_muxer::delete_tree()
@@ -288,6 +364,7 @@ int mp4_muxer::WriteFrame(void *frame, int &)
         std::memcpy(record + 40, rec + 40, size_t(std::min<uint32_t>(reinterpret_cast<const KvFrameHead *>(rec)->FrameSize, 8)));
         rc = write_sample(payload, len, record, head->time_stamp, head->frame_type, head->encode_type);
     }
+    checkpoint();
     return rc;
 }
 
@@ -313,12 +390,14 @@ int mp4_muxer::write_sample(const uint8_t *data, int len, const uint8_t *record,
         if (trak->extradata.empty() && type == 'I' && kvframe::isVideoNalCodec(codec)) {
             trak->extradata.assign(kExtradataSize, 0);
             std::memcpy(trak->extradata.data(), data, std::min<size_t>(kExtradataSize, size_t(len)));
+            journal_.add_extradata(trak->trak_type, trak->extradata);
         }
     } else {
         trak = atom_trak_audio_;
         if (trak->extradata.empty() && codec == 10) {
             trak->extradata.assign(kExtradataSize, 0);
             std::memcpy(trak->extradata.data(), data, std::min<size_t>(kExtradataSize, size_t(len)));
+            journal_.add_extradata(trak->trak_type, trak->extradata);
         }
         if (codec == 10 && len >= 7 && data[0] == 0xFF && (data[1] & 0xF0) == 0xF0) {
             data += 7;
@@ -328,8 +407,19 @@ int mp4_muxer::write_sample(const uint8_t *data, int len, const uint8_t *record,
             ok = false;
         written = uint32_t(len);
     }
-    trak->update_samle_info(uint64_t(position), written, type == 'I' || type == 'A', time, 0);
+    const bool key = type == 'I' || type == 'A';
+    trak->update_samle_info(uint64_t(position), written, key, time, 0);
     trak->extra_data.insert(trak->extra_data.end(), record, record + kMuxRecordLen);
+    if (journal_.active()) {
+        mp4_journal_sample j;
+        j.kind = trak->trak_type;
+        j.position = uint64_t(position);
+        j.size = written;
+        j.key = key;
+        j.time_us = time;
+        std::memcpy(j.record, record, kMuxRecordLen);
+        journal_.add_sample(j);
+    }
     return ok && !file_.failed() ? 0 : -1;
 }
 
@@ -429,7 +519,7 @@ bool mp4_muxer::write_moov()
     return !file_.failed();
 }
 
-bool mp4_muxer::keep_written_part()
+bool mp4_muxer::keep_written_part(int64_t cap)
 {
     const int64_t onDisk = file_.abandon_unwritten();
     if (onDisk < 0 || !mdat_)
@@ -443,7 +533,9 @@ bool mp4_muxer::keep_written_part()
     const int64_t reported = file_.block_size();
     const int64_t block = reported > 0 ? reported : 4096;
     const auto blocks = [block](int64_t bytes) { return (bytes + block - 1) / block * block; };
-    const int64_t budget = blocks(onDisk) + std::max<int64_t>(file_.free_space(), 0) - block;
+    int64_t budget = blocks(onDisk) + std::max<int64_t>(file_.free_space(), 0) - block;
+    if (cap >= 0)
+        budget = std::min(budget, cap);
     atom_trak *tracks[2] = {atom_trak_video_, atom_trak_audio_};
     // The media data begin behind the free box and the mdat header.
     const uint64_t dataStart = mdat_->get_file_offset() + 16;
@@ -521,6 +613,52 @@ bool mp4_muxer::write_free_tag()
     return true;
 }
 
+bool mp4_muxer::finish_file()
+{
+    // The media data go out first; when they did not all fit, or the index
+    // would not fit behind them, the file keeps what fits whole.
+    prepare_index();
+    bool lost = file_.flush() != 0;
+    const int64_t space = file_.free_space();
+    if (lost || (space >= 0 && space < int64_t(index_bytes()) + std::max<int64_t>(file_.block_size(), kDefaultBlock)))
+        lost = keep_written_part() || lost;
+    const int64_t reported = file_.block_size();
+    const int64_t block = reported > 0 ? reported : kDefaultBlock;
+    for (int round = 0;; ++round) {
+        if (empty_)
+            return false;
+        const int64_t mediaEnd = file_.ftell();
+        uint64_t total = 0;
+        for (atom_trak *t : {atom_trak_video_, atom_trak_audio_})
+            if (t)
+                total += t->total_bytes;
+        // moov, then the mdat size (known only now), then the free tag with
+        // every sample's head: a file without the tag loses its frames' times.
+        if (write_moov() && mdat_->update_file_size(total) && write_free_tag() && file_.flush() == 0)
+            return !lost;
+        if (round == kIndexFitRounds)
+            return false;
+        // The file system took less than it said it had free (its own
+        // bookkeeping, a size limit): the index goes behind fewer samples,
+        // within what the file could reach.
+        lost = true;
+        const int64_t reached = file_.abandon_unwritten();
+        file_.truncate(mediaEnd);
+        if (moov_)
+            moov_->clear_written();
+        keep_written_part(reached < 0 ? -1 : std::max<int64_t>(0, reached - round * block));
+    }
+}
+
+bool mp4_muxer::kept_range(uint64_t &first_us, uint64_t &last_us) const
+{
+    if (!kept_)
+        return false;
+    first_us = kept_first_us_;
+    last_us = kept_last_us_;
+    return true;
+}
+
 int mp4_muxer::close()
 {
     if (!file_.is_open()) {
@@ -528,32 +666,115 @@ int mp4_muxer::close()
         return 0;
     }
     bool ok = true;
+    kept_ = false;
     if (root_) {
-        // The media data go out first; when they did not all fit, or the
-        // index would not fit behind them, the file keeps what fits whole.
-        prepare_index();
-        bool lost = file_.flush() != 0;
-        const int64_t space = file_.free_space();
-        if (lost || (space >= 0 && space < int64_t(index_bytes()) + std::max<int64_t>(file_.block_size(), 4096)))
-            lost = keep_written_part() || lost;
-        if (!empty_) {
-            uint64_t total = 0;
-            if (atom_trak_video_)
-                total += atom_trak_video_->total_bytes;
-            if (atom_trak_audio_)
-                total += atom_trak_audio_->total_bytes;
-            ok = write_moov() && !lost;
-            // The mdat size is known only now.
-            ok = mdat_->update_file_size(total) && ok;
-            ok = ok && write_free_tag();
-        } else {
-            ok = false;
+        ok = finish_file();
+        for (atom_trak *t : {atom_trak_video_, atom_trak_audio_}) {
+            if (empty_ || !t || t->samples.empty())
+                continue;
+            const uint64_t first = t->samples.front().time_us;
+            const uint64_t last = t->samples.back().time_us;
+            kept_first_us_ = kept_ ? std::min(kept_first_us_, first) : first;
+            kept_last_us_ = kept_ ? std::max(kept_last_us_, last) : last;
+            kept_ = true;
         }
     }
     empty_ = false;
+    // A recording long enough to have been synced is on disk before its
+    // journal goes: a power loss right after the close still finds the one or the other.
+    if (media_sync_ && file_.flush() == 0)
+        ::fdatasync(file_.fd());
     const int rc = file_.close();
+    journal_.remove();
+    media_sync_.reset();
+    journal_sync_.reset();
     delete_tree();
     next_trak_id_ = 1;
     is_h264_ = is_h265_ = is_mjpeg_ = false;
     return ok && rc == 0 ? 0 : -1;
+}
+
+int mp4_muxer::recover(const char *path, uint64_t *first_us, uint64_t *last_us)
+{
+    if (!path)
+        return kRecoverFailed;
+    const std::string journal = mp4_journal::path_for(path);
+    mp4_journal_contents j;
+    if (!mp4_journal::read(journal, j))
+        return kNothingToRecover;
+    // A writer stopped between its close and the journal's removal left a
+    // finished file: it stays as it is.
+    {
+        ::mp4_demuxer finished;
+        if (finished.open(path) == 0) {
+            ::unlink(journal.c_str());
+            return kNothingToRecover;
+        }
+    }
+    mp4_muxer m;
+    if (m.file_.open_existing(path) != 0)
+        return kRecoverFailed;
+    m.path_ = path;
+    m.journal_.adopt(path);
+    const int64_t size = m.file_.size();
+    m.root_ = new atom_basic(m.file_, nullptr);
+    for (const mp4_journal_track &t : j.tracks) {
+        if (t.kind != kTrakVideo || m.atom_trak_video_)
+            continue;
+        m.is_h264_ = t.entry == 1;
+        m.is_h265_ = t.entry == 2;
+        m.is_mjpeg_ = t.entry == 3;
+    }
+    auto *ftyp = new atom_ftyp(m.file_, &m);
+    ftyp->mark_written(0);
+    m.root_->add_child_atom(ftyp);
+    m.mdat_ = new atom_mdat(m.file_);
+    m.mdat_->mark_written(j.mdat_offset);
+    m.root_->add_child_atom(m.mdat_);
+    for (const mp4_journal_track &t : j.tracks) {
+        atom_trak *&slot = t.kind == kTrakVideo ? m.atom_trak_video_ : m.atom_trak_audio_;
+        if ((t.kind != kTrakVideo && t.kind != kTrakAudio) || slot)
+            continue;
+        slot = new atom_trak(m.file_, t.kind, t.codec, t.timescale, t.a, t.b, &m);
+        slot->frame_rate = t.frame_rate;
+        slot->extradata = t.extradata;
+        m.add_trak(slot);
+    }
+    // Each track keeps its samples up to the first that is not whole in the file.
+    const uint64_t dataStart = j.mdat_offset + 16;
+    bool ended[2] = {false, false};
+    uint64_t cut = dataStart;
+    for (const mp4_journal_sample &s : j.samples) {
+        atom_trak *t = s.kind == kTrakVideo ? m.atom_trak_video_ : s.kind == kTrakAudio ? m.atom_trak_audio_ : nullptr;
+        if (!t || ended[s.kind])
+            continue;
+        if (!j.has_header || s.position < dataStart || size < 0 || s.position + s.size > uint64_t(size)) {
+            ended[s.kind] = true;
+            continue;
+        }
+        t->update_samle_info(s.position, s.size, s.key, s.time_us, 0);
+        t->extra_data.insert(t->extra_data.end(), s.record, s.record + kMuxRecordLen);
+        cut = std::max<uint64_t>(cut, s.position + s.size);
+    }
+    const bool any = (m.atom_trak_video_ && !m.atom_trak_video_->samples.empty())
+                     || (m.atom_trak_audio_ && !m.atom_trak_audio_->samples.empty());
+    if (!any) {
+        // Nothing whole reached the disk: the file is left as an empty one.
+        m.file_.truncate(0);
+        m.delete_tree();
+        m.file_.close();
+        m.journal_.remove();
+        return kNothingKept;
+    }
+    m.file_.truncate(int64_t(cut));
+    m.close();
+    uint64_t first = 0;
+    uint64_t last = 0;
+    if (!m.kept_range(first, last))
+        return kNothingKept;
+    if (first_us)
+        *first_us = first;
+    if (last_us)
+        *last_us = last;
+    return kRecovered;
 }

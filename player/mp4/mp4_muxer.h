@@ -2,16 +2,26 @@
 // Writes frame records into a plain (unfragmented) MP4 file: media data first,
 // moov at close, then a "free" tag that keeps every frame's 40-byte head.
 //
-// A writer that is killed before close leaves no moov: the media data are on
-// disk but no MP4 reader can locate them, and the file is lost for playback.
+// moov exists only once the file is closed, so a writer that never closes
+// (a crash, a kill, a power loss) would leave media data that no reader can
+// locate. While it writes, the muxer therefore puts its samples on disk at
+// least once a second with a journal of them beside the file
+// (mp4_journal), and recover() finishes such a file later exactly as close
+// would have finished it with those samples.
 #include "mp4_atoms.h"
+#include "mp4_journal.h"
 #include "mp4file.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct g726_state_s;
+namespace kvrec {
+class SyncHandle;
+}
 
 class mp4_muxer {
 public:
@@ -25,6 +35,20 @@ public:
     int WriteFrame(void *frame, int &size);
     // 0, or -1 when finishing the file failed (full disk, short write).
     int close();
+    // A write to the file failed (a full disk): it takes nothing more.
+    bool file_failed() const { return file_.failed(); }
+    // After close: the times (µs) of the first and the last sample the file
+    // kept; false when it kept none.
+    bool kept_range(uint64_t &first_us, uint64_t &last_us) const;
+
+    // Finishes a file whose writer stopped before close from its journal.
+    enum RecoverResult { kRecovered = 0, kNothingToRecover = 1, kNothingKept = 2, kRecoverFailed = -1 };
+    static int recover(const char *path, uint64_t *first_us = nullptr, uint64_t *last_us = nullptr);
+
+    // How often the samples written reach the disk with their journal; the
+    // clock gives milliseconds and can be replaced (null: the steady clock).
+    static constexpr int64_t kCheckpointMs = 1000;
+    static void set_clock(std::function<int64_t()> now_ms);
 
     // What the boxes ask of their muxer.
     uint32_t next_trak_id() const { return next_trak_id_; }
@@ -50,10 +74,18 @@ private:
     bool write_moov();
     // A write failed (a full disk): keeps the samples that reached the disk
     // whole, less room for the index, and cuts the file behind them; true
-    // when samples were dropped.
-    bool keep_written_part();
+    // when samples were dropped. `cap` (when not negative) bounds the bytes
+    // the file may take, below what the file system reports free.
+    bool keep_written_part(int64_t cap = -1);
     bool write_free_tag();
+    // The index behind the media data, the mdat size and the free tag; false
+    // when the file could not take them (a full disk) or kept no sample.
+    bool finish_file();
     void delete_tree();
+    // Puts what was written on disk with its journal when the interval has
+    // passed (always for the first sample).
+    void checkpoint();
+    void journal_track(const atom_trak *t);
 
     mp4file file_;
     // The box tree owns every box; the pointers below point into it.
@@ -74,4 +106,14 @@ private:
     std::vector<uint8_t> pcm_buffer_;
     std::vector<uint8_t> convert_buffer_;
     std::vector<uint8_t> scratch_;
+
+    std::string path_;
+    mp4_journal journal_;
+    int64_t last_checkpoint_ms_ = 0;
+    bool checkpointed_ = false;
+    std::shared_ptr<kvrec::SyncHandle> media_sync_;
+    std::shared_ptr<kvrec::SyncHandle> journal_sync_;
+    bool kept_ = false;
+    uint64_t kept_first_us_ = 0;
+    uint64_t kept_last_us_ = 0;
 };

@@ -27,6 +27,17 @@ mp4file::~mp4file()
     close();
 }
 
+namespace {
+int openError()
+{
+    if (errno == ENOENT)
+        return -2;
+    if (errno == EACCES)
+        return -3;
+    return -1;
+}
+} // namespace
+
 int mp4file::open(const char *path, bool read)
 {
     close();
@@ -34,18 +45,31 @@ int mp4file::open(const char *path, bool read)
     if (!path)
         return -1;
     file_ = std::fopen(path, read ? "rb" : "wb");
-    if (!file_) {
-        if (errno == ENOENT)
-            return -2;
-        if (errno == EACCES)
-            return -3;
-        return -1;
-    }
+    if (!file_)
+        return openError();
     // Writes leave the own cache in whole blocks: without a second buffer in
     // the stream, what a failed write left behind is exactly what is on disk.
     if (!read)
         std::setvbuf(file_, nullptr, _IONBF, 0);
     return 0;
+}
+
+int mp4file::open_existing(const char *path)
+{
+    close();
+    failed_ = false;
+    if (!path)
+        return -1;
+    file_ = std::fopen(path, "r+b");
+    if (!file_)
+        return openError();
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    return 0;
+}
+
+int mp4file::fd() const
+{
+    return file_ ? fileno(file_) : -1;
 }
 
 int64_t mp4file::abandon_unwritten()

@@ -182,6 +182,9 @@ public:
     mp4file &operator=(const mp4file &) = delete;
 
     int open(const char *path, bool read);
+    // Opens a file written before for writing on (nothing is cut); 0 or the
+    // codes of open.
+    int open_existing(const char *path);
     int close();
     int flush();
     int read(void *buf, size_t n);       // 1 when all n bytes were read, else 0
@@ -190,6 +193,8 @@ public:
     int fseek(int64_t offset, int whence);
     int64_t size();
     bool is_open() const { return file_ != nullptr; }
+    // The descriptor of the open file, -1 when closed.
+    int fd() const;
     bool failed() const { return failed_; }
     // After a failed write: drops what is still cached, clears the failure
     // and returns how many bytes the file holds on disk (-1 when unknown).

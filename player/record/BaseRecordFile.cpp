@@ -2,7 +2,9 @@
 
 #include "KvAVIRecordFile.h"
 #include "KvPrivateRecordFile.h"
+#include "avilib.h"
 #include "../mp4/KvMP4RecordFile.h"
+#include "../mp4/mp4_muxer.h"
 
 #include <cassert>
 #include <cstring>
@@ -32,6 +34,37 @@ std::unique_ptr<CBaseRecordFile> CBaseRecordFile::CreateForPath(const char *path
     if (std::strncmp(dot + 1, "mp4", 3) == 0)
         return std::make_unique<CKvMP4RecordFile>();
     return std::make_unique<CKvPrivateRecordFile>();
+}
+
+int CBaseRecordFile::RepairUnfinished(const char *path)
+{
+    const char *dot = ExtensionOf(path);
+    if (!dot)
+        return kRepairFailed;
+    if (std::strncmp(dot + 1, "mp4", 3) == 0) {
+        switch (mp4_muxer::recover(path)) {
+        case mp4_muxer::kRecovered: return kRepaired;
+        case mp4_muxer::kNothingToRecover: return kNothingToRepair;
+        case mp4_muxer::kNothingKept: return kNothingKept;
+        default: return kRepairFailed;
+        }
+    }
+    if (std::strncmp(dot + 1, "avi", 3) == 0) {
+        // Only a file without its index is changed.
+        FILE *f = std::fopen(path, "rb");
+        uint8_t head[48] = {};
+        const bool read = f && std::fread(head, sizeof head, 1, f) == 1;
+        if (f)
+            std::fclose(f);
+        if (!read)
+            return kRepairFailed;
+        // The main header's flags (AVIF_HASINDEX) are set once the index is written.
+        constexpr uint8_t kAviHasIndex = 0x10;
+        if (head[44] & kAviHasIndex)
+            return kNothingToRepair;
+        return AVI_repair(path) == 0 ? kRepaired : kRepairFailed;
+    }
+    return kNothingToRepair;
 }
 
 int CBaseRecordFile::Open(const char *path, bool read, const char *, bool, const void *backupInfo, bool, int,

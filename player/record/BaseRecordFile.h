@@ -98,6 +98,13 @@ public:
     // name is none ("pictures.d/shot" has no extension).
     static const char *ExtensionOf(const char *path);
 
+    // Finishes a record file whose writer stopped before closing it (a
+    // crash, a kill, a power loss), so that players read what reached the
+    // disk: an MP4 gets its index from its journal, an AVI its index from its
+    // chunks; a private file needs nothing (its reader walks the frames).
+    enum RepairResult { kRepaired = 0, kNothingToRepair = 1, kNothingKept = 2, kRepairFailed = -1 };
+    static int RepairUnfinished(const char *path);
+
 protected:
     int Read(void *buf, size_t len);
     int Write(const void *buf, size_t len);

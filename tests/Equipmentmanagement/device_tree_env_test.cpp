@@ -148,11 +148,11 @@ TEST_F(DeviceTreeEnvTest, the_group_tip_names_the_devices_login_status_and_chann
     device->m_connectStatus = 1;
     const QModelIndex groupIndex = tree.getModelIndex(group);
     EXPECT_EQ(tree.data(groupIndex, Qt::ToolTipRole).toString(),
-              QStringLiteral("front\n") + T(566) + T(1185) + QLatin1Char('\n') + T(722) + T(68));
+              QStringLiteral("front\n") + T(566) + QLatin1Char(' ') + T(1185) + QLatin1Char('\n') + T(722) + QLatin1Char(' ') + T(68));
     device->m_loginType = 3; // a P2P kind
     device->m_connectStatus = 0;
     EXPECT_EQ(tree.data(groupIndex, Qt::ToolTipRole).toString(),
-              QStringLiteral("front\n") + T(566) + T(1184) + QLatin1Char('\n') + T(722) + T(66));
+              QStringLiteral("front\n") + T(566) + QLatin1Char(' ') + T(1184) + QLatin1Char('\n') + T(722) + QLatin1Char(' ') + T(66));
 
     // Until the device tells its limit the editor takes 31 characters; then the device's.
     EXPECT_EQ(tree.data(channelIndex(), kvTree::NameLimitRole).toInt(), 31);

@@ -5,6 +5,7 @@
 #include "KvDevUpgradeDelegate.h"
 #include "KvDevUpgradeModel.h"
 #include "KvDevUpgradeWidget.h"
+#include "KvClientStyleSheet.h"
 #include "KvFileDialog.h"
 #include "KvSubDevInfo.h"
 #include "KvTestSupport.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -22,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -200,6 +204,16 @@ TEST_F(SwitchPageTest, port_reply_builds_rows_from_the_topology_records)
     page.show();
     QCoreApplication::processEvents();
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/switch_upgrade_page.png"));
+    {
+        const kvtest::ClientStyleSheet style;
+        page.grab().save(kvtest::pictureDir() + QStringLiteral("/switch_upgrade_page_client_style.png"));
+    }
+    // Columns 0 to 6 take their set widths, none below the header's smallest
+    // section; the status column takes the rest.
+    const int widths[] = {20, 30, 200, 110, 100, 250, 100};
+    const int smallest = page.m_tableview->horizontalHeader()->minimumSectionSize();
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(page.m_tableview->columnWidth(c), std::max(widths[c], smallest)) << c;
 }
 
 // The topology is asked for the switch's own ports: its channel count, not the

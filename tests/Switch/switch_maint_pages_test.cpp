@@ -21,6 +21,8 @@
 #include "kvSwitchBtn.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QProcess>
@@ -400,6 +402,51 @@ TEST_F(SwitchPages, the_firmware_file_is_read_whole_in_pieces_and_one_too_large_
     ASSERT_FALSE(progress->text().isEmpty());
     EXPECT_TRUE(progress->text().at(0).isUpper()) << progress->text().toStdString();
     savePagePicture(&page, QStringLiteral("system"));
+}
+
+// The same path chosen again keeps the bytes already read while the file is
+// unchanged; a file replaced under the same name (another time or size) is
+// read again, or the switch would get the old firmware the operator replaced.
+TEST_F(SwitchPages, a_firmware_file_chosen_again_is_read_again_only_when_it_changed)
+{
+    QTemporaryDir dir;
+    kvRemoteSwitchSettingSysMain page;
+    const QString path = dir.filePath(QStringLiteral("switch.sw"));
+    const QDateTime first = QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0));
+    const auto writeFile = [&path](const QByteArray &bytes, const QDateTime &when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+        f.close();
+    };
+    KvFileDialog::setDialogRunner([path](KvMacFileDialog *d) {
+        d->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    struct Step {
+        const char *name;
+        QByteArray written;
+        QDateTime modified;
+        QByteArray held;
+    };
+    const Step steps[] = {
+        {"first choice", QByteArray(1500, 'a'), first, QByteArray(1500, 'a')},
+        {"same size and time: the bytes read stay", QByteArray(1500, 'b'), first, QByteArray(1500, 'a')},
+        {"same size, later time", QByteArray(1500, 'c'), first.addSecs(60), QByteArray(1500, 'c')},
+        {"other size, same time", QByteArray(1200, 'd'), first.addSecs(60), QByteArray(1200, 'd')},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NO_FATAL_FAILURE(writeFile(step.written, step.modified));
+        page.onOpenFileClicked();
+        EXPECT_EQ(page.m_pLinePath->text(), path);
+        EXPECT_EQ(page.upgradeFileName, QStringLiteral("switch.sw"));
+        EXPECT_EQ(page.upgradeFileData, step.held);
+        EXPECT_EQ(page.upgradeFileSize, step.held.size());
+    }
+    KvFileDialog::setDialogRunner(nullptr);
 }
 
 TEST_F(SwitchPages, the_tab_button_clicks_on_a_left_release_only_and_selects_without_repaint_when_unchanged)

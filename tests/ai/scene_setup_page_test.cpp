@@ -208,20 +208,25 @@ TEST_F(SetupPage, a_reply_fills_tables_and_controls_without_control_signals)
     ASSERT_TRUE(page->grab().save(kvtest::pictureDir() + "/scene_setup_page.png"));
 }
 
-// A dwell time the spin box cannot show is kept as the box shows it, so
-// Apply sends what the operator sees instead of refusing it.
-TEST_F(SetupPage, dwell_time_outside_the_box_range_is_kept_as_shown)
+// A dwell time the spin box cannot show is shown clamped, but the page keeps
+// the device's value: Apply refuses it until the operator changes a control.
+TEST_F(SetupPage, dwell_time_outside_the_box_range_is_refused_until_changed)
 {
     page->setCurDevice(addDevice(1, "nvr"));
     for (int seq : {0, 70000}) {
         QJsonObject data = configData();
         data.insert("ad_seqTime", seq);
         load(data);
-        const int shown = page->seqTimeBox()->value();
-        EXPECT_EQ(shown, seq == 0 ? 3 : 65535);
-        EXPECT_EQ(page->advertising().seqTime, shown);
+        EXPECT_EQ(page->seqTimeBox()->value(), seq == 0 ? 3 : 65535);
+        EXPECT_EQ(page->advertising().seqTime, seq);
         messages.clear();
         QSignalSpy types(page.get(), &kvSceneSetup::setgroupType);
+        page->saveCCSetup();
+        EXPECT_EQ(messageTexts(), QStringList{aitest::T(2579)}) << seq;
+        EXPECT_EQ(types.count(), 0) << seq;
+        // A change of the box makes its value the page's.
+        page->seqTimeBox()->setValue(10);
+        messages.clear();
         page->saveCCSetup();
         EXPECT_TRUE(messages.empty()) << seq;
         EXPECT_EQ(types.count(), 1) << seq;

@@ -242,7 +242,10 @@ TEST_F(SceneViewPeer, a_map_round_trip_keeps_the_recorders_positions_and_drops_f
     EXPECT_EQ(cams[1].toObject(), (QJsonObject{{"ChnId", 1}, {"XPos", 12}, {"YPos", 88}}));
 }
 
-TEST_F(SceneViewPeer, a_map_without_a_reference_frame_takes_the_pictures_size)
+// Without a reference frame the cameras are drawn in the picture's pixels,
+// so that they neither all sit in the corner nor go back at 0; the update
+// sends the reference frame back as the recorder sent it (a missing one as 0).
+TEST_F(SceneViewPeer, a_map_without_a_reference_frame_is_drawn_in_the_pictures_size_and_sent_back_as_received)
 {
     open(walkScene(QJsonArray{}, mapOf(sceneview::pngOf(640, 360, Qt::darkBlue), QJsonValue::Undefined, 0,
                                        QJsonArray{cam(0, 320, 180)})));
@@ -253,9 +256,12 @@ TEST_F(SceneViewPeer, a_map_without_a_reference_frame_takes_the_pictures_size)
     view->groupMap()->editButton()->click();
     ASSERT_NO_FATAL_FAILURE(leaveEditAndWaitForSet());
     const QJsonObject sent = lastBody("94");
-    EXPECT_EQ(sent.value("RefWidth").toInt(), 640);
-    EXPECT_EQ(sent.value("RefHeight").toInt(), 360);
-    EXPECT_EQ(sent.value("CamPos").toArray()[0].toObject().value("XPos").toDouble(), 320);
+    ASSERT_TRUE(sent.contains("RefWidth"));
+    EXPECT_EQ(sent.value("RefWidth").toInt(-1), 0);
+    EXPECT_EQ(sent.value("RefHeight").toInt(-1), 0);
+    const QJsonObject back = sent.value("CamPos").toArray()[0].toObject();
+    EXPECT_EQ(back.value("XPos").toDouble(), 320);
+    EXPECT_EQ(back.value("YPos").toDouble(), 180);
 }
 
 TEST_F(SceneViewPeer, a_hot_spot_dragged_in_edit_mode_is_saved_without_the_picture_and_read_back_where_dropped)

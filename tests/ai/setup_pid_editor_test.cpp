@@ -206,7 +206,8 @@ TEST_F(PidEditorTest, a_concave_zone_shows_the_notice_above_the_picture)
 
 // The notice stands on the page's own background, so it is written in the
 // page's text colour: black on the plain light page, light on the client's
-// dark theme and on the edition with light label texts.
+// dark theme and on the edition with light label texts. In black on the dark
+// theme it would be lost, and a rule saved as zeros would go without a word.
 TEST_F(PidEditorTest, the_concave_zone_notice_is_written_in_the_text_colour_of_the_page)
 {
     constexpr int kNoticeContrast = 100;

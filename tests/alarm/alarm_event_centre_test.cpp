@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,6 +37,9 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -617,6 +621,13 @@ TEST_F(AlarmEventCentreTest, compact_view_shows_only_the_table)
     page->setWidgetShow(true);
     EXPECT_TRUE(page->batchButton()->isVisible());
     EXPECT_FALSE(page->table()->isColumnHidden(KvAlarmEventModel::ProcessedColumn));
+    // The set widths of the columns before the last, which takes the rest; a
+    // width below the header's smallest section takes that smallest one.
+    const int widths[] = {10, 100, 230, 150, 260, 130, 130, 110};
+    const int smallest = page->table()->horizontalHeader()->minimumSectionSize();
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        EXPECT_EQ(page->table()->columnWidth(c), std::max(widths[c], smallest)) << c;
+    EXPECT_EQ(page->table()->columnWidth(1), 100);
 }
 
 TEST_F(AlarmEventCentreTest, picture_cells_open_the_viewer_in_the_compact_view_only)

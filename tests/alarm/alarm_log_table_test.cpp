@@ -327,7 +327,7 @@ protected:
         QFile f(dir.path() + "/lang.xml");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QByteArray xml = "<strings>";
-        for (int i = 0; i < 3500; ++i)
+        for (int i = 0; i < 3900; ++i)
             xml += "<string>" + (i == 1 ? QByteArray("Alarm") : "t" + QByteArray::number(i)) + "</string>";
         f.write(xml + "</strings>");
         f.close();
@@ -349,7 +349,7 @@ TEST_F(AlarmLogTexts, type_and_content_texts_with_the_language_suffix)
         {0, 1, QString(), QString()},        {2, 1, QString(), "t305"},     {4, 1, "t661", "t306"},
         {7, 1, QString(), QString()},        {23, 1, "t1133", "t407"},      {36, 1, "t1133", "t3123"},
         {40, 1, "t1143", "t371"},            {44, 1, "t1720 Alarm", "t1720 alarm"},
-        {45, 1, "t2481 Alarm", "t2481 alarm"},
+        {45, 1, "t2481 Alarm", "t2481 alarm"},      {58, 1, "t3862 Alarm", "t3862 alarm"},
         {45, 2, "t2481Alarm", "t2481Alarm"}, {45, 65536, "t2481Alarm", "t2481Alarm"},
         {68, 1, "t2632 Alarm", "t2641 alarm"}, {69, 1, "t2630", "t2630"}, {73, 1, "t2678", "t2678"},
         {74, 1, QString(), QString()},       {255, 1, QString(), QString()},

@@ -297,18 +297,22 @@ TEST_F(AlarmRecordTest, failed_start_shows_text_7_marks_the_row_and_closes_the_s
 }
 
 // The player's status of a running segment: a file that stops taking data is
-// told apart from one that was never made, once per segment.
+// told apart from one that was never made, once per segment. A file that
+// stops taking data (a full disk) ends its segment at once, as its text says,
+// and is indexed with what it holds.
 TEST_F(AlarmRecordTest, a_segment_whose_file_fails_is_told_once_with_the_fitting_text)
 {
     struct Case {
         const char *status;
         int text;
+        bool ends;
     };
-    const Case cases[] = {{"file write failed", KvAlarmRecorder::kRecordWriteFailedText},
-                          {"file create failed", KvAlarmRecorder::kRecordFailedText}};
+    const Case cases[] = {{"file write failed", KvAlarmRecorder::kRecordWriteFailedText, true},
+                          {"file create failed", KvAlarmRecorder::kRecordFailedText, false}};
     for (const Case &c : cases) {
         recorder = makeRecorder();
         fake.notices.clear();
+        fake.closed.clear();
         auto r = row();
         recorder->processAlarmRecord(&node, r.get());
         ASSERT_TRUE(recorder->isRecording(&node)) << c.status;
@@ -319,6 +323,11 @@ TEST_F(AlarmRecordTest, a_segment_whose_file_fails_is_told_once_with_the_fitting
                                                                           reinterpret_cast<void *>(quintptr(70))));
         QCoreApplication::processEvents();
         EXPECT_EQ(fake.notices, QList<int>{c.text}) << c.status;
+        EXPECT_EQ(recorder->isRecording(&node), !c.ends) << c.status;
+        EXPECT_EQ(fake.closed.isEmpty(), !c.ends) << c.status;
+        if (c.ends) {
+            EXPECT_EQ(index.openRecordCount(), 0);
+        }
     }
 }
 

@@ -2,12 +2,15 @@
 // and its restart request closes the client onto a staged import.
 #include "KvAppLocalConfig.h"
 #include "KvClock.h"
+#include "KvDbExportFile.h"
 #include "MainWindow.h"
 #include "ShellTestInstall.h"
 #include "Widget_Config.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,13 +30,21 @@ TEST_F(LocalConfigShell, page_eleven_is_the_window_and_its_restart_installs_the_
     const QString folder = QFileInfo(KvAppSettings::instance()->fileName()).absolutePath() + "/sqldatabase";
     QDir().mkpath(folder);
     for (const auto &f : {std::make_pair(QStringLiteral("/base.db"), QByteArray("current")),
-                          std::make_pair(QStringLiteral("/newbase.db"), QByteArray("imported")),
-                          std::make_pair(QStringLiteral("/Alarm.db"), QByteArray("current alarm")),
-                          std::make_pair(QStringLiteral("/newAlarm.db"), QByteArray("imported alarm"))}) {
+                          std::make_pair(QStringLiteral("/Alarm.db"), QByteArray("current alarm"))}) {
         QFile file(folder + f.first);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(f.second);
     }
+    // An export imported in this run waits for its restart.
+    QTemporaryDir out;
+    kvdbexport::Contents contents;
+    contents.base = {true, QByteArray("imported")};
+    contents.alarm = {true, QByteArray("imported alarm")};
+    const QString exported = out.filePath(QStringLiteral("base.bin"));
+    ASSERT_TRUE(kvdbexport::writeExport(exported, contents, QStringLiteral("4711080")));
+    ASSERT_EQ(kvdbexport::importExport(exported, QStringLiteral("4711080"),
+                                       kvdbexport::Installation(QFileInfo(folder).absolutePath())),
+              kvdbexport::ImportResult::Staged);
     MainWindow window;
     window.showMaxReq();
     window.openSubWindow(11, true);

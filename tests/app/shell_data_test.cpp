@@ -1,5 +1,6 @@
 #include "DiskThreadWrap.h"
 #include "KvShellFiles.h"
+#include "KvKillDuringWrite.h"
 #include "KvTestSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
@@ -288,6 +289,48 @@ TEST(WindowStatusFile, each_write_replaces_the_whole_file)
     KvWindowStatusFile::saveWidgetsStatus(path, {w, w, w}, false);
     KvWindowStatusFile::saveWidgetsStatus(path, {w}, false);
     EXPECT_EQ(KvWindowStatusFile::readWidgetsStatus(path).size(), 1);
+}
+
+// The close writes its state whole whatever moment a kill comes: a child
+// writes two states in turn until it is killed, and the file is then one of
+// the two, byte for byte, and the next write leaves nothing of the cut one.
+TEST(WindowStatusFile, a_kill_during_a_write_leaves_the_old_or_the_new_file_whole)
+{
+    constexpr int kRounds = 24;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statusConfig.ini");
+    auto state = [](int views) {
+        WindowStatus w;
+        w.isMainWindow = true;
+        w.windowGeometry = QRect(10, 20, 1280, 800);
+        for (int v = 0; v < views; ++v) {
+            ViewStatus view;
+            view.viewType = 1;
+            view.mainViewName = QStringLiteral("View %1").arg(v);
+            MainViewStatus layout;
+            layout.screenIndex = v % 20;
+            for (int s = 0; s < 16; ++s)
+                layout.streams << StreamStatus{qint64(v) * 100 + s, s, s == 0, 0};
+            view.mainViews << layout;
+            w.views << view;
+        }
+        return QList<WindowStatus>{w};
+    };
+    const QList<WindowStatus> states[] = {state(30), state(5)};
+    QByteArray bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        KvWindowStatusFile::saveWidgetsStatus(path, states[i], false);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes[i] = f.readAll();
+        ASSERT_FALSE(bytes[i].isEmpty());
+    }
+    const QString failed = kvtest::killDuringWrites(
+        path, kRounds, [&](int i) { KvWindowStatusFile::saveWidgetsStatus(path, states[i % 2], false); },
+        [&](const QByteArray &found) { return found == bytes[0] || found == bytes[1]; });
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    KvWindowStatusFile::saveWidgetsStatus(path, states[1], false);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"statusConfig.ini"});
 }
 
 TEST(WindowStatusFile, direct_login_updates_only_the_main_window_records)

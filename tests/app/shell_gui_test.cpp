@@ -5,6 +5,7 @@
 #include "KvClientStyleSheet.h"
 #include "KvClock.h"
 #include "KvCloseFlash.h"
+#include "KvCutRecordings.h"
 #include "KvShellWidgets.h"
 #include "KvHomepage.h"
 #include "KvCustomEvent.h"
@@ -20,10 +21,12 @@
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "KvWindBase.h"
+#include "KvDbExportFile.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
 #include "Dialog_Alarm.h"
 #include "Dialog_Base.h"
+#include "Widget_DialogBase.h"
 #include "KvDialogRunner.h"
 #include "DeviceIteminfo.h"
 #include "Model_MsgHelper.h"
@@ -38,6 +41,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QDesktopWidget>
 #include <QCheckBox>
 #include <QDataStream>
@@ -507,6 +511,45 @@ TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
     ASSERT_TRUE(ran);
     EXPECT_TRUE(closeShown);
     EXPECT_TRUE(stillOpenAfterEscape);
+}
+
+// The start-up notice of the recordings a killed run left and the next
+// start recovered: a box the operator closes, naming every file whole.
+TEST_F(Shell, the_recovered_recordings_notice_names_each_file_whole)
+{
+    QStringList paths;
+    for (int i = 1; i <= 10; ++i)
+        paths << QStringLiteral("/records/20240305/%1_Camera %1_2024030508%2.mp4").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+    const QString text = kvcutrec::message(paths);
+    bool ran = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ran = true;
+        dialog->show();
+        QCoreApplication::processEvents();
+        savePicture(dialog, QStringLiteral("recovered_recordings_notice.png"));
+        auto *box = dialog->findChild<Widget_ConfirmBox *>();
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return -1;
+        QLabel *label = box->messageLabel();
+        EXPECT_EQ(label->text(), text);
+        // Every line shows whole inside the box.
+        const QFontMetrics fm(label->font());
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        EXPECT_TRUE(dialog->rect().contains(label->mapTo(dialog, label->rect().bottomRight())));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_FALSE(box->cancelButton()->isHidden());
+        return 0;
+    });
+    kvshell::notice(text, kvcutrec::messageTitle(), nullptr);
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(ran);
+    // Eight files by name, then how many more.
+    EXPECT_TRUE(text.contains(QStringLiteral("8_Camera 8_20240305080008.mp4")));
+    EXPECT_FALSE(text.contains(QStringLiteral("9_Camera 9")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(+2)")));
+    EXPECT_FALSE(kvcutrec::messageTitle().isEmpty());
 }
 
 // ---- the message pop-up ----------------------------------------------------------------------
@@ -1043,7 +1086,6 @@ TEST_F(Shell, restart_after_an_export_import_installs_every_staged_part)
     const QString app = QFileInfo(KvAppSettings::instance()->fileName()).absolutePath();
     const QString folder = app + "/sqldatabase";
     QDir().mkpath(folder);
-    QDir().mkpath(app + "/E-Map.new");
     auto write = [](const QString &path, const QByteArray &bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -1054,10 +1096,17 @@ TEST_F(Shell, restart_after_an_export_import_installs_every_staged_part)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     write(folder + "/Alarm.db", "current alarm");
-    write(folder + "/newAlarm.db", "imported alarm");
     write(folder + "/Local.db", "current local");
-    write(app + "/newscreen.xml", "<screens/>");
-    write(app + "/E-Map.new/plan.png", "picture");
+    // An export imported in this run: the alarm database, the layouts and a picture.
+    QTemporaryDir out;
+    kvdbexport::Contents contents;
+    contents.alarm = {true, QByteArray("imported alarm")};
+    contents.screen = {true, QByteArray("<screens/>")};
+    contents.pictures = {{QStringLiteral("plan.png"), QByteArray("picture")}};
+    ASSERT_TRUE(kvdbexport::writeExport(out.filePath("base.bin"), contents, QStringLiteral("4711080")));
+    ASSERT_EQ(kvdbexport::importExport(out.filePath("base.bin"), QStringLiteral("4711080"), kvdbexport::Installation(app)),
+              kvdbexport::ImportResult::Staged);
+    ASSERT_TRUE(QFile::exists(folder + "/newAlarm.db"));
     {
         MainWindow window;
         window.showMaxReq();
@@ -1084,7 +1133,11 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
         f.write(bytes);
     };
     write(folder + "/base.db", "current");
-    write(folder + "/newbase.db", "imported");
+    // Imported in this run, through the import's own staging.
+    QTemporaryDir source;
+    write(source.filePath("saved.db"), "imported");
+    ASSERT_TRUE(kvdbexport::stagePlainDatabase(source.filePath("saved.db"),
+                                               kvdbexport::Installation(QFileInfo(folder).absolutePath())));
     {
         MainWindow window;
         window.showMaxReq();
@@ -1104,6 +1157,21 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
     QFile old(folder + "/oldbase.db");
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "current");
+
+    // A staging file no import of this run wrote (an earlier run's, whose
+    // restart never came) is not installed by a later restart; it used to
+    // be, however old.
+    write(folder + "/newbase.db", "left by an earlier run");
+    {
+        MainWindow window;
+        window.showMaxReq();
+        window.closeWindowRespone(true);
+    }
+    DeviceIteminfo::s_bLogoutAllDev = false;
+    QFile base(folder + "/base.db");
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    EXPECT_EQ(base.readAll(), "imported");
+    EXPECT_FALSE(QFile::exists(folder + "/oldbase.db"));
     kv::setTimeScale(1);
 }
 

@@ -42,6 +42,10 @@ TEST(LanguageTable, child_element_stops_reading_and_keeps_what_came_before)
     EXPECT_EQ(t.LoadStringFromID(0), "a");
     EXPECT_EQ(t.LoadStringFromID(1), "b"); // as far as it was read
     EXPECT_EQ(t.LoadStringFromID(2), "");
+    // Said as damage, with its place, so start-up can name it.
+    EXPECT_TRUE(t.damage().found);
+    EXPECT_EQ(t.damage().line, 3);
+    EXPECT_EQ(t.damage().textsRead, 2);
 }
 
 TEST(LanguageTable, malformed_file_keeps_texts_up_to_the_error)
@@ -49,6 +53,21 @@ TEST(LanguageTable, malformed_file_keeps_texts_up_to_the_error)
     const CXmlLanguage t = read("malformed.xml");
     EXPECT_EQ(t.LoadStringFromID(0), "ok");
     EXPECT_EQ(t.LoadStringFromID(2), "");
+    EXPECT_TRUE(t.damage().found);
+    EXPECT_EQ(t.damage().line, 3);
+    EXPECT_FALSE(t.damage().error.isEmpty());
+}
+
+TEST(LanguageTable, a_whole_file_and_a_missing_one_report_no_damage)
+{
+    EXPECT_FALSE(read("nested.xml").damage().found);
+    EXPECT_FALSE(read("does-not-exist.xml").damage().found);
+    InitXmlLanguage(fixture("malformed.xml"));
+    EXPECT_TRUE(XmlLanguageDamageFound().found);
+    InitXmlLanguage(fixture("nested.xml"));
+    EXPECT_FALSE(XmlLanguageDamageFound().found);
+    UnInitXmlLanguage();
+    EXPECT_FALSE(XmlLanguageDamageFound().found);
 }
 
 TEST(LanguageTable, declared_encoding_is_honoured)
@@ -76,7 +95,7 @@ TEST(LanguageTable, generated_english_file_has_every_id_with_a_text)
 {
     CXmlLanguage t;
     t.ReadXml(kvtest::programDir() + "/Language/ENU.xml");
-    ASSERT_EQ(t.count(), 3700);
+    ASSERT_EQ(t.count(), 4000);
     for (int id = 0; id < t.count(); ++id)
         EXPECT_FALSE(t.LoadStringFromID(id).trimmed().isEmpty()) << id;
     EXPECT_EQ(t.LoadStringFromID(1036), "The services could not be started.");

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlError>
@@ -31,6 +32,12 @@ QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QString copyTemplate(const QString &name, const QString &dir)
@@ -78,6 +85,68 @@ void closeDirect(const QString &connection)
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+bool truncateFile(const QString &path, qint64 bytes)
+{
+    QFile f(path);
+    return f.resize(bytes);
+}
+
+bool scribble(const QString &path, quint32 seed, int count, qint64 from, qint64 to)
+{
+    constexpr int kRunBytes = 24;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 end = to < 0 ? f.size() : qMin(to, f.size());
+    if (end <= from + kRunBytes)
+        return false;
+    QRandomGenerator rng(seed);
+    for (int i = 0; i < count; ++i) {
+        QByteArray run(kRunBytes, '\0');
+        for (char &c : run)
+            c = char(rng.bounded(256));
+        if (!f.seek(from + qint64(rng.bounded(int(end - from - kRunBytes)))) || f.write(run) != run.size())
+            return false;
+    }
+    return true;
+}
+
+bool malform(const QString &path, const QString &driver, const QString &password)
+{
+    const QString c = QStringLiteral("malform");
+    if (!openDirect(c, driver, path, password))
+        return false;
+    bool ok = false;
+    const QStringList tables = column(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 1 "
+                                                        "ORDER BY rootpage"), &ok);
+    if (ok && tables.size() >= 2) {
+        column(c, QStringLiteral("PRAGMA writable_schema = ON"), &ok);
+        column(c, QStringLiteral("UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = '%1') "
+                                 "WHERE name = '%2'")
+                      .arg(tables.at(0), tables.at(1)),
+               &ok);
+    }
+    closeDirect(c);
+    return ok && tables.size() >= 2;
+}
+
+bool breakPlainPage(const QString &path)
+{
+    const QString c = QStringLiteral("breakpage");
+    if (!openDirect(c, QStringLiteral("QSQLITE"), path, QString()))
+        return false;
+    bool ok = false;
+    const QStringList root = column(c, QStringLiteral("SELECT max(rootpage) FROM sqlite_master WHERE type = 'table'"), &ok);
+    const QStringList pageSize = column(c, QStringLiteral("PRAGMA page_size"));
+    closeDirect(c);
+    const qint64 page = root.value(0).toLongLong();
+    const qint64 bytes = pageSize.value(0).toLongLong();
+    constexpr char kNoPageType = 0x7f;
+    QFile f(path);
+    return ok && page > 1 && bytes > 0 && f.open(QIODevice::ReadWrite) && f.seek((page - 1) * bytes)
+        && f.putChar(kNoPageType);
 }
 
 bool Receiver::waitFor(int count, int timeoutMs)

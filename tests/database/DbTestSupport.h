@@ -19,6 +19,8 @@ void loadPlugins();
 QString pluginFile();
 QString templatePath(const QString &name);
 QByteArray fileBytes(const QString &path);
+// Writes the file whole (created or emptied first); false when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
 // Copies a template into dir; empty string on failure.
 QString copyTemplate(const QString &name, const QString &dir);
 // Opens a standalone connection; false with the error in `error`.
@@ -34,6 +36,22 @@ QStringList localColumn(const QString &sql);
 // Runs one statement on the client's "base" connection; each row's columns
 // joined by a space ("<failed>" when the statement failed).
 QStringList baseRows(const QString &sql);
+
+// Ways a database file is found damaged before a start. Each changes the
+// file in place; false when it could not.
+// The file cut to its first `bytes` bytes.
+bool truncateFile(const QString &path, qint64 bytes);
+// `count` runs of random bytes (a seeded generator) written over the file
+// from byte `from` to byte `to` (-1: its end): an encrypted file's salt is
+// left, whose damage would look like another key.
+bool scribble(const QString &path, quint32 seed, int count, qint64 from, qint64 to = -1);
+// A valid header and pages that still pass their checks, but two tables
+// share one tree of pages and the tree of the other is lost: what SQLite's
+// quick check calls malformed. `driver` and `password` as openDirect takes.
+bool malform(const QString &path, const QString &driver, const QString &password);
+// The page type byte of a plain file's table tree overwritten: a valid
+// header and one malformed page.
+bool breakPlainPage(const QString &path);
 
 struct ReplyRecord {
     int type;

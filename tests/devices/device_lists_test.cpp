@@ -767,7 +767,7 @@ TEST_F(ListTest, long_credentials_are_left_out_and_named_after_the_export)
         hideMessage();
         exportTo(tab, dir.filePath(QLatin1String(name)));
         EXPECT_EQ(tab.credentialsLeftOut(), QStringList{model->devices().first()->m_name});
-        EXPECT_EQ(lastMessage(), LoadStringFromID(3126).arg(model->devices().first()->m_name));
+        EXPECT_EQ(lastMessage(), LoadStringFromID(3860).arg(model->devices().first()->m_name));
     }
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(tab.exportXml()));

@@ -340,7 +340,10 @@ TEST_F(RelayList, an_added_alarm_gets_the_next_num_and_its_id_in_its_commands_an
     EXPECT_EQ(listTexts().last(), "Gate");
 }
 
-TEST_F(RelayList, a_failed_alarm_insert_drops_the_row_and_stores_no_commands)
+// Kept with the id 0, as its row was never written, the alarm would show as
+// saved until the page opens again and its commands would belong to no
+// alarm: it is dropped and the operator is told.
+TEST_F(RelayList, a_failed_alarm_insert_drops_the_row_stores_no_commands_and_says_so)
 {
     openPage();
     addAlarms(1);
@@ -350,9 +353,13 @@ TEST_F(RelayList, a_failed_alarm_insert_drops_the_row_and_stores_no_commands)
         q.exec(QStringLiteral("ALTER TABLE TQIValarm RENAME TO TQIValarmAway"));
     });
     onDefinition = defineCommands({"SQ-AL01-001-OP-000001"}, "Lost");
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
     f().tool_add->click();
     EXPECT_EQ(page->relayAlarms().size(), 1);
     EXPECT_EQ(listTexts(), QStringList{"A1"});
+    ASSERT_NE(Msg()->popup(), nullptr);
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), t(3863));
     flushBase();
     EXPECT_EQ(baseRows("SELECT COUNT(*) FROM TQIVkommand WHERE qivalarmid = 0 OR command = 'SQ-AL01-001-OP-000001'"),
               QStringList{"0"});

@@ -61,7 +61,6 @@ void fuzzCaptureReplies(const QJsonObject &reply, int parameter)
     const int page = parameter / 2 - 4;
     const int sortIndex = parameter % 2;
     platecapture::replyMsgId(reply);
-    platecapture::replySummary(platecapture::kSearchMsgType, reply, 0);
     const QList<QVariant> ids = platecapture::captureIds(reply);
     const int pages = platecapture::pageCount(ids.size());
     kvfuzz::require(pages >= 0, "a page count is never negative");

@@ -175,7 +175,9 @@ TEST_F(ConfigDatabase, import_refusals_show_their_text_and_change_nothing)
     }
 }
 
-TEST_F(ConfigDatabase, plain_database_import_waits_for_the_restart_and_refuses_a_second)
+// A second import replaces the first that still waits (the staging copy
+// used to refuse it without a word and keep the first).
+TEST_F(ConfigDatabase, plain_database_import_waits_for_the_restart_and_a_second_replaces_it)
 {
     const QString plain = m_out.path() + QStringLiteral("/saved.db");
     ASSERT_TRUE(writeBytes(plain, "PLAIN-BASE"));
@@ -187,8 +189,8 @@ TEST_F(ConfigDatabase, plain_database_import_waits_for_the_restart_and_refuses_a
     EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("PLAIN-BASE"));
     ASSERT_TRUE(writeBytes(plain, "SECOND"));
     window.generalPage()->m_pBtnImportDB->click();
-    EXPECT_EQ(restart.count(), 1);
-    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("PLAIN-BASE"));
+    EXPECT_EQ(restart.count(), 2);
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("SECOND"));
 }
 
 } // namespace

@@ -374,18 +374,61 @@ TEST_F(DbExport, header_without_local_leaves_the_local_database)
     EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Alarm.db")), QByteArray("A"));
 }
 
-TEST_F(DbExport, plain_database_is_staged_only_while_no_staging_file_waits)
+// A second import replaces the first whole (the first one's other parts
+// included), where the staging copy used to refuse while a file waited and
+// left the first import in place.
+TEST_F(DbExport, a_second_import_replaces_the_first_whole)
 {
+    fillSource();
     fillTarget();
+    ASSERT_TRUE(exportSource());
+    const Installation target(m_target.path());
+    const QByteArray alarmBefore = bytesOf(target.alarmPath());
+    ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), target), ImportResult::Staged);
+    ASSERT_TRUE(QFile::exists(target.stagedPath(target.alarmPath())));
+    EXPECT_TRUE(importStagedThisRun());
+
     const QString plain = m_out.path() + QStringLiteral("/other.db");
     ASSERT_TRUE(makeDatabase(plain, QStringLiteral("plain")));
-    const Installation target(m_target.path());
     EXPECT_TRUE(stagePlainDatabase(plain, target));
     EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(plain));
     ASSERT_TRUE(writeBytes(plain, "changed"));
-    EXPECT_FALSE(stagePlainDatabase(plain, target));
-    EXPECT_NE(bytesOf(target.stagedBasePath()), QByteArray("changed"));
+    EXPECT_TRUE(stagePlainDatabase(plain, target));
+    EXPECT_EQ(bytesOf(target.stagedBasePath()), QByteArray("changed"));
+    // Only the last import goes in at the restart.
+    EXPECT_FALSE(installStagedParts(m_target.path()));
+    EXPECT_EQ(bytesOf(target.alarmPath()), alarmBefore);
+    EXPECT_FALSE(QDir(target.stagedEmapFolder()).exists());
     EXPECT_FALSE(stagePlainDatabase(m_out.path() + QStringLiteral("/none.db"), target));
+    EXPECT_EQ(bytesOf(target.stagedBasePath()), QByteArray("changed"));
+}
+
+// What an earlier run staged and never installed: its base database kept
+// aside under the day it was set aside, the rest removed, nothing installed.
+TEST_F(DbExport, an_import_left_by_an_earlier_run_is_set_aside_not_installed)
+{
+    fillSource();
+    fillTarget();
+    ASSERT_TRUE(exportSource());
+    const Installation target(m_target.path());
+    ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), target), ImportResult::Staged);
+    const QByteArray staged = bytesOf(target.stagedBasePath());
+    const QMap<QString, QByteArray> live = snapshot(m_target.path());
+
+    const QDateTime now(QDate(2024, 3, 5), QTime(8, 0, 0));
+    const StaleImport stale = setStaleImportAside(target, now);
+    EXPECT_TRUE(stale.found);
+    EXPECT_TRUE(stale.stagedAt.isValid());
+    EXPECT_EQ(stale.keptAs, target.databaseFolder() + QStringLiteral("/newbase-20240305-080000.db"));
+    EXPECT_EQ(bytesOf(stale.keptAs), staged);
+    for (const QString &name : {QStringLiteral("sqldatabase/newbase.db"), QStringLiteral("sqldatabase/newAlarm.db"),
+                                QStringLiteral("sqldatabase/newLocal.db"), QStringLiteral("newscreen.xml")})
+        EXPECT_FALSE(QFile::exists(m_target.path() + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_FALSE(QDir(target.stagedEmapFolder()).exists());
+    for (const char *rel : {"sqldatabase/base.db", "sqldatabase/Alarm.db", "sqldatabase/Local.db"})
+        EXPECT_EQ(bytesOf(m_target.path() + QLatin1Char('/') + QLatin1String(rel)), live.value(QLatin1String(rel)))
+            << rel;
+    EXPECT_FALSE(setStaleImportAside(target, now).found);
 }
 
 } // namespace

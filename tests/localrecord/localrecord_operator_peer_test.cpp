@@ -2,6 +2,7 @@
 // streams a channel into the engine's files across a file switch and
 // midnight; ffprobe reads every file, and each file's index row, in the
 // table of its day, holds the file's own span.
+#include "CXmlLanguage.h"
 #include "DbTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
@@ -21,6 +22,8 @@
 #include "repairRecFile.h"
 #include "kvVendorDispatch.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -250,6 +253,58 @@ TEST(RecordEnginePeer, on_a_full_folder_recording_moves_on_and_stops_when_no_fol
     EXPECT_TRUE(files[1].startsWith(b + QLatin1Char('/'))) << files[1].toStdString();
     const QString day = QFileInfo(QFileInfo(files[0]).absolutePath()).fileName();
     EXPECT_EQ(PeerRig::rows(day), (QStringList{PeerRig::probedRow(files[0]), PeerRig::probedRow(files[1])}));
+}
+
+} // namespace
+
+namespace {
+
+// Without the disk manager's free-space rule the record folder fills up
+// under a recording: the write that fails ends the channel's recording at
+// once (it stays stopped until started again), the operator is told that
+// the disk is full, and the file's row holds the span the file keeps, which
+// plays.
+TEST(RecordEnginePeer, a_folder_that_fills_under_a_recording_ends_it_with_the_disk_full_notice_and_its_true_span)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QTime now = QTime::currentTime();
+    if (now > QTime(23, 58) || now < QTime(0, 1))
+        GTEST_SKIP() << "too close to midnight for a wall-clock schedule";
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    ASSERT_FALSE(LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText).isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString disk = dir.path() + QStringLiteral("/full");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    // Room for a file of a few hundred frames, more than the 101 KiB that
+    // keeps a row.
+    ASSERT_TRUE(kvtest::fillDisk(disk, 256LL << 10));
+    PeerRig rig;
+    ASSERT_TRUE(rig.ok()) << rig.device->status().joined();
+    KvLocalRecordOperator &engine = *rig.engine;
+    engine.setRecordPath(disk);
+    QStringList statuses;
+    QStringList notices;
+    QObject::connect(&engine, &KvLocalRecordOperator::localRecordStatusChanegeReq,
+                     [&](quint64, int code) { statuses << QString::number(code); });
+    QObject::connect(&engine, &KvLocalRecordOperator::SigMsgRecordWriteFailed,
+                     [&](const QString &text) { notices << text; });
+    engine.runCycle();
+    const QString file = engine.openFile(&rig.channel);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !notices.isEmpty(); }, kWaitMs)) << statuses.join(QLatin1Char(' ')).toStdString();
+    // Once, however many frames found the disk full.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.value(0), LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText));
+    EXPECT_FALSE(engine.hasOpenFile(&rig.channel));
+    EXPECT_FALSE(rig.channel.getIsStart());
+    EXPECT_EQ(statuses.last(), QString::number(kvlocalrecord::NoRecordDisk));
+    engine.runCycle(); // stays stopped
+    EXPECT_FALSE(engine.hasOpenFile(&rig.channel));
+    const QString day = QFileInfo(QFileInfo(file).absolutePath()).fileName();
+    EXPECT_EQ(PeerRig::rows(day), QStringList{PeerRig::probedRow(file)});
 }
 
 } // namespace

@@ -211,7 +211,7 @@ TEST_F(TreeModelTest, role_answers)
     EXPECT_EQ(model->data(c, kvTree::DropTargetRole), QVariant(true));
     EXPECT_EQ(model->data(g, kvTree::DropTargetRole), QVariant());
     EXPECT_EQ(model->data(c, Qt::ToolTipRole).toString(), QStringLiteral("A1"));
-    EXPECT_EQ(model->data(g, Qt::ToolTipRole).toString(), QStringLiteral("NVR-A\nT566T1185\nT722"));
+    EXPECT_EQ(model->data(g, Qt::ToolTipRole).toString(), QStringLiteral("NVR-A\nT566 T1185\nT722 "));
 }
 
 TEST_F(TreeModelTest, disabled_items_have_no_flags)

@@ -3,7 +3,7 @@
 // tab's calendar by a click on its day button (whose digits must show), the
 // tab searches the simulated recorder's catalogue through the real session
 // layer and lists the day's recordings or motion hits; a day without
-// recordings says so.
+// recordings says so on the event tab and leaves the backup tab's ruler empty.
 #include "CXmlLanguage.h"
 #include "DatePickAids.h"
 #include "KvDateTimeEdit.h"
@@ -129,7 +129,7 @@ TEST_F(DemoDay, event_tab_lists_the_two_recordings_of_the_picked_day)
     EXPECT_TRUE(page.results().isEmpty());
 }
 
-TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_says_when_there_are_none)
+TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_leaves_an_empty_day_without_a_word)
 {
     kvPlayVideoBackupWidget page;
     page.resize(1280, 800);
@@ -159,8 +159,10 @@ TEST_F(DemoDay, backup_tab_draws_the_recordings_of_the_picked_day_and_says_when_
     page.dateStart()->setDateTime(QDateTime(kEmptyDay, QTime(0, 0, 0)));
     page.dateEnd()->setDateTime(QDateTime(kEmptyDay, QTime(23, 59, 59)));
     page.searchRecFilesByDay();
-    EXPECT_EQ(messageAfter([&] { return page.outstandingSearches() == 0; }), LoadStringFromID(kTextNoRecord));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.outstandingSearches() == 0; }, kWaitMs));
+    EXPECT_TRUE(page.searchButton()->isEnabled());
     EXPECT_TRUE(page.timeControl()->getAllRecordList().isEmpty());
+    EXPECT_TRUE(kvtest::takeShownMessage(helper).isEmpty());
 }
 
 TEST_F(DemoDay, smart_tab_finds_both_motion_hits_of_the_picked_day)

@@ -1896,7 +1896,7 @@ TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
 
 // The backup page queues a cut with the password the operator gives: none
 // when protection is not wanted or declined, the password when given, and
-// nothing at all when protection was asked for and the password cancelled.
+// none either when the password dialog is cancelled.
 TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
 {
     struct Row {
@@ -1911,7 +1911,7 @@ TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
         {"open_format", false, ResultConfirmed, "secret12", 1, "", 0},
         {"protection_declined", true, ResultCancelled, "secret12", 1, "", 1},
         {"password_given", true, ResultConfirmed, "secret12", 1, "secret12", 2},
-        {"password_cancelled", true, ResultConfirmed, nullptr, 0, "", 2},
+        {"password_cancelled", true, ResultConfirmed, nullptr, 1, "", 2},
     };
     for (const Row &r : rows) {
         kvPlayVideoBackupWidget backup;
@@ -1943,10 +1943,7 @@ TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
         kvwidgets::setDialogRunner(nullptr);
         EXPECT_EQ(dialogs, r.dialogs) << r.name;
         ASSERT_EQ(backup.model()->tasks().size(), r.queued) << r.name;
-        if (r.queued)
-            EXPECT_EQ(backup.model()->tasks().first()->password, QLatin1String(r.password)) << r.name;
-        else
-            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(2870)) << r.name;
+        EXPECT_EQ(backup.model()->tasks().first()->password, QLatin1String(r.password)) << r.name;
         backup.model()->DeleteRecord(false);
         settle();
     }
@@ -2444,6 +2441,61 @@ TEST_F(BackupSearch, refusals_search_nothing_and_leave_the_button_enabled)
         EXPECT_TRUE(started.isEmpty());
         EXPECT_TRUE(backup->searchButton()->isEnabled());
         EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), LoadStringFromID(c.message));
+    }
+}
+
+// The search pass ends at its end markers or at the host's time-out with
+// what has arrived; neither an empty day nor a time-out puts up a message.
+TEST_F(BackupSearch, an_empty_day_and_the_time_out_end_the_search_with_what_arrived_and_no_message)
+{
+    enum Answer { Silent, EndOnly, RecordAndEnd };
+    struct Case {
+        const char *name;
+        Answer channel40;
+        Answer channel71;
+        int rows;
+    };
+    const Case cases[] = {
+        {"nothing found by either channel", EndOnly, EndOnly, 0},
+        {"one channel never answers: the time-out", RecordAndEnd, Silent, 1},
+        {"no channel answers: the time-out", Silent, Silent, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        FakeSdk::instance().script("kv_search_record_by_day", [c](FakeCall &call) {
+            const QJsonObject request = QJsonDocument::fromJson(QByteArray(call.texts.at(0).c_str())).object();
+            auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(1));
+            void *user = call.pointers.at(2);
+            const Answer answer = request.value(QStringLiteral("channel")).toDouble() == 40 ? c.channel40 : c.channel71;
+            if (answer == RecordAndEnd)
+                cb(item("2024-03-05 10:00:00 - 2024-03-05 11:00:00", 1, {0}).constData(), user);
+            if (answer != Silent)
+                cb("{}", user);
+            return std::intptr_t(0x2000);
+        });
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        QSignalSpy ended(backup.get(), SIGNAL(BackupEndDialog()));
+        backup->searchRecFilesByDay();
+        QCoreApplication::sendPostedEvents();
+        if (c.channel40 == Silent || c.channel71 == Silent) {
+            EXPECT_EQ(backup->outstandingSearches(), 2) << "a channel has not answered";
+            EXPECT_TRUE(ended.isEmpty());
+            backup->searchTimeOut();
+        }
+        EXPECT_EQ(ended.size(), 1);
+        EXPECT_EQ(backup->outstandingSearches(), 0);
+        EXPECT_TRUE(backup->searchButton()->isEnabled());
+        const QList<_KvDownloadInfo> rows = backup->timeControl()->getAllRecordList();
+        ASSERT_EQ(rows.size(), c.rows);
+        if (c.rows == 1) {
+            EXPECT_EQ(rows[0].channel, channels[0].get());
+            ASSERT_EQ(rows[0].files.size(), 1);
+            EXPECT_EQ(rows[0].files[0].begin, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0)));
+        }
+        EXPECT_EQ(Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(), QString());
     }
 }
 

@@ -1,14 +1,19 @@
 #include "RecordTestUtil.h"
 
+#include "mp4/mp4_journal.h"
+#include "mp4/mp4_muxer.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -249,6 +254,17 @@ void normaliseStartCodes(Frame &f)
     f.head().FrameSize = uint32_t(out.size() - 40);
 }
 
+namespace {
+// A path as one shell word, whatever it holds (blanks: "Alarm Record").
+std::string quoted(const std::string &path)
+{
+    std::string out = "'";
+    for (const char c : path)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+} // namespace
+
 std::vector<std::string> frameMd5(const std::string &path, const char *kind)
 {
     // Sources are hashed once per program; written files every time.
@@ -262,7 +278,7 @@ std::vector<std::string> frameMd5(const std::string &path, const char *kind)
         if (it != cache.end())
             return it->second;
     }
-    const std::string out = run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + path + " -map 0:"
+    const std::string out = run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + quoted(path) + " -map 0:"
                                 + kind + ":0 -f framemd5 - 2>/dev/null");
     std::vector<std::string> hashes;
     std::istringstream in(out);
@@ -281,7 +297,7 @@ std::vector<std::string> frameMd5(const std::string &path, const char *kind)
 
 std::string streamMd5(const std::string &path, const char *kind)
 {
-    return run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + path + " -map 0:" + kind
+    return run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + quoted(path) + " -map 0:" + kind
                + ":0 -f md5 - 2>/dev/null");
 }
 
@@ -306,7 +322,7 @@ const Probe &probe(const std::string &path, const char *kind)
     if (it != cache.end())
         return it->second;
     const std::string out = run(std::string("ffprobe -v error -select_streams ") + kind
-                                + ":0 -show_entries stream=codec_name,duration_ts:packet=pts_time,dts_time -of csv=p=1 " + path);
+                                + ":0 -show_entries stream=codec_name,duration_ts:packet=pts_time,dts_time -of csv=p=1 " + quoted(path));
     Probe p;
     std::istringstream in(out);
     std::string line;
@@ -375,6 +391,34 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
     int status = 0;
     waitpid(pid, &status, 0);
     return true;
+}
+
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
+{
+    std::remove(path.c_str());
+    std::remove(mp4_journal::path_for(path).c_str());
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        mp4_muxer::set_clock([] {
+            static int64_t t = 0;
+            return t += mp4_muxer::kCheckpointMs;
+        });
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
+        if (!rf || rf->Open(path.c_str(), false) != 0)
+            _exit(1);
+        for (const Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf->WriteFrame(copy.data(), size);
+        }
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)

@@ -64,5 +64,11 @@ bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);
 // Writes the frames to `rf`, opened on `path`, in a child process that ends
 // without closing it, as a killed recorder does; false when no child started.
 bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames);
+// Writes the frames to a new record file for `path` (its kind by extension)
+// in a child process that is killed (SIGKILL) without closing it. The
+// writer's clock moves a second each time it looks, so that every frame
+// reaches the disk with its journal entry before the next. True when the
+// child was killed.
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames);
 
 } // namespace rectest

@@ -21,6 +21,7 @@
 #include "PTZControlWidgetVer2.h"
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
+#include "kvLocalDiskMng.h"
 #include "previewTalkWidget.h"
 
 #include <QPointer>
@@ -28,6 +29,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -768,6 +771,40 @@ TEST_F(LocalFiles, record_start_and_end_are_indexed_with_the_file_asked_of_the_p
     EXPECT_EQ(Model_ServiceLocator::getManualRecordFile()->pendingCount(), 0);
     EXPECT_EQ(manualRows(), (file + QStringLiteral("|101|1|1")).toStdString());
     EXPECT_EQ(m->buttonByName("record")->property("image").toString(), "playback/Controlbar_record");
+}
+
+// The player could not write the record file any more (a full disk): the
+// recording ends at once with the notice that says so, once, and its row
+// is stored as at any end (the span is the closed file's own).
+TEST_F(LocalFiles, a_record_file_that_stops_taking_data_ends_the_record_with_its_notice)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    setSetting(QStringLiteral("gen/showsavepath"), true);
+    f->startOrStopRecord();
+    ASSERT_TRUE(f->video()->isRecording());
+    const QString file = f->video()->recordFile();
+    clearMessage();
+    status(starts()[0], QStringLiteral("file write failed"));
+    settleWorker();
+    EXPECT_FALSE(f->video()->isRecording());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
+    // This folder has room: the file could not be written for another reason.
+    EXPECT_EQ(lastMessage(), LoadStringFromID(kvLocalDiskMng::kRecordNotWrittenText));
+    ASSERT_TRUE(Msg() && Msg()->popup());
+    Widget_Popup *popup = Msg()->popup();
+    kvtest::savePicture(popup->grab().toImage(), QStringLiteral("record_write_failed_notice.png"));
+    // The whole text shows inside the pop-up.
+    QLabel *label = popup->textLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_TRUE(popup->rect().contains(label->geometry()));
+    EXPECT_EQ(manualRows(), (file + QStringLiteral("|101|1|1")).toStdString());
+    // Said once per file: the player repeats it for each frame and at the close.
+    clearMessage();
+    status(starts()[0], QStringLiteral("file write failed"));
+    EXPECT_EQ(lastMessage(), QString());
+    EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
 }
 
 TEST_F(LocalFiles, stopping_the_window_ends_its_record)

@@ -10,7 +10,7 @@
 //                [--logged-out] [--empty-grid]
 //                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
 //                [--operator NAME:PASSWORD] [--operator-no-live N,...]
-//                [--http-recorder PORT [--http-password P]]
+//                [--http-recorder PORT [--http-password P]] [--schedule-record FOLDER]
 //   seed_install --app <folder> --no-device [account options]
 //   seed_install --app <folder> --show-accounts
 //
@@ -32,6 +32,9 @@
 // recorder", reached over its HTTP interface on 127.0.0.1 at PORT (user
 // admin, password --http-password, "pw" unless given), with four channels
 // that the live view leaves out.
+// --schedule-record records the recorder's first channel by schedule all
+// day, every day (main stream, files of an hour), into FOLDER, the record
+// folder, started as the operator leaves it.
 // --no-device seeds the accounts only.
 // --show-accounts seeds nothing and prints one line per stored account:
 // "account <name> form current|earlier auto-login 0|1 logins <n>".
@@ -46,6 +49,8 @@
 #include "KvChannelRightTable.h"
 #include "KvDbSchema.h"
 #include "KvEquipmentTable.h"
+#include "KvLocalRecordStrategy.h"
+#include "KvLocalRecordTables.h"
 #include "KvStartup.h"
 #include "KvStoredPassword.h"
 #include "KvUser.h"
@@ -127,6 +132,48 @@ bool seedOperator(const QString &spec)
     user.setPassword(KvAccountSecret::hash(password), password.size());
     KvUserTable users;
     return !user.Password.isEmpty() && users.addUser(&user);
+}
+
+// A strategy that records all day, every day, bound to the channel and
+// started; the folder the record folder, with no room kept free on its disk.
+bool seedScheduleRecording(quint64 channelId, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    KvLocalRecordStrategy strategy;
+    strategy.name = QStringLiteral("All day");
+    strategy.localRecordStreamType = 0;
+    strategy.recordType = 0;
+    strategy.switchFileTime = 60;
+    strategy.weekPlan.fill(1);
+    for (int day = 0; day < KvLocalRecordStrategy::kDays; ++day)
+        strategy.weekPeriods.insert(day, {{QTime(0, 0), QTime(23, 59, 59)}});
+    if (!KvLocalRecordStrategyTable().addRecordStrategy(&strategy))
+        return false;
+    KvLocalRecordPlan plan;
+    plan.ChannelID = channelId;
+    plan.StrategyID = qint64(strategy.id);
+    plan.IsChecked = true;
+    plan.IsStart = true;
+    bool saved = false;
+    KvLocalRecordScheduleTable schedules;
+    QObject::connect(&schedules, &KvLocalRecordScheduleTable::dbSaveNotify, [&saved](int, bool ok) { saved = ok; });
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        schedules.saveLocalRecordSchedule({plan}, db);
+    });
+    QSettings *ini = KvAppSettingItemBase::settings();
+    if (!saved || !ini)
+        return false;
+    ini->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+    ini->setArrayIndex(0);
+    ini->setValue(QStringLiteral("Filepath"), QDir(folder).absolutePath());
+    ini->setValue(QStringLiteral("custom"), true);
+    ini->setValue(QStringLiteral("status"), 2);
+    ini->setValue(QStringLiteral("reservedSize"), 1);
+    ini->setValue(QStringLiteral("retainSize"), QStringLiteral("0"));
+    ini->endArray();
+    ini->sync();
+    return true;
 }
 
 } // namespace
@@ -298,6 +345,11 @@ int main(int argc, char **argv)
         // Written before the databases close.
         DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
         qDeleteAll(rights);
+    }
+    const QString scheduleFolder = option(args, QStringLiteral("--schedule-record"));
+    if (ok && !scheduleFolder.isEmpty() && !seedScheduleRecording(channelIds.value(0), scheduleFolder)) {
+        releaseDatabases();
+        return fail("cannot seed the schedule recording");
     }
     releaseDatabases();
     if (!ok)

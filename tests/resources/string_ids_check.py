@@ -4,8 +4,9 @@ table has a text for it.
 
 An id reaches `LoadStringFromID` as a literal, a named constant (constexpr,
 const, enum, #define), an element of a table of ids, a field of a table of
-records, the return value of a function, or through a helper that takes the
-id as a parameter (a function, member, override, lambda or #define whose
+records (a table declared in a function is that function's alone), the return
+value of a function, or through a helper that takes the id, or a whole list
+of ids, as a parameter (a function, member, override, lambda or #define whose
 parameter flows into `LoadStringFromID` or into another such helper; a lambda
 or a member function connected to a signal takes what the signal's emitters
 send). The scan
@@ -522,6 +523,8 @@ class Scanner:
             return self.eval(m.group(1), source, pos, depth)
         # table.value(key[, fallback]) / table.at(i) / table.value(key)
         m = re.fullmatch(r"(" + QUAL + r")\s*(?:\.|->)\s*(value|at)\s*\((.*)\)", expr, re.S)
+        if m and match_close(expr, m.start(3) - 1) != len(expr) - 1:
+            m = None  # table.value(key).toString(): no id
         if m:
             ids, kind, problem = self.eval_table(m.group(1), None, source, pos, depth, mapped=m.group(2) == "value")
             args = split_top(m.group(3))
@@ -751,6 +754,21 @@ class Scanner:
                 return True  # a function returning a text
         return False
 
+    def is_parameter(self, name, source, pos):
+        """Whether name is a parameter of a function or lambda around pos."""
+        for open_pos, close in source.enclosing_blocks(pos):
+            params = self.param_list(self.block_header(source.code, open_pos))
+            if params is not None and self.param_index(params, name) is not None:
+                return True
+        return False
+
+    def innermost_function(self, source, pos):
+        """(open, close) of the innermost function or lambda body holding pos, or None."""
+        for open_pos, close in source.enclosing_blocks(pos):
+            if self.param_list(self.block_header(source.code, open_pos)) is not None:
+                return open_pos, close
+        return None
+
     def is_local(self, name, source, pos):
         """Whether name is a parameter, a loop variable or a local where pos uses it."""
         if self.range_of(name, source, pos):
@@ -858,6 +876,10 @@ class Scanner:
                 idx = self.param_index(params, name)
                 if idx is not None:
                     return self.eval_parameter(header, idx, source, open_pos, close, depth)
+        # a table declared in the function, handed on whole
+        local = self.find_table(name, source, pos) if re.fullmatch(IDENT, name) else None
+        if local and self.innermost_function(local[2], local[3]):
+            return self.eval_table(name, None, source, pos, depth)
         # a local: int id = ...; id = ...;
         func = self.function_block(source, pos)
         lo, hi = func if func else (0, len(code))
@@ -1148,9 +1170,15 @@ class Scanner:
         names (an unnamed struct) or None."""
         short = name.split("::")[-1]
         pat = re.compile(r"\b" + short + r"\s*((?:\[[^\]]*\])*)\s*(=\s*)?\{")
+        # A parameter of the function around pos hides every table of its
+        # name declared outside that function.
+        own = self.function_block(source, pos) if re.fullmatch(IDENT, name) and self.is_parameter(name, source, pos) \
+            else None
         vis = self.tree.visible(source)
         for s in [source] + [x for x in vis if x is not source] + \
                 [x for x in self.tree.sources if short in x.code and not self.tree.sees(source, x)]:
+            if own and s is not source:
+                continue
             candidates = []
             for m in pat.finditer(s.code):
                 k = m.start()
@@ -1159,6 +1187,12 @@ class Scanner:
                 decl = s.code[k:m.start()]
                 decl = re.sub(r"[\w:]*::\s*$", "", decl)  # Class::kTable
                 if re.search(r"(?:return|\(|,|\.|->)\s*$", decl) or re.search(r"(?:\.|->)\s*$", s.code[:m.start()]):
+                    continue
+                # A table local to a function is seen only inside that function.
+                home = self.innermost_function(s, m.start())
+                if home and not (s is source and home[0] < pos <= home[1]):
+                    continue
+                if own and not (home and own[0] <= home[0] and home[1] <= own[1]):
                     continue
                 open_pos = m.end() - 1
                 close = match_close(s.code, open_pos)
@@ -1169,11 +1203,11 @@ class Scanner:
                     continue
                 is_array = bool(m.group(1))
                 etype = None
-                before = s.code[:m.start()].rstrip()
-                if not decl.strip() and before.endswith("}"):
-                    # struct { ... } name[] = {...};
+                before = s.code[:k].rstrip()
+                if not re.sub(r"\b(?:static|const|constexpr)\b", " ", decl).strip() and before.endswith("}"):
+                    # struct [Name] { ... } [const] name[] = {...};
                     ob = self.match_open(s.code, len(before) - 1)
-                    if ob >= 0 and re.search(r"\bstruct\s*$", s.code[:ob]):
+                    if ob >= 0 and re.search(r"\bstruct\s*(?:" + IDENT + r"\s*)?$", s.code[:ob]):
                         etype = self.fields_of_body(s.code[ob + 1:len(before) - 1])
                 elif decl.strip():
                     etype = self.element_type(decl, is_array)
@@ -1208,7 +1242,8 @@ class Scanner:
     def eval_table(self, name, fields, source, pos, depth, mapped=False):
         t = self.find_table(name, source, pos)
         if t is None:
-            if re.fullmatch(IDENT, name) and not fields and mapped:
+            parameter = re.fullmatch(IDENT, name) and self.is_parameter(name, source, pos)
+            if re.fullmatch(IDENT, name) and not fields and mapped and not parameter:
                 filled = self.filled_with(name, source, depth)
                 if filled is not None:
                     return filled
@@ -1216,6 +1251,8 @@ class Scanner:
                 return self.eval_variable(name, source, pos, depth, as_table=True)
             return set(), "table", f"table '{name}' not found"
         etype, body, s, p = t
+        # A map's ids are its values, however it is read.
+        mapped = mapped or (isinstance(etype, str) and etype.startswith("pair<"))
         items = [x for x in split_top(body) if x.strip()]
         if mapped:
             # QMap / QHash initialiser: {key, value} pairs
@@ -1706,7 +1743,7 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--table", required=True)
     ap.add_argument("--known")
-    ap.add_argument("--count", type=int, default=3820)
+    ap.add_argument("--count", type=int, default=4000)
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
     ap.add_argument("--uses", action="store_true",
                     help="print the review table: one row per id and use site (TSV), "

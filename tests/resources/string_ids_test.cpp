@@ -54,7 +54,9 @@ TEST(StringIds, every_id_product_code_shows_has_an_english_text)
 }
 
 // The scan is not satisfied by an empty result: a table missing the texts of
-// the tag playback page and of a helper-passed constant makes it name them.
+// the tag playback page, of a helper-passed constant, of a spreadsheet's
+// header row handed to its writer as a list and of the backup page's button
+// records makes it name them.
 TEST(StringIds, a_table_without_the_texts_in_use_names_each_missing_id)
 {
     QFile in(sourcePath("resources/language/strings_en.tsv"));
@@ -62,7 +64,7 @@ TEST(StringIds, a_table_without_the_texts_in_use_names_each_missing_id)
     QByteArray kept;
     for (const QByteArray &line : in.readAll().split('\n')) {
         if (line.startsWith("1685\t") || line.startsWith("2831\t") || line.startsWith("2605\t") ||
-            line.startsWith("7\t"))
+            line.startsWith("7\t") || line.startsWith("1603\t") || line.startsWith("2860\t"))
             continue;
         kept += line + '\n';
     }
@@ -76,7 +78,7 @@ TEST(StringIds, a_table_without_the_texts_in_use_names_each_missing_id)
 
     const Scan scan = runScan(table, sourcePath("tests/resources/string_ids_known.txt"));
     EXPECT_EQ(scan.exitCode, 1);
-    for (const char *id : {"id 1685 has", "id 2831 has", "id 2605 has", "id 7 has"})
+    for (const char *id : {"id 1685 has", "id 2831 has", "id 2605 has", "id 7 has", "id 1603 has", "id 2860 has"})
         EXPECT_TRUE(scan.output.contains(QLatin1String(id))) << id << "\n" << scan.output.toStdString();
     EXPECT_TRUE(scan.output.contains(QLatin1String("widget_tag_playback.cpp"))) << scan.output.toStdString();
 }
@@ -110,6 +112,10 @@ TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
         QStringLiteral("pages/More.cpp:33: id 133 has no English text"),
         // a member function connected as a slot: what the signal is emitted with
         QStringLiteral("pages/Other.cpp:32: id 140 has no English text"),
+        // a list of ids handed whole to a helper, beside another function's table of that name
+        QStringLiteral("pages/Lists.cpp:12: id 150 has no English text"),
+        // records declared in the function that reads them, beside another function's of that name
+        QStringLiteral("pages/Lists.cpp:56: id 160 has no English text"),
     };
     EXPECT_EQ(scan.lines, expected) << scan.output.toStdString();
 }

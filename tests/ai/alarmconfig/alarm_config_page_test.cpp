@@ -470,9 +470,10 @@ TEST_F(AlarmPage, a_request_that_cannot_go_out_ends_at_once_without_a_busy_dialo
 }
 
 // A channel whose range offers none of the settings the shared page knows
-// (what a reply of another page type carries) is not left as a bare
-// channel row: the page says the function has nothing to set there.
-TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_says_so)
+// (what a reply of another page type carries) shows its channel row and the
+// save, copy and alarm output buttons, no setting row and no hint: the hint
+// is for a function whose range holds no channel.
+TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_shows_only_its_channel_row)
 {
     QJsonObject cat = catalogue();
     QJsonObject alarm = cat.value("alarm").toObject();
@@ -487,11 +488,15 @@ TEST_F(AlarmPage, a_channel_whose_range_offers_nothing_to_set_says_so)
     ASSERT_TRUE(settled());
     EXPECT_FALSE(page->m_pComboxChannel->isHidden());
     EXPECT_EQ(page->m_pComboxChannel->currentText(), ch(1));
-    EXPECT_FALSE(page->m_pLaResHint->isHidden());
-    EXPECT_EQ(page->m_pLaResHint->text(), T(1039));
+    for (QWidget *w : {static_cast<QWidget *>(page->m_pBtnSharedSave), static_cast<QWidget *>(page->m_pBtnSharedCopy),
+                       static_cast<QWidget *>(page->m_pBtnSharedAlarmOut)})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(page->m_pComboxBuzzer->isHidden());
+    EXPECT_TRUE(page->m_pBtnSendEmail->isHidden());
+    EXPECT_TRUE(page->m_pLaResHint->isHidden());
     picture("alarm_config_nothing_to_set");
 
-    // The next channel has a setting: its row shows and the hint goes.
+    // The next channel has a setting: its row shows.
     page->currentChannelChange(ch(2));
     EXPECT_TRUE(page->m_pLaResHint->isHidden());
     EXPECT_FALSE(page->m_pComboxBuzzer->isHidden());
@@ -545,6 +550,50 @@ TEST_F(AlarmPage, the_attendance_page_draws_its_families_and_keeps_them_when_sav
     EXPECT_EQ(page->attendanceValues().value("mode_month_day"), QVariant(QStringLiteral("1")));
     page->m_pComBoxSubMode->setCurrentIndex(1);
     EXPECT_EQ(page->attendanceValues().value("mode_month_day"), QVariant(QStringLiteral("15")));
+}
+
+// The reserved group "3" is shown disabled, so the operator can neither tick
+// nor untick it: a save sends it back selected exactly when the recorder had
+// it selected, and dropping it would change the recorder's groups unasked.
+TEST_F(AlarmPage, the_reserved_attendance_group_goes_back_as_the_recorder_kept_it)
+{
+    struct Case {
+        const char *name;
+        QJsonArray stored;
+        QJsonArray saved;
+    };
+    const Case cases[] = {
+        {"selected by the recorder", QJsonArray{"1", "3"}, QJsonArray{"3", "1"}},
+        {"not selected", QJsonArray{"1", "2"}, QJsonArray{"2", "1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QJsonObject cat = catalogue();
+        QJsonObject alarm = cat.value("alarm").toObject();
+        QJsonObject att = alarm.value("attendance").toObject();
+        QJsonObject values = att.value("values").toObject();
+        values.insert("group", c.stored);
+        att.insert("values", values);
+        alarm.insert("attendance", att);
+        cat.insert("alarm", alarm);
+        openRecorder(cat);
+        pressFunction(FaceAttendance);
+        ASSERT_TRUE(settled());
+        QMap<QString, QCheckBox *> boxes;
+        for (QCheckBox *b : page->attendanceBoxes())
+            boxes.insert(b->text(), b);
+        ASSERT_TRUE(boxes.contains("3"));
+        EXPECT_FALSE(boxes["3"]->isEnabled());
+        EXPECT_EQ(boxes["3"]->isChecked(), c.stored.contains("3"));
+        messages.clear();
+        page->m_pBtnFASave->click();
+        ASSERT_TRUE(saidLast("+" + T(222)));
+        const QJsonObject info =
+            peers.back().last("/API/AI/FDAttendance/Set").value("data").toObject().value("fd_atd_info").toObject();
+        EXPECT_EQ(info.value("group"), c.saved);
+    }
 }
 
 TEST_F(AlarmPage, the_attendance_select_all_boxes_work_per_family)
@@ -826,6 +875,8 @@ TEST_F(AlarmPage, a_copy_to_devices_reads_the_source_once_and_writes_each_target
     EXPECT_EQ(fa, attendance().value("values").toObject());
 }
 
+// Nothing is sent to a target that is gone or offline, so no reply would end
+// the run: it would stay open, unreported, until a device click.
 TEST_F(AlarmPage, a_copy_whose_target_went_away_ends_with_its_failure)
 {
     const int source = startPeer(catalogue());

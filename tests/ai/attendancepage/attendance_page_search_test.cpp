@@ -87,18 +87,31 @@ TEST_F(SearchTest, the_search_ends_on_the_last_listed_date)
     EXPECT_EQ(search[0].data.value("EndTime").toString(), QStringLiteral("2024-03-31 23:59:59"));
 }
 
-// A refused range (reversed, or across a year) still searched.
-TEST_F(SearchTest, a_refused_range_sends_nothing)
+// A range the date pop-up refuses (reversed, or across a year) lists no
+// dates: the search still goes out, over the chosen dates, without a word.
+TEST_F(SearchTest, a_refused_range_still_searches_over_the_chosen_dates)
 {
     prepare(1, days(kMonday, 1));
-    for (const auto &range : {qMakePair(QDate(2024, 3, 9), QDate(2024, 3, 4)),
-                              qMakePair(QDate(2023, 12, 30), QDate(2024, 1, 2))}) {
+    struct RangeCase {
+        QDate from, to;
+        const char *start, *end;
+    };
+    const RangeCase cases[] = {
+        {QDate(2024, 3, 9), QDate(2024, 3, 4), "2024-03-09 00:00:00", "2024-03-04 23:59:59"},
+        {QDate(2023, 12, 30), QDate(2024, 1, 2), "2023-12-30 00:00:00", "2024-01-02 23:59:59"},
+    };
+    int searches = 0;
+    for (const RangeCase &c : cases) {
         pickertest::clearNotice();
-        setRange(range.first, range.second);
+        setRange(c.from, c.to);
+        ASSERT_TRUE(page->m_faceOption->getAllDate().isEmpty());
         page->m_pBtnSearch->click();
-        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(3342));
+        ASSERT_EQ(requestsTo("/API/AI/SnapedFaces/Search").size(), ++searches);
+        const QJsonObject d = requestsTo("/API/AI/SnapedFaces/Search").last().data;
+        EXPECT_EQ(d.value("StartTime").toString(), QLatin1String(c.start));
+        EXPECT_EQ(d.value("EndTime").toString(), QLatin1String(c.end));
+        EXPECT_TRUE(pickertest::lastNotice().isEmpty());
     }
-    EXPECT_TRUE(requestsTo("/API/AI/SnapedFaces/Search").isEmpty());
 }
 
 TEST_F(SearchTest, checks_before_a_search)

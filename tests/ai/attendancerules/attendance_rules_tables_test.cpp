@@ -28,6 +28,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 #include <QSpinBox>
 
@@ -437,9 +438,8 @@ TEST_F(RulesTables, the_header_check_box_lies_wholly_inside_the_header)
 }
 
 // At the widths the data analysis and the attendance settings windows give
-// them on a 1280 x 800 screen, even shares of the calculation and the holiday
-// tables are narrower than their longer English titles; each title is shown
-// whole, inside the table.
+// them on a 1280 x 800 screen, each English title of the calculation and the
+// holiday tables is shown whole, inside the table.
 TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
 {
     rulestest::useEnglish();
@@ -471,5 +471,27 @@ TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
         rulestest::savePicture(c.page, c.picture);
         c.page->hide();
     }
+    rulestest::useTexts();
+}
+
+// The calculation table's columns: 20, 30 and 150 pixels (no narrower than
+// the header allows a section), then even shares of the rest.
+TEST_F(RulesTables, calculation_columns_take_their_fixed_widths_and_even_shares)
+{
+    rulestest::useEnglish();
+    KvAttendanceRecordOrCalculation calculation;
+    calculation.SetAttendancePage(false);
+    calculation.resize(1205, 460);
+    calculation.show();
+    QApplication::processEvents();
+    QTableView *table = calculation.AttendanceTable;
+    const int least = table->horizontalHeader()->minimumSectionSize();
+    const int n = table->horizontalHeader()->count();
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(table->columnWidth(0), std::max(20, least));
+    EXPECT_EQ(table->columnWidth(1), std::max(30, least));
+    EXPECT_EQ(table->columnWidth(2), 150);
+    for (int c = 3; c < n - 1; ++c)
+        EXPECT_EQ(table->columnWidth(c), std::max((table->width() - 200) / (n - 2), least)) << c;
     rulestest::useTexts();
 }

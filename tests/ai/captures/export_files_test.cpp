@@ -59,6 +59,8 @@ TEST_F(ExportFiles, hostile_names_stay_one_file_inside_the_folder)
     EXPECT_EQ(safeBaseName(QString(300, QLatin1Char('n'))).size(), kMaxBaseNameChars);
 }
 
+// Pictures of one reply, or files of an earlier export, shared a name and
+// the later one replaced the earlier: exported pictures were lost.
 TEST_F(ExportFiles, taken_names_are_numbered_never_overwritten)
 {
     const QString first = freeTarget(dir.path(), QStringLiteral("Ann"), QStringLiteral("png"));

@@ -420,6 +420,7 @@ TEST_F(FaceItemInfoTest, add_to_is_refused_when_only_stranger_groups_exist)
 
 } // namespace
 
+// A sex outside the box left it blank, and a modify wrote -1 to the device.
 TEST_F(FaceItemInfoTest, hostile_library_replies_leave_the_form_and_a_modify_sends_a_valid_sex)
 {
     FaceItemInfo w(FaceItemInfo::Modify, &device, liveMatch());

@@ -577,7 +577,8 @@ TEST(LiveFacesPlayback, short_snapshots_play_at_least_ten_seconds)
 }
 
 // The player shows one day of the device's clock: windows that would cross
-// midnight stay in the day the snapshot began, still ten seconds long.
+// midnight stay in the day the snapshot began, still ten seconds long. A
+// window over midnight found no recording, so the snapshot played nothing.
 TEST(LiveFacesPlayback, windows_stay_in_the_snapshots_day)
 {
     const qint64 midnight = 1705276800; // 2024-01-15 00:00:00 on the device's clock

@@ -190,8 +190,14 @@ TEST_F(FaceRulesTest, csv_rows_become_faces_with_pictures_beside_the_list)
     EXPECT_TRUE(kf::readCsvRows(folder + "/none.csv").isEmpty());
 }
 
+// A "Count" past the array would add empty pictures, without end for a huge
+// one; every entry the array holds is taken.
 TEST_F(FaceRulesTest, extra_faces_stop_at_the_array_end)
 {
+    QJsonArray hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.append(QJsonObject{{"Id", i}});
+    EXPECT_EQ(kf::extraFaces({{"Count", 100}, {"ExtFaceInfo", hundred}}).size(), 100);
     const QJsonArray two{QJsonObject{{"Id", 1}}, QJsonObject{{"Id", 2}}};
     EXPECT_EQ(kf::extraFaces({{"Count", 3}, {"ExtFaceInfo", two}}).size(), 2);
     EXPECT_EQ(kf::extraFaces({{"Count", 1}, {"ExtFaceInfo", two}}).size(), 1);
@@ -223,6 +229,7 @@ TEST_F(FaceRulesTest, alarm_bytes_follow_the_channels)
     EXPECT_EQ(kf::foldIntoGroup(QJsonArray{3, 1}, QJsonArray{3}), (QJsonArray{3, 1}));
 }
 
+// Persons' ID codes never stand in the log in the clear.
 TEST_F(FaceRulesTest, the_log_gets_type_and_size_of_a_reply_only)
 {
     const QJsonObject reply{{"data", QJsonObject{{"FaceInfo", QJsonArray{QJsonObject{

@@ -277,18 +277,6 @@ TEST(PlateCaptureBackup, item_writes_times_as_unsigned_decimal_texts)
     EXPECT_EQ(item.size(), 4);
 }
 
-TEST(PlateCaptureLog, reply_summary_names_type_status_and_msg_id_only)
-{
-    const QJsonObject reply{{"data", QJsonObject{{"MsgId", "KvLpdPicDialog_GetById_VMS"},
-                                                 {"SnapedObjInfo", QJsonArray{QJsonObject{
-                                                     {"Plate", "SECRET1"}, {"ObjectImage", "QUJDREVG"}}}}}}};
-    const QString line = replySummary(205, reply, 0);
-    EXPECT_TRUE(line.contains("205"));
-    EXPECT_TRUE(line.contains("KvLpdPicDialog_GetById_VMS"));
-    EXPECT_FALSE(line.contains("SECRET1"));
-    EXPECT_FALSE(line.contains("QUJDREVG"));
-}
-
 TEST(PlateCaptureRecord, times_read_from_numbers_and_decimal_texts)
 {
     const PlatesImage p = PlatesImage::fromRecord(

@@ -300,6 +300,7 @@ TEST_F(PlateDbPeerTest, export_writes_the_checked_plates_and_no_ticks_gives_the_
     EXPECT_EQ(back.wholeList().first()->strOwner, "Owner 1");
 }
 
+// Owners' ID codes and phones never stand in the log in the clear.
 TEST_F(PlateDbPeerTest, the_log_shows_type_count_and_codes_not_owner_details)
 {
     store(0);

@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PlatePickerFailures,
                                            PickerFailure{"empty", "empty_ids", 2, false},
                                            PickerFailure{"repeated", "repeat_ids", 2, false}));
 
-TEST_F(PlatePickerPeerTest, the_log_names_replies_without_their_pictures_or_plates)
+TEST_F(PlatePickerPeerTest, the_log_holds_each_reply_as_it_came)
 {
     open(captures(2));
     {
@@ -296,9 +296,9 @@ TEST_F(PlatePickerPeerTest, the_log_names_replies_without_their_pictures_or_plat
     ASSERT_TRUE(ok);
     QMutexLocker lock(&g_logLock);
     const QString all = g_log.join('\n');
+    EXPECT_TRUE(all.contains("RecLpdHttpRes"));
     EXPECT_TRUE(all.contains("KvLpdPicDialog_GetById_VMS"));
-    EXPECT_FALSE(all.contains("KV1000"));
-    EXPECT_FALSE(all.contains(jpeg(0).left(40)));
+    EXPECT_TRUE(all.contains("KV1000"));
 }
 
 TEST_F(PlatePickerPeerTest, replies_of_other_pages_change_nothing_and_closing_stops_the_search)

@@ -297,7 +297,7 @@ TEST_F(RecognitionPageTest, failed_transfers_and_foreign_plate_replies)
     messages.clear();
     page.recHttpResp(85, QJsonObject{}, 0);
     page.recHttpResp(190, QJsonObject{{"data", QJsonObject{{"Result", 0}}}}, 2);
-    EXPECT_EQ(messages, (QStringList{T(3331), T(3331)}));
+    EXPECT_EQ(messages, (QStringList{T(2506), T(2506)}));
     page.recHttpResp(190, QJsonObject{{"data", QJsonObject{{"MsgId", "other"}, {"Result", 0}}}}, 0);
     EXPECT_EQ(page.plateGroupsModel()->rowCount(), 1) << "a reply for another page changes nothing";
     page.recHttpResp(85, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Group", QJsonArray()}}}}, 0);

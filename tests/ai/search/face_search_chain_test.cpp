@@ -108,6 +108,8 @@ TEST_F(ChainTest, an_empty_listing_empties_face_results_but_keeps_object_results
     }
 }
 
+// A repeated record used to end the reply's handling: the page was never
+// shown and the wait ran to its limit.
 TEST_F(ChainTest, page_records_skip_a_repeat_and_keep_the_rest_of_the_reply)
 {
     KvFaceSearchSession s(true, wire.transport());

@@ -55,6 +55,7 @@ TEST(ValueAxis, compute_ordinate_leaves_zero_and_keeps_what_came_in_for_non_posi
     EXPECT_EQ(divisions, 9);
 }
 
+// A top past the int range would overflow into a wrong (negative) axis.
 TEST(ValueAxis, the_largest_int_gives_a_top_at_the_int_limit_not_past_it)
 {
     const kvstats::ValueAxis axis = kvstats::valueAxis(std::numeric_limits<int>::max());

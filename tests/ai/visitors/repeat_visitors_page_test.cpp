@@ -295,6 +295,27 @@ TEST_F(RepeatVisitorsPage, group_search_fetches_snaps_in_slices_of_ten_thousand)
     EXPECT_TRUE(page->m_pBtnSearch->isEnabled());
 }
 
+// Each slice is taken off the found count when it is asked for, so a slice
+// that brings nothing still lets the next one follow, and the chain ends
+// after as many slices as the count asked for.
+TEST_F(RepeatVisitorsPage, a_group_slice_that_brings_nothing_is_followed_by_the_next)
+{
+    choose(http.get(), {1});
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFacesIds_VMS", {});
+    answer("Repeat_searchSnapedFacesGrp_VMS", {{"Count", 15000}});
+    QList<QPair<int, int>> slices;
+    for (int step = 0; step < 2; ++step) {
+        const Sent s = rec.of("Repeat_GetSnapedFaces_VMS").last();
+        slices << qMakePair(s.data().value("StartIndex").toInt(), s.data().value("Count").toInt());
+        page->RepeatVisitor_rspSlot(reply(s, {{"SnapedFaceInfo", QJsonArray{}}, {"Count", 0}}));
+    }
+    EXPECT_EQ(slices, (QList<QPair<int, int>>{{0, 10000}, {0, 5000}}));
+    EXPECT_EQ(rec.of("Repeat_GetSnapedFaces_VMS").size(), 2);
+    EXPECT_TRUE(page->visitors().isEmpty());
+    EXPECT_TRUE(rec.of("Repeat_GetGrpSnapedFacesById_VMS").isEmpty());
+}
+
 TEST_F(RepeatVisitorsPage, free_search_fetches_feature_ids_in_slices_of_five_thousand)
 {
     choose(http.get());

@@ -154,6 +154,8 @@ TEST_F(VisitorDialog, modify_sends_the_edited_face_and_keeps_the_record_on_failu
     EXPECT_EQ(known.matchedFaceInfo.value("Name"), "Anne");
 }
 
+// The new face's id is read as 64 bits: a 32-bit read gave a large id as 0
+// and the visitor was bound to no face.
 TEST_F(VisitorDialog, adding_a_stranger_updates_the_visitor_once)
 {
     KvRepeatVisitorsDetailInfomation::hooks().pickGroup = [](QWidget *, DeviceIteminfo *, qint64 &g) {

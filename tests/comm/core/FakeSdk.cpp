@@ -912,4 +912,11 @@ int kv_get_file_time_v1(get_file_time_v1_param* param)
     call.addPointer(reinterpret_cast<const void *>(param));
     return static_cast<int>(FakeSdk::instance().answer(call, 0));
 }
+
+int kv_repair_record_file(const char* path)
+{
+    FakeCall call("kv_repair_record_file");
+    call.addText(path);
+    return static_cast<int>(FakeSdk::instance().answer(call, 1));
+}
 }

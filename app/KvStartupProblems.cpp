@@ -1,0 +1,329 @@
+#include "KvStartupProblems.h"
+
+#include "CXmlLanguage.h"
+#include "DataBaseWrap.h"
+#include "Dialog_Base.h"
+#include "KvClock.h"
+#include "KvDate.h"
+#include "KvDbImportDialogs.h"
+#include "KvDialogRunner.h"
+#include "KvDialogsSupport.h"
+#include "KvFileAside.h"
+#include "KvIniFile.h"
+#include "KvStartup.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Wide enough for a path of the client's folders on one or two lines, and
+// well inside a 1280 x 800 screen with the frame around it.
+constexpr int kTextWidth = 600;
+constexpr int kMargin = 24;
+constexpr int kSpacing = 20;
+constexpr int kButtonMinWidth = 110;
+constexpr int kButtonHeight = 30;
+constexpr int kTextPointSize = 11;
+
+constexpr int kOkText = 312;
+constexpr int kDatabaseTitle = 3750;
+constexpr int kDatabaseDamaged = 3751;
+constexpr int kDatabaseWrongKey = 3752;
+constexpr int kDatabaseUnreadable = 3753;
+constexpr int kBaseAnswers = 3754;
+constexpr int kOtherAnswers = 3755;
+constexpr int kQuitText = 3756;
+constexpr int kNewDatabaseText = 3757;
+constexpr int kRestoreText = 3758;
+constexpr int kBackupWithoutFile = 3759;
+constexpr int kCannotSetAside = 3760;
+constexpr int kSettingsTitle = 3761;
+constexpr int kSettingsBadLine = 3762;
+constexpr int kSettingsUnopened = 3763;
+constexpr int kSettingsDefaults = 3764;
+constexpr int kWithAccounts = 3765;
+constexpr int kWithoutAccounts = 3766;
+constexpr int kSettingsKeptAs = 3767;
+constexpr int kSettingsNotKept = 3768;
+constexpr int kLanguageTitle = 3769;
+constexpr int kLanguageDamaged = 3770;
+constexpr int kImportTitle = 3771;
+constexpr int kImportKeptAs = 3772;
+constexpr int kImportDropped = 3773;
+
+struct ClientDatabase {
+    const char *connection;
+    const char *file;
+};
+const ClientDatabase kDatabases[] = {{"base", "base.db"}, {"Alarm", "Alarm.db"}, {"Local", "Local.db"}};
+
+// A path as the operator reads it, free to wrap after each folder.
+QString shownPath(const QString &path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
+    return shown;
+}
+
+QDateTime now() { return QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()); }
+
+int ask(const QString &title, const QString &text, const QList<QPair<int, QString>> &answers)
+{
+    auto *notice = new KvStartupNotice(text, answers);
+    Dialog_Base dialog(notice, title, nullptr);
+    dialog.raise();
+    dialog.activateWindow();
+    dialog.setWindowStaysOnTopHint(true);
+    return kvwidgets::runDialog(&dialog);
+}
+
+void tell(const QString &title, const QString &text, const QString &exeDir)
+{
+    qInfo() << "start-up message:" << title << text;
+    ask(title, text, {{ResultConfirmed, kvstartup::startupText(kOkText, exeDir)}});
+}
+
+// The damaged file and what SQLite keeps beside it: a journal left with it
+// must not roll its pages into the file that takes its place.
+QString setDatabaseAside(const QString &path, const QDateTime &when)
+{
+    const QString aside = kv::moveAside(path, when);
+    if (aside.isEmpty())
+        return aside;
+    for (const char *companion : {"-journal", "-wal", "-shm"}) {
+        const QString file = path + QLatin1String(companion);
+        if (QFileInfo::exists(file) && !QFile::rename(file, aside + QLatin1String(companion)))
+            qWarning() << "cannot keep aside with its database:" << file;
+    }
+    return aside;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- KvStartupNotice
+
+KvStartupNotice::KvStartupNotice(const QString &text, const QList<QPair<int, QString>> &answers, QWidget *parent)
+    : Widget_DialogBase(parent)
+{
+    setObjectName(QStringLiteral("KvStartupNotice"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(kSpacing);
+    m_text = new QLabel(text, this);
+    m_text->setObjectName(QStringLiteral("KvStartupNoticeText"));
+    QFont font(QStringLiteral("Arial Unicode MS"));
+    font.setPointSize(kTextPointSize);
+    m_text->setFont(font);
+    m_text->setWordWrap(true);
+    m_text->setFixedWidth(kTextWidth);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_text);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kSpacing);
+    row->addStretch();
+    for (const auto &answer : answers) {
+        auto *button = new QPushButton(answer.second, this);
+        button->setObjectName(QStringLiteral("tablebtn"));
+        button->setMinimumSize(kButtonMinWidth, kButtonHeight);
+        const int code = answer.first;
+        connect(button, &QPushButton::clicked, this, [this, code] { emit doneRequest(ResultType(code), nullptr); });
+        row->addWidget(button);
+        m_buttons << button;
+    }
+    row->addStretch();
+    layout->addLayout(row);
+    kvdialogs::registerTopWidget(this, true);
+}
+
+KvStartupNotice::~KvStartupNotice() { kvdialogs::registerTopWidget(this, false); }
+
+namespace kvstartup {
+
+SettingsFileState checkSettingsFile(const QString &path, const QDateTime &when)
+{
+    SettingsFileState state;
+    state.path = path;
+    QFile::remove(path + QStringLiteral(".lock"));
+    const kv::IniTextCheck check = kv::checkIniText(path);
+    if (check.whole())
+        return state;
+    state.damaged = true;
+    state.badLine = check.badLine;
+    // Kept before anything writes the settings: the first write rewrites
+    // the file with only what could be read.
+    if (check.opened)
+        state.keptAs = kv::copyAside(path, when);
+    qWarning() << "settings file cannot be read whole:" << path << "line" << check.badLine << "kept as" << state.keptAs;
+    return state;
+}
+
+QString startupText(int id, const QString &executableDir)
+{
+    const QString loaded = LoadStringFromID(id);
+    if (!loaded.isEmpty() || !XmlLanguageDamageFound().found)
+        return loaded;
+    // The loaded file broke off before this text.
+    static std::unique_ptr<CXmlLanguage> english;
+    if (!english) {
+        english = std::make_unique<CXmlLanguage>();
+        english->ReadXml(executableDir + QStringLiteral("/Language/ENU.xml"));
+    }
+    return english->LoadStringFromID(id);
+}
+
+void tellSettingsDamage(const SettingsFileState &settings, const QString &edition, bool completeVersion,
+                        const QString &exeDir)
+{
+    if (!settings.damaged)
+        return;
+    const QString what = settings.badLine > 0
+        ? startupText(kSettingsBadLine, exeDir).arg(shownPath(settings.path)).arg(settings.badLine)
+        : startupText(kSettingsUnopened, exeDir).arg(shownPath(settings.path));
+    const QString defaults = startupText(kSettingsDefaults, exeDir)
+                                 .arg(edition, startupText(completeVersion ? kWithAccounts : kWithoutAccounts, exeDir));
+    const QString kept = settings.keptAs.isEmpty() ? startupText(kSettingsNotKept, exeDir)
+                                                   : startupText(kSettingsKeptAs, exeDir).arg(shownPath(settings.keptAs));
+    tell(startupText(kSettingsTitle, exeDir), what + QStringLiteral("\n\n") + defaults + QStringLiteral("\n\n") + kept,
+         exeDir);
+}
+
+void tellLanguageDamage(const QString &languageFile, const QString &exeDir)
+{
+    const XmlLanguageDamage damage = XmlLanguageDamageFound();
+    if (!damage.found)
+        return;
+    QString text = startupText(kLanguageDamaged, exeDir);
+    // Without any text to say it in, the facts alone.
+    text = text.isEmpty() ? QStringLiteral("%1: %2:%3: %4 (%5)") : text;
+    text = text.arg(shownPath(languageFile))
+               .arg(damage.line)
+               .arg(damage.column)
+               .arg(damage.error)
+               .arg(damage.textsRead);
+    QString title = startupText(kLanguageTitle, exeDir);
+    tell(title.isEmpty() ? QFileInfo(languageFile).fileName() : title, text, exeDir);
+}
+
+void tellStaleImport(const kvdbexport::StaleImport &stale, const QString &exeDir)
+{
+    if (!stale.found)
+        return;
+    const QString when = KvDateTime::display(stale.stagedAt, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
+    const QString text = stale.keptAs.isEmpty()
+        ? startupText(kImportDropped, exeDir).arg(when)
+        : startupText(kImportKeptAs, exeDir).arg(when, shownPath(stale.keptAs));
+    tell(startupText(kImportTitle, exeDir), text, exeDir);
+}
+
+namespace {
+
+DatabaseAnswer askAboutDatabase(const QString &path, const KvDbOpenState &state, bool isBase, const QDateTime &when,
+                                const QString &exeDir)
+{
+    const int reason = state.kind == KvDbOpenState::WrongKey ? kDatabaseWrongKey
+        : state.kind == KvDbOpenState::Damaged                ? kDatabaseDamaged
+                                                              : kDatabaseUnreadable;
+    const QString aside = QFileInfo(kv::datedAsideName(path, when)).fileName();
+    const QString text = startupText(reason, exeDir).arg(shownPath(path), state.detail) + QStringLiteral("\n\n") +
+                         startupText(isBase ? kBaseAnswers : kOtherAnswers, exeDir).arg(aside);
+    qInfo() << "database cannot be opened:" << path << state.detail;
+    const int answer = ask(startupText(kDatabaseTitle, exeDir), text,
+                           {{int(DatabaseAnswer::Quit), startupText(kQuitText, exeDir)},
+                            {int(DatabaseAnswer::NewDatabase), startupText(kNewDatabaseText, exeDir)},
+                            {int(DatabaseAnswer::RestoreBackup), startupText(kRestoreText, exeDir)}});
+    // The frame's close button and Escape quit as well.
+    if (answer == int(DatabaseAnswer::NewDatabase) || answer == int(DatabaseAnswer::RestoreBackup))
+        return DatabaseAnswer(answer);
+    return DatabaseAnswer::Quit;
+}
+
+// The staged copy of the damaged file from the backup the operator chose;
+// empty when none (the reason said).
+QString stageBackup(const QString &path, bool isBase, const QString &exeDir)
+{
+    const QString file = kvdbimport::chooseImportFile(!isBase);
+    if (file.isEmpty())
+        return QString();
+    const kvdbexport::Installation inst(exeDir);
+    const bool staged = kvdbimport::isExportFile(file) ? kvdbimport::stageExportFile(file, nullptr, inst)
+                                                      : isBase && kvdbexport::stagePlainDatabase(file, inst);
+    if (!staged)
+        return QString();
+    const QString copy = isBase ? inst.stagedBasePath() : inst.stagedPath(path);
+    if (!QFileInfo::exists(copy)) {
+        kvdbexport::discardStagedImport(inst);
+        tell(startupText(kDatabaseTitle, exeDir),
+             startupText(kBackupWithoutFile, exeDir).arg(shownPath(file), QFileInfo(path).fileName()), exeDir);
+        return QString();
+    }
+    return copy;
+}
+
+} // namespace
+
+bool settleDatabases(const QString &exeDir, const QString &backupDir, const QString &statusPath)
+{
+    const QString dbDir = exeDir + QStringLiteral("/sqldatabase");
+    for (;;) {
+        const ClientDatabase *bad = nullptr;
+        KvDbOpenState state;
+        for (const ClientDatabase &db : kDatabases) {
+            state = DataBaseWrap::getSqlDB(QLatin1String(db.connection))->openState();
+            if (state.kind != KvDbOpenState::Readable) {
+                bad = &db;
+                break;
+            }
+        }
+        if (!bad)
+            return true;
+        const QString path = dbDir + QLatin1Char('/') + QLatin1String(bad->file);
+        const bool isBase = bad == &kDatabases[0];
+        // The name the dialog announces is the one the file gets.
+        const QDateTime when = now();
+        const DatabaseAnswer answer = askAboutDatabase(path, state, isBase, when, exeDir);
+        if (answer == DatabaseAnswer::Quit) {
+            qInfo() << "start-up ends, the database is left as it was:" << path;
+            return false;
+        }
+        const QString backup = answer == DatabaseAnswer::RestoreBackup ? stageBackup(path, isBase, exeDir) : QString();
+        if (answer == DatabaseAnswer::RestoreBackup && backup.isEmpty())
+            continue;
+
+        // The file is closed before it moves; the connections start again
+        // once the new file is in place.
+        DataBaseWrap::releaseClientConnections(false);
+        const QString aside = setDatabaseAside(path, when);
+        if (aside.isEmpty()) {
+            qWarning() << "cannot keep the database aside:" << path;
+            kvdbexport::discardStagedImport(kvdbexport::Installation(exeDir));
+            tell(startupText(kDatabaseTitle, exeDir), startupText(kCannotSetAside, exeDir).arg(shownPath(path)), exeDir);
+        } else {
+            qInfo() << "database kept aside as" << aside;
+            // The live views of the window state name the old file's channels.
+            if (isBase && QFileInfo::exists(statusPath))
+                kv::copyAside(statusPath, when);
+            if (!backup.isEmpty()) {
+                if (std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()) == 0)
+                    setDatabasePermissions(path);
+                else
+                    qWarning() << "cannot restore" << backup << "as" << path;
+                // Only the damaged file comes back from the backup.
+                kvdbexport::discardStagedImport(kvdbexport::Installation(exeDir));
+            }
+        }
+        if (prepareDatabases(exeDir, backupDir) != 0)
+            return false;
+    }
+}
+
+} // namespace kvstartup

@@ -1,0 +1,72 @@
+#pragma once
+// What start-up finds wrong with the files it reads, and says before the
+// login: a settings file that cannot be read whole, a damaged language file,
+// an import whose restart never came, and a database that is damaged or
+// sealed with another key. A start never runs on a database it cannot read
+// and never writes over what it did not read.
+#include "KvDbExportFile.h"
+#include "Widget_DialogBase.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The frame's content of a start-up message: the text, wrapped at a width
+// that a 1280 x 800 screen holds, and one button per answer.
+class KvStartupNotice : public Widget_DialogBase {
+    Q_OBJECT
+public:
+    // Each answer is a result code and the button's text.
+    KvStartupNotice(const QString &text, const QList<QPair<int, QString>> &answers, QWidget *parent = nullptr);
+    ~KvStartupNotice() override;
+
+    QLabel *textLabel() const { return m_text; }
+    QList<QPushButton *> buttons() const { return m_buttons; }
+
+private:
+    QLabel *m_text = nullptr;
+    QList<QPushButton *> m_buttons;
+};
+
+namespace kvstartup {
+
+// The settings file as start-up found it, before anything could write it.
+struct SettingsFileState {
+    QString path;
+    bool damaged = false;
+    int badLine = 0; // the first line that is not a setting; 0 when it could not be opened
+    QString keptAs;  // the damaged file's copy
+};
+// Checks the settings file. One that QSettings cannot read whole is copied
+// aside under a dated name at once, before the settings are written again.
+// A lock file that a killed write of the settings left is removed: no other
+// client runs now, and QSettings would wait half a minute for it.
+SettingsFileState checkSettingsFile(const QString &path, const QDateTime &now);
+
+// The texts of start-up's messages, which must be readable even when the
+// language file is the damaged one: the loaded table's text, else the
+// English file's beside it.
+QString startupText(int id, const QString &executableDir);
+
+// Each says its finding in a message the operator answers with OK; nothing
+// when there is nothing to say.
+void tellSettingsDamage(const SettingsFileState &settings, const QString &edition, bool completeVersion,
+                        const QString &executableDir);
+void tellLanguageDamage(const QString &languageFile, const QString &executableDir);
+void tellStaleImport(const kvdbexport::StaleImport &stale, const QString &executableDir);
+
+// The answers to a database that cannot be opened.
+enum class DatabaseAnswer { Quit = 10, NewDatabase, RestoreBackup };
+
+// Settles the databases that prepareDatabases handed to their connections:
+// while one did not open whole, the operator hears which file and why and
+// answers: quit (nothing changes), a new database (the old file kept aside
+// under a dated name), or a backup from an export. True when every database
+// is readable, false when the client is to end.
+bool settleDatabases(const QString &executableDir, const QString &backupDir, const QString &statusPath);
+
+} // namespace kvstartup

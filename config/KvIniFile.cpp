@@ -1,0 +1,115 @@
+#include "KvIniFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+// The rename is on disk only once the folder is: a power loss right after it
+// could otherwise bring the old name back.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isTextByte(unsigned char c) { return c >= 0x20 ? c != 0x7f : (c == '\t' || c == '\r'); }
+
+bool isIniLine(const QByteArray &raw)
+{
+    for (char c : raw)
+        if (!isTextByte(static_cast<unsigned char>(c)))
+            return false;
+    const QByteArray line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+        return true;
+    if (line.startsWith('['))
+        return line.endsWith(']') && line.size() > 2;
+    return line.indexOf('=') > 0;
+}
+
+// New files that a write cut by a kill left beside the file (the name, a
+// dot and the six characters of QTemporaryFile), with their lock files.
+void removeCutWrites(const QFileInfo &target)
+{
+    QDir folder(target.absolutePath());
+    const QString pattern = target.fileName() + QStringLiteral(".??????");
+    for (const QString &name : folder.entryList({pattern, pattern + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
+} // namespace
+
+bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &fill)
+{
+    const QFileInfo target(path);
+    removeCutWrites(target);
+    QTemporaryFile next(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!next.open()) {
+        qWarning() << "settings file: cannot write beside" << path;
+        return false;
+    }
+    next.close();
+    if (target.exists())
+        next.setPermissions(QFile(path).permissions());
+    {
+        // QSettings itself writes the new file through a file of its own
+        // that it renames, so the new file is whole once sync returns well.
+        QSettings ini(next.fileName(), QSettings::IniFormat);
+        fill(ini);
+        ini.sync();
+        if (ini.status() != QSettings::NoError) {
+            qWarning() << "settings file: cannot write" << path;
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        qWarning() << "settings file: cannot replace" << path;
+        return false;
+    }
+    next.setAutoRemove(false);
+    syncFolder(target.absolutePath());
+    return true;
+}
+
+IniTextCheck checkIniText(const QString &path)
+{
+    IniTextCheck check;
+    QFile file(path);
+    check.exists = file.exists();
+    if (!check.exists)
+        return check;
+    check.opened = file.open(QIODevice::ReadOnly);
+    if (!check.opened)
+        return check;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    bool continued = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        // A value may go on over the next line after a backslash.
+        const bool wasContinued = continued;
+        continued = line.endsWith('\\') || line.endsWith("\\\r");
+        if (wasContinued)
+            continue;
+        if (!isIniLine(line)) {
+            check.badLine = i + 1;
+            break;
+        }
+    }
+    return check;
+}
+
+} // namespace kv

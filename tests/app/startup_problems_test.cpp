@@ -1,0 +1,228 @@
+// What start-up does with files it cannot read, through the functions main
+// runs in its order, with the operator's answers played: a database restored
+// from an export takes back only the damaged file, a backup without it or a
+// wrong file password changes nothing; a settings file is kept aside before
+// anything writes it; a damaged English file is still named.
+#include "../database/DbTestSupport.h"
+#include "CXmlLanguage.h"
+#include "DataBaseWrap.h"
+#include "Dialog_Base.h"
+#include "KvDbExportFile.h"
+#include "KvDialogRunner.h"
+#include "KvFileDialog.h"
+#include "KvShownMessage.h"
+#include "KvStartup.h"
+#include "KvStartupProblems.h"
+#include "KvTestSupport.h"
+#include "Model_ServiceLocator.h"
+#include "kvLineEdit.h"
+#include "kvVerifyPassWord.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace startup_problems {
+
+constexpr int kQuitText = 3756;
+constexpr int kRestoreText = 3758;
+constexpr int kOkText = 312;
+constexpr int kWrongPasswordText = 853;
+const char kFilePassword[] = "4711080";
+
+using dbtest::fileBytes;
+using dbtest::writeFile;
+
+class StartupProblems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dbtest::loadPlugins();
+        ASSERT_TRUE(install.isValid());
+        for (const char *n : {"base.db", "Alarm.db", "Local.db"})
+            ASSERT_FALSE(dbtest::copyTemplate(QLatin1String(n), install.appDir()).isEmpty());
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        Model_ServiceLocator::s_bcurPath.clear();
+        // The operator: each start-up message is answered with the next
+        // button of `answers`, a file password with `password`.
+        kvwidgets::setDialogRunner([this](Dialog_Base *dialog) {
+            int result = ResultCancelled;
+            auto *content = qobject_cast<Widget_DialogBase *>(dialog->contentWidget());
+            QObject::connect(content, &Widget_DialogBase::doneRequest, content,
+                             [&result](ResultType r, QObject *) { result = r; });
+            if (auto *notice = qobject_cast<KvStartupNotice *>(content)) {
+                notices << notice->textLabel()->text().remove(QChar(0x200B));
+                const QString wanted = answers.isEmpty() ? QString() : LoadStringFromID(answers.takeFirst());
+                for (QPushButton *b : notice->buttons())
+                    if (b->text() == wanted)
+                        b->click();
+            } else if (auto *prompt = qobject_cast<kvVerifyPassWord *>(content)) {
+                prompt->m_pLinePassword->setText(password);
+                prompt->onOKClicked();
+            }
+            return result;
+        });
+    }
+    void TearDown() override
+    {
+        kvwidgets::setDialogRunner(nullptr);
+        KvFileDialog::setDialogRunner(nullptr);
+        dbtest::releaseConnections();
+        UnInitXmlLanguage();
+    }
+    void chooseInFileDialog(const QString &path)
+    {
+        KvFileDialog::setDialogRunner([path](KvMacFileDialog *d) {
+            d->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    QString db(const char *name) const { return install.appDir() + QStringLiteral("/sqldatabase/") + QLatin1String(name); }
+    QString statusPath() const { return install.appDir() + QStringLiteral("/statusConfig.ini"); }
+    // The databases handed to their connections as main hands them, then settled.
+    bool startDatabases()
+    {
+        return kvstartup::prepareDatabases(install.appDir(), install.homeDir() + QStringLiteral("/nobackup")) == 0 &&
+               kvstartup::settleDatabases(install.appDir(), install.homeDir() + QStringLiteral("/nobackup"), statusPath());
+    }
+    // An export of another installation's client data: its base and alarm databases.
+    QString exportOf(const QByteArray &base, const QByteArray &alarm)
+    {
+        kvdbexport::Contents c;
+        c.base = {!base.isEmpty(), base};
+        c.alarm = {!alarm.isEmpty(), alarm};
+        const QString path = out.filePath(QStringLiteral("base.bin"));
+        return kvdbexport::writeExport(path, c, QLatin1String(kFilePassword)) ? path : QString();
+    }
+    QStringList keptAside(const char *stem) const
+    {
+        return QDir(install.appDir() + QStringLiteral("/sqldatabase"))
+            .entryList({QLatin1String(stem) + QStringLiteral("-*.db")}, QDir::Files);
+    }
+
+    kvtest::TempInstall install;
+    QTemporaryDir out;
+    QList<int> answers;
+    QStringList notices;
+    QString password = QLatin1String(kFilePassword);
+};
+
+TEST_F(StartupProblems, a_restore_from_an_export_takes_back_only_the_damaged_file)
+{
+    // Sound copies of the installation's own databases, exported earlier.
+    const QByteArray goodAlarm = fileBytes(install.appDir() + QStringLiteral("/Alarm.db"));
+    const QByteArray otherBase = fileBytes(install.appDir() + QStringLiteral("/base.db")) + QByteArray("other");
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
+    ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/Alarm.db"), db("Alarm.db")));
+    ASSERT_TRUE(dbtest::breakPlainPage(db("Alarm.db")));
+    const QByteArray damaged = fileBytes(db("Alarm.db"));
+    const QString exported = exportOf(otherBase, goodAlarm);
+    ASSERT_FALSE(exported.isEmpty());
+    chooseInFileDialog(exported);
+    answers = {kRestoreText};
+    ASSERT_TRUE(startDatabases());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(db("Alarm.db"))) << notices.first().toStdString();
+    EXPECT_EQ(fileBytes(db("Alarm.db")), goodAlarm);
+    const QStringList kept = keptAside("Alarm");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(fileBytes(db(kept.first().toLatin1().constData())), damaged);
+    // The export's base database stays out: the base in use was sound.
+    EXPECT_EQ(fileBytes(db("base.db")), fileBytes(install.appDir() + QStringLiteral("/base.db")));
+    EXPECT_FALSE(QFile::exists(db("newbase.db")));
+    EXPECT_FALSE(QFile::exists(db("newAlarm.db")));
+    EXPECT_FALSE(kvdbexport::importStagedThisRun());
+    EXPECT_EQ(DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->openState().kind, KvDbOpenState::Readable);
+}
+
+struct RefusedRestore {
+    const char *name;
+    bool alarmInExport;
+    const char *password;
+    int message; // the pop-up shown, 0: a start-up message instead
+};
+
+class StartupRestoreRefused : public StartupProblems, public ::testing::WithParamInterface<RefusedRestore> {};
+
+TEST_P(StartupRestoreRefused, changes_nothing_and_asks_again)
+{
+    const RefusedRestore &c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
+    ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/Alarm.db"), db("Alarm.db")));
+    ASSERT_TRUE(dbtest::truncateFile(db("Alarm.db"), 4096 + 10));
+    const QByteArray damaged = fileBytes(db("Alarm.db"));
+    const QString exported = exportOf("base", c.alarmInExport ? QByteArray("alarm") : QByteArray());
+    ASSERT_FALSE(exported.isEmpty());
+    chooseInFileDialog(exported);
+    password = QLatin1String(c.password);
+    answers = c.message ? QList<int>{kRestoreText, kQuitText} : QList<int>{kRestoreText, kOkText, kQuitText};
+    EXPECT_FALSE(startDatabases()) << c.name;
+    EXPECT_EQ(kvtest::takeShownMessage(*Msg()), c.message ? LoadStringFromID(c.message) : QString()) << c.name;
+    // Asked again after the refusal, and quit.
+    EXPECT_EQ(notices.size(), c.message ? 2 : 3) << c.name;
+    EXPECT_EQ(fileBytes(db("Alarm.db")), damaged) << c.name;
+    EXPECT_TRUE(keptAside("Alarm").isEmpty()) << c.name;
+    EXPECT_FALSE(QFile::exists(db("newbase.db"))) << c.name;
+    EXPECT_FALSE(kvdbexport::importStagedThisRun()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backups, StartupRestoreRefused,
+                         ::testing::Values(RefusedRestore{"backup_without_the_file", false, kFilePassword, 0},
+                                           RefusedRestore{"wrong_file_password", true, "1234567", kWrongPasswordText}),
+                         [](const ::testing::TestParamInfo<RefusedRestore> &info) { return std::string(info.param.name); });
+
+TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before_anything_writes_it)
+{
+    const QString path = install.appDir() + QStringLiteral("/lumivest.ini");
+    const QByteArray garbled("[function-customize]\ncomplete_version=true\n\x01\x02 not a setting\n");
+    ASSERT_TRUE(writeFile(path, garbled));
+    // What a write killed while QSettings made its lock left behind.
+    ASSERT_TRUE(writeFile(path + QStringLiteral(".lock"), QByteArray()));
+    const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
+    const kvstartup::SettingsFileState state = kvstartup::checkSettingsFile(path, when);
+    EXPECT_TRUE(state.damaged);
+    EXPECT_EQ(state.badLine, 3);
+    EXPECT_EQ(state.keptAs, install.appDir() + QStringLiteral("/lumivest-20240305-101500.ini"));
+    EXPECT_EQ(fileBytes(state.keptAs), garbled);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
+    // The settings are written again afterwards; the copy stays as it was.
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("gen/cpuThreshold"), 70);
+    }
+    EXPECT_EQ(fileBytes(state.keptAs), garbled);
+    answers = {kOkText};
+    kvstartup::tellSettingsDamage(state, QStringLiteral("lumivest"), false, install.appDir());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(state.keptAs)) << notices.first().toStdString();
+
+    ASSERT_TRUE(writeFile(path, "[gen]\ncpuThreshold=70\n"));
+    EXPECT_FALSE(kvstartup::checkSettingsFile(path, when).damaged);
+}
+
+// The English file itself damaged: the message's own texts come after the
+// damage, so it says the facts alone, and still names the file and the place.
+TEST_F(StartupProblems, a_damaged_english_file_is_named_even_without_the_message_s_texts)
+{
+    QByteArray english = fileBytes(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    ASSERT_FALSE(english.isEmpty());
+    const QString path = install.appDir() + QStringLiteral("/Language/ENU.xml");
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/Language")));
+    ASSERT_TRUE(writeFile(path, english.left(english.indexOf("</string>", english.size() / 3))));
+    InitXmlLanguage(path);
+    ASSERT_TRUE(XmlLanguageDamageFound().found);
+    const int textsRead = XmlLanguageDamageFound().textsRead;
+    EXPECT_TRUE(kvstartup::startupText(3770, install.appDir()).isEmpty());
+    EXPECT_EQ(kvstartup::startupText(kOkText, install.appDir()), QStringLiteral("OK"));
+    kvstartup::tellLanguageDamage(path, install.appDir());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QString::number(XmlLanguageDamageFound().line))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(QString::number(textsRead))) << notices.first().toStdString();
+}
+
+} // namespace startup_problems

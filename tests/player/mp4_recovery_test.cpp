@@ -1,0 +1,336 @@
+// Record files whose writer never closed them (killed in a child process, as
+// a crash or a power loss leaves them) are finished by RepairUnfinished so
+// that they play what reached the disk; ffprobe and `ffmpeg -f framemd5` are
+// the referee, and a finished MP4 must be byte for byte what a close after
+// the same frames writes.
+#include "RecordTestUtil.h"
+
+#include "mp4/KvMP4RecordFile.h"
+#include "mp4/mp4_journal.h"
+#include "record/BaseRecordFile.h"
+#include "record/KvAVIRecordFile.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rectest;
+
+namespace recoverytest {
+
+// Journal layout (mp4_journal.h): a 16-byte head, then records of a 4-byte
+// head, the payload and a 4-byte check.
+constexpr size_t kJournalHead = 16;
+constexpr size_t kHeaderRecord = 4 + 8 + 4;
+constexpr size_t kTrackRecord = 4 + 28 + 4;
+constexpr size_t kSampleRecord = 4 + 69 + 4;
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+long long fileSize(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+struct StreamCase {
+    const char *name;
+    const char *video;
+    int videoType;
+    const char *audio; // null: video only
+    int audioType;
+};
+
+std::vector<Frame> streamFrames(const StreamCase &c)
+{
+    std::vector<Frame> video = videoFrames(fixture(c.video), c.videoType, kStart, kStep);
+    for (Frame &f : video)
+        normaliseStartCodes(f);
+    if (!c.audio)
+        return video;
+    const std::vector<Frame> audio = audioFrames(fixture(c.audio), c.audioType, kStart);
+    std::vector<Frame> all;
+    size_t a = 0;
+    for (const Frame &v : video) {
+        while (a < audio.size() && audio[a].head().time_stamp <= v.head().time_stamp && !all.empty())
+            all.push_back(audio[a++]);
+        all.push_back(v);
+    }
+    return all;
+}
+
+// Writes the frames through the record file and closes it.
+void writeClosed(const std::string &path, const std::vector<Frame> &frames)
+{
+    std::remove(path.c_str());
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), false), 0);
+    for (const Frame &f : frames) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        ASSERT_GE(rf.WriteFrame(copy.data(), size), 0);
+    }
+    ASSERT_EQ(rf.Close(), 0);
+}
+
+std::vector<Frame> firstFrames(const std::vector<Frame> &frames, size_t n)
+{
+    return std::vector<Frame>(frames.begin(), frames.begin() + long(n));
+}
+
+size_t videoCount(const std::vector<Frame> &frames)
+{
+    size_t n = 0;
+    for (const Frame &f : frames)
+        n += f.head().frame_type != 'A';
+    return n;
+}
+
+class Mp4Recovery : public ::testing::TestWithParam<StreamCase> {
+protected:
+    static void SetUpTestSuite() { ffmpeg_load::LoadDll(nullptr); }
+};
+
+} // namespace recoverytest
+using namespace recoverytest;
+
+TEST_P(Mp4Recovery, killed_writer_file_becomes_the_file_its_close_would_have_written)
+{
+    const StreamCase c = GetParam();
+    const std::vector<Frame> frames = streamFrames(c);
+    ASSERT_GT(frames.size(), 10u);
+    const std::vector<std::string> sourceMd5 = frameMd5(fixture(c.video), "v");
+    for (const size_t n : {frames.size() / 2, frames.size()}) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(n) + " frames");
+        const std::vector<Frame> written = firstFrames(frames, n);
+        const std::string cut = tempPath(std::string("killed_") + c.name + ".mp4");
+        ASSERT_TRUE(writeAndKill(cut, written));
+        // As the kill left it: media data without an index, and a journal.
+        EXPECT_TRUE(frameMd5(cut, "v").empty());
+        ASSERT_TRUE(exists(mp4_journal::path_for(cut)));
+
+        ASSERT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kRepaired);
+        EXPECT_FALSE(exists(mp4_journal::path_for(cut)));
+        const std::string closed = tempPath(std::string("closed_") + c.name + ".mp4");
+        ASSERT_NO_FATAL_FAILURE(writeClosed(closed, written));
+        EXPECT_TRUE(slurp(cut) == slurp(closed)) << "the finished file differs from a closed one";
+        const std::vector<std::string> got = frameMd5(cut, "v");
+        ASSERT_EQ(got.size(), videoCount(written));
+        EXPECT_EQ(got, std::vector<std::string>(sourceMd5.begin(), sourceMd5.begin() + long(got.size())));
+        if (c.audio) {
+            EXPECT_FALSE(packetTimes(cut, "a").empty());
+        }
+
+        // The own reader gives the frames back with their heads and times.
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(cut.c_str(), true), 0);
+        EXPECT_FALSE(rf.usesGeneralReader());
+        uint64_t begin = 0;
+        uint64_t end = 0;
+        ASSERT_EQ(rf.GetTimeRange(begin, end), 0);
+        EXPECT_EQ(begin, kStart);
+        EXPECT_GE(end, written.back().head().time_stamp - kStep);
+
+        // Asked again, nothing changes.
+        EXPECT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kNothingToRepair);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Mp4Recovery,
+                         ::testing::Values(StreamCase{"h264", "h264", 2, nullptr, 0},
+                                           StreamCase{"h264_alaw", "h264", 2, "alaw", 1},
+                                           StreamCase{"h265_aac", "h265", 8, "aac48k", 10},
+                                           StreamCase{"mjpeg_g726", "mjpeg", 4, "g726", 6}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the kill left damaged: the recovered file keeps the frames before the
+// damage, exactly as a close after them.
+TEST(Mp4RecoveryDamage, a_cut_or_damaged_journal_or_a_cut_sample_ends_the_frames_kept)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::vector<Frame> frames = streamFrames(StreamCase{"h264", "h264", 2, nullptr, 0});
+    const size_t n = frames.size();
+    struct Case {
+        const char *name;
+        size_t kept;
+        std::function<void(const std::string &media, const std::string &journal)> damage;
+    };
+    const Case cases[] = {
+        {"journal_cut_inside_its_last_record", n - 1,
+         [](const std::string &, const std::string &j) {
+             std::string b = slurp(j);
+             spit(j, b.substr(0, b.size() - 10));
+         }},
+        {"journal_record_damaged_five_from_the_end", n - 5,
+         [](const std::string &, const std::string &j) {
+             std::string b = slurp(j);
+             b[b.size() - 5 * kSampleRecord + 20] ^= 0x5A;
+             spit(j, b);
+         }},
+        {"last_sample_cut_short", n - 1,
+         [&](const std::string &m, const std::string &) {
+             std::string b = slurp(m);
+             spit(m, b.substr(0, b.size() - frames.back().payloadSize() / 2));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = tempPath(std::string("damaged_") + c.name + ".mp4");
+        ASSERT_TRUE(writeAndKill(cut, frames));
+        c.damage(cut, mp4_journal::path_for(cut));
+        ASSERT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kRepaired);
+        const std::string closed = tempPath(std::string("damaged_closed_") + c.name + ".mp4");
+        ASSERT_NO_FATAL_FAILURE(writeClosed(closed, firstFrames(frames, c.kept)));
+        EXPECT_TRUE(slurp(cut) == slurp(closed));
+        EXPECT_EQ(frameMd5(cut, "v").size(), c.kept);
+    }
+}
+
+TEST(Mp4RecoveryDamage, a_journal_without_a_whole_sample_leaves_an_empty_file)
+{
+    const std::vector<Frame> frames = streamFrames(StreamCase{"h264", "h264", 2, nullptr, 0});
+    const std::string cut = tempPath("no_sample.mp4");
+    ASSERT_TRUE(writeAndKill(cut, frames));
+    const std::string journal = mp4_journal::path_for(cut);
+    // Up to the track: the first sample's entry never reached the disk.
+    spit(journal, slurp(journal).substr(0, kJournalHead + kHeaderRecord + kTrackRecord));
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kNothingKept);
+    EXPECT_EQ(fileSize(cut), 0);
+    EXPECT_FALSE(exists(journal));
+}
+
+TEST(Mp4RecoveryDamage, finished_files_and_files_without_a_journal_stay_as_they_are)
+{
+    const std::vector<Frame> frames = streamFrames(StreamCase{"h264", "h264", 2, nullptr, 0});
+    const std::string path = tempPath("finished.mp4");
+    ASSERT_NO_FATAL_FAILURE(writeClosed(path, frames));
+    // A normal close leaves no journal.
+    EXPECT_FALSE(exists(mp4_journal::path_for(path)));
+    const std::string before = slurp(path);
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(path.c_str()), CBaseRecordFile::kNothingToRepair);
+    EXPECT_TRUE(slurp(path) == before);
+
+    // A journal left beside a finished file (the writer stopped between its
+    // close and the journal's removal) goes; the file is not touched.
+    const std::string killed = tempPath("finished_killed.mp4");
+    ASSERT_TRUE(writeAndKill(killed, frames));
+    spit(mp4_journal::path_for(path), slurp(mp4_journal::path_for(killed)));
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(path.c_str()), CBaseRecordFile::kNothingToRepair);
+    EXPECT_TRUE(slurp(path) == before);
+    EXPECT_FALSE(exists(mp4_journal::path_for(path)));
+}
+
+// The other formats: an AVI gets its index from its chunks, a private file
+// needs nothing (its reader walks the frames).
+TEST(RecordRepair, killed_avi_is_indexed_and_private_files_need_nothing)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    for (Frame &f : frames)
+        normaliseStartCodes(f);
+    const std::string avi = tempPath("repair_killed.avi");
+    std::remove(avi.c_str());
+    {
+        CKvAVIRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, avi, frames));
+    }
+    EXPECT_TRUE(packetTimes(avi, "v").size() < frames.size());
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(avi.c_str()), CBaseRecordFile::kRepaired);
+    EXPECT_EQ(packetTimes(avi, "v").size(), frames.size());
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(avi.c_str()), CBaseRecordFile::kNothingToRepair);
+
+    const std::string rf = tempPath("repair_killed.rf");
+    std::remove(rf.c_str());
+    {
+        auto writer = CBaseRecordFile::CreateForPath(rf.c_str());
+        ASSERT_TRUE(writeInKilledProcess(*writer, rf, frames));
+    }
+    const std::string before = slurp(rf);
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(rf.c_str()), CBaseRecordFile::kNothingToRepair);
+    EXPECT_TRUE(slurp(rf) == before);
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished("no-extension"), CBaseRecordFile::kRepairFailed);
+}
+
+// A file that may not grow past a limit (RLIMIT_FSIZE: the writes fail while
+// the file system still reports free space, as a disk whose own bookkeeping
+// takes more than it said): the recording is reported failed, and the file
+// keeps the frames that fit with its index and its frames' heads, so that
+// its span is the one it holds.
+TEST(Mp4FullDisk, a_file_stopped_by_its_size_limit_keeps_its_frames_and_their_times)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::vector<Frame> frames = streamFrames(StreamCase{"h264", "h264", 2, nullptr, 0});
+    size_t media = 0;
+    for (const Frame &f : frames)
+        media += f.payloadSize();
+    const std::string path = tempPath("size_limit.mp4");
+    std::remove(path.c_str());
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(media / 2), rlim_t(media / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CKvMP4RecordFile rf;
+        if (rf.Open(path.c_str(), false) != 0)
+            _exit(1);
+        const bool failed = writeThenCloseFails(rf, frames);
+        uint64_t span[3] = {failed ? 1u : 0u, 0, 0};
+        rf.GetTimeRange(span[1], span[2]);
+        if (write(pipeFds[1], span, sizeof span) != sizeof span)
+            _exit(3);
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    uint64_t span[3] = {};
+    const ssize_t got = read(pipeFds[0], span, sizeof span);
+    ::close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(got, ssize_t(sizeof span));
+    EXPECT_EQ(span[0], 1u) << "the loss is reported";
+
+    const std::vector<std::string> md5 = frameMd5(path, "v");
+    ASSERT_GT(md5.size(), 1u);
+    ASSERT_LT(md5.size(), frames.size());
+    const std::vector<std::string> want = frameMd5(fixture("h264"), "v");
+    EXPECT_EQ(md5, std::vector<std::string>(want.begin(), want.begin() + long(md5.size())));
+    // The writer's span is the frames kept, not the frames given.
+    EXPECT_EQ(span[1], kStart);
+    EXPECT_EQ(span[2], frames[md5.size() - 1].head().time_stamp);
+    // The frames' heads are in the file: the own reader gives the same span.
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    EXPECT_FALSE(rf.usesGeneralReader());
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    ASSERT_EQ(rf.GetTimeRange(begin, end), 0);
+    EXPECT_EQ(begin, span[1]);
+    EXPECT_EQ(end, span[2]);
+}
