@@ -1159,6 +1159,16 @@ QJsonObject colorReply(const QString &key, const QJsonObject &values)
                         QJsonObject{{QStringLiteral("channel_info"), QJsonObject{{key, values}}}}}};
 }
 
+// A Range answer that gives the channel `key` the ranges `items`.
+QJsonObject colorRange(const QString &key, const QJsonObject &items)
+{
+    return QJsonObject{
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("channel_info"),
+                      QJsonObject{{QStringLiteral("items"),
+                                   QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+}
+
 TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
 {
     DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
@@ -1171,11 +1181,7 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
     const QJsonObject items{{QStringLiteral("hue"), QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 100}}},
                             {QStringLiteral("ruvozi"), QJsonObject{{QStringLiteral("max"), 100}}},
                             {QStringLiteral("palette"), QJsonObject{}}};
-    const QJsonObject range{
-        {QStringLiteral("data"),
-         QJsonObject{{QStringLiteral("channel_info"),
-                      QJsonObject{{QStringLiteral("items"),
-                                   QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+    const QJsonObject range = colorRange(key, items);
     emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, range, 0);
     EXPECT_EQ(d->ui()->mColorSlider->maximum(), 100);
     EXPECT_FALSE(d->ui()->mSharpnessSlider->isVisibleTo(d->ui()->groupBox_rgb));
@@ -1221,11 +1227,7 @@ TEST_F(VideoSetting, an_image_value_above_a_byte_is_sent_as_the_top_of_the_byte_
     PreviewVideoSetting *d = open(dev);
     const QString key = d->channelKey();
     const QJsonObject items{{QStringLiteral("hue"), QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 300}}}};
-    const QJsonObject range{
-        {QStringLiteral("data"),
-         QJsonObject{{QStringLiteral("channel_info"),
-                      QJsonObject{{QStringLiteral("items"),
-                                   QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+    const QJsonObject range = colorRange(key, items);
     emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, range, 0);
     ASSERT_EQ(d->ui()->mColorSlider->maximum(), 300);
     emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorGet, colorReply(key, QJsonObject{{QStringLiteral("hue"), 5}}), 0);
