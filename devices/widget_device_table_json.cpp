@@ -261,6 +261,7 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
         jsonMessage(kNoDevices);
         return;
     }
+    m_portsRefused.clear();
     auto number = [](const QJsonValue &v) -> quint64 {
         if (v.isString())
             return v.toString().toULongLong();
@@ -275,7 +276,7 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
         kvDevInfo info;
         info.name = o.value(QStringLiteral("Devicename")).toString();
         info.address = o.value(QStringLiteral("Address")).toString();
-        info.port = int(number(o.value(QStringLiteral("Port"))));
+        info.port = kvdevlist::readPort(o.value(QStringLiteral("Port")).toVariant());
         info.id = number(o.value(QStringLiteral("nID")));
         info.groupId = number(o.value(QStringLiteral("GroupID")));
         info.loginPortType = o.value(QStringLiteral("LoginPortType")).toString();
@@ -292,4 +293,6 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
     if (hasChannels && !hasGroups)
         jsonMessage(kDevicesOnly);
     insertPending();
+    // What was left out is said last: it is what the operator must act on.
+    showRefusedPorts();
 }
