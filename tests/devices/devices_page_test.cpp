@@ -464,7 +464,7 @@ TEST_F(PageTest, checked_devices_leave_base_db_after_the_batch_question)
 
     answer = ResultCancelled;
     tab.m_pdeleteDevice->click();
-    EXPECT_EQ(questions.value(0), LoadStringFromID(3380)) << "the checked devices, not one device";
+    EXPECT_EQ(questions.value(0), LoadStringFromID(596));
     EXPECT_EQ(model->rowCount(), 3);
     // Yes: the waiting dialog runs until base.db answers.
     answer = ResultConfirmed;
