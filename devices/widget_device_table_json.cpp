@@ -32,7 +32,8 @@ constexpr int kJsonMessageMs = 3000;
 constexpr int kJsonNoSelection = 1847;
 constexpr int kSealBroken = 3302;
 constexpr int kNoDevices = 2414;
-constexpr int kPasswordTitle = 3381; // the file's password, not a device's
+// The file's password: 1664 names the device password wherever it is asked.
+constexpr int kPasswordTitle = 3381;
 constexpr int kDevicesOnly = 3127;
 // What a file that is no device list is not (the password is asked first).
 constexpr int kJsonUnreadable = 3780;
