@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 constexpr int kRoleText = 834;
@@ -56,6 +57,7 @@ constexpr int kVexlorRoleText = 734;
 constexpr int kTooShortText = 1212;
 constexpr int kMismatchText = 852;
 constexpr int kNameTakenText = 2214;
+constexpr int kAddFailedText = 1173;
 constexpr int kNoNameText = 576;
 constexpr int kWrongCurrentText = 851;
 constexpr int kSameAsCurrentText = 2773;
@@ -534,17 +536,18 @@ void Widget_Account_Add::OnBtnOk()
         return;
     kvAccountTableModel *accounts = Model_ServiceLocator::getUsers();
     if (m_add) {
-        if (!accounts || !accounts->addUser(m_user)) {
-            // Nothing stored: no rights for an account that does not exist.
-            m_pLabTips->setText(LoadStringFromID(kNameTakenText));
+        // The tree's states of the selected right go into the map first: the
+        // account and its channel rights are stored in one transaction, so
+        // that a failed write or an end of the program between the two
+        // never leaves an account without its rights.
+        CheckChannelRights();
+        if (!accounts || !accounts->addUser(m_user, m_rights.values())) {
+            // Nothing stored; the name is taken when another window stored it meanwhile.
+            std::unique_ptr<KvUser> stored(KvUserTable().getUser(m_user->Name));
+            m_pLabTips->setText(LoadStringFromID(stored ? kNameTakenText : kAddFailedText));
             return;
         }
         m_ownsUser = false;
-        for (KvChannelRight *r : qAsConst(m_rights))
-            r->UserID = m_user->ID;
-        CheckChannelRights();
-        KvChannelRightTable table;
-        table.InsertChannelRights(m_rights);
         kvAccountTableModel::writeLog(kvAccountTableModel::LogKind::AddAccount, *m_user);
         accounts->updateSort();
     } else {

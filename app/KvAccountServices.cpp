@@ -13,10 +13,18 @@
 #include "Widget_UserLogin.h"
 #include "kvAccountTableModel.h"
 #include "kvTreeModel.h"
+#include "kvWaitingDialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
+#include <QThread>
+
+namespace {
+// The waiting sign's time-out for one derivation (the longest the pages use).
+constexpr int kDerivationWaitSec = 120;
+} // namespace
 
 KvUserRights kvShellRightsOf(const KvCurUserRight *c, bool directLogin)
 {
@@ -116,6 +124,19 @@ void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink)
 
 void kvInstallAccountServices()
 {
+    // A password's key derivation takes seconds at its stored strength: off
+    // the GUI thread with the waiting sign over the window that asked, so
+    // that adding a user or a typed-password login does not look hung.
+    KvAccountSecret::setRunner([](const std::function<void()> &derivation) {
+        kvWaitingDialog *wait = qApp && QThread::currentThread() == qApp->thread() ? Model_ServiceLocator::getWaitingDialog()
+                                                                            : nullptr;
+        if (!wait) {
+            derivation();
+            return;
+        }
+        QWidget *over = QApplication::activeModalWidget();
+        wait->runWhileWaiting(over ? over : QApplication::activeWindow(), derivation, kDerivationWaitSec);
+    });
     kvInstallAccountLog([](const KvAccountLog::Entry &e) {
         kvlogs::writeAccountRow(e.subType, e.userId, e.time, e.text);
     });

@@ -45,7 +45,8 @@ void kvInstallAccountLog(std::function<void(const KvAccountLog::Entry &)> sink);
 // the current user (name, type, login time) on an account login.
 KvCpuLoginInfo kvCurrentLoginInfo();
 
-// Installs the local accounts' parts at start-up: the shell's rights source,
+// Installs the local accounts' parts at start-up: where a password's key
+// derivation runs (off the GUI thread, with the waiting sign shown), the shell's rights source,
 // the live view's and playback's channel rights, the device tree's follow-up
 // of a new user's rights, the lock screen's check, the switch of users and the hand-over of rights
 // for channels added while a user is logged in, the log writer and the

@@ -339,10 +339,12 @@ KvUser *kvAccountTableModel::getSuperUser() const
     return nullptr;
 }
 
-bool kvAccountTableModel::addUser(KvUser *user)
+bool kvAccountTableModel::addUser(KvUser *user) { return addUser(user, {}); }
+
+bool kvAccountTableModel::addUser(KvUser *user, const QList<KvChannelRight *> &rights)
 {
     KvUserTable table;
-    if (!user || !table.addUser(user))
+    if (!user || !table.addUser(user, rights))
         return false;
     beginInsertRows(QModelIndex(), m_users.size(), m_users.size());
     m_users.append(user);

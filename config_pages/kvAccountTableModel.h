@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class KvChannelRight;
 class KvUser;
 
 // The local user accounts and the place where an account login is decided.
@@ -98,6 +99,9 @@ public:
     // Stores a new account (password in stored form); on success the model
     // owns it, on failure the caller keeps it.
     bool addUser(KvUser *user);
+    // The same with the account's channel rights, stored with it in one
+    // transaction (both or neither).
+    bool addUser(KvUser *user, const QList<KvChannelRight *> &rights);
     // The account login with the typed password: LoggedIn, NoSuchAccount or
     // SwitchDeclined (another user was current, live windows were open and
     // the operator declined).

@@ -12,6 +12,7 @@
 #include <openssl/rand.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -21,7 +22,27 @@ constexpr int kParts = 4;
 
 std::atomic<int> g_iterations{KvAccountSecret::kDefaultIterations};
 
+std::mutex g_runnerMutex;
+KvAccountSecret::Runner g_runner;
+
+QByteArray deriveHere(const QByteArray &secret, const QByteArray &salt, int iterations);
+
+// One derivation, where the installed runner puts it.
 QByteArray derive(const QByteArray &secret, const QByteArray &salt, int iterations)
+{
+    KvAccountSecret::Runner runner;
+    {
+        std::lock_guard<std::mutex> lock(g_runnerMutex);
+        runner = g_runner;
+    }
+    if (!runner)
+        return deriveHere(secret, salt, iterations);
+    QByteArray digest;
+    runner([&] { digest = deriveHere(secret, salt, iterations); });
+    return digest;
+}
+
+QByteArray deriveHere(const QByteArray &secret, const QByteArray &salt, int iterations)
 {
     QByteArray digest(KvAccountSecret::kDigestBytes, '\0');
     // The SDK's PBKDF2 allocates nothing; OpenSSL's allocates on every round
@@ -60,6 +81,12 @@ namespace KvAccountSecret {
 
 void setIterations(int n) { g_iterations = n >= 1 ? qMin(n, kMaxIterations) : kDefaultIterations; }
 int iterations() { return g_iterations; }
+
+void setRunner(Runner runner)
+{
+    std::lock_guard<std::mutex> lock(g_runnerMutex);
+    g_runner = std::move(runner);
+}
 
 QString hash(const QString &secret)
 {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 // The stored form of local account passwords and security answers:
 // "pbkdf2-sha256$<iterations>$<salt>$<digest>" with a 16-byte random salt and
 // a 32-byte PBKDF2-HMAC-SHA-256 digest, both in Base64. A stored text without
@@ -18,6 +20,14 @@ constexpr int kMaxIterations = 10000000;
 // the form. Tests lower it; values below 1 restore the default.
 void setIterations(int iterations);
 int iterations();
+
+// Where each key derivation of hash() and verify() runs: it takes seconds at
+// the stored strength. Without a runner (the default) on the calling
+// thread; the client installs one that runs it off the GUI thread with the
+// waiting sign shown. The runner calls `derivation` once and returns after
+// it; it may be called on any thread.
+using Runner = std::function<void(const std::function<void()> &derivation)>;
+void setRunner(Runner runner);
 
 // The stored form of secret; empty when the system gave no random salt.
 // The empty secret has no stored form (it never opens an account).

@@ -11,6 +11,8 @@
 
 namespace {
 const char kRightConnection[] = "base";
+const QString kInsertRight = QStringLiteral("INSERT INTO TChannelRight(UserID,GroupChannelID,LiveView,PTZControl,Capture,"
+                                            "Record,Playback,DownloadRecord,RemoteRecord,LocalPlayBack)values(?,?,?,?,?,?,?,?,?,?)");
 
 void bindFlags(QSqlQuery &q, const KvChannelRight *r)
 {
@@ -195,14 +197,29 @@ void KvChannelRightTable::setChannelRights(QMap<quint64, KvChannelRight *> &righ
 
 void KvChannelRightTable::InsertChannelRights(QMap<quint64, KvChannelRight *> &rights)
 {
-    postPerRight(rights,
-                 QStringLiteral("INSERT INTO TChannelRight(UserID,GroupChannelID,LiveView,PTZControl,Capture,"
-                                "Record,Playback,DownloadRecord,RemoteRecord,LocalPlayBack)values(?,?,?,?,?,?,?,?,?,?)"),
-                 [](QSqlQuery &q, const KvChannelRight *r) {
-                     q.addBindValue(r->UserID);
-                     q.addBindValue(r->GroupChannelID);
-                     bindFlags(q, r);
-                 });
+    postPerRight(rights, kInsertRight, [](QSqlQuery &q, const KvChannelRight *r) {
+        q.addBindValue(r->UserID);
+        q.addBindValue(r->GroupChannelID);
+        bindFlags(q, r);
+    });
+}
+
+bool KvChannelRightTable::insertRights(kvDataBase *db, const QList<KvChannelRight *> &rights, qint64 userId)
+{
+    if (!db)
+        return false;
+    for (const KvChannelRight *r : rights) {
+        QSqlQuery q(*db->getDB());
+        q.prepare(kInsertRight);
+        q.addBindValue(userId);
+        q.addBindValue(r->GroupChannelID);
+        bindFlags(q, r);
+        if (!q.exec()) {
+            kvLogSqlError(q);
+            return false;
+        }
+    }
+    return true;
 }
 
 void KvChannelRightTable::deleteUserRights(qint64 userId)

@@ -46,6 +46,10 @@ public:
     void setChannelRights(QMap<quint64, KvChannelRight *> &rights);
     void InsertChannelRights(QMap<quint64, KvChannelRight *> &rights);
     void deleteUserRights(qint64 userId);
+    // Inserts each right with `userId` on the caller's job and transaction
+    // (the worker's thread); false at the first row that could not be
+    // written.
+    static bool insertRights(kvDataBase *db, const QList<KvChannelRight *> &rights, qint64 userId);
     static void InsertForAddChannel(KvChannelRecord &channel, kvDataBase *db);
     static void InsertForAddChannels(QList<KvChannelRecord *> &channels, kvDataBase *db);
     // Every listed account gets all rights on every listed channel.

@@ -2,6 +2,7 @@
 
 #include "DataBaseWrap.h"
 #include "KvAccountSecret.h"
+#include "KvChannelRightTable.h"
 #include "KvDate.h"
 #include "KvDbRecords.h"
 #include "kvgroupTable.h"
@@ -22,6 +23,22 @@ const QString kAllColumns = QStringLiteral(
     "AttendanceOP,AISceneOP,AIConfigOP,ChangePwdOP,UploadCloudOP");
 const char *const kRepairedRights[] = {"AISearchOP",   "DataAnalyzeOP", "TopologyOP",  "AttendanceOP",
                                        "AISceneOP",    "AIConfigOP",    "ChangePwdOP", "UploadCloudOP"};
+
+const QString kInsertUser = QStringLiteral(
+    "INSERT INTO TUser(Name,Password,Type,LoginTimes,LastLoginTime,DeviceOP,GroupOP,LogOP,EmapOP,LocalRecScheOP,"
+    "AlarmConfig,GetReportOP,AutoLogin,PwdLength,LastLoginPwd,VehicleOP,FaceOP,AISearchOP,DataAnalyzeOP,TopologyOP,"
+    "AttendanceOP,AISceneOP,AIConfigOP,ChangePwdOP,UploadCloudOP)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+    "?,?,?)");
+
+// The values of kInsertUser, in its order.
+QVariantList insertValues(const KvUser &u)
+{
+    return {u.Name, u.Password, int(u.Type), qlonglong(u.LoginTimes), u.LastLoginTime, int(u.DeviceOP),
+            int(u.GroupOP), int(u.LogOP), int(u.EmapOP), int(u.LocalRecScheOP), int(u.AlarmConfig),
+            int(u.GetReportOP), int(u.AutoLogin), u.PwdLength, u.LastLoginPwd, int(u.VehicleOP), int(u.FaceOP),
+            int(u.AISearchOP), int(u.DataAnalyzeOP), int(u.TopologyOP), int(u.AttendanceOP), int(u.AISceneOP),
+            int(u.AIConfigOP), int(u.ChangePwdOP), int(u.UploadCloudOP)};
+}
 
 KvUser *fromRow(const QSqlQuery &q)
 {
@@ -227,19 +244,38 @@ bool KvUserTable::addUser(KvUser *user)
 {
     if (!user)
         return false;
-    const bool ok = runWrite(
-        QStringLiteral("INSERT INTO TUser(Name,Password,Type,LoginTimes,LastLoginTime,DeviceOP,GroupOP,LogOP,EmapOP,"
-                       "LocalRecScheOP,AlarmConfig,GetReportOP,AutoLogin,PwdLength,LastLoginPwd,VehicleOP,FaceOP,"
-                       "AISearchOP,DataAnalyzeOP,TopologyOP,AttendanceOP,AISceneOP,AIConfigOP,ChangePwdOP,"
-                       "UploadCloudOP)values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {user->Name, user->Password, int(user->Type), qlonglong(user->LoginTimes), user->LastLoginTime,
-         int(user->DeviceOP), int(user->GroupOP), int(user->LogOP), int(user->EmapOP), int(user->LocalRecScheOP),
-         int(user->AlarmConfig), int(user->GetReportOP), int(user->AutoLogin), user->PwdLength, user->LastLoginPwd,
-         int(user->VehicleOP), int(user->FaceOP), int(user->AISearchOP), int(user->DataAnalyzeOP),
-         int(user->TopologyOP), int(user->AttendanceOP), int(user->AISceneOP), int(user->AIConfigOP),
-         int(user->ChangePwdOP), int(user->UploadCloudOP)},
-        DBOpInsert);
+    const bool ok = runWrite(kInsertUser, insertValues(*user), DBOpInsert);
     user->ID = ok ? m_lastId : 0;
+    return ok;
+}
+
+bool KvUserTable::addUser(KvUser *user, const QList<KvChannelRight *> &rights)
+{
+    if (!user)
+        return false;
+    bool ok = false;
+    qint64 id = 0;
+    const QVariantList values = insertValues(*user);
+    DataBaseWrap::getSqlDB(QLatin1String(kUserConnection))->sendSqlexec([&](kvDataBase *db) {
+        if (!db || !db->beginTransaction())
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(kInsertUser);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        bool done = q.exec();
+        if (!done)
+            kvLogSqlError(q);
+        id = done ? q.lastInsertId().toLongLong() : 0;
+        done = done && KvChannelRightTable::insertRights(db, rights, id) && db->commitTransaction();
+        if (!done)
+            db->rollbackTransaction();
+        ok = done;
+    });
+    user->ID = ok ? id : 0;
+    if (ok)
+        for (KvChannelRight *r : rights)
+            r->UserID = id;
     return ok;
 }
 

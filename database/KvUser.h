@@ -6,6 +6,7 @@
 
 class QSqlQuery;
 class kvDataBase;
+class KvChannelRight;
 
 // One local account of the client (table TUser of "base").
 class KvUser : public QObject
@@ -88,6 +89,10 @@ public:
     explicit KvUserTable(QObject *parent = nullptr);
 
     bool addUser(KvUser *user);
+    // The account and its channel rights in one transaction: both are
+    // stored, or (a failed write, or an end of the program before the
+    // commit) neither. Gives the user and each right the new id.
+    bool addUser(KvUser *user, const QList<KvChannelRight *> &rights);
     bool modifyUser(const KvUser &user);
     bool modifyUserAutoLogin(const KvUser &user);
     bool modifyRememberPwd(const KvUser &user);

@@ -436,7 +436,10 @@ void KvEditEmapWidget::paintEvent(QPaintEvent *)
         p.setPen(pen);
         if (s.line)
             p.drawLine(s.from, s.to);
-        // Two objects placed on one spot give no direction to point in.
+        // Two objects placed on one spot give no direction to point in: the
+        // unit vector would divide by a length of zero. Nobody sees a
+        // difference (the painter draws nothing towards a point that is no
+        // number); the guard only keeps the arithmetic sound.
         if (!s.arrow || s.from == s.to)
             continue;
         const QPoint tip = s.from + QPoint(qRound(0.8 * (s.to.x() - s.from.x())), qRound(0.8 * (s.to.y() - s.from.y())));
@@ -869,7 +872,8 @@ void KvEditEmapWidget::dragMoveEvent(QDragMoveEvent *event)
 void KvEditEmapWidget::dropEvent(QDropEvent *event)
 {
     // Only a tree view of this process starts these drags; the payload is an
-    // ID that is looked up in the models, never an address.
+    // ID that is looked up in the models, never an address: a map or channel
+    // removed while it is dragged is then not found instead of read freed.
     const kvemap::TreeDrop check =
         kvemap::checkTreeDrop(dropSource(event), m_editMode, m_map && maps(), m_outRect, event->pos());
     if (check != kvemap::TreeDrop::Accepted) {

@@ -444,7 +444,8 @@ void KvEditWebEmapWidget::dragMoveEvent(QDragMoveEvent *event)
 
 void KvEditWebEmapWidget::dropEvent(QDropEvent *event)
 {
-    // The payload is an ID looked up in the models, never an address.
+    // The payload is an ID looked up in the models, never an address: a map or
+    // channel removed while it is dragged is then not found instead of read freed.
     const kvemap::TreeDrop check =
         kvemap::checkTreeDrop(dropSource(event), m_editable, m_map && maps(), rect(), event->pos());
     if (check != kvemap::TreeDrop::Accepted) {

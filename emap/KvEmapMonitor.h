@@ -52,8 +52,7 @@ public:
     static constexpr int kYesText = 3305;
     static constexpr int kNoText = 3306;
     static constexpr int kAutoSwitchText = 3217;
-    // Beside "Smart IPC": the cameras shown with the plain camera icon.
-    static constexpr int kStandardText = 3656;
+    static constexpr int kStandardText = 1052;
     static constexpr int kSmartText = 2304;
     static constexpr int kPendingText = 2305;
     static constexpr int kFilterText = 12;

@@ -57,7 +57,9 @@ QStringList exportHeader();
 QList<QStringList> exportRows(const KvEmapTrack &track);
 // One CSV field: quoted when it holds a comma, quote or line break (quotes
 // doubled); a field that a spreadsheet would take for a formula (=, +, -, @)
-// gets a leading apostrophe.
+// gets a leading apostrophe. Device and channel names come from the devices:
+// written as they are, a comma or line break shifts the columns of the file
+// and a name beginning with "=" runs as a formula where the file is opened.
 QString csvField(const QString &text);
 bool writeCsv(const QString &path, const QStringList &header, const QList<QStringList> &rows);
 // The first column is written as a number.

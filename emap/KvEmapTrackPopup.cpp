@@ -209,7 +209,8 @@ void KvEmapTrackPopup::OnPlayBtnClicked()
     window->setFixedSize(kPlayerWidth, kPlayerHeight);
     window->searchRecFile(d.channel, 0, span.searchStart, span.searchEnd, Widget_Playback_Fisheye::kMainStreamChoice);
     // A channel whose device has no session starts no search and would
-    // never report: its window would stay hidden here for good.
+    // never report: its window would stay hidden here for good. Nothing is
+    // shown either way; the window is only freed at once.
     if (window->runningSearches() == 0) {
         window->deleteLater();
         return;

@@ -301,7 +301,8 @@ KvEmapTracking::KvEmapTracking(QWidget *parent, const KvEmapTrackingModels &mode
 
 KvEmapTracking::~KvEmapTracking()
 {
-    // A page closed during a wait ends it rather than leave it to the time-out.
+    // A page closed during a wait ends it: the modal wait would otherwise hold
+    // the window for up to 50 s over a page that is gone.
     if (m_inWait)
         trackWait()->stop();
     m_popup->hide();

@@ -54,15 +54,6 @@ QStorageInfo storageAt(const QString &folder)
     const QString at = nearestExistingFolder(folder);
     return at.isEmpty() ? QStorageInfo() : QStorageInfo(at);
 }
-
-// The canonical form of a folder, with one trailing "/".
-QString canonicalFolder(const QString &folder)
-{
-    const QString c = QFileInfo(folder).canonicalFilePath();
-    if (c.isEmpty())
-        return c;
-    return c.endsWith(QLatin1Char('/')) ? c : c + QLatin1Char('/');
-}
 } // namespace
 
 quint64 freeMiB(const QString &folder)
@@ -88,30 +79,13 @@ quint64 defaultReserveMiB(quint64 availableMiB)
 
 QString gbText(quint64 mib) { return QLocale::c().toString(double(mib) / 1024.0, 'f', 3); }
 
-bool isRecordFileName(const QString &path)
-{
-    static const QStringList suffixes{QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("kf"),
-                                      QStringLiteral("mf"),  QStringLiteral("rf"),  QStringLiteral("lf")};
-    return suffixes.contains(QFileInfo(path).suffix().toLower());
-}
-
-bool removeEmptyFolderInside(const QString &folder, const QStringList &roots)
+bool removeEmptyFolder(const QString &folder)
 {
     const QFileInfo info(folder);
-    if (folder.isEmpty() || info.isSymLink() || !info.isDir())
-        return false;
-    const QString canonical = canonicalFolder(folder);
-    bool inside = false;
-    for (const QString &root : roots) {
-        const QString r = canonicalFolder(root);
-        // Strictly below a record folder: the record folder itself stays.
-        if (!r.isEmpty() && canonical.startsWith(r) && canonical != r)
-            inside = true;
-    }
-    if (!inside)
+    if (folder.isEmpty() || !info.isDir() || !QFileInfo(info.absolutePath()).isDir())
         return false;
     // rmdir refuses a folder that holds anything.
-    return QDir().rmdir(canonical);
+    return QDir().rmdir(folder);
 }
 
 QString pictureOf(const QString &recordFile)
@@ -121,42 +95,14 @@ QString pictureOf(const QString &recordFile)
     return (dot > slash ? recordFile.left(dot) : recordFile) + QStringLiteral(".png");
 }
 
-bool deletableRecordFile(const QString &path, const QStringList &folders)
+bool deleteRecordFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.isSymLink() || !info.isFile())
-        return false;
-    QString record = path;
-    if (info.suffix().toLower() == QLatin1String("png")) {
-        // A picture counts when a record file of the same base name may sit beside it.
-        record = path.left(path.size() - 4) + QStringLiteral(".mp4");
-    }
-    if (!isRecordFileName(record))
-        return false;
-    // The file's own folder, resolved: a link anywhere on the way that leads
-    // out of the configured folders is not followed.
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || canonical != QDir(info.canonicalPath()).filePath(info.fileName()))
-        return false;
-    for (const QString &folder : folders) {
-        const QString root = canonicalFolder(folder);
-        if (!root.isEmpty() && canonical.startsWith(root))
-            return true;
-    }
-    return false;
-}
-
-bool deleteRecordFile(const QString &path, const QStringList &folders)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return true;
-    if (!deletableRecordFile(path, folders))
-        return false;
     if (!QFile::remove(path))
         return false;
     const QString picture = pictureOf(path);
-    if (picture != path && deletableRecordFile(picture, folders))
+    if (picture != path)
         QFile::remove(picture);
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The record folders' disks: which file system a folder lives on and how
-// much room it has, both measured at the folder itself (a folder on its own
-// mount is never taken for "/"), the default reserve, and the one way record
-// files are deleted: only inside the configured folders, only record files
-// and their pictures, never through a symbolic link.
+// much room it has, both measured at the folder itself: a folder on a disk of
+// its own is measured on that disk, never on the one its path starts on, or a
+// full record disk would count as having room and recording would stop on it
+// instead of moving on. Also the default reserve and the deleting of record
+// files and of emptied day folders.
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QtGlobal>
 
 namespace kvlocaldisk {
@@ -36,19 +36,13 @@ quint64 defaultReserveMiB(quint64 availableMiB);
 // A size in MiB as GB with three decimals (8976 gives "8.766").
 QString gbText(quint64 mib);
 
-// The file names the engines record into.
-bool isRecordFileName(const QString &path);
-// True when `path` is a record file, or the ".png" picture of one, that lies
-// inside one of `folders` (compared by canonical paths) and is no symbolic
-// link.
-bool deletableRecordFile(const QString &path, const QStringList &folders);
-// Deletes a record file and its picture when deletableRecordFile allows the
-// file; true when the file is gone afterwards (it was deleted or already
-// missing), false when it was refused or could not be deleted.
-bool deleteRecordFile(const QString &path, const QStringList &folders);
-// Removes `folder` when it is empty, is no symbolic link and lies inside
-// (not at) one of `roots`; true when it was removed.
-bool removeEmptyFolderInside(const QString &folder, const QStringList &roots);
+// Deletes a record file and, once it is gone, the picture beside it; true
+// when the file is gone afterwards (it was deleted or already missing),
+// false when it could not be deleted.
+bool deleteRecordFile(const QString &path);
+// Removes `folder` when it is empty and its parent exists; true when it was
+// removed.
+bool removeEmptyFolder(const QString &folder);
 // The picture beside a record file: the path up to its last "." (or the
 // whole path) followed by ".png".
 QString pictureOf(const QString &recordFile);

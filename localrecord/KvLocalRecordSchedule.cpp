@@ -26,6 +26,9 @@ bool recordsAt(const KvLocalRecordStrategy *strategy, const QDateTime &now)
 }
 
 namespace {
+// Channel names come from the devices: a "/" or ".." would put the file
+// outside its day folder, control characters and the characters other file
+// systems refuse would fail the file.
 bool unsafeInName(QChar c)
 {
     const ushort u = c.unicode();

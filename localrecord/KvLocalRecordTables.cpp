@@ -145,8 +145,10 @@ bool KvLocalRecordStrategyTable::delRecordStrategy(quint64 id)
     localDb()->sendSqlexec([&](kvDataBase *db) {
         if (!usable(db))
             return;
-        // The bindings go with their strategy: none is left pointing at an id
-        // that no longer exists.
+        // The bindings go with their strategy: left behind, they bind their
+        // channels again at the next start to a strategy that is gone, and a
+        // channel bound anew has two rows applied in any order, so its new
+        // binding can be lost and its recording stop.
         QSqlDatabase &sql = *db->getDB();
         if (!sql.transaction()) {
             qDebug() << "sql errno:" << sql.lastError().text();

@@ -15,7 +15,7 @@ class KvLocalRecordStrategyTable : public QObject {
     Q_OBJECT
 public:
     // The word the schedule page names its strategies with ("<word>-<n>").
-    static constexpr int kNameWordText = 3637;
+    static constexpr int kNameWordText = 271;
 
     explicit KvLocalRecordStrategyTable(QObject *parent = nullptr) : QObject(parent) {}
 

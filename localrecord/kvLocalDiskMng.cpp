@@ -92,15 +92,6 @@ void kvLocalDiskMng::stopDiskMng()
         m_worker->stopWork();
 }
 
-QStringList kvLocalDiskMng::recordFolders() const
-{
-    QStringList out;
-    for (const KvRecordDiskRow &r : m_rows)
-        if (r.kind == KvRecordDiskRow::kStandby || r.kind == KvRecordDiskRow::kCurrent)
-            out << r.path;
-    return out;
-}
-
 bool kvLocalDiskMng::isEveryDirFull(QStringList &fullFolders)
 {
     int count = 0;
@@ -190,7 +181,7 @@ int tableRows(const QString &table)
 }
 } // namespace
 
-bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders)
+bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite)
 {
     const int days = overwriteDays();
     bool deleted = false;
@@ -214,9 +205,7 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QString
             const KvLocalRecordFileInfo &f = batch.files.at(i);
             const bool due = overwrite && days == 0 ? true : f.saveTime.date().addDays(days) <= today;
             const bool missing = !QFileInfo::exists(f.path);
-            // A row whose file lies outside the record folders keeps its file
-            // and its row.
-            if (missing || (due && kvlocaldisk::deleteRecordFile(f.path, folders))) {
+            if (missing || (due && kvlocaldisk::deleteRecordFile(f.path))) {
                 batch.ids << f.id;
                 batch.files.removeAt(i);
                 ++taken;
@@ -238,7 +227,7 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QString
             && tableRows(batch.table) == 0) {
             index->delTableByName(batch.table);
             // The day's folders go with their table.
-            delEmptyDir(batchFiles, folders);
+            delEmptyDir(batchFiles);
         }
     }
     batch.files.clear();
@@ -246,7 +235,7 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite, const QString
     return deleted;
 }
 
-void kvLocalDiskMng::delEmptyDir(const QStringList &files, const QStringList &folders)
+void kvLocalDiskMng::delEmptyDir(const QStringList &files)
 {
     QStringList dayFolders;
     for (const QString &file : files) {
@@ -257,7 +246,7 @@ void kvLocalDiskMng::delEmptyDir(const QStringList &files, const QStringList &fo
     for (const QString &folder : qAsConst(dayFolders)) {
         if (!QFileInfo(folder).isDir())
             continue;
-        const bool removed = kvlocaldisk::removeEmptyFolderInside(folder, folders);
+        const bool removed = kvlocaldisk::removeEmptyFolder(folder);
         qDebug() << "remove dir:" << folder << (removed ? "true" : "false");
     }
 }
@@ -280,7 +269,7 @@ void kvLocalDiskMng::delEmptyDir()
                 continue;
             if (!QDir(day.absoluteFilePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
                 continue;
-            if (!kvlocaldisk::removeEmptyFolderInside(day.absoluteFilePath(), {path}))
+            if (!kvlocaldisk::removeEmptyFolder(day.absoluteFilePath()))
                 qDebug() << "rmdir file failure." << day.absoluteFilePath();
         }
     }
@@ -293,7 +282,6 @@ void kvLocalDiskMng::scanDisk()
     bool oldNeed = false;
     bool outdateNeed = false;
     bool everyFull = false;
-    QStringList folders;
     bool freshSizes = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -301,7 +289,6 @@ void kvLocalDiskMng::scanDisk()
         if (!everyFull && isCurSelDirFull())
             getNextDir(next);
         freshSizes = !everyFull && m_scanCount == 0;
-        folders = recordFolders();
     }
     // The index queries wait on the database: never under the folder mutex.
     if (everyFull)
@@ -311,12 +298,12 @@ void kvLocalDiskMng::scanDisk()
     if (everyFull) {
         // Told at every scan while no folder is left: a recording started
         // again meanwhile is stopped at once instead of writing on.
-        const bool freed = oldNeed && delOldVideoFile(m_old, true, fullFolders);
+        const bool freed = oldNeed && delOldVideoFile(m_old, true);
         if (!freed)
             emit diskPathChange(QString());
     }
     if (outdateNeed)
-        delOldVideoFile(m_outdate, false, folders);
+        delOldVideoFile(m_outdate, false);
     if (!next.isEmpty())
         emit diskPathChange(next);
     if (freshSizes)
@@ -408,12 +395,8 @@ void kvLocalDiskMng::delOldAlarmFile(const QString &fullFolder, const KvClientFo
     if (!table)
         return;
     const int limit = 2 * qMax(0, folders.alarmChannels ? folders.alarmChannels() : 0);
-    QStringList videoFolders;
-    for (const QString &f : {folders.video, folders.deviceVideo})
-        if (!f.isEmpty())
-            videoFolders << f;
     for (const QString &path : table->deleteOldestRecordFile(folders.keepDays, fullFolder, limit)) {
-        if (kvlocaldisk::deleteRecordFile(path, videoFolders))
+        if (kvlocaldisk::deleteRecordFile(path))
             qDebug() << "File deleted :" << path;
         else
             qDebug() << "Failed to delete file :" << path;

@@ -152,17 +152,16 @@ private:
         QString table;
     };
     int overwriteDays() const;
-    QStringList recordFolders() const; // expects m_mutex held
     bool isEveryDirFull(QStringList &fullFolders);
     bool isCurSelDirFull();
     bool getNextDir(QString &path);
     bool isNeedDelOldFile(const QStringList &fullFolders);
     bool isNeedDelOutDateFile();
     // Deletes what the batch allows; true when at least one file went.
-    bool delOldVideoFile(Batch &batch, bool overwrite, const QStringList &folders);
-    // Removes the emptied day folders that held the files (only inside the
-    // record folders; a folder with content stays).
-    static void delEmptyDir(const QStringList &files, const QStringList &folders);
+    bool delOldVideoFile(Batch &batch, bool overwrite);
+    // Removes the emptied day folders that held the files (a folder with
+    // content stays).
+    static void delEmptyDir(const QStringList &files);
     KvLocalRecordFileInfosMng *fileIndex() const;
     // The client folders' check of a scan (outside the folder mutex).
     void checkClientFolders();

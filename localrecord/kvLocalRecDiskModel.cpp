@@ -79,7 +79,9 @@ void kvLocalRecDiskModel::load()
             r.reservedMiB = kvlocaldisk::defaultReserveMiB(available);
             r.freeMiB = available > r.reservedMiB ? available - r.reservedMiB : 0;
             r.spaceState = available == 0 ? 0 : (available > r.reservedMiB ? 1 : 2);
-            // One decimal, as the first offer reads: 9216 MiB is "9.0".
+            // GB with one decimal (9216 MiB is "9.0"): the remainder in MiB
+            // written after the point would show 8976 MiB as "8.784" GB, and
+            // the editor reads the text back as GB.
             r.sizeText = QLocale::c().toString(double(r.reservedMiB) / 1024.0, 'f', 1);
             r.isRoot = kvlocaldisk::volumeOf(folder).root == QLatin1String("/");
             m_rows << r;

@@ -106,7 +106,7 @@ class kvLocalRecordSchedule : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageNumber = 10;
-    static constexpr int kNoChannelText = 3469;
+    static constexpr int kNoChannelText = 1361;
 
     explicit kvLocalRecordSchedule(const KvLocalRecordPageServices &services, QWidget *parent = nullptr);
 

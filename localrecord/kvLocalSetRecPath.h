@@ -16,7 +16,7 @@ class kvLocalRecDiskModel;
 class kvLocalSetRecPath : public Widget_DialogBase {
     Q_OBJECT
 public:
-    static constexpr int kTitleText = 3638;
+    static constexpr int kTitleText = 1071;
     static constexpr int kOtherDiskText = 191;
 
     // The model is not owned and outlives the dialog.

@@ -80,9 +80,7 @@ localrecordscheduleWidget::localrecordscheduleWidget(const KvLocalRecordPageServ
     m_switchTime = new QSpinBox(this);
     m_switchTime->setObjectName(QStringLiteral("m_pSwitchVideoTime"));
     m_switchTime->setRange(5, 60);
-    // At least 40 pixels, and never narrower than its longest value needs under
-    // the style in force: a squeezed page showed "3" for 30.
-    m_switchTime->setMinimumWidth(qMax(kSwitchTimeMinWidth, m_switchTime->minimumSizeHint().width()));
+    m_switchTime->setMinimumWidth(kSwitchTimeMinWidth);
     m_minuteLabel = new QLabel(LoadStringFromID(977), this);
     settingsRow->addWidget(m_switchLabel);
     settingsRow->addWidget(m_switchTime);
@@ -274,7 +272,9 @@ void localrecordscheduleWidget::delStraTegy()
     Dialog_Base dialog(box, LoadStringFromID(45), this);
     if (kvwidgets::runDialog(&dialog) != ResultConfirmed || !m_services.strategies)
         return;
-    // The channels of the strategy being deleted lose their binding and stop recording.
+    // The channels of the strategy being deleted lose their binding and stop
+    // recording. The strategy of the row being deleted is the current one
+    // whenever a deletion can succeed; a refused row unbinds nothing.
     KvLocalRecordStrategy *doomed = m_services.strategies->getLocalRecordStrategy(row);
     if (doomed && m_services.tree)
         m_services.tree->delTreeForLocalRecordStategyID(doomed->id);

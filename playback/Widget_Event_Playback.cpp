@@ -74,7 +74,7 @@ enum Texts {
     kMsgNoRecord = 152,
     kMsgNoAuthority = 180,
     kTextEnd = 77,
-    kMsgSomeNotAllowed = 3490,
+    kMsgSomeNotAllowed = 252,
     kTextStart = 264,
     kMsgBadSpan = 473,
     kTextSearch = 475,

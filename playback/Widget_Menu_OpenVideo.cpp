@@ -50,9 +50,9 @@ constexpr int kOvMsgAviFailed = 653;
 constexpr int kOvMsgFileFailed = 654;
 constexpr int kOvTitlePassword = 2402;
 // The list button's tooltip once it has been pressed, whichever way it left the list.
-constexpr int kOvTipListToggle = 3310;
+constexpr int kOvTipListToggle = 762;
 // The list starts hidden: its button first offers to show it.
-constexpr int kOvTipListShow = 3650;
+constexpr int kOvTipListShow = 1033;
 constexpr int kOvPasswordMin = 6;
 constexpr int kOvPasswordMax = 32;
 const char *const kOvSuffixes[] = {"rf", "mp4", "avi", "lf"};

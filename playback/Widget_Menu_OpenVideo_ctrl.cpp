@@ -35,9 +35,7 @@ constexpr int kOcMsgSoundOff = 656;
 constexpr int kOcMsgCapture = 657;
 constexpr int kOcMsgCheckFailed = 2396;
 constexpr int kOcCheckFailedMs = 10000;
-// The speed label is 40 wide: the single-frame state has a short text of
-// its own (the button's tool tip keeps the long one).
-constexpr int kOcTextSingle = 3651;
+constexpr int kOcTextSingle = 244;
 const char *const kOcTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 struct OcSpeed {

@@ -26,7 +26,6 @@
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
 #include "kvEventRecordFields.h"
-#include "kvLegendFlow.h"
 #include "kvLocalRecordBars.h"
 #include "kvRecordBars.h"
 
@@ -103,15 +102,17 @@ struct LegendRow {
     int caption;
     int tolvaCaption; // 0: the same
     QRgb colour;
+    bool anySize; // minimum size 0 x 0
 };
 const LegendRow kLegend[] = {
-    {"m_pChkNormal", 156, 0, qRgb(0, 128, 0)},        {"m_pChkMotion", 2059, 2225, qRgb(255, 255, 0)},
-    {"m_pChkIO", 113, 0, qRgb(255, 55, 55)},          {"m_pChkPIR", 186, 0, qRgb(158, 51, 255)},
-    {"m_pChkAI", 2291, 2684, qRgb(0, 180, 255)},      {"m_pChkAlarm", 1, 0, qRgb(237, 102, 27)},
-    {"m_pChkSensor", 230, 0, qRgb(255, 255, 0)},      {"m_pChkVehicle", 917, 0, qRgb(0, 180, 255)},
-    {"m_pChkManual", 132, 0, qRgb(122, 201, 67)},     {"m_pChkANR", 2480, 0, qRgb(255, 127, 80)},
-    {"m_pChkThermal", 2672, 0, qRgb(252, 105, 137)},
+    {"m_pChkNormal", 156, 0, qRgb(0, 128, 0), false},      {"m_pChkMotion", 2059, 2225, qRgb(255, 255, 0), false},
+    {"m_pChkIO", 113, 0, qRgb(255, 55, 55), false},        {"m_pChkPIR", 186, 0, qRgb(158, 51, 255), false},
+    {"m_pChkAI", 2291, 2684, qRgb(0, 180, 255), false},    {"m_pChkAlarm", 1, 0, qRgb(237, 102, 27), false},
+    {"m_pChkSensor", 230, 0, qRgb(255, 255, 0), true},     {"m_pChkVehicle", 917, 0, qRgb(0, 180, 255), true},
+    {"m_pChkManual", 132, 0, qRgb(122, 201, 67), true},    {"m_pChkANR", 2480, 0, qRgb(255, 127, 80), true},
+    {"m_pChkThermal", 2672, 0, qRgb(252, 105, 137), true},
 };
+constexpr int kLegendSpacing = 9;
 
 bool hasSpan(qint64 type) { return type >= 1 && type <= 3; }
 // The stream choice of the second search of a face snapshot.
@@ -256,15 +257,18 @@ void Widget_Playback_Fisheye::buildForm()
     m_timeCtrl->setMinimumHeight(55);
     m_timeCtrl->setMaximumHeight(65);
     bottom->addWidget(m_timeCtrl);
-    // The legend goes on in a further row rather than cutting a caption.
-    auto *legendRow = new kvLegendFlow;
+    auto *legendRow = new QHBoxLayout;
     legendRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    legendRow->setSpacing(kLegendSpacing);
     for (const LegendRow &l : kLegend) {
         auto *line = new Widget_Playback_CheckBox(this);
         line->setObjectName(QLatin1String(l.name));
+        if (l.anySize)
+            line->setMinimumSize(0, 0);
         legendRow->addWidget(line);
         m_legend.insert(QLatin1String(l.name), line);
     }
+    legendRow->addStretch(1);
     bottom->addLayout(legendRow);
     outer->addLayout(bottom);
 }

@@ -72,6 +72,9 @@ constexpr int kMsgNoSmartSearch = 1316;
 constexpr int kMsgMiradRelayMain = 1338;
 constexpr int kMsgNoReverse = 1039;
 constexpr int kTextSearchOptions = 763;
+// 1265 is "Clear all" (the clear button here, the schedule, e-map and preset
+// buttons): the search button and the options button tell what they do with
+// ids of their own.
 constexpr int kTipWholePictureSearch = 3600;
 const char *const kMainStreamText = "main stream";
 constexpr int kSmartCheckKind = 3;

@@ -513,7 +513,10 @@ void Widget_Playback_Video::setVideoSpeed(unsigned char code)
 void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
 {
     // Only a time inside the window's recordings is a place to go to; a
-    // window that does not play starts there.
+    // window that does not play starts there. A paused window stays paused
+    // and shows the picture of the new time: the seek empties its player,
+    // which then draws the first picture of the new place once (the picture
+    // held before would show another time than the time line).
     if (!time.isValid() || !m_timeCtrl || !m_timeCtrl->IsValidTime(m_wndIndex, time))
         return;
     if (!m_playHandle)

@@ -1,7 +1,6 @@
 #include "kvPlayVideoBackupWidget.h"
 
 #include "CXmlLanguage.h"
-#include "KvTableFit.h"
 #include "kvpopupwidget.h"
 #include "Dialog_Base.h"
 #include "KvClientSvgPushBtn.h"
@@ -38,7 +37,6 @@ namespace {
 
 constexpr int kTitlePrompt = 107;
 constexpr int kAskProtect = 2399;
-constexpr int kMsgNothingQueued = 2870;
 constexpr int kTitlePassword = 2401;
 constexpr int kAskStartAll = 2865;
 constexpr int kAskStopAll = 2866;
@@ -103,9 +101,6 @@ void kvPlayVideoBackupWidget::Init()
     for (int c = 1; c <= 5; ++c)
         m_backuptable->setColumnWidth(c, kColumnWidth);
     m_backuptable->horizontalHeader()->setStretchLastSection(true);
-    // A view narrower than those widths (a 1280 x 800 screen) narrows them,
-    // so that the status column stays in sight.
-    kvtablefit::keepColumnsInView(m_backuptable);
 
     struct ButtonRow {
         KvClientSvgPushBtn **button;
@@ -217,32 +212,22 @@ bool kvPlayVideoBackupWidget::confirm(int textId)
     return kvwidgets::runDialog(&dialog) == ResultConfirmed;
 }
 
-QString kvPlayVideoBackupWidget::getPassWord(bool protect, bool *ok)
+QString kvPlayVideoBackupWidget::getPassWord(bool protect)
 {
-    if (ok)
-        *ok = true;
     if (!protect || !confirm(kAskProtect))
         return QString();
     auto *input = new kvinputpsdwidget;
     input->SetInputLength(kMinPassword, kMaxPassword);
     Dialog_Base dialog(input, LoadStringFromID(kTitlePassword), this, true, 0);
-    if (kvwidgets::runDialog(&dialog) == ResultAccepted && !input->m_strPassword.isEmpty())
+    if (kvwidgets::runDialog(&dialog) == ResultAccepted)
         return input->m_strPassword;
-    // Protection was asked for: queuing the files open would be the
-    // opposite of what the operator wanted.
-    if (ok)
-        *ok = false;
-    backupNotice(kMsgNothingQueued);
     return QString();
 }
 
 void kvPlayVideoBackupWidget::addRemoteBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
                                                     void *session, bool encrypt)
 {
-    bool ok = true;
-    const QString password = getPassWord(encrypt, &ok);
-    if (!ok)
-        return;
+    const QString password = getPassWord(encrypt);
     QMap<QString, KvBackupRecordFile> records;
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         records.insert(it.key(), kvplaybackbackup::toBackupRecord(it.value()));
@@ -251,10 +236,7 @@ void kvPlayVideoBackupWidget::addRemoteBackupByFile(kvChannelData *channel, QMap
 
 void kvPlayVideoBackupWidget::addRemoteBackupByTime(QMap<QString, KvDownload_Cut> cuts, bool encrypt)
 {
-    bool ok = true;
-    const QString password = getPassWord(encrypt, &ok);
-    if (!ok)
-        return;
+    const QString password = getPassWord(encrypt);
     // The task model takes the cuts of one channel at a time.
     QMap<kvChannelData *, QMap<QString, KvDownload_Cut>> byChannel;
     for (auto it = cuts.cbegin(); it != cuts.cend(); ++it)
@@ -265,10 +247,8 @@ void kvPlayVideoBackupWidget::addRemoteBackupByTime(QMap<QString, KvDownload_Cut
 
 void kvPlayVideoBackupWidget::addEventBackup(QMultiMap<kvChannelData *, KvBackupEventRecord> records, bool remote, bool encrypt)
 {
-    bool ok = true;
-    const QString password = getPassWord(encrypt, &ok);
-    if (ok)
-        m_pBackupModel->addRecordEvent(records, password, remote);
+    const QString password = getPassWord(encrypt);
+    m_pBackupModel->addRecordEvent(records, password, remote);
 }
 
 void kvPlayVideoBackupWidget::addLocalBackupByFile(kvChannelData *channel, QMap<QString, KvLocalRecordFileInfo *> files)
@@ -279,10 +259,8 @@ void kvPlayVideoBackupWidget::addLocalBackupByFile(kvChannelData *channel, QMap<
 void kvPlayVideoBackupWidget::addFaceRecordBackup(DeviceIteminfo *device, QList<_KvFaceRecordTimeInfo> spans,
                                                   bool encrypt)
 {
-    bool ok = true;
-    const QString password = getPassWord(encrypt, &ok);
-    if (ok)
-        m_pBackupModel->addFaceBackup(device, spans, password);
+    const QString password = getPassWord(encrypt);
+    m_pBackupModel->addFaceBackup(device, spans, password);
 }
 
 void kvPlayVideoBackupWidget::setSearchSpan(const QDateTime &begin, const QDateTime &end)
@@ -313,10 +291,8 @@ void kvPlayVideoBackupWidget::DownloadSelectRecord()
             }
         }
     }
-    bool ok = true;
-    const QString password = getPassWord(content->isNeedEncry(), &ok);
-    if (ok)
-        m_pBackupModel->addRecordByBackup(pieces, password);
+    const QString password = getPassWord(content->isNeedEncry());
+    m_pBackupModel->addRecordByBackup(pieces, password);
 }
 
 void kvPlayVideoBackupWidget::setStorageSettingsOpener(std::function<void()> opener)

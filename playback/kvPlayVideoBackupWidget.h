@@ -55,10 +55,9 @@ public:
     explicit kvPlayVideoBackupWidget(QWidget *parent = nullptr);
     ~kvPlayVideoBackupWidget() override;
 
-    // The password for protected recordings. `ok` is false when the
-    // operator asked for protection and then gave no password: nothing may
-    // be queued then. An empty password with `ok` means unprotected.
-    QString getPassWord(bool protect, bool *ok = nullptr);
+    // The password for protected recordings; empty (unprotected) when
+    // protection is not wanted, declined or its password dialog cancelled.
+    QString getPassWord(bool protect);
 
     void addRemoteBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files, void *session,
                                bool encrypt);

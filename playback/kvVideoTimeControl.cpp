@@ -208,15 +208,8 @@ void kvVideoTimeControl::RefreshLinePosition(bool emitRange)
     m_lines[0]->setVisible(firstShown);
     m_lines[1]->move(m_endColumn - 1, kLineTop);
     m_lines[1]->setVisible(secondShown);
-    int firstX = m_beginColumn - kLabelHalf;
-    int secondX = m_endColumn - kLabelHalf;
-    // Ends closer than a label's width would write one time over the other:
-    // the earlier label then ends at its line and the later starts at its.
-    if (firstShown && secondShown && qAbs(m_endColumn - m_beginColumn) < 2 * kLabelHalf) {
-        const bool beginFirst = m_beginColumn <= m_endColumn;
-        firstX = beginFirst ? m_beginColumn - 2 * kLabelHalf : m_beginColumn;
-        secondX = beginFirst ? m_endColumn : m_endColumn - 2 * kLabelHalf;
-    }
+    const int firstX = m_beginColumn - kLabelHalf;
+    const int secondX = m_endColumn - kLabelHalf;
     m_labels[0]->setText(KvDateTime::toString(m_begin, QStringLiteral("hh:mm:ss")));
     m_labels[0]->move(firstX, 0);
     m_labels[0]->setVisible(firstShown);

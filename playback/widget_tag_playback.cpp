@@ -56,7 +56,7 @@ enum TagTexts {
     kTagBadSpan = 473,
     kTagNoTagChannel = 2831,
     kTagNoRight = 180,
-    kTagSomeRight = 3490,
+    kTagSomeRight = 252,
     kTagOffline = 1720,
     kTagStart = 264,
     kTagEnd = 77,

@@ -3,6 +3,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogsSupport.h"
 #include "KvStyleSheet.h"
+#include "KvWindowStacking.h"
 #include "ResFun.h"
 #include "kvpopupwidget.h"
 
@@ -349,6 +350,13 @@ void Dialog_Base::SetStyle()
     default:
         break;
     }
+}
+
+void Dialog_Base::setVisible(bool visible)
+{
+    if (!visible && isVisible() && isActiveWindow())
+        kvdialogs::giveKeyboardBack(this);
+    QDialog::setVisible(visible);
 }
 
 void Dialog_Base::setDialogTitle(const QString &title) { m_titleBar->setTitle(title); }

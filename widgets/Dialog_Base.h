@@ -126,6 +126,9 @@ public:
 
     virtual void CreateWidget() {}
     void CreateConnection();
+    // A frame that has the keyboard gives it back to the window it was
+    // opened from before it hides (kvdialogs::giveKeyboardBack).
+    void setVisible(bool visible) override;
 
     static int m_wincount;
     bool m_bMaxByContent = false;

@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QList>
-#include <QPair>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -17,6 +17,66 @@
 #include <qpa/qplatformnativeinterface.h>
 
 namespace {
+
+// A dialog and the window it gives the keyboard back to when it closes.
+struct Owner {
+    QPointer<QWidget> dialog;
+    QPointer<QWidget> owner;
+    bool named = false; // set by the dialog itself, not taken from the active window
+};
+
+QList<Owner> &owners()
+{
+    static QList<Owner> list;
+    return list;
+}
+
+// The entry of `dialog`, with the entries of dialogs that are gone dropped.
+Owner *ownerEntry(const QWidget *dialog)
+{
+    QList<Owner> &list = owners();
+    for (int i = list.size() - 1; i >= 0; --i)
+        if (!list.at(i).dialog)
+            list.removeAt(i);
+    for (Owner &o : list)
+        if (o.dialog == dialog)
+            return &o;
+    return nullptr;
+}
+
+QPointer<QWidget> takeOwner(const QWidget *dialog)
+{
+    QPointer<QWidget> owner;
+    QList<Owner> &list = owners();
+    for (int i = list.size() - 1; i >= 0; --i)
+        if (!list.at(i).dialog || list.at(i).dialog == dialog) {
+            if (list.at(i).dialog == dialog)
+                owner = list.at(i).owner;
+            list.removeAt(i);
+        }
+    return owner;
+}
+
+void setOwner(QWidget *dialog, QWidget *owner, bool named)
+{
+    if (Owner *o = ownerEntry(dialog)) {
+        o->owner = owner;
+        o->named = named;
+        return;
+    }
+    owners().append(Owner{dialog, owner, named});
+}
+
+// Windows the client shows without a manager that a click makes active:
+// not the pop-ups (menus, lists, tips), which work without the keyboard
+// or take it themselves.
+bool takesKeyboardOnClick(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return kvdialogs::bypassesWindowManager(window) && type != Qt::Popup && type != Qt::ToolTip &&
+           !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) && window->isVisible() &&
+           window->isEnabled();
+}
 
 // Gives the keyboard to a window. The X server refuses a focus change
 // stamped earlier than its last one, and a dialog's unmapping has just made
@@ -86,10 +146,15 @@ protected:
         // those (a child added) sent to an object still being built or
         // destroyed, which must not be touched.
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowDeactivate)
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowDeactivate &&
+            type != QEvent::MouseButtonPress)
             return false;
         if (!watched->isWidgetType())
             return false;
+        if (type == QEvent::MouseButtonPress) {
+            pressed(static_cast<QWidget *>(watched)->window(), static_cast<QMouseEvent *>(event));
+            return false;
+        }
         auto *window = static_cast<QWidget *>(watched);
         if (!window->isWindow() || !qobject_cast<QDialog *>(window))
             return false;
@@ -112,30 +177,24 @@ protected:
     }
 
 private:
-    // The window that was active when a dialog showed.
+    // The window that was active when a dialog showed, unless the dialog
+    // named the window it belongs to itself.
     void remember(QWidget *dialog)
     {
-        forget(dialog);
+        if (const Owner *o = ownerEntry(dialog))
+            if (o->named)
+                return;
+        takeOwner(dialog);
         QWidget *before = QApplication::activeWindow();
         if (before && before != dialog)
-            m_before.append(qMakePair(QPointer<QWidget>(dialog), QPointer<QWidget>(before)));
-    }
-    QPointer<QWidget> forget(QWidget *dialog)
-    {
-        QPointer<QWidget> before;
-        for (int i = m_before.size() - 1; i >= 0; --i) {
-            if (m_before.at(i).first == dialog)
-                before = m_before.at(i).second;
-            if (!m_before.at(i).first || m_before.at(i).first == dialog)
-                m_before.removeAt(i);
-        }
-        return before;
+            setOwner(dialog, before, false);
     }
     // A dialog that had the keyboard gives it back to the window it was
-    // opened from, once the hiding is through and nothing else took it.
+    // opened from, once the hiding is through and nothing else took it
+    // (a dialog that gave it back before it hid has no entry left).
     void giveBack(QWidget *dialog)
     {
-        const QPointer<QWidget> before = forget(dialog);
+        const QPointer<QWidget> before = takeOwner(dialog);
         const bool hadKeyboard = QApplication::activeWindow() == dialog || m_deactivatedNow == dialog;
         if (!before || !hadKeyboard)
             return;
@@ -177,8 +236,24 @@ private:
         });
     }
 
-    QList<QPair<QPointer<QWidget>, QPointer<QWidget>>> m_before;
+    // No manager makes a window the client shows without one active when
+    // it is clicked, and Qt leaves such windows alone too: the keyboard
+    // would stay where it was, typed text going to another window.
+    void pressed(QWidget *window, const QMouseEvent *press)
+    {
+        // A press travels up from the child under the pointer to its
+        // parents: the first one is enough.
+        if (press->timestamp() == m_lastPressTime && window == m_lastPressWindow)
+            return;
+        m_lastPressTime = press->timestamp();
+        m_lastPressWindow = window;
+        if (takesKeyboardOnClick(window) && !window->isActiveWindow())
+            activate(window);
+    }
+
     QPointer<QWidget> m_deactivatedNow;
+    ulong m_lastPressTime = 0;
+    QPointer<QWidget> m_lastPressWindow;
 };
 
 } // namespace
@@ -198,6 +273,28 @@ QWidget *kvdialogs::chooserOwner(const QWidget *chooser)
         if (front && front != chooser && front->isVisible())
             return front;
     return nullptr;
+}
+
+void kvdialogs::setKeyboardOwner(QWidget *dialog, QWidget *owner)
+{
+    if (!dialog)
+        return;
+    if (!owner || owner == dialog)
+        takeOwner(dialog);
+    else
+        setOwner(dialog, owner, true);
+}
+
+void kvdialogs::giveKeyboardBack(QWidget *dialog)
+{
+    const QPointer<QWidget> owner = takeOwner(dialog);
+    if (!owner || !owner->isVisible() || owner == dialog)
+        return;
+    // The operator went on to another of the client's windows: it keeps it.
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != dialog && active != owner && active->isVisible())
+        return;
+    activate(owner);
 }
 
 void kvdialogs::installWindowStacking()

@@ -220,14 +220,37 @@ bool KvEquipmentProxy::CompareName(const QVariant &left, const QVariant &right)
     return QString::compare(key(left.toString()), key(right.toString()), Qt::CaseInsensitive) < 0;
 }
 
+namespace {
+// The number of part `part` of a dotted text (0 when it is not a number or
+// there is no such part), read in place: a sort compares every address many
+// times, and cutting the text into new strings at each comparison made the
+// address sort most of the device table's sorting time.
+int dottedPart(const QString &text, int part)
+{
+    int begin = 0;
+    for (int i = 0; i < part; ++i) {
+        begin = text.indexOf(QLatin1Char('.'), begin);
+        if (begin < 0)
+            return 0;
+        ++begin;
+    }
+    int end = text.indexOf(QLatin1Char('.'), begin);
+    if (end < 0)
+        end = text.size();
+    return text.midRef(begin, end - begin).toInt();
+}
+} // namespace
+
 bool KvEquipmentProxy::IpSort(const QVariant &left, const QVariant &right, int depth)
 {
     // Iterative form of the part-by-part comparison; depth 3 is the last part.
+    const QString l = left.toString();
+    const QString r = right.toString();
     for (int d = depth;; ++d) {
-        const int l = left.toString().section(QLatin1Char('.'), d, d).toInt();
-        const int r = right.toString().section(QLatin1Char('.'), d, d).toInt();
-        if (l != r || d > 2)
-            return l < r;
+        const int a = dottedPart(l, d);
+        const int b = dottedPart(r, d);
+        if (a != b || d > 2)
+            return a < b;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kvWaitingDialog.h"
 
 #include "KvClock.h"
+#include "KvWindowStacking.h"
 #include "ResFun.h"
 
 #include <QApplication>
@@ -12,9 +13,11 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
+#include <memory>
 
 namespace {
 const int kWaitMaxHeight = 95;
@@ -112,6 +115,13 @@ void WaitingDialog::Stop()
     }
 }
 
+void WaitingDialog::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        kvdialogs::giveKeyboardBack(this);
+    QDialog::setVisible(visible);
+}
+
 void WaitingDialog::on_closeBtn_clicked()
 {
     emit canselProcessReq();
@@ -158,7 +168,7 @@ void kvWaitingDialog::startWaitForDialg(QWidget *widget, int seconds)
         const QRect avail = screen->availableGeometry();
         centre = avail.topLeft() + QPoint(avail.width() / 2, avail.height() / 2);
     }
-    startWaitForDialg(centre.x(), centre.y(), seconds);
+    wait(centre, widget ? widget->window() : nullptr, seconds);
 }
 
 void kvWaitingDialog::startWaitForDialg(QPoint point, QWidget *, int seconds)
@@ -166,10 +176,24 @@ void kvWaitingDialog::startWaitForDialg(QPoint point, QWidget *, int seconds)
     startWaitForDialg(point.x(), point.y(), seconds);
 }
 
-void kvWaitingDialog::startWaitForDialg(int x, int y, int seconds)
+void kvWaitingDialog::startWaitForDialg(int x, int y, int seconds) { wait(QPoint(x, y), nullptr, seconds); }
+
+void kvWaitingDialog::wait(const QPoint &centre, QWidget *over, int seconds)
 {
     if (!m_window || m_window->isVisible())
         return;
+    // The window the wait is for gets the keyboard back when it ends: the
+    // one it is shown over, which may not be the active one yet (a window
+    // that starts its first load as it opens), else the client's window
+    // under its centre, else the active one.
+    QWidget *owner = over;
+    if (!owner) {
+        QWidget *under = QApplication::topLevelAt(centre);
+        owner = under && under != m_window ? under : QApplication::activeWindow();
+    }
+    kvdialogs::setKeyboardOwner(m_window, owner);
+    const int x = centre.x();
+    const int y = centre.y();
     const int boundedSeconds = qBound(0, seconds, std::numeric_limits<int>::max() / kMsPerSecond);
     m_timer.start(kv::scaledMs(boundedSeconds * kMsPerSecond));
     m_window->move(x - m_window->width() / 2, y - m_window->height() / 2);
@@ -177,6 +201,25 @@ void kvWaitingDialog::startWaitForDialg(int x, int y, int seconds)
     m_window->activateWindow();
     m_window->raise();
     m_window->exec();
+}
+
+void kvWaitingDialog::runWhileWaiting(QWidget *over, const std::function<void()> &work, int seconds)
+{
+    if (!work)
+        return;
+    if (!m_window || m_window->isVisible() || QThread::currentThread() != thread()) {
+        work();
+        return;
+    }
+    // The end reaches the window through this object's queue: a wait that
+    // its time-out ended drops it with the object, so that it never ends a
+    // later wait.
+    QObject ended;
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    connect(worker.get(), &QThread::finished, &ended, [this] { stopWaitForDialg(); }, Qt::QueuedConnection);
+    worker->start();
+    startWaitForDialg(over, seconds);
+    worker->wait();
 }
 
 void kvWaitingDialog::stopWaitForDialg()

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 class QMovie;
 class QToolButton;
@@ -24,6 +26,9 @@ public:
     void Stop();
     bool isAnimationStopped() const { return m_stopped; }
     QToolButton *closeButton() const { return m_closeBtn; }
+    // Hiding gives the keyboard back to the window the wait was shown over
+    // first (kvdialogs::giveKeyboardBack).
+    void setVisible(bool visible) override;
 
 signals:
     void canselProcessReq();
@@ -57,11 +62,18 @@ public:
     void startWaitForDialg(int x, int y, int seconds);
     void startWaitForDialg(QPoint point, QWidget *widget, int seconds);
     void stopWaitForDialg();
+    // Runs `work` on a thread of its own while the window waits over
+    // `over`, so that the client keeps drawing; returns once it has ended
+    // (also when the time-out closed the window first). Runs it here when
+    // called off the GUI thread or while a wait is already shown.
+    void runWhileWaiting(QWidget *over, const std::function<void()> &work, int seconds);
 
     WaitingDialog *window() const { return m_window; }
     const QTimer &timeoutTimer() const { return m_timer; }
 
 private:
+    void wait(const QPoint &centre, QWidget *over, int seconds);
+
     WaitingDialog *m_window = nullptr;
     QTimer m_timer;
 };

@@ -200,6 +200,10 @@ struct NVC_Dev_s {
     struct NVC_Preset_Tokens *presetTokens;
     // 1 once a TLS peer showed another certificate than the pinned one.
     uint8_t certificateChanged;
+    // The camera's Digest challenge last answered and accepted, answered at
+    // once by every later call (onvif_frame_internal.h); made at open,
+    // freed at close.
+    struct NVC_Digest_Cache *digestCache;
 };
 
 // ---- Open request and records of the device calls ----------------------------

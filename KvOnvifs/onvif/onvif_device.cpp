@@ -179,6 +179,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     }
     dev->maskTokens = new (std::nothrow) std::list<std::string>(kNvcMaskTokens);
     dev->presetTokens = new (std::nothrow) NVC_Preset_Tokens;
+    dev->digestCache = new (std::nothrow) NVC_Digest_Cache;
     nvc::copyText(dev->address, sizeof(dev->address), req->address);
     dev->httpPort = req->httpPort;
     dev->httpsPort = req->httpsPort;
@@ -202,7 +203,7 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     t->media2 = static_cast<NVC_Media2_Capa_s *>(calloc(1, sizeof(NVC_Media2_Capa_s)));
     t->search = static_cast<NVC_Search_Capa_s *>(calloc(1, sizeof(NVC_Search_Capa_s)));
     if (!t->analytics || !t->device || !t->events || !t->imaging || !t->media || !t->ptz || !t->media2 || !t->search
-        || !dev->maskTokens || !dev->presetTokens) {
+        || !dev->maskTokens || !dev->presetTokens || !dev->digestCache) {
         nvc_dev_close(dev);
         return nullptr;
     }
@@ -251,6 +252,7 @@ int nvc_dev_close(void *handle)
         free(dev->auxCommands[i]);
     delete dev->maskTokens;
     delete dev->presetTokens;
+    delete dev->digestCache;
     memset(dev->password, 0, sizeof(dev->password));
     free(dev);
     return 0;
@@ -383,12 +385,12 @@ int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa)
 
 namespace {
 
-// The camera's UTC date and time, when whole and plausible, as the clock
-// every later token is dated by.
-void learnCameraClock(NVC_Dev_s *dev, const tt__DateTime *utc)
+// The camera's UTC date and time, when whole and plausible (any year from
+// 1970), as seconds since 1970; -1 otherwise.
+int64_t cameraUtcSeconds(const tt__DateTime *utc)
 {
     if (!utc->Date || !utc->Time)
-        return;
+        return -1;
     tm t{};
     t.tm_year = utc->Date->Year - 1900;
     t.tm_mon = utc->Date->Month - 1;
@@ -398,17 +400,28 @@ void learnCameraClock(NVC_Dev_s *dev, const tt__DateTime *utc)
     t.tm_sec = utc->Time->Second;
     if (utc->Date->Year < 1970 || t.tm_mon < 0 || t.tm_mon > 11 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour < 0
         || t.tm_hour > 23 || t.tm_min < 0 || t.tm_min > 59 || t.tm_sec < 0 || t.tm_sec > 60)
-        return;
-    nvc::learnClock(dev, int64_t(timegm(&t)));
+        return -1;
+    return int64_t(timegm(&t));
 }
 
 } // namespace
 
 int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
 {
-    auto *dev = static_cast<NVC_Dev_s *>(handle);
+    return nvc::readCameraClock(static_cast<NVC_Dev_s *>(handle), out, nullptr);
+}
+
+namespace nvc {
+
+int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utcSeconds)
+{
+    if (utcSeconds)
+        *utcSeconds = -1;
+    // Logged as the call it is.
+    static const char kFn[] = "NVC_Get_SystemDateAndTime";
     if (!dev || !out) {
-        NVC_LOG("no suche dev");
+        printf("<%s>:(%d) no suche dev\n", kFn, __LINE__);
+        fflush(stdout);
         return -1;
     }
     nvc::Soap ctx(dev);
@@ -433,7 +446,7 @@ int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
         if (err == SOAP_OK)
             nvc::learnAuth(dev, nvc::kAuthWsse);
     }
-    const int r = nvc::finalStatus(s, err, __func__, __LINE__);
+    const int r = nvc::finalStatus(s, err, kFn, __LINE__);
     if (r != 0)
         return r;
     const size_t inBuf = s->buflen < sizeof(s->buf) ? s->buflen : sizeof(s->buf);
@@ -455,8 +468,16 @@ int NVC_Get_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *out)
                 out->minute = uint32_t(u->Time->Minute);
                 out->second = uint32_t(u->Time->Second);
             }
-            learnCameraClock(dev, u);
+            // Every later token is dated by the camera's clock, whatever its year.
+            const int64_t camera = cameraUtcSeconds(u);
+            if (camera >= 0) {
+                nvc::learnClock(dev, camera);
+                if (utcSeconds)
+                    *utcSeconds = camera;
+            }
         }
     }
     return 0;
 }
+
+} // namespace nvc

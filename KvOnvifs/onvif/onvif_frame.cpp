@@ -3,6 +3,7 @@
 #include "onvif_frame_internal.h"
 
 #include "kv_tls.h"
+#include "onvif/rtsp/digest_client.h"
 #include "onvif_memory_replies.h"
 #include "soap_request_header.h"
 #include "wsaapi.h"
@@ -112,9 +113,18 @@ struct FrameData {
     int (*postHeader)(soap *, const char *, const char *) = nullptr;
     // The Date header of the last reply, whichever read of the socket brought it.
     char date[64] = {};
-    // The challenges of the last reply (WWW-Authenticate).
+    // The challenges of the last reply (WWW-Authenticate): the first Digest
+    // one's nonce, and whether it called the nonce answered stale.
     bool digestChallenge = false;
     bool basicChallenge = false;
+    bool challengeStale = false;
+    std::string challengeNonce;
+    // The next request answers the device's kept Digest challenge (its
+    // Authorization header is made as the request goes out), and the nonce
+    // it answered.
+    bool answerKnown = false;
+    std::string answeredNonce;
+    std::string authorization;
     // The Authorization header that invites a challenge (prepareAttempt).
     char invite[kNvcCredentialBytes + 96] = {};
     // Header elements written at the end of every request's SOAP header (the
@@ -128,6 +138,9 @@ struct FrameData {
     // the context knows its action again, and that answer is the same request.
     std::string sentAction;
     std::string sentTo;
+    // The wsa:MessageID of the counted request: the request sent is the one
+    // whose body the answer hashed (auth-int), byte for byte.
+    std::string sentMessageId;
     bool counted = false;
 };
 
@@ -168,8 +181,14 @@ int keepDateHeader(soap *s, const char *key, const char *value)
             // The Digest plugin keeps a challenge only for a realm it does
             // not hold yet: a camera that challenges every request with a
             // new nonce must have that nonce answered.
-            if (!fd->digestChallenge)
+            if (!fd->digestChallenge) {
                 s->authrealm = nullptr;
+                // Each lookup reuses the runtime's buffer: copied at once.
+                const char *nonce = soap_http_header_attribute(s, value + 7, "nonce");
+                fd->challengeNonce = nonce ? nonce : "";
+                const char *stale = soap_http_header_attribute(s, value + 7, "stale");
+                fd->challengeStale = stale && strcasecmp(stale, "true") == 0;
+            }
             fd->digestChallenge = true;
         } else if (strncasecmp(value, "Basic", 5) == 0) {
             fd->basicChallenge = true;
@@ -238,6 +257,48 @@ bool trustedBySystem(SSL *ssl, const char *host)
     return match;
 }
 
+// The Authorization header that answers the device's kept Digest challenge
+// for this request (POST to path), its nonce counted on (nc); none when the
+// challenge is gone.
+void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
+{
+    NVC_Dev_s *dev = fd->dev;
+    NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
+    if (!cache)
+        return;
+    digest_client::material m;
+    {
+        std::lock_guard<std::mutex> lock(cache->mutex);
+        if (!cache->valid)
+            return;
+        m["realm"] = cache->realm;
+        m["nonce"] = cache->nonce;
+        if (!cache->opaque.empty())
+            m["opaque"] = cache->opaque;
+        if (!cache->algorithm.empty())
+            m["algorithm"] = cache->algorithm;
+        m["qop"] = cache->qop;
+        char nc[9];
+        snprintf(nc, sizeof(nc), "%08x", cache->nc++);
+        m["nc"] = nc;
+    }
+    unsigned char bytes[8] = {};
+    RAND_bytes(bytes, sizeof(bytes));
+    static const char kHex[] = "0123456789abcdef";
+    std::string cnonce;
+    for (unsigned char b : bytes) {
+        cnonce += kHex[b >> 4];
+        cnonce += kHex[b & 15];
+    }
+    m["cnonce"] = cnonce;
+    m["username"] = dev->userName;
+    m["pwd"] = dev->password;
+    fd->answeredNonce = m["nonce"];
+    fd->authorization = "Authorization: " + digest_client::compose_header(m, path ? path : "/", "POST");
+    OPENSSL_cleanse(&m["pwd"][0], m["pwd"].size());
+    s->http_extra_header = fd->authorization.c_str();
+}
+
 // Runs after the TLS handshake and before the request: a certificate the
 // system does not vouch for must be the one pinned for this device.
 int checkedPost(soap *s, const char *endpoint, const char *host, int port, const char *path, const char *action,
@@ -247,6 +308,10 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
     fd->date[0] = 0;
     fd->digestChallenge = false;
     fd->basicChallenge = false;
+    fd->challengeStale = false;
+    fd->challengeNonce.clear();
+    if (fd->answerKnown)
+        answerKeptChallenge(s, fd, path);
     if (s->ssl && !trustedBySystem(s->ssl, host)) {
         const std::string key = std::string(host) + ":" + std::to_string(port);
         std::string fp;
@@ -540,7 +605,7 @@ void learnAuth(NVC_Dev_s *dev, uint8_t bits)
         __atomic_fetch_or(&dev->authLearned, bits, __ATOMIC_ACQ_REL);
 }
 
-void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite, bool known)
 {
     // A reply's header (a fault's addressing, say) is read into the same
     // place as the request's: it must never go out again.
@@ -548,8 +613,10 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
     if (security)
         soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, false);
     auto *fd = static_cast<FrameData *>(s->user);
-    if (fd)
+    if (fd) {
         fd->to.clear(); // the request names its own address again (addressTo)
+        fd->answerKnown = known;
+    }
     // Only the user name, which Digest sends in clear anyway; a name that
     // cannot stand in a quoted header value is not sent.
     if (invite && fd && dev->userName[0] && !strpbrk(dev->userName, "\"\\\r\n")) {
@@ -558,6 +625,37 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
     } else {
         s->http_extra_header = nullptr;
     }
+}
+
+bool answersKnownChallenge(const NVC_Dev_s *dev)
+{
+    NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
+    if (!cache || strpbrk(dev->userName, "\"\\\r\n"))
+        return false;
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    return cache->valid && digest_client::choose_qop(cache->qop) != "auth-int";
+}
+
+bool challengeRenewed(soap *s)
+{
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    return fd && fd->digestChallenge && (fd->challengeStale || fd->challengeNonce != fd->answeredNonce);
+}
+
+void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info)
+{
+    NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
+    const auto *da = static_cast<const http_da_data *>(soap_lookup_plugin(s, http_da_id));
+    if (!cache || !da || !info.nonce || !info.authrealm)
+        return;
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    cache->realm = info.authrealm;
+    cache->nonce = info.nonce;
+    cache->opaque = info.opaque ? info.opaque : "";
+    cache->qop = info.qop ? info.qop : "";
+    cache->algorithm = info.alg ? info.alg : "";
+    cache->nc = uint32_t(da->nc);
+    cache->valid = true;
 }
 
 void echoInHeader(soap *s, const char *headers)
@@ -573,10 +671,15 @@ bool armChallenge(NVC_Dev_s *dev, soap *s, http_da_info &info, bool &armed)
         return false;
     http_da_info fresh{};
     http_da_save(s, &fresh, s->authrealm ? s->authrealm : "", dev->userName, dev->password);
-    if (armed) {
-        http_da_release(s, &info);
-        http_da_restore(s, &fresh);
+    // The plugin answers auth-int whenever it is offered; auth is taken where
+    // the camera offers both, as it needs no hash of the body.
+    if (fresh.qop && digest_client::choose_qop(fresh.qop) == "auth") {
+        free(fresh.qop);
+        fresh.qop = soap_strdup(nullptr, "auth");
     }
+    if (armed)
+        http_da_release(s, &info);
+    http_da_restore(s, &fresh);
     info = fresh;
     armed = true;
     return true;
@@ -759,12 +862,20 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
     if (!nvc::createdFromHttpDate(dateLine.data(), dateLine.size(), created)
         && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
         KvNet_SysTemDateAndTime_s clock{};
+        int64_t camera = -1;
         if (nvc::clockKnown(dev))
             utcCreated(time(nullptr) + __atomic_load_n(&dev->clockOffset, __ATOMIC_RELAXED), created);
-        else if (!skipDeviceClock && dev && NVC_Get_SystemDateAndTime(dev, &clock) == 0)
-            snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,
-                     clock.day, clock.hour, clock.minute, clock.second);
-        else
+        else if (!skipDeviceClock && dev && nvc::readCameraClock(dev, &clock, &camera) == 0) {
+            // The clock record keeps years from 2000 only: a camera whose
+            // clock came up at 1970 (no backed-up clock after a power loss,
+            // before NTP) would get a token 30 years ahead at every login.
+            // The token takes the camera's time whole.
+            if (camera >= 0)
+                utcCreated(time_t(camera), created);
+            else
+                snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,
+                         clock.day, clock.hour, clock.minute, clock.second);
+        } else
             utcCreated(time(nullptr), created);
     }
 
@@ -858,24 +969,30 @@ int addressRequest(soap *s)
         return SOAP_OK;
     auto *fd = static_cast<FrameData *>(s->user);
     const bool counting = (s->mode & SOAP_IO_LENGTH) != 0;
-    std::string action, to;
+    std::string action, to, messageId;
     if (counting) {
         action = fd->sentAction;
         to = fd->sentTo;
         fd->counted = true;
+        fd->sentMessageId = soap_wsa_rand_uuid(s);
+        messageId = fd->sentMessageId;
     } else if (s->action) {
         action = s->action;
         to = !fd->to.empty() ? fd->to : s->endpoint;
         if (fd->counted && (fd->sentAction != action || fd->sentTo != to))
             NVC_LOG("a Digest answer counted for %s is sent as %s", fd->sentAction.c_str(), action.c_str());
+        // One identifier per request, drawn in the counting pass when there
+        // is one: a Digest answer with auth-int hashed the counted body.
+        messageId = fd->counted && !fd->sentMessageId.empty() ? fd->sentMessageId : soap_wsa_rand_uuid(s);
         fd->sentAction = action;
         fd->sentTo = to;
+        fd->sentMessageId.clear();
         fd->counted = false;
     }
     if (action.empty())
         return SOAP_OK;
     _wsse__Security *security = s->header ? s->header->wsse__Security : nullptr;
-    return fillAddressing(s, to.c_str(), action.c_str(), soap_wsa_rand_uuid(s), security);
+    return fillAddressing(s, to.c_str(), action.c_str(), messageId.c_str(), security);
 }
 
 // Installed once for the whole process: the header writer of the SOAP

@@ -10,7 +10,10 @@
 #include "soapH.h"
 #include "httpda.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <string>
 
 // Diagnostic line with the function and the line; never a credential.
 #define NVC_LOG(...)                                                                                               \
@@ -20,6 +23,20 @@
         printf("\n");                                                                                              \
         fflush(stdout);                                                                                            \
     } while (0)
+
+// The camera's Digest challenge last answered and accepted (RFC 7616): its
+// nonce serves every later request, counted by nc, until the camera refuses
+// it. One per device record, shared by its threads.
+struct NVC_Digest_Cache {
+    std::mutex mutex;
+    bool valid = false;
+    std::string realm;
+    std::string nonce;
+    std::string opaque;
+    std::string qop; // as offered
+    std::string algorithm;
+    uint32_t nc = 1; // of the next answer
+};
 
 namespace nvc {
 
@@ -58,6 +75,9 @@ constexpr uint8_t kAuthInvite = 2; // challenges only a request that already nam
 // refusal of them may be the camera's clock having moved rather than a
 // wrong password.
 constexpr uint8_t kSessionLoggedIn = 4;
+// An HTTP Digest answer was accepted: later requests answer the challenge
+// kept in NVC_Dev_s::digestCache at once.
+constexpr uint8_t kAuthDigest = 8;
 
 uint8_t learnedAuth(const NVC_Dev_s *dev);
 void learnAuth(NVC_Dev_s *dev, uint8_t bits);
@@ -73,12 +93,29 @@ void forgetClock(NVC_Dev_s *dev);
 bool clockKnown(const NVC_Dev_s *dev);
 // True when the fault of the last reply refused a token for its time.
 bool clockRefused(soap *s);
+// NVC_Get_SystemDateAndTime, also giving the camera's UTC time in seconds
+// since 1970 (-1 when the reply holds no whole, plausible one): the record
+// keeps years from 2000 only.
+int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utcSeconds);
 
 // Readies s for one more try of the same request: drops the header the last
 // reply left, adds the UsernameToken when security is set, and with invite
 // an Authorization header without any secret that asks the camera for its
-// challenge.
-void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite);
+// challenge. With known, the request answers the device's kept Digest
+// challenge (answersKnownChallenge) as it goes out.
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite, bool known = false);
+
+// True when the device keeps a Digest challenge a request can answer before
+// it is sent: not one that offers auth-int alone, whose answer hashes the
+// body the runtime writes after the header.
+bool answersKnownChallenge(const NVC_Dev_s *dev);
+// After a 401 to the answer of the kept challenge: true when the camera
+// calls that nonce stale or challenges with another one (it ran out), false
+// when it refused the answer to its current challenge (the credentials).
+bool challengeRenewed(soap *s);
+// Keeps the challenge whose answer the camera just accepted (armed on s
+// from info).
+void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info);
 
 // wsa:To of the next request on s is to (a subscription's address as the
 // camera handed it out) instead of the endpoint; every request carries the
@@ -107,14 +144,31 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     bool security = (known & kAuthWsse) != 0;
     http_da_info info{};
     bool armed = false;
-    auto attempt = [&](bool invite) {
-        prepareAttempt(dev, s, security, invite);
+    auto attempt = [&](bool invite, bool withKnown = false) {
+        prepareAttempt(dev, s, security, invite, withKnown);
         return send();
     };
-    int err = attempt((known & kAuthInvite) != 0);
-    if (err == 401 && armChallenge(dev, s, info, armed))
+    // A camera that took a Digest answer in this session gets the answer to
+    // its challenge with the request, not after a refusal: every call (the
+    // push renewals every few seconds) would otherwise cost a refused
+    // request, and cameras lock an account after a few.
+    const bool answerKnown = (known & kAuthDigest) != 0 && answersKnownChallenge(dev);
+    int err = attempt(!answerKnown && (known & kAuthInvite) != 0, answerKnown);
+    // A 401 to the answer of the camera's current challenge refuses the
+    // credentials (RFC 7616 3.3); one whose nonce ran out is answered anew.
+    bool digestRefused = false;
+    if (answerKnown && err == 401) {
+        if (challengeRenewed(s) && armChallenge(dev, s, info, armed))
+            err = attempt(false);
+        digestRefused = err == 401;
+    } else if (err == 401 && armChallenge(dev, s, info, armed)) {
         err = attempt(false);
-    if (err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
+        digestRefused = err == 401 && (known & kAuthDigest) != 0;
+    }
+    // A session that took Digest alone learns nothing more from the token
+    // once its Digest answer is refused: the password changed.
+    const bool refusedForGood = digestRefused && !security;
+    if (!refusedForGood && err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
         // A camera may ask for both: the HTTP answer stays with the token,
         // answering the latest challenge when the camera sent a new one.
         security = true;
@@ -122,7 +176,7 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
             armChallenge(dev, s, info, armed);
         err = attempt(false);
     }
-    if (err != SOAP_OK && err != 401 && !armed && IsNeedWsse(s)) {
+    if (!refusedForGood && err != SOAP_OK && err != 401 && !armed && IsNeedWsse(s)) {
         err = attempt(true);
         if (err == 401 && armChallenge(dev, s, info, armed)) {
             err = attempt(false);
@@ -130,7 +184,7 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
                 learnAuth(dev, kAuthInvite);
         }
     }
-    if (err != SOAP_OK && security
+    if (!refusedForGood && err != SOAP_OK && security
         && (clockRefused(s) || ((known & kSessionLoggedIn) != 0 && (err == 401 || IsNeedWsse(s))))) {
         // The camera's clock moved since it was learnt: asked again, once.
         // Many cameras refuse a stale token with a plain NotAuthorized or a
@@ -143,9 +197,13 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     }
     if (err == SOAP_OK && security)
         learnAuth(dev, kAuthWsse);
+    if (err == SOAP_OK && armed) {
+        keepChallenge(dev, s, info);
+        learnAuth(dev, kAuthDigest);
+    }
     // Only an accepted request that carried the credentials shows they are
     // right: many cameras answer their first questions without any.
-    if (err == SOAP_OK && (security || armed))
+    if (err == SOAP_OK && (security || armed || answerKnown))
         learnAuth(dev, kSessionLoggedIn);
     if (armed)
         http_da_release(s, &info);

@@ -648,6 +648,7 @@ void CNetStreamPlay::Tidy()
     m_endOfStream = false;
     m_discardNext = false;
     m_singleStep = false;
+    m_showNextWhilePaused = false;
     {
         std::lock_guard<std::mutex> g(m_timeLock);
         m_playedTime = 0;
@@ -1092,6 +1093,10 @@ int CNetStreamPlay::ClearFrameBuffer()
     FreeQueues();
     m_discardNext = true;
     m_bufferFull = false;
+    // A paused picture must not stand for a time it no longer shows: a seek
+    // empties the queues, and the picture of the new place replaces it.
+    if (m_mode == 3)
+        m_showNextWhilePaused = true;
     return 0;
 }
 
@@ -1785,12 +1790,18 @@ void CNetStreamPlay::Render(bool drop)
         std::lock_guard<std::mutex> g(m_pictureLock);
         haveCurrent = m_current != nullptr;
     }
-    if (!(m_mode == 3 && haveCurrent)) {
+    bool holds;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        holds = m_mode == 3 && haveCurrent && !m_showNextWhilePaused;
+    }
+    if (!holds) {
         __Kv_PICTURE_S__ *taken = nullptr;
         {
             std::lock_guard<std::mutex> g(m_lock);
-            if (m_playing && (!m_timedRenderPending || m_singleStep) && !m_pictures.empty()) {
+            if (m_playing && (!m_timedRenderPending || m_singleStep || m_showNextWhilePaused) && !m_pictures.empty()) {
                 m_singleStep = false;
+                m_showNextWhilePaused = false;
                 taken = m_pictures.front();
                 m_pictures.pop_front();
                 DecodeTrigger();

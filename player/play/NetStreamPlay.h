@@ -322,6 +322,9 @@ protected:
     bool m_endOfStream = false;
     bool m_discardNext = false;
     bool m_singleStep = false;
+    // Paused and emptied for a new place (a seek): the first picture of that
+    // place is shown once, the player staying paused.
+    bool m_showNextWhilePaused = false;
     kvplay::PacerState m_pacer;
     std::mutex m_timeLock;
     uint64_t m_playedTime = 0;

@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -116,6 +118,16 @@ struct Connection {
 inline bool loggedIn(Events &e)
 {
     return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
+}
+
+// Logged in at the first attempt: the statuses begin with 0, then 101.
+inline ::testing::AssertionResult loggedInAtFirstTry(Events &e)
+{
+    const bool in = loggedIn(e);
+    const std::vector<uint32_t> s = e.statusCopy();
+    if (in && s.size() >= 2 && s[0] == 0 && s[1] == 101)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "statuses " << ::testing::PrintToString(s);
 }
 
 } // namespace onvif_adapter_test

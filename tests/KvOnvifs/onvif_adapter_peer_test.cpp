@@ -16,6 +16,7 @@
 #include "onvif/adapter/onvif_rtsp_live.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -206,8 +207,8 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_EQ(clock.minute, 4u);
     EXPECT_EQ(clock.second, 5u);
     EXPECT_FALSE(KvOnvifGetDeviceDateAndTime(handle, nullptr));
-    // TimeZone.TZ is POSIX: CST-8 is 8 hours east of UTC.
-    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), 28800);
+    // The zone's offset with its sign as written: CST-8 is -28800.
+    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), -28800);
 
     // A shorter length copies only the beginning of the record.
     LoginRsp part;
@@ -297,6 +298,81 @@ TEST_P(AudioProfileFirst, logs_in_with_the_video_profiles)
 
 INSTANTIATE_TEST_SUITE_P(Media, AudioProfileFirst, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "media2" : "media"; });
+
+// A WS-Security camera whose clock came up at 1970 (no backed-up clock after
+// a power loss, before NTP), with or without a Date header: every token is
+// dated by its clock, so it logs in at the first try.
+struct Clock1970Case {
+    const char *name;
+    bool dateHeader;
+};
+
+class CameraAt1970 : public OnvifAdapter, public ::testing::WithParamInterface<Clock1970Case> {};
+
+TEST_P(CameraAt1970, logs_in_with_ws_security_at_the_first_try)
+{
+    // Ten minutes past the start of 1970 on the camera's running clock.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QJsonObject config{{"auth", "wsse"}, {"clock_offset", double(600 - now)}, {"event_caps", kNoEvents}};
+    if (!GetParam().dateHeader)
+        config.insert("date", "");
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
+    int tokens = 0;
+    for (const QJsonObject &r : sim.requests()) {
+        EXPECT_FALSE(r.value(QStringLiteral("stale_token")).toBool()) << r.value(QStringLiteral("op")).toString().toStdString();
+        const QString created = r.value(QStringLiteral("wsse")).toObject().value(QStringLiteral("created")).toString();
+        if (created.isEmpty())
+            continue;
+        ++tokens;
+        EXPECT_TRUE(created.startsWith(QStringLiteral("1970-01-01T00:"))) << created.toStdString();
+    }
+    EXPECT_GT(tokens, 0);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, CameraAt1970,
+                         ::testing::Values(Clock1970Case{"without_a_date_header", false},
+                                           Clock1970Case{"with_a_date_header", true}),
+                         [](const ::testing::TestParamInfo<Clock1970Case> &i) { return std::string(i.param.name); });
+
+// A Digest camera that offers qop auth-int (alone, or with auth in either
+// order): the login goes through at the first try; auth is answered where
+// it is offered, auth-int (the body's hash) where it is the only one.
+struct QopCase {
+    const char *name;
+    const char *offered;
+    const char *answered;
+};
+
+class DigestQop : public OnvifAdapter, public ::testing::WithParamInterface<QopCase> {};
+
+TEST_P(DigestQop, logs_in_at_the_first_try)
+{
+    OnvifSim sim(QJsonObject{{"auth", "digest"}, {"digest_qop", GetParam().offered}, {"event_caps", kNoEvents}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
+    int answered = 0;
+    for (const QJsonObject &r : sim.requests()) {
+        if (!r.contains(QStringLiteral("digest_qop")))
+            continue;
+        ++answered;
+        EXPECT_EQ(r.value(QStringLiteral("digest_qop")).toString(), QLatin1String(GetParam().answered))
+            << r.value(QStringLiteral("op")).toString().toStdString();
+        EXPECT_TRUE(r.value(QStringLiteral("auth_ok")).toBool()) << r.value(QStringLiteral("op")).toString().toStdString();
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, DigestQop,
+                         ::testing::Values(QopCase{"auth_int", "auth-int", "auth-int"},
+                                           QopCase{"auth_int_then_auth", "auth-int,auth", "auth"},
+                                           QopCase{"auth_then_auth_int", "auth,auth-int", "auth"}),
+                         [](const ::testing::TestParamInfo<QopCase> &i) { return std::string(i.param.name); });
 
 // A camera that answers GetCapabilities to anyone, and a wrong password:
 // every login attempt opens, and its first call that needs the credentials

@@ -282,9 +282,9 @@ struct LearntCase {
 
 class LearntAuth : public ::testing::TestWithParam<LearntCase> {};
 
-// Once the camera took the UsernameToken, every later call of every service
-// (events too, whose addressing header is made per try) carries it from its
-// first try.
+// Once the camera took the UsernameToken (and the answer to its Digest
+// challenge), every later call of every service (events too, whose
+// addressing header is made per try) carries it from its first try.
 TEST_P(LearntAuth, every_later_call_of_every_service_carries_the_token)
 {
     const LearntCase &c = GetParam();
@@ -322,9 +322,72 @@ TEST_P(LearntAuth, every_later_call_of_every_service_carries_the_token)
 INSTANTIATE_TEST_SUITE_P(Cases, LearntAuth,
                          ::testing::Values(LearntCase{"wsse", 0, "ws_security_only"},
                                            LearntCase{"wsse400", 0, "not_authorized_fault"},
-                                           // Digest needs each call's challenge; the token stays from the start.
-                                           LearntCase{"digest+wsse", 1, "digest_and_ws_security"}),
+                                           // The Digest challenge taken answers every later call too,
+                                           // beside the token: no call is refused first.
+                                           LearntCase{"digest+wsse", 0, "digest_and_ws_security"}),
                          [](const ::testing::TestParamInfo<LearntCase> &i) { return std::string(i.param.name); });
+
+// A Digest camera, once its challenge was answered and taken: every later
+// call answers it with its first try. A nonce the camera calls stale (or
+// replaces) is answered anew at once; a refused answer to its current
+// challenge (the password changed) ends the call with 401 at once, without
+// the token's tries.
+struct KeptChallengeCase {
+    const char *name;
+    const char *auth;
+    int staleAfter;       // the camera's nonce serves this many answers (0: all)
+    bool passwordChanged; // changed after the open
+    int refusedPerCall;   // of the calls after the open
+};
+
+class KeptChallenge : public ::testing::TestWithParam<KeptChallengeCase> {};
+
+TEST_P(KeptChallenge, answers_from_the_first_try)
+{
+    const KeptChallengeCase &c = GetParam();
+    OnvifSim sim(cfg({{"auth", c.auth}, {"digest_stale_after", c.staleAfter}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    if (c.passwordChanged)
+        ASSERT_NE(sim.get("/password?value=changed").find("password set"), std::string::npos);
+    constexpr int kCalls = 6;
+    int staleInAll = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        SCOPED_TRACE(i);
+        const int before = int(sim.requests().size());
+        EXPECT_EQ(NVC_Get_Service(closer.dev), c.passwordChanged ? 401 : 0);
+        const QList<QJsonObject> all = sim.requests();
+        int refused = 0;
+        int stale = 0;
+        for (int k = before; k < all.size(); ++k) {
+            const QJsonObject &o = all[k];
+            if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
+                continue;
+            EXPECT_TRUE(o.value(QStringLiteral("digest_header")).toBool()) << "a try without the answer";
+            EXPECT_FALSE(o.contains(QStringLiteral("wsse"))) << "no token for a Digest camera";
+            refused += !o.value(QStringLiteral("auth_ok")).toBool();
+            stale += o.value(QStringLiteral("stale_nonce")).toBool();
+        }
+        if (c.staleAfter > 0)
+            EXPECT_EQ(refused, stale) << "only a stale nonce is refused";
+        else
+            EXPECT_EQ(refused, c.refusedPerCall);
+        staleInAll += stale;
+    }
+    EXPECT_EQ(staleInAll > 0, c.staleAfter > 0);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptChallenge,
+                         ::testing::Values(KeptChallengeCase{"digest", "digest", 0, false, 0},
+                                           KeptChallengeCase{"digest_without_qop", "digest-noqop", 0, false, 0},
+                                           KeptChallengeCase{"stale_every_second_answer", "digest", 2, false, 0},
+                                           // A new nonce in every challenge: each is answered once.
+                                           KeptChallengeCase{"new_nonce_every_challenge", "digest-every", 0, false, 1},
+                                           KeptChallengeCase{"password_changed", "digest", 0, true, 1}),
+                         [](const ::testing::TestParamInfo<KeptChallengeCase> &i) { return std::string(i.param.name); });
 
 TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
 {
@@ -343,17 +406,27 @@ TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
     EXPECT_TRUE(sim.requests(QStringLiteral("GetSystemDateAndTime")).isEmpty());
 }
 
-TEST(UsernameToken, without_a_date_header_takes_the_device_clock)
+// Without a Date header the token is dated by the camera's clock, asked once,
+// in whatever year it stands: also a clock that came up at 1970.
+class UsernameTokenClock : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(UsernameTokenClock, without_a_date_header_takes_the_device_clock)
 {
-    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", "2025-01-02T03:04:05Z"}}));
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", GetParam()}}));
     KvNet_Onvif_t req = sim.openRequest();
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
     ASSERT_NE(closer.dev, nullptr);
     const QJsonObject w = sim.requests(QStringLiteral("GetCapabilities")).last().value(QStringLiteral("wsse")).toObject();
-    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QStringLiteral("2025-01-02T03:04:05Z"));
+    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QLatin1String(GetParam()));
     EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, UsernameTokenClock,
+                         ::testing::Values("2025-01-02T03:04:05Z", "1970-01-01T00:00:07Z", "1999-12-31T23:59:59Z"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return "year_" + std::string(i.param, 4);
+                         });
 
 // The secured calls of a session on a camera that sends no Date header.
 void securedCalls(NVC_Dev_s *dev)

@@ -1061,6 +1061,82 @@ TEST(InterleavedStream, replies_rtcp_and_filtered_packets_are_skipped)
     EXPECT_EQ(r.frames[0].type(), 'P');
 }
 
+// ---- a camera that changes its source -------------------------------------
+
+// One H.264 picture in one packet of a source: an IDR or a P slice.
+struct source_packet {
+    uint32_t ssrc;
+    uint16_t seq;
+    uint32_t ts;
+    bool key;
+};
+
+struct source_case {
+    const char *name;
+    std::vector<source_packet> packets;
+    std::vector<int> delivered;   // the packets whose pictures are handed on, in order
+    uint64_t skipped;             // packets no filter let in
+};
+
+class SourceChange : public ::testing::TestWithParam<source_case> {};
+
+// The track was set up with SSRC 1234: another source is followed once
+// two of its packets came in sequence with none of the old one between
+// them; what the filter skipped is no sign of life.
+TEST_P(SourceChange, a_new_source_is_followed_after_its_probation)
+{
+    const source_case &c = GetParam();
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "H264", 0, 1, 0x1234, 2, 3, 0);
+    bytes stream;
+    std::vector<bytes> payloads;
+    for (std::size_t i = 0; i < c.packets.size(); ++i) {
+        const source_packet &p = c.packets[i];
+        const bytes payload = p.key ? bytes{0x65, 0x88, static_cast<uint8_t>(0x80 | i)}
+                                    : bytes{0x41, 0x9a, static_cast<uint8_t>(i)};
+        payloads.push_back(bytes{0, 0, 0, 1});
+        append(payloads.back(), payload);
+        append(stream, interleave({0, 96, p.seq, p.ts, p.ssrc, true, payload}));
+    }
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), c.delivered.size());
+    uint64_t last_time = 0;
+    for (std::size_t i = 0; i < c.delivered.size(); ++i) {
+        EXPECT_EQ(r.frames[i].payload, payloads[static_cast<std::size_t>(c.delivered[i])]) << i;
+        // Media time goes on across the change of source, one picture a step.
+        if (i > 0) {
+            EXPECT_NEAR(static_cast<double>(r.frames[i].u64(24) - last_time), 1e6 * 3000 / 90000, 1.0) << i;
+        }
+        last_time = r.frames[i].u64(24);
+    }
+    EXPECT_EQ(h.units_accepted, c.packets.size() - c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SourceChange,
+    ::testing::Values(
+        // The encoder restarts: a new SSRC, numbering and timestamp base. Its
+        // first packet waits out the probation, its second is followed, the
+        // picture goes on from the next key frame.
+        source_case{"encoder_restart",
+                    {{0x1234, 10, 0, true}, {0x1234, 11, 3000, false}, {0x1234, 12, 6000, false},
+                     {0x5678, 900, 700000, true}, {0x5678, 901, 703000, false}, {0x5678, 902, 706000, true},
+                     {0x5678, 903, 709000, false}},
+                    {0, 1, 2, 5, 6}, 1},
+        // A stray source between the track's own packets is never followed.
+        source_case{"stray_source_between",
+                    {{0x1234, 10, 0, true}, {0x9999, 50, 1, true}, {0x1234, 11, 3000, false}, {0x9999, 51, 2, true},
+                     {0x1234, 12, 6000, false}, {0x9999, 52, 3, true}, {0x1234, 13, 9000, false}},
+                    {0, 2, 4, 6}, 3},
+        // Packets of another source out of sequence stay on probation.
+        source_case{"foreign_source_out_of_sequence",
+                    {{0x1234, 10, 0, true}, {0x5678, 100, 5, true}, {0x5678, 300, 6, true}, {0x5678, 200, 7, true},
+                     {0x1234, 11, 3000, false}},
+                    {0, 4}, 3}),
+    [](const ::testing::TestParamInfo<source_case> &i) { return std::string(i.param.name); });
+
 TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
 {
     stream_handler h = h264_handler();

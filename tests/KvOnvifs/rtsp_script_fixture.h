@@ -44,10 +44,12 @@ inline bytes small_stream(int frames)
 
 // Starts the scripted server on a scenario, its files in dir. inject:
 // requests of the server, each {"after": bytes of the stream, "raw": text};
-// early: bytes of the stream sent ahead of the PLAY reply.
+// early: bytes of the stream sent ahead of the PLAY reply; more: further
+// keys of the stream's scenario ("drip").
 inline ::testing::AssertionResult start_script_server(py_peer &server, const QTemporaryDir &dir, QJsonObject scenario,
                                                       const bytes &stream = {}, const char *then = "hold",
-                                                      const QJsonArray &inject = {}, int early = 0)
+                                                      const QJsonArray &inject = {}, int early = 0,
+                                                      const QJsonObject &more = {})
 {
     if (!dir.isValid())
         return ::testing::AssertionFailure() << "no temporary folder";
@@ -57,8 +59,10 @@ inline ::testing::AssertionResult start_script_server(py_peer &server, const QTe
             f.write(reinterpret_cast<const char *>(stream.data()), static_cast<qint64>(stream.size())) !=
                 static_cast<qint64>(stream.size()))
             return ::testing::AssertionFailure() << "cannot write the stream file";
-        scenario["stream"] = QJsonObject{
-            {"file", dir.filePath("stream.bin")}, {"then", then}, {"inject", inject}, {"early", early}};
+        QJsonObject st{{"file", dir.filePath("stream.bin")}, {"then", then}, {"inject", inject}, {"early", early}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            st[it.key()] = it.value();
+        scenario["stream"] = st;
     }
     QFile f(dir.filePath("scenario.json"));
     if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(scenario).toJson()) < 0)
@@ -72,9 +76,9 @@ inline ::testing::AssertionResult start_script_server(py_peer &server, const QTe
 class ScriptPeer : public ::testing::Test {
 protected:
     void start(QJsonObject scenario, const bytes &stream = {}, const char *then = "hold", const QJsonArray &inject = {},
-               int early = 0)
+               int early = 0, const QJsonObject &more = {})
     {
-        ASSERT_TRUE(start_script_server(m_server, m_dir, std::move(scenario), stream, then, inject, early));
+        ASSERT_TRUE(start_script_server(m_server, m_dir, std::move(scenario), stream, then, inject, early, more));
     }
     void connect(const std::string &user = "admin", const std::string &password = "right")
     {
@@ -92,6 +96,15 @@ protected:
         for (const QJsonObject &o : events("request"))
             n += o["method"].toString() == method && (conn == 0 || o["conn"].toInt() == conn);
         return n;
+    }
+    // The Request-URIs of a method's requests, in order.
+    std::vector<QString> request_uris(const char *method)
+    {
+        std::vector<QString> out;
+        for (const QJsonObject &o : events("request"))
+            if (o["method"].toString() == method)
+                out.push_back(o["uri"].toString());
+        return out;
     }
     bool wait_state(int state)
     {

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -575,16 +576,47 @@ TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
     EXPECT_EQ(f.u32(12), f.payload.size());
 }
 
+// One second of a 440 Hz tone at 8 kHz, encoded by ffmpeg with the given
+// output options into name in dir; empty when ffmpeg fails.
+QByteArray ffmpeg_tone(const QTemporaryDir &dir, QStringList output, const QString &name)
+{
+    QProcess ff;
+    ff.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t",
+                                   "1"} + output << dir.filePath(name));
+    if (!ff.waitForFinished(kvtest::deadlineMs(60000)) || ff.exitCode() != 0)
+        return {};
+    QFile src(dir.filePath(name));
+    return src.open(QIODevice::ReadOnly) ? src.readAll() : QByteArray();
+}
+
+// The replies of a camera that sets up a second, audio, track on channels 2-3.
+QJsonObject replies_with_audio(const QString &sdp)
+{
+    QJsonObject replies = standard_replies(sdp);
+    replies["SETUP"] = QJsonArray{
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
+        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
+    return replies;
+}
+
+// Waits until at least n audio frames arrived; audio: those, in order.
+bool wait_audio_frames(collector &c, int n, std::vector<frame> &audio)
+{
+    return kvtest::waitUntil(
+        [&] {
+            audio.clear();
+            for (const frame &f : c.frame_list())
+                if (f.type() == 'A')
+                    audio.push_back(f);
+            return static_cast<int>(audio.size()) >= n;
+        },
+        kScriptWaitMs);
+}
+
 TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
 {
     QTemporaryDir dir;
-    QProcess ff;
-    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-t", "1",
-                        "-c:a", "g726le", "-b:a", "32k", "-f", "g726le", dir.filePath("src.g726")});
-    ASSERT_TRUE(ff.waitForFinished(kvtest::deadlineMs(60000)) && ff.exitCode() == 0);
-    QFile src(dir.filePath("src.g726"));
-    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-    const QByteArray g726 = src.readAll();
+    const QByteArray g726 = ffmpeg_tone(dir, {"-c:a", "g726le", "-b:a", "32k", "-f", "g726le"}, "src.g726");
     ASSERT_GT(g726.size(), 3000);
     bytes stream;
     uint16_t seq = 0;
@@ -594,23 +626,11 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
                                    bytes(g726.begin() + off, g726.begin() + off + kBlock)}));
     append(stream, small_stream(2));
     const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 G726-32/8000\r\na=control:trackID=1\r\n";
-    QJsonObject replies = standard_replies(sdp);
-    replies["SETUP"] = QJsonArray{
-        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}}),
-        make_reply("200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3"}})};
-    start(QJsonObject{{"replies", replies}}, stream);
+    start(QJsonObject{{"replies", replies_with_audio(sdp)}}, stream);
     connect();
     const int blocks = g726.size() / kBlock;
     std::vector<frame> audio;
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            audio.clear();
-            for (const frame &f : m_c.frame_list())
-                if (f.type() == 'A')
-                    audio.push_back(f);
-            return static_cast<int>(audio.size()) >= blocks;
-        },
-        kScriptWaitMs));
+    ASSERT_TRUE(wait_audio_frames(m_c, blocks, audio));
     EXPECT_EQ(count_requests("SETUP"), 2);
     bytes got;
     for (std::size_t i = 0; i < audio.size(); ++i) {
@@ -631,6 +651,286 @@ TEST_F(ScriptPeer, g726_audio_arrives_unchanged_and_decodes)
     EXPECT_EQ(dec.exitCode(), 0);
     EXPECT_TRUE(dec.readAllStandardError().isEmpty());
 }
+
+// ---- descriptions with two video or two audio sections ----------------------
+
+const char kSdpHead[] = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=cam\r\nt=0 0\r\n";
+const char kMainSps[] = "Z0IAKeKQFAe2AtwEBAaQeJEV";
+const char kMainPps[] = "aM48gA==";
+
+QByteArray decoded(const char *base64) { return QByteArray::fromBase64(base64); }
+
+struct two_video_row {
+    const char *name;
+    const char *second; // the section after the main stream's
+};
+
+class ScriptTwoVideo : public ScriptPeer, public ::testing::WithParamInterface<two_video_row> {};
+
+// The main stream is listed first: it is set up and played as H.264 with
+// its own parameter sets, whatever section follows it.
+TEST_P(ScriptTwoVideo, the_first_section_is_set_up_and_played)
+{
+    const QString sdp = QString(kSdpHead) + "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n" +
+                        "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=" + kMainSps + "," + kMainPps + "\r\n" +
+                        "a=control:trackID=0\r\n" + GetParam().second;
+    start(QJsonObject{{"replies", standard_replies(sdp)}}, small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    const std::vector<QString> setups = request_uris("SETUP");
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_TRUE(setups[0].endsWith("/cam/trackID=0")) << setups[0].toStdString();
+    const std::vector<frame> frames = m_c.frame_list();
+    for (const frame &f : frames)
+        EXPECT_EQ(f.codec(), 2) << "H.264";
+    ASSERT_EQ(frames[0].type(), 'I');
+    bytes expected{0, 0, 0, 1};
+    const QByteArray sps = decoded(kMainSps);
+    expected.insert(expected.end(), sps.begin(), sps.end());
+    ASSERT_GE(frames[0].payload.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frames[0].payload.begin()))
+        << "the key frame carries the first section's parameter sets";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTwoVideo,
+    ::testing::Values(two_video_row{"then_jpeg", "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\n"},
+                      two_video_row{"then_a_second_h264",
+                                    "m=video 0 RTP/AVP 97\r\na=rtpmap:97 H264/90000\r\n"
+                                    "a=fmtp:97 packetization-mode=1;sprop-parameter-sets=Z2QAH6zZQFAFuwEQ,aOvjyyLA\r\n"
+                                    "a=control:trackID=1\r\n"},
+                      two_video_row{"then_metadata",
+                                    "m=video 0 RTP/AVP 107\r\na=rtpmap:107 vnd.onvif.metadata/90000\r\n"
+                                    "a=control:trackID=1\r\n"}),
+    [](const ::testing::TestParamInfo<two_video_row> &i) { return std::string(i.param.name); });
+
+// ffmpeg's reading of G.711 bytes as the codec a frame head names (1 A-law,
+// 2 mu-law), as 16-bit samples; empty when it fails.
+QByteArray g711_as_pcm(const QTemporaryDir &dir, const QByteArray &g711, int codec)
+{
+    QFile in(dir.filePath("in.g711"));
+    if (!in.open(QIODevice::WriteOnly) || in.write(g711) != g711.size())
+        return {};
+    in.close();
+    QProcess ff;
+    ff.start("ffmpeg", {"-v", "error", "-f", codec == 1 ? "alaw" : "mulaw", "-ar", "8000", "-ac", "1", "-i",
+                        in.fileName(), "-f", "s16le", "-"});
+    if (!ff.waitForFinished(kvtest::deadlineMs(60000)) || ff.exitCode() != 0)
+        return {};
+    return ff.readAllStandardOutput();
+}
+
+// A camera that offers A-law and then mu-law: the A-law section is set up,
+// and its frames are labelled A-law, so they decode to the sound sent.
+TEST_F(ScriptPeer, pcma_then_pcmu_sets_up_and_decodes_a_law)
+{
+    QTemporaryDir dir;
+    const QByteArray alaw = ffmpeg_tone(dir, {"-c:a", "pcm_alaw", "-f", "alaw"}, "src.alaw");
+    ASSERT_EQ(alaw.size(), 8000);
+    constexpr int kBlock = 160; // 20 ms
+    bytes stream;
+    uint16_t seq = 0;
+    for (int off = 0; off + kBlock <= alaw.size(); off += kBlock, ++seq)
+        append(stream, interleave({2, 8, seq, static_cast<uint32_t>(off), 0x55, true,
+                                   bytes(alaw.begin() + off, alaw.begin() + off + kBlock)}));
+    append(stream, small_stream(2));
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=1\r\n" +
+                        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
+    start(QJsonObject{{"replies", replies_with_audio(sdp)}}, stream);
+    connect();
+    const int blocks = alaw.size() / kBlock;
+    std::vector<frame> audio;
+    ASSERT_TRUE(wait_audio_frames(m_c, blocks, audio)) << audio.size() << " of " << blocks << " audio frames";
+    const std::vector<QString> setups = request_uris("SETUP");
+    ASSERT_EQ(setups.size(), 2u);
+    EXPECT_TRUE(setups[1].endsWith("/cam/trackID=1")) << setups[1].toStdString();
+    QByteArray got;
+    for (const frame &f : audio) {
+        ASSERT_GT(f.payload.size(), 4u);
+        got.append(reinterpret_cast<const char *>(f.payload.data()) + 4, static_cast<int>(f.payload.size() - 4));
+    }
+    ASSERT_EQ(got, alaw) << "the bytes arrive unchanged";
+    const int codec = audio.front().codec();
+    EXPECT_EQ(codec, 1) << "A-law";
+    const QByteArray heard = g711_as_pcm(dir, got, codec);
+    const QByteArray sent = g711_as_pcm(dir, alaw, 1);
+    ASSERT_EQ(sent.size(), 16000);
+    EXPECT_TRUE(heard == sent) << "decoded as the frames say, the sound is the one sent";
+}
+
+// ---- a camera that changes its source ---------------------------------------
+
+// An interleaved RTP unit moved to another source: its SSRC, and its
+// numbering and timestamps from bases of their own.
+bytes with_source(bytes unit, uint32_t ssrc, uint16_t seq_shift, uint32_t ts_shift)
+{
+    uint8_t *p = unit.data() + 4;
+    const uint16_t seq = static_cast<uint16_t>(((p[2] << 8) | p[3]) + seq_shift);
+    const uint32_t ts = ((static_cast<uint32_t>(p[4]) << 24) | (static_cast<uint32_t>(p[5]) << 16) |
+                         (static_cast<uint32_t>(p[6]) << 8) | p[7]) + ts_shift;
+    p[2] = static_cast<uint8_t>(seq >> 8);
+    p[3] = static_cast<uint8_t>(seq);
+    for (int i = 0; i < 4; ++i) {
+        p[4 + i] = static_cast<uint8_t>(ts >> (24 - 8 * i));
+        p[8 + i] = static_cast<uint8_t>(ssrc >> (24 - 8 * i));
+    }
+    return unit;
+}
+
+struct source_change_row {
+    const char *name;
+    bool audio; // an A-law track beside the picture, its source changing too
+};
+
+class ScriptSourceChange : public ScriptPeer, public ::testing::WithParamInterface<source_change_row> {};
+
+// 30 s of stream at 25 pictures a second, a key frame every second; at 10 s
+// the camera's encoder restarts with new sources. The SETUP replies named
+// the old ones. The picture (and the sound) go on within 2 s of stream,
+// every picture after that arrives, and the session never drops.
+TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
+{
+    constexpr int kFrames = 750;
+    constexpr int kChangeAt = 250;
+    constexpr int kWithin = 50;
+    const fu_stream sent = make_fu_stream(kFrames, 25, 3);
+    std::map<bytes, int> index_of;
+    for (std::size_t i = 0; i < sent.pictures.size(); ++i)
+        index_of[sent.pictures[i].annexb] = static_cast<int>(i);
+    bytes stream;
+    uint16_t audio_seq = 0;
+    int audio_after_change = 0;
+    for (std::size_t k = 0; k < sent.packets.size(); ++k) {
+        const int picture = sent.picture_of[k];
+        const bool changed = picture >= kChangeAt;
+        append(stream, changed ? with_source(sent.packets[k], 0x00C0FFEE, 40000, 0x40000000) : sent.packets[k]);
+        // Two 20 ms A-law packets per picture, after its last fragment.
+        if (GetParam().audio && (k + 1 == sent.packets.size() || sent.picture_of[k + 1] != picture))
+            for (int a = 0; a < 2; ++a, ++audio_seq) {
+                const bytes unit = interleave({2, 8, audio_seq, 160u * audio_seq, 0x55, true, bytes(160, 0xD5)});
+                append(stream, changed ? with_source(unit, 0x00BEEF00, 7000, 0x12345678) : unit);
+                audio_after_change += changed;
+            }
+    }
+    QString sdp = kSdp;
+    QJsonObject replies = standard_replies();
+    QJsonArray setups{make_reply(
+        "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=00001234"}})};
+    if (GetParam().audio) {
+        sdp += "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=1\r\n";
+        setups.append(make_reply(
+            "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3;ssrc=00000055"}}));
+        replies = standard_replies(sdp);
+    }
+    replies["SETUP"] = setups;
+    start(QJsonObject{{"replies", replies}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.with_audio = GetParam().audio;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto f = m_c.frame_list();
+            for (auto it = f.rbegin(); it != f.rend(); ++it)
+                if (it->type() != 'A')
+                    return index_of.count(it->payload) && index_of[it->payload] == kFrames - 1;
+            return false;
+        },
+        kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    std::vector<int> pictures;
+    std::vector<uint64_t> times;
+    int audio_frames = 0;
+    for (const frame &f : m_c.frame_list()) {
+        if (f.type() == 'A') {
+            ++audio_frames;
+            EXPECT_EQ(f.codec(), 1);
+            continue;
+        }
+        auto it = index_of.find(f.payload);
+        ASSERT_NE(it, index_of.end()) << "a damaged picture after " << (pictures.empty() ? -1 : pictures.back());
+        pictures.push_back(it->second);
+        times.push_back(f.u64(24));
+    }
+    const auto first_new = std::find_if(pictures.begin(), pictures.end(), [](int i) { return i >= kChangeAt; });
+    ASSERT_NE(first_new, pictures.end());
+    EXPECT_EQ(first_new - pictures.begin(), kChangeAt) << "every picture of the first source arrived";
+    EXPECT_LE(*first_new, kChangeAt + kWithin) << "the picture went on within 2 s";
+    for (auto it = first_new + 1; it != pictures.end(); ++it)
+        EXPECT_EQ(*it, *(it - 1) + 1) << "every picture of the new source from then on";
+    for (std::size_t i = 1; i < times.size(); ++i)
+        ASSERT_GT(times[i], times[i - 1]) << "media time goes on across the change, picture " << pictures[i];
+    if (GetParam().audio) {
+        // One 20 ms packet waits out the new source's probation.
+        const int expected = static_cast<int>(audio_seq);
+        EXPECT_GE(audio_frames, expected - kWithin) << "of " << expected;
+        EXPECT_LE(audio_frames, expected);
+        EXPECT_GT(audio_after_change, 0);
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptSourceChange,
+                         ::testing::Values(source_change_row{"video", false}, source_change_row{"video_and_audio", true}),
+                         [](const ::testing::TestParamInfo<source_change_row> &i) { return std::string(i.param.name); });
+
+struct skipped_row {
+    const char *name;
+    int32_t flags;
+    uint8_t payload_type;
+    uint32_t ssrc;
+};
+
+class ScriptSkippedOnly : public ScriptPeer, public ::testing::WithParamInterface<skipped_row> {};
+
+// After a few pictures the camera sends only packets the stream skips
+// (another payload type, or a source that never comes in sequence): that is
+// no live stream, and the silence watch ends the session while they still
+// come, as it does for a camera that says nothing.
+TEST_P(ScriptSkippedOnly, ends_the_session_by_its_silence_watch)
+{
+    QJsonArray drip;
+    for (int i = 0; i < 16; ++i) {
+        const bytes unit = interleave({0, GetParam().payload_type, static_cast<uint16_t>(i * 977), 0, GetParam().ssrc,
+                                       true, {0x41, 0x9a, 1}});
+        drip.append(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(unit.data()), static_cast<int>(unit.size())).toHex()));
+    }
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = make_reply(
+        "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=00001234"}});
+    // The packets come on far longer than the watch's ten silent seconds.
+    const int seconds = kvtest::deadlineMs(60000) / 1000;
+    start(QJsonObject{{"replies", replies}}, small_stream(3), "hold", {}, 0,
+          QJsonObject{{"drip", QJsonObject{{"hex", drip}, {"every_ms", 100}, {"seconds", seconds}}}});
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.with_audio = false;
+    m_param.session_flags = GetParam().flags;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            const auto s = m_c.state_list();
+            return std::find(s.begin(), s.end(), rtsp::client::disconnected) != s.end();
+        },
+        30000))
+        << "still connected after " << (events("drip_end").empty() ? "a drip that goes on" : "the drip ended");
+    EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
+    const auto ends = events("drip_end");
+    for (const QJsonObject &e : ends)
+        EXPECT_NE(e["reason"].toString(), "done") << "the packets were still coming when the session ended";
+    EXPECT_EQ(m_c.frame_count(), 3u) << "no skipped packet became a picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptSkippedOnly,
+    ::testing::Values(skipped_row{"another_payload_type", rtsp::kFlagPayloadTypeFilter, 100, 0x1234},
+                      skipped_row{"a_source_never_in_sequence", 0, 96, 0x9999}),
+    [](const ::testing::TestParamInfo<skipped_row> &i) { return std::string(i.param.name); });
 
 // Without a frame callback the session writes every frame into the frame
 // buffer through the writer of its parameters.

@@ -49,6 +49,9 @@ Scenario keys:
       {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
   stream "inject" entries may give "hex" bytes instead of "raw" text, or
       "pause": seconds of silence at that point ({"event": "pause"}, then "resume").
+  stream "drip": {"hex": ["<a unit>", ...], "every_ms": n, "seconds": t}  after the
+      stream file, the units in turn, one every n ms, for t seconds or until the
+      client closes ({"event": "drip_end", "reason": "done" | "closed", "sent": k}).
   lead: {"SETUP": "<hex>", ...}  bytes sent in front of that method's reply
       (interleaved data a camera sends at any time, such as an RTCP BYE);
       trail: the same, sent right behind the reply in the same write. A value
@@ -265,6 +268,21 @@ class Conn(threading.Thread):
                 self.sock.sendall(inj["raw"].replace("{port}", str(self.port)).encode("utf-8"))
         self.sock.sendall(data[at:])
 
+    def drip(self, d):
+        units = [bytes.fromhex(h) for h in d["hex"]]
+        every = d.get("every_ms", 100) / 1000.0
+        end = time.monotonic() + d.get("seconds", 60)
+        sent = 0
+        try:
+            while time.monotonic() < end:
+                self.sock.sendall(units[sent % len(units)])
+                sent += 1
+                time.sleep(every)
+        except OSError:
+            log({"event": "drip_end", "conn": self.n, "reason": "closed", "sent": sent})
+            raise
+        log({"event": "drip_end", "conn": self.n, "reason": "done", "sent": sent})
+
     def challenges(self):
         a = self.sc["auth"]
         return [c.replace("{nonce}", self.state["nonce"]) for c in a["challenges"]]
@@ -393,6 +411,8 @@ class Conn(threading.Thread):
                     self.state.setdefault("playing", {})[self.n] = True
                 if streams:
                     self.send_stream(st, data, early)
+                    if "drip" in st:
+                        self.drip(st["drip"])
                     if st.get("then", "hold") == "close":
                         return
         except OSError:

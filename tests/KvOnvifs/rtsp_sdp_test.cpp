@@ -163,6 +163,114 @@ INSTANTIATE_TEST_SUITE_P(
         audio_case{"l16_dynamic", "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 L16/8000\r\na=control:a\r\n", 0, 0, 1, 0, false}),
     [](const ::testing::TestParamInfo<audio_case> &i) { return std::string(i.param.name); });
 
+// A description with two video sections: the first one that can be played
+// is the track, with its own URL, payload type, encoding and parameter sets.
+struct two_video_case {
+    const char *name;
+    const char *sections;
+    const char *url;
+    int payload_type;
+    const char *encoding;
+    std::string sps;
+};
+
+class SdpTwoVideo : public ::testing::TestWithParam<two_video_case> {};
+
+TEST_P(SdpTwoVideo, the_first_playable_section_is_read_as_one)
+{
+    const two_video_case &c = GetParam();
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse(std::string("v=0\r\n") + c.sections, url);
+    EXPECT_EQ(d.video_url, c.url);
+    EXPECT_EQ(d.video_payload_type, c.payload_type);
+    EXPECT_EQ(d.video_encoding, c.encoding);
+    EXPECT_EQ(d.sps, c.sps);
+    EXPECT_TRUE(rtsp::rtsp_client::session_description_usable(d, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdpTwoVideo,
+    ::testing::Values(
+        two_video_case{"h264_then_jpeg",
+                       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 sprop-parameter-sets=QUE=,Qg==\r\n"
+                       "a=control:main\r\nm=video 0 RTP/AVP 26\r\na=control:jpeg\r\n",
+                       "rtsp://H:554/live/main", 96, "H264", "AA"},
+        two_video_case{"h264_then_second_h264",
+                       "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 sprop-parameter-sets=QUE=,Qg==\r\n"
+                       "a=control:main\r\nm=video 0 RTP/AVP 97\r\na=rtpmap:97 H264/90000\r\n"
+                       "a=fmtp:97 sprop-parameter-sets=Q0M=,RA==\r\na=control:sub\r\n",
+                       "rtsp://H:554/live/main", 96, "H264", "AA"},
+        two_video_case{"metadata_then_h264",
+                       "m=video 0 RTP/AVP 107\r\na=rtpmap:107 vnd.onvif.metadata/90000\r\na=control:meta\r\n"
+                       "m=video 0 RTP/AVP 98\r\na=rtpmap:98 H264/90000\r\na=fmtp:98 sprop-parameter-sets=Q0M=,RA==\r\n"
+                       "a=control:main\r\n",
+                       "rtsp://H:554/live/main", 98, "H264", "CC"},
+        // A static JPEG offer has no rtpmap: no payload type is written, and
+        // the H.264 section's parameter sets are not taken.
+        two_video_case{"jpeg_then_h264",
+                       "m=video 0 RTP/AVP 26\r\na=control:jpeg\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+                       "a=fmtp:96 sprop-parameter-sets=QUE=,Qg==\r\na=control:main\r\n",
+                       "rtsp://H:554/live/jpeg", 0, "JPEG", ""}),
+    [](const ::testing::TestParamInfo<two_video_case> &i) { return std::string(i.param.name); });
+
+// Two audio sections: the one set up (the first receive section with a URL)
+// gives the payload type, codec, rate and configuration; later sections,
+// the back-channel's included, change none of them.
+struct two_audio_case {
+    const char *name;
+    const char *sections;
+    bool backchannel;
+    const char *url;
+    int payload_type;
+    int codec;
+    uint32_t rate;
+    const char *fmtp;
+};
+
+class SdpTwoAudio : public ::testing::TestWithParam<two_audio_case> {};
+
+TEST_P(SdpTwoAudio, the_section_set_up_gives_every_audio_field)
+{
+    const two_audio_case &c = GetParam();
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse(std::string("v=0\r\nm=video 0 RTP/AVP 26\r\na=control:v\r\n") + c.sections, url, {},
+                         c.backchannel);
+    EXPECT_TRUE(d.audio_present);
+    EXPECT_EQ(d.audio_url, c.url);
+    EXPECT_EQ(d.audio_payload_type, c.payload_type);
+    EXPECT_EQ(d.audio_codec, c.codec);
+    EXPECT_EQ(d.audio_clock_rate, c.rate);
+    EXPECT_EQ(d.audio_fmtp, c.fmtp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdpTwoAudio,
+    ::testing::Values(
+        two_audio_case{"pcma_then_pcmu",
+                       "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:a1\r\n"
+                       "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:a2\r\n",
+                       false, "rtsp://H:554/live/a1", 8, rtsp::rtsp_client::audio_pcma, 8000, ""},
+        two_audio_case{"pcmu_then_aac",
+                       "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:a1\r\n"
+                       "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/16000\r\na=fmtp:97 config=1408\r\n"
+                       "a=control:a2\r\n",
+                       false, "rtsp://H:554/live/a1", 0, rtsp::rtsp_client::audio_pcmu, 8000, ""},
+        two_audio_case{"aac_then_pcma",
+                       "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/16000\r\na=fmtp:97 config=1408\r\n"
+                       "a=control:a1\r\nm=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=fmtp:8 x=1\r\n"
+                       "a=control:a2\r\n",
+                       false, "rtsp://H:554/live/a1", 97, rtsp::rtsp_client::audio_aac, 16000, "a=fmtp:97 config=1408"},
+        // A section without a URL is not set up and writes nothing.
+        two_audio_case{"no_url_then_pcma",
+                       "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n"
+                       "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:a2\r\n",
+                       false, "rtsp://H:554/live/a2", 8, rtsp::rtsp_client::audio_pcma, 8000, ""},
+        two_audio_case{"pcma_then_backchannel",
+                       "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:a1\r\n"
+                       "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=sendonly\r\na=control:back\r\n",
+                       true, "rtsp://H:554/live/a1", 8, rtsp::rtsp_client::audio_pcma, 8000, ""}),
+    [](const ::testing::TestParamInfo<two_audio_case> &i) { return std::string(i.param.name); });
+
 TEST(Sdp, aac_keeps_the_audio_fmtp_line)
 {
     std::string url = "rtsp://H:554/live";

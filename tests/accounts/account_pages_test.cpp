@@ -7,6 +7,7 @@
 #include "KvAppSettingItem.h"
 #include "KvChannelRightCheck.h"
 #include "KvChannelRightTable.h"
+#include "KvComboBox.h"
 #include "KvCurUserRight.h"
 #include "KvAccountServices.h"
 #include "KvAppSettings.h"
@@ -25,11 +26,16 @@
 #include "Widget_Account_Copy.h"
 #include "Widget_Account_Table.h"
 #include "Widget_SuperUser_register.h"
+#include "Widget_UserLogin.h"
 #include "kvLineEdit.h"
+#include "kvWaitingDialog.h"
 #include "kvBaseLineEdit.h"
 #include "tree_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonObject>
 #include <QLabel>
 #include <QHeaderView>
@@ -37,11 +43,15 @@
 #include <QTableWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <iostream>
 
 namespace {
 
@@ -97,6 +107,7 @@ protected:
         Model_ServiceLocator::setTreeModelMaker(nullptr);
         kvAccountTableModel::setSeams({});
         tree.TearDown();
+        KvAccountSecret::setRunner(nullptr);
         KvAccountSecret::setIterations(0);
         KvAppSettingItemBase::closeSettings();
     }
@@ -229,6 +240,111 @@ TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked
     EXPECT_NE(rowOf(QStringLiteral("guard")), -1);
 }
 
+// The account and its channel rights are one transaction: with the rights'
+// write failing (refused by a trigger of the test's own), nothing of the new
+// account is stored, the dialog says so and stays open, and the same OK
+// stores both once the write works again.
+TEST_F(AccountPages, a_failing_rights_write_stores_neither_the_account_nor_its_rights)
+{
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("CREATE TEMP TRIGGER kv_refuse_rights BEFORE INSERT ON main.TChannelRight "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")),
+              QStringList());
+    const int accountsBefore = users()->rowCount();
+    Widget_Account_Add d(true, nullptr, -1);
+    bool closed = false;
+    QObject::connect(&d, &Widget_DialogBase::doneRequest, [&] { closed = true; });
+    fill(d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+    d.okButton()->click();
+    EXPECT_FALSE(closed) << "a failed save reported as done";
+    EXPECT_EQ(d.tipLabel()->text(), LoadStringFromID(1173));
+    EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT count(*) FROM TUser WHERE Name = 'guard'")), QStringList{"0"});
+    EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT count(*) FROM TChannelRight WHERE UserID NOT IN (SELECT ID FROM TUser)")),
+              QStringList{"0"});
+    EXPECT_EQ(users()->rowCount(), accountsBefore);
+    EXPECT_EQ(rowOf(QStringLiteral("guard")), -1);
+
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("DROP TRIGGER temp.kv_refuse_rights")), QStringList());
+    d.okButton()->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(storedRights(QStringLiteral("guard")).keys(), (QList<quint64>{101, 102, 103, 104, 201, 202}));
+    EXPECT_NE(rowOf(QStringLiteral("guard")), -1);
+}
+
+// The child of the case below: adds "guard" through the dialog with the
+// first rights row held up by a trigger of the test's own (a join that runs
+// for hours), after saying where its database is. Its parent ends it there.
+// The trigger first writes a row into a plain database beside it, whose
+// journal shows the parent that the hold has begun.
+TEST_F(AccountPages, DISABLED_adds_an_account_held_up_before_its_rights)
+{
+    const QString held = dbs.dir() + QStringLiteral("/held.db");
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("ATTACH DATABASE '%1' AS held KEY ''").arg(held)), QStringList());
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("CREATE TABLE held.mark(x)")), QStringList());
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("CREATE TEMP TABLE kv_slow AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                              "SELECT x + 1 FROM n WHERE x < 3000) SELECT x FROM n")),
+              QStringList());
+    ASSERT_EQ(dbtest::baseRows(QStringLiteral("CREATE TEMP TRIGGER kv_hold_rights BEFORE INSERT ON main.TChannelRight "
+                                              "BEGIN INSERT INTO mark VALUES(1); "
+                                              "SELECT count(*) FROM kv_slow a, kv_slow b, kv_slow c; END")),
+              QStringList());
+    Widget_Account_Add d(true, nullptr, -1);
+    fill(d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+    // Nothing else is left to write once this is said.
+    settle();
+    std::cout << "adding " << dbs.basePath().toStdString() << std::endl;
+    d.okButton()->click();
+    ADD_FAILURE() << "the held-up write ended";
+}
+
+// A kill between the new account's row and its channel rights (while the
+// child above is held up on its first rights row) leaves neither: the next
+// opening of the database finds no account without its rights.
+TEST_F(AccountPages, a_kill_between_the_account_and_its_rights_leaves_neither)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(QStringLiteral("AccountPages.DISABLED_adds_an_account_held_up_before_its_rights")));
+    QString base;
+    QByteArray said;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            said += child.readAllStandardOutput();
+            const int at = said.indexOf("adding ");
+            const int end = at < 0 ? -1 : said.indexOf('\n', at);
+            if (end > at)
+                base = QString::fromUtf8(said.mid(at + 7, end - at - 7));
+            return !base.isEmpty() || child.state() == QProcess::NotRunning;
+        },
+        kvtest::programWaitMs(60000)));
+    ASSERT_FALSE(base.isEmpty()) << said.constData() << child.readAllStandardError().constData();
+    const QString folder = QFileInfo(base).absolutePath();
+    // Held on its first rights row once the mark's journal is on the disk.
+    const QString mark = folder + QStringLiteral("/held.db-journal");
+    const bool begun = kvtest::waitUntil([&] { return QFileInfo::exists(mark); }, kvtest::programWaitMs(30000));
+    child.kill();
+    child.waitForFinished(kvtest::programWaitMs(10000));
+    ASSERT_TRUE(begun) << "the child never began the write\n" << child.readAllStandardOutput().constData();
+
+    ASSERT_TRUE(dbtest::openDirect(QStringLiteral("killed"), QStringLiteral("SQLITECIPHER"), base,
+                                   DataBaseWrap::defaultDatabasePassword()));
+    bool ok = false;
+    const QStringList guards = dbtest::column(QStringLiteral("killed"), QStringLiteral("SELECT count(*) FROM TUser WHERE Name = 'guard'"), &ok);
+    EXPECT_TRUE(ok);
+    const QStringList orphans = dbtest::column(
+        QStringLiteral("killed"), QStringLiteral("SELECT count(*) FROM TChannelRight WHERE UserID NOT IN (SELECT ID FROM TUser)"), &ok);
+    EXPECT_TRUE(ok);
+    const QStringList without = dbtest::column(
+        QStringLiteral("killed"),
+        QStringLiteral("SELECT count(*) FROM TUser WHERE Type <> 0 AND ID NOT IN (SELECT UserID FROM TChannelRight)"), &ok);
+    EXPECT_TRUE(ok);
+    dbtest::closeDirect(QStringLiteral("killed"));
+    QDir(folder).removeRecursively();
+    EXPECT_EQ(guards, QStringList{"0"}) << "the account was kept without its rights";
+    EXPECT_EQ(orphans, QStringList{"0"});
+    EXPECT_EQ(without, QStringList{"0"});
+}
+
 TEST_F(AccountPages, a_logged_in_user_with_channel_rights_sees_custom_group_channels_as_their_device_channel)
 {
     addGuard();
@@ -347,6 +463,62 @@ TEST_F(FreshProfile, a_direct_device_login_without_local_accounts_takes_the_devi
     Model_ServiceLocator::kv_nLoginType = 0;
     EXPECT_FALSE(KvPreviewEnv::hasRight(KvPreviewEnv::Capture, ch(104))) << "an account login without a user";
 }
+
+// Adding a user and a typed-password login derive the password's key at the
+// stored strength, which takes seconds: with the start-up wiring the
+// derivation runs off the GUI thread while the waiting sign shows, so that
+// the client keeps running its events (here a timer's) meanwhile.
+enum class SlowSecret { AddUser = 1, TypedLogin };
+struct SlowSecretCase {
+    const char *name;
+    SlowSecret action;
+};
+
+class SlowSecrets : public AccountPages, public ::testing::WithParamInterface<SlowSecretCase> {};
+
+TEST_P(SlowSecrets, the_waiting_sign_shows_while_a_password_is_derived_at_full_strength)
+{
+    kvInstallAccountServices();
+    KvAccountSecret::setIterations(0);
+    kvWaitingDialog *wait = Model_ServiceLocator::getWaitingDialog();
+    ASSERT_NE(wait, nullptr);
+    int ticksWhileWaiting = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksWhileWaiting += wait->window()->isVisible() ? 1 : 0; });
+    tick.start();
+    if (GetParam().action == SlowSecret::AddUser) {
+        Widget_Account_Add d(true, nullptr, -1);
+        d.show();
+        fill(d, QStringLiteral("guard"), QString::fromLatin1(kGuardSecret), QString::fromLatin1(kGuardSecret));
+        d.okButton()->click();
+        EXPECT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
+    } else {
+        addAccount(QStringLiteral("guard"), 1, QString::fromLatin1(kGuardSecret));
+        ticksWhileWaiting = 0;
+        Widget_UserLogin page(nullptr, false);
+        page.setAccountLogin(users());
+        page.show();
+        page.userList()->lineEdit()->setText(QStringLiteral("guard"));
+        page.passwordField()->setText(QString::fromLatin1(kGuardSecret));
+        QSignalSpy done(&page, &Widget_DialogBase::doneRequest);
+        page.loginButton()->click();
+        EXPECT_EQ(done.count(), 1) << page.tipLabel()->text().toStdString();
+    }
+    tick.stop();
+    EXPECT_GT(ticksWhileWaiting, 1) << "no sign of work, or the GUI thread was held";
+    EXPECT_FALSE(wait->window()->isVisible());
+    std::unique_ptr<KvUser> stored(KvUserTable().getUser(QStringLiteral("guard")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->Password.startsWith(
+        QStringLiteral("pbkdf2-sha256$%1$").arg(KvAccountSecret::kDefaultIterations)))
+        << "the stored strength is kept: " << stored->Password.left(24).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SlowSecrets,
+                         ::testing::Values(SlowSecretCase{"adding_a_user", SlowSecret::AddUser},
+                                           SlowSecretCase{"a_typed_password_login", SlowSecret::TypedLogin}),
+                         [](const ::testing::TestParamInfo<SlowSecretCase> &i) { return std::string(i.param.name); });
 
 TEST_F(AccountPages, input_rules_stop_at_the_first_failing_one)
 {

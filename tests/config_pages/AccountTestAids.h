@@ -24,6 +24,7 @@ protected:
     void TearDown() override
     {
         kvAccountTableModel::setSeams({});
+        KvAccountSecret::setRunner(nullptr);
         KvAccountSecret::setIterations(0);
     }
     // Installs the account model's seams with `current` as the registry's current user.

@@ -184,6 +184,8 @@ TEST(TrackPopupSpans, a_sightings_recording_is_tagged_and_searched_around_it)
     }
 }
 
+// Names from the devices would otherwise shift the columns (comma, quote,
+// line break) or run as spreadsheet formulas.
 TEST(TrackCsv, cells_are_quoted_and_formulas_defused)
 {
     const std::pair<const char *, const char *> rows[] = {
@@ -573,7 +575,8 @@ TEST_F(Tracking, a_device_coming_online_during_a_search_is_waited_for_after_it)
     EXPECT_TRUE(page->searchButton()->isEnabled());
 }
 
-// A page closed while it waits ends the wait and touches nothing afterwards.
+// A page closed while it waits ends the wait (no modal wait over a page that
+// is gone) and touches nothing afterwards.
 TEST_F(Tracking, a_page_closed_during_its_wait_ends_the_wait)
 {
     open();

@@ -114,11 +114,13 @@ TEST_F(DiskManager, a_full_current_folder_hands_recording_on_to_the_next_one)
     EXPECT_EQ(told, (QStringList{b, QString(), QString(), QString()}));
 }
 
-TEST_F(DiskManager, full_folders_lose_their_oldest_recordings_inside_them_only)
+// Every folder full: each scan deletes as many of the oldest unlocked
+// recordings (with their pictures) as channels record; an emptied day goes
+// with its table and its folder.
+TEST_F(DiskManager, full_folders_lose_their_oldest_recordings)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     const QString a = disk("a", 16);
-    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
     mng.setOverwriteDays(0);
     mng.setRecordingChannels([] { return 2; });
     mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 8)});
@@ -126,20 +128,16 @@ TEST_F(DiskManager, full_folders_lose_their_oldest_recordings_inside_them_only)
     recording(a, "20240301", "1_old_b.mp4", "2024-03-01 09:00:00");
     recording(a, "20240301", "1_old_locked.mp4", "2024-03-01 07:00:00", true);
     recording(a, "20240301", "1_old_c.mp4", "2024-03-01 10:00:00");
-    // A row of the same day whose file lies outside the record folders.
-    recording(elsewhere, "20240301", "planted.mp4", "2024-03-01 06:00:00");
     recording(a, "20240302", "1_next.mp4", "2024-03-02 08:00:00");
     ASSERT_TRUE(kvtest::fillDisk(a, 4 * kMiB));
 
     mng.scanDisk(); // two channels record: the two oldest go
-    EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("1_old_c.mp4"),
-                                              QStringLiteral("planted.mp4")}));
+    EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("1_old_c.mp4")}));
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_a.mp4")));
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_a.png")));
     EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_c.png")));
-    mng.scanDisk(); // the last unlocked one; the locked and the planted rows keep the table
-    EXPECT_EQ(names("20240301"), (QStringList{QStringLiteral("1_old_locked.mp4"), QStringLiteral("planted.mp4")}));
-    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/20240301/planted.mp4")));
+    mng.scanDisk(); // the last unlocked one; the locked row keeps the table
+    EXPECT_EQ(names("20240301"), QStringList{QStringLiteral("1_old_locked.mp4")});
     mng.scanDisk(); // the next day: emptied and dropped, and its folder with it
     EXPECT_EQ(names("20240302"), QStringList{QStringLiteral("<failed>")});
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302/1_next.mp4")));
@@ -159,6 +157,9 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
     mng.setOverwriteDays(7);
     mng.setFolders({row(a, KvRecordDiskRow::kCurrent, 0)});
     recording(a, "20240312", "8_days.mp4", "2024-03-12 08:00:00");
+    // A recording of a folder that recording no longer uses goes as well.
+    const QString former = dir.path() + QStringLiteral("/former");
+    recording(former, "20240312", "8_days_former.mp4", "2024-03-12 09:00:00");
     recording(a, "20240313", "7_days.mp4", "2024-03-13 08:00:00");
     // A file the operator left in a day folder keeps that folder.
     QFile kept(a + QStringLiteral("/20240313/notes.txt"));
@@ -167,6 +168,7 @@ TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks
     mng.scanDisk();
     EXPECT_EQ(names("20240312"), QStringList{QStringLiteral("<failed>")});
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312/8_days.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(former + QStringLiteral("/20240312/8_days_former.mp4")));
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240312")));
     EXPECT_EQ(names("20240313"), QStringList{QStringLiteral("7_days.mp4")});
     clock.advanceMs(24LL * 3600 * 1000);
@@ -328,7 +330,7 @@ TEST_F(DiskManager, a_full_video_folder_deletes_the_oldest_alarm_recordings_on_i
     mng.setAlarmRecordIndex(&alarms);
     mng.setClientFolders(client);
     // Alarm recordings of an old day: on the full disk, on the other disk,
-    // and on the full disk but outside the video folders.
+    // and on the full disk but outside the video folders (an older folder).
     auto alarmRecording = [&](const QString &folder, const char *name) {
         const QString day = folder + QStringLiteral("/Alarm Record/20240101");
         QDir().mkpath(day);
@@ -357,7 +359,7 @@ TEST_F(DiskManager, a_full_video_folder_deletes_the_oldest_alarm_recordings_on_i
     EXPECT_FALSE(QFileInfo::exists(onFull));
     EXPECT_FALSE(QFileInfo::exists(kvlocaldisk::pictureOf(onFull)));
     EXPECT_TRUE(QFileInfo::exists(otherDisk));
-    EXPECT_TRUE(QFileInfo::exists(outsideFolders)); // its row went, the file outside the folders stays
+    EXPECT_FALSE(QFileInfo::exists(outsideFolders)); // on the full disk: it goes with its row
 }
 
 } // namespace

@@ -58,6 +58,8 @@ protected:
     QByteArray savedHome;
 };
 
+// The reserve's text is GB with one decimal: 8976 MiB reads "8.8", never the
+// "8.784" that writing the MiB remainder after the point would give.
 TEST_F(DiskModel, the_first_start_offers_a_home_folder_with_a_reserve_from_its_room)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();

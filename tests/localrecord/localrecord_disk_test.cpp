@@ -1,6 +1,6 @@
 // The record folders' disks: the file system and room of a folder measured
 // at the folder (small tmpfs disks in a private mount namespace), the
-// default reserve and its text, and the guard on deleting record files.
+// default reserve and its text, and the deleting of record files.
 #include "KvLocalDisk.h"
 #include "KvSmallDisk.h"
 
@@ -18,6 +18,9 @@ bool touch(const QString &path)
     return f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1;
 }
 
+// Measured on the folder's own disk, not on the one its path starts on:
+// otherwise a full record disk counts as having room and recording stops on
+// it instead of moving on to the next folder.
 TEST(RecordDisks, a_folder_is_measured_on_its_own_file_system)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
@@ -71,52 +74,41 @@ TEST(RecordDisks, default_reserve_and_sizes_in_gb_with_three_decimals)
     EXPECT_EQ(kvlocaldisk::gbText(1), QStringLiteral("0.001"));
 }
 
-TEST(RecordDisks, only_record_files_and_their_pictures_inside_the_folders_are_deleted)
+// A recording goes with the picture beside it (the path up to its last "."
+// and ".png", or the path and ".png" without a "."); a missing file counts as
+// gone. An emptied day folder goes when its parent exists; one that holds
+// anything stays.
+TEST(RecordDisks, a_recording_goes_with_its_picture_and_an_emptied_folder_with_it)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString rec = dir.path() + QStringLiteral("/rec");
-    const QString outside = dir.path() + QStringLiteral("/outside");
-    const QStringList folders{rec, dir.path() + QStringLiteral("/rec-b/")};
-    ASSERT_TRUE(touch(outside + QStringLiteral("/victim.mp4")));
-    ASSERT_TRUE(touch(dir.path() + QStringLiteral("/rec2/sibling.mp4")));
-    ASSERT_TRUE(QDir().mkpath(rec + QStringLiteral("/20240305")));
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/victim.mp4"), rec + QStringLiteral("/20240305/link.mp4")));
-    ASSERT_TRUE(QFile::link(outside, rec + QStringLiteral("/linkdir")));
+    const QString day = dir.path() + QStringLiteral("/rec/20240305");
     struct Case {
-        const char *path; // below the temporary folder
-        bool create;
-        bool deletable;
+        const char *file;    // below the day folder
+        const char *picture; // beside it
     };
-    for (const Case &c : {
-             Case{"/rec/20240305/57_A_20240305140709.mp4", true, true},
-             Case{"/rec/20240305/57_A_20240305140709.png", true, true},
-             Case{"/rec-b/20240305/1_B.kf", true, true},
-             Case{"/rec/20240305/notes.txt", true, false},
-             Case{"/rec/Local.db", true, false},
-             Case{"/outside/victim.mp4", false, false},
-             Case{"/rec/../outside/victim.mp4", false, false},
-             Case{"/rec2/sibling.mp4", false, false},
-             Case{"/rec/20240305/link.mp4", false, false},
-             Case{"/rec/linkdir/victim.mp4", false, false},
-         }) {
-        const QString path = dir.path() + QLatin1String(c.path);
-        if (c.create)
-            ASSERT_TRUE(touch(path)) << c.path;
-        EXPECT_EQ(kvlocaldisk::deletableRecordFile(path, folders), c.deletable) << c.path;
-        EXPECT_EQ(kvlocaldisk::deleteRecordFile(path, folders), c.deletable) << c.path;
-        EXPECT_EQ(QFileInfo::exists(path), !c.deletable) << c.path;
+    for (const Case &c : {Case{"57_A_20240305140709.mp4", "57_A_20240305140709.png"}, Case{"1_B.kf", "1_B.png"},
+                          Case{"no_dot", "no_dot.png"}}) {
+        const QString file = day + QLatin1Char('/') + QLatin1String(c.file);
+        const QString picture = day + QLatin1Char('/') + QLatin1String(c.picture);
+        ASSERT_TRUE(touch(file)) << c.file;
+        ASSERT_TRUE(touch(picture)) << c.file;
+        EXPECT_EQ(kvlocaldisk::pictureOf(file), picture) << c.file;
+        EXPECT_TRUE(kvlocaldisk::deleteRecordFile(file)) << c.file;
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.file;
+        EXPECT_FALSE(QFileInfo::exists(picture)) << c.file;
+        EXPECT_TRUE(kvlocaldisk::deleteRecordFile(file)) << c.file << " (already gone)";
     }
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/victim.mp4")));
-    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/rec2/sibling.mp4")));
-    // A record file goes with its picture; a missing file counts as gone.
-    const QString file = rec + QStringLiteral("/20240305/9_C_20240305000000.mp4");
-    ASSERT_TRUE(touch(file));
-    ASSERT_TRUE(touch(kvlocaldisk::pictureOf(file)));
-    EXPECT_TRUE(kvlocaldisk::deleteRecordFile(file, folders));
-    EXPECT_FALSE(QFileInfo::exists(kvlocaldisk::pictureOf(file)));
-    EXPECT_TRUE(kvlocaldisk::deleteRecordFile(file, folders));
     EXPECT_EQ(kvlocaldisk::pictureOf(QStringLiteral("/a.b/file")), QStringLiteral("/a.b/file.png"));
+
+    ASSERT_TRUE(touch(day + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(kvlocaldisk::removeEmptyFolder(day));
+    EXPECT_TRUE(QFileInfo::exists(day + QStringLiteral("/notes.txt")));
+    ASSERT_TRUE(QFile::remove(day + QStringLiteral("/notes.txt")));
+    EXPECT_TRUE(kvlocaldisk::removeEmptyFolder(day));
+    EXPECT_FALSE(QFileInfo::exists(day));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/rec")));
+    EXPECT_FALSE(kvlocaldisk::removeEmptyFolder(day)) << "a folder that is gone";
 }
 
 } // namespace

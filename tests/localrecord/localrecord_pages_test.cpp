@@ -495,7 +495,7 @@ TEST_F(LocalRecordPages, the_page_refuses_start_without_folder_or_checked_channe
     kvLocalRecordSchedule page(s);
     // No channel listed: the switch says so.
     page.OpenOrCloseRecordSchedule();
-    EXPECT_EQ(lastMessage(), LoadStringFromID(3469));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1361));
     listAll();
     // No record folder.
     page.recManager()->OnStartCheckedRecord();

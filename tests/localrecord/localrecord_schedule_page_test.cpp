@@ -188,6 +188,7 @@ TEST_F(SchedulePage, the_switch_interval_shows_its_whole_value_at_the_page_size_
     QLineEdit *edit = spin->findChild<QLineEdit *>();
     ASSERT_NE(edit, nullptr);
     const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right();
+    styled.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_schedule_first_size.png"));
     EXPECT_LE(edit->fontMetrics().horizontalAdvance(QStringLiteral("60")), room);
 }
 

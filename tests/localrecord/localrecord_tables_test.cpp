@@ -83,8 +83,8 @@ TEST_F(RecordTables, a_stored_strategy_comes_back_with_every_field)
     const KvLocalRecordStrategy &r = *back[0];
     EXPECT_EQ(r.id, s.id);
     // Stored names show the word in the current language.
-    EXPECT_EQ(r.name, LoadStringFromID(KvLocalRecordStrategyTable::kNameWordText) + QStringLiteral("-3"));
-    EXPECT_EQ(back[1]->name, LoadStringFromID(KvLocalRecordStrategyTable::kNameWordText) + QStringLiteral("-B"));
+    EXPECT_EQ(r.name, LoadStringFromID(271) + QStringLiteral("-3"));
+    EXPECT_EQ(back[1]->name, LoadStringFromID(271) + QStringLiteral("-B"));
     EXPECT_TRUE(back[2]->name.isEmpty());
     EXPECT_EQ(r.localRecordStreamType, 0);
     EXPECT_EQ(r.recordType, 1);

@@ -63,6 +63,13 @@ DEFAULTS = {
     # only one that names a user a challenge); digest-every (every challenge
     # has a new nonce, each answered once); basic (Basic challenge only)
     "auth": "none",
+    # The qop a Digest challenge offers ("auth", "auth-int", "auth-int,auth",
+    # ...); auth-int answers are checked against the request body's MD5.
+    "digest_qop": "auth",
+    # A nonce serves this many accepted answers (0: any number); then the
+    # camera draws a new one and answers the old one with a 401 that says
+    # stale=true.
+    "digest_stale_after": 0,
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
@@ -533,6 +540,8 @@ class Camera:
         self.lock = threading.Lock()
         self.realm = "SimCam"
         self.nonce = secrets.token_hex(16)
+        self.stale_nonce = None  # the nonce before the current one, answered as stale
+        self.nonce_uses = 0
         self.used_nonces = set()
         self.issued_nonces = set()
         self.faulted = {}  # operation -> answers given under a counted fault
@@ -1113,7 +1122,7 @@ class Camera:
                    t2("Configurations", vs + ve), self.p("tr2")))
 
     # ---- credentials --------------------------------------------------------------
-    def check_digest(self, header, method, uri):
+    def check_digest(self, header, method, uri, body=b""):
         if not header or not header.startswith("Digest "):
             return False
         fields = {k: v1 or v2 for k, v1, v2 in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]+))', header)}
@@ -1124,22 +1133,40 @@ class Camera:
                 if nonce not in self.issued_nonces or nonce in self.used_nonces:
                     return False
                 self.used_nonces.add(nonce)
-        elif nonce != self.nonce:
+        elif nonce != self.nonce and nonce != self.stale_nonce:
             return False
         if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm:
             return False
         md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
         ha1 = md5("%s:%s:%s" % (cfg["user"], self.realm, cfg["password"]))
-        ha2 = md5("%s:%s" % (method, fields.get("uri", uri)))
+        qop = fields.get("qop")
+        record = getattr(REQUEST, "record", None)
+        if record is not None:
+            record["digest_qop"] = qop
+        if qop == "auth-int":
+            ha2 = md5("%s:%s:%s" % (method, fields.get("uri", uri), hashlib.md5(body).hexdigest()))
+        else:
+            ha2 = md5("%s:%s" % (method, fields.get("uri", uri)))
         if cfg["auth"] == "digest-noqop":
-            if "qop" in fields:
+            if qop is not None:
                 return False
             want = md5("%s:%s:%s" % (ha1, nonce, ha2))
         else:
-            if fields.get("qop") != "auth":
+            offered = [q.strip() for q in cfg["digest_qop"].split(",")]
+            if qop not in offered:
                 return False
-            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), "auth", ha2))
-        return fields.get("response") == want
+            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), qop, ha2))
+        if fields.get("response") != want:
+            return False
+        if cfg["auth"] != "digest-every" and nonce == self.stale_nonce and nonce != self.nonce:
+            if record is not None:
+                record["stale_nonce"] = True
+            return False
+        with self.lock:
+            self.nonce_uses += 1
+            if cfg["digest_stale_after"] and self.nonce_uses >= cfg["digest_stale_after"]:
+                self.stale_nonce, self.nonce, self.nonce_uses = self.nonce, secrets.token_hex(16), 0
+        return True
 
     def clock_now(self):
         """The camera's clock in seconds since 1970 (UTC), or None for the fixed one."""
@@ -1319,14 +1346,14 @@ class Handler(BaseHTTPRequestHandler):
                 wsse_ok = False
             ok = True
             if auth in ("digest", "digest-noqop", "digest-fault", "digest-every"):
-                ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
+                ok = cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
             elif auth == "basic":
                 want = "Basic " + base64.b64encode(("%s:%s" % (cfg["user"], cfg["password"])).encode()).decode()
                 ok = self.headers.get("Authorization") == want
             elif auth in ("wsse", "wsse400"):
                 ok = wsse_ok
             elif auth == "digest+wsse":  # a camera that asks for both on every request
-                ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path)
+                ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
@@ -1343,8 +1370,10 @@ class Handler(BaseHTTPRequestHandler):
                     with cam.lock:
                         cam.issued_nonces.add(nonce)
                 challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, nonce)
+                if record.get("stale_nonce"):
+                    challenge += ", stale=true"
                 if auth in ("digest", "digest+wsse", "digest-fault", "digest-every"):
-                    challenge += ', qop="auth"'
+                    challenge += ', qop="%s"' % cfg["digest_qop"]
                 self.answer(401, cam.fault("Sender", "NotAuthorized", "Sender not Authorized"),
                             {"WWW-Authenticate": challenge})
                 return
@@ -1544,19 +1573,29 @@ def end_with_parent():
 load_extensions()
 
 
-def set_clock(handler):
-    """GET /clock?offset=<seconds>: the camera's running clock is set anew."""
-    query = handler.path.split("?", 1)[1] if "?" in handler.path else ""
-    m = re.fullmatch(r"offset=(-?\d+)", query)
-    if not m:
-        handler.answer(400, "offset=<seconds> wanted")
-        return
-    handler.camera.cfg["clock_offset"] = int(m.group(1))
-    handler.camera.log({"kind": "clock_set", "offset": int(m.group(1))})
-    handler.answer(200, "clock set")
+def camera_setting(key, pattern, convert, wanted, setting, kind, answer, logged):
+    """A GET handler of "?<key>=<value>" that sets one setting of the running
+    camera and logs {"kind": kind} (with the value when logged)."""
+    def handler(h):
+        query = h.path.split("?", 1)[1] if "?" in h.path else ""
+        m = re.fullmatch(r"%s=(%s)" % (key, pattern), query)
+        if not m:
+            h.answer(400, "%s=<%s> wanted" % (key, wanted))
+            return
+        value = convert(m.group(1))
+        h.camera.cfg[setting] = value
+        h.camera.log({"kind": kind, key: value} if logged else {"kind": kind})
+        h.answer(200, answer)
+    return handler
 
 
-EXTRA_GETS["/clock"] = set_clock
+# GET /clock?offset=<seconds>: the camera's running clock is set anew.
+EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock_offset", "clock_set", "clock set",
+                                      True)
+# GET /password?value=<text>: the camera's password is changed (by its owner,
+# on its own page); the log does not hold it.
+EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
+                                         "password_set", "password set", False)
 
 
 def main():

@@ -174,6 +174,22 @@ protected:
         return ruler.posToTime(x, column) ? column : QTime();
     }
 
+    // Zooms the ruler to units of 15 minutes from 08:00 (one pixel is 15
+    // seconds) and releases on a window's bar at `t`: the begin the recorder
+    // was asked to reopen the recording at (seconds of its wall-clock
+    // fields), -1 when it was not asked.
+    std::int64_t reopenAt(int row, const QTime &t)
+    {
+        for (int i = 0; i < 3; ++i)
+            page->timeControl()->head()->btnZoomOut();
+        EXPECT_EQ(page->timeControl()->head()->ruler().beginTime(), QTime(8, 0));
+        const std::size_t opensBefore = media.playback_opens().size();
+        releaseAt(row, t);
+        if (!wait([&] { return media.playback_opens().size() > opensBefore; }))
+            return -1;
+        return media.playback_opens().back().begin_s;
+    }
+
     const int m_windows;
     std::unique_ptr<widget_basic_playback> page;
 };

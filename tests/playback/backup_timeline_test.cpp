@@ -125,10 +125,9 @@ TEST_F(BackupTimeLine, ruler_labels_are_latin_times_with_the_date_at_the_day_sta
     EXPECT_EQ(kvVideoTimeLine::tickLabel(on(0, 0), true), QStringLiteral("03-05\n00:00"));
 }
 
-// The two time labels never write over each other: ends far apart carry
-// their labels centred on their lines, ends closer than a label's width put
-// the earlier label before its line and the later one after its.
-TEST_F(BackupTimeLine, the_time_labels_of_close_ends_do_not_overlap)
+// Each time label sits over its line, 30 pixels to the left of the line's
+// column, far apart or close (close ends' labels may cover each other).
+TEST_F(BackupTimeLine, each_time_label_is_placed_at_its_column_less_thirty)
 {
     struct Row {
         QDateTime begin;
@@ -142,15 +141,14 @@ TEST_F(BackupTimeLine, the_time_labels_of_close_ends_do_not_overlap)
         QLabel *second = ctrl->endLabel();
         ASSERT_TRUE(first->isVisible());
         ASSERT_TRUE(second->isVisible());
-        EXPECT_FALSE(first->geometry().intersects(second->geometry()));
         EXPECT_EQ(first->text(), QLocale::c().toString(r.begin, QStringLiteral("hh:mm:ss")));
-        // Each label touches its own line.
-        const int beginX = ctrl->beginLine()->x() + 1;
-        const int endX = ctrl->endLine()->x() + 1;
-        EXPECT_LE(first->x(), beginX);
-        EXPECT_GE(first->x() + first->width(), beginX);
-        EXPECT_LE(second->x(), endX);
-        EXPECT_GE(second->x() + second->width(), endX);
+        EXPECT_EQ(second->text(), QLocale::c().toString(r.end, QStringLiteral("hh:mm:ss")));
+        const int beginColumn = ctrl->ruler()->getCurPoint(r.begin);
+        const int endColumn = ctrl->ruler()->getCurPoint(r.end);
+        EXPECT_EQ(ctrl->beginLine()->pos(), QPoint(beginColumn - 1, 10));
+        EXPECT_EQ(ctrl->endLine()->pos(), QPoint(endColumn - 1, 10));
+        EXPECT_EQ(first->pos(), QPoint(beginColumn - 30, 0));
+        EXPECT_EQ(second->pos(), QPoint(endColumn - 30, 0));
     }
     ctrl->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_close_ends.png"));
 }

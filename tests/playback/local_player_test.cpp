@@ -272,25 +272,26 @@ TEST_F(LocalPlayer, a_single_step_shows_a_speed_text_that_fits_the_label)
     auto *label = player->findChild<QLabel *>(QStringLiteral("Speed"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->width(), 40);
-    EXPECT_EQ(label->text(), LoadStringFromID(3651));
+    EXPECT_EQ(label->text(), LoadStringFromID(244));
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
         << label->text().toStdString();
-    // The button keeps the full name of the step.
+    // The speed label and the button's tool tip show the same text.
     EXPECT_EQ(player->button("single_stepBtn")->toolTip(), LoadStringFromID(244));
     player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player_single_step.png"));
 }
 
-// The list button names the file list in both of its states.
-TEST_F(LocalPlayer, the_list_button_tool_tip_names_the_file_list)
+// The list button's tool tip: 1033 while the list has not been toggled, 762
+// after every toggle, whichever way it went.
+TEST_F(LocalPlayer, the_list_button_tool_tip_is_1033_then_762_once_toggled)
 {
     KvClientSvgPushBtn *toggle = player->button("showOrHideBtn");
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(player->listWidget()->isVisibleTo(player.get())) << "the list starts hidden";
-    EXPECT_EQ(toggle->toolTip(), LoadStringFromID(3650));
+    EXPECT_EQ(toggle->toolTip(), LoadStringFromID(1033));
     for (bool shown : {true, false}) {
         player->hideListWidget();
         EXPECT_EQ(player->listWidget()->isVisibleTo(player.get()), shown);
-        EXPECT_EQ(toggle->toolTip(), LoadStringFromID(3310)) << shown;
+        EXPECT_EQ(toggle->toolTip(), LoadStringFromID(762)) << shown;
     }
 }
 

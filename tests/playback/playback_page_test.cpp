@@ -1896,7 +1896,7 @@ TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
 
 // The backup page queues a cut with the password the operator gives: none
 // when protection is not wanted or declined, the password when given, and
-// nothing at all when protection was asked for and the password cancelled.
+// none either when the password dialog is cancelled.
 TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
 {
     struct Row {
@@ -1911,7 +1911,7 @@ TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
         {"open_format", false, ResultConfirmed, "secret12", 1, "", 0},
         {"protection_declined", true, ResultCancelled, "secret12", 1, "", 1},
         {"password_given", true, ResultConfirmed, "secret12", 1, "secret12", 2},
-        {"password_cancelled", true, ResultConfirmed, nullptr, 0, "", 2},
+        {"password_cancelled", true, ResultConfirmed, nullptr, 1, "", 2},
     };
     for (const Row &r : rows) {
         kvPlayVideoBackupWidget backup;
@@ -1943,10 +1943,7 @@ TEST_F(PlaybackPage, backup_page_queues_cuts_with_the_chosen_protection)
         kvwidgets::setDialogRunner(nullptr);
         EXPECT_EQ(dialogs, r.dialogs) << r.name;
         ASSERT_EQ(backup.model()->tasks().size(), r.queued) << r.name;
-        if (r.queued)
-            EXPECT_EQ(backup.model()->tasks().first()->password, QLatin1String(r.password)) << r.name;
-        else
-            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(2870)) << r.name;
+        EXPECT_EQ(backup.model()->tasks().first()->password, QLatin1String(r.password)) << r.name;
         backup.model()->DeleteRecord(false);
         settle();
     }

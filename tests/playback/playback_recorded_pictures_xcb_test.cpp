@@ -15,6 +15,7 @@ using namespace pbxcb;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
+const QString kClockFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 class RecordedPicturesXcb : public PlaybackXcb {
 protected:
@@ -26,6 +27,25 @@ protected:
         media.set_playback_pictures(devsim::recording_picture_sources(kWidth, kHeight, 25), 25);
         media.set_playback_end(
             [this](std::uint32_t channel, std::int64_t start_s) { return catalog.recording_end_at(channel, start_s); });
+    }
+
+    // Plays window 1 of the demo day's search to 08:00:03 and pauses it.
+    void playThenPause(Widget_Playback_Video **out)
+    {
+        ASSERT_NO_FATAL_FAILURE(searchDay({channel(0)}));
+        Widget_Playback_Video *w = page->window(0);
+        page->playOrPause();
+        ASSERT_TRUE(w->isPlaying());
+        ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 3; })) << w->titleTime().toStdString();
+        page->playOrPause();
+        ASSERT_TRUE(wait([&] { return w->isPaused(); }));
+        *out = w;
+    }
+    // The clock the window's picture shows now.
+    QString clockShown(Widget_Playback_Video *w)
+    {
+        QCoreApplication::processEvents();
+        return readClock(viewPicture(w));
     }
 
     // The video view as the display shows it, brought back to the picture's
@@ -80,35 +100,63 @@ protected:
 
 TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_title)
 {
-    searchDay({channel(0)});
-    Widget_Playback_Video *w = page->window(0);
-    page->playOrPause();
-    ASSERT_TRUE(w->isPlaying());
-    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 3; })) << w->titleTime().toStdString();
-    page->playOrPause();
-    ASSERT_TRUE(wait([&] { return w->isPaused(); }));
+    Widget_Playback_Video *w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playThenPause(&w));
     // Paused, the picture stays: its clock reads the recording's time there,
     // at most the second before the one the title shows (the title may
     // already name the next picture the player holds).
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     QString clock;
     QDateTime shown;
     const bool read = wait([&] {
-        QCoreApplication::processEvents();
-        clock = readClock(viewPicture(w));
-        shown = QDateTime::fromString(clock, format);
+        clock = clockShown(w);
+        shown = QDateTime::fromString(clock, kClockFormat);
         return shown.isValid();
     });
     // What the display showed when the clock could not be read.
     if (!read)
         savePage(QStringLiteral("playback_recorded_pictures_unread.png"));
     ASSERT_TRUE(read) << "picture " << clock.toStdString() << ", title " << w->titleTime().toStdString();
-    const QDateTime title = QDateTime::fromString(w->titleTime(), format);
+    const QDateTime title = QDateTime::fromString(w->titleTime(), kClockFormat);
     ASSERT_TRUE(title.isValid()) << w->titleTime().toStdString();
     EXPECT_GE(shown.secsTo(title), 0) << clock.toStdString() << " " << w->titleTime().toStdString();
     EXPECT_LE(shown.secsTo(title), 1) << clock.toStdString() << " " << w->titleTime().toStdString();
-    EXPECT_GE(shown, QDateTime::fromString(QStringLiteral("2024-03-05 08:00:02"), format)) << clock.toStdString();
+    EXPECT_GE(shown, QDateTime::fromString(QStringLiteral("2024-03-05 08:00:02"), kClockFormat)) << clock.toStdString();
     savePage(QStringLiteral("playback_recorded_pictures.png"));
+}
+
+// A seek on the time line while paused shows the picture of the new time
+// and stays paused there: the clock burnt into the picture reads the time
+// sought (the recording reopened there), not the one the pause held.
+TEST_F(RecordedPicturesXcb, a_seek_while_paused_shows_the_picture_of_the_new_time_and_stays_paused)
+{
+    Widget_Playback_Video *w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playThenPause(&w));
+    const QString format = kClockFormat;
+    const auto shownTime = [&] { return QDateTime::fromString(clockShown(w), format); };
+    QDateTime held;
+    ASSERT_TRUE(wait([&] { return (held = shownTime()).isValid(); }));
+
+    const std::int64_t reopened = reopenAt(0, QTime(9, 45));
+    ASSERT_NE(reopened, -1);
+    // The recorder's wall-clock fields, as the picture's clock shows them.
+    const QDateTime sought(kDemoDay, QDateTime::fromSecsSinceEpoch(reopened, Qt::UTC).time());
+    ASSERT_EQ(sought.time().hour(), 9) << sought.toString(format).toStdString();
+
+    QDateTime shown;
+    const bool redrawn = wait([&] {
+        shown = shownTime();
+        return shown.isValid() && shown >= sought;
+    });
+    if (!redrawn)
+        savePage(QStringLiteral("playback_paused_seek_unread.png"));
+    EXPECT_TRUE(redrawn) << "the picture reads " << shown.toString(format).toStdString() << " after a seek to "
+                         << sought.toString(format).toStdString() << " (held " << held.toString(format).toStdString()
+                         << ")";
+    EXPECT_LE(sought.secsTo(shown), 2) << shown.toString(format).toStdString();
+    EXPECT_TRUE(w->isPaused());
+    // Paused there: the picture does not go on.
+    EXPECT_FALSE(kvtest::waitUntil([&] { return shownTime() > shown; }, 1500)) << shownTime().toString(format).toStdString();
+    savePage(QStringLiteral("playback_paused_seek.png"));
 }
 
 } // namespace

@@ -50,13 +50,7 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
 
     // A release on the bar at 09:45 reopens the recording there (zoomed to
     // units of 15 minutes, one pixel is 15 seconds here).
-    for (int i = 0; i < 3; ++i)
-        page->timeControl()->head()->btnZoomOut();
-    ASSERT_EQ(page->timeControl()->head()->ruler().beginTime(), QTime(8, 0));
-    const std::size_t opensBefore = media.playback_opens().size();
-    releaseAt(0, QTime(9, 45));
-    ASSERT_TRUE(wait([&] { return media.playback_opens().size() > opensBefore; }));
-    EXPECT_EQ(media.playback_opens().back().begin_s, devsim::utc_seconds(2024, 3, 5, 9, 45));
+    EXPECT_EQ(reopenAt(0, QTime(9, 45)), devsim::utc_seconds(2024, 3, 5, 9, 45));
     ASSERT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60 + 1; }));
 
     // 4x: the window shows the speed, the player paces at it (its pacing

@@ -110,23 +110,9 @@ protected:
     // Starts Xvfb at screenSize(); it picks a free display number and tells it.
     void startServer()
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        const bool started = server.waitForStarted(kvtest::programWaitMs(kStartMs));
-        ::close(fds[1]);
-        QByteArray number;
-        char c = 0;
-        while (started && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        ::close(fds[0]);
-        ASSERT_TRUE(started) << "Xvfb did not start";
-        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
-        display = QStringLiteral(":") + QString::fromLatin1(number);
+        QString why;
+        ASSERT_TRUE(kvtest::startXServer(server, screenSize().width(), screenSize().height(), &display, &why))
+            << why.toStdString();
         m_x = XOpenDisplay(display.toLatin1().constData());
         ASSERT_NE(m_x, nullptr) << display.toStdString();
     }
@@ -358,9 +344,28 @@ protected:
             ADD_FAILURE() << "xdotool " << args.join(QLatin1Char(' ')).toStdString() << ": " << p.readAll().constData();
         return ok;
     }
+    // The pointer to `p`, once it is there. xdotool's wait for the move
+    // (--sync) waits its own fixed 15 s when the pointer is there already:
+    // no move is asked then.
     bool moveTo(const QPoint &p)
     {
+        if (pointer() == p)
+            return true;
         return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())});
+    }
+    // Where the pointer is on the screen; (-1, -1) when it cannot be told.
+    QPoint pointer()
+    {
+        Window root = 0;
+        Window child = 0;
+        int rootX = -1;
+        int rootY = -1;
+        int x = 0;
+        int y = 0;
+        unsigned mask = 0;
+        if (!m_x || !XQueryPointer(m_x, DefaultRootWindow(m_x), &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return QPoint(-1, -1);
+        return QPoint(rootX, rootY);
     }
     bool click(const QPoint &p) { return moveTo(p) && xdo({QStringLiteral("click"), QStringLiteral("1")}); }
     bool doubleClick(const QPoint &p)

@@ -359,6 +359,39 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_BtnFDenable")); }))
         << asked(QStringLiteral("setup_face_detection")) << "\n" << output().right(3000).constData();
     look(QStringLiteral("setup_face_detection"), id);
+    // Its first load over, the window has the keyboard again (the wait shown
+    // over it gave it back), and what the operator types after a click into
+    // a field reaches the field: 45 in the roll range.
+    EXPECT_TRUE(waitFor([&] { return holdsKeyboard(id); }, kFrontMs)) << "the keyboard did not come back after the load";
+    Item roll;
+    ASSERT_TRUE(waitFor([&] { return shown(id, QStringLiteral("m_SpinbFDrollRange"), &roll); }));
+    const auto rollText = [&] {
+        for (const Item &i : items())
+            if (i.window == id && i.kind == QLatin1String("widget") && i.cls == QLatin1String("QLineEdit") &&
+                roll.rect.contains(i.rect.center()))
+                return i.text;
+        return QStringLiteral("(no field)");
+    };
+    ASSERT_TRUE(waitFor([&] { return rollText() == QLatin1String("30"); })) << rollText().toStdString();
+    // With the keyboard in the main window meanwhile (a click on a free
+    // corner of it), the click into the field alone brings it back.
+    const QRect main = window(mainId).rect.adjusted(10, 10, -10, -10);
+    const QRect setup = window(id).rect;
+    QPoint free;
+    for (const QPoint &p : {main.bottomLeft(), main.bottomRight(), main.topLeft(), main.topRight()})
+        if (free.isNull() && !setup.contains(p))
+            free = p;
+    if (!free.isNull()) {
+        ASSERT_TRUE(click(free));
+        EXPECT_TRUE(waitFor([&] { return holdsKeyboard(mainId); }, kFrontMs)) << "the main window took no keyboard";
+    }
+    ASSERT_TRUE(click(roll.rect.center()));
+    EXPECT_TRUE(waitFor([&] { return holdsKeyboard(id); }, kFrontMs)) << "a click did not give the window the keyboard";
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("45")));
+    EXPECT_TRUE(waitFor([&] { return rollText() == QLatin1String("45"); }, kCloseMs))
+        << "the roll range shows " << rollText().toStdString();
+    look(QStringLiteral("setup_roll_range_typed"), id);
     ASSERT_TRUE(clickNamed(id, QStringLiteral("m_pBtnQD")));
     // The load ends with its notice, drawn as good news.
     const auto notice = [&] {

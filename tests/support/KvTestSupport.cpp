@@ -306,6 +306,36 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+bool startXServer(QProcess &server, int width, int height, QString *display, QString *why)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *why = QStringLiteral("no pipe for the display number");
+        return false;
+    }
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const bool started = server.waitForStarted(programWaitMs(60000));
+    ::close(fds[1]);
+    QByteArray number;
+    char c = 0;
+    while (started && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        number.append(c);
+    ::close(fds[0]);
+    if (!started) {
+        *why = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    if (number.isEmpty()) {
+        *why = QStringLiteral("Xvfb gave no display number");
+        return false;
+    }
+    *display = QStringLiteral(":") + QString::fromLatin1(number);
+    return true;
+}
+
 QStringList argumentsForOneCase(const QString &caseName)
 {
     QStringList args;

@@ -126,4 +126,10 @@ QByteArray readFirstLine(QProcess &process, int timeoutMs);
 // deadlineMs(5000). Nothing for one that does not run.
 void stopProcess(QProcess &process);
 
+// Starts an X server of its own (Xvfb, one screen of width x height) on a
+// display number it picks itself: tests whose windows, pointer or keyboard
+// must not meet those of the groups that share the suite's display. Its
+// display name (":N") in `display`; false with the reason in `why`.
+bool startXServer(QProcess &server, int width, int height, QString *display, QString *why);
+
 } // namespace kvtest

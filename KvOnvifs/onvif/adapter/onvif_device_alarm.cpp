@@ -34,6 +34,8 @@ constexpr int kPullMessageLimit = 5;
 // Least time between the starts of two pulls, for a device that answers at
 // once instead of waiting for its messages.
 constexpr int64_t kPullSpacingMs = 1000;
+// The status of a call whose credentials the camera refused.
+constexpr int kRefused = 401;
 
 std::atomic<unsigned> g_time_scale{1};
 
@@ -119,12 +121,17 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
         std::snprintf(info.localIp, sizeof info.localIp, "%s", local.c_str());
         info.localPort = server.local_port();
         std::snprintf(info.consumerPath, sizeof info.consumerPath, "onvif_notify_server/%s", consumer_key.c_str());
-        if (NVC_Event_SubscribeProcess(dev, &info) == 0) {
+        const int rc = NVC_Event_SubscribeProcess(dev, &info);
+        if (rc == 0) {
             NVC_Event_SetSynchronizationPoint(dev);
             return alarm_mode::push;
         }
         server.subscribe(self_, key, false);
         server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
+        if (rc == kRefused) {
+            note_refused_credentials();
+            return alarm_mode::none;
+        }
         // What the camera did create of the refused subscription is ended
         // before the pull point takes its place.
         if (dev->subscriptionAddress[0])
@@ -132,8 +139,11 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
     }
     // A pull point is tried whatever the capabilities say: the event service's
     // description no longer declares WSPullPointSupport.
-    if (NVC_Event_PullPointSubscription(dev, 0) == 0 && dev->subscriptionAddress[0])
+    const int rc = NVC_Event_PullPointSubscription(dev, 0);
+    if (rc == 0 && dev->subscriptionAddress[0])
         return alarm_mode::pull;
+    if (rc == kRefused)
+        note_refused_credentials();
     return alarm_mode::none;
 }
 
@@ -197,8 +207,23 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         life = life_of(dev);
         renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
     };
+    // A call refused with the session's credentials stops every later one
+    // of this thread: each would be one more refusal (cameras lock an
+    // account after a few), and the connection thread, told at once, finds
+    // whether the device is still logged in. The next login starts a new
+    // alarm thread.
+    auto refused = [&](int rc) {
+        if (rc == kRefused)
+            note_refused_credentials();
+        return credentials_refused_.load();
+    };
     subscribe();
     while (live()) {
+        if (credentials_refused_) {
+            if (!wait_alarm_ms(scaled(kRetryMs * 6)))
+                break;
+            continue;
+        }
         if (mode == alarm_mode::none) {
             // The device took no subscription: try again later.
             if (!wait_alarm_ms(scaled(kRetryMs * 6)))
@@ -212,6 +237,8 @@ void device::run_alarm(bool subscriptionPolicy, bool)
             const int rc = pull_once(dev);
             if (!live())
                 break;
+            if (refused(rc))
+                continue;
             const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started);
             if (rc == 0 && spent.count() < scaled(kPullSpacingMs) && !wait_alarm_ms(scaled(kPullSpacingMs) - spent.count()))
                 break;
@@ -228,24 +255,31 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         if (!renew)
             continue;
         const auto asked = clock::now();
-        if (NVC_Event_Renew(dev, uint64_t(life)) == 0) {
+        const int renewed = NVC_Event_Renew(dev, uint64_t(life));
+        if (renewed == 0) {
             renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
             continue;
         }
         if (!live())
             break;
+        if (refused(renewed))
+            continue;
         // The subscription is lost: end what may be left of it on the device
         // (a camera that forgot it refuses, which changes nothing) and make a new one.
-        NVC_Event_UnSubscribe(dev);
+        const int ended = NVC_Event_UnSubscribe(dev);
         if (!live())
             break;
         if (mode == alarm_mode::push) {
             server.subscribe(self_, key, false);
             server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
         }
+        if (refused(ended)) {
+            mode = alarm_mode::none;
+            continue;
+        }
         subscribe();
     }
-    if (running_ && mode != alarm_mode::none)
+    if (running_ && mode != alarm_mode::none && !credentials_refused_)
         NVC_Event_UnSubscribe(dev);
     if (mode == alarm_mode::push) {
         server.subscribe(self_, key, false);

@@ -275,9 +275,19 @@ bool device::wait_event(bool connection, int seconds)
     // The alarm thread also wakes when the connection is lost, so that a
     // reconnection does not wait for its sleep to end.
     const bool stopped = cv.wait_until(lock, deadline, [this, connection] {
-        return !running_.load() || (!connection && !connected_.load());
+        return !running_.load() || (!connection && !connected_.load()) || (connection && supervise_now_.load());
     });
+    if (connection && supervise_now_.exchange(false))
+        return running_;
     return !stopped;
+}
+
+void device::note_refused_credentials()
+{
+    credentials_refused_ = true;
+    supervise_now_ = true;
+    std::lock_guard<std::mutex> lock(conn_wait_mutex_);
+    conn_wait_.notify_all();
 }
 
 // ---- the connection thread -------------------------------------------------
@@ -311,6 +321,7 @@ void device::reconnect_wait(uint32_t extra)
             LoginStatusFun(extra);
         LoginStatusFun(kStatusFailed);
     }
+    supervise_now_ = false; // asked for the session that just ended: the next attempt keeps its interval
     wait_event(true, kSuperviseSeconds);
 }
 
@@ -405,7 +416,10 @@ void device::run_conn()
                 bool policy = false;
                 bool pull = false;
                 std::unique_lock<std::mutex> lock(mutex_);
-                failed = !dev_ || NVC_Get_Service(dev_) != 0 || NVC_Event_GetCap(dev_, &policy, &pull) != 0;
+                const int rc = dev_ ? NVC_Get_Service(dev_) : -1;
+                if (rc == kRefusedCode)
+                    credentials_refused_ = true; // the alarm thread's last request must not follow
+                failed = rc != 0 || NVC_Event_GetCap(dev_, &policy, &pull) != 0;
                 if (!failed) {
                     free(dev_->profiles);
                     dev_->profiles = nullptr;
@@ -434,7 +448,10 @@ void device::run_conn()
                 }
             } else {
                 std::lock_guard<std::mutex> lock(mutex_);
-                failed = !dev_ || NVC_Get_Service(dev_) != 0;
+                const int rc = dev_ ? NVC_Get_Service(dev_) : -1;
+                failed = rc != 0;
+                if (rc == kRefusedCode)
+                    credentials_refused_ = true; // the alarm thread's last request must not follow
             }
             if (failed) {
                 reconnect_wait(0);
@@ -453,6 +470,8 @@ void device::notify_status(bool start, bool subscriptionPolicy, bool pullPoint)
         return;
     }
     end_alarm_thread();
+    credentials_refused_ = false;
+    supervise_now_ = false;
     connected_ = true;
     std::lock_guard<std::mutex> lock(thread_mutex_);
     if (!running_) {
@@ -694,14 +713,7 @@ bool device::get_login_rsp(LoginRsp *rsp, uint32_t length)
 
 void device::convert_device_time_zone(const KvNet_SysTemDateAndTime_s &clock, int &offset)
 {
-    std::tm at{}; // the device clock (UTC) decides whether daylight saving is in force
-    at.tm_year = clock.year + 100;
-    at.tm_mon = int(clock.month) - 1;
-    at.tm_mday = int(clock.day);
-    at.tm_hour = int(clock.hour);
-    at.tm_min = int(clock.minute);
-    at.tm_sec = int(clock.second);
-    offset = parse_time_zone(clock.timeZone, local_utc_offset(), static_cast<long long>(timegm(&at)));
+    offset = parse_time_zone(clock.timeZone, local_utc_offset());
 }
 
 bool device::get_date_and_time(onvif_device_date_and_time *out)

@@ -63,9 +63,8 @@ public:
     bool access_info();
     bool get_date_and_time(onvif_device_date_and_time *out);
     int get_time_zone() const { return time_zone_.load(); }
-    // The offset east of UTC, in seconds, of a device clock's POSIX TZ text
-    // at the clock's own (UTC) instant; the workstation's own offset for a
-    // text that is not a zone.
+    // The offset east of UTC, in seconds, of a device clock's time-zone text
+    // (parse_time_zone); the workstation's own offset for a text without one.
     static void convert_device_time_zone(const KvNet_SysTemDateAndTime_s &clock, int &offset);
     bool reboot_device(char *reply, uint64_t length);
     bool wait_event(bool connection, int seconds);
@@ -202,6 +201,14 @@ private:
     std::condition_variable alarm_wait_;
     bool subscription_policy_ = false;          // event capabilities of the last pass
     bool pull_point_ = false;
+    // The camera refused the session's credentials (a call answered 401): the
+    // alarm thread sends nothing more until the device logs in again.
+    std::atomic<bool> credentials_refused_{false};
+    // The connection thread supervises at once instead of after its wait.
+    std::atomic<bool> supervise_now_{false};
+    // Stops the alarm thread's requests after a refusal of the credentials,
+    // and has the connection thread look at the device at once.
+    void note_refused_credentials();
 
     std::mutex calls_mutex_;
     std::condition_variable calls_idle_;

@@ -116,7 +116,8 @@ void connection::receive(uint8_t *data, std::size_t size, receive_done done)
         m_tunnel->read_some(data, size, [self, done](const boost::system::error_code &ec, std::size_t n) {
             if (self->m_stopped)
                 return;
-            self->m_ticks = 0;
+            if (!self->m_life_by_owner)
+                self->m_ticks = 0;
             hl::strand::invoke(done, ec, n);
         });
         return;
@@ -126,7 +127,8 @@ void connection::receive(uint8_t *data, std::size_t size, receive_done done)
                                                                                         std::size_t n) {
                                  if (self->m_stopped)
                                      return;
-                                 self->m_ticks = 0;
+                                 if (!self->m_life_by_owner)
+                                     self->m_ticks = 0;
                                  hl::strand::invoke(done, ec, n);
                              }));
 }

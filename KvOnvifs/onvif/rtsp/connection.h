@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,11 @@ public:
     void receive(uint8_t *data, std::size_t size, receive_done done);
     // The credentials a tunnel answers an HTTP 401 with; call before connect.
     void set_credentials(const std::string &user, const std::string &password);
+    // From now on a read is no sign of life by itself: only note_life() (the
+    // owner found something in it that belongs to the stream) restarts the
+    // count of silent ticks. Both may be called from any thread.
+    void count_life_by_owner() { m_life_by_owner = true; }
+    void note_life() { m_ticks = 0; }
     void stop();
 
 private:
@@ -54,7 +60,8 @@ private:
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
     boost::asio::steady_timer m_tick;
-    int m_ticks = 0;
+    std::atomic<int> m_ticks{0};
+    std::atomic<bool> m_life_by_owner{false};
     int m_tick_limit;
     hl::strand::callback<void()> m_on_timeout;
     boost::shared_ptr<connection_http> m_tunnel;

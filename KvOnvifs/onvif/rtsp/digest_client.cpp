@@ -90,8 +90,14 @@ std::string get(const material &m, const char *name)
     return it == m.end() ? std::string() : it->second;
 }
 
-// "auth" when the offered qop list holds it, else "auth-int" when that is
-// offered, else empty (the RFC 2069 answer).
+bool known_algorithm(const std::string &a)
+{
+    const std::string l = lowered(a);
+    return l == "md5" || l == "md5-sess" || l == "sha-256" || l == "sha-256-sess";
+}
+
+} // namespace
+
 std::string choose_qop(const std::string &offered)
 {
     bool has_int = false;
@@ -111,14 +117,6 @@ std::string choose_qop(const std::string &offered)
     }
     return has_int ? "auth-int" : std::string();
 }
-
-bool known_algorithm(const std::string &a)
-{
-    const std::string l = lowered(a);
-    return l == "md5" || l == "md5-sess" || l == "sha-256" || l == "sha-256-sess";
-}
-
-} // namespace
 
 std::string base64_encode(const unsigned char *bytes, uint32_t length, bool line_breaks)
 {

@@ -28,6 +28,10 @@ bool authorize(const std::string &challenge, const std::string &user, const std:
 // The next answer from the material cached under key (nc counts up).
 bool authorize_again(const std::string &key, const std::string &uri, const std::string &method, std::string &value);
 
+// "auth" when the offered qop list holds it, else "auth-int" when that is
+// offered, else empty (the RFC 2069 answer).
+std::string choose_qop(const std::string &offered);
+
 // Composes the header value from material m (nc and cnonce already set).
 std::string compose_header(const material &m, const std::string &uri, const std::string &method);
 

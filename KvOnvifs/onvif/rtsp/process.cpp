@@ -684,6 +684,11 @@ void process::on_streaming_started()
     if (m_param.rtcp_keepalive != 0)
         arm_rtcp_timer();
     setup_heart_timer(true);
+    // Bytes of packets the stream skips (another source, another payload
+    // type) keep no session alive: a camera that sends only those is
+    // silent, and the session ends by its silence watch.
+    if (m_conn)
+        m_conn->count_life_by_owner();
     m_stage = 8;
     hl::strand::invoke(m_param.state_callback, client_types::connected);
     if (m_talk_only)
@@ -698,6 +703,10 @@ void process::run_stream(std::size_t total)
         if (m_closed)
             return;
         const int r = m_handler.parse(m_buffer.data(), view, m_frame, m_frame_taken, m_facts_pending);
+        if (m_handler.units_accepted != m_units_seen && m_conn) {
+            m_units_seen = m_handler.units_accepted;
+            m_conn->note_life();
+        }
         if (!m_handler.server_replies.empty()) {
             answer_server_replies();
             if (m_closed)

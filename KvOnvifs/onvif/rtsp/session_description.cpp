@@ -20,6 +20,7 @@ struct media_section {
     std::string m_line;
     std::string control_line;
     std::vector<std::string> rtpmap_lines;
+    std::string fmtp_line; // the section's last a=fmtp line
     bool sendonly = false;
 };
 
@@ -212,6 +213,104 @@ bool decide_codec(int f, const std::string &name, int &codec, int &bits, bool &a
     }
 }
 
+// What one video section offers; the has_ flags say which it writes.
+struct video_section {
+    bool has_url = false;
+    std::string url;
+    std::string other_url;
+    bool has_payload_type = false;
+    int payload_type = 0;
+    bool has_encoding = false;
+    std::string encoding;
+    std::string fmtp_line;
+};
+
+video_section read_video_section(const media_section &s, const std::string &base)
+{
+    video_section v;
+    v.has_url = control_url(s, base, v.url, v.other_url);
+    v.fmtp_line = s.fmtp_line;
+    if (!s.rtpmap_lines.empty()) {
+        const std::string &l = s.rtpmap_lines.front();
+        const std::size_t c = l.find(':');
+        const std::size_t sp = c == std::string::npos ? std::string::npos : l.find(' ', c);
+        const std::size_t sl = sp == std::string::npos ? std::string::npos : l.find('/', sp);
+        if (c != std::string::npos && c > 0 && sp != std::string::npos && c < sp)
+            v.has_payload_type = sd_leading_int(l.substr(c + 1, sp - c - 1), v.payload_type);
+        if (sp != std::string::npos && sp > 0 && sl != std::string::npos && sp < sl) {
+            v.has_encoding = true;
+            v.encoding = l.substr(sp + 1, sl - sp - 1);
+        }
+    } else {
+        // A static JPEG offer needs no rtpmap; a format that is no number offers nothing.
+        const std::vector<std::string> pieces = split_spaces(s.m_line);
+        int f = 0;
+        if (pieces.size() >= 4 && sd_whole_int(pieces[3], f) && f == 26) {
+            v.has_encoding = true;
+            v.encoding = "JPEG";
+        }
+    }
+    return v;
+}
+
+void write_video_section(session_description &d, const video_section &v)
+{
+    if (v.has_url) {
+        d.video_url = v.url;
+        d.other_video_url = v.other_url;
+    }
+    if (v.has_payload_type)
+        d.video_payload_type = v.payload_type;
+    if (v.has_encoding)
+        d.video_encoding = v.encoding;
+}
+
+// The H.264 (RFC 6184) or H.265 (RFC 7798) parameter sets of a video fmtp line.
+void read_parameter_sets(session_description &d, const std::string &fmtp)
+{
+    std::string v;
+    if (fmtp_value(fmtp, "sprop-parameter-sets=", v)) {
+        const std::size_t comma = v.find(',');
+        if (comma != std::string::npos) {
+            d.sps = v.substr(0, comma);
+            d.pps = v.substr(comma + 1);
+        } else {
+            d.sps = v;
+        }
+        if (!d.sps.empty())
+            base64_decode_in_place(d.sps);
+        if (comma != std::string::npos && !d.pps.empty())
+            base64_decode_in_place(d.pps);
+    } else if (fmtp_value(fmtp, "sprop-sps=", v)) {
+        d.sps = v;
+        if (fmtp_value(fmtp, "sprop-vps=", v))
+            d.vps = v;
+        if (fmtp_value(fmtp, "sprop-pps=", v))
+            d.pps = v;
+        for (std::string *p : {&d.sps, &d.pps, &d.vps})
+            if (!p->empty())
+                base64_decode_in_place(*p);
+    }
+}
+
+// The codec candidates of the back-channel section, in rtpmap order, one
+// per payload format at most.
+void read_backchannel_codecs(session_description &d, const media_section &s, const std::vector<int> &formats, int first)
+{
+    for (std::size_t index = 0; index < s.rtpmap_lines.size(); ++index) {
+        rtpmap_entry e;
+        if (!read_rtpmap(s.rtpmap_lines[index], e))
+            return;
+        backchannel_codec bc;
+        bc.payload_type = e.payload_type;
+        bc.encoding = first > 95 ? lower(e.name) : e.name;
+        bc.clock_rate = e.rate;
+        d.backchannel_codecs.push_back(bc);
+        if (index + 1 >= formats.size())
+            return;
+    }
+}
+
 } // namespace
 
 void parse_session_description(session_description &d, std::string &session_url, const std::string &content_base,
@@ -231,8 +330,7 @@ void parse_session_description(session_description &d, std::string &session_url,
     d.audio_present = false;
 
     std::vector<media_section> sections;
-    std::string video_fmtp;
-    std::string audio_fmtp_line;
+    std::string video_fmtp; // the description's last video fmtp line
     for (const std::string &line : lines) {
         if (sections.empty() && contains(line, "a=control"))
             session_control = control_value(line);
@@ -245,10 +343,12 @@ void parse_session_description(session_description &d, std::string &session_url,
         if (open && contains(line, "a=control")) {
             sections.back().control_line = line;
         } else if (contains(line, "a=fmtp")) {
-            if (open && contains(sections.back().m_line, "m=video"))
+            if (open && contains(sections.back().m_line, "m=video")) {
                 video_fmtp = line;
-            else if (open && contains(sections.back().m_line, "m=audio"))
-                audio_fmtp_line = line;
+                sections.back().fmtp_line = line;
+            } else if (open && contains(sections.back().m_line, "m=audio")) {
+                sections.back().fmtp_line = line;
+            }
         } else if (open && contains(line, "a=rtpmap")) {
             sections.back().rtpmap_lines.push_back(line);
         } else if (open && contains(line, "a=sendonly")) {
@@ -259,62 +359,38 @@ void parse_session_description(session_description &d, std::string &session_url,
     session_url = session_control.empty() ? base : control_target(session_control, base, true);
     d.other_session_url = session_control.empty() ? base : control_target(session_control, base, false);
 
-    // Parameter sets of the video track.
-    std::string v;
-    if (fmtp_value(video_fmtp, "sprop-parameter-sets=", v)) {
-        const std::size_t comma = v.find(',');
-        if (comma != std::string::npos) {
-            d.sps = v.substr(0, comma);
-            d.pps = v.substr(comma + 1);
-        } else {
-            d.sps = v;
-        }
-        if (!d.sps.empty())
-            base64_decode_in_place(d.sps);
-        if (comma != std::string::npos && !d.pps.empty())
-            base64_decode_in_place(d.pps);
-    } else if (fmtp_value(video_fmtp, "sprop-sps=", v)) {
-        d.sps = v;
-        if (fmtp_value(video_fmtp, "sprop-vps=", v))
-            d.vps = v;
-        if (fmtp_value(video_fmtp, "sprop-pps=", v))
-            d.pps = v;
-        for (std::string *p : {&d.sps, &d.pps, &d.vps})
-            if (!p->empty())
-                base64_decode_in_place(*p);
+    // The video track is the first video section that can be played, read
+    // as one: a camera that lists its main stream before a JPEG, a second
+    // H.264 or a metadata section would otherwise be set up on the last
+    // section's URL, or decoded with another section's encoding and
+    // parameter sets. Without such a section each one overwrites the last.
+    std::vector<video_section> videos;
+    for (const media_section &s : sections)
+        if (contains(s.m_line, "video"))
+            videos.push_back(read_video_section(s, base));
+    const auto chosen = std::find_if(videos.begin(), videos.end(), [](const video_section &v) {
+        return v.has_url && (v.encoding == "JPEG" || v.encoding == "H264" || v.encoding == "H265");
+    });
+    if (chosen != videos.end()) {
+        write_video_section(d, *chosen);
+        read_parameter_sets(d, chosen->fmtp_line);
+    } else {
+        for (const video_section &v : videos)
+            write_video_section(d, v);
+        read_parameter_sets(d, video_fmtp);
     }
 
+    // The receive audio track is the first receive audio section with a URL;
+    // its payload type, codec, rate and configuration come from that section
+    // alone, so that A-law set up from one section is never labelled as the
+    // mu-law of a later one.
     for (const media_section &s : sections) {
+        if (contains(s.m_line, "video") || !contains(s.m_line, "audio"))
+            continue;
         std::string url;
         std::string other;
-        if (contains(s.m_line, "video")) {
-            if (control_url(s, base, url, other)) {
-                d.video_url = url;
-                d.other_video_url = other;
-            }
-            if (!s.rtpmap_lines.empty()) {
-                const std::string &l = s.rtpmap_lines.front();
-                const std::size_t c = l.find(':');
-                const std::size_t sp = c == std::string::npos ? std::string::npos : l.find(' ', c);
-                const std::size_t sl = sp == std::string::npos ? std::string::npos : l.find('/', sp);
-                int pt = 0;
-                if (c != std::string::npos && c > 0 && sp != std::string::npos && c < sp &&
-                    sd_leading_int(l.substr(c + 1, sp - c - 1), pt))
-                    d.video_payload_type = pt;
-                if (sp != std::string::npos && sp > 0 && sl != std::string::npos && sp < sl)
-                    d.video_encoding = l.substr(sp + 1, sl - sp - 1);
-            } else {
-                // A static JPEG offer needs no rtpmap; a format that is no number offers nothing.
-                const std::vector<std::string> pieces = split_spaces(s.m_line);
-                int f = 0;
-                if (pieces.size() >= 4 && sd_whole_int(pieces[3], f) && f == 26)
-                    d.video_encoding = "JPEG";
-            }
-            continue;
-        }
-        if (!contains(s.m_line, "audio"))
-            continue;
         const bool backchannel = backchannel_wanted && s.sendonly;
+        bool this_one = false;
         if (control_url(s, base, url, other)) {
             if (backchannel) {
                 d.backchannel_url = url;
@@ -323,8 +399,11 @@ void parse_session_description(session_description &d, std::string &session_url,
                 d.audio_url = url;
                 d.other_audio_url = other;
                 d.audio_present = true;
+                this_one = true;
             }
         }
+        if (!backchannel && !this_one)
+            continue;
         std::vector<int> formats;
         const std::vector<std::string> pieces = split_spaces(s.m_line);
         for (std::size_t i = 3; i < pieces.size(); ++i) {
@@ -333,45 +412,32 @@ void parse_session_description(session_description &d, std::string &session_url,
                 break;
             formats.push_back(f);
         }
-        d.audio_payload_type = formats.empty() ? 96 : formats.front();
-        const int first = d.audio_payload_type;
-
-        std::size_t index = 0;
-        for (;;) {
-            if (index >= s.rtpmap_lines.size())
-                break;
-            rtpmap_entry e;
-            if (!read_rtpmap(s.rtpmap_lines[index], e))
-                break;
-            int codec = 0;
-            int bits = 16;
-            bool aac = false;
-            const bool known = decide_codec(first, e.name, codec, bits, aac);
-            if (aac)
-                d.audio_fmtp = audio_fmtp_line;
-            if (backchannel) {
-                backchannel_codec bc;
-                bc.payload_type = e.payload_type;
-                bc.encoding = first > 95 ? lower(e.name) : e.name;
-                bc.clock_rate = e.rate;
-                d.backchannel_codecs.push_back(bc);
-                ++index;
-                if (index < formats.size())
-                    continue;
-                break;
-            }
-            if (!known) {
-                d.audio_present = false;
-            } else {
-                d.audio_codec = codec;
-                // The sample rate of the stream is the rtpmap rate; the channel
-                // count is a figure of its own, never a divisor of the rate.
-                d.audio_clock_rate = e.rate;
-                d.audio_channels = e.channels;
-                d.audio_bits_per_sample = bits;
-            }
-            break;
+        const int first = formats.empty() ? 96 : formats.front();
+        if (backchannel) {
+            read_backchannel_codecs(d, s, formats, first);
+            continue;
         }
+        d.audio_payload_type = first;
+        if (s.rtpmap_lines.empty())
+            continue;
+        rtpmap_entry e;
+        if (!read_rtpmap(s.rtpmap_lines.front(), e))
+            continue;
+        int codec = 0;
+        int bits = 16;
+        bool aac = false;
+        if (!decide_codec(first, e.name, codec, bits, aac)) {
+            d.audio_present = false;
+            continue;
+        }
+        if (aac)
+            d.audio_fmtp = s.fmtp_line;
+        d.audio_codec = codec;
+        // The sample rate of the stream is the rtpmap rate; the channel
+        // count is a figure of its own, never a divisor of the rate.
+        d.audio_clock_rate = e.rate;
+        d.audio_channels = e.channels;
+        d.audio_bits_per_sample = bits;
     }
 }
 

@@ -114,8 +114,16 @@ int64_t stream_handler::track_clock::unwrap(uint32_t ts)
     if (!started) {
         started = true;
         extended = ts;
+    } else if (new_source) {
+        // A new source draws its timestamps from a base of its own (RFC
+        // 3550 5.1): its media time goes on from the old source's.
+        new_source = false;
+        extended += step;
     } else {
-        extended += static_cast<int32_t>(ts - last);
+        const int32_t d = static_cast<int32_t>(ts - last);
+        if (d > 0)
+            step = d;
+        extended += d;
     }
     last = ts;
     return extended;
@@ -245,7 +253,17 @@ int stream_handler::skip_message(const uint8_t *p, bool request)
         server_requests.push_back(sr);
     }
     m_scan += static_cast<uint32_t>(head + body);
+    if (!m_peeking)
+        ++units_accepted; // the server speaks: the session is alive
     return 1;
+}
+
+bool stream_handler::payload_type_passes(const unit &u) const
+{
+    if (!(m_flags & kFlagPayloadTypeFilter))
+        return true;
+    const int pt = m_data[u.payload + 1] & 0x7F;
+    return pt == m_video_pt || pt == m_audio_pt;
 }
 
 bool stream_handler::accepted(const unit &u) const
@@ -259,11 +277,53 @@ bool stream_handler::accepted(const unit &u) const
         if (s != m_video_ssrc && !(m_audio_enabled && (m_audio_ssrc == 0 || s == m_audio_ssrc)))
             return false;
     }
-    if (m_flags & kFlagPayloadTypeFilter) {
-        const int pt = p[1] & 0x7F;
-        if (pt != m_video_pt && pt != m_audio_pt)
-            return false;
+    return payload_type_passes(u);
+}
+
+// A packet of the source a track follows ends the probation of another one:
+// two sources at once on a channel never take turns.
+void stream_handler::note_current_source(const unit &u)
+{
+    if (u.end - u.payload < kRtpHeaderBytes)
+        return;
+    const uint32_t s = be32(m_data + u.payload + 8);
+    if (u.channel == m_video_rtp && s == m_video_ssrc)
+        m_video_probation = source_probation();
+    else if (u.channel == m_audio_rtp && s == m_audio_ssrc)
+        m_audio_probation = source_probation();
+}
+
+// A camera takes a new SSRC when its encoder restarts or is set up anew (RFC
+// 3550 8.2): held to the SETUP's ssrc, the track would skip every packet from
+// then on and the picture would stop while the session stays up.
+bool stream_handler::follows_new_source(const unit &u)
+{
+    const bool video = u.channel == m_video_rtp;
+    const bool audio = u.channel == m_audio_rtp && m_audio_enabled;
+    if ((!video && !audio) || u.end - u.payload < kRtpHeaderBytes || !payload_type_passes(u))
+        return false;
+    const uint8_t *p = m_data + u.payload;
+    const uint32_t s = be32(p + 8);
+    const uint16_t seq = static_cast<uint16_t>((p[2] << 8) | p[3]);
+    source_probation &pr = video ? m_video_probation : m_audio_probation;
+    if (pr.count > 0 && s == pr.ssrc && seq == pr.next_seq) {
+        ++pr.count;
+    } else {
+        pr.ssrc = s;
+        pr.count = 1;
     }
+    pr.next_seq = static_cast<uint16_t>(seq + 1);
+    if (pr.count < kNewSourcePackets)
+        return false;
+    // Followed: its numbering, its reception figures and its timestamps are
+    // its own; the picture goes on from its next key frame.
+    (video ? m_video_ssrc : m_audio_ssrc) = s;
+    reorder_window &w = video ? m_video_order : m_audio_order;
+    w.started = false;
+    w.resync = true;
+    (video ? m_video_stats : m_audio_stats) = source_stats();
+    (video ? m_video_clock : m_audio_clock).new_source = true;
+    pr = source_probation();
     return true;
 }
 
@@ -274,8 +334,18 @@ int stream_handler::next_accepted_unit(unit &u)
         if (r <= 0)
             return r;
         m_scan = u.next;
-        if (accepted(u))
+        if (accepted(u)) {
+            if (!m_peeking) {
+                note_current_source(u);
+                ++units_accepted;
+            }
             return 1;
+        }
+        // Looking ahead takes nothing: a unit is judged once, when it is taken.
+        if (!m_peeking && follows_new_source(u)) {
+            ++units_accepted;
+            return 1;
+        }
     }
 }
 

@@ -60,6 +60,14 @@ public:
     uint64_t packets_lost = 0;
     uint64_t packets_late = 0;
     uint64_t frames_dropped = 0;
+    // RFC 3550 A.1 (MIN_SEQUENTIAL): a source other than the one a track was
+    // set up with is followed after this many packets in sequence on the
+    // track's channel, with none of the old source between them.
+    static constexpr int kNewSourcePackets = 2;
+    // Units taken into the stream (packets of a followed source, RTCP,
+    // messages of the server): what counts as a live stream. Packets a filter
+    // skips do not.
+    uint64_t units_accepted = 0;
 
     // A request the server sent between packets (RFC 2326 section 10), read
     // whole and skipped; the session answers it.
@@ -128,9 +136,17 @@ private:
     };
     struct track_clock {
         bool started = false;
+        bool new_source = false; // the next timestamp starts a numbering of its own
         uint32_t last = 0;
         int64_t extended = 0;
+        int64_t step = 0; // the last forward step
         int64_t unwrap(uint32_t ts);
+    };
+    // A source other than a track's, on the track's channel, on probation.
+    struct source_probation {
+        uint32_t ssrc = 0;
+        uint16_t next_seq = 0;
+        int count = 0;
     };
 
     int scan_unit(unit &u);
@@ -138,6 +154,11 @@ private:
     int skip_message(const uint8_t *p, bool request);
     int next_accepted_unit(unit &u);
     bool accepted(const unit &u) const;
+    bool payload_type_passes(const unit &u) const;
+    // A unit of another source on a track's channel: true once that source
+    // has passed its probation and the track follows it.
+    bool follows_new_source(const unit &u);
+    void note_current_source(const unit &u);
     void peek_video_boundary(const unit &cur);
     uint32_t compact();
     bool parse_rtp_header();
@@ -216,6 +237,7 @@ private:
     reorder_window m_video_order;
     reorder_window m_audio_order;
     source_stats m_video_stats, m_audio_stats;
+    source_probation m_video_probation, m_audio_probation;
     // the access unit (picture) being assembled
     bool m_au_open = false;
     uint32_t m_au_ts = 0;

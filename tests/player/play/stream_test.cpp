@@ -304,6 +304,50 @@ TEST_F(PlayWithRenderer, wall_clock_step_back_does_not_freeze_paced_video)
     p.StopPlay();
 }
 
+// A seek while paused empties the player and feeds it frames of the new
+// place: the first picture of that place replaces the paused one, which
+// would otherwise stand for a time it does not show, and the player stays
+// paused on it.
+TEST_F(PlayWithRenderer, a_seek_while_paused_shows_the_new_place_once_and_stays_paused)
+{
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    size_t place = 0;
+    for (size_t i = 1; i < frames.size() && !place; ++i)
+        if (frames[i].head().frame_type == 'I')
+            place = i;
+    ASSERT_GT(place, 4u) << "the fixture's second key frame starts the new place";
+    CNetStreamPlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    p.SetCushionRange(1, 200);
+    p.StartPlay();
+    for (size_t i = 0; i < 4; ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 2; }, 5000));
+    ASSERT_EQ(p.SetPlayMode(3, 0), 0);
+    const uint64_t placePts = frames[place].head().time_stamp2;
+    // The newest picture drawn at or after `pts`; 0 when none.
+    const auto newestFrom = [&](uint64_t pts) {
+        uint64_t newest = 0;
+        for (const auto &pic : m_renderers.pictures())
+            if (pic.pts_us >= pts)
+                newest = std::max(newest, pic.pts_us);
+        return newest;
+    };
+    // As a seek does: the queues emptied, then the new place's frames.
+    p.ClearFrameBuffer();
+    for (size_t i = place; i < frames.size(); ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    uint64_t shown = 0;
+    EXPECT_TRUE(kvtest::waitUntil([&] { return (shown = newestFrom(placePts)) != 0; }, 5000))
+        << "the paused picture stayed";
+    EXPECT_EQ(p.GetPlayMode(), 3);
+    // Paused there: no later picture follows.
+    EXPECT_FALSE(kvtest::waitUntil([&] { return newestFrom(placePts) > shown; }, 1000));
+    p.StopPlay();
+}
+
 TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
 {
     CNetFilePlay p;
