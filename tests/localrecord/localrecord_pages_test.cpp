@@ -145,6 +145,15 @@ protected:
         s->setValue(QStringLiteral("status"), 2);
         s->endArray();
     }
+    // The disk model loaded with one record folder, the current one.
+    void loadOneFolder(kvLocalRecDiskModel &disks)
+    {
+        const QString folder = home.path() + QStringLiteral("/rec");
+        QDir().mkpath(folder);
+        saveCurrentFolder(folder);
+        disks.load();
+        ASSERT_EQ(disks.rowCount(), 1);
+    }
     QString cell(QAbstractItemModel *m, int row, int column) { return m->index(row, column).data().toString(); }
 
     dbtest::Databases dbs;
@@ -535,12 +544,8 @@ TEST_F(LocalRecordPages, the_page_refuses_start_without_folder_or_checked_channe
 // whole MiB (3.022 GB is 3094.528 MiB).
 TEST_F(LocalRecordPages, an_edited_reserve_shows_as_typed_and_keeps_its_whole_mib)
 {
-    const QString folder = home.path() + QStringLiteral("/rec");
-    QDir().mkpath(folder);
-    saveCurrentFolder(folder);
     kvLocalRecDiskModel disks;
-    disks.load();
-    ASSERT_EQ(disks.rowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(loadOneFolder(disks));
     QList<KvRecordDiskRow> measured = disks.folderRows();
     measured[0].freeMiB = 100 * 1024; // room for the reserve whatever disk the test runs on
     disks.UpdataDiskFreesize(measured);
@@ -570,12 +575,8 @@ TEST_F(LocalRecordPages, an_edited_reserve_shows_as_typed_and_keeps_its_whole_mi
 
 TEST_F(LocalRecordPages, the_folder_table_takes_the_free_sizes_the_disk_scan_measured)
 {
-    const QString folder = home.path() + QStringLiteral("/rec");
-    QDir().mkpath(folder);
-    saveCurrentFolder(folder);
     kvLocalRecDiskModel disks;
-    disks.load();
-    ASSERT_EQ(disks.rowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(loadOneFolder(disks));
     QList<KvRecordDiskRow> measured = disks.folderRows();
     measured[0].freeMiB = 2048;
     KvRecordDiskRow elsewhere; // a row of another folder changes nothing
