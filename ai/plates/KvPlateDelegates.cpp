@@ -190,8 +190,8 @@ void KvLicensePlateDelegate::initStyleOption(QStyleOptionViewItem *option, const
         }
     }
     QStyledItemDelegate::initStyleOption(option, index);
-    // The tree model's dark node colour is meant for light panels and cannot
-    // be read on the theme's dark one: rows take the view's own text colour.
+    // The tree model's dark node colour is meant for light panels; rows read
+    // in the view's own text colour on the theme's dark one.
     kvUseViewTextColour(option);
 }
 
