@@ -1,6 +1,8 @@
 #include "KvLocalRecordDb.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include "DataBaseWrap.h"
 #include "KvClock.h"
@@ -188,6 +190,21 @@ bool insideFolder(const QString &path, const QString &folder)
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     return QDir::cleanPath(path).startsWith(root);
+}
+
+QByteArray fileSystemOf(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath() || parent.isEmpty())
+            return QByteArray();
+        info.setFile(parent);
+    }
+    const QStorageInfo storage(info.absoluteFilePath());
+    if (!storage.isValid())
+        return QByteArray();
+    return storage.rootPath().toUtf8() + '\0' + storage.device();
 }
 
 } // namespace kvlocalrec
