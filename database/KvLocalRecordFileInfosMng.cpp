@@ -37,7 +37,7 @@ bool KvLocalRecordFileInfosMng::addRecordFile(KvLocalRecordFileInfo &entry)
         rec.tableName = KvLocalRecordFileInfoTable::getTableName(entry.path);
         rec.id = entry.id;
         rec.filePath = entry.path;
-        m_openFiles.insert(entry.channelId, rec);
+        m_openFiles.insert(entry.channelId, OpenFile{rec, entry.deviceId, entry.vendor});
         // Until its times are written the row is listed as open: a run cut
         // off meanwhile leaves them to the next start.
         KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::ScheduleRecord, entry, rec.tableName, rec.id);
@@ -50,7 +50,7 @@ bool KvLocalRecordFileInfosMng::finish(quint64 channelId, const QDateTime &start
 {
     if (!m_openFiles.contains(channelId))
         return false;
-    rec = m_openFiles.take(channelId);
+    rec = m_openFiles.take(channelId).rec;
     rec.startTime = start;
     rec.endTime = end;
     rec.saveTime = kvlocalrec::now();
@@ -76,6 +76,27 @@ void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, const QDateT
 void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, quint64 startUs, quint64 endUs)
 {
     updateVideoTimes(channelId, fromMicroseconds(startUs), fromMicroseconds(endUs));
+}
+
+bool KvLocalRecordFileInfosMng::splitFile(const QString &ended, const QString &next, quint64 startUs, quint64 endUs)
+{
+    for (auto it = m_openFiles.cbegin(); it != m_openFiles.cend(); ++it) {
+        if (it->rec.filePath != ended)
+            continue;
+        const quint64 channelId = it.key();
+        KvLocalRecordFileInfo part;
+        part.channelId = channelId;
+        part.deviceId = it->deviceId;
+        part.vendor = it->factory;
+        part.path = next;
+        part.saveStartTime = kvlocalrec::now();
+        // The ended file gets its own span now; the recording's end gives
+        // the last file its own.
+        updateVideoTimes(channelId, startUs, endUs);
+        addRecordFile(part);
+        return true;
+    }
+    return false;
 }
 
 void KvLocalRecordFileInfosMng::addStopFiles(quint64 channelId, const QDateTime &start, const QDateTime &end)

@@ -31,6 +31,11 @@ public:
     void addStopFiles(quint64 channelId, const QDateTime &start, const QDateTime &end);
     void addStopFiles(quint64 channelId, quint64 startUs, quint64 endUs);
     void saveStopFile();
+    // A size split: the channel writing `ended` goes on in `next`. The ended
+    // file's row takes its span (microseconds, as updateVideoTimes), `next`
+    // gets a row of its own as the channel's open file. False when no
+    // channel writes `ended`.
+    bool splitFile(const QString &ended, const QString &next, quint64 startUs, quint64 endUs);
     // Deletes the entry's row and forgets it as its channel's open file.
     bool delRecordFile(const KvLocalRecordFileInfo &entry);
     // Drops the day table of the file's path only when it holds no row (its
@@ -53,7 +58,13 @@ private:
     // The channel's open file with its new times; false when it has none.
     bool finish(quint64 channelId, const QDateTime &start, const QDateTime &end, RecFileInfo &rec, bool &keep);
 
-    QMap<quint64, RecFileInfo> m_openFiles;
+    // What a further file of the same recording needs for its row.
+    struct OpenFile {
+        RecFileInfo rec;
+        quint64 deviceId = 0;
+        int factory = 0;
+    };
+    QMap<quint64, OpenFile> m_openFiles;
     QList<RecFileInfo> m_stopFiles;
     KvLocalAlarmTable *m_flags = nullptr;
 };

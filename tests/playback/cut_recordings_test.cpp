@@ -62,19 +62,10 @@ QString frameTimeText(uint64_t us)
 // on: more than the 101 KiB under which a scheduled file loses its row.
 std::vector<rectest::Frame> recordingFrames()
 {
-    const std::vector<rectest::Frame> pass =
-        rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart, rectest::kStep);
-    std::vector<rectest::Frame> frames;
-    size_t bytes = 0;
-    for (uint64_t k = 0; bytes < 150 * 1024; ++k) {
-        for (rectest::Frame f : pass) {
-            f.head().time_stamp += k * pass.size() * rectest::kStep;
-            f.head().FrameNo = uint32_t(frames.size() + 1);
-            rectest::normaliseStartCodes(f);
-            bytes += f.bytes.size();
-            frames.push_back(f);
-        }
-    }
+    std::vector<rectest::Frame> frames = rectest::repeated(
+        rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart, rectest::kStep), 150 * 1024);
+    for (rectest::Frame &f : frames)
+        rectest::normaliseStartCodes(f);
     return frames;
 }
 

@@ -433,4 +433,47 @@ std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)
     return heads;
 }
 
+std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes)
+{
+    std::vector<Frame> frames;
+    if (pass.empty())
+        return frames;
+    const uint64_t passUs = pass.back().head().time_stamp - pass.front().head().time_stamp + kStep;
+    size_t bytes = 0;
+    for (uint64_t k = 0; bytes <= minBytes; ++k) {
+        for (Frame f : pass) {
+            f.head().time_stamp += k * passUs;
+            f.head().FrameNo = uint32_t(frames.size() + 1);
+            bytes += f.bytes.size();
+            frames.push_back(f);
+        }
+    }
+    return frames;
+}
+
+SplitNotices::SplitNotices(bool decode) : decode_(decode) { CBaseRecordFile::SetSplitCallback(&SplitNotices::told, this); }
+
+SplitNotices::~SplitNotices() { CBaseRecordFile::SetSplitCallback(nullptr, nullptr); }
+
+std::vector<SplitSeen> SplitNotices::seen() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return seen_;
+}
+
+void SplitNotices::told(const CBaseRecordFile::SplitNotice &n, void *self)
+{
+    auto *me = static_cast<SplitNotices *>(self);
+    SplitSeen s;
+    s.recording = n.recording ? n.recording : "";
+    s.ended = n.ended ? n.ended : "";
+    s.next = n.next ? n.next : "";
+    s.endedStartUs = n.ended_start_us;
+    s.endedEndUs = n.ended_end_us;
+    if (me->decode_)
+        s.endedVideoFrames = frameMd5(s.ended, "v").size();
+    std::lock_guard<std::mutex> g(me->lock_);
+    me->seen_.push_back(s);
+}
+
 } // namespace rectest
