@@ -1,9 +1,10 @@
-// The recordings a run left open (killed, as a crash or a power loss leaves
-// them): the next start-up pass finishes their files from what reached the
-// disk, indexes each as its kind with the times its frames carry, and says
-// once which were recovered. The real player library finishes and reads the
-// files (this program does not share the wrapper's fake); ffmpeg is the
-// referee of the files.
+// The recordings a run left open (killed, as a crash leaves them, or cut back
+// to what their last disk syncs kept, as a power loss leaves them): the next
+// start-up pass finishes their files from what reached the disk, indexes
+// each as its kind with the times its frames carry, and says once which were
+// recovered. The real player library finishes and reads the files (this
+// program does not share the wrapper's fake); ffmpeg is the referee of the
+// files.
 #include "../database/DbTestSupport.h"
 #include "KvClock.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
@@ -13,6 +14,8 @@
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvTestSupport.h"
 #include "RecordTestUtil.h"
+#include "mp4/mp4_journal.h"
+#include "mp4/mp4_muxer.h"
 #include "repairRecFile.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,58 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <map>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// ---- a power cut at the file layer ---------------------------------------
+// A power cut keeps of a file what its last completed fdatasync covered. In
+// a writer child this program's own fdatasync (found before the C library's)
+// notes each file's size as a sync of it begins and reports it to the parent
+// once the sync returned; the syncs that begin after the child wrote
+// `g_syncedUpTo` frames never complete, as if the power went meanwhile.
+namespace powercut {
+std::atomic<bool> g_active{false};
+std::atomic<size_t> g_framesWritten{0};
+size_t g_syncedUpTo = SIZE_MAX;
+int g_reportFd = -1;
+} // namespace powercut
+
+extern "C" int fdatasync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
+    if (!powercut::g_active)
+        return real(fd);
+    const size_t frames = powercut::g_framesWritten.load();
+    if (frames > powercut::g_syncedUpTo)
+        return 0;
+    struct stat st {};
+    char link[64];
+    char path[PATH_MAX] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0 || ::fstat(fd, &st) != 0)
+        return real(fd);
+    const int rc = real(fd);
+    if (rc == 0) {
+        char line[PATH_MAX + 64];
+        const int len = std::snprintf(line, sizeof line, "%lld\t%zu\t%s\n", static_cast<long long>(st.st_size),
+                                      frames, path);
+        if (len > 0 && size_t(len) < sizeof line && ::write(powercut::g_reportFd, line, size_t(len)) != len)
+            return rc;
+    }
+    return rc;
+}
 
 namespace {
 
@@ -231,6 +286,183 @@ TEST_F(CutRecordingsTest, recordings_that_end_leave_nothing_open)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.recordAndEnd();
+        EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
+    }
+}
+
+namespace {
+
+// What the disk had of a file at its last completed sync: its size, and the
+// frames written whole before that sync began.
+struct Synced {
+    qint64 bytes = -1;
+    size_t frames = 0;
+};
+
+// The process's disk syncer started here: in a child forked afterwards the
+// syncs run on the writer's own thread, so each has ended before the next
+// frame is written and the frames a sync covered are known exactly.
+void startDiskSyncer(const std::string &scratch, const std::vector<rectest::Frame> &frames)
+{
+    mp4_muxer::set_clock([] {
+        static int64_t t = 0;
+        return t += mp4_muxer::kCheckpointMs;
+    });
+    std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(scratch.c_str());
+    if (rf && rf->Open(scratch.c_str(), false) == 0)
+        rectest::writeThenCloseFails(*rf, {frames.begin(), frames.begin() + 3});
+    mp4_muxer::set_clock(nullptr);
+    std::remove(scratch.c_str());
+}
+
+// Writes the frames as a recording does (a checkpoint at every frame) in a
+// child whose power goes after `syncedUpTo` frames: it writes on, then is
+// killed. The last completed sync of each file, by path.
+std::map<std::string, Synced> writeUntilPowerCut(const std::string &path, const std::vector<rectest::Frame> &frames,
+                                                 size_t syncedUpTo)
+{
+    std::map<std::string, Synced> synced;
+    startDiskSyncer(path + ".scratch.mp4", frames);
+    std::remove(path.c_str());
+    std::remove(mp4_journal::path_for(path).c_str());
+    int report[2];
+    if (::pipe(report) != 0)
+        return synced;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return synced;
+    if (pid == 0) {
+        ::close(report[0]);
+        powercut::g_reportFd = report[1];
+        powercut::g_syncedUpTo = syncedUpTo;
+        powercut::g_active = true;
+        mp4_muxer::set_clock([] {
+            static int64_t t = 0;
+            return t += mp4_muxer::kCheckpointMs;
+        });
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
+        if (!rf || rf->Open(path.c_str(), false) != 0)
+            _exit(1);
+        for (const rectest::Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            rf->WriteFrame(copy.data(), size);
+            ++powercut::g_framesWritten;
+        }
+        raise(SIGKILL);
+        _exit(2);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
+        text.append(buf, size_t(n));
+    ::close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return {};
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        const size_t tab1 = line.find('\t');
+        const size_t tab2 = line.find('\t', tab1 + 1);
+        if (tab1 == std::string::npos || tab2 == std::string::npos)
+            continue;
+        Synced s;
+        s.bytes = std::stoll(line.substr(0, tab1));
+        s.frames = std::stoul(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        synced[line.substr(tab2 + 1)] = s;
+    }
+    return synced;
+}
+
+bool cutTo(const std::string &path, qint64 bytes) { return ::truncate(path.c_str(), off_t(bytes)) == 0; }
+
+} // namespace
+
+// A power cut: of a recording's file and of its journal the disk keeps what
+// their last syncs covered, or for one of them more (its later pages written
+// out by the system on its own). The next start finishes the file up to what
+// both kept, at least every frame written before the last syncs began, lists
+// it with those frames' span and tells it once.
+TEST_F(CutRecordingsTest, after_a_power_cut_the_next_start_keeps_and_lists_the_recording_up_to_its_last_sync)
+{
+    struct Case {
+        const char *name;
+        bool cutMedia;
+        bool cutJournal;
+    };
+    const Case cases[] = {
+        {"both_cut_to_their_last_sync", true, true},
+        {"media_cut_journal_whole", true, false},
+        {"journal_cut_media_whole", false, true},
+    };
+    const std::vector<rectest::Frame> frames = recordingFrames();
+    ASSERT_GT(frames.size(), 20u);
+    const size_t syncedUpTo = frames.size() / 2;
+    const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
+    int channel = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++channel;
+        const QString path = files.path() + QStringLiteral("/20240305/%1_Door_20240305080000.mp4").arg(channel);
+        QDir().mkpath(QFileInfo(path).path());
+        const std::string media = path.toStdString();
+        const std::string journal = mp4_journal::path_for(media);
+        const std::map<std::string, Synced> synced = writeUntilPowerCut(media, frames, syncedUpTo);
+        // The writer asks the disk to keep both files.
+        ASSERT_TRUE(synced.count(media) && synced.count(journal)) << "no completed sync of the file or its journal";
+        const Synced m = synced.at(media);
+        const Synced j = synced.at(journal);
+        ASSERT_LT(m.bytes, QFileInfo(path).size()) << "frames were written after the last sync";
+        if (c.cutMedia)
+            ASSERT_TRUE(cutTo(media, m.bytes));
+        if (c.cutJournal)
+            ASSERT_TRUE(cutTo(journal, j.bytes));
+        size_t atLeast = SIZE_MAX;
+        if (c.cutMedia)
+            atLeast = std::min(atLeast, m.frames);
+        if (c.cutJournal)
+            atLeast = std::min(atLeast, j.frames);
+        ASSERT_GT(atLeast, 0u);
+        {
+            // The run had listed it as its window's manual recording.
+            auto *e = new KvLocalRecordFileInfo;
+            e->channelId = quint64(channel);
+            e->deviceId = 1;
+            e->path = path;
+            e->start = when("2024-03-05 08:00:00");
+            e->saveStartTime = e->start;
+            e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
+            KvLocalManualRecordFileInfoTable lastRun;
+            lastRun.AddLocalManualRecordToList(e);
+            ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 1);
+        }
+
+        repairRecFile repair;
+        QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
+        QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
+        repair.repairLocalRecFiles();
+        ASSERT_TRUE(wait([&] { return done.count() == 1; }));
+        ASSERT_EQ(recovered.count(), 1);
+        EXPECT_EQ(recovered[0][0].toStringList(), QStringList{path});
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+
+        // Whole frames from the first, none past what the disk kept.
+        const std::vector<std::string> got = rectest::frameMd5(media, "v");
+        std::printf("%s: %zu frames written, syncs up to %zu (file) and %zu (journal), %zu kept\n", c.name,
+                    frames.size(), m.frames, j.frames, got.size());
+        EXPECT_GE(got.size(), atLeast);
+        // At most the frame being written as the last sync began as well.
+        EXPECT_LE(got.size(), atLeast + 1);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], pass[i % pass.size()]) << "frame " << i;
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT StartTime || ' ' || EndTime FROM TLocalManualRecordFileInfo "
+                                                     "WHERE filePath = '%1'").arg(path)),
+                  QStringList{frameTimeText(rectest::kStart) + QLatin1Char(' ')
+                              + frameTimeText(frames[got.size() - 1].head().time_stamp)});
         EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
     }
 }
