@@ -721,13 +721,7 @@ TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
     ASSERT_TRUE(exists(path));
     ASSERT_TRUE(exists(next)) << next;
     // The split is told with the first file's span: its four frames.
-    const std::vector<rectest::SplitSeen> told = notices.seen();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].recording, path);
-    EXPECT_EQ(told[0].ended, path);
-    EXPECT_EQ(told[0].next, next);
-    EXPECT_EQ(told[0].endedStartUs, t0);
-    EXPECT_EQ(told[0].endedEndUs, t0 + 3 * 500000ull);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{rectest::splitText(path, path, t0, t0 + 3 * 500000ull, next)});
     const long frame_bytes = 40 + 300 * 1024;
     EXPECT_GE(file_size(path), 4 * frame_bytes);
     EXPECT_LT(file_size(path), 5 * frame_bytes);

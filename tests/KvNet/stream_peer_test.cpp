@@ -701,13 +701,8 @@ TEST(StreamDownload, size_limit_rolls_over_at_the_next_key_frame)
     ASSERT_EQ(first.size(), 4u);
     ASSERT_EQ(second.size(), 2u);
     // Told once, with the first file's span: its four frames.
-    const std::vector<rectest::SplitSeen> told = notices.seen();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].recording, path);
-    EXPECT_EQ(told[0].ended, path);
-    EXPECT_EQ(told[0].next, next);
-    EXPECT_EQ(told[0].endedStartUs, fixture_start_us);
-    EXPECT_EQ(told[0].endedEndUs, fixture_start_us + 3 * video_interval_us);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{rectest::splitText(
+                                   path, path, fixture_start_us, fixture_start_us + 3 * video_interval_us, next)});
     EXPECT_EQ(first[3], frames[3].bytes);
     EXPECT_EQ(second[0], frames[4].bytes);
     std::remove(path.c_str());

@@ -76,6 +76,23 @@ Played play(const QString &file)
     return out;
 }
 
+// The span of an index row "<StartTime>|<EndTime>"; invalid times when the
+// row is not one.
+struct RowSpan {
+    QDateTime start;
+    QDateTime end;
+    bool valid() const { return start.isValid() && end.isValid(); }
+};
+
+RowSpan rowSpan(const QString &row)
+{
+    const QStringList times = row.split(QLatin1Char('|'));
+    if (times.size() != 2)
+        return {};
+    return {QDateTime::fromString(times[0], QStringLiteral("yyyyMMdd hh:mm:ss")),
+            QDateTime::fromString(times[1], QStringLiteral("yyyyMMdd hh:mm:ss"))};
+}
+
 class RecordingKill : public ::testing::Test {
 protected:
     void SetUp() override
@@ -243,12 +260,9 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
             EXPECT_TRUE(row.isEmpty()) << row.toStdString();
             continue;
         }
-        const QStringList times = row.split(QLatin1Char('|'));
-        ASSERT_EQ(times.size(), 2) << row.toStdString();
-        const QDateTime start = QDateTime::fromString(times[0], QStringLiteral("yyyyMMdd hh:mm:ss"));
-        const QDateTime end = QDateTime::fromString(times[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
-        ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
-        EXPECT_LE(std::abs(double(start.secsTo(end)) - played.seconds), 1.5) << row.toStdString();
+        const RowSpan span = rowSpan(row);
+        ASSERT_TRUE(span.valid()) << row.toStdString();
+        EXPECT_LE(std::abs(double(span.start.secsTo(span.end)) - played.seconds), 1.5) << row.toStdString();
     }
 }
 
@@ -307,16 +321,13 @@ TEST_F(RecordingKill, a_recording_killed_in_its_third_file_keeps_every_file_play
         // The files finished by their splits were never cut: not told.
         if (file != cut.first())
             EXPECT_EQ(toldCount(file), 0);
-        const QStringList times = row.split(QLatin1Char('|'));
-        ASSERT_EQ(times.size(), 2) << row.toStdString();
-        const QDateTime start = QDateTime::fromString(times[0], QStringLiteral("yyyyMMdd hh:mm:ss"));
-        const QDateTime end = QDateTime::fromString(times[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
-        ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
-        EXPECT_LE(std::abs(double(start.secsTo(end)) - played.seconds), 1.5) << row.toStdString();
+        const RowSpan span = rowSpan(row);
+        ASSERT_TRUE(span.valid()) << row.toStdString();
+        EXPECT_LE(std::abs(double(span.start.secsTo(span.end)) - played.seconds), 1.5) << row.toStdString();
         // Each file's span follows the one before: the key frame that split
         // them opens the next.
         if (lastEnd.isValid())
-            EXPECT_LE(std::abs(lastEnd.secsTo(start)), 1) << row.toStdString();
-        lastEnd = end;
+            EXPECT_LE(std::abs(lastEnd.secsTo(span.start)), 1) << row.toStdString();
+        lastEnd = span.end;
     }
 }

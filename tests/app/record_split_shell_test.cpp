@@ -19,6 +19,7 @@
 #include "ShellTestInstall.h"
 #include "devBase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>

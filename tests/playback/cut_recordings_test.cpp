@@ -29,21 +29,19 @@
 
 #include <atomic>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <map>
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // ---- a power cut at the file layer ---------------------------------------
 // A power cut keeps of a file what its last completed fdatasync covered. In
 // a writer child this program's own fdatasync (found before the C library's)
-// notes each file's size as a sync of it begins and reports it to the parent
-// once the sync returned; the syncs that begin after the child wrote
+// notes each file's size as a sync of it begins and writes it to a report
+// file once the sync returned; the syncs that begin after the child wrote
 // `g_syncedUpTo` frames never complete, as if the power went meanwhile.
 namespace powercut {
 std::atomic<bool> g_active{false};
@@ -98,6 +96,23 @@ protected:
         while (!done() && t.elapsed() < kvtest::deadlineMs(30000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+    // One start-up pass of `repair` to its end: the recordings each of its
+    // notices told (sorted); false when it did not end in time.
+    static bool startUpPass(repairRecFile &repair, QList<QStringList> &told)
+    {
+        QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
+        QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
+        repair.repairLocalRecFiles();
+        if (!wait([&] { return done.count() == 1; }))
+            return false;
+        told.clear();
+        for (const QList<QVariant> &notice : qAsConst(recovered)) {
+            QStringList paths = notice.at(0).toStringList();
+            paths.sort();
+            told << paths;
+        }
+        return true;
     }
 
     dbtest::Databases dbs;
@@ -184,16 +199,11 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     }
 
     repairRecFile repair;
-    QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
-    QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-    ASSERT_EQ(recovered.count(), 1);
-    QStringList told = recovered[0][0].toStringList();
-    told.sort();
+    QList<QStringList> told;
+    ASSERT_TRUE(startUpPass(repair, told));
     QStringList all{manual, alarm, schedule, download};
     all.sort();
-    EXPECT_EQ(told, all);
+    EXPECT_EQ(told, QList<QStringList>{all});
 
     // Every file plays every frame that reached the disk before the kill.
     const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
@@ -223,11 +233,8 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
 
     // The next start finds nothing to tell.
-    recovered.clear();
-    done.clear();
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-    EXPECT_EQ(recovered.count(), 0);
+    ASSERT_TRUE(startUpPass(repair, told));
+    EXPECT_TRUE(told.isEmpty());
 }
 
 // A recording that ends as it should leaves nothing for the next start.
@@ -304,10 +311,7 @@ struct Synced {
 // frame is written and the frames a sync covered are known exactly.
 void startDiskSyncer(const std::string &scratch, const std::vector<rectest::Frame> &frames)
 {
-    mp4_muxer::set_clock([] {
-        static int64_t t = 0;
-        return t += mp4_muxer::kCheckpointMs;
-    });
+    rectest::checkpointEveryFrame();
     std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(scratch.c_str());
     if (rf && rf->Open(scratch.c_str(), false) == 0)
         rectest::writeThenCloseFails(*rf, {frames.begin(), frames.begin() + 3});
@@ -323,57 +327,25 @@ std::map<std::string, Synced> writeUntilPowerCut(const std::string &path, const 
 {
     std::map<std::string, Synced> synced;
     startDiskSyncer(path + ".scratch.mp4", frames);
-    std::remove(path.c_str());
-    std::remove(mp4_journal::path_for(path).c_str());
-    int report[2];
-    if (::pipe(report) != 0)
+    const std::string reportPath = path + ".syncs";
+    std::remove(reportPath.c_str());
+    const bool killed = rectest::writeAndKill(
+        path, frames,
+        [&] {
+            powercut::g_reportFd = ::open(reportPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            powercut::g_syncedUpTo = syncedUpTo;
+            powercut::g_active = true;
+        },
+        [] { ++powercut::g_framesWritten; });
+    QFile report(QString::fromStdString(reportPath));
+    if (!killed || !report.open(QIODevice::ReadOnly))
         return synced;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return synced;
-    if (pid == 0) {
-        ::close(report[0]);
-        powercut::g_reportFd = report[1];
-        powercut::g_syncedUpTo = syncedUpTo;
-        powercut::g_active = true;
-        mp4_muxer::set_clock([] {
-            static int64_t t = 0;
-            return t += mp4_muxer::kCheckpointMs;
-        });
-        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
-        if (!rf || rf->Open(path.c_str(), false) != 0)
-            _exit(1);
-        for (const rectest::Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            rf->WriteFrame(copy.data(), size);
-            ++powercut::g_framesWritten;
-        }
-        raise(SIGKILL);
-        _exit(2);
+    for (const QByteArray &line : report.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 3)
+            synced[f[2].toStdString()] = Synced{f[0].toLongLong(), size_t(f[1].toULongLong())};
     }
-    ::close(report[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
-        text.append(buf, size_t(n));
-    ::close(report[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
-        return {};
-    size_t at = 0;
-    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string line = text.substr(at, end - at);
-        const size_t tab1 = line.find('\t');
-        const size_t tab2 = line.find('\t', tab1 + 1);
-        if (tab1 == std::string::npos || tab2 == std::string::npos)
-            continue;
-        Synced s;
-        s.bytes = std::stoll(line.substr(0, tab1));
-        s.frames = std::stoul(line.substr(tab1 + 1, tab2 - tab1 - 1));
-        synced[line.substr(tab2 + 1)] = s;
-    }
+    report.remove();
     return synced;
 }
 
@@ -441,12 +413,9 @@ TEST_F(CutRecordingsTest, after_a_power_cut_the_next_start_keeps_and_lists_the_r
         }
 
         repairRecFile repair;
-        QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
-        QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
-        repair.repairLocalRecFiles();
-        ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-        ASSERT_EQ(recovered.count(), 1);
-        EXPECT_EQ(recovered[0][0].toStringList(), QStringList{path});
+        QList<QStringList> told;
+        ASSERT_TRUE(startUpPass(repair, told));
+        EXPECT_EQ(told, QList<QStringList>{{path}});
         EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
 
         // Whole frames from the first, none past what the disk kept.

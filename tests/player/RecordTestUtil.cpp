@@ -393,7 +393,16 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
     return true;
 }
 
-bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
+void checkpointEveryFrame()
+{
+    mp4_muxer::set_clock([] {
+        static int64_t t = 0;
+        return t += mp4_muxer::kCheckpointMs;
+    });
+}
+
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames, const std::function<void()> &inChild,
+                  const std::function<void()> &afterFrame)
 {
     std::remove(path.c_str());
     std::remove(mp4_journal::path_for(path).c_str());
@@ -401,10 +410,9 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
     if (pid < 0)
         return false;
     if (pid == 0) {
-        mp4_muxer::set_clock([] {
-            static int64_t t = 0;
-            return t += mp4_muxer::kCheckpointMs;
-        });
+        checkpointEveryFrame();
+        if (inChild)
+            inChild();
         std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
         if (!rf || rf->Open(path.c_str(), false) != 0)
             _exit(1);
@@ -412,6 +420,8 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
             std::vector<uint8_t> copy = f.bytes;
             int size = int(copy.size());
             rf->WriteFrame(copy.data(), size);
+            if (afterFrame)
+                afterFrame();
         }
         raise(SIGKILL);
         _exit(2);
@@ -455,10 +465,26 @@ SplitNotices::SplitNotices(bool decode) : decode_(decode) { CBaseRecordFile::Set
 
 SplitNotices::~SplitNotices() { CBaseRecordFile::SetSplitCallback(nullptr, nullptr); }
 
+std::string splitText(const std::string &recording, const std::string &ended, uint64_t startUs, uint64_t endUs,
+                      const std::string &next)
+{
+    return recording + " | " + ended + " " + std::to_string(startUs) + "-" + std::to_string(endUs) + " | " + next;
+}
+
+std::string SplitSeen::text() const { return splitText(recording, ended, endedStartUs, endedEndUs, next); }
+
 std::vector<SplitSeen> SplitNotices::seen() const
 {
     std::lock_guard<std::mutex> g(lock_);
     return seen_;
+}
+
+std::vector<std::string> SplitNotices::texts() const
+{
+    std::vector<std::string> out;
+    for (const SplitSeen &s : seen())
+        out.push_back(s.text());
+    return out;
 }
 
 void SplitNotices::told(const CBaseRecordFile::SplitNotice &n, void *self)

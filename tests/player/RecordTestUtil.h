@@ -5,6 +5,7 @@
 #include "record/KvFrameHead.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,12 +69,15 @@ bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);
 // Writes the frames to `rf`, opened on `path`, in a child process that ends
 // without closing it, as a killed recorder does; false when no child started.
 bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames);
+// The MP4 writer's clock moves a second each time it looks, so that every
+// frame reaches the disk with its journal entry before the next.
+void checkpointEveryFrame();
 // Writes the frames to a new record file for `path` (its kind by extension)
-// in a child process that is killed (SIGKILL) without closing it. The
-// writer's clock moves a second each time it looks, so that every frame
-// reaches the disk with its journal entry before the next. True when the
-// child was killed.
-bool writeAndKill(const std::string &path, const std::vector<Frame> &frames);
+// in a child process that is killed (SIGKILL) without closing it, with
+// checkpointEveryFrame. In the child `inChild` runs first and `afterFrame`
+// after each frame. True when the child was killed.
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames,
+                  const std::function<void()> &inChild = {}, const std::function<void()> &afterFrame = {});
 
 // The record writers' notices of size splits (CBaseRecordFile::SplitNotice),
 // gathered while the object lives. `endedVideoFrames` is what ffmpeg decoded
@@ -85,7 +89,11 @@ struct SplitSeen {
     uint64_t endedStartUs = 0;
     uint64_t endedEndUs = 0;
     size_t endedVideoFrames = 0;
+    // "<recording> | <ended> <start>-<end> | <next>", for comparisons.
+    std::string text() const;
 };
+std::string splitText(const std::string &recording, const std::string &ended, uint64_t startUs, uint64_t endUs,
+                      const std::string &next);
 class SplitNotices {
 public:
     // decode: whether each ended file is decoded at its notice (MP4, AVI).
@@ -94,6 +102,8 @@ public:
     SplitNotices(const SplitNotices &) = delete;
     SplitNotices &operator=(const SplitNotices &) = delete;
     std::vector<SplitSeen> seen() const;
+    // The text() of each notice, in order.
+    std::vector<std::string> texts() const;
 
 private:
     static void told(const CBaseRecordFile::SplitNotice &n, void *self);

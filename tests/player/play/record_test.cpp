@@ -195,15 +195,7 @@ namespace {
 
 // What the player's split callback told, with the ended file as ffmpeg
 // decoded it at that moment.
-struct SplitTold {
-    std::string recording;
-    std::string ended;
-    std::string next;
-    uint64_t startUs = 0;
-    uint64_t endUs = 0;
-    size_t endedFrames = 0;
-};
-std::vector<SplitTold> g_splits;
+std::vector<rectest::SplitSeen> g_splits;
 
 void onSplit(const char *recording, const char *ended, const char *next, uint64_t startUs, uint64_t endUs, void *)
 {
@@ -252,20 +244,20 @@ TEST(LocalRecordSplit, each_split_is_told_with_the_finished_file_its_span_and_th
     size_t framesInFiles = 0;
     uint64_t fileStart = rectest::kStart;
     for (size_t i = 0; i < g_splits.size(); ++i) {
-        const SplitTold &s = g_splits[i];
+        const rectest::SplitSeen &s = g_splits[i];
         SCOPED_TRACE(s.ended);
         EXPECT_EQ(s.recording, path);
         EXPECT_EQ(s.ended, i == 0 ? path : g_splits[i - 1].next);
-        EXPECT_EQ(s.next, base + splitStamp(s.endUs) + ".mp4");
+        EXPECT_EQ(s.next, base + splitStamp(s.endedEndUs) + ".mp4");
         // Finished when told: it decodes whole, as it does afterwards.
         const size_t decoded = rectest::frameMd5(s.ended, "v").size();
         EXPECT_GT(decoded, 0u);
-        EXPECT_EQ(s.endedFrames, decoded);
-        EXPECT_EQ(s.startUs, fileStart);
-        EXPECT_GT(s.endUs, s.startUs);
+        EXPECT_EQ(s.endedVideoFrames, decoded);
+        EXPECT_EQ(s.endedStartUs, fileStart);
+        EXPECT_GT(s.endedEndUs, s.endedStartUs);
         framesInFiles += decoded;
         // The key frame that split it also opens the next file.
-        fileStart = s.endUs;
+        fileStart = s.endedEndUs;
     }
     // The last file runs from the last split to the stop.
     EXPECT_EQ(begin, fileStart);
