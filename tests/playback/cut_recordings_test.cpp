@@ -237,6 +237,41 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     EXPECT_TRUE(told.isEmpty());
 }
 
+// The open recordings' table as an earlier run made it, without the column
+// that ties a download's later files to its first: the column is added, the
+// rows are kept, and a split file takes over its row and goes with the
+// download when it ends.
+TEST_F(CutRecordingsTest, an_earlier_open_recordings_table_keeps_its_rows_and_follows_a_download_split)
+{
+    const QString first = files.path() + QStringLiteral("/Download Record/20240305/6_Hall_20240305080000.mp4");
+    const QString next = files.path() + QStringLiteral("/Download Record/20240305/6_Hall_20240305080000_2024-03-05_08-30-00.mp4");
+    bool planted = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        planted = db->execSql(QStringLiteral("CREATE TABLE TLocalOpenRecordFile (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                             "Kind INTEGER, GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, "
+                                             "StartTime TEXT, Factory INTEGER, AlarmType INTEGER, SaveStartTime TEXT, "
+                                             "RowTable TEXT, RowId INTEGER)"))
+                  && db->execSql(QStringLiteral("INSERT INTO TLocalOpenRecordFile (Kind, ChannelId, filePath) "
+                                                "VALUES (4, 6, '%1')").arg(first));
+    });
+    ASSERT_TRUE(planted);
+    const auto listed = [] {
+        QStringList rows;
+        for (const KvLocalOpenRecordTable::Entry &e : KvLocalOpenRecordTable::all())
+            rows << QStringLiteral("%1 %2 %3").arg(int(e.kind)).arg(e.record.channelId).arg(e.record.path);
+        return rows;
+    };
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("4 6 %1").arg(first)});
+    KvLocalOpenRecordTable::split(first, first, next);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("4 6 %1").arg(next)});
+    // A file nobody lists is not split.
+    KvLocalOpenRecordTable::split(first, first + QStringLiteral(".other"), next + QStringLiteral(".other"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("4 6 %1").arg(next)});
+    // The download ends by its own path.
+    KvLocalOpenRecordTable::remove(first);
+    EXPECT_TRUE(listed().isEmpty());
+}
+
 // A recording that ends as it should leaves nothing for the next start.
 TEST_F(CutRecordingsTest, recordings_that_end_leave_nothing_open)
 {
