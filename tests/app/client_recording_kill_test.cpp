@@ -272,10 +272,9 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
 // cut one is told.
 TEST_F(RecordingKill, a_recording_killed_in_its_third_file_keeps_every_file_playing_and_listed)
 {
-    // About five seconds of the simulator's main stream, and over the 101 KiB
-    // under which a scheduled file loses its row.
-    constexpr qint64 kSplitBytes = 600000;
-    constexpr int kSecondsIntoThird = 2;
+    // About five seconds of the simulator's main stream.
+    constexpr qint64 kSplitBytes = 1000000;
+    constexpr int kSecondsIntoThird = 3;
     startClient(kSplitBytes);
     QString first;
     ASSERT_TRUE(kvtest::waitUntil([&] { return !(first = recordingFile({})).isEmpty(); }, kClientStartMs))
@@ -321,6 +320,12 @@ TEST_F(RecordingKill, a_recording_killed_in_its_third_file_keeps_every_file_play
         // The files finished by their splits were never cut: not told.
         if (file != cut.first())
             EXPECT_EQ(toldCount(file), 0);
+        // As at a normal end, a file under 101 KiB has no row.
+        if (QFileInfo(file).size() < kSmallestListedBytes) {
+            EXPECT_EQ(file, cut.first());
+            EXPECT_TRUE(row.isEmpty()) << row.toStdString();
+            continue;
+        }
         const RowSpan span = rowSpan(row);
         ASSERT_TRUE(span.valid()) << row.toStdString();
         EXPECT_LE(std::abs(double(span.start.secsTo(span.end)) - played.seconds), 1.5) << row.toStdString();
