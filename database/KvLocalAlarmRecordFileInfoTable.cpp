@@ -217,6 +217,17 @@ void KvLocalAlarmRecordFileInfoTable::AddLocalManualRecordToList(KvLocalRecordFi
     KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::AlarmRecord, *record);
 }
 
+bool KvLocalAlarmRecordFileInfoTable::splitFile(const QString &ended, const QString &next)
+{
+    for (const KvLocalRecordFileInfo *record : qAsConst(m_channelRecordMap)) {
+        if (record && record->path == ended) {
+            AddLocalManualRecordToList(new KvLocalRecordFileInfo(kvlocalrec::nextPart(*record, next, kvlocalrec::now())));
+            return true;
+        }
+    }
+    return false;
+}
+
 void KvLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
 {
     KvLocalRecordFileInfo *record = m_channelRecordMap.take(channelId);

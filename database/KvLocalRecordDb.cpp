@@ -182,6 +182,19 @@ void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDat
     record.hasTimes = record.start.isValid() && record.end.isValid();
 }
 
+KvLocalRecordFileInfo nextPart(const KvLocalRecordFileInfo &ended, const QString &next, const QDateTime &now)
+{
+    KvLocalRecordFileInfo part;
+    part.deviceId = ended.deviceId;
+    part.channelId = ended.channelId;
+    part.vendor = ended.vendor;
+    part.recordType = ended.recordType;
+    part.path = next;
+    part.start = now;
+    part.saveStartTime = now;
+    return part;
+}
+
 bool insideFolder(const QString &path, const QString &folder)
 {
     if (path.isEmpty() || folder.isEmpty())

@@ -50,4 +50,7 @@ bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock);
 bool takeDeviceTime(KvLocalRecordFileInfo &record, const QDateTime &deviceTime);
 // Start and end from the file's own span; the save span gets its length.
 void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDateTime &end);
+// The entry of the file `next` that a size split opened at `now` for the
+// recording of `ended`: the same channel, device and kind, its own times.
+KvLocalRecordFileInfo nextPart(const KvLocalRecordFileInfo &ended, const QString &next, const QDateTime &now);
 } // namespace kvlocalrec
