@@ -216,10 +216,12 @@ void MainWindow::InitWindows()
             connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
         }
         // Told once, on the main window, whenever start-up gets there.
-        connect(m_repair, &repairRecFile::recordingsRecovered, this, [this](const QStringList &paths) {
-            m_recoveredNotice = kvcutrec::message(paths);
-            showRecoveredNotice();
-        });
+        connect(m_repair, &repairRecFile::recordingsRecovered, this,
+                [this](const QStringList &recovered, const QStringList &waiting) {
+                    m_recoveredNotice = kvcutrec::message(recovered, waiting);
+                    m_recoveredTitle = kvcutrec::messageTitle(recovered);
+                    showRecoveredNotice();
+                });
         // A direct device login records into the same index (its live
         // view's manual recordings) and has no start-up load to wait for:
         // what the last run, of either login, left cut off is finished and
@@ -903,8 +905,9 @@ void MainWindow::showRecoveredNotice()
     // A list does not fit the short messages: a box the operator closes,
     // opened once start-up has returned.
     const QString text = m_recoveredNotice;
+    const QString title = m_recoveredTitle;
     m_recoveredNotice.clear();
-    QTimer::singleShot(0, this, [this, text] { kvshell::notice(text, kvcutrec::messageTitle(), this); });
+    QTimer::singleShot(0, this, [this, text, title] { kvshell::notice(text, title, this); });
 }
 
 // ---- window status -------------------------------------------------------------------------

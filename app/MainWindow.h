@@ -164,6 +164,7 @@ private:
     QString m_lastP2pStatus;
     QDateTime m_lastDiskFull;
     QString m_recoveredNotice;
+    QString m_recoveredTitle;
     int m_webWidth = 0;
     int m_webHeight = 0;
     QPointer<QWidget> m_aiScene;

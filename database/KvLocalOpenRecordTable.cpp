@@ -19,7 +19,7 @@ DataBaseWrap *openRecordDb() { return DataBaseWrap::getSqlDB(QStringLiteral("Loc
 QString table() { return QLatin1String(KvLocalOpenRecordTable::kTableName); }
 
 // The table is made on first use: templates of earlier versions lack it. A
-// table of an earlier run without the recording column gets it.
+// table of an earlier run gets the columns added since.
 bool ensureTable(kvDataBase *db)
 {
     if (!db || !db->getQuery())
@@ -28,12 +28,21 @@ bool ensureTable(kvDataBase *db)
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind INTEGER, "
                                "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, StartTime TEXT, "
                                "Factory INTEGER, AlarmType INTEGER, SaveStartTime TEXT, RowTable TEXT, "
-                               "RowId INTEGER, RecordingPath TEXT)")
+                               "RowId INTEGER, RecordingPath TEXT, ToldWaiting INTEGER)")
                     .arg(table())))
         return false;
-    if (q.exec(QStringLiteral("SELECT RecordingPath FROM %1 LIMIT 0").arg(table())))
-        return true;
-    return q.exec(QStringLiteral("ALTER TABLE %1 ADD RecordingPath TEXT").arg(table()));
+    const struct {
+        const char *name;
+        const char *type;
+    } later[] = {{"RecordingPath", "TEXT"}, {"ToldWaiting", "INTEGER"}};
+    for (const auto &column : later) {
+        if (q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(column.name), table())))
+            continue;
+        if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                        .arg(table(), QLatin1String(column.name), QLatin1String(column.type))))
+            return false;
+    }
+    return true;
 }
 
 bool exec(QSqlQuery &q)
@@ -130,7 +139,7 @@ QList<KvLocalOpenRecordTable::Entry> KvLocalOpenRecordTable::read(kvDataBase *db
         return out;
     QSqlQuery q(*db->getDB());
     if (!q.exec(QStringLiteral("SELECT ID, Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
-                               "SaveStartTime, RowTable, RowId FROM %1 ORDER BY ID")
+                               "SaveStartTime, RowTable, RowId, ToldWaiting FROM %1 ORDER BY ID")
                     .arg(QLatin1String(kTableName))))
         return out;
     while (q.next()) {
@@ -150,6 +159,7 @@ QList<KvLocalOpenRecordTable::Entry> KvLocalOpenRecordTable::read(kvDataBase *db
         e.rowTable = q.value(9).toString();
         e.rowId = quint64(q.value(10).toLongLong());
         e.record.id = e.rowId;
+        e.toldWaiting = q.value(11).toInt() != 0;
         out << e;
     }
     return out;
@@ -178,7 +188,9 @@ void KvLocalOpenRecordTable::all(QObject *receiver, std::function<void(const QLi
     });
 }
 
-void KvLocalOpenRecordTable::removeIds(const QList<qint64> &ids)
+namespace {
+// Blocking: `sql` (with :ID) for each of the ids, in one transaction.
+void forEachId(const QList<qint64> &ids, const QString &sql)
 {
     DataBaseWrap *wrap = openRecordDb();
     if (!wrap || ids.isEmpty())
@@ -189,12 +201,22 @@ void KvLocalOpenRecordTable::removeIds(const QList<qint64> &ids)
         const bool begun = db->beginTransaction();
         for (qint64 id : ids) {
             QSqlQuery q(*db->getDB());
-            q.prepare(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(QLatin1String(kTableName)));
+            q.prepare(sql.arg(table()));
             q.bindValue(QStringLiteral(":ID"), id);
-            if (!q.exec())
-                qDebug() << "sql errno:" << q.lastError().text();
+            exec(q);
         }
         if (begun)
             db->commitTransaction();
     });
+}
+} // namespace
+
+void KvLocalOpenRecordTable::removeIds(const QList<qint64> &ids)
+{
+    forEachId(ids, QStringLiteral("DELETE FROM %1 WHERE ID = :ID"));
+}
+
+void KvLocalOpenRecordTable::markToldWaiting(const QList<qint64> &ids)
+{
+    forEachId(ids, QStringLiteral("UPDATE %1 SET ToldWaiting = 1 WHERE ID = :ID"));
 }

@@ -34,6 +34,9 @@ public:
         KvLocalRecordFileInfo record; // the index row as far as it is known at the start
         QString rowTable;
         quint64 rowId = 0;
+        // A start could not reach or finish its file, and said so: later
+        // starts that still cannot stay silent about it.
+        bool toldWaiting = false;
     };
 
     // Queued on the "Local" worker: the recording of `record.path` begins
@@ -54,6 +57,8 @@ public:
     static void all(QObject *receiver, std::function<void(const QList<Entry> &)> done);
     // Blocking: removes the rows with these ids.
     static void removeIds(const QList<qint64> &ids);
+    // Blocking: the operator was told that these wait for a later start.
+    static void markToldWaiting(const QList<qint64> &ids);
 
 private:
     static QList<Entry> read(kvDataBase *db);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 
 namespace kvcutrec {
@@ -21,12 +22,19 @@ namespace kvcutrec {
 namespace {
 constexpr int kTextRecovered = 3720;
 constexpr int kTextRecoveredTitle = 3723;
+constexpr int kTextWaiting = 3724;
+constexpr int kTextWaitingTitle = 3725;
 constexpr qint64 kKiB = 1024;
 // The message names this many files, then how many more.
 constexpr int kNamedFiles = 8;
-// devBase::repairRecordFile: a file finished now, or one that needed nothing.
+// devBase::repairRecordFile: a file finished now, one that needed nothing,
+// one that could not be finished (left as it was).
 constexpr int kFinished = 0;
 constexpr int kNothingToFinish = 1;
+constexpr int kNotFinished = -1;
+// A waiting file is named with its folder (the disk to bring back), cut in
+// its middle beyond this many characters.
+constexpr int kShownPathChars = 80;
 
 void markDay(const KvLocalRecordFileInfo &record, int type)
 {
@@ -47,32 +55,103 @@ QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, 
         Outcome o;
         o.entry = e;
         const QString &path = e.record.path;
-        if (QFileInfo::exists(path)) {
-            const int rc = devBase::repairRecordFile(path);
-            qInfo() << "recording cut off:" << path << "finished" << rc;
-            const QString suffix = QFileInfo(path).suffix();
-            o.cut = rc == kFinished
-                    || (rc == kNothingToFinish && suffix != QLatin1String("mp4") && suffix != QLatin1String("avi"));
-            QDateTime begin;
-            QDateTime end;
-            if (QFileInfo(path).size() > 0 && read && read(path, begin, end) && begin.isValid() && end.isValid()) {
-                o.kept = true;
-                o.begin = begin;
-                o.end = end;
-            }
+        // A record folder on a disk not mounted yet looks like a missing
+        // file: the file waits for a start that reaches it.
+        if (!QFileInfo::exists(path)) {
+            qInfo() << "recording cut off, out of reach:" << path;
+            o.waits = true;
+            out << o;
+            continue;
+        }
+        const int rc = devBase::repairRecordFile(path);
+        qInfo() << "recording cut off:" << path << "finished" << rc;
+        if (rc == kNotFinished) {
+            o.waits = true;
+            out << o;
+            continue;
+        }
+        const QString suffix = QFileInfo(path).suffix();
+        o.cut = rc == kFinished
+                || (rc == kNothingToFinish && suffix != QLatin1String("mp4") && suffix != QLatin1String("avi"));
+        QDateTime begin;
+        QDateTime end;
+        if (QFileInfo(path).size() > 0 && read && read(path, begin, end) && begin.isValid() && end.isValid()) {
+            o.kept = true;
+            o.begin = begin;
+            o.end = end;
         }
         out << o;
     }
     return out;
 }
 
-QStringList index(const QList<Outcome> &outcomes)
+namespace {
+// The scheduled file's row gets the span; a row that went meanwhile (a day
+// search or the disk clean-up drop the rows of files out of reach) is made
+// again. False when the file is not listed.
+bool listSchedule(const Outcome &o)
 {
-    QStringList kept;
+    const KvLocalRecordFileInfo &entry = o.entry.record;
+    KvLocalRecordFileInfoTable table;
+    KvLocalRecordFileInfo row;
+    table.getRecordFileByID(o.entry.rowTable, o.entry.rowId, row);
+    if (row.path == entry.path) {
+        RecFileInfo rec;
+        rec.tableName = o.entry.rowTable;
+        rec.id = o.entry.rowId;
+        rec.filePath = entry.path;
+        rec.startTime = o.begin;
+        rec.endTime = o.end;
+        rec.saveTime = kvlocalrec::now();
+        return table.updateRecordFile(rec);
+    }
+    KvLocalRecordFileInfo again = entry;
+    again.id = 0;
+    again.start = o.begin;
+    again.end = o.end;
+    again.saveTime = kvlocalrec::now();
+    if (!again.saveStartTime.isValid())
+        again.saveStartTime = o.begin;
+    return table.addRecordFile(again);
+}
+
+QString shownPath(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (shown.size() <= kShownPathChars)
+        return shown;
+    const int head = kShownPathChars / 3;
+    return shown.left(head) + QChar(0x2026) + shown.right(kShownPathChars - head - 1);
+}
+
+QString namesOf(const QStringList &paths, const std::function<QString(const QString &)> &name)
+{
+    QStringList names;
+    for (int i = 0; i < paths.size() && i < kNamedFiles; ++i)
+        names << name(paths.at(i));
+    if (paths.size() > kNamedFiles)
+        names << QStringLiteral("(+%1)").arg(paths.size() - kNamedFiles);
+    return names.join(QLatin1Char('\n'));
+}
+} // namespace
+
+Notice index(const QList<Outcome> &outcomes)
+{
+    Notice notice;
     QList<qint64> done;
+    QList<qint64> told;
     for (const Outcome &o : outcomes) {
+        if (o.waits) {
+            // Its entry and its row stay; the operator hears of it once.
+            if (!o.entry.toldWaiting) {
+                notice.waiting << o.entry.record.path;
+                told << o.entry.id;
+            }
+            continue;
+        }
         done << o.entry.id;
         KvLocalRecordFileInfo record = o.entry.record;
+        bool listedNow = o.kept;
         switch (o.entry.kind) {
         case KvLocalOpenRecordTable::ManualRecord:
             if (!o.kept)
@@ -100,30 +179,34 @@ QStringList index(const QList<Outcome> &outcomes)
             break;
         }
         case KvLocalOpenRecordTable::ScheduleRecord: {
-            RecFileInfo rec;
-            rec.tableName = o.entry.rowTable;
-            rec.id = o.entry.rowId;
-            rec.filePath = record.path;
-            // As at a file's normal end: a file under 101 KiB loses its row.
+            // As at a file's normal end: a file under 101 KiB loses its row,
+            // and a file no one can list is not told as recovered.
             if (!o.kept || QFileInfo(record.path).size() / kKiB < KvLocalRecordFileInfosMng::kMinKeptKiB) {
+                if (o.kept)
+                    qInfo() << "cut recording kept unlisted, under 101 KiB:" << record.path;
+                RecFileInfo rec;
+                rec.tableName = o.entry.rowTable;
+                rec.id = o.entry.rowId;
+                rec.filePath = record.path;
                 KvLocalRecordFileInfoTable().delRecordFilebyID(rec);
+                listedNow = false;
                 break;
             }
-            rec.startTime = o.begin;
-            rec.endTime = o.end;
-            rec.saveTime = kvlocalrec::now();
-            KvLocalRecordFileInfoTable().updateRecordFile(rec);
+            listedNow = listSchedule(o);
+            if (!listedNow)
+                qDebug() << "recovered schedule record not indexed:" << record.path;
             markDay(record, KvLocalAlarmTable::kScheduleRecord);
             break;
         }
         case KvLocalOpenRecordTable::DownloadFile:
             break;
         }
-        if (o.kept && o.cut)
-            kept << record.path;
+        if (listedNow && o.cut)
+            notice.recovered << record.path;
     }
     KvLocalOpenRecordTable::removeIds(done);
-    return kept;
+    KvLocalOpenRecordTable::markToldWaiting(told);
+    return notice;
 }
 
 void followSplit(const QString &recording, const QString &ended, const QString &next, quint64 endedStartUs,
@@ -146,17 +229,22 @@ void followSplit(const QString &recording, const QString &ended, const QString &
 
 void installSplitTracking() { devBase::setRecordSplitHandler(&followSplit); }
 
-QString message(const QStringList &paths)
+QString message(const QStringList &recovered, const QStringList &waiting)
 {
+    QStringList parts;
     // The file names say channel and time; the folders would not fit.
-    QStringList names;
-    for (int i = 0; i < paths.size() && i < kNamedFiles; ++i)
-        names << QFileInfo(paths.at(i)).fileName();
-    if (paths.size() > kNamedFiles)
-        names << QStringLiteral("(+%1)").arg(paths.size() - kNamedFiles);
-    return LoadStringFromID(kTextRecovered).arg(names.join(QLatin1Char('\n')));
+    if (!recovered.isEmpty())
+        parts << LoadStringFromID(kTextRecovered)
+                     .arg(namesOf(recovered, [](const QString &path) { return QFileInfo(path).fileName(); }));
+    // A file out of reach is found again by its folder.
+    if (!waiting.isEmpty())
+        parts << LoadStringFromID(kTextWaiting).arg(namesOf(waiting, &shownPath));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
-QString messageTitle() { return LoadStringFromID(kTextRecoveredTitle); }
+QString messageTitle(const QStringList &recovered)
+{
+    return LoadStringFromID(recovered.isEmpty() ? kTextWaitingTitle : kTextRecoveredTitle);
+}
 
 } // namespace kvcutrec

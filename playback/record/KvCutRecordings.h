@@ -23,19 +23,32 @@ struct Outcome {
     // The file was cut off: it had to be finished, or its format cannot
     // tell (the private format is read to its last whole frame as it is).
     bool cut = false;
+    // The file was out of reach (missing: its disk not mounted yet, its
+    // folder moved away) or could not be finished (a read-only disk): it is
+    // left as it is, with its entry and its index row, for a later start.
+    bool waits = false;
     QDateTime begin;
     QDateTime end;
+};
+
+// What a start-up pass tells the operator, once: the files it recovered
+// (cut off, now playing and listed), and the cut files it could not reach or
+// finish yet (each told at the first start that misses it).
+struct Notice {
+    QStringList recovered;
+    QStringList waiting;
+    bool isEmpty() const { return recovered.isEmpty() && waiting.isEmpty(); }
 };
 
 // Worker thread: finishes each listed file (devBase::repairRecordFile) and
 // reads its span; files of other makers are only looked at.
 QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, const SpanRead &read);
 // GUI thread: writes each kept file's index row (manual, alarm, schedule) and
-// its day mark, drops the rows of schedule files that hold nothing, and
-// takes every entry off the list. Returns the paths of the files kept that
-// were cut off (a file that its writer finished after all is indexed, not
-// told).
-QStringList index(const QList<Outcome> &outcomes);
+// its day mark, drops the rows of schedule files that hold nothing or stay
+// under 101 KiB (as their normal end does, and they are not told), and takes
+// every entry off the list but those of the files that wait. A file that
+// its writer finished after all is indexed, not told.
+Notice index(const QList<Outcome> &outcomes);
 // GUI thread: a recording that a size split carries on in `next` after
 // `ended` (closed, with its span in microseconds). The file that ended is
 // indexed as the recording's end would index it, and `next` is listed as
@@ -45,9 +58,9 @@ void followSplit(const QString &recording, const QString &ended, const QString &
                  quint64 endedEndUs);
 // Start-up: the device libraries tell every split to followSplit.
 void installSplitTracking();
-// The one message that tells the operator which recordings were recovered,
-// and its title.
-QString message(const QStringList &paths);
-QString messageTitle();
+// The one message that tells the operator which recordings were recovered
+// and which wait, and its title.
+QString message(const QStringList &recovered, const QStringList &waiting = QStringList());
+QString messageTitle(const QStringList &recovered);
 
 } // namespace kvcutrec

@@ -87,10 +87,10 @@ void repairRecFile::cutRecordingsFinished(const QList<kvcutrec::Outcome> &outcom
 {
     if (m_worker)
         m_worker->exitThread();
-    const QStringList kept = kvcutrec::index(outcomes);
-    qInfo() << "recordings recovered:" << kept.size();
-    if (!kept.isEmpty())
-        emit recordingsRecovered(kept);
+    const kvcutrec::Notice notice = kvcutrec::index(outcomes);
+    qInfo() << "recordings recovered:" << notice.recovered.size() << "waiting:" << notice.waiting.size();
+    if (!notice.isEmpty())
+        emit recordingsRecovered(notice.recovered, notice.waiting);
     afterCutRecordings();
 }
 

@@ -57,9 +57,11 @@ signals:
     void repairNullFsCount(int count);
     void repairCurNullFsNumber(int repaired);
     void spanRepaired(QList<KvLocalRecordFileInfo> records);
-    // Start-up pass: recordings the last run left open that play again and
-    // are listed (their paths), once, before the newest day's rows.
-    void recordingsRecovered(const QStringList &paths);
+    // Start-up pass, before the newest day's rows: the recordings the last
+    // run left open that play again and are listed, and those whose files it
+    // could not reach or finish yet (told at the first start that misses
+    // them, recovered by a later one); each told once.
+    void recordingsRecovered(const QStringList &recovered, const QStringList &waiting);
     // recoverCutRecordings has finished (after recordingsRecovered, if any).
     void cutRecordingsRecovered();
 

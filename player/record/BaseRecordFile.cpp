@@ -71,12 +71,16 @@ int CBaseRecordFile::RepairUnfinished(const char *path)
     if (std::strncmp(dot + 1, "avi", 3) == 0) {
         // Only a file without its index is changed.
         FILE *f = std::fopen(path, "rb");
-        uint8_t head[48] = {};
-        const bool read = f && std::fread(head, sizeof head, 1, f) == 1;
-        if (f)
-            std::fclose(f);
-        if (!read)
+        if (!f)
             return kRepairFailed;
+        uint8_t head[48] = {};
+        const bool read = std::fread(head, sizeof head, 1, f) == 1;
+        const bool cutShort = !read && std::feof(f);
+        std::fclose(f);
+        // A file cut before its header was whole holds nothing to finish;
+        // one that cannot be read may be finished by a later try.
+        if (!read)
+            return cutShort ? kNothingKept : kRepairFailed;
         // The main header's flags (AVIF_HASINDEX) are set once the index is written.
         constexpr uint8_t kAviHasIndex = 0x10;
         if (head[44] & kAviHasIndex)

@@ -3,7 +3,8 @@
 // (SIGKILL) 1 s, 5 s and 30 s into a recording. At its next start the cut
 // file plays (ffprobe and `ffmpeg -f framemd5` read it whole) up to at most
 // two seconds before the kill, its index row holds its own span, and the
-// operator is told once that it was recovered.
+// operator is told once that it was recovered; a file under 101 KiB has no
+// row, as at a normal end, and is not told as recovered.
 #include "KvTestSupport.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,9 @@ constexpr int kClientStartMs = 60000;
 constexpr double kMostLostSeconds = 2.0;
 constexpr qint64 kSmallestListedBytes = 101 * 1024;
 const char *const kToldLine = "recovered recordings told:";
+// The start-up pass over the recordings the last run left open has ended.
+const char *const kPassEndLine = "recordings recovered:";
+const char *const kWindowShownLine = "main window shown";
 
 // One line of the program's output; empty when it printed none in time.
 QString readyLine(QProcess &p)
@@ -185,6 +189,21 @@ protected:
         return referee(QStringLiteral("sqlite3"), {install.appDir() + QStringLiteral("/sqldatabase/Local.db"), sql}, &rc);
     }
 
+    bool passEnded() { return readOutput().contains(kPassEndLine); }
+
+    // After the start-up pass: the scheduled index keeps rows of 101 KiB and
+    // more only, and only a listed file is told as recovered.
+    static bool listedAfterPass(const QString &file) { return QFileInfo(file).size() >= kSmallestListedBytes; }
+
+    // A listed file is told once the main window is up; an unlisted one
+    // would have been by then.
+    bool toldIfListed(const QString &file)
+    {
+        if (listedAfterPass(file))
+            return toldCount(file) > 0;
+        return readOutput().contains(kWindowShownLine);
+    }
+
     int toldCount(const QString &file)
     {
         int n = 0;
@@ -209,6 +228,7 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
         int afterSeconds;
         QString file;
         double recorded = 0;
+        int told = 0; // times the run after the kill told it as recovered
     };
     std::vector<Kill> kills{{1, {}}, {5, {}}, {30, {}}};
     QSet<QString> done;
@@ -218,13 +238,18 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
         startClient();
         if (k > 0) {
             const Kill &before = kills[k - 1];
-            // The file cut by the last kill is finished and told at once.
-            ASSERT_TRUE(kvtest::waitUntil([&] { return toldCount(before.file) > 0; }, kClientStartMs))
+            // The file cut by the last kill is finished at once, and told
+            // when it is listed.
+            ASSERT_TRUE(kvtest::waitUntil([&] { return passEnded(); }, kClientStartMs))
                 << readOutput().right(4000).constData();
             EXPECT_FALSE(QFile::exists(before.file + QStringLiteral(".journal")));
+            ASSERT_TRUE(kvtest::waitUntil([&] { return toldIfListed(before.file); }, kClientStartMs))
+                << readOutput().right(4000).constData();
         }
-        if (k == kills.size())
+        if (k == kills.size()) {
+            kills[k - 1].told = toldCount(kills[k - 1].file);
             break;
+        }
         Kill &kill = kills[k];
         ASSERT_TRUE(kvtest::waitUntil([&] { return !recordingFile(done).isEmpty(); }, kClientStartMs))
             << readOutput().right(4000).constData();
@@ -240,9 +265,8 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
         ASSERT_TRUE(client->waitForFinished(kvtest::deadlineMs(10000)));
         readOutput();
         // Told once, in the run after the kill, never again.
-        if (k > 0) {
-            EXPECT_EQ(toldCount(kills[k - 1].file), 1) << kills[k - 1].file.toStdString();
-        }
+        if (k > 0)
+            kills[k - 1].told = toldCount(kills[k - 1].file);
     }
     std::printf("kill after | recorded s | played s | frames | index row\n");
     for (const Kill &kill : kills) {
@@ -255,11 +279,14 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
         EXPECT_GE(played.seconds, kill.recorded - kMostLostSeconds);
         EXPECT_LE(played.seconds, kill.recorded + 0.5);
         // Listed with the span its frames carry, as a file closed normally
-        // is: one under 101 KiB loses its row at its end as well.
-        if (QFileInfo(kill.file).size() < kSmallestListedBytes) {
+        // is: one under 101 KiB loses its row at its end as well, and a file
+        // no one finds in the list is not told as recovered.
+        if (!listedAfterPass(kill.file)) {
             EXPECT_TRUE(row.isEmpty()) << row.toStdString();
+            EXPECT_EQ(kill.told, 0);
             continue;
         }
+        EXPECT_EQ(kill.told, 1);
         const RowSpan span = rowSpan(row);
         ASSERT_TRUE(span.valid()) << row.toStdString();
         EXPECT_LE(std::abs(double(span.start.secsTo(span.end)) - played.seconds), 1.5) << row.toStdString();
@@ -300,12 +327,15 @@ TEST_F(RecordingKill, a_recording_killed_in_its_third_file_keeps_every_file_play
     ASSERT_GE(files.indexOf(cut.first()), 2) << files.join(QLatin1Char('\n')).toStdString();
 
     startClient(kSplitBytes);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return toldCount(cut.first()) > 0; }, kClientStartMs))
+    ASSERT_TRUE(kvtest::waitUntil([&] { return passEnded(); }, kClientStartMs)) << readOutput().right(4000).constData();
+    // Told once when it is listed; a file under 101 KiB is not.
+    const bool cutListed = listedAfterPass(cut.first());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return toldIfListed(cut.first()); }, kClientStartMs))
         << readOutput().right(4000).constData();
     client->kill();
     ASSERT_TRUE(client->waitForFinished(kvtest::deadlineMs(10000)));
     readOutput();
-    EXPECT_EQ(toldCount(cut.first()), 1);
+    EXPECT_EQ(toldCount(cut.first()), cutListed ? 1 : 0);
 
     std::printf("file | played s | frames | index row\n");
     QDateTime lastEnd;

@@ -542,14 +542,14 @@ TEST_F(Shell, the_recovered_recordings_notice_names_each_file_whole)
         EXPECT_FALSE(box->cancelButton()->isHidden());
         return 0;
     });
-    kvshell::notice(text, kvcutrec::messageTitle(), nullptr);
+    kvshell::notice(text, kvcutrec::messageTitle(paths), nullptr);
     kvwidgets::setDialogRunner(nullptr);
     ASSERT_TRUE(ran);
     // Eight files by name, then how many more.
     EXPECT_TRUE(text.contains(QStringLiteral("8_Camera 8_20240305080008.mp4")));
     EXPECT_FALSE(text.contains(QStringLiteral("9_Camera 9")));
     EXPECT_TRUE(text.contains(QStringLiteral("(+2)")));
-    EXPECT_FALSE(kvcutrec::messageTitle().isEmpty());
+    EXPECT_FALSE(kvcutrec::messageTitle(paths).isEmpty());
 }
 
 // ---- the message pop-up ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "KvLocalOpenRecordTable.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfosMng.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "RecordTestUtil.h"
 #include "mp4/mp4_journal.h"
@@ -89,6 +90,8 @@ protected:
         kv::setClock(&clock);
     }
     void TearDown() override { kv::setClock(nullptr); }
+
+public:
     static bool wait(const std::function<bool()> &done)
     {
         QElapsedTimer t;
@@ -98,8 +101,9 @@ protected:
         return done();
     }
     // One start-up pass of `repair` to its end: the recordings each of its
-    // notices told (sorted); false when it did not end in time.
-    static bool startUpPass(repairRecFile &repair, QList<QStringList> &told)
+    // notices told as recovered (sorted), and as waiting for a later start;
+    // false when it did not end in time.
+    static bool startUpPass(repairRecFile &repair, QList<QStringList> &told, QList<QStringList> *waiting = nullptr)
     {
         QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
         QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
@@ -107,14 +111,21 @@ protected:
         if (!wait([&] { return done.count() == 1; }))
             return false;
         told.clear();
+        if (waiting)
+            waiting->clear();
         for (const QList<QVariant> &notice : qAsConst(recovered)) {
             QStringList paths = notice.at(0).toStringList();
             paths.sort();
             told << paths;
+            QStringList later = notice.at(1).toStringList();
+            later.sort();
+            if (waiting)
+                *waiting << later;
         }
         return true;
     }
 
+protected:
     dbtest::Databases dbs;
     QTemporaryDir files;
     kv::ManualClock clock{when("2024-03-06 09:00:00").toMSecsSinceEpoch()};
@@ -468,5 +479,226 @@ TEST_F(CutRecordingsTest, after_a_power_cut_the_next_start_keeps_and_lists_the_r
                   QStringList{frameTimeText(rectest::kStart) + QLatin1Char(' ')
                               + frameTimeText(frames[got.size() - 1].head().time_stamp)});
         EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
+    }
+}
+
+namespace {
+
+// The answers of a day search of the index, as the playback page takes them.
+class DayAnswers : public QObject {
+public:
+    int count = 0;
+
+protected:
+    void customEvent(QEvent *event) override { count += int(event->type()) == KvLocalRecordFileInfoTable::kDayFilesEvent; }
+};
+
+// "<ChannelId> <StartTime> <EndTime>" of the rows of a file in its day table.
+QStringList scheduleRows(const QString &path)
+{
+    return dbtest::localColumn(QStringLiteral("SELECT ChannelId || ' ' || ifnull(StartTime, '') || ' ' || "
+                                              "ifnull(EndTime, '') FROM TLocalRecordFileInfo_20240305 WHERE "
+                                              "filePath = '%1'")
+                                   .arg(path));
+}
+
+QStringList openEntries()
+{
+    QStringList out;
+    for (const KvLocalOpenRecordTable::Entry &e : KvLocalOpenRecordTable::all())
+        out << QStringLiteral("%1 %2").arg(e.record.path).arg(e.toldWaiting ? "told" : "untold");
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// How a record disk keeps the next start from the files a killed run left
+// on it, and how a later start gets them back.
+struct OutOfReach {
+    const char *name;
+    std::function<bool(const QString &disk)> away;
+    std::function<bool(const QString &disk)> back;
+    bool fileMissing; // the start sees no file (else one it cannot change)
+};
+
+// A scheduled and a manual recording killed on a record disk that the next
+// start cannot reach: they are left as they are, their entries and the
+// scheduled row stay, and that start names them once as waiting; a start
+// that still cannot reach them says nothing; the first start that reaches
+// them finishes, lists and tells them as every cut recording. A row that a
+// day search dropped while the file was away (it drops the rows of missing
+// files) is made again.
+void expectRecoveredOnceReached(const OutOfReach &how, const QString &disk)
+{
+    SCOPED_TRACE(how.name);
+    const std::vector<rectest::Frame> frames = recordingFrames();
+    const QString manual = disk + QStringLiteral("/20240305/3_Door_20240305080000.mp4");
+    const QString schedule = disk + QStringLiteral("/Schedule/20240305/5_Yard_20240305080000.mp4");
+    for (const QString &p : {manual, schedule})
+        ASSERT_TRUE(killedRecording(p, frames)) << p.toStdString();
+    {
+        auto *e = new KvLocalRecordFileInfo;
+        e->channelId = 3;
+        e->deviceId = 1;
+        e->path = manual;
+        e->start = when("2024-03-05 08:00:00");
+        e->saveStartTime = e->start;
+        e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
+        KvLocalManualRecordFileInfoTable lastRun;
+        lastRun.AddLocalManualRecordToList(e);
+        KvLocalRecordFileInfosMng scheduleIndex;
+        ASSERT_TRUE(scheduleIndex.addRecordFile(5, 1, 0, schedule));
+        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 2);
+    }
+    const QString untimed = QStringLiteral("5  ");
+    ASSERT_EQ(scheduleRows(schedule), QStringList{untimed});
+    QByteArray before[2];
+    for (int i = 0; i < 2; ++i) {
+        QFile f(i == 0 ? manual : schedule);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[i] = f.readAll();
+    }
+    ASSERT_TRUE(how.away(disk));
+    QStringList both{manual, schedule};
+    both.sort();
+
+    repairRecFile repair;
+    QList<QStringList> told;
+    QList<QStringList> waiting;
+    ASSERT_TRUE(CutRecordingsTest::startUpPass(repair, told, &waiting));
+    EXPECT_EQ(told, QList<QStringList>{QStringList()});
+    EXPECT_EQ(waiting, QList<QStringList>{both});
+    EXPECT_EQ(openEntries(), (QStringList{manual + QStringLiteral(" told"), schedule + QStringLiteral(" told")}));
+    EXPECT_EQ(scheduleRows(schedule), QStringList{untimed});
+    if (how.fileMissing) {
+        // The playback page searches the day meanwhile: the row of the
+        // missing file goes.
+        DayAnswers answers;
+        ASSERT_TRUE(KvLocalRecordFileInfoTable().searchRecByDay(5, when("2024-03-05 00:00:00"),
+                                                                 when("2024-03-05 23:59:59"), &answers));
+        ASSERT_TRUE(CutRecordingsTest::wait([&] { return answers.count == 1; }));
+        EXPECT_TRUE(scheduleRows(schedule).isEmpty());
+    } else {
+        // Left as the killed run left them, to be finished later.
+        for (int i = 0; i < 2; ++i) {
+            const QString p = i == 0 ? manual : schedule;
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == before[i]) << p.toStdString();
+            EXPECT_TRUE(QFile::exists(p + QStringLiteral(".journal"))) << p.toStdString();
+        }
+    }
+
+    // Still out of reach: nothing more is said.
+    ASSERT_TRUE(CutRecordingsTest::startUpPass(repair, told, &waiting));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(openEntries().size(), 2);
+
+    ASSERT_TRUE(how.back(disk));
+    ASSERT_TRUE(CutRecordingsTest::startUpPass(repair, told, &waiting));
+    EXPECT_EQ(told, QList<QStringList>{both});
+    EXPECT_EQ(waiting, QList<QStringList>{QStringList()});
+    EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
+    const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
+    for (const QString &p : {manual, schedule}) {
+        const std::vector<std::string> got = rectest::frameMd5(p.toStdString(), "v");
+        ASSERT_EQ(got.size(), frames.size()) << p.toStdString();
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], pass[i % pass.size()]) << p.toStdString() << " frame " << i;
+    }
+    const QString span = frameTimeText(rectest::kStart) + QLatin1Char(' ') + frameTimeText(frames.back().head().time_stamp);
+    EXPECT_EQ(scheduleRows(schedule), QStringList{QStringLiteral("5 ") + span});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelId || ' ' || StartTime || ' ' || EndTime FROM "
+                                                 "TLocalManualRecordFileInfo WHERE filePath = '%1'")
+                                      .arg(manual)),
+              QStringList{QStringLiteral("3 ") + span});
+
+    ASSERT_TRUE(CutRecordingsTest::startUpPass(repair, told, &waiting));
+    EXPECT_TRUE(told.isEmpty());
+}
+
+// The record disk is not mounted at the next start (its folder is not
+// there), and is at the one after.
+TEST_F(CutRecordingsTest, recordings_whose_disk_is_away_wait_and_are_recovered_by_the_start_that_reaches_them)
+{
+    const OutOfReach away{"folder_away",
+                          [](const QString &disk) { return QDir().rename(disk, disk + QStringLiteral(".away")); },
+                          [](const QString &disk) { return QDir().rename(disk + QStringLiteral(".away"), disk); },
+                          true};
+    expectRecoveredOnceReached(away, files.path() + QStringLiteral("/disk"));
+}
+
+// The record disk comes back read-only at the next start: the files cannot
+// be finished there, and are by the start after, when it can be written.
+TEST_F(CutRecordingsTest, recordings_on_a_read_only_disk_wait_and_are_recovered_once_it_can_be_written)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = files.path() + QStringLiteral("/disk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 64LL << 20, &error)) << error.toStdString();
+    const OutOfReach readOnly{"read_only",
+                              [](const QString &d) { return kvtest::setDiskReadOnly(d, true); },
+                              [](const QString &d) { return kvtest::setDiskReadOnly(d, false); },
+                              false};
+    expectRecoveredOnceReached(readOnly, disk);
+}
+
+// A file cut off young: a scheduled one under 101 KiB loses its row as its
+// normal end would drop it, so it is not told as recovered (it stays in its
+// folder and plays); a manual one, which no size rule drops, is listed and
+// told.
+TEST_F(CutRecordingsTest, a_scheduled_file_cut_under_101_KiB_loses_its_row_and_is_not_told)
+{
+    struct Case {
+        const char *name;
+        KvLocalOpenRecordTable::Kind kind;
+        bool listedAndTold;
+    };
+    const Case cases[] = {
+        {"schedule", KvLocalOpenRecordTable::ScheduleRecord, false},
+        {"manual", KvLocalOpenRecordTable::ManualRecord, true},
+    };
+    std::vector<rectest::Frame> frames = rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart, rectest::kStep);
+    for (rectest::Frame &f : frames)
+        rectest::normaliseStartCodes(f);
+    int channel = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++channel;
+        const QString path = files.path() + QStringLiteral("/Schedule/20240305/%1_Yard_20240305080000.mp4").arg(channel);
+        ASSERT_TRUE(killedRecording(path, frames));
+        if (c.kind == KvLocalOpenRecordTable::ScheduleRecord) {
+            KvLocalRecordFileInfosMng scheduleIndex;
+            ASSERT_TRUE(scheduleIndex.addRecordFile(quint64(channel), 1, 0, path));
+        } else {
+            auto *e = new KvLocalRecordFileInfo;
+            e->channelId = quint64(channel);
+            e->deviceId = 1;
+            e->path = path;
+            e->start = when("2024-03-05 08:00:00");
+            e->saveStartTime = e->start;
+            e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
+            KvLocalManualRecordFileInfoTable lastRun;
+            lastRun.AddLocalManualRecordToList(e);
+        }
+        repairRecFile repair;
+        QList<QStringList> told;
+        ASSERT_TRUE(startUpPass(repair, told));
+        ASSERT_LT(QFileInfo(path).size(), 101 * 1024) << "the case needs a small file";
+        EXPECT_EQ(rectest::frameMd5(path.toStdString(), "v").size(), frames.size()) << "the file plays";
+        EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
+        const QStringList rows = c.kind == KvLocalOpenRecordTable::ScheduleRecord
+                                     ? scheduleRows(path)
+                                     : dbtest::localColumn(QStringLiteral("SELECT ChannelId FROM TLocalManualRecordFileInfo "
+                                                                          "WHERE filePath = '%1'")
+                                                               .arg(path));
+        if (c.listedAndTold) {
+            EXPECT_EQ(rows.size(), 1);
+            EXPECT_EQ(told, QList<QStringList>{{path}});
+        } else {
+            EXPECT_TRUE(rows.isEmpty()) << rows.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(told.isEmpty());
+        }
     }
 }

@@ -72,22 +72,37 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
     return run;
 }
 
-bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error)
+namespace {
+bool runMount(const QStringList &args, QString *error)
 {
     if (!insideMountNamespace()) {
         if (error)
             *error = QStringLiteral("not inside a private mount namespace");
         return false;
     }
-    QDir().mkpath(folder);
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder});
+    p.start(QStringLiteral("mount"), args);
     const bool ok = p.waitForFinished(kvtest::deadlineMs(30000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && error)
         *error = QString::fromLocal8Bit(p.readAll());
     return ok;
+}
+} // namespace
+
+bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error)
+{
+    if (insideMountNamespace())
+        QDir().mkpath(folder);
+    return runMount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), folder},
+                    error);
+}
+
+bool setDiskReadOnly(const QString &folder, bool readOnly, QString *error)
+{
+    return runMount({QStringLiteral("-o"), readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), folder},
+                    error);
 }
 
 qint64 freeBytes(const QString &folder)

@@ -22,6 +22,9 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs = 120000);
 
 // Inside the namespace: mounts a tmpfs of `bytes` at `folder` (created).
 bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error = nullptr);
+// Inside the namespace: makes the disk mounted at `folder` read-only, or
+// writable again.
+bool setDiskReadOnly(const QString &folder, bool readOnly, QString *error = nullptr);
 // Free bytes of the file system of `folder` for an unprivileged writer; -1
 // when unknown.
 qint64 freeBytes(const QString &folder);
