@@ -513,43 +513,75 @@ TEST_F(Shell, the_about_dialog_ends_with_its_own_close)
     EXPECT_TRUE(stillOpenAfterEscape);
 }
 
-// The start-up notice of the recordings a killed run left and the next
-// start recovered: a box the operator closes, naming every file whole.
+// The start-up notice of the recordings a killed run left: those the next
+// start recovered, and those whose disk it could not reach or write yet. A
+// box the operator closes, naming every file whole (the waiting ones with
+// their folders, cut in the middle when long); eight files of a kind by
+// name, then how many more.
 TEST_F(Shell, the_recovered_recordings_notice_names_each_file_whole)
 {
-    QStringList paths;
+    QStringList recovered;
     for (int i = 1; i <= 10; ++i)
-        paths << QStringLiteral("/records/20240305/%1_Camera %1_2024030508%2.mp4").arg(i).arg(i, 4, 10, QLatin1Char('0'));
-    const QString text = kvcutrec::message(paths);
-    bool ran = false;
-    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        ran = true;
-        dialog->show();
-        QCoreApplication::processEvents();
-        savePicture(dialog, QStringLiteral("recovered_recordings_notice.png"));
-        auto *box = dialog->findChild<Widget_ConfirmBox *>();
-        EXPECT_NE(box, nullptr);
-        if (!box)
-            return -1;
-        QLabel *label = box->messageLabel();
-        EXPECT_EQ(label->text(), text);
-        // Every line shows whole inside the box.
-        const QFontMetrics fm(label->font());
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
-        EXPECT_TRUE(dialog->rect().contains(label->mapTo(dialog, label->rect().bottomRight())));
-        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        EXPECT_FALSE(box->cancelButton()->isHidden());
-        return 0;
-    });
-    kvshell::notice(text, kvcutrec::messageTitle(paths), nullptr);
-    kvwidgets::setDialogRunner(nullptr);
-    ASSERT_TRUE(ran);
-    // Eight files by name, then how many more.
-    EXPECT_TRUE(text.contains(QStringLiteral("8_Camera 8_20240305080008.mp4")));
-    EXPECT_FALSE(text.contains(QStringLiteral("9_Camera 9")));
-    EXPECT_TRUE(text.contains(QStringLiteral("(+2)")));
-    EXPECT_FALSE(kvcutrec::messageTitle(paths).isEmpty());
+        recovered << QStringLiteral("/records/20240305/%1_Camera %1_2024030508%2.mp4").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+    const QString deepFolder = QStringLiteral("/media/operator/Second record disk/Lumivest/records/Schedule/20240305");
+    QStringList waiting;
+    for (int i = 11; i <= 19; ++i)
+        waiting << QStringLiteral("%1/%2_Loading bay north_2024030508%3.mp4").arg(deepFolder).arg(i).arg(i, 4, 10, QLatin1Char('0'));
+    struct Case {
+        const char *picture;
+        QStringList recovered;
+        QStringList waiting;
+        int title;
+        QStringList shown;
+        QStringList notShown;
+    };
+    const Case cases[] = {
+        {"recovered_recordings_notice.png", recovered, {}, 3723,
+         {QStringLiteral("8_Camera 8_20240305080008.mp4"), QStringLiteral("(+2)")},
+         {QStringLiteral("9_Camera 9"), QStringLiteral("/records/")}},
+        {"waiting_recordings_notice.png", {}, waiting.mid(0, 2), 3725,
+         {QStringLiteral("12_Loading bay north_20240305080012.mp4"), QStringLiteral("/media/operator/")},
+         {QStringLiteral("Camera")}},
+        {"recovered_and_waiting_recordings_notice.png", recovered.mid(0, 1), waiting, 3723,
+         {QStringLiteral("1_Camera 1_20240305080001.mp4"), QStringLiteral("18_Loading bay north"), QStringLiteral("(+1)")},
+         {QStringLiteral("19_Loading bay north")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QString text = kvcutrec::message(c.recovered, c.waiting);
+        const QString title = kvcutrec::messageTitle(c.recovered);
+        bool ran = false;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            ran = true;
+            dialog->show();
+            QCoreApplication::processEvents();
+            savePicture(dialog, QLatin1String(c.picture));
+            auto *box = dialog->findChild<Widget_ConfirmBox *>();
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                return -1;
+            QLabel *label = box->messageLabel();
+            EXPECT_EQ(label->text(), text);
+            // Every line shows whole inside the box.
+            const QFontMetrics fm(label->font());
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+            EXPECT_TRUE(dialog->rect().contains(label->mapTo(dialog, label->rect().bottomRight())));
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_FALSE(box->cancelButton()->isHidden());
+            return 0;
+        });
+        kvshell::notice(text, title, nullptr);
+        kvwidgets::setDialogRunner(nullptr);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(title, LoadStringFromID(c.title));
+        EXPECT_EQ(text.contains(LoadStringFromID(3720).section(QLatin1Char('\n'), 0, 0)), !c.recovered.isEmpty());
+        EXPECT_EQ(text.contains(LoadStringFromID(3724).section(QLatin1Char('\n'), 0, 0)), !c.waiting.isEmpty());
+        for (const QString &s : c.shown)
+            EXPECT_TRUE(text.contains(s)) << s.toStdString();
+        for (const QString &s : c.notShown)
+            EXPECT_FALSE(text.contains(s)) << s.toStdString();
+    }
 }
 
 // ---- the message pop-up ----------------------------------------------------------------------
