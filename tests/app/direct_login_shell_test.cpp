@@ -477,12 +477,8 @@ TEST_F(DirectLoginShell, a_start_finishes_indexes_and_tells_the_recordings_the_l
 
     // Both play every frame the killed run wrote, and are listed with it.
     const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
-    for (const QString &p : {manual, schedule}) {
-        const std::vector<std::string> got = rectest::frameMd5(p.toStdString(), "v");
-        ASSERT_EQ(got.size(), frames.size()) << p.toStdString();
-        for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], pass[i % pass.size()]) << p.toStdString() << " frame " << i;
-    }
+    for (const QString &p : {manual, schedule})
+        EXPECT_EQ(rectest::videoRepeats(p.toStdString(), frames.size(), pass), "");
     const auto timeText = [](uint64_t us) {
         return QDateTime::fromSecsSinceEpoch(qint64((us + 500000) / 1000000), Qt::UTC)
             .toString(QStringLiteral("yyyyMMdd hh:mm:ss"));

@@ -82,6 +82,26 @@ namespace {
 
 QDateTime when(const char *text) { return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
+// The entry a window or the alarm linkage fills as its recording starts.
+KvLocalRecordFileInfo *running(quint64 channelId, const QString &path, int type)
+{
+    auto *e = new KvLocalRecordFileInfo;
+    e->channelId = channelId;
+    e->deviceId = 1;
+    e->path = path;
+    e->start = when("2024-03-05 08:00:00");
+    e->saveStartTime = e->start;
+    e->recordType = type;
+    return e;
+}
+
+// The last run listed `path` as its window's manual recording.
+void listManualRecording(quint64 channelId, const QString &path)
+{
+    KvLocalManualRecordFileInfoTable lastRun;
+    lastRun.AddLocalManualRecordToList(running(channelId, path, KvLocalManualRecordFileInfoTable::kManualRecord));
+}
+
 class CutRecordingsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -183,17 +203,6 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     }
     // What the run had made of them: the entries of the running recordings.
     {
-        // As the windows and the alarm linkage fill an entry when they start.
-        const auto running = [](quint64 channelId, const QString &path, int type) {
-            auto *e = new KvLocalRecordFileInfo;
-            e->channelId = channelId;
-            e->deviceId = 1;
-            e->path = path;
-            e->start = when("2024-03-05 08:00:00");
-            e->saveStartTime = e->start;
-            e->recordType = type;
-            return e;
-        };
         KvLocalManualRecordFileInfoTable manualTable;
         manualTable.AddLocalManualRecordToList(running(3, manual, KvLocalManualRecordFileInfoTable::kManualRecord));
         KvLocalManualRecordFileInfoTable otherWindow;
@@ -219,10 +228,7 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     // Every file plays every frame that reached the disk before the kill.
     const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
     for (const QString &p : qAsConst(all)) {
-        const std::vector<std::string> got = rectest::frameMd5(p.toStdString(), "v");
-        ASSERT_EQ(got.size(), frames.size()) << p.toStdString();
-        for (size_t i = 0; i < frames.size(); ++i)
-            ASSERT_EQ(got[i], pass[i % pass.size()]) << p.toStdString() << " frame " << i;
+        EXPECT_EQ(rectest::videoRepeats(p.toStdString(), frames.size(), pass), "");
         EXPECT_FALSE(QFile::exists(p + QStringLiteral(".journal"))) << p.toStdString();
     }
     // The closed file was not cut off: it gets its row, and is not told.
@@ -446,15 +452,7 @@ TEST_F(CutRecordingsTest, after_a_power_cut_the_next_start_keeps_and_lists_the_r
         ASSERT_GT(atLeast, 0u);
         {
             // The run had listed it as its window's manual recording.
-            auto *e = new KvLocalRecordFileInfo;
-            e->channelId = quint64(channel);
-            e->deviceId = 1;
-            e->path = path;
-            e->start = when("2024-03-05 08:00:00");
-            e->saveStartTime = e->start;
-            e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
-            KvLocalManualRecordFileInfoTable lastRun;
-            lastRun.AddLocalManualRecordToList(e);
+            listManualRecording(quint64(channel), path);
             ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 1);
         }
 
@@ -538,15 +536,7 @@ void expectRecoveredOnceReached(const OutOfReach &how, const QString &disk)
     for (const QString &p : {manual, schedule})
         ASSERT_TRUE(killedRecording(p, frames)) << p.toStdString();
     {
-        auto *e = new KvLocalRecordFileInfo;
-        e->channelId = 3;
-        e->deviceId = 1;
-        e->path = manual;
-        e->start = when("2024-03-05 08:00:00");
-        e->saveStartTime = e->start;
-        e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
-        KvLocalManualRecordFileInfoTable lastRun;
-        lastRun.AddLocalManualRecordToList(e);
+        listManualRecording(3, manual);
         KvLocalRecordFileInfosMng scheduleIndex;
         ASSERT_TRUE(scheduleIndex.addRecordFile(5, 1, 0, schedule));
         ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 2);
@@ -601,12 +591,8 @@ void expectRecoveredOnceReached(const OutOfReach &how, const QString &disk)
     EXPECT_EQ(waiting, QList<QStringList>{QStringList()});
     EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
     const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
-    for (const QString &p : {manual, schedule}) {
-        const std::vector<std::string> got = rectest::frameMd5(p.toStdString(), "v");
-        ASSERT_EQ(got.size(), frames.size()) << p.toStdString();
-        for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], pass[i % pass.size()]) << p.toStdString() << " frame " << i;
-    }
+    for (const QString &p : {manual, schedule})
+        EXPECT_EQ(rectest::videoRepeats(p.toStdString(), frames.size(), pass), "");
     const QString span = frameTimeText(rectest::kStart) + QLatin1Char(' ') + frameTimeText(frames.back().head().time_stamp);
     EXPECT_EQ(scheduleRows(schedule), QStringList{QStringLiteral("5 ") + span});
     EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelId || ' ' || StartTime || ' ' || EndTime FROM "
@@ -672,15 +658,7 @@ TEST_F(CutRecordingsTest, a_scheduled_file_cut_under_101_KiB_loses_its_row_and_i
             KvLocalRecordFileInfosMng scheduleIndex;
             ASSERT_TRUE(scheduleIndex.addRecordFile(quint64(channel), 1, 0, path));
         } else {
-            auto *e = new KvLocalRecordFileInfo;
-            e->channelId = quint64(channel);
-            e->deviceId = 1;
-            e->path = path;
-            e->start = when("2024-03-05 08:00:00");
-            e->saveStartTime = e->start;
-            e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
-            KvLocalManualRecordFileInfoTable lastRun;
-            lastRun.AddLocalManualRecordToList(e);
+            listManualRecording(quint64(channel), path);
         }
         repairRecFile repair;
         QList<QStringList> told;

@@ -295,6 +295,17 @@ std::vector<std::string> frameMd5(const std::string &path, const char *kind)
     return hashes;
 }
 
+std::string videoRepeats(const std::string &path, size_t count, const std::vector<std::string> &pass)
+{
+    const std::vector<std::string> got = frameMd5(path, "v");
+    if (got.size() != count)
+        return path + ": " + std::to_string(got.size()) + " frames, not " + std::to_string(count);
+    for (size_t i = 0; i < got.size(); ++i)
+        if (pass.empty() || got[i] != pass[i % pass.size()])
+            return path + ": frame " + std::to_string(i) + " differs";
+    return std::string();
+}
+
 std::string streamMd5(const std::string &path, const char *kind)
 {
     return run(std::string("ffmpeg -nostdin -hide_banner -loglevel error -i ") + quoted(path) + " -map 0:" + kind

@@ -53,6 +53,9 @@ std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes);
 void normaliseStartCodes(Frame &f);
 // Hashes of `ffmpeg -f framemd5` for the first stream of the given kind ("v" or "a").
 std::vector<std::string> frameMd5(const std::string &path, const char *kind);
+// Empty when the video of `path` decodes to `count` frames that repeat the
+// fixture frames `pass` (frameMd5 of it) in order; else what differs.
+std::string videoRepeats(const std::string &path, size_t count, const std::vector<std::string> &pass);
 // md5 of the whole decoded first stream of the kind.
 std::string streamMd5(const std::string &path, const char *kind);
 // Packet presentation times (seconds) of the first stream of the kind.
