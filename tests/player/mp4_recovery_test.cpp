@@ -261,6 +261,14 @@ TEST(RecordRepair, killed_avi_is_indexed_and_private_files_need_nothing)
     EXPECT_EQ(packetTimes(avi, "v").size(), frames.size());
     EXPECT_EQ(CBaseRecordFile::RepairUnfinished(avi.c_str()), CBaseRecordFile::kNothingToRepair);
 
+    // An AVI cut before its header was whole holds nothing a later try could
+    // finish; one that cannot be opened may still be.
+    const std::string young = tempPath("repair_young.avi");
+    spit(young, slurp(avi).substr(0, 20));
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(young.c_str()), CBaseRecordFile::kNothingKept);
+    std::remove(young.c_str());
+    EXPECT_EQ(CBaseRecordFile::RepairUnfinished(young.c_str()), CBaseRecordFile::kRepairFailed);
+
     const std::string rf = tempPath("repair_killed.rf");
     std::remove(rf.c_str());
     {
