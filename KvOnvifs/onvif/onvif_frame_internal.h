@@ -187,12 +187,6 @@ int callWithProfileToken(NVC_Dev_s *dev, const char *address, const char *profil
     });
 }
 
-// Puts the focus of a video source into MANUAL when its AutoFocusMode is
-// AUTO, since a camera refuses or ignores focus moves in auto mode: 0 when
-// the focus may move (manual already, switched, or settings the camera does
-// not give), else the status of the refused switch.
-int focusToManual(NVC_Dev_s *dev, const char *imagingUrl, char *videoSourceToken, const char *fn, int line);
-
 bool isTrue(const char *xsdBoolean);
 // Milliseconds as an xsd:duration text ("PT5S", "PT1.500S") on the context.
 char *durationText(soap *s, int ms);
