@@ -115,8 +115,6 @@ struct FrameData {
     // The challenges of the last reply (WWW-Authenticate).
     bool digestChallenge = false;
     bool basicChallenge = false;
-    // The Authorization header that invites a challenge (prepareAttempt).
-    char invite[kNvcCredentialBytes + 96] = {};
     // Header elements written at the end of every request's SOAP header (the
     // reference parameters of a subscription); null: none.
     const char *echo = nullptr;
@@ -540,7 +538,7 @@ void learnAuth(NVC_Dev_s *dev, uint8_t bits)
         __atomic_fetch_or(&dev->authLearned, bits, __ATOMIC_ACQ_REL);
 }
 
-void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security)
 {
     // A reply's header (a fault's addressing, say) is read into the same
     // place as the request's: it must never go out again.
@@ -550,14 +548,6 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite)
     auto *fd = static_cast<FrameData *>(s->user);
     if (fd)
         fd->to.clear(); // the request names its own address again (addressTo)
-    // Only the user name, which Digest sends in clear anyway; a name that
-    // cannot stand in a quoted header value is not sent.
-    if (invite && fd && dev->userName[0] && !strpbrk(dev->userName, "\"\\\r\n")) {
-        snprintf(fd->invite, sizeof(fd->invite), "Authorization: Digest username=\"%s\"", dev->userName);
-        s->http_extra_header = fd->invite;
-    } else {
-        s->http_extra_header = nullptr;
-    }
 }
 
 void echoInHeader(soap *s, const char *headers)

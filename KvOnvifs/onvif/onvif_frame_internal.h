@@ -51,10 +51,8 @@ void logFault(soap *s, const char *fn, int line);
 // credentials, else the runtime's error code; 0 on success.
 int finalStatus(soap *s, int err, const char *fn, int line);
 
-// What a camera was found to take (NVC_Dev_s::authLearned).
-constexpr uint8_t kAuthWsse = 1;   // WS-Security UsernameToken: sent from the first try on
-constexpr uint8_t kAuthInvite = 2; // challenges only a request that already names a user
-// A request that carried the session's credentials was accepted: a later
+// What the calls of a camera found (NVC_Dev_s::authLearned): a request that
+// carried the session's credentials was accepted, so a later
 // refusal of them may be the camera's clock having moved rather than a
 // wrong password.
 constexpr uint8_t kSessionLoggedIn = 4;
@@ -75,10 +73,8 @@ bool clockKnown(const NVC_Dev_s *dev);
 bool clockRefused(soap *s);
 
 // Readies s for one more try of the same request: drops the header the last
-// reply left, adds the UsernameToken when security is set, and with invite
-// an Authorization header without any secret that asks the camera for its
-// challenge.
-void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite);
+// reply left and adds the UsernameToken when security is set.
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security);
 
 // wsa:To of the next request on s is to (a subscription's address as the
 // camera handed it out) instead of the endpoint; every request carries the
@@ -95,40 +91,30 @@ void echoInHeader(soap *s, const char *headers);
 // carried no challenge the client may answer.
 bool armChallenge(NVC_Dev_s *dev, soap *s, http_da_info &info, bool &armed);
 
-// Runs send() on s with the authentication ladder: the plain request (or
-// what the camera was found to take); the answer to an HTTP challenge;
-// WS-Security; and, for a camera that faults NotAuthorized instead of
-// challenging, a request that invites the challenge and its answer.
-// send() issues one request and returns the runtime's code.
+// Runs send() on s with the authentication ladder: the plain request; the
+// answer to an HTTP challenge; WS-Security. send() issues one request and
+// returns the runtime's code.
 template <class Send>
 int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
 {
     const uint8_t known = learnedAuth(dev);
-    bool security = (known & kAuthWsse) != 0;
+    bool security = false;
     http_da_info info{};
     bool armed = false;
-    auto attempt = [&](bool invite) {
-        prepareAttempt(dev, s, security, invite);
+    auto attempt = [&] {
+        prepareAttempt(dev, s, security);
         return send();
     };
-    int err = attempt((known & kAuthInvite) != 0);
+    int err = attempt();
     if (err == 401 && armChallenge(dev, s, info, armed))
-        err = attempt(false);
+        err = attempt();
     if (err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
         // A camera may ask for both: the HTTP answer stays with the token,
         // answering the latest challenge when the camera sent a new one.
         security = true;
         if (err == 401)
             armChallenge(dev, s, info, armed);
-        err = attempt(false);
-    }
-    if (err != SOAP_OK && err != 401 && !armed && IsNeedWsse(s)) {
-        err = attempt(true);
-        if (err == 401 && armChallenge(dev, s, info, armed)) {
-            err = attempt(false);
-            if (err == SOAP_OK)
-                learnAuth(dev, kAuthInvite);
-        }
+        err = attempt();
     }
     if (err != SOAP_OK && security
         && (clockRefused(s) || ((known & kSessionLoggedIn) != 0 && (err == 401 || IsNeedWsse(s))))) {
@@ -137,12 +123,10 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
         // 401, naming no time; after a login that went through, that is
         // taken the same way.
         forgetClock(dev);
-        err = attempt(false);
+        err = attempt();
         if (err == 401 && armChallenge(dev, s, info, armed))
-            err = attempt(false);
+            err = attempt();
     }
-    if (err == SOAP_OK && security)
-        learnAuth(dev, kAuthWsse);
     // Only an accepted request that carried the credentials shows they are
     // right: many cameras answer their first questions without any.
     if (err == SOAP_OK && (security || armed))
