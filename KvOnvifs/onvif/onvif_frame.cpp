@@ -191,7 +191,9 @@ int noBasicInClear(soap *s, const char *key, const char *value)
 // An unknown element is skipped, unless it is a header the camera marked
 // mustUnderstand: a reply that carries one the client cannot honour must
 // not be taken, as SOAP 1.2 has it. WS-Addressing and WS-Security
-// headers are understood, under either of their table prefixes.
+// headers are understood, under either of their table prefixes. The
+// runtime refuses such a reply the same way without this hook; the hook
+// names the header in the log.
 int acceptUnknownElement(soap *s, const char *tag)
 {
     if (!s->mustUnderstand)
