@@ -100,7 +100,8 @@ public:
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;
     static constexpr int kMsgTalkClosed = 166;
-    static constexpr int kMsgTalkNotStarted = 3532;
+    // The text of a talk that ended serves one that could not start.
+    static constexpr int kMsgTalkNotStarted = kMsgTalkClosed;
     static constexpr int kMsgTalkBusy = 2774;
     static constexpr int kTalkSampleRate = 8000;
     static constexpr int kMsgKindPath = 2;
