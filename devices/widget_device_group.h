@@ -28,7 +28,6 @@ signals:
 
 public slots:
     void SearchOrg();
-    // Runs the import channels dialog; what it ends with changes nothing here.
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
