@@ -109,14 +109,6 @@ public:
     // The notice of diskFullReq: the folder itself (on Linux a path's first
     // character names no disk), a blank and the disk-full text.
     static QString diskFullText(const QString &folder);
-    // The notice of a recording whose file could not be written any more
-    // (the player's "file write failed"): its disk is full, or, with room
-    // left, the file could not be written; either way the recording stopped
-    // and keeps what it wrote.
-    static constexpr int kRecordDiskFullText = 3721;
-    static constexpr int kRecordNotWrittenText = 3722;
-    static constexpr qint64 kRecordDiskFullBelowBytes = qint64(8) << 20;
-    static QString writeFailedText(const QString &filePath);
 
     // The client's folders watched for their free-space limit; none: none watched.
     void setClientFolders(const KvClientFolders &folders);
