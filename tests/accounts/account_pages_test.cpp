@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTableWidget>
