@@ -710,6 +710,15 @@ TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
         auto *frame = page.findChild<kvScheduleFrame *>();
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->labelColour(), kvScheduleFrame::kLightLabelColour);
+        // The frame's own dark label colour, made for a light ground, could
+        // not be read on this one (below 3:1); the light one reads (4.5:1).
+        kvScheduleFrame plain;
+        QPalette lightGround = plain.palette();
+        lightGround.setColor(QPalette::Window, QColor(245, 247, 248));
+        plain.setPalette(lightGround);
+        const QRgb ground = frame->palette().color(QPalette::Window).rgb();
+        EXPECT_LT(kvtest::contrastRatio(plain.labelColour().rgb(), ground), 3.0);
+        EXPECT_GE(kvtest::contrastRatio(frame->labelColour().rgb(), ground), 4.5);
         page.tabs()->setCurrentIndex(0);
         QCoreApplication::processEvents();
         page.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_page_recording_client_style.png"));
