@@ -150,8 +150,8 @@ public:
     // The session of that new login was refused the same way: the device
     // shows the refused password and stays logged out.
     void showRefusedCredentials();
-    // A new login ended or the device is logged out for good: held requests
-    // go out (success) or queued ones fail once.
+    // A new login ended or the device is logged out for good: after a failure
+    // the queued requests are answered as refused once.
     // reason: the "client_error" of the failed answers.
     void endRelogin(bool loggedIn, const char *reason = kvhttp::kErrSessionEnded);
     // The login link or the HTTP client met a certificate other than the

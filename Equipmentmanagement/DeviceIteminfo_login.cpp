@@ -34,8 +34,6 @@ constexpr int kSwitchTimeSetCommand = 165;
 constexpr int kSwitchTimeoutSec = 20;
 constexpr qint64 kSwitchClockToleranceSec = 60;
 constexpr int kColRecoverPwd = 12;
-// How long requests wait for a new login before they fail.
-constexpr int kReloginHoldMs = 30000;
 
 bool isOwnBackEnd(int factoryType) { return factoryType == 0 || factoryType == 6 || factoryType == 7; }
 
@@ -409,10 +407,12 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
         }
         RefreshTableColumn(-1);
     }
-    // A new login keeps the queue for its session; any other logout drops it.
+    // The queue goes with the session. The logout of a new login answers the
+    // requests not yet sent as refused (their pages would otherwise wait for
+    // replies that never come); any other logout drops them.
     if (m_networkSerial) {
         if (m_quietRelogin)
-            m_networkSerial->hold(kv::scaledMs(kReloginHoldMs));
+            m_networkSerial->failQueued(kvhttp::kErrSessionEnded);
         else
             m_networkSerial->clearAllReq();
     }

@@ -553,8 +553,8 @@ bool DeviceIteminfo::reloginAfterEndedSession()
         return false;
     m_quietRelogin = true;
     qDebug() << "session ended by the device, logging in again:" << m_address;
-    // The row keeps its state; the channels follow the new session. Queued
-    // requests wait for it (the logout holds them).
+    // The row keeps its state; the channels follow the new session. Requests
+    // queued for the ended one are answered as refused by the logout.
     logout(false, false, false, false);
     login(false, true, QString());
     return true;
@@ -588,14 +588,9 @@ void DeviceIteminfo::showRefusedCredentials()
 void DeviceIteminfo::endRelogin(bool loggedIn, const char *reason)
 {
     m_quietRelogin = false;
-    if (!m_networkSerial)
-        return;
-    if (loggedIn)
-        m_networkSerial->release();
-    else if (m_networkSerial->held())
-        m_networkSerial->failHeld(reason);
-    else // the logout that follows would drop them unanswered, and the
-         // pages waiting for their replies would wait for ever
+    // The logout that follows would drop them unanswered, and the pages
+    // waiting for their replies would wait for ever.
+    if (!loggedIn && m_networkSerial)
         m_networkSerial->failQueued(reason);
 }
 

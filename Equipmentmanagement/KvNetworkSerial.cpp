@@ -3,7 +3,6 @@
 #include "DeviceIteminfo.h"
 #include "httpObj.h"
 
-#include <QDebug>
 #include <QJsonValue>
 #include <QMetaObject>
 
@@ -17,11 +16,6 @@ constexpr int kProtocolFromLogin = -1;
 KvNetworkSerial::KvNetworkSerial(QObject *parent)
     : QObject(parent), m_device(qobject_cast<DeviceIteminfo *>(parent))
 {
-    m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
-        qWarning() << "device did not come back, held requests failed:" << m_requests.size();
-        failHeld(kvhttp::kErrSessionEnded);
-    });
 }
 
 KvNetworkSerial::~KvNetworkSerial() { qDeleteAll(m_requests); }
@@ -43,7 +37,7 @@ void KvNetworkSerial::answerFailed(int command)
 
 void KvNetworkSerial::sendHead()
 {
-    if (m_requests.isEmpty() || m_held)
+    if (m_requests.isEmpty())
         return;
     const Request *head = m_requests.first();
     m_headSent = true;
@@ -119,38 +113,11 @@ void KvNetworkSerial::failQueued(const char *reason)
     }
 }
 
-void KvNetworkSerial::hold(int maxMs)
-{
-    m_held = true;
-    m_holdTimer.start(maxMs);
-}
-
-void KvNetworkSerial::release()
-{
-    if (!m_held)
-        return;
-    m_held = false;
-    m_holdTimer.stop();
-    if (!m_headSent && !DeviceIteminfo::s_bLogoutAllDev)
-        sendHead();
-}
-
-void KvNetworkSerial::failHeld(const char *reason)
-{
-    if (!m_held)
-        return;
-    m_held = false;
-    m_holdTimer.stop();
-    failQueued(reason);
-}
-
 void KvNetworkSerial::clearAllReq()
 {
     qDeleteAll(m_requests);
     m_requests.clear();
     m_headSent = false;
-    m_held = false;
-    m_holdTimer.stop();
     // The client drops its pending requests at logout too, so no late reply
     // is owed any more.
     m_abandoned.clear();

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class DeviceIteminfo;
 
@@ -40,17 +39,6 @@ public:
     // order, so the pages that wait for them move on. The one in flight
     // stays: the client answers it.
     void failQueued(const char *reason);
-    // A new login of the device runs: queued requests wait for it instead of
-    // meeting the ended session. The one in flight is answered by the client.
-    // Those still held after maxMs are answered as failed (the login never
-    // came back) and the hold ends.
-    void hold(int maxMs);
-    // The new login succeeded: the held requests go out, in order.
-    void release();
-    // The new login failed: the held requests are answered as refused once.
-    void failHeld(const char *reason);
-    bool held() const { return m_held; }
-
     int size() const { return m_requests.size(); }
     const QList<Request *> &requests() const { return m_requests; }
     // The head request has been handed to the HTTP client.
@@ -67,6 +55,4 @@ private:
     // Commands of removed requests that were in flight: their late replies
     // must not complete the request that took their place.
     QList<int> m_abandoned;
-    bool m_held = false;
-    QTimer m_holdTimer;
 };

@@ -37,7 +37,9 @@ int resume(Wrapper *w, const Param *param, const char *msg, Start start)
     Json::Value v;
     if (!kv::parse_stream_json(param->json, v))
         return err_bad_json;
-    // A client still running would keep using this context unseen: stop it first.
+    // A client still running would keep using this context unseen: stop it
+    // first. Callers resume only a paused handle, which holds no client, so
+    // none of them meets a difference.
     w->stop_client(msg);
     if (!w->make_client())
         return -1;

@@ -155,12 +155,14 @@ void KvDeviceStatusPage::setUpTable(QTableView *table, kvDevStatusModel *model, 
     table->setMouseTracking(true);
     table->setModel(model);
     table->setItemDelegate(new QStyledItemDelegate(this));
-    // Never narrower than a header text or a cell, so that no text is cut.
+    // The given widths. A port's counters run to many digits in every row:
+    // where a column is narrower than its entries they would be cut in
+    // every row and none could be read, so it widens to them; titles keep
+    // the given widths.
     auto fit = [table, header, model, widths]() {
         for (int column = 0; column < model->columnCount(); ++column) {
             const int wanted = column < widths.size() ? widths.at(column) : header->defaultSectionSize();
-            const int needed = qMax(header->sectionSizeHint(column), static_cast<QAbstractItemView *>(table)->sizeHintForColumn(column));
-            table->setColumnWidth(column, qMax(wanted, needed));
+            table->setColumnWidth(column, qMax(wanted, static_cast<QAbstractItemView *>(table)->sizeHintForColumn(column)));
         }
     };
     fit();

@@ -52,12 +52,15 @@ kvEventHandling::~kvEventHandling() = default;
 
 void kvEventHandling::fitColumns()
 {
-    // The check box column is 20 pixels, the number 20 and the texts 170, but
-    // never narrower than their header or cells, so that no text is cut.
+    // The check box column is 20 pixels, the number 20 and the texts 170.
+    // An event's time is as long in every row, and 170 pixels cut it in the
+    // client's font: a column narrower than its entries would show them cut
+    // in every row, none could be read, so it widens to them. Titles keep
+    // the given widths.
     m_pTableViewEvent->setColumnWidth(0, 20);
     for (int column = 1; column < m_pHeadView->count(); ++column) {
         const int wanted = column == 1 ? 20 : 170;
-        const int needed = qMax(m_pHeadView->sectionSizeHint(column), static_cast<QAbstractItemView *>(m_pTableViewEvent)->sizeHintForColumn(column));
+        const int needed = static_cast<QAbstractItemView *>(m_pTableViewEvent)->sizeHintForColumn(column);
         m_pTableViewEvent->setColumnWidth(column, qMax(wanted, needed));
     }
 }

@@ -281,9 +281,8 @@ void Widget_Account_Add::buildForm()
     m_pBtnDefault = button(kDefaultText);
     m_pBtnOk = button(kOkText);
     grid->addLayout(buttons, 3, 0);
-    // Never narrower than the form, whose right boxes need their whole texts.
-    setMinimumWidth(qMax(kDialogWidth, grid->minimumSize().width()));
-    resize(qMax(kDialogWidth, minimumWidth()), kDialogHeight);
+    setMinimumWidth(kDialogWidth);
+    resize(kDialogWidth, kDialogHeight);
 }
 
 bool Widget_Account_Add::editsAnotherUser() const

@@ -86,7 +86,8 @@ void KvEMailManager::postSettingsLoad()
     // The row is read on the worker into a copy; the record itself is only
     // touched on this object's thread.
     // Only a database the client has set up: asking for another one would
-    // make a handle that nobody sets up or frees.
+    // make a handle that nobody sets up or frees. No user meets the
+    // difference: the client sets the base database up before its services.
     if (!DataBaseWrap::exists(m_connectionName))
         return;
     QPointer<KvEMailManager> self(this);
@@ -207,11 +208,8 @@ void KvEMailManager::SendMail(const QString &subject, const QString &body, const
             m_client->AppendFile(fileName, data);
         m_lastSendMs = now;
         m_client->SendEmail(subject, body);
-    } else if (m_queue.size() < kMaxMergedMails) {
-        m_queue.append(new WaitingMail{subject, body, fileName, data});
     } else {
-        // An alarm storm would otherwise grow one mail without bound.
-        ++m_unlistedMails;
+        m_queue.append(new WaitingMail{subject, body, fileName, data});
     }
     if (!m_timer->isActive())
         m_timer->start();
@@ -235,13 +233,10 @@ void KvEMailManager::SendMailByTimer()
             ++attachments;
         }
     }
-    if (m_unlistedMails > 0)
-        body += QStringLiteral("(+%1)\r\n").arg(m_unlistedMails);
     m_lastSendMs = kv::clock().wallMs();
     m_client->SendEmail(subject, body);
     qDeleteAll(m_queue);
     m_queue.clear();
-    m_unlistedMails = 0;
 }
 
 void KvEMailManager::SendMailNow(const QString &subject, const QString &body, const QStringList &files)

@@ -32,9 +32,6 @@ public:
     bool UpdateMailSetting(const MailInfo &info);
     bool isEmailEnabled() const;
 
-    // Bodies one merged mail lists; further waiting mails are only counted.
-    static constexpr int kMaxMergedMails = 100;
-
     // Rate-limited alarm mail; an empty attachment name sends no attachment.
     void SendMail(const QString &subject, const QString &body, const QString &fileName, const QByteArray &data);
     // Immediate mail through a client of its own; unreadable files are left
@@ -47,7 +44,7 @@ public:
 
     // State seen by tests and diagnostics.
     KvSmtpClient *currentClient() const { return m_client; }
-    int waitingMailCount() const { return m_queue.size() + m_unlistedMails; }
+    int waitingMailCount() const { return m_queue.size(); }
     bool isTimerActive() const;
     int timerIntervalMs() const;
 
@@ -78,7 +75,6 @@ private:
     KvSmtpClient *m_client = nullptr;
     QTimer *m_timer = nullptr;
     QList<WaitingMail *> m_queue;
-    int m_unlistedMails = 0; // waiting beyond kMaxMergedMails: counted in the merged mail
     qint64 m_lastSendMs = 0;
 
     static bool s_bSupportEmail;

@@ -234,7 +234,9 @@ QString kvDoublecheckPross::helperProgramPath()
 int kvDoublecheckPross::restartDelayMs(int quickExits)
 {
     // The first exit restarts at once; a helper that keeps dying at start
-    // waits 1 s, 2 s, 4 s ... up to 30 s instead of spinning.
+    // waits 1 s, 2 s, 4 s ... up to 30 s: restarted at once every time, it
+    // would keep the GUI thread busy starting it and log every P2P device
+    // out and in again with each start.
     if (quickExits <= 1)
         return 0;
     const int shift = qMin(quickExits - 2, 15);
@@ -291,8 +293,8 @@ void kvDoublecheckPross::StartPross()
     m_press.setProgram(program);
     m_press.setArguments(argumentsList);
     m_press.setProcessChannelMode(QProcess::SeparateChannels);
-    // The helper's output is never read: let it go nowhere instead of filling
-    // a pipe the helper could block on.
+    // The helper's output is never read: in a pipe, this process would keep
+    // all of it in memory for as long as the helper runs. It goes nowhere.
     m_press.setStandardOutputFile(QProcess::nullDevice());
     m_press.setStandardErrorFile(QProcess::nullDevice());
     m_startedAtMs = kv::clock().monotonicMs();

@@ -79,28 +79,19 @@ void Widget_Device_Health::refreshDone()
         msg->setMsg(LoadStringFromID(kTextRefreshed), true, 0, false, kHealthMessageMs, true);
 }
 
-QList<int> Widget_Device_Health::columnWidths(int tableWidth, int columns, int numberWidth, int stateWidth)
+QList<int> Widget_Device_Health::columnWidths(int tableWidth, int columns)
 {
     QList<int> widths;
     // Below three columns there is nothing to share.
-    const int shared = columns > 2 ? (tableWidth - numberWidth - stateWidth) / (columns - 2) : 0;
+    const int shared = columns > 2 ? (tableWidth - kNumberWidth - kStateWidth) / (columns - 2) : 0;
     for (int c = 0; c < columns; ++c)
-        widths << (c == 0 ? numberWidth : c == 2 ? stateWidth : shared);
+        widths << (c == 0 ? kNumberWidth : c == 2 ? kStateWidth : shared);
     return widths;
 }
 
 void Widget_Device_Health::resizeEvent(QResizeEvent *)
 {
-    // The two fixed columns never cut their titles or texts; the others share the rest.
-    const auto fitted = [this](int column, int width) {
-        const auto *view = static_cast<const QAbstractItemView *>(m_tableView);
-        return qMax(width, qMax(m_tableView->horizontalHeader()->sectionSizeHint(column),
-                                view->sizeHintForColumn(column)));
-    };
-    // Shared out over the table's inside: the frame is no room for columns,
-    // and counting it scrolled the table sideways.
-    const QList<int> widths = columnWidths(m_tableView->maximumViewportSize().width(), m_model->columnCount(),
-                                           fitted(0, kNumberWidth), fitted(2, kStateWidth));
+    const QList<int> widths = columnWidths(m_tableView->width(), m_model->columnCount());
     for (int c = 0; c < widths.size(); ++c)
         m_tableView->setColumnWidth(c, widths.at(c));
 }

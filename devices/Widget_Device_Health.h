@@ -23,8 +23,7 @@ public:
     KvDeviceHealthModel *model() const { return m_model; }
     bool refreshPending() const { return m_refreshTimer.isActive(); }
     // Widths of the columns for a table of the given width and column count.
-    static QList<int> columnWidths(int tableWidth, int columns, int numberWidth = kNumberWidth,
-                                   int stateWidth = kStateWidth);
+    static QList<int> columnWidths(int tableWidth, int columns);
     // The end of a refresh: the rows rebuilt from what the devices now hold.
     void refreshDone();
 

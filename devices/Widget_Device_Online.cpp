@@ -16,7 +16,6 @@
 #include "KvOnlineDevicesModel.h"
 #include "KvOnlineFoundList.h"
 #include "KvOnlineOnvifCheck.h"
-#include "KvTableFit.h"
 #include "KvTableView.h"
 #include "KvXPComboBox.h"
 #include "Widget_CipherStrength.h"
@@ -242,7 +241,8 @@ void Widget_Device_Online::InitWindos()
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTable->setMouseTracking(true);
     m_pTable->verticalHeader()->hide();
-    fitColumns();
+    for (int c = 0; c < KvOnlineDevicesModel::kColumnCount - 1; ++c)
+        m_pTable->setColumnWidth(c, kColumnWidths[c]);
 
     const KvAppSettings *settings = KvAppSettings::instance();
     const bool tolva = settings && settings->isTolva;
@@ -348,24 +348,24 @@ QPoint Widget_Device_Online::getCenterPos() const
     return m_pTable->mapToGlobal(QPoint(0, 0)) + QPoint(m_pTable->width() / 2, m_pTable->height() / 2);
 }
 
-// The set widths, widened where a title or a text of the rows needs more.
-void Widget_Device_Online::fitColumns()
+// Addresses and other entries are the same length in every row: where the
+// set width is narrower than they are (a MAC or IP address at 140 and 100
+// pixels in the client's font), every row would show them cut and none could
+// be read, so those columns widen to their entries. Titles keep the set widths.
+void Widget_Device_Online::widenForEntries()
 {
-    for (int c = 0; c < KvOnlineDevicesModel::kColumnCount - 1; ++c) {
-        // The title with the sort mark where it is drawn, and the entries.
-        const int title = qMax(m_pHeader->sectionSizeHint(c), kvtablefit::titleNeeds(m_pHeader, c));
-        const int needed = qMax(title, static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c));
-        m_pTable->setColumnWidth(c, qMax(kColumnWidths[c], needed));
+    for (int c = 0; c <= KvOnlineDevicesModel::kActivationColumn; ++c) {
+        const int needed = static_cast<QAbstractItemView *>(m_pTable)->sizeHintForColumn(c);
+        if (!m_pTable->isColumnHidden(c) && m_pTable->columnWidth(c) < needed)
+            m_pTable->setColumnWidth(c, needed);
     }
-    // A view narrower than those widths (a 1280 x 800 screen) narrows them.
-    kvtablefit::keepColumnsInView(m_pTable);
 }
 
 void Widget_Device_Online::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
-        QMetaObject::invokeMethod(this, &Widget_Device_Online::fitColumns, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &Widget_Device_Online::widenForEntries, Qt::QueuedConnection);
 }
 
 void Widget_Device_Online::refresh(bool bdelay)
@@ -501,7 +501,7 @@ void Widget_Device_Online::searchComplete()
     m_nDotCount = 0;
     m_pSearchingLabel->setText(LoadStringFromID(kSearchDoneText));
     m_pTotalNumLab->setText(QString::number(m_found->size()));
-    fitColumns();
+    widenForEntries();
     emit searchCompleted();
     // The wizard's search is this one only; in the TOLVA edition its end
     // offers the first found device for adding.
@@ -577,8 +577,6 @@ void Widget_Device_Online::sortByColumnRes(int column)
     if (sortableColumn(column)) {
         m_pModel->setSortAllowed(true);
         m_pTable->sortByColumn(column, m_pHeader->sortIndicatorOrder());
-        // The sort mark moved: its column's title may need the room.
-        fitColumns();
         return;
     }
     m_pModel->setSortAllowed(false);

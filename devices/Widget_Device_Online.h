@@ -153,7 +153,7 @@ signals:
 
 protected:
     void customEvent(QEvent *event) override;
-    // A new style or font may need other widths.
+    // A new style or font may need wider entry columns.
     void changeEvent(QEvent *event) override;
 
 private:
@@ -162,7 +162,7 @@ private:
     void SetTabviewSort();
     void CreatConnection();
     void ensureMulticast();
-    void fitColumns();
+    void widenForEntries();
     void onMulticastDevice(const DevinceInfo &device);
     void searchFinish();
     void searchComplete();

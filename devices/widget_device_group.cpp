@@ -1,8 +1,6 @@
 #include "widget_device_group.h"
 
 #include "CXmlLanguage.h"
-#include "Dialog_Base.h"
-#include "KvDialogRunner.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvBaseLineEdit.h"
@@ -12,19 +10,15 @@
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 #include "KvTableFit.h"
-#include "widget_channel_add.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QSpacerItem>
 
 namespace {
 constexpr int kSearchPlaceholder = 475;
-constexpr int kImportChannelsText = 586;
 constexpr int kSearchHeight = 35;
 constexpr int kSideWidth = 200;
 // The channel table: number, group, device and channel name columns have
@@ -59,15 +53,7 @@ widget_device_group::widget_device_group(QWidget *parent) : QWidget(parent)
     m_chTableView->setObjectName(QStringLiteral("m_chTableView"));
     grid->addWidget(m_SearchOrg, 0, 0);
     grid->addWidget(m_pTreeView, 1, 0);
-    // The button stands at the right end of the search field's row, above
-    // the channels it copies into a custom group.
-    m_pBtnImportChannels = new QPushButton(LoadStringFromID(kImportChannelsText), this);
-    m_pBtnImportChannels->setObjectName(QStringLiteral("tablebtn"));
-    m_pBtnImportChannels->setMinimumHeight(kSearchHeight);
-    auto *top = new QHBoxLayout;
-    top->addItem(new QSpacerItem(578, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addWidget(m_pBtnImportChannels);
-    grid->addLayout(top, 0, 1);
+    grid->addItem(new QSpacerItem(578, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
     grid->addWidget(m_chTableView, 1, 1);
     createWidget();
     initWindows();
@@ -139,14 +125,6 @@ void widget_device_group::createConnection()
         connect(m_pTreeView, &kvDevTreeView::dragInModReq, tree, &kvTreeModel::dragInModRes);
     connect(m_pTreeView, &kvDevTreeView::showAllchannel, m_chTableView, &CheckBoxTableView::ShowCurrentChannel);
     connect(this, &widget_device_group::updatachnTable, m_pTreeView, &kvDevTreeView::clickTreeitem);
-    connect(m_pBtnImportChannels, &QPushButton::clicked, this, &widget_device_group::openImportChannels);
-}
-
-void widget_device_group::openImportChannels()
-{
-    auto *content = new widget_channel_add;
-    Dialog_Base dialog(content, LoadStringFromID(kImportChannelsText), this, true, 0);
-    kvwidgets::runDialog(&dialog);
 }
 
 void widget_device_group::SearchOrg()

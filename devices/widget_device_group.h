@@ -7,7 +7,6 @@
 
 class CheckBoxTableView;
 class QAction;
-class QPushButton;
 class kvBaseLineEdit;
 class kvDevTreeView;
 class kvTreeModelProxy;
@@ -21,7 +20,6 @@ public:
     kvBaseLineEdit *m_SearchOrg = nullptr;
     kvDevTreeView *m_pTreeView = nullptr;
     CheckBoxTableView *m_chTableView = nullptr;
-    QPushButton *m_pBtnImportChannels = nullptr;
     kvTreeModelProxy *proxy() const { return m_pProxy; }
 
 signals:
@@ -30,8 +28,6 @@ signals:
 
 public slots:
     void SearchOrg();
-    // Runs the import channels dialog; what it ends with changes nothing here.
-    void openImportChannels();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,7 +1,5 @@
 #include "widget_device_table.h"
 
-#include "KvTableFit.h"
-
 #include "CXmlLanguage.h"
 #include "KvDevicesTree.h"
 #include "Dialog_Base.h"
@@ -58,7 +56,6 @@ constexpr int kWidthNumber = 30;
 constexpr int kWidthName = 100;
 constexpr int kWidthVersion = 150;
 constexpr int kFixedWidths = 150;
-constexpr int kTitlePadding = 16;
 constexpr int kDeleteTitle = 590;
 constexpr int kAskPlaying = 594;
 constexpr int kAskFacePage = 595;
@@ -283,16 +280,6 @@ void widget_device_table::Initwindows()
         m_pProxy->setSourceModel(m_pModel);
         tableView->setModel(m_pProxy);
         m_pModel->InitModel();
-        // Names that arrive or change may use the room the table has.
-        connect(m_pProxy, &QAbstractItemModel::rowsInserted, this, &widget_device_table::fitColumns,
-                Qt::QueuedConnection);
-        connect(m_pProxy, &QAbstractItemModel::modelReset, this, &widget_device_table::fitColumns,
-                Qt::QueuedConnection);
-        connect(m_pProxy, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex &from, const QModelIndex &to) {
-                    if (from.column() <= kColName && kColName <= to.column())
-                        QMetaObject::invokeMethod(this, &widget_device_table::fitColumns, Qt::QueuedConnection);
-                });
     }
     // Sorting is asked for by the header; the table must not sort by itself
     // before the page has accepted the column.
@@ -671,18 +658,8 @@ void widget_device_table::fitColumns()
             width = kWidthName;
         else if (column == kColVersion)
             width = kWidthVersion;
-        // A fixed width never cuts its title: it grows to what the title needs.
-        if (column == kColNumber || column == kColName || column == kColVersion) {
-            const QString title = m_pHeaderView->model() ? m_pHeaderView->model()->headerData(column, Qt::Horizontal).toString()
-                                                         : QString();
-            width = qMax(width, m_pHeaderView->fontMetrics().horizontalAdvance(title) + kTitlePadding);
-        }
         m_pHeaderView->resizeSection(column, width);
     }
-    // No title is cut where the shared width is narrow, and device names are
-    // not cut while the stretched operation column has room to spare.
-    kvtablefit::fitTitles(m_pHeaderView);
-    kvtablefit::widenIntoRoom(tableView, {kColName});
 }
 
 void widget_device_table::leaveEvent(QEvent *event)

@@ -205,7 +205,7 @@ private slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // The widths of the columns for the table's width and the names it shows.
+    // The widths of the columns for the table's width.
     void fitColumns();
     void leaveEvent(QEvent *event) override;
     void customEvent(QEvent *event) override;

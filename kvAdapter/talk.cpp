@@ -173,6 +173,9 @@ void talk::KvNetDualtalkDataCallbackFun(const char *frame, uint32_t length, void
     auto *self = static_cast<talk *>(user);
     if (!self)
         return;
+    // Under the session mutex, so that a frame waits while start sets the
+    // play instance up; the frames reach it all the same, and the client
+    // passes no received-frame callback, so no caller sees a difference.
     self->deliver([&] {
         if (!self->play_)
             return;

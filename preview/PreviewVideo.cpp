@@ -25,7 +25,7 @@
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kvDevWrap.h"
-#include "kvLocalDiskMng.h"
+#include "KvRecordWriteFailure.h"
 #include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 
@@ -1109,7 +1109,7 @@ void PreviewVideo::recordWriteFailed()
         return;
     m_writeFailedFile = m_recordFile;
     // Said before the end: the end frees what the file could not use.
-    const QString text = kvLocalDiskMng::writeFailedText(m_recordFile);
+    const QString text = KvRecordWriteFailure::text(m_recordFile);
     if (m_bRecording && m_session && m_conn && m_channel)
         endRecording(QDateTime::currentDateTime(), true);
     qInfo() << "record file not written:" << m_recordFile;

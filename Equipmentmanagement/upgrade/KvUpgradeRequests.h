@@ -35,8 +35,10 @@ bool makeProof(bool passwordEnc, const QJsonArray &keyList, const QString &passw
 // "data" of the token request.
 QJsonObject tokenData(const QString &fileName, qint64 fileSize, const QJsonArray &head, const Proof &proof);
 // "data" of the target's token request for the file: 0 with *data filled, or
-// the result code that ends the attempt (file error, no usable salt).
+// the result code that ends the attempt (file error, no usable salt). Over
+// TLS (overTls) a device that wants the salt form but gives no key gets the
+// password as the plain proof, inside the encrypted connection.
 int tokenRequest(const _UPGRADE_DEV_INFO &info, const QString &fileName, const uchar *bytes, qint64 size,
-                 const QJsonArray &keyList, QJsonObject *data);
+                 const QJsonArray &keyList, bool overTls, QJsonObject *data);
 
 } // namespace kvupgrade

@@ -26,7 +26,6 @@ constexpr int kConfigTextOk = 715;
 constexpr int kConfigTextNoPath = 1090;
 constexpr int kColCheckWidth = 20;
 constexpr int kColNameWidth = 100;
-constexpr int kConfigTitlePad = 12;
 const char kSuffix[] = ".bin";
 
 widget_device_configfile::PathChooser &pathChooser()
@@ -102,6 +101,8 @@ void widget_device_configfile::Init()
     tableView->setModel(m_model);
     tableView->setFocusPolicy(Qt::NoFocus);
     tableView->horizontalHeader()->setFixedHeight(kHeaderHeight);
+    // The style's minimum would widen the check box column.
+    tableView->horizontalHeader()->setMinimumSectionSize(kColCheckWidth);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView->verticalHeader()->hide();
@@ -154,17 +155,7 @@ void widget_device_configfile::onOKClicked()
 void widget_device_configfile::showEvent(QShowEvent *event)
 {
     Widget_DialogBase::showEvent(event);
-    // The first two columns are never narrower than their titles.
-    const QFontMetrics metrics(tableView->horizontalHeader()->font());
-    const auto width = [&](int column, int fixed) {
-        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-        return qMax(fixed, metrics.horizontalAdvance(title) + kConfigTitlePad);
-    };
-    const int first = width(0, kColCheckWidth);
-    const int second = width(1, kColNameWidth);
-    tableView->setColumnWidth(0, first);
-    tableView->setColumnWidth(1, second);
-    // The view's frame is not room for columns: measured on the outer width
-    // the last column overran the view and scrolled an empty table sideways.
-    tableView->setColumnWidth(2, tableView->maximumViewportSize().width() - first - second);
+    tableView->setColumnWidth(0, kColCheckWidth);
+    tableView->setColumnWidth(1, kColNameWidth);
+    tableView->setColumnWidth(2, tableView->width() - kColCheckWidth - kColNameWidth);
 }

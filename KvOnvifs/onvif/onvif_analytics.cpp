@@ -470,7 +470,9 @@ int readRelay(soap *s, const char *url, char (&token)[64], KvNet_RelayOutputs_s 
 }
 
 // The relay token, read from the camera when none is known yet; -1 (nothing
-// sent) when the camera names none, else the read's result.
+// sent) when the camera names none, else the read's result. An empty token
+// is no relay any camera knows; and nothing in the client sets the relays
+// yet, so no user meets the difference.
 int knownRelayToken(NVC_Dev_s *dev, const char *url, const char *fn, int line)
 {
     if (dev->relayToken[0])

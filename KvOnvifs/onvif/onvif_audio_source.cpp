@@ -425,7 +425,10 @@ int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
             }
             // Rotate and SceneOrientation come from the record also where
             // the camera's element has none of them yet; the Extension
-            // follows the vendor elements, as the schema orders them.
+            // follows the vendor elements, as the schema orders them. The
+            // camera's own configuration is the base, so that what the
+            // record does not hold stays; nothing in the client calls this
+            // setter yet, so no user meets the difference.
             soap_dom_element *ext = child(c, "Extension");
             if (!ext)
                 ext = appendChild(c, "Extension", kTt);

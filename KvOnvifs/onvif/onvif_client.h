@@ -180,11 +180,10 @@ struct NVC_Dev_s {
     // Life in seconds the device granted the current subscription (its
     // TerminationTime less its CurrentTime); 0 when the reply did not say.
     int32_t subscriptionSeconds;
-    // How the camera takes credentials, learnt from the calls it accepted
-    // (bits nvc::kAuthWsse, nvc::kAuthInvite of onvif_frame_internal.h), so
-    // that later calls send them from their first try; read and written
-    // atomically, since calls run on several threads; nvc::kSessionLoggedIn
-    // once a request that carried the credentials was accepted.
+    // nvc::kSessionLoggedIn (onvif_frame_internal.h) once a request that
+    // carried the credentials was accepted, nvc::kAuthDigest once a Digest
+    // answer was (digestCache holds its challenge); read and written
+    // atomically, since calls run on several threads.
     uint8_t authLearned;
     // The camera's clock less the local clock in seconds, from the Date of
     // its latest reply (valid when clockOffsetKnown is 1): the Created time of

@@ -433,18 +433,10 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
     _tds__GetSystemDateAndTime req{};
     _tds__GetSystemDateAndTimeResponse resp{};
     auto send = [&] { return soap_call___tds__GetSystemDateAndTime(s, url, nullptr, &req, &resp); };
-    // A camera that took the token gets it here too, from the first try;
-    // but not while its clock is not known: a token dated by a clock found
-    // wrong would only be refused (the question needs no credentials).
-    const bool learnt = (nvc::learnedAuth(dev) & nvc::kAuthWsse) != 0 && nvc::clockKnown(dev);
-    if (learnt)
-        soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, true);
     int err = send();
-    if (!learnt && (err == 401 || (err != SOAP_OK && IsNeedWsse(s)))) {
+    if (err == 401 || (err != SOAP_OK && IsNeedWsse(s))) {
         soap_wsse_add_UsernameTokenDigest(s, nullptr, dev->userName, dev->password, dev, true);
         err = send();
-        if (err == SOAP_OK)
-            nvc::learnAuth(dev, nvc::kAuthWsse);
     }
     const int r = nvc::finalStatus(s, err, kFn, __LINE__);
     if (r != 0)

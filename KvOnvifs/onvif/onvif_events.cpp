@@ -13,7 +13,8 @@
 namespace {
 
 // A PullMessages shorter than this would give up before the device's first
-// byte could arrive: shorter time-outs are raised to it.
+// byte could arrive: shorter time-outs are raised to it. The client asks
+// for 5 s, so no caller meets the difference.
 constexpr int kMinPullTimeoutMs = 1000;
 // The device answers a PullMessages once its Timeout has passed without
 // messages: the reply is awaited that long and this much more, so that an

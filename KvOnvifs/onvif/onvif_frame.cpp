@@ -125,8 +125,6 @@ struct FrameData {
     bool answerKnown = false;
     std::string answeredNonce;
     std::string authorization;
-    // The Authorization header that invites a challenge (prepareAttempt).
-    char invite[kNvcCredentialBytes + 96] = {};
     // Header elements written at the end of every request's SOAP header (the
     // reference parameters of a subscription); null: none.
     const char *echo = nullptr;
@@ -212,7 +210,9 @@ int noBasicInClear(soap *s, const char *key, const char *value)
 // An unknown element is skipped, unless it is a header the camera marked
 // mustUnderstand: a reply that carries one the client cannot honour must
 // not be taken, as SOAP 1.2 has it. WS-Addressing and WS-Security
-// headers are understood, under either of their table prefixes.
+// headers are understood, under either of their table prefixes. The
+// runtime refuses such a reply the same way without this hook; the hook
+// names the header in the log.
 int acceptUnknownElement(soap *s, const char *tag)
 {
     if (!s->mustUnderstand)
@@ -605,7 +605,7 @@ void learnAuth(NVC_Dev_s *dev, uint8_t bits)
         __atomic_fetch_or(&dev->authLearned, bits, __ATOMIC_ACQ_REL);
 }
 
-void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite, bool known)
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool known)
 {
     // A reply's header (a fault's addressing, say) is read into the same
     // place as the request's: it must never go out again.
@@ -617,14 +617,9 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite, bool kn
         fd->to.clear(); // the request names its own address again (addressTo)
         fd->answerKnown = known;
     }
-    // Only the user name, which Digest sends in clear anyway; a name that
-    // cannot stand in a quoted header value is not sent.
-    if (invite && fd && dev->userName[0] && !strpbrk(dev->userName, "\"\\\r\n")) {
-        snprintf(fd->invite, sizeof(fd->invite), "Authorization: Digest username=\"%s\"", dev->userName);
-        s->http_extra_header = fd->invite;
-    } else {
-        s->http_extra_header = nullptr;
-    }
+    // The kept challenge's answer is made as the request goes out; nothing
+    // of an earlier try stays.
+    s->http_extra_header = nullptr;
 }
 
 bool answersKnownChallenge(const NVC_Dev_s *dev)
@@ -636,13 +631,22 @@ bool answersKnownChallenge(const NVC_Dev_s *dev)
     return cache->valid && digest_client::choose_qop(cache->qop) != "auth-int";
 }
 
+bool keptWithToken(const NVC_Dev_s *dev)
+{
+    NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
+    if (!cache)
+        return false;
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    return cache->valid && cache->withToken;
+}
+
 bool challengeRenewed(soap *s)
 {
     const auto *fd = static_cast<const FrameData *>(s->user);
     return fd && fd->digestChallenge && (fd->challengeStale || fd->challengeNonce != fd->answeredNonce);
 }
 
-void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info)
+void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info, bool withToken)
 {
     NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
     const auto *da = static_cast<const http_da_data *>(soap_lookup_plugin(s, http_da_id));
@@ -655,6 +659,7 @@ void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info)
     cache->qop = info.qop ? info.qop : "";
     cache->algorithm = info.alg ? info.alg : "";
     cache->nc = uint32_t(da->nc);
+    cache->withToken = withToken;
     cache->valid = true;
 }
 

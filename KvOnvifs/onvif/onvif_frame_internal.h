@@ -1,9 +1,9 @@
 #pragma once
 // What the ONVIF call functions share inside the layer: the generated SOAP
 // declarations, a context that is destroyed on every path, and the
-// authentication ladder (plain request; HTTP Digest after a 401; WS-Security
-// UsernameToken when still refused or when the fault asks for it; an invited
-// challenge for a camera that faults instead of challenging).
+// authentication ladder (plain request, or the answer to the camera's kept
+// Digest challenge; HTTP Digest after a 401; WS-Security UsernameToken when
+// still refused or when the fault asks for it).
 #include "onvif_client.h"
 #include "onvif_text.h"
 
@@ -36,6 +36,9 @@ struct NVC_Digest_Cache {
     std::string qop; // as offered
     std::string algorithm;
     uint32_t nc = 1; // of the next answer
+    // The answer was taken beside a UsernameToken: a refusal of it alone may
+    // be for the missing token, not the password.
+    bool withToken = false;
 };
 
 namespace nvc {
@@ -68,12 +71,9 @@ void logFault(soap *s, const char *fn, int line);
 // credentials, else the runtime's error code; 0 on success.
 int finalStatus(soap *s, int err, const char *fn, int line);
 
-// What a camera was found to take (NVC_Dev_s::authLearned).
-constexpr uint8_t kAuthWsse = 1;   // WS-Security UsernameToken: sent from the first try on
-constexpr uint8_t kAuthInvite = 2; // challenges only a request that already names a user
-// A request that carried the session's credentials was accepted: a later
-// refusal of them may be the camera's clock having moved rather than a
-// wrong password.
+// What the calls of a camera found (NVC_Dev_s::authLearned): a request that
+// carried the session's credentials was accepted, so a later refusal of them
+// may be the camera's clock having moved rather than a wrong password.
 constexpr uint8_t kSessionLoggedIn = 4;
 // An HTTP Digest answer was accepted: later requests answer the challenge
 // kept in NVC_Dev_s::digestCache at once.
@@ -99,23 +99,24 @@ bool clockRefused(soap *s);
 int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utcSeconds);
 
 // Readies s for one more try of the same request: drops the header the last
-// reply left, adds the UsernameToken when security is set, and with invite
-// an Authorization header without any secret that asks the camera for its
-// challenge. With known, the request answers the device's kept Digest
-// challenge (answersKnownChallenge) as it goes out.
-void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool invite, bool known = false);
+// reply left, adds the UsernameToken when security is set, and with known has
+// the request answer the device's kept Digest challenge (answersKnownChallenge)
+// as it goes out.
+void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool known = false);
 
 // True when the device keeps a Digest challenge a request can answer before
 // it is sent: not one that offers auth-int alone, whose answer hashes the
 // body the runtime writes after the header.
 bool answersKnownChallenge(const NVC_Dev_s *dev);
+// True when the kept challenge's answer was taken beside a UsernameToken.
+bool keptWithToken(const NVC_Dev_s *dev);
 // After a 401 to the answer of the kept challenge: true when the camera
 // calls that nonce stale or challenges with another one (it ran out), false
-// when it refused the answer to its current challenge (the credentials).
+// when it refused the answer to its current challenge.
 bool challengeRenewed(soap *s);
 // Keeps the challenge whose answer the camera just accepted (armed on s
-// from info).
-void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info);
+// from info), withToken when a UsernameToken went with it.
+void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info, bool withToken);
 
 // wsa:To of the next request on s is to (a subscription's address as the
 // camera handed it out) instead of the endpoint; every request carries the
@@ -132,57 +133,56 @@ void echoInHeader(soap *s, const char *headers);
 // carried no challenge the client may answer.
 bool armChallenge(NVC_Dev_s *dev, soap *s, http_da_info &info, bool &armed);
 
-// Runs send() on s with the authentication ladder: the plain request (or
-// what the camera was found to take); the answer to an HTTP challenge;
-// WS-Security; and, for a camera that faults NotAuthorized instead of
-// challenging, a request that invites the challenge and its answer.
-// send() issues one request and returns the runtime's code.
+// Runs send() on s with the authentication ladder: the plain request (or the
+// answer to the kept challenge); the answer to an HTTP challenge;
+// WS-Security. send() issues one request and returns the runtime's code.
 template <class Send>
 int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
 {
     const uint8_t known = learnedAuth(dev);
-    bool security = (known & kAuthWsse) != 0;
+    bool security = false;
     http_da_info info{};
     bool armed = false;
-    auto attempt = [&](bool invite, bool withKnown = false) {
-        prepareAttempt(dev, s, security, invite, withKnown);
-        return send();
-    };
     // A camera that took a Digest answer in this session gets the answer to
     // its challenge with the request, not after a refusal: every call (the
     // push renewals every few seconds) would otherwise cost a refused
     // request, and cameras lock an account after a few.
     const bool answerKnown = (known & kAuthDigest) != 0 && answersKnownChallenge(dev);
-    int err = attempt(!answerKnown && (known & kAuthInvite) != 0, answerKnown);
+    bool kept = answerKnown; // the next try answers the kept challenge
+    auto attempt = [&] {
+        prepareAttempt(dev, s, security, kept);
+        return send();
+    };
+    // The answer to the last reply's challenge replaces the kept one.
+    auto arm = [&] {
+        if (!armChallenge(dev, s, info, armed))
+            return false;
+        kept = false;
+        return true;
+    };
+    int err = attempt();
     // A 401 to the answer of the camera's current challenge refuses the
     // credentials (RFC 7616 3.3); one whose nonce ran out is answered anew.
     bool digestRefused = false;
     if (answerKnown && err == 401) {
-        if (challengeRenewed(s) && armChallenge(dev, s, info, armed))
-            err = attempt(false);
+        if (challengeRenewed(s) && arm())
+            err = attempt();
         digestRefused = err == 401;
-    } else if (err == 401 && armChallenge(dev, s, info, armed)) {
-        err = attempt(false);
+    } else if (err == 401 && arm()) {
+        err = attempt();
         digestRefused = err == 401 && (known & kAuthDigest) != 0;
     }
-    // A session that took Digest alone learns nothing more from the token
-    // once its Digest answer is refused: the password changed.
-    const bool refusedForGood = digestRefused && !security;
+    // A camera that took the Digest answer alone learns nothing more from the
+    // token once that answer is refused: the password changed. One that took
+    // it beside the token may have refused it for the token alone.
+    const bool refusedForGood = digestRefused && !keptWithToken(dev);
     if (!refusedForGood && err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
         // A camera may ask for both: the HTTP answer stays with the token,
         // answering the latest challenge when the camera sent a new one.
         security = true;
-        if (err == 401)
-            armChallenge(dev, s, info, armed);
-        err = attempt(false);
-    }
-    if (!refusedForGood && err != SOAP_OK && err != 401 && !armed && IsNeedWsse(s)) {
-        err = attempt(true);
-        if (err == 401 && armChallenge(dev, s, info, armed)) {
-            err = attempt(false);
-            if (err == SOAP_OK)
-                learnAuth(dev, kAuthInvite);
-        }
+        if (err == 401 && !kept)
+            arm();
+        err = attempt();
     }
     if (!refusedForGood && err != SOAP_OK && security
         && (clockRefused(s) || ((known & kSessionLoggedIn) != 0 && (err == 401 || IsNeedWsse(s))))) {
@@ -191,14 +191,12 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
         // 401, naming no time; after a login that went through, that is
         // taken the same way.
         forgetClock(dev);
-        err = attempt(false);
-        if (err == 401 && armChallenge(dev, s, info, armed))
-            err = attempt(false);
+        err = attempt();
+        if (err == 401 && arm())
+            err = attempt();
     }
-    if (err == SOAP_OK && security)
-        learnAuth(dev, kAuthWsse);
     if (err == SOAP_OK && armed) {
-        keepChallenge(dev, s, info);
+        keepChallenge(dev, s, info, security);
         learnAuth(dev, kAuthDigest);
     }
     // Only an accepted request that carried the credentials shows they are
@@ -244,12 +242,6 @@ int callWithProfileToken(NVC_Dev_s *dev, const char *address, const char *profil
         return e;
     });
 }
-
-// Puts the focus of a video source into MANUAL when its AutoFocusMode is
-// AUTO, since a camera refuses or ignores focus moves in auto mode: 0 when
-// the focus may move (manual already, switched, or settings the camera does
-// not give), else the status of the refused switch.
-int focusToManual(NVC_Dev_s *dev, const char *imagingUrl, char *videoSourceToken, const char *fn, int line);
 
 bool isTrue(const char *xsdBoolean);
 // Milliseconds as an xsd:duration text ("PT5S", "PT1.500S") on the context.

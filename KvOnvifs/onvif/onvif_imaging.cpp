@@ -237,37 +237,6 @@ void asEcho(soap_dom_element *settings)
 
 } // namespace
 
-int nvc::focusToManual(NVC_Dev_s *dev, const char *url, char *token, const char *fn, int line)
-{
-    bool switched = false;
-    const int r = readModifyWrite(
-        dev, fn, line, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
-        [&](soap_dom_element *cur) {
-            soap_dom_element *mode = child(child(cur, "Focus"), "AutoFocusMode");
-            if (!mode || !mode->text || strcmp(mode->text, "AUTO") != 0)
-                return;
-            setText(mode, "MANUAL");
-            asEcho(cur);
-            switched = true;
-        },
-        [&](soap *s, soap_dom_element *cur) {
-            if (!switched)
-                return int(SOAP_OK);
-            _timg__SetImagingSettings req{};
-            req.VideoSourceToken = token;
-            req.ImagingSettings = cur;
-            _timg__SetImagingSettingsResponse resp{};
-            return soap_call___timg__SetImagingSettings(s, url, nullptr, &req, &resp);
-        });
-    if (r != 0 && !switched) {
-        // No settings to read: the move is tried as it is.
-        return 0;
-    }
-    if (r != 0)
-        NVC_LOG("focus stays in auto mode: it cannot move");
-    return r;
-}
-
 int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges)
 {
     if (!dev || !ranges || !dev->services || !dev->services->device || !imagingPresent(dev->services->device->address)) {

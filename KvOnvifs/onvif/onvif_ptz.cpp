@@ -720,8 +720,6 @@ int32_t NVC_Move_Focus(NVC_Dev_s *dev, float speed, int32_t channel)
 {
     PTZ_READY(dev, focusServiceAddress);
     std::string tok = token(dev, Rule::D, channel);
-    if (const int manual = nvc::focusToManual(dev, url, &tok[0], __func__, __LINE__); manual != 0)
-        return manual;
     return nvc::dom::callOnce(dev, __func__, __LINE__, [&](soap *s) {
         _timg__Move req{};
         req.VideoSourceToken = &tok[0];

@@ -10,7 +10,6 @@ namespace {
 constexpr int kHeaderIds[] = {106, 480, 2007, 727, 710, 832};
 constexpr int kColumnWidths[] = {50, 100, 110, 130, 150};
 constexpr int kListWidth = 900;
-constexpr int kCellPadding = 12;
 constexpr int kListHeight = 600;
 } // namespace
 
@@ -108,9 +107,10 @@ kvUnknownDevList::kvUnknownDevList(QList<_otherdevInfo> devices, QWidget *parent
     m_pModel = new kvUnknownDevModel(this);
     m_pModel->addDevList(devices);
     m_table->setModel(m_pModel);
-    // The given widths, widened where a header or cell would be cut.
-    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c) {
-        m_table->resizeColumnToContents(c);
-        m_table->setColumnWidth(c, qMax(kColumnWidths[c], m_table->columnWidth(c) + kCellPadding));
-    }
+    // The given widths. An address is as long in every row: where a column
+    // is narrower than its entries (a MAC address at 150 pixels in the
+    // client's font) every row would show them cut and none could be read,
+    // so such a column widens to its entries; titles keep the given widths.
+    for (int c = 0; c < int(sizeof(kColumnWidths) / sizeof(kColumnWidths[0])); ++c)
+        m_table->setColumnWidth(c, qMax(kColumnWidths[c], static_cast<QAbstractItemView *>(m_table)->sizeHintForColumn(c)));
 }

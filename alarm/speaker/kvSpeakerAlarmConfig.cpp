@@ -86,7 +86,9 @@ bool kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(DeviceIteminfo *speaker, QLi
     } else {
         written = table.addSpeakerAlarmConfig(rows);
     }
-    // Memory follows the table only when the table took the rows.
+    // Memory follows the table only when the table took the rows: a refused
+    // write taken as done would report alarm audio as saved that is gone at
+    // the next start (and drop generated audio still in use there).
     if (!written)
         return false;
     s_speakerAlarmConfigMap[speaker] = rows;

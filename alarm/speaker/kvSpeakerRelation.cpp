@@ -97,7 +97,9 @@ bool kvSpeakerRelation::setRelationChannel(DeviceIteminfo *speaker, QList<kvChan
         if (!old.contains(channel))
             added[speakerId].append(qint64(channel->getID()));
     }
-    // Memory follows the table only when the table took the whole change.
+    // Memory follows the table only when the table took the whole change:
+    // a refused write taken as done would show the operator a saved change
+    // that is gone at the next start, so it is reported as failed.
     if (!removed.isEmpty() || !added.isEmpty()) {
         kvSpeakerChannelTable table;
         if (!table.replaceSpeakerRelation(removed, added)) {

@@ -219,7 +219,8 @@ std::string FaceDetection::QueryAll(std::string data)
     if (!m_device || !parse(data, req) || !req.isObject())
         return param_answer_err;
     // Only the two face kinds' default messages are asked: the number comes
-    // from the caller and must not pick an arbitrary device message.
+    // from the caller and must not pick an arbitrary device message. The
+    // client's pages ask for no other kind, so none of them meets a difference.
     int64_t kind_message = 0;
     if (!read_number(req["defaultKind"], kind_message) ||
         (kind_message != frontal_defaults && kind_message != multi_angle_defaults))

@@ -261,7 +261,7 @@ std::string IPCSet::QueryAll2()
     if (r == ipc::sdk_failed)
         return param_answer_err;
     if (r == ipc::sdk_no_right)
-        return param_answer_no_right; // a refused search is no list of found cameras
+        return param_answer_no_right; // refused: an empty list would read as "no camera found"
     Json::Value list(Json::arrayValue);
     if (found.count == 1 && found.records[4] == 0)
         return kvparam::write(list);

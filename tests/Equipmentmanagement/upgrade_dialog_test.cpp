@@ -10,13 +10,14 @@
 #include "KvTestSupport.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -205,11 +206,19 @@ TEST_F(UpgradeOfferTest, config_file_page_file_names_end_in_bin_and_only_import_
     }
     EXPECT_TRUE(exportPage.tableView->isHidden());
     EXPECT_FALSE(importPage.tableView->isHidden());
-    // The three columns fill the table's inside exactly: no sideways scrolling of an empty table.
+    // Columns of 20 and 100 pixels, the last the table's width less 120; in
+    // the client's English the first two titles read whole at those widths.
     QTableView *table = importPage.tableView;
-    const int columns = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
-    EXPECT_EQ(columns, table->viewport()->width());
-    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(table->columnWidth(0), 20);
+    EXPECT_EQ(table->columnWidth(1), 100);
+    EXPECT_EQ(table->columnWidth(2), table->width() - 120);
+    QHeaderView *header = table->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int column : {0, 1}) {
+        const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 2 * margin, header->sectionSize(column))
+            << title.toStdString();
+    }
     exportPage.grab().save(kvtest::pictureDir() + QStringLiteral("/config_file_export.png"));
     importPage.grab().save(kvtest::pictureDir() + QStringLiteral("/config_file_import.png"));
 }

@@ -97,8 +97,8 @@ TEST(AdapterPtz, line_codes_send_their_onvif_requests)
         {3, 1, {"Stop"}, true},                    // "stop" of a move is a PTZ stop
         {11, 0, {"ContinuousMove"}, true},         // zoom in
         {12, 0, {"ContinuousMove"}, true},         // zoom out
-        {13, 0, {"GetImagingSettings", "Move"}, true}, // focus near (its mode read first)
-        {14, 0, {"GetImagingSettings", "Move"}, true}, // focus far
+        {13, 0, {"Move"}, true},                   // focus near
+        {14, 0, {"Move"}, true},                   // focus far
         {13, 1, {"Stop"}, true},                   // focus stop (imaging)
         {15, 0, {}, true},                         // iris open: nothing to send
         {16, 0, {}, true},                         // iris close

@@ -266,10 +266,14 @@ TEST_P(DigestAlarms, renew_without_a_refused_request)
             continue;
         EXPECT_TRUE(r.value(QStringLiteral("stale_nonce")).toBool()) << what << " refused: " << opsOf(requests);
         stale += 1;
-        // The new challenge is answered by the next request of the same call.
-        ASSERT_LT(i + 1, requests.size());
-        EXPECT_TRUE(requests[i + 1].value(QStringLiteral("auth_ok")).toBool()) << opsOf(requests);
-        EXPECT_EQ(requests[i + 1].value(QStringLiteral("op")).toString().toStdString(), what);
+        // The new challenge is answered by the next request of the same call:
+        // the next one of its operation, since the connection thread's calls
+        // and the alarm thread's may meet the stale nonce together.
+        int next = i + 1;
+        while (next < requests.size() && requests[next].value(QStringLiteral("op")) != r.value(QStringLiteral("op")))
+            ++next;
+        ASSERT_LT(next, requests.size()) << what << " not asked again: " << opsOf(requests);
+        EXPECT_TRUE(requests[next].value(QStringLiteral("auth_ok")).toBool()) << opsOf(requests);
     }
     EXPECT_EQ(stale > 0, c.staleAfter > 0) << opsOf(requests);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();

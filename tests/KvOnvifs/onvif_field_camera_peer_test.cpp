@@ -1,6 +1,6 @@
 // The adapter against cameras that differ the ways cameras of many makers
-// differ: WS-Security only (refused by 401 or by a SOAP fault), Digest after
-// a fault, a new challenge on every request, Notify written with default
+// differ: WS-Security only (refused by 401 or by a SOAP fault), a new
+// challenge on every request, Notify written with default
 // namespaces or numbered prefixes, pushes from a second address,
 // subscriptions named by reference parameters, and twelve numbered profiles
 // over two video sources. Each camera is logged in to at the first try, its
@@ -37,7 +37,6 @@ struct Variant {
     const char *notifyStyle = "prefix";
     const char *pushFrom = nullptr;
     bool referenceParameters = false;
-    bool tokenLearnt = false; // every request after the first accepted one carries the UsernameToken
     bool namedTokens = false; // profile tokens that name no channel
     bool zeroChannels = false; // capabilities give no channel count, GetVideoSources an empty list
     bool twelveProfiles = false; // Profile_1 ... Profile_12, six on each source
@@ -109,8 +108,7 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
             EXPECT_TRUE(channel == 0 || channel == 1) << count << " alarms on channel " << channel;
     }
 
-    // What went out: never Basic on plain HTTP; the token from the start once taken.
-    bool accepted = false;
+    // What went out: never Basic on plain HTTP.
     for (const QJsonObject &o : sim.requests()) {
         if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
             continue;
@@ -118,9 +116,6 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
         // The WS-Addressing header of the operation's own action on every request.
         EXPECT_TRUE(o.value(QStringLiteral("wsa")).toObject().value(QStringLiteral("wsdl_action")).toBool())
             << o.value(QStringLiteral("op")).toString().toStdString();
-        if (v.tokenLearnt && accepted)
-            EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString() << " " << o.value(QStringLiteral("path")).toString().toStdString();
-        accepted = accepted || o.value(QStringLiteral("auth_ok")).toBool();
     }
     // Every request to the subscription found it.
     EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
@@ -177,13 +172,34 @@ TEST_F(FieldCamera, a_broken_subscribe_reply_is_unsubscribed_before_the_pull_poi
     EXPECT_LT(unsubscribedAt, pullAt);
 }
 
+// A camera that faults NotAuthorized instead of challenging and takes only
+// Digest: the fault leads to the UsernameToken, which it refuses too, so the
+// login is reported as refused credentials and tried again later.
+TEST_F(FieldCamera, a_camera_that_faults_instead_of_challenging_and_takes_only_digest_is_refused)
+{
+    Variant v;
+    v.auth = "digest-fault";
+    OnvifSim sim(camera(v));
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(a.wait(
+        [&] { return std::find(a.statuses.begin(), a.statuses.end(), kv_onvifs::kStatusRefused) != a.statuses.end(); },
+        kLongWaitMs)) << testing::PrintToString(a.statusCopy()) << summary(sim);
+    const std::vector<uint32_t> statuses = a.statusCopy();
+    EXPECT_EQ(std::find(statuses.begin(), statuses.end(), 101u), statuses.end()) << testing::PrintToString(statuses);
+    for (const QJsonObject &o : sim.requests()) {
+        EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Basic"));
+        EXPECT_NE(o.value(QStringLiteral("authorization_scheme")).toString(), QStringLiteral("Digest"))
+            << "no challenge came, so no Digest answer goes out";
+    }
+}
+
 Variant row(const char *name) { Variant v; v.name = name; return v; }
-Variant authRow(const char *name, const char *auth, bool push, bool tokenLearnt)
+Variant authRow(const char *name, const char *auth, bool push)
 {
     Variant v = row(name);
     v.auth = auth;
     v.push = push;
-    v.tokenLearnt = tokenLearnt;
     return v;
 }
 Variant notifyRow(const char *name, const char *style, const char *from = nullptr)
@@ -223,11 +239,10 @@ Variant referenceRow(const char *name, bool push)
 
 INSTANTIATE_TEST_SUITE_P(
     Cameras, FieldCamera,
-    ::testing::Values(authRow("ws_security_only_push", "wsse", true, true),
-                      authRow("not_authorized_fault_pull", "wsse400", false, true),
-                      authRow("digest_and_ws_security_push", "digest+wsse", true, true),
-                      authRow("digest_after_a_fault_push", "digest-fault", true, false),
-                      authRow("challenge_on_every_request_pull", "digest-every", false, false),
+    ::testing::Values(authRow("ws_security_only_push", "wsse", true),
+                      authRow("not_authorized_fault_pull", "wsse400", false),
+                      authRow("digest_and_ws_security_push", "digest+wsse", true),
+                      authRow("challenge_on_every_request_pull", "digest-every", false),
                       notifyRow("notify_in_default_namespaces", "default"),
                       notifyRow("notify_with_numbered_prefixes", "numbered"),
                       notifyRow("pushes_from_a_second_address", "prefix", "127.0.0.2"),

@@ -80,12 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
                                            LadderCase{"wsse400", "secret", 2, 0, "fault_400_not_authorized"},
                                            LadderCase{"digest", "wrong", 3, 401, "digest_wrong_password"},
                                            LadderCase{"wsse", "wrong", 3, 401, "wsse_wrong_password"},
-                                           // Then a request that invites a challenge, which this camera
-                                           // answers with the same fault.
-                                           LadderCase{"wsse400", "wrong", 3, 401, "fault_400_wrong_password"},
-                                           // Digest only, a fault instead of 401 until a user is named.
-                                           LadderCase{"digest-fault", "secret", 4, 0, "digest_after_a_fault"},
-                                           LadderCase{"digest-fault", "wrong", 4, 401, "digest_after_a_fault_wrong"},
+                                           LadderCase{"wsse400", "wrong", 2, 401, "fault_400_wrong_password"},
+                                           // Digest only, a fault instead of 401 until a user is named: the
+                                           // fault leads to the token, which this camera refuses too.
+                                           LadderCase{"digest-fault", "secret", 2, 401, "digest_after_a_fault"},
+                                           LadderCase{"digest-fault", "wrong", 2, 401, "digest_after_a_fault_wrong"},
                                            // A new nonce in every challenge.
                                            LadderCase{"digest-every", "secret", 2, 0, "digest_challenge_on_every_request"},
                                            // Basic asked on plain HTTP: never answered.
@@ -97,17 +96,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ladder,
 
 // A camera that answers GetCapabilities without credentials opens whatever
 // the password; the first call that needs credentials then climbs the ladder
-// once, as every call does: a wrong password costs its three refused
-// requests and no more (no round for the clock, which only a session whose
+// once, as every call does: a wrong password costs its refused requests
+// (three, or two where a fault rather than a challenge leads to the token)
+// and no more (no round for the clock, which only a session whose
 // credentials were once accepted may meet), call after call.
 struct OpenCapabilitiesCase {
     const char *name;
     const char *auth;
+    int triesPerCall;
 };
 class OpenCapabilities : public ::testing::TestWithParam<OpenCapabilitiesCase> {};
 
-TEST_P(OpenCapabilities, a_wrong_password_is_refused_three_times_per_call)
+TEST_P(OpenCapabilities, a_wrong_password_is_refused_at_each_step_of_the_ladder_per_call)
 {
+    const int tries = GetParam().triesPerCall;
     OnvifSim sim(cfg({{"auth", GetParam().auth}, {"open_ops", QJsonArray{QStringLiteral("GetCapabilities")}}}));
     KvNet_Onvif_t req = sim.openRequest("admin", "wrong");
     KvNet_RetVal_t ret{};
@@ -117,12 +119,12 @@ TEST_P(OpenCapabilities, a_wrong_password_is_refused_three_times_per_call)
     const int clock = int(sim.requests(QStringLiteral("GetSystemDateAndTime")).size());
     EXPECT_EQ(NVC_Get_Service(closer.dev), 401);
     QList<QJsonObject> calls = sim.requests(QStringLiteral("GetServices"));
-    EXPECT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls.size(), tries);
     for (const QJsonObject &o : calls)
         EXPECT_FALSE(o.value(QStringLiteral("auth_ok")).toBool());
-    // Another call of the same session: three more, never more.
+    // Another call of the same session: as many more, never more.
     EXPECT_EQ(NVC_Get_Service(closer.dev), 401);
-    EXPECT_EQ(sim.requests(QStringLiteral("GetServices")).size(), 6);
+    EXPECT_EQ(sim.requests(QStringLiteral("GetServices")).size(), 2 * tries);
     EXPECT_LE(int(sim.requests(QStringLiteral("GetSystemDateAndTime")).size()) - clock, 2)
         << "at most the clock that dates each call's one token";
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
@@ -143,10 +145,10 @@ TEST_P(OpenCapabilities, the_right_password_goes_through)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenCapabilities,
-                         ::testing::Values(OpenCapabilitiesCase{"digest", "digest"},
-                                           OpenCapabilitiesCase{"ws_security", "wsse"},
-                                           OpenCapabilitiesCase{"ws_security_fault_400", "wsse400"},
-                                           OpenCapabilitiesCase{"digest_and_ws_security", "digest+wsse"}),
+                         ::testing::Values(OpenCapabilitiesCase{"digest", "digest", 3},
+                                           OpenCapabilitiesCase{"ws_security", "wsse", 3},
+                                           OpenCapabilitiesCase{"ws_security_fault_400", "wsse400", 2},
+                                           OpenCapabilitiesCase{"digest_and_ws_security", "digest+wsse", 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A plain HTTP listener on loopback that records every byte the client
@@ -274,20 +276,23 @@ TEST(Ladder400, not_authorized_fault_goes_straight_to_ws_security)
     EXPECT_TRUE(calls[1].contains(QStringLiteral("wsse")));
 }
 
-struct LearntCase {
+struct LadderCallCase {
     const char *auth;
-    int refusalsPerCall; // tries every later call has refused
+    int refusalsPerCall;       // tries each call has refused before its token is taken
+    bool answersKeptChallenge; // the first try answers the Digest challenge the open kept
     const char *name;
 };
 
-class LearntAuth : public ::testing::TestWithParam<LearntCase> {};
+class EveryCall : public ::testing::TestWithParam<LadderCallCase> {};
 
-// Once the camera took the UsernameToken (and the answer to its Digest
-// challenge), every later call of every service (events too, whose
-// addressing header is made per try) carries it from its first try.
-TEST_P(LearntAuth, every_later_call_of_every_service_carries_the_token)
+// A camera that took the UsernameToken once is still sent none with the
+// first try of every later call of every service (events too, whose
+// addressing header is made per try): each call climbs the ladder on its own.
+// A camera whose challenge an accepted call answered has that challenge
+// answered by every first try: the plain try would only be refused.
+TEST_P(EveryCall, climbs_the_ladder_with_no_token_on_the_first_try)
 {
-    const LearntCase &c = GetParam();
+    const LadderCallCase &c = GetParam();
     OnvifSim sim(cfg({{"auth", c.auth}}));
     KvNet_Onvif_t req = sim.openRequest();
     KvNet_RetVal_t ret{};
@@ -306,26 +311,33 @@ TEST_P(LearntAuth, every_later_call_of_every_service_carries_the_token)
     const QList<QJsonObject> all = sim.requests();
     int refused = 0;
     int accepted = 0;
+    bool firstTry = true;
     for (int i = before; i < all.size(); ++i) {
         const QJsonObject &o = all[i];
-        EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << o.value(QStringLiteral("op")).toString().toStdString();
-        if (o.value(QStringLiteral("auth_ok")).toBool())
+        const std::string op = o.value(QStringLiteral("op")).toString().toStdString();
+        if (firstTry) {
+            EXPECT_FALSE(o.contains(QStringLiteral("wsse"))) << op << ": the first try carries no token";
+            EXPECT_EQ(o.value(QStringLiteral("digest_header")).toBool(), c.answersKeptChallenge) << op;
+        }
+        if (o.value(QStringLiteral("auth_ok")).toBool()) {
+            EXPECT_TRUE(o.contains(QStringLiteral("wsse"))) << op;
             ++accepted;
-        else
+            firstTry = true;
+        } else {
             ++refused;
+            firstTry = false;
+        }
     }
     EXPECT_GE(accepted, 6);
     EXPECT_EQ(refused, accepted * c.refusalsPerCall);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LearntAuth,
-                         ::testing::Values(LearntCase{"wsse", 0, "ws_security_only"},
-                                           LearntCase{"wsse400", 0, "not_authorized_fault"},
-                                           // The Digest challenge taken answers every later call too,
-                                           // beside the token: no call is refused first.
-                                           LearntCase{"digest+wsse", 0, "digest_and_ws_security"}),
-                         [](const ::testing::TestParamInfo<LearntCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EveryCall,
+                         ::testing::Values(LadderCallCase{"wsse", 1, true, "ws_security_only"},
+                                           LadderCallCase{"wsse400", 1, false, "not_authorized_fault"},
+                                           LadderCallCase{"digest+wsse", 1, true, "digest_and_ws_security"}),
+                         [](const ::testing::TestParamInfo<LadderCallCase> &i) { return std::string(i.param.name); });
 
 // A Digest camera, once its challenge was answered and taken: every later
 // call answers it with its first try. A nonce the camera calls stale (or
@@ -388,6 +400,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptChallenge,
                                            KeptChallengeCase{"new_nonce_every_challenge", "digest-every", 0, false, 1},
                                            KeptChallengeCase{"password_changed", "digest", 0, true, 1}),
                          [](const ::testing::TestParamInfo<KeptChallengeCase> &i) { return std::string(i.param.name); });
+
+// A camera that took its challenge's answer only beside the UsernameToken
+// refuses that answer alone on every first try, also with the right password
+// (ws_security_only, digest_and_ws_security of EveryCall): after a password
+// change its refusal is no proof, so each call still climbs to the token and
+// ends with 401, costing as many tries as the one before and never more than
+// four (the kept answer; with the token; with the token after the clock is
+// asked again, as a logged-in session's refusal may be a moved clock; with the
+// token and the answer to the refusal's own challenge).
+class KeptChallengeWithToken : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(KeptChallengeWithToken, a_changed_password_ends_each_call_with_401_after_the_token)
+{
+    OnvifSim sim(cfg({{"auth", GetParam()}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    ASSERT_NE(sim.get("/password?value=changed").find("password set"), std::string::npos);
+    int previous = -1;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int before = int(sim.requests(QStringLiteral("GetServices")).size());
+        EXPECT_EQ(NVC_Get_Service(closer.dev), 401);
+        const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetServices")).mid(before);
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_TRUE(calls.first().value(QStringLiteral("digest_header")).toBool()) << "the kept answer first";
+        EXPECT_FALSE(calls.first().contains(QStringLiteral("wsse"))) << "no token on the first try";
+        int tokens = 0;
+        for (const QJsonObject &o : calls) {
+            EXPECT_FALSE(o.value(QStringLiteral("auth_ok")).toBool());
+            tokens += o.contains(QStringLiteral("wsse"));
+        }
+        EXPECT_GE(tokens, 1) << "the token is tried";
+        EXPECT_LE(calls.size(), 4);
+        if (previous >= 0)
+            EXPECT_EQ(calls.size(), previous) << "no call costs more than the one before";
+        previous = int(calls.size());
+    }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, KeptChallengeWithToken, ::testing::Values("wsse", "digest+wsse"),
+                         [](const ::testing::TestParamInfo<const char *> &i) {
+                             return i.param == std::string("wsse") ? std::string("ws_security_only")
+                                                                   : std::string("digest_and_ws_security");
+                         });
 
 TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
 {
@@ -576,19 +635,18 @@ TEST(Clock, is_read_into_the_record_and_asks_for_ws_security_when_refused)
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
     ASSERT_NE(closer.dev, nullptr);
-    // A record that has not learnt the token yet: refused, then the token.
-    closer.dev->authLearned = 0;
+    // Every call asks plainly first: refused, then the token.
     const int before = sim.requests(QStringLiteral("GetSystemDateAndTime")).size();
     KvNet_SysTemDateAndTime_s t{};
     ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
     QList<QJsonObject> calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
     ASSERT_EQ(calls.size() - before, 2);
     EXPECT_FALSE(calls.last().value(QStringLiteral("digest_header")).toBool());
-    // Learnt: the token from the first try.
     KvNet_SysTemDateAndTime_s again{};
     ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &again), 0);
     calls = sim.requests(QStringLiteral("GetSystemDateAndTime"));
-    ASSERT_EQ(calls.size() - before, 3);
+    ASSERT_EQ(calls.size() - before, 4);
+    EXPECT_FALSE(calls[calls.size() - 2].contains(QStringLiteral("wsse")));
     EXPECT_TRUE(calls.last().value(QStringLiteral("auth_ok")).toBool());
     EXPECT_STREQ(t.timeZone, "CST-8");
     EXPECT_EQ(t.dateTimeType, 1);

@@ -122,9 +122,8 @@ TEST(PtzDispatcher, each_command_sends_its_requests_and_gives_its_result)
         {9, 0, {"GetPresets", "SetPreset"}, 0, no, no, no}, // is "2" a preset of the camera?
         {10, 0, {"GetPresets", "GotoPreset"}, 0, no, no, no},
         {11, 0, {"GetPresets", "RemovePreset"}, 0, no, no, no},
-        // The focus mode is read first (manual here: no switch).
-        {14, 0, {"GetImagingSettings", "Move"}, 0, no, no, no},
-        {15, 0, {"GetImagingSettings", "Move"}, 0, no, no, no},
+        {14, 0, {"Move"}, 0, no, no, no},
+        {15, 0, {"Move"}, 0, no, no, no},
         {18, 0, {"Stop"}, 0, no, no, no},
         {19, 0, {"ContinuousMove", "Stop"}, 0, no, no, -0.01},
         {19, 1, {"RelativeMove", "Stop"}, 0, 0, 0, -0.01},
@@ -225,57 +224,38 @@ TEST(PtzDispatcher, command_values_reach_the_requests)
 
 struct FocusCase {
     const char *name;
-    const char *mode;     // the camera's AutoFocusMode
-    bool refuseSet;       // the camera refuses SetImagingSettings
-    bool switched;        // a SetImagingSettings with MANUAL goes before the move
-    bool moved;
+    const char *mode; // the camera's AutoFocusMode
 };
 
 class FocusMode : public ::testing::TestWithParam<FocusCase> {};
 
-// Focus moves only in manual mode: an AUTO camera is switched to MANUAL
-// first, and one that refuses the switch gets no move and a failure; the
-// stop goes with the action the imaging service defines for it.
-TEST_P(FocusMode, is_manual_before_the_focus_moves)
+// A focus move goes to the camera as asked, whatever its focus mode: its
+// settings are neither read nor changed. The stop goes with the action the
+// imaging service defines for it.
+TEST_P(FocusMode, a_focus_move_is_sent_as_asked_and_the_settings_stay)
 {
     const FocusCase &c = GetParam();
-    QJsonObject faults;
-    if (c.refuseSet)
-        faults.insert(QStringLiteral("SetImagingSettings"), QStringLiteral("500"));
     SimCamera cam(QJsonObject{{"imaging", QStringLiteral("<tt:Brightness>50</tt:Brightness><tt:Focus><tt:AutoFocusMode>%1"
                                                          "</tt:AutoFocusMode><tt:DefaultSpeed>0.5</tt:DefaultSpeed>"
-                                                         "</tt:Focus>").arg(QLatin1String(c.mode))},
-                              {"faults", faults}});
+                                                         "</tt:Focus>").arg(QLatin1String(c.mode))}});
     ASSERT_NE(cam.d.dev, nullptr);
     KvNet_Ptz_Ctl_s far = command(14, 40);
-    const int rc = NVC_Control_PTZ_Operation(cam.d.dev, &far);
-    EXPECT_EQ(rc == 0, c.moved) << rc;
-    const QList<QJsonObject> sets = cam.sim.requests(QStringLiteral("SetImagingSettings"));
-    EXPECT_EQ(!sets.isEmpty(), c.switched || c.refuseSet);
-    if (c.switched) {
-        EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("ImagingSettings/Focus/AutoFocusMode")),
-                  QStringLiteral("MANUAL"));
-        EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("ImagingSettings/Focus/DefaultSpeed")), QStringLiteral("0.5"));
-    }
-    EXPECT_EQ(cam.sim.requests(QStringLiteral("Move")).isEmpty(), !c.moved);
-    if (c.moved) {
-        // The switch came before the move.
-        QStringList order;
-        for (const QJsonObject &o : cam.sim.requests())
-            if (o.value(QStringLiteral("service")).toString() == QLatin1String("timg"))
-                order << o.value(QStringLiteral("op")).toString();
-        EXPECT_EQ(order.last(), QStringLiteral("Move"));
-        KvNet_Ptz_Ctl_s stop = command(32);
-        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &stop), 0);
-        EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("VideoSourceToken")), QStringLiteral("VideoSource_0"));
-    }
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &far), 0);
+    QStringList imaging;
+    for (const QJsonObject &o : cam.sim.requests())
+        if (o.value(QStringLiteral("service")).toString() == QLatin1String("timg"))
+            imaging << o.value(QStringLiteral("op")).toString();
+    EXPECT_EQ(imaging, QStringList{QStringLiteral("Move")});
+    EXPECT_NEAR(std::fabs(OnvifSim::value(cam.last("Move"), QStringLiteral("Focus/Continuous/Speed")).toDouble()), 0.4, 1e-6);
+    KvNet_Ptz_Ctl_s stop = command(32);
+    EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &stop), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("Stop"), QStringLiteral("VideoSourceToken")), QStringLiteral("VideoSource_0"));
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetImagingSettings")).isEmpty());
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FocusMode,
-                         ::testing::Values(FocusCase{"auto_is_switched", "AUTO", false, true, true},
-                                           FocusCase{"manual_stays", "MANUAL", false, false, true},
-                                           FocusCase{"refused_switch_moves_nothing", "AUTO", true, false, false}),
+                         ::testing::Values(FocusCase{"auto", "AUTO"}, FocusCase{"manual", "MANUAL"}),
                          [](const ::testing::TestParamInfo<FocusCase> &i) { return std::string(i.param.name); });
 
 struct PresetStep {

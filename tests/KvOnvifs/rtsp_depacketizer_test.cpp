@@ -1166,33 +1166,35 @@ TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
     EXPECT_EQ(h.packets_lost, 1u);
 }
 
-TEST(RtcpReport, random_cname_no_loss_no_jitter_and_the_last_source)
+TEST(RtcpReport, login_name_cname_no_loss_no_jitter_and_the_last_source)
 {
     stream_handler h = h264_handler();
     bytes stream = interleave({0, 96, 4660, 0, 0x0BADCAFE, true, {0x41, 1}});
     ASSERT_EQ(run(h, stream).frames.size(), 1u);
     std::vector<uint8_t> rr;
     h.build_rtcp_rr_pack(rr, true);
-    const std::string cname = h.cname();
-    ASSERT_EQ(cname.size(), 16u); // 96 random bits in Base64 (RFC 7022)
-    ASSERT_EQ(rr.size(), 64u);
+    // The CNAME is the login name of the user running the program.
+    const passwd *pw = getpwuid(getuid());
+    const std::string cname = pw && pw->pw_name && *pw->pw_name ? pw->pw_name : "default_user";
+    EXPECT_EQ(h.cname(), cname);
+    const std::size_t n = cname.size();
+    const std::size_t pad = 4 - (10 + n) % 4; // null octets up to a 32-bit boundary, at least one
+    ASSERT_EQ(rr.size(), 46 + n + pad);
     EXPECT_EQ(rr[0], 0x24);
     EXPECT_EQ(rr[1], 1);
-    EXPECT_EQ((rr[2] << 8) | rr[3], 60);
+    EXPECT_EQ(std::size_t((rr[2] << 8) | rr[3]), 42 + n + pad);
     EXPECT_EQ(rr[5], 201);
     EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16), (bytes{0x0B, 0xAD, 0xCA, 0xFE}));
     EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0, 0, 0, 0})); // nothing lost
     EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 0, 0x12, 0x34})); // no wrap yet
     EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 28), (bytes{0, 0, 0, 0})); // no jitter claimed
     EXPECT_EQ(rr[37], 202);
-    EXPECT_EQ((rr[38] << 8) | rr[39], 6);
-    EXPECT_EQ(std::string(rr.begin() + 46, rr.begin() + 62), cname);
-    passwd *pw = getpwuid(getuid());
-    if (pw) {
-        EXPECT_EQ(cname.find(pw->pw_name), std::string::npos);
-    }
-    stream_handler other = h264_handler();
-    EXPECT_NE(other.cname(), cname);
+    EXPECT_EQ(std::size_t((rr[38] << 8) | rr[39]), (10 + n + pad) / 4 - 1);
+    EXPECT_EQ(rr[44], 1);
+    EXPECT_EQ(rr[45], n);
+    EXPECT_EQ(std::string(rr.begin() + 46, rr.begin() + 46 + std::ptrdiff_t(n)), cname);
+    for (std::size_t i = 46 + n; i < rr.size(); ++i)
+        EXPECT_EQ(rr[i], 0) << i;
     std::vector<uint8_t> audio;
     h.build_rtcp_rr_pack(audio, false);
     EXPECT_EQ(audio[1], 3);

@@ -524,7 +524,9 @@ TEST_F(Upkeep, a_broken_session_is_torn_down_before_the_retry)
 }
 
 // A server that forgets the session answers every keep-alive 454: no media
-// will come on it, so the session ends as disconnected at the first 454,
+// will come on it, and answers a second apart would keep the silence check
+// from ever ending it (a frozen picture), so the session ends as
+// disconnected at the first 454,
 // without a TEARDOWN of an id the server no longer knows, and the usual
 // reconnect follows with a fresh session.
 TEST_F(Upkeep, a_server_that_forgets_the_session_is_left_and_a_new_session_follows)

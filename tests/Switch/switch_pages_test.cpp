@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -233,6 +234,20 @@ TEST_F(SwitchStatusPagePeer, both_replies_fill_the_tables_and_start_the_timer)
     EXPECT_EQ(cell(traffic, 0, 6), "1024.00Kbps");
     EXPECT_EQ(cell(traffic, 1, 1), "5,000");
     EXPECT_EQ(cell(traffic, 1, 7), "1.00Gbps");
+    // The given widths 85, 85, 110, 120 and 130, where the English titles
+    // read whole; a twenty-digit byte count, cut in every row at 120 pixels
+    // and unreadable, widens its column to the entries.
+    QTableView *stats = page->m_pStatisticsTable;
+    QHeaderView *statsHeader = stats->horizontalHeader();
+    const int margin = statsHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, statsHeader);
+    const auto entriesNeed = [stats](int c) { return static_cast<QAbstractItemView *>(stats)->sizeHintForColumn(c); };
+    const QList<int> given{85, 85, 110, 120, 130};
+    for (int c = 0; c < given.size(); ++c) {
+        EXPECT_EQ(stats->columnWidth(c), qMax(given.at(c), entriesNeed(c))) << c;
+        const QString title = traffic->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_LE(statsHeader->fontMetrics().horizontalAdvance(title) + 2 * margin, given.at(c)) << title.toStdString();
+    }
+    EXPECT_GT(entriesNeed(3), 120);
     EXPECT_EQ(page->poeModel()->rowCount(), 8);
     EXPECT_EQ(cell(page->poeModel(), 0, 2), "6.5W");
     EXPECT_EQ(page->portStatistics().value(2).strDevType, "NVR");
@@ -339,6 +354,16 @@ TEST_F(SwitchEventPage, rows_checks_and_clear)
     EXPECT_EQ(page.m_pTableViewEvent->columnWidth(0), 20);
     EXPECT_GE(page.m_pTableViewEvent->columnWidth(2), 170);
     EXPECT_GE(page.m_pTableViewEvent->columnWidth(2), static_cast<QAbstractItemView *>(page.m_pTableViewEvent)->sizeHintForColumn(2)) << "no time cut";
+    // The time needs more than the given 170 pixels in the client's font:
+    // cut in every row it could not be read, so its column widened; the
+    // number column keeps its 20 pixels, where its English title reads whole.
+    EXPECT_GT(static_cast<QAbstractItemView *>(page.m_pTableViewEvent)->sizeHintForColumn(2), 170);
+    EXPECT_EQ(page.m_pTableViewEvent->columnWidth(1), 20);
+    {
+        QHeaderView *h = page.m_pTableViewEvent->horizontalHeader();
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        EXPECT_LE(h->fontMetrics().horizontalAdvance(model->headerData(1, Qt::Horizontal).toString()) + 2 * margin, 20);
+    }
     EXPECT_EQ(page.m_pBtnClear->text(), LoadStringFromID(969));
 
     // A live report appends; checking one row shows partial, all rows checked.

@@ -781,8 +781,18 @@ TEST_F(TopologyView, the_unknown_device_list_shows_kinds_and_rows)
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), LoadStringFromID(480));
     EXPECT_FALSE(model->headerData(6, Qt::Horizontal).isValid());
     EXPECT_FALSE(model->headerData(1, Qt::Vertical).isValid());
-    EXPECT_GE(list.table()->columnWidth(3), 130);
-    EXPECT_GE(list.table()->columnWidth(4), list.table()->fontMetrics().horizontalAdvance(hexMac(3)));
+    // The given widths where titles and entries fit them; the MAC addresses
+    // need more than the given 150 pixels, and cut in every row they could
+    // not be read: that column (and the kind column with "Unknown Switch")
+    // widens to its entries.
+    QTableView *table = list.table();
+    const auto entriesNeed = [table](int c) { return static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c); };
+    EXPECT_EQ(table->columnWidth(0), 50);
+    EXPECT_EQ(table->columnWidth(1), 100);
+    EXPECT_EQ(table->columnWidth(3), 130);
+    EXPECT_GT(entriesNeed(4), 150);
+    EXPECT_EQ(table->columnWidth(4), entriesNeed(4));
+    EXPECT_EQ(table->columnWidth(2), qMax(110, entriesNeed(2)));
     savePicture(&list, QStringLiteral("unknown_devices"));
     kvUnknownDevList empty({});
     EXPECT_EQ(empty.model()->rowCount(), 0);

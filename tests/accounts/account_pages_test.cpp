@@ -31,6 +31,7 @@
 #include "kvWaitingDialog.h"
 #include "kvBaseLineEdit.h"
 #include "tree_fixture.h"
+#include "TextFitAids.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include <QProcess>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTableWidget>
@@ -238,6 +240,22 @@ TEST_F(AccountPages, a_new_user_gets_a_row_per_device_channel_with_the_unchecked
     EXPECT_EQ(KvAccountSecret::verify(QString::fromLatin1(kGuardSecret), stored->Password),
               KvAccountSecret::Verdict::Matched);
     EXPECT_NE(rowOf(QStringLiteral("guard")), -1);
+}
+
+// The form opens 560 x 661, no wider than 560 at least, and in the
+// client's English every label and box of it reads whole there.
+TEST_F(AccountPages, the_form_opens_560_wide_with_its_english_texts_whole)
+{
+    for (bool add : {true, false}) {
+        SCOPED_TRACE(add ? "add" : "modify");
+        Widget_Account_Add d(add, add ? nullptr : users()->GetUserByRow(0), add ? -1 : 0);
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(d.size(), QSize(560, 661));
+        EXPECT_EQ(d.minimumWidth(), 560);
+        EXPECT_LE(d.layout()->minimumSize().width(), 560);
+        EXPECT_EQ(textfit::cutTexts(d).toStdString(), "");
+    }
 }
 
 // The account and its channel rights are one transaction: with the rights'

@@ -256,30 +256,23 @@ TEST_F(EMailManagerTest, alarms_within_one_interval_merge_into_one_mail_with_two
     EXPECT_EQ(SmtpPeer::attachmentNames(mail), (QStringList{"pic1.jpg", "pic2.jpg"}));
 }
 
-TEST_F(EMailManagerTest, a_storm_merges_a_capped_number_of_bodies_and_counts_the_rest)
+// Every alarm that waited is in the merged mail, however many came.
+TEST_F(EMailManagerTest, a_storm_merges_every_waiting_body_into_one_mail)
 {
     ASSERT_TRUE(startPeer());
     auto manager = managerAfterOneSend();
-    const int storm = KvEMailManager::kMaxMergedMails + 250;
+    const int storm = 350;
     for (int i = 1; i <= storm; ++i)
         manager->SendMail(QStringLiteral("alarm %1").arg(i), QStringLiteral("body %1").arg(i), QString(), {});
     EXPECT_EQ(manager->waitingMailCount(), storm);
     manager->SendMailByTimer();
     EXPECT_EQ(manager->waitingMailCount(), 0);
     ASSERT_TRUE(waitMails(2));
-    const QString text = QString::fromUtf8(SmtpPeer::textPart(m_peer.mail(2)));
-    const QString last = QStringLiteral("body %1\r\n").arg(KvEMailManager::kMaxMergedMails);
-    EXPECT_TRUE(text.contains(last));
-    EXPECT_FALSE(text.contains(QStringLiteral("body %1\r\n").arg(KvEMailManager::kMaxMergedMails + 1)));
-    EXPECT_TRUE(text.contains(last + QStringLiteral("(+250)\r\n"))) << "the rest is counted, not lost silently";
-    ASSERT_TRUE(waitIdle(*manager));
-
-    // The count starts again with the next merged mail.
-    m_clock.advanceMs(1000);
-    manager->SendMail(QStringLiteral("later"), QStringLiteral("body later"), QString(), {});
-    manager->SendMailByTimer();
-    ASSERT_TRUE(waitMails(3));
-    EXPECT_FALSE(SmtpPeer::textPart(m_peer.mail(3)).contains("(+"));
+    EXPECT_EQ(m_peer.mail(2).value("subject").toString(), QStringLiteral("alarm 1"));
+    QString bodies;
+    for (int i = 1; i <= storm; ++i)
+        bodies += QStringLiteral("body %1\r\n").arg(i);
+    EXPECT_TRUE(QString::fromUtf8(SmtpPeer::textPart(m_peer.mail(2))).contains(bodies));
 }
 
 TEST_F(EMailManagerTest, mail_exactly_one_interval_after_the_last_waits_one_more_ms_goes)

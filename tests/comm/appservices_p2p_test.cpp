@@ -245,6 +245,19 @@ TEST_F(P2pHelperTest, crashing_helper_restarts_at_once_then_backs_off_until_it_r
     EXPECT_EQ(controller->pendingRestartDelayMs(), -1);
 }
 
+// The helper's output is never read: kept in a pipe, this process would hold
+// all of it in memory for as long as the helper runs.
+TEST_F(P2pHelperTest, helper_output_goes_to_the_null_device_so_none_piles_up_unread)
+{
+    installFakeHelper();
+    auto controller = ControllerFactory::make();
+    ASSERT_TRUE(waitStarts(1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return controller->helperState() == QProcess::Running; }, 5000));
+    const QString fds = QStringLiteral("/proc/%1/fd/").arg(controller->helperPid());
+    for (const char *fd : {"1", "2"})
+        EXPECT_EQ(QFile::symLinkTarget(fds + QLatin1String(fd)), QStringLiteral("/dev/null")) << "fd " << fd;
+}
+
 TEST(P2pHelperPolicy, restart_delay_grows_and_is_capped)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 0}, {2, 1000}, {3, 2000}, {4, 4000},

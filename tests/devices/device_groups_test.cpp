@@ -865,10 +865,10 @@ TEST_F(GroupsTest, destination_tree_moves_only_its_own_drags)
     EXPECT_FALSE(tree->hoverRow().isValid());
 }
 
-// The group tab of the device management page opens the import channels
-// dialog from its button, titled "Import Channels"; the ticked channel lands
-// in the custom group, and how the dialog ends changes nothing on the tab.
-TEST_F(GroupsTest, group_tab_button_opens_the_import_channels_dialog)
+// The group tab of the device management page shows its search field, the
+// tree and the channel table and no other control (no button opens the
+// import channels dialog there).
+TEST_F(GroupsTest, group_tab_shows_only_its_search_field_tree_and_channel_table)
 {
     widget_device_table tab(nullptr, model.get());
     ASSERT_NO_FATAL_FAILURE(customProfile(tab));
@@ -876,49 +876,15 @@ TEST_F(GroupsTest, group_tab_button_opens_the_import_channels_dialog)
     widget_device_group *groups = page.groups();
     ASSERT_NE(groups, nullptr);
     page.tabWidget->setCurrentWidget(groups);
-    QPushButton *button = groups->m_pBtnImportChannels;
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), LoadStringFromID(586));
-    EXPECT_EQ(button->objectName(), QStringLiteral("tablebtn"));
-    for (const QSize &size : {QSize(1600, 1000), QSize(1280, 800)}) {
-        page.resize(size);
-        const QByteArray name = QStringLiteral("device_group_tab_import_%1x%2").arg(size.width()).arg(size.height()).toLatin1();
-        save(page, name.constData());
-        ASSERT_TRUE(button->isVisible());
-        // The whole button with its text lies on the tab, beside the search field.
-        const QRect shown(button->mapTo(groups, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(groups->rect().contains(shown));
-        EXPECT_GE(button->width(), button->sizeHint().width());
-        EXPECT_EQ(shown.top(), groups->m_SearchOrg->mapTo(groups, QPoint(0, 0)).y());
-    }
-
-    QString title;
-    QString content;
-    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-        title = dialog->getDialogTitle()->title();
-        content = QString::fromLatin1(dialog->contentWidget()->metaObject()->className());
-        auto *import = qobject_cast<widget_channel_add *>(dialog->contentWidget());
-        if (!import)
-            return int(ResultCancelled);
-        dialog->show();
-        import->SourceTree->expandAll();
-        import->DestTree->expandAll();
-        const QList<ShownRow> source = sourceRows(*tree, hall);
-        if (source.size() < 2)
-            return int(ResultCancelled);
-        auto *channel = static_cast<kvChannelData *>(source.at(1).second);
-        tree->setData(tree->getModelIndex(channel), int(Qt::Checked), kvTree::PlaybackRole);
-        import->DestTree->setCurrentIndex(import->destProxy()->mapFromSource(tree->getModelIndex(custom)));
-        dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/device_group_import_dialog.png"));
-        import->ImportChannels->click();
-        kvtest::waitUntil([&] { return channelsOf(custom).size() == 1; }, 10000);
-        return int(ResultCancelled);
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    kvwidgets::setDialogRunner(nullptr);
-    EXPECT_EQ(title, LoadStringFromID(586));
-    EXPECT_EQ(content, QStringLiteral("widget_channel_add"));
-    ASSERT_EQ(channelsOf(custom).size(), 1);
-    EXPECT_EQ(channelRows(custom->getID()).size(), 1);
-    EXPECT_EQ(page.tabWidget->currentWidget(), groups);
+    page.resize(1280, 800);
+    save(page, "device_group_tab_1280x800");
+    QStringList shown;
+    for (QWidget *w : groups->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            shown << w->objectName();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"m_SearchOrg", "m_chTableView", "m_pTreeView"}));
+    // The table's cells may hold buttons of their own; none imports channels.
+    for (QPushButton *button : groups->findChildren<QPushButton *>())
+        EXPECT_NE(button->text(), LoadStringFromID(586));
 }

@@ -765,8 +765,9 @@ TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)
 }
 
 // The device ends the session and the next ordinary request meets it (401)
-// before any heartbeat does: one quiet login follows, and the request queued
-// behind the refused one waits for it and goes out in the new session.
+// before any heartbeat does: one quiet login follows. The request queued
+// behind the refused one goes with the ended session: the logout answers it
+// as refused (its page would otherwise wait for ever) and it is never sent.
 TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quietly)
 {
     const SdkRealTime realTime;
@@ -788,6 +789,13 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
         if (type == kBaseInfo)
             answers.append(obj.value(QStringLiteral("htt_status")).toInt());
     });
+    // Caller requests answer through the device under their own commands,
+    // also those the queue answers itself.
+    constexpr int kMet = 1101;
+    constexpr int kBehind = 1102;
+    QMap<int, QJsonObject> callers;
+    QObject::connect(device, &DeviceIteminfo::sendGetPreviewTimeSeq,
+                     [&](int index, const QJsonObject &obj, int) { callers.insert(index, obj); });
     // The heartbeat that followed the login leaves ten seconds before the next one.
     device->PostHttpApi(kBaseInfo);
     ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 1; }, kWaitMs));
@@ -801,15 +809,16 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
             return f.open(QIODevice::ReadOnly) && f.readAll().contains("end-sessions");
         },
         kWaitMs));
-    device->PostHttpApi(kBaseInfo);
-    device->PostHttpApi(kBaseInfo);
+    const QString basePath = QStringLiteral("/API/SystemInfo/Base/Get");
+    device->postAPI(basePath, QJsonObject(), kMet, 20);
+    device->postAPI(basePath, QJsonObject(), kBehind, 20);
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
             const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
-            return answers.size() == 3 && countPath(after, "/API/Login/ChannelInfo/Get") >= 1 && online();
+            return callers.size() == 2 && countPath(after, "/API/Login/ChannelInfo/Get") >= 1 && online();
         },
         kWaitMs))
-        << "answers " << answers.size() << ", online " << online() << ", requests after the end: "
+        << "answers " << callers.size() << ", online " << online() << ", requests after the end: "
         << [&] {
                QStringList paths;
                for (const QJsonObject &o : peerLog(log, QStringLiteral("end-sessions")))
@@ -817,12 +826,18 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
                                 QString::number(o.value(QStringLiteral("status")).toInt());
                return paths.join(QStringLiteral(", ")).toStdString();
            }();
-    // The first met the end; the second waited in the queue for the new
-    // login and went out in its session.
-    EXPECT_EQ(answers[1], 401);
-    EXPECT_EQ(answers[2], 200);
+    // The first met the end; the second was answered as refused by the
+    // logout and never reached the device.
+    EXPECT_EQ(callers.value(kMet).value(QStringLiteral("htt_status")).toInt(), 401);
+    EXPECT_EQ(callers.value(kBehind).value(QStringLiteral("htt_status")).toInt(), 401);
+    EXPECT_EQ(callers.value(kBehind).value(QStringLiteral("client_error")).toString(),
+              QLatin1String(kvhttp::kErrSessionEnded));
     const QList<QJsonObject> after = peerLog(log, QStringLiteral("end-sessions"));
     EXPECT_EQ(countPath(after, "/API/Web/Login", true), 1);
+    const auto baseInfoSent = std::count_if(after.cbegin(), after.cend(), [](const QJsonObject &o) {
+        return o.value(QStringLiteral("path")).toString().startsWith(QLatin1String("/API/SystemInfo/Base/Get"));
+    });
+    EXPECT_EQ(baseInfoSent, 1);
     // The polls of the old session passed: the first other request after the
     // end is the refused one, and the new login follows it.
     int firstLogin = -1;
@@ -845,8 +860,8 @@ TEST_F(DevicesE2e, a_request_refused_after_the_session_ended_logs_in_again_quiet
 
     // The new session works: its requests are answered.
     device->PostHttpApi(kBaseInfo);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 4; }, kWaitMs));
-    EXPECT_EQ(answers[3], 200);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 2; }, kWaitMs));
+    EXPECT_EQ(answers[1], 200);
     EXPECT_EQ(countPath(peerLog(log, QStringLiteral("end-sessions")), "/API/Web/Login", true), 1);
     EXPECT_TRUE(online());
 }
@@ -1251,8 +1266,12 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
             EXPECT_TRUE(a.value(QStringLiteral("client_error")).toString() == QLatin1String(c.lastRefusal)
                         || (!c.changeCertificate && a.value(QStringLiteral("htt_status")).toInt() == 401))
                 << i << " " << QJsonDocument(a).toJson().constData();
-        } else if (i < 3) { // the queued ones waited for the new session
-            EXPECT_EQ(a.value(QStringLiteral("htt_status")).toInt(), 200) << i;
+        } else if (i < 3) {
+            // The first met the refusal; those queued behind it went with the
+            // ended session, answered as refused by its logout, never sent.
+            EXPECT_EQ(a.value(QStringLiteral("htt_status")).toInt(), 401) << i;
+            if (i > 0)
+                EXPECT_EQ(a.value(QStringLiteral("client_error")).toString(), QLatin1String(kvhttp::kErrSessionEnded)) << i;
         }
     }
     EXPECT_EQ(logoutSignals, c.logoutSignals);
@@ -1272,7 +1291,7 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceRefusals,
     ::testing::Values(RefusalCase{"burst_after_login", "8", false, 1, 1, 1, ""},
-                      RefusalCase{"every_request", "all", false, 1, 1, 5, "session ended"},
+                      RefusalCase{"every_request", "all", false, 1, 1, 1, "session ended"},
                       RefusalCase{"certificate_change_on_a_kept_connection", "", true, 0, 0, 20,
                                   "certificate changed"}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });

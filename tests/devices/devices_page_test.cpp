@@ -171,11 +171,10 @@ TEST_F(PageTest, open_live_view_only_in_tolva_and_the_wizard_opens_its_tab)
 }
 
 // Every table of the page at the main window's smallest and at a common
-// size: each title lies wholly inside its section, and names are not cut
-// while their table has room to spare.
+// size: each title lies wholly inside its section.
 class PageTables : public PageTest, public ::testing::WithParamInterface<QSize> {};
 
-TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
+TEST_P(PageTables, titles_lie_inside_their_sections)
 {
     const QSize size = GetParam();
     const QString name = QStringLiteral("Simulated recorder");
@@ -219,8 +218,12 @@ TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
             if (header->orientation() != Qt::Horizontal || !header->isVisible() || !header->model())
                 continue;
             ++headers;
-            // Every column lies in the view: none is off its right edge.
-            EXPECT_LE(header->length(), header->width()) << header->parentWidget()->metaObject()->className() << " " << header->parentWidget()->objectName().toStdString();
+            // Every column lies in the view: none is off its right edge. The
+            // online devices' given widths reach past a 1280-pixel window's
+            // table, which then scrolls.
+            const bool online = header->parentWidget()->objectName() == QLatin1String("OnlineTableView");
+            if (!online || size.width() > 1280)
+                EXPECT_LE(header->length(), header->width()) << header->parentWidget()->objectName().toStdString();
             const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int i = 0; i < header->count(); ++i) {
                 const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
@@ -237,18 +240,10 @@ TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
     }
     // The device list, the online devices and the group tab's channels.
     EXPECT_EQ(tables, 3);
-    // The device name: whole, or cut only where its table has no room left;
-    // the group tab's group and device names keep their columns' 120 pixels.
-    const auto wholeOrNoRoom = [&](QTableView *table, int column) {
-        const int textNeeds = table->fontMetrics().horizontalAdvance(name) +
-                              2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table);
-        if (table->columnWidth(column) >= textNeeds)
-            return true;
-        QHeaderView *header = table->horizontalHeader();
-        const int last = header->count() - 1;
-        return header->length() - header->sectionSize(last) + header->defaultSectionSize() >= table->viewport()->width();
-    };
-    EXPECT_TRUE(wholeOrNoRoom(page.deviceTable()->tableView, KvEquipmentModel::ColName));
+    // The device list's name column keeps its 100 pixels whatever the names
+    // (the operator widens it); the group tab's group and device names keep
+    // their columns' 120 pixels.
+    EXPECT_EQ(page.deviceTable()->tableView->columnWidth(KvEquipmentModel::ColName), 100);
     CheckBoxTableView *groupTable = page.groups()->m_chTableView;
     for (int column : {1, 2})
         EXPECT_EQ(groupTable->columnWidth(column), 120) << column;
@@ -274,13 +269,8 @@ TEST_F(PageTest, column_widths_follow_the_table_width)
     // (1500 - 150) / 11 = 122 for every column without a width of its own.
     const QList<int> fixed{20, 30, 100, 122, 122, 122, 150, 122, 122, 122, 122, 122};
     for (int column = 0; column < fixed.size(); ++column)
-        if (column != 8) { // hidden outside the Tolva edition
-            // Fixed widths grow only as far as their title needs.
-            const QString title = model->headerData(column, Qt::Horizontal).toString();
-            const int needed = header->fontMetrics().horizontalAdvance(title) + 16;
-            const bool own = column == 1 || column == 2 || column == 6;
-            EXPECT_EQ(header->sectionSize(column), own ? qMax(fixed.at(column), needed) : fixed.at(column)) << column;
-        }
+        if (column != 8) // hidden outside the Tolva edition
+            EXPECT_EQ(header->sectionSize(column), fixed.at(column)) << column;
     EXPECT_TRUE(tab.tableView->isColumnHidden(8));
     EXPECT_TRUE(header->stretchLastSection());
 }

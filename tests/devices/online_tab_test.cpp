@@ -41,7 +41,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QHeaderView>
 #include <QMap>
+#include <QStyle>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -319,6 +322,41 @@ TEST_F(OnlineTab, picture_of_tab)
     EXPECT_GT(lit(recorder), 40);
     EXPECT_EQ(lit(1 - recorder), 0);
     qApp->setStyleSheet(QString());
+}
+
+// The columns take their given widths and keep them after a search; the
+// English titles read whole there (the activation title beside the sort
+// mark of the first sorting). Only the IP and MAC columns, whose addresses
+// the client's font cuts in every row at 100 and 140 pixels, widen to their
+// entries: otherwise no address could be read.
+TEST_F(OnlineTab, columns_keep_their_widths_and_only_addresses_cut_in_every_row_widen)
+{
+    const QList<int> given{40, 100, 100, 100, 70, 100, 85, 140, 200, 120, 90, 40, 100};
+    Widget_Device_Online tab;
+    QTableView *table = tab.table();
+    QHeaderView *header = table->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (int c = 0; c < given.size(); ++c) {
+        if (table->isColumnHidden(c))
+            continue;
+        EXPECT_EQ(table->columnWidth(c), given.at(c)) << c;
+        const QString title = tab.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int arrow = header->isSortIndicatorShown() && header->sortIndicatorSection() == c ? mark : 0;
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow, given.at(c)) << title.toStdString();
+    }
+    searchFinding(tab, {device("192.168.100.200", "00:11:22:33:47:01", "front door")});
+    const auto entriesNeed = [table](int c) { return static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c); };
+    for (int c = 0; c < given.size(); ++c) {
+        if (table->isColumnHidden(c))
+            continue;
+        if (c == 3 || c == 7) {
+            EXPECT_GT(entriesNeed(c), given.at(c)) << c;
+            EXPECT_EQ(table->columnWidth(c), entriesNeed(c)) << c;
+        } else {
+            EXPECT_EQ(table->columnWidth(c), given.at(c)) << c;
+        }
+    }
 }
 
 } // namespace

@@ -542,12 +542,14 @@ TEST_F(Definition, every_text_is_whole_in_the_client_style)
     EXPECT_GT(checked, 10);
     const QString command = d->kommandEdit()->text();
     EXPECT_GE(d->kommandEdit()->width(), d->kommandEdit()->fontMetrics().horizontalAdvance(command));
-    // The generated description reads on the dialog's dark ground.
+    // The generated description reads on the dialog's dark ground, where
+    // pure blue could not be read (below 3:1).
     const QImage shot = d->grab().toImage();
     QLabel *description = d->definitionLab();
     const QRect text(description->mapTo(d, QPoint()), description->size());
     const QRgb ground = shot.pixel(text.left() + 1, text.bottom() - 1);
     EXPECT_GE(kvtest::bestContrast(shot, text, ground), 4.5);
+    EXPECT_LT(kvtest::contrastRatio(qRgb(0, 0, 255), ground), 3.0);
     kvtest::savePicture(frame.grab().toImage(), QStringLiteral("serial_kommand_definition_client_style.png"));
 }
 

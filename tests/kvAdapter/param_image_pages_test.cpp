@@ -223,4 +223,18 @@ TEST(EPlatformPeer, address_items_ports_and_cut_texts)
     EXPECT_EQ(a.last_head(platform)[2312], 165);
 }
 
+// A device whose query never delivered the structure cannot save: the
+// structure would go out as zeros and wipe the device's settings.
+TEST(EPlatformPeer, a_save_before_any_delivered_structure_sends_nothing)
+{
+    ParamDevice a;
+    ASSERT_TRUE(a.load("eplatform.json"));
+    ASSERT_NE(a.login(), nullptr);
+    a.store.set_fault(platform, devsim::ParamStore::Fault::Busy);
+    EXPECT_EQ(a.query(platform, 1000), -18);
+    a.store.set_fault(platform, devsim::ParamStore::Fault::None);
+    EXPECT_EQ(a.save(platform, R"({"remotePort":1})"), -1);
+    EXPECT_TRUE(a.store.sets(platform).empty());
+}
+
 } // namespace

@@ -196,6 +196,7 @@ TEST_F(IPCSetPeer, search_lists_cameras_no_enabled_channel_binds)
     ASSERT_EQ(a.query(ipc_set, 1100, &text), 0);
     EXPECT_EQ(text, "[]\n");
     a.store.set_found({found_camera({10, 0, 0, 6}, 80, "IPC")}, key + 1); // the device refuses this client
+    // A refusal is no right, not an empty list that reads as "no camera found".
     EXPECT_EQ(a.query(ipc_set, 1100), -18);
 }
 

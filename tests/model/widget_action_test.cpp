@@ -3,6 +3,7 @@
 // filters its events and by a click inside a menu (exactly once, the menu
 // closes), and the sub-menu that opens on hover with its arrow.
 #include "KvWidgetAction.h"
+#include "KvClientStyleSheet.h"
 #include "KvTestSupport.h"
 
 #include <QApplication>
@@ -179,6 +180,11 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     settle();
     EXPECT_EQ(arrowPixel(parent->actionWidget()), light);
     EXPECT_NE(arrowPixel(plain->actionWidget()), light);
+    // A black arrow on that menu could not be seen (below 3:1, what a
+    // control's picture needs); the one drawn stands out.
+    const QRgb ground = parent->actionWidget()->grab().toImage().pixel(2, 2);
+    EXPECT_LT(kvtest::contrastRatio(qRgb(0, 0, 0), ground), 3.0);
+    EXPECT_GE(kvtest::contrastRatio(arrowPixel(parent->actionWidget()).rgb(), ground), 3.0);
     menu.setStyleSheet(QString());
     settle();
 

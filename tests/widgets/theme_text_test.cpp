@@ -4,6 +4,8 @@
 // and a device tree row's text takes the view's light colour, not the
 // model's colour made for light trees.
 #include "KvCalendars.h"
+#include "KvClientStyleSheet.h"
+#include "KvFaceDevBtn.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvTreeView.h"
@@ -172,6 +174,8 @@ TEST(PlainCalendar, without_the_client_style_sheet_days_read_dark_on_the_light_p
     EXPECT_GE(checked, 20);
 }
 
+// The shared helper of the delegates: the model's black, made for light
+// trees, cannot be read on the theme's dark tree; the row reads light.
 TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
 {
     struct Delegate : QStyledItemDelegate {
@@ -195,7 +199,13 @@ TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
     const QImage img = shot(view.viewport(), QStringLiteral("theme_tree_row.png"));
-    EXPECT_FALSE(lightBounds(img, view.visualRect(model.index(0, 0))).isNull());
+    const QRect row = view.visualRect(model.index(0, 0));
+    EXPECT_FALSE(lightBounds(img, row).isNull());
+    // The model's black on this ground could not be read (below 3:1); the
+    // row as drawn reads as text should (4.5:1).
+    const QRgb ground = img.pixel(img.width() - 3, row.center().y());
+    EXPECT_LT(kvtest::contrastRatio(qRgb(0, 0, 0), ground), 3.0);
+    EXPECT_GE(kvtest::bestContrast(img, row, ground), 4.5);
 }
 
 // Every tree of the client gets the view's light text without a delegate of
@@ -237,7 +247,31 @@ TEST_F(ThemeText, a_sub_menu_arrow_is_light_on_the_dark_menu)
     // The right end of the row, past the text: only the arrow is there.
     const QRect end(row.right() - 24, row.top(), 24, row.height());
     EXPECT_FALSE(lightBounds(img, end).isNull());
+    // A black arrow on the dark menu could not be seen (below 3:1); the one
+    // drawn stands out as a control's picture must (3:1).
+    const QRgb ground = img.pixel(end.right() - 1, end.top() + 1);
+    EXPECT_LT(kvtest::contrastRatio(qRgb(0, 0, 0), ground), 3.0);
+    EXPECT_GE(kvtest::bestContrast(img, end, ground), 3.0);
     menu.hide();
+}
+
+// The caption of a face device tab that is not in front: in the background's
+// own #282828 it could not be read on the client's dark style (below 3:1);
+// the tab's caption reads as text should (4.5:1).
+TEST_F(ThemeText, a_face_device_tab_not_in_front_keeps_a_readable_caption)
+{
+    QWidget ground;
+    ground.resize(240, 60);
+    auto *tab = new KvFaceDevBtn(&ground);
+    tab->setName(QStringLiteral("Gate NVR"));
+    tab->setSty(false);
+    tab->setGeometry(10, 10, 200, 36);
+    ground.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ground, kvtest::deadlineMs(5000)));
+    const QImage img = shot(&ground, QStringLiteral("theme_face_tab_not_in_front.png"));
+    const QRgb back = img.pixel(2, 2);
+    EXPECT_LT(kvtest::contrastRatio(qRgb(0x28, 0x28, 0x28), back), 3.0);
+    EXPECT_GE(kvtest::bestContrast(img, tab->geometry(), back), 4.5);
 }
 
 } // namespace

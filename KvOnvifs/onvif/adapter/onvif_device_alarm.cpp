@@ -27,13 +27,13 @@ namespace {
 constexpr int kPushTerminationSeconds = 1000;
 // Life assumed when the device's reply does not tell the one it granted.
 constexpr int kDefaultLifeSeconds = 60;
-// Wait before the next try after a failed exchange or subscription.
+// A device that took no subscription is asked again six times this later;
+// after a refusal of the credentials the thread sleeps as long at a time.
 constexpr int64_t kRetryMs = 5000;
 constexpr int kPullTimeoutMs = 5000;
 constexpr int kPullMessageLimit = 5;
-// Least time between the starts of two pulls, for a device that answers at
-// once instead of waiting for its messages.
-constexpr int64_t kPullSpacingMs = 1000;
+// Wait before each pull.
+constexpr int64_t kPullWaitMs = 5000;
 // The status of a call whose credentials the camera refused.
 constexpr int kRefused = 401;
 
@@ -233,19 +233,15 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         }
         bool renew = false;
         if (mode == alarm_mode::pull) {
-            const auto started = clock::now();
+            if (!wait_alarm_ms(scaled(kPullWaitMs)))
+                break;
             const int rc = pull_once(dev);
             if (!live())
                 break;
             if (refused(rc))
                 continue;
-            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - started);
-            if (rc == 0 && spent.count() < scaled(kPullSpacingMs) && !wait_alarm_ms(scaled(kPullSpacingMs) - spent.count()))
-                break;
             // A failed pull may mean the pull point is gone: a renewal tells.
             renew = rc != 0 || clock::now() >= renew_at;
-            if (rc != 0 && !wait_alarm_ms(scaled(kRetryMs)))
-                break;
         } else {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(renew_at - clock::now());
             if (!wait_alarm_ms(left.count()))

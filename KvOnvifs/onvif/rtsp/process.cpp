@@ -15,7 +15,8 @@ namespace rtsp_client {
 
 namespace {
 constexpr uint32_t kMinKeepaliveS = 1;
-constexpr uint32_t kAssumedTimeoutS = 60;
+constexpr uint32_t kLongTimeoutS = 33;
+constexpr uint32_t kShortKeepaliveS = 11;
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
@@ -24,8 +25,15 @@ std::atomic<int> g_live_sessions{0};
 
 } // namespace
 
-// Half the time-out leaves a whole period of margin for a late or lost request.
-uint32_t keepalive_period_s(uint32_t t) { return std::max(kMinKeepaliveS, (t == 0 ? kAssumedTimeoutS : t) / 2); }
+uint32_t keepalive_period_s(uint32_t t)
+{
+    const uint32_t period = t >= kLongTimeoutS ? t / 3 : kShortKeepaliveS;
+    // A period not below a short time-out would let the session lapse
+    // between two keep-alives: half of it then.
+    if (t != 0 && period >= t)
+        return std::max(kMinKeepaliveS, t / 2);
+    return period;
+}
 
 process::process(const client_types::connect_param &param, report_callback report,
                  std::shared_ptr<std::atomic<bool>> cancelled)
@@ -412,7 +420,8 @@ void process::start_receive(std::size_t offset)
         m_buffer.resize(m_buffer.size() > kGrowStep ? kMaxBuffer : m_buffer.size() * 2);
         m_grown = true;
     } else if (m_shrink_to != 0 && offset < kInitialBuffer) {
-        // A grown buffer goes back to its first size once the bytes kept fit.
+        // A grown buffer goes back to its first size once the bytes kept fit;
+        // what is received and handed on is the same whatever its size.
         m_buffer.resize(kInitialBuffer);
         m_buffer.shrink_to_fit();
         m_shrink_to = 0;
@@ -844,9 +853,10 @@ void process::send_keepalive(method_type kind)
 // server now calls stale) is answered at once with the new nonce, so that
 // the session does not expire. A challenge that is not new gets no second
 // answer; the stream goes on as long as the server sends it. A 454 says the
-// server has forgotten the session: no more media will come on it, so it
-// ends (without a TEARDOWN of an id the server no longer knows) and the
-// owner starts a new one.
+// server has forgotten the session: no more media will come on it, and its
+// answers to keep-alives close together would keep the silence check from
+// ever ending it, so it ends (without a TEARDOWN of an id the server no
+// longer knows) and the owner starts a new one.
 void process::answer_server_replies()
 {
     std::vector<stream_handler::server_reply> replies;

@@ -1,6 +1,5 @@
 #include "stream_handler.h"
 
-#include "digest_client.h"
 #include "jpeg_audio.h"
 #include "request_context.h"
 
@@ -10,7 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <pwd.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace rtsp {
 namespace rtsp_client {
@@ -53,15 +54,16 @@ uint32_t random_u32()
     return v;
 }
 
-// RFC 7022: a short-term persistent CNAME of 96 random bits, so that the
-// report reveals nothing about the user or the machine.
-std::string random_cname()
+// The report's CNAME: the login name of the user who runs the program.
+std::string login_user_name()
 {
-    unsigned char bits[12];
-    if (RAND_bytes(bits, sizeof bits) != 1)
-        for (auto &b : bits)
-            b = static_cast<unsigned char>(random_u32());
-    return digest_client::base64_encode(bits, sizeof bits, false);
+    char work[1024];
+    passwd entry{};
+    passwd *found = nullptr;
+    if (getpwuid_r(getuid(), &entry, work, sizeof work, &found) != 0 || !found || !found->pw_name ||
+        !*found->pw_name)
+        return "default_user";
+    return found->pw_name;
 }
 
 void init_report(std::array<uint8_t, kRtcpTemplateBytes> &t, int channel, uint32_t ssrc)
@@ -130,7 +132,7 @@ int64_t stream_handler::track_clock::unwrap(uint32_t ts)
 }
 
 stream_handler::stream_handler(const client_types::connect_param &param)
-    : m_flags(param.session_flags), m_audio_enabled(param.with_audio), m_cname(random_cname())
+    : m_flags(param.session_flags), m_audio_enabled(param.with_audio), m_cname(login_user_name())
 {
     init_report(m_video_report, 1, random_u32());
     init_report(m_audio_report, 3, random_u32());
