@@ -24,6 +24,7 @@
 #include "widget_basic_playback.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb") || !(m_x = XOpenDisplay(nullptr)))
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        parkPointer();
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         kvInitThemeResources();
         kv_render::installGlRenderers();
@@ -80,6 +82,20 @@ protected:
         media.stop();
         kvTreeEnv::install(nullptr);
         XCloseDisplay(m_x);
+    }
+
+    // The pointer stays where the groups before left it on the shared
+    // display. Over a playing window the window's tool bar rises over the
+    // bottom of its picture as soon as another program's window crosses the
+    // pointer, and covers what the picture shows there. The screen's far
+    // corner lies outside every page shown here.
+    void parkPointer()
+    {
+        const int screen = DefaultScreen(m_x);
+        const Window fromAnywhere = 0;
+        XWarpPointer(m_x, fromAnywhere, RootWindow(m_x, screen), 0, 0, 0, 0, DisplayWidth(m_x, screen) - 1,
+                     DisplayHeight(m_x, screen) - 1);
+        XSync(m_x, False);
     }
 
     kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
@@ -139,6 +155,7 @@ protected:
         page->move(0, 0);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+        ASSERT_FALSE(page->frameGeometry().contains(QCursor::pos())) << "the pointer lies on the page: a screen smaller than it";
         page->calendar()->setSelectDate(kDemoDay);
         QCoreApplication::processEvents();
     }
