@@ -173,7 +173,10 @@ Notice index(const QList<Outcome> &outcomes)
                 own = std::make_unique<KvLocalAlarmRecordFileInfoTable>();
                 alarms = own.get();
             }
-            if (!alarms->storeRecovered(record))
+            // A file left out of the index is not told as recovered: playback
+            // would not list it.
+            listedNow = alarms->storeRecovered(record);
+            if (!listedNow)
                 qDebug() << "recovered alarm record not indexed:" << record.path;
             markDay(record, record.recordType);
             break;

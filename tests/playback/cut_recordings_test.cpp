@@ -634,6 +634,42 @@ TEST_F(CutRecordingsTest, recordings_on_a_read_only_disk_wait_and_are_recovered_
 // normal end would drop it, so it is not told as recovered (it stays in its
 // folder and plays); a manual one, which no size rule drops, is listed and
 // told.
+// An alarm recording whose row the index refuses (its table cannot take it)
+// still plays from its folder, but is not told as recovered and listed.
+TEST_F(CutRecordingsTest, an_alarm_recording_whose_row_is_refused_is_not_told_as_recovered)
+{
+    const std::vector<rectest::Frame> frames = recordingFrames();
+    const QString root = files.path();
+    const QString refused = root + QStringLiteral("/Alarm Record/20240305/4_Gate_20240305080000.mp4");
+    const QString stored = root + QStringLiteral("/Alarm Record/20240305/5_Yard_20240305080000.mp4");
+    for (const QString &p : {refused, stored})
+        ASSERT_TRUE(killedRecording(p, frames)) << p.toStdString();
+    {
+        KvLocalAlarmRecordFileInfoTable alarmTable;
+        alarmTable.AddLocalManualRecordToList(running(4, refused, 7));
+        alarmTable.AddLocalManualRecordToList(running(5, stored, 7));
+        // The day's table exists (another row of the day made it) and refuses
+        // the first recording's row.
+        KvLocalRecordFileInfo other = *std::unique_ptr<KvLocalRecordFileInfo>(
+            running(9, root + QStringLiteral("/Alarm Record/20240305/9_Hall_20240305070000.mp4"), 7));
+        other.end = other.start.addSecs(60);
+        ASSERT_TRUE(alarmTable.storeRecovered(other));
+    }
+    ASSERT_EQ(dbtest::localColumn(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TLocalAlarmRecordFileInfo_20240305 "
+                                                 "WHEN NEW.filePath = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                      .arg(refused)),
+              QStringList{});
+
+    repairRecFile repair;
+    QList<QStringList> told;
+    ASSERT_TRUE(startUpPass(repair, told));
+    EXPECT_EQ(told, QList<QStringList>{{stored}});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ChannelId FROM TLocalAlarmRecordFileInfo_20240305 ORDER BY ChannelId")),
+              (QStringList{QStringLiteral("5"), QStringLiteral("9")}));
+    const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
+    EXPECT_EQ(rectest::videoRepeats(refused.toStdString(), frames.size(), pass), "") << "the file still plays";
+}
+
 TEST_F(CutRecordingsTest, a_scheduled_file_cut_under_101_KiB_loses_its_row_and_is_not_told)
 {
     struct Case {
