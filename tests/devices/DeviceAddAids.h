@@ -213,6 +213,23 @@ protected:
     {
         return kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 10000);
     }
+    // A reader's open transaction on base.db from a connection of its own:
+    // the client's next commit waits for the file past its busy time and fails.
+    void holdBase()
+    {
+        ASSERT_TRUE(dbtest::openDirect(QStringLiteral("holder"), QStringLiteral("SQLITECIPHER"), dbs->basePath(),
+                                       DataBaseWrap::defaultDatabasePassword()));
+        bool ok = false;
+        dbtest::column(QStringLiteral("holder"), QStringLiteral("BEGIN"), &ok);
+        ASSERT_TRUE(ok);
+        dbtest::column(QStringLiteral("holder"), QStringLiteral("SELECT count(*) FROM TDevice"), &ok);
+        ASSERT_TRUE(ok);
+    }
+    void releaseBase()
+    {
+        dbtest::column(QStringLiteral("holder"), QStringLiteral("ROLLBACK"));
+        dbtest::closeDirect(QStringLiteral("holder"));
+    }
     std::unique_ptr<dbtest::Databases> dbs;
     std::unique_ptr<kvTreeModel> tree;
     RecordingHooks hooks;
