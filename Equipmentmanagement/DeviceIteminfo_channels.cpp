@@ -77,7 +77,8 @@ constexpr int kTextChannel = 1051;
 constexpr int kTextIpChannel = 1052;
 
 // Keys of a channel object in channel order: "CH2" before "CH10". (A JSON
-// object's own order is by text, which would put CH10 second.)
+// object's own order is by text, which would put CH10 second and give
+// channel 2 the board name and the wireless mark of channel 10.)
 bool beforeInChannelOrder(const QString &a, const QString &b)
 {
     auto split = [](const QString &key, QString *prefix, qulonglong *number) {

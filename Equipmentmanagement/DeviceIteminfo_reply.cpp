@@ -578,7 +578,9 @@ void DeviceIteminfo::showRefusedCredentials()
         return;
     qWarning() << "device refuses every request of its new session too, logged out:" << m_address;
     endRelogin(false);
-    // Not logged in any more: the refusal shows instead of a new login.
+    // Not logged in any more: the refusal shows instead of a new login, which
+    // the device would refuse in the same way, and so on without end while
+    // the row showed a device that answers nothing.
     m_logined = false;
     updateInfoByOthers(QStringLiteral("user or password error"), this);
 }
@@ -592,7 +594,8 @@ void DeviceIteminfo::endRelogin(bool loggedIn, const char *reason)
         m_networkSerial->release();
     else if (m_networkSerial->held())
         m_networkSerial->failHeld(reason);
-    else // the logout that follows would drop them unanswered
+    else // the logout that follows would drop them unanswered, and the
+         // pages waiting for their replies would wait for ever
         m_networkSerial->failQueued(reason);
 }
 

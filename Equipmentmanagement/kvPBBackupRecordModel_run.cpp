@@ -24,7 +24,7 @@ constexpr int kFullPercent = 100;
 constexpr int kKeepProgress = -1;
 // A device answers a download request within seconds; one that has said
 // nothing after this long never will (it has no record service, or the
-// request was lost).
+// request was lost), and the tasks behind it would wait for ever.
 constexpr int kFirstReportMs = 60000;
 constexpr int kTextNoFirstReport = 1385;
 

@@ -760,7 +760,13 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
     const bool store = !data_callback_ || data_callback_(reinterpret_cast<const char *>(f), len, user_) != 0;
     if (store) {
         if (file_ && type == 'I' && written_ > size_limit_) {
+            // The span the ended file kept goes with the notice of the split.
+            file_->Close();
+            split_start_us_ = 0;
+            split_end_us_ = 0;
+            file_->GetTimeRange(split_start_us_, split_end_us_);
             close_file();
+            split_ended_ = file_path_;
             split_pending_ = true;
         }
         if (!file_) {
@@ -784,10 +790,14 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
                 return attempt_end::end_worker;
             }
             split_pending_ = false;
-            if (split)
+            file_path_ = path;
+            if (split) {
                 written_ = 0;
-            else
+                CBaseRecordFile::ReportSplit(
+                    {out.c_str(), split_ended_.c_str(), path.c_str(), split_start_us_, split_end_us_});
+            } else {
                 report(KvNetMsgDownloadRecordPercent, opened_file_value);
+            }
         }
         int size = static_cast<int>(len);
         if (file_->WriteFrame(f, size) < 0) {

@@ -177,6 +177,10 @@ private:
     std::uint32_t last_report_ms_ = 0;
     bool started_ = true;
     bool split_pending_ = false;
+    std::string file_path_;   // the file open now: the entry's path or a part a split opened
+    std::string split_ended_; // the part a pending split closed, and its span
+    std::uint64_t split_start_us_ = 0;
+    std::uint64_t split_end_us_ = 0;
 };
 
 // The handle of the C interface: the caller's request (copied), the resume

@@ -291,8 +291,12 @@ void kv_download_client_wrapper::write_frame(const std::uint8_t *frame, int leng
     int failure = 0;
     if (user_data_cb_ && user_data_cb_(reinterpret_cast<const char *>(frame), length, user_value_, type) == 0)
         failure = file_err_write;
-    if (failure == 0 && !file_ && !open_output(file_, file_name_))
-        failure = file_err_write;
+    if (failure == 0 && !file_) {
+        if (open_output(file_, file_name_))
+            file_path_ = file_name_;
+        else
+            failure = file_err_write;
+    }
     if (failure == 0) {
         frame_copy_.assign(frame, frame + length);
         int size = length;
@@ -303,10 +307,18 @@ void kv_download_client_wrapper::write_frame(const std::uint8_t *frame, int leng
             file_bytes_ += std::uint64_t(length);
             if (max_file_bytes_ != 0 && file_bytes_ > max_file_bytes_ && !file_name_.empty() && type == 'I') {
                 std::unique_ptr<CBaseRecordFile> next;
-                if (open_output(next, rollover_name(file_name_, time_us))) {
+                const std::string next_name = rollover_name(file_name_, time_us);
+                if (open_output(next, next_name)) {
                     file_->Close();
+                    std::uint64_t ended_start_us = 0;
+                    std::uint64_t ended_end_us = 0;
+                    file_->GetTimeRange(ended_start_us, ended_end_us);
                     file_ = std::move(next);
                     file_bytes_ = 0;
+                    const std::string ended = file_path_;
+                    file_path_ = next_name;
+                    CBaseRecordFile::ReportSplit(
+                        {file_name_.c_str(), ended.c_str(), next_name.c_str(), ended_start_us, ended_end_us});
                 }
             }
         }

@@ -118,6 +118,7 @@ private:
     // network buffer sits at any address, so it is copied here first.
     std::vector<std::uint8_t> frame_copy_;
     std::string file_name_;
+    std::string file_path_; // the file open now: file_name_ or a part a split opened
     std::string password_;
     std::string exe_name_;
     std::uint64_t expected_size_ = 0;

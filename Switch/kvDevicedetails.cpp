@@ -286,10 +286,9 @@ void kvDevicedetails::AnalyseStatusInfo(int msgType, QJsonObject reply, int resu
 
 void kvDevicedetails::setColumnWidths(int narrow, int address)
 {
-    // Never narrower than a header text, so that no caption is cut.
     const int widths[] = {narrow, narrow, address};
     for (int column = 0; column < 3; ++column)
-        tableWidget->setColumnWidth(column, qMax(widths[column], tableWidget->horizontalHeader()->sectionSizeHint(column)));
+        tableWidget->setColumnWidth(column, widths[column]);
 }
 
 void kvDevicedetails::getPortAlarmStatus() { widget->setCurStatus({}); }

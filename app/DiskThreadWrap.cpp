@@ -102,12 +102,7 @@ DiskThreadWrap::DiskThreadWrap()
 DiskThreadWrap::~DiskThreadWrap()
 {
     m_thread->quit();
-    if (!m_thread->wait(kStopWaitMs)) {
-        // Leaving the thread running is better than hanging the exit.
-        qWarning() << "disk worker thread did not stop within" << kStopWaitMs << "ms";
-        m_thread->setParent(nullptr);
-        return;
-    }
+    m_thread->wait();
     delete m_work;
 }
 
@@ -129,7 +124,6 @@ void DiskThreadWrap::stopDiskWork()
     QElapsedTimer timer;
     timer.start();
     m_thread->quit();
-    if (!m_thread->wait(kStopWaitMs))
-        qWarning() << "disk worker thread did not stop within" << kStopWaitMs << "ms";
+    m_thread->wait();
     qDebug() << "wait time:" << timer.elapsed();
 }

@@ -27,10 +27,6 @@ signals:
 class DiskThreadWrap : public QObject {
     Q_OBJECT
 public:
-    // Longest wait for the worker thread to end; what does not stop in
-    // time is logged rather than waited for without end.
-    static constexpr int kStopWaitMs = 5000;
-
     static DiskThreadWrap *getDkWrap();
     DiskThreadWrap();
     ~DiskThreadWrap() override;

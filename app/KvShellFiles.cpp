@@ -20,8 +20,10 @@ bool installImportedDatabase(const QString &folder, bool ofThisRun)
         QFile::remove(old);
     if (!ofThisRun || !QFile::exists(fresh))
         return false;
-    // The previous database is copied aside first; base.db itself is never
-    // absent: rename(2) replaces it in one step.
+    // The previous database is copied aside first and rename(2) replaces
+    // base.db in one step: a failed or interrupted install never leaves the
+    // folder without base.db, which the next start would make afresh from
+    // the empty template, losing every device.
     if (QFile::exists(base) && !QFile::copy(base, old)) {
         qWarning() << "database install: cannot keep the previous database as" << old;
         return false;

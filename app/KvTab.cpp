@@ -299,13 +299,8 @@ void KvTab::resizeEvent(QResizeEvent *event)
     const int w = width();
     const int h = height();
     m_closeBtn->setGeometry(w - 17, 0, 16, 16);
-    // The add button and the index digit stand in the two bottom corners,
-    // wholly inside the tab (a button reaching past the right edge lost the
-    // right arm of its "+"), and the digit's label is as tall as its font.
-    const int bottom = h - 1;
-    m_addBtn->move(w - m_addBtn->width() - 1, bottom - m_addBtn->height());
-    const int labelHeight = m_indexLabel->fontMetrics().height();
-    m_indexLabel->setGeometry(2, bottom - labelHeight, 20, labelHeight);
+    m_addBtn->move(w - 17, h - 21);
+    m_indexLabel->setGeometry(0, h - 21, 20, 16);
     if (!m_mousePressed && m_slide->state() != QAbstractAnimation::Running)
         m_restRect = geometry();
 }

@@ -205,18 +205,27 @@ void MainWindow::InitWindows()
     m_serviceState = false;
     // In account login the services are ready once the record files cut off
     // by the last run have their times; in direct device login at once.
-    if (localAccount() && !m_repair) {
+    if (!m_repair) {
         m_repair = new repairRecFile(this);
-        if (auto *splash = qobject_cast<KvSplashScreen *>(Model_ServiceLocator::getStartSplashScreen())) {
-            connect(m_repair, &repairRecFile::repairNullFsCount, splash, &KvSplashScreen::updateRepairLocalRecFiles);
-            connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash, &KvSplashScreen::updateCurRepairLocalRecFile);
+        if (localAccount()) {
+            if (auto *splash = qobject_cast<KvSplashScreen *>(Model_ServiceLocator::getStartSplashScreen())) {
+                connect(m_repair, &repairRecFile::repairNullFsCount, splash, &KvSplashScreen::updateRepairLocalRecFiles);
+                connect(m_repair, &repairRecFile::repairCurNullFsNumber, splash,
+                        &KvSplashScreen::updateCurRepairLocalRecFile);
+            }
+            connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
         }
-        connect(m_repair, &repairRecFile::sendRepairFishToUI, this, [this] { m_serviceState = true; });
         // Told once, on the main window, whenever start-up gets there.
         connect(m_repair, &repairRecFile::recordingsRecovered, this, [this](const QStringList &paths) {
             m_recoveredNotice = kvcutrec::message(paths);
             showRecoveredNotice();
         });
+        // A direct device login records into the same index (its live
+        // view's manual recordings) and has no start-up load to wait for:
+        // what the last run, of either login, left cut off is finished and
+        // indexed now. The newest day table's pass stays the account login's.
+        if (!localAccount())
+            m_repair->recoverCutRecordings();
     }
     // Scheduled recording: the record folders' disk scan and the engine's cycle.
     // A direct device login records nothing by schedule, but its picture and
@@ -547,7 +556,7 @@ void MainWindow::customEvent(QEvent *event)
         return;
     }
     if (type == QEvent::User + (kStartupLoadedEvent - 1000)) {
-        if (m_repair)
+        if (m_repair && localAccount())
             m_repair->repairLocalRecFiles();
         else
             m_serviceState = true;

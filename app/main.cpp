@@ -37,6 +37,7 @@
 #include "KvAccountServices.h"
 #include "KvCertStore.h"
 #include "KvCertTrustBox.h"
+#include "KvCutRecordings.h"
 #include "KvDbRecords.h"
 #include "KvDate.h"
 #include "KvDeviceTreeEnv.h"
@@ -450,6 +451,9 @@ int main(int argc, char *argv[])
     });
     kvswitch::installServices();
     services.createServices();
+    // Every file a size split opens is listed and indexed as the recording's
+    // first is, whichever way the operator logged in.
+    kvcutrec::installSplitTracking();
     kvspeakercfg::installServices();
     if (Model_ServiceLocator::kv_nLoginType == 0)
         kvapplocalrec::installServices();

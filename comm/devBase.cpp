@@ -541,6 +541,40 @@ int devBase::repairRecordFile(const QString &path)
     return kv_repair_record_file(path.toUtf8().constData());
 }
 
+namespace {
+devBase::RecordSplitHandler &recordSplitHandler()
+{
+    static devBase::RecordSplitHandler handler;
+    return handler;
+}
+
+// On the writer's thread: the paths are copied and the handler runs later on
+// the GUI thread, after the writer has moved on.
+void recordSplit(const char *recording, const char *ended, const char *next, unsigned long long beginUs,
+                 unsigned long long endUs, void *)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const QString r = QString::fromUtf8(recording ? recording : "");
+    const QString e = QString::fromUtf8(ended ? ended : "");
+    const QString n = QString::fromUtf8(next ? next : "");
+    QMetaObject::invokeMethod(
+        app,
+        [r, e, n, beginUs, endUs] {
+            if (recordSplitHandler())
+                recordSplitHandler()(r, e, n, quint64(beginUs), quint64(endUs));
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
+void devBase::setRecordSplitHandler(RecordSplitHandler handler)
+{
+    recordSplitHandler() = std::move(handler);
+    kv_set_record_split_callback(recordSplitHandler() ? &recordSplit : nullptr, nullptr);
+}
+
 void devBase::sysCallback(const char *json, void *user)
 {
     auto *record = static_cast<kvSessionRecord *>(user);

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class kvDev;
 class searchBase;
 
@@ -223,6 +225,13 @@ public:
     // closed it: 0 finished, 1 nothing to do, 2 nothing whole was kept (the
     // file is left empty), -1 failure.
     static int repairRecordFile(const QString &path);
+    // A recording that a size split carries on in a further file, told on
+    // the GUI thread: the path the recording was started with, the file that
+    // ended with the span it kept (microseconds of its frames' clock) and
+    // the file now written. Installed once at start-up; empty stops it.
+    using RecordSplitHandler = std::function<void(const QString &recording, const QString &ended,
+                                                  const QString &next, quint64 endedBeginUs, quint64 endedEndUs)>;
+    static void setRecordSplitHandler(RecordSplitHandler handler);
     static bool isLocalSessionExist(void *handle);
     static void sysCallback(const char *json, void *record);
 

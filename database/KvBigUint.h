@@ -6,7 +6,8 @@ struct big_uint {
     quint64 low = 0;
     quint64 high = 0;
     static constexpr int kBits = 128;
-    // Types outside 0..127 have no bit: never set, never held.
+    // Types outside 0..127 have no bit: never set, never held (shifted past
+    // its word, such a type would set or read another type's bit).
     bool test(int type) const
     {
         if (type < 0 || type >= kBits)

@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QStorageInfo>
 #include <QVariant>
 
 const char *const KvLocalAlarmRecordFileInfoTable::kBaseName = "TLocalAlarmRecordFileInfo";
@@ -218,6 +217,17 @@ void KvLocalAlarmRecordFileInfoTable::AddLocalManualRecordToList(KvLocalRecordFi
     KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::AlarmRecord, *record);
 }
 
+bool KvLocalAlarmRecordFileInfoTable::splitFile(const QString &ended, const QString &next)
+{
+    for (const KvLocalRecordFileInfo *record : qAsConst(m_channelRecordMap)) {
+        if (record && record->path == ended) {
+            AddLocalManualRecordToList(new KvLocalRecordFileInfo(kvlocalrec::nextPart(*record, next, kvlocalrec::now())));
+            return true;
+        }
+    }
+    return false;
+}
+
 void KvLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
 {
     KvLocalRecordFileInfo *record = m_channelRecordMap.take(channelId);
@@ -332,29 +342,10 @@ bool KvLocalAlarmRecordFileInfoTable::searchRecByDay(const QList<quint64> &alarm
     return true;
 }
 
-namespace {
-// The file system a path lies on (root and device), looked up at its
-// nearest existing folder; empty when none exists.
-QByteArray fileSystemOf(const QString &path)
-{
-    QFileInfo info(path);
-    while (!info.exists()) {
-        const QString parent = info.absolutePath();
-        if (parent == info.absoluteFilePath() || parent.isEmpty())
-            return QByteArray();
-        info.setFile(parent);
-    }
-    const QStorageInfo storage(info.absoluteFilePath());
-    if (!storage.isValid())
-        return QByteArray();
-    return storage.rootPath().toUtf8() + '\0' + storage.device();
-}
-} // namespace
-
 QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, const QString &folder, int limit)
 {
     QStringList paths;
-    const QByteArray fileSystem = fileSystemOf(folder);
+    const QByteArray fileSystem = kvlocalrec::fileSystemOf(folder);
     if (fileSystem.isEmpty())
         return paths;
     alarmDb()->sendSqlexec([&](kvDataBase *db) {
@@ -378,7 +369,7 @@ QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, co
             // Only recordings on the full folder's own file system count.
             while (q.next() && !(limited && ids.size() >= limit)) {
                 const QString path = q.value(1).toString();
-                if (fileSystemOf(path) != fileSystem)
+                if (kvlocalrec::fileSystemOf(path) != fileSystem)
                     continue;
                 ids << q.value(0).toLongLong();
                 paths << path;
@@ -559,7 +550,7 @@ QString KvLocalAlarmRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecord
 {
     QList<QByteArray> fileSystems;
     for (const QString &folder : folders) {
-        const QByteArray fs = fileSystemOf(folder);
+        const QByteArray fs = kvlocalrec::fileSystemOf(folder);
         if (!fs.isEmpty())
             fileSystems << fs;
     }
@@ -577,7 +568,7 @@ QString KvLocalAlarmRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecord
             readDayRows(*db->getDB(), table, kReadOrderSave, rows);
             bool any = false;
             for (const KvLocalRecordFileInfo &r : qAsConst(rows)) {
-                if (fileSystems.contains(fileSystemOf(r.path))) {
+                if (fileSystems.contains(kvlocalrec::fileSystemOf(r.path))) {
                     records << r;
                     any = true;
                 }

@@ -106,6 +106,10 @@ public:
     void AddLocalManualRecordToList(KvLocalRecordFileInfo *record);
     KvLocalRecordFileInfo *openRecord(quint64 channelId) const { return m_channelRecordMap.value(channelId); }
     int openRecordCount() const { return m_channelRecordMap.size(); }
+    // A size split: the open record of `ended` is closed and written, and a
+    // record of `next` with its channel and alarm type takes its place.
+    // False when no open record is of `ended`.
+    bool splitFile(const QString &ended, const QString &next);
     // Closes the channel's open record with the workstation clock and writes it.
     void getChannelToDb(quint64 channelId);
     // Completes the open record with the device's clock; true when it was written.

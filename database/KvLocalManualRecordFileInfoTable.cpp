@@ -126,6 +126,25 @@ void KvLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, const Q
     storeAndDelete(entry);
 }
 
+bool KvLocalManualRecordFileInfoTable::splitFile(const QString &ended, const QString &next)
+{
+    for (auto it = m_manualRecords.begin(); it != m_manualRecords.end(); ++it) {
+        KvLocalRecordFileInfo *entry = it.value();
+        if (!entry || entry->path != ended)
+            continue;
+        const QDateTime now = kvlocalrec::now();
+        auto *part = new KvLocalRecordFileInfo(kvlocalrec::nextPart(*entry, next, now));
+        it.value() = part;
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::ManualRecord, *part);
+        entry->saveTime = now;
+        if (entry->end.isNull())
+            entry->end = now;
+        storeAndDelete(entry);
+        return true;
+    }
+    return false;
+}
+
 bool KvLocalManualRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime)
 {
     KvLocalRecordFileInfo *entry = m_manualRecords.value(channelId);

@@ -36,6 +36,10 @@ public:
     int pendingCount() const { return m_manualRecords.size(); }
     // Ends the channel's recording: stored when start and end are known.
     void getChannelToDb(quint64 channelId, const QDateTime &endTime);
+    // A size split: the recording writing `ended` goes on in `next`. The
+    // ended file is stored as the recording's end would store it, and `next`
+    // is the channel's running recording. False when none writes `ended`.
+    bool splitFile(const QString &ended, const QString &next);
     // Forgets the channel's recording unstored (its file was removed).
     void discardChannel(quint64 channelId) { forget(m_manualRecords.take(channelId)); }
     bool setWebportDevtimeToDb(quint64 channelId, const QDateTime &deviceTime);

@@ -16,29 +16,40 @@ namespace {
 
 DataBaseWrap *openRecordDb() { return DataBaseWrap::getSqlDB(QStringLiteral("Local")); }
 
-// The table is made on first use: templates of earlier versions lack it.
+QString table() { return QLatin1String(KvLocalOpenRecordTable::kTableName); }
+
+// The table is made on first use: templates of earlier versions lack it. A
+// table of an earlier run without the recording column gets it.
 bool ensureTable(kvDataBase *db)
 {
     if (!db || !db->getQuery())
         return false;
     QSqlQuery q(*db->getDB());
-    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind INTEGER, "
-                                 "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, StartTime TEXT, "
-                                 "Factory INTEGER, AlarmType INTEGER, SaveStartTime TEXT, RowTable TEXT, "
-                                 "RowId INTEGER)")
-                      .arg(QLatin1String(KvLocalOpenRecordTable::kTableName)));
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind INTEGER, "
+                               "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, StartTime TEXT, "
+                               "Factory INTEGER, AlarmType INTEGER, SaveStartTime TEXT, RowTable TEXT, "
+                               "RowId INTEGER, RecordingPath TEXT)")
+                    .arg(table())))
+        return false;
+    if (q.exec(QStringLiteral("SELECT RecordingPath FROM %1 LIMIT 0").arg(table())))
+        return true;
+    return q.exec(QStringLiteral("ALTER TABLE %1 ADD RecordingPath TEXT").arg(table()));
+}
+
+bool exec(QSqlQuery &q)
+{
+    if (q.exec())
+        return true;
+    qDebug() << "sql errno:" << q.lastError().text();
+    return false;
 }
 
 bool deletePath(QSqlDatabase &db, const QString &path)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE filePath = :filePath").arg(QLatin1String(KvLocalOpenRecordTable::kTableName)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE filePath = :filePath").arg(table()));
     q.bindValue(QStringLiteral(":filePath"), path);
-    if (!q.exec()) {
-        qDebug() << "sql errno:" << q.lastError().text();
-        return false;
-    }
-    return true;
+    return exec(q);
 }
 
 } // namespace
@@ -56,7 +67,7 @@ void KvLocalOpenRecordTable::add(Kind kind, const KvLocalRecordFileInfo &record,
         q.prepare(QStringLiteral("INSERT INTO %1 (Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
                                  "SaveStartTime, RowTable, RowId) VALUES (:Kind, :GroupDevId, :ChannelId, :filePath, "
                                  ":StartTime, :Factory, :AlarmType, :SaveStartTime, :RowTable, :RowId)")
-                      .arg(QLatin1String(kTableName)));
+                      .arg(table()));
         q.bindValue(QStringLiteral(":Kind"), int(kind));
         q.bindValue(QStringLiteral(":GroupDevId"), qint64(record.deviceId));
         q.bindValue(QStringLiteral(":ChannelId"), qint64(record.channelId));
@@ -67,8 +78,7 @@ void KvLocalOpenRecordTable::add(Kind kind, const KvLocalRecordFileInfo &record,
         q.bindValue(QStringLiteral(":SaveStartTime"), kvlocalrec::timeText(record.saveStartTime));
         q.bindValue(QStringLiteral(":RowTable"), rowTable);
         q.bindValue(QStringLiteral(":RowId"), qint64(rowId));
-        if (!q.exec())
-            qDebug() << "sql errno:" << q.lastError().text();
+        exec(q);
     });
 }
 
@@ -78,8 +88,38 @@ void KvLocalOpenRecordTable::remove(const QString &path)
     if (!wrap || path.isEmpty())
         return;
     wrap->postSqlexec([=](kvDataBase *db) {
-        if (ensureTable(db))
-            deletePath(*db->getDB(), path);
+        if (!ensureTable(db))
+            return;
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE filePath = :path OR RecordingPath = :path").arg(table()));
+        q.bindValue(QStringLiteral(":path"), path);
+        exec(q);
+    });
+}
+
+void KvLocalOpenRecordTable::split(const QString &recording, const QString &ended, const QString &next)
+{
+    DataBaseWrap *wrap = openRecordDb();
+    if (!wrap || ended.isEmpty() || next.isEmpty())
+        return;
+    wrap->postSqlexec([=](kvDataBase *db) {
+        if (!ensureTable(db))
+            return;
+        const bool begun = db->beginTransaction();
+        deletePath(*db->getDB(), next);
+        QSqlQuery q(*db->getDB());
+        q.prepare(QStringLiteral("INSERT INTO %1 (Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
+                                 "SaveStartTime, RowTable, RowId, RecordingPath) SELECT Kind, GroupDevId, ChannelId, "
+                                 ":next, StartTime, Factory, AlarmType, SaveStartTime, RowTable, RowId, :recording "
+                                 "FROM %1 WHERE filePath = :ended")
+                      .arg(table()));
+        q.bindValue(QStringLiteral(":next"), next);
+        q.bindValue(QStringLiteral(":recording"), recording);
+        q.bindValue(QStringLiteral(":ended"), ended);
+        if (exec(q))
+            deletePath(*db->getDB(), ended);
+        if (begun)
+            db->commitTransaction();
     });
 }
 

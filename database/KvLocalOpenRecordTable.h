@@ -40,8 +40,13 @@ public:
     // (a row of the same file is replaced) ...
     static void add(Kind kind, const KvLocalRecordFileInfo &record, const QString &rowTable = QString(),
                     quint64 rowId = 0);
-    // ... and has ended (its index row is written).
+    // ... and has ended (its index row is written); the files a size split
+    // continued it in go with it.
     static void remove(const QString &path);
+    // Queued: the recording begun as `recording` goes on in the file `next`
+    // after `ended` (a size split): `next` takes over the row of `ended`,
+    // which was finished. Nothing happens for a file that is not listed.
+    static void split(const QString &recording, const QString &ended, const QString &next);
     // Blocking: every recording still listed, oldest first.
     static QList<Entry> all();
     // Queued: the same, handed to `done` on the thread of `receiver` (not

@@ -1,6 +1,8 @@
 #include "KvLocalRecordDb.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 
 #include "DataBaseWrap.h"
 #include "KvClock.h"
@@ -180,6 +182,19 @@ void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDat
     record.hasTimes = record.start.isValid() && record.end.isValid();
 }
 
+KvLocalRecordFileInfo nextPart(const KvLocalRecordFileInfo &ended, const QString &next, const QDateTime &now)
+{
+    KvLocalRecordFileInfo part;
+    part.deviceId = ended.deviceId;
+    part.channelId = ended.channelId;
+    part.vendor = ended.vendor;
+    part.recordType = ended.recordType;
+    part.path = next;
+    part.start = now;
+    part.saveStartTime = now;
+    return part;
+}
+
 bool insideFolder(const QString &path, const QString &folder)
 {
     if (path.isEmpty() || folder.isEmpty())
@@ -188,6 +203,21 @@ bool insideFolder(const QString &path, const QString &folder)
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     return QDir::cleanPath(path).startsWith(root);
+}
+
+QByteArray fileSystemOf(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath() || parent.isEmpty())
+            return QByteArray();
+        info.setFile(parent);
+    }
+    const QStorageInfo storage(info.absoluteFilePath());
+    if (!storage.isValid())
+        return QByteArray();
+    return storage.rootPath().toUtf8() + '\0' + storage.device();
 }
 
 } // namespace kvlocalrec

@@ -1,6 +1,7 @@
 #pragma once
 // What the record index tables of Local.db share: the time texts, the day
 // table names (built only from valid dates, quoted) and their listing.
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -33,6 +34,9 @@ bool outdated(QDate &date, const QString &tableName, int days);
 // Whether the path lies below the folder (compared as cleaned paths, whole
 // folder names only: "/rec2/x" is not inside "/rec").
 bool insideFolder(const QString &path, const QString &folder);
+// The file system a path lies on (its root and device), looked up at its
+// nearest existing folder; empty when none exists.
+QByteArray fileSystemOf(const QString &path);
 // Blocking: whether the "Local" database has a table of exactly that name.
 bool tableExists(const QString &tableName);
 // Blocking: drops the table; whether the statement succeeded.
@@ -46,4 +50,7 @@ bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock);
 bool takeDeviceTime(KvLocalRecordFileInfo &record, const QDateTime &deviceTime);
 // Start and end from the file's own span; the save span gets its length.
 void applySpan(KvLocalRecordFileInfo &record, const QDateTime &begin, const QDateTime &end);
+// The entry of the file `next` that a size split opened at `now` for the
+// recording of `ended`: the same channel, device and kind, its own times.
+KvLocalRecordFileInfo nextPart(const KvLocalRecordFileInfo &ended, const QString &next, const QDateTime &now);
 } // namespace kvlocalrec

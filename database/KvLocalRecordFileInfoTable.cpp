@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -434,10 +435,45 @@ QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileI
     return name;
 }
 
+namespace {
+// The disks of the full record folders. A recording lies on one when it is
+// inside one of the folders, or when its own folder exists on the file
+// system of one of them (a folder no longer listed counts too). A recording
+// whose folder is gone is on no disk known here: its disk may be unplugged,
+// and its row must not go with a recording that is only out of reach.
+class FullDisks {
+public:
+    explicit FullDisks(const QStringList &folders) : m_folders(folders)
+    {
+        for (const QString &folder : folders)
+            if (QFileInfo(folder).isDir())
+                m_fileSystems << kvlocalrec::fileSystemOf(folder);
+    }
+    bool holds(const QString &path)
+    {
+        if (std::any_of(m_folders.cbegin(), m_folders.cend(),
+                        [&path](const QString &folder) { return kvlocalrec::insideFolder(path, folder); }))
+            return true;
+        const QString folder = QFileInfo(path).absolutePath();
+        auto known = m_known.constFind(folder);
+        if (known == m_known.cend())
+            known = m_known.insert(folder, QFileInfo(folder).isDir()
+                                               && m_fileSystems.contains(kvlocalrec::fileSystemOf(folder)));
+        return known.value();
+    }
+
+private:
+    const QStringList m_folders;
+    QList<QByteArray> m_fileSystems;
+    QHash<QString, bool> m_known; // by a recording's folder
+};
+} // namespace
+
 QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days,
                                                         const QStringList &folders, bool &allUnlocked)
 {
     QString taken;
+    FullDisks disks(folders);
     recordDb()->sendSqlexec([&](kvDataBase *db) {
         if (!recordDbUsable(db))
             return;
@@ -456,8 +492,7 @@ QString KvLocalRecordFileInfoTable::getOldestRecordFile(QList<KvLocalRecordFileI
                     allUnlocked = false;
                     continue;
                 }
-                if (std::any_of(folders.begin(), folders.end(),
-                                [&r](const QString &folder) { return kvlocalrec::insideFolder(r.path, folder); })) {
+                if (disks.holds(r.path)) {
                     out << r;
                     any = true;
                 }

@@ -91,8 +91,8 @@ public:
     // Oldest-file queries of the disk manager (blocking). Locked rows are not
     // listed and clear allUnlocked.
     QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, bool &allUnlocked);
-    // Only rows of files inside one of the folders (the record folders whose
-    // disks are full) are listed.
+    // Only rows of recordings on the disks of the folders (the full record
+    // folders) are listed, in those folders or elsewhere on their disks.
     QString getOldestRecordFile(QList<KvLocalRecordFileInfo> &out, int days, const QStringList &folders,
                                 bool &allUnlocked);
     static bool bOutdateTable(QDate &date, const QString &tableName, int days);

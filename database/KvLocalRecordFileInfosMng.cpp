@@ -4,6 +4,7 @@
 #include "KvLocalOpenRecordTable.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 
 namespace {
 constexpr qint64 kKiB = 1024;
@@ -37,7 +38,10 @@ bool KvLocalRecordFileInfosMng::addRecordFile(KvLocalRecordFileInfo &entry)
         rec.tableName = KvLocalRecordFileInfoTable::getTableName(entry.path);
         rec.id = entry.id;
         rec.filePath = entry.path;
-        m_openFiles.insert(entry.channelId, rec);
+        {
+            QMutexLocker g(&m_filesLock);
+            m_openFiles.insert(entry.channelId, OpenFile{rec, entry.deviceId, entry.vendor});
+        }
         // Until its times are written the row is listed as open: a run cut
         // off meanwhile leaves them to the next start.
         KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::ScheduleRecord, entry, rec.tableName, rec.id);
@@ -48,9 +52,18 @@ bool KvLocalRecordFileInfosMng::addRecordFile(KvLocalRecordFileInfo &entry)
 bool KvLocalRecordFileInfosMng::finish(quint64 channelId, const QDateTime &start, const QDateTime &end, RecFileInfo &rec,
                                        bool &keep)
 {
-    if (!m_openFiles.contains(channelId))
-        return false;
-    rec = m_openFiles.take(channelId);
+    {
+        QMutexLocker g(&m_filesLock);
+        if (!m_openFiles.contains(channelId))
+            return false;
+        rec = m_openFiles.take(channelId).rec;
+    }
+    closeRow(rec, start, end, keep);
+    return true;
+}
+
+void KvLocalRecordFileInfosMng::closeRow(RecFileInfo &rec, const QDateTime &start, const QDateTime &end, bool &keep)
+{
     rec.startTime = start;
     rec.endTime = end;
     rec.saveTime = kvlocalrec::now();
@@ -60,17 +73,20 @@ bool KvLocalRecordFileInfosMng::finish(quint64 channelId, const QDateTime &start
         KvLocalRecordFileInfoTable().delRecordFilebyID(rec);
         KvLocalOpenRecordTable::remove(rec.filePath);
     }
-    return true;
+}
+
+void KvLocalRecordFileInfosMng::storeTimes(const RecFileInfo &rec)
+{
+    KvLocalRecordFileInfoTable().updateRecordFile(rec);
+    KvLocalOpenRecordTable::remove(rec.filePath);
 }
 
 void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, const QDateTime &start, const QDateTime &end)
 {
     RecFileInfo rec;
     bool keep = false;
-    if (finish(channelId, start, end, rec, keep) && keep) {
-        KvLocalRecordFileInfoTable().updateRecordFile(rec);
-        KvLocalOpenRecordTable::remove(rec.filePath);
-    }
+    if (finish(channelId, start, end, rec, keep) && keep)
+        storeTimes(rec);
 }
 
 void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, quint64 startUs, quint64 endUs)
@@ -78,12 +94,46 @@ void KvLocalRecordFileInfosMng::updateVideoTimes(quint64 channelId, quint64 star
     updateVideoTimes(channelId, fromMicroseconds(startUs), fromMicroseconds(endUs));
 }
 
+bool KvLocalRecordFileInfosMng::splitFile(const QString &ended, const QString &next, quint64 startUs, quint64 endUs)
+{
+    quint64 channelId = 0;
+    OpenFile open;
+    {
+        // The engine's cycle adds and ends files on its own thread.
+        QMutexLocker g(&m_filesLock);
+        auto it = m_openFiles.begin();
+        while (it != m_openFiles.end() && it->rec.filePath != ended)
+            ++it;
+        if (it == m_openFiles.end())
+            return false;
+        channelId = it.key();
+        open = *it;
+        m_openFiles.erase(it);
+    }
+    // The ended file gets its own span now; the recording's end gives the
+    // last file its own.
+    bool keep = false;
+    closeRow(open.rec, fromMicroseconds(startUs), fromMicroseconds(endUs), keep);
+    if (keep)
+        storeTimes(open.rec);
+    KvLocalRecordFileInfo part;
+    part.channelId = channelId;
+    part.deviceId = open.deviceId;
+    part.vendor = open.factory;
+    part.path = next;
+    part.saveStartTime = kvlocalrec::now();
+    addRecordFile(part);
+    return true;
+}
+
 void KvLocalRecordFileInfosMng::addStopFiles(quint64 channelId, const QDateTime &start, const QDateTime &end)
 {
     RecFileInfo rec;
     bool keep = false;
-    if (finish(channelId, start, end, rec, keep) && keep)
+    if (finish(channelId, start, end, rec, keep) && keep) {
+        QMutexLocker g(&m_filesLock);
         m_stopFiles << rec;
+    }
 }
 
 void KvLocalRecordFileInfosMng::addStopFiles(quint64 channelId, quint64 startUs, quint64 endUs)
@@ -93,19 +143,25 @@ void KvLocalRecordFileInfosMng::addStopFiles(quint64 channelId, quint64 startUs,
 
 void KvLocalRecordFileInfosMng::saveStopFile()
 {
-    if (m_stopFiles.isEmpty())
+    QList<RecFileInfo> stopped;
+    {
+        QMutexLocker g(&m_filesLock);
+        stopped.swap(m_stopFiles);
+    }
+    if (stopped.isEmpty())
         return;
-    KvLocalRecordFileInfoTable().updateRecordFile(m_stopFiles);
-    for (const RecFileInfo &rec : qAsConst(m_stopFiles))
+    KvLocalRecordFileInfoTable().updateRecordFile(stopped);
+    for (const RecFileInfo &rec : qAsConst(stopped))
         KvLocalOpenRecordTable::remove(rec.filePath);
-    m_stopFiles.clear();
 }
 
 bool KvLocalRecordFileInfosMng::delRecordFile(const KvLocalRecordFileInfo &entry)
 {
     const bool ok = KvLocalRecordFileInfoTable().delRecordFile(entry);
-    if (ok)
+    if (ok) {
+        QMutexLocker g(&m_filesLock);
         m_openFiles.remove(entry.channelId);
+    }
     return ok;
 }
 

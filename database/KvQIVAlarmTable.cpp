@@ -261,7 +261,10 @@ bool KvQIVAlarmTable::del_alarmTable(QList<KvQIVAlarm *> &list, int &count)
     count = 0;
     const QList<AlarmValues> values = valuesOf(list);
     relayBase()->postSqlexec([values](kvDataBase *db) {
-        // An alarm's commands go with it, in the same transaction.
+        // An alarm's commands go with it, in the same transaction: left behind
+        // in a database that hands out a deleted id again (one imported from
+        // elsewhere, without AUTOINCREMENT), they would become the next
+        // alarm's commands and go out on its serial port.
         inTransaction(db, [&values](QSqlDatabase &conn) {
             QSqlQuery q(conn);
             for (const AlarmValues &v : values) {

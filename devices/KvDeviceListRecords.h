@@ -2,12 +2,13 @@
 // Import records of device list files: every reader (XML, workbook, JSON)
 // fills them and the device table merges them into the device list.
 #include <QString>
+#include <QVariant>
 
 struct kvDevInfo {
     QString name;
     QString address; // IP address, domain name or P2P identifier
     QString deviceType;
-    int port = 0;
+    int port = 0; // as read: kvdevlist::readPort
     quint64 id = 0;
     quint64 groupId = 0;
     QString loginPortType; // "http", "https", "media" or "auto"
@@ -30,3 +31,13 @@ struct kvChnInfo {
     quint64 streamType = 0;
     QString name;
 };
+
+namespace kvdevlist {
+// A port field of a list file, read whole: the number when it is a whole
+// number from 0 to 65535 (an empty or absent field reads 0), otherwise -1.
+// Cut to 16 bits, 70000 would be stored as another port, 4464.
+int readPort(const QVariant &field);
+// A device entry's own port names a port (1 to 65535); only an entry that
+// logs in by P2P identifier may leave it 0, as the add dialog lets it.
+bool devicePortFits(int port, bool byIdentifier);
+} // namespace kvdevlist

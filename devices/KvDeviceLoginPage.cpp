@@ -43,6 +43,7 @@ constexpr int kCancelText = 28;
 constexpr int kProgressText = 47;
 constexpr int kSuccessText = 361;
 constexpr int kLockText = 1192;
+// 66 reads "Connecting", the state of a login still under way.
 constexpr int kOtherFailureText = 3465;
 constexpr int kNoLoginRightText = 3466;
 constexpr int kCertificateChangedText = 3270;

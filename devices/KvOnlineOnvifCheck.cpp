@@ -78,7 +78,8 @@ void KvOnlineOnvifCheck::stopOnvifSearch()
         m_searchHandle = nullptr;
     }
     m_searchFinished = true;
-    // Nothing else would start the next step: the check would end for good.
+    // Nothing else would start the next step and the check would end for
+    // good. No page switches the check on, so no operator meets this.
     m_onvifTimer->start();
 }
 

@@ -23,6 +23,7 @@ constexpr int kAuthRangeKind = 177;
 constexpr int kAuthGetKind = 178;
 constexpr int kAuthSetKind = 180;
 constexpr int kNotAvailableText = 1822;
+// A device that did not answer is not said to lack recovery (1822).
 constexpr int kNoAnswerText = 3615;
 constexpr int kTimedOutStatus = 2; // the request timed out or failed on the network
 constexpr int kRecoveredText = 273;

@@ -118,22 +118,11 @@ void widget_device_group::initWindows()
 
     if (kvDevTableModel *channels = kvDevTableModel::getDevTableModel()) {
         m_chTableView->setModelAndDelegate(channels->getTableModel(), kCheckColumn, true, -1);
-        // This tab has no buttons that act on checked channels: a check box
-        // per row would select for nothing.
-        m_chTableView->setColumnHidden(kCheckColumn, true);
         QHeaderView *header = m_chTableView->getHeaderView();
         if (header && header->count() > 3) {
             header->setSortIndicatorShown(false);
             header->setSectionResizeMode(0, QHeaderView::Fixed);
             fitColumns();
-            // Names shown later, and a new width, may use the room the table has.
-            QAbstractItemModel *rows = m_chTableView->model();
-            connect(rows, &QAbstractItemModel::rowsInserted, this, &widget_device_group::fitColumns,
-                    Qt::QueuedConnection);
-            connect(rows, &QAbstractItemModel::modelReset, this, &widget_device_group::fitColumns,
-                    Qt::QueuedConnection);
-            connect(rows, &QAbstractItemModel::layoutChanged, this, &widget_device_group::fitColumns,
-                    Qt::QueuedConnection);
             m_chTableView->installEventFilter(this);
         }
     }
@@ -176,10 +165,8 @@ void widget_device_group::fitColumns()
     header->resizeSection(kColumnGroup, kWidthGroup);
     header->resizeSection(kColumnDevice, kWidthDevice);
     header->resizeSection(kColumnChannel, kWidthChannel);
-    // The columns without a width of their own take their titles' widths;
-    // group and device names take what room is left.
+    // The columns without a width of their own take their titles' widths.
     kvtablefit::fitTitles(header, kFirstFreeColumn);
-    kvtablefit::widenIntoRoom(m_chTableView, {kColumnGroup, kColumnDevice});
 }
 
 bool widget_device_group::eventFilter(QObject *watched, QEvent *event)

@@ -40,7 +40,7 @@ private:
     void createWidget();
     void initWindows();
     void createConnection();
-    // The channel table's widths for its width and the names it shows.
+    // The channel table's widths: its own four, the others by their titles.
     void fitColumns();
 
     kvTreeModelProxy *m_pProxy = nullptr;

@@ -65,7 +65,6 @@ constexpr int kAskFacePage = 595;
 constexpr int kAskDelete = 596;
 constexpr int kAskBatchPlaying = 583;
 constexpr int kAskBatchFacePage = 598;
-constexpr int kAskDeleteSelected = 3380;
 constexpr int kReconnectText = 2576;
 constexpr int kReconnectTitle = 2577;
 constexpr int kP2PTitle = 589;
@@ -487,7 +486,7 @@ void widget_device_table::deleteSelectedInfo()
             bool close = true;
             device->delChannel(allChannels(), close);
         }
-    } else if (!confirm(m_pModel->hasDevOpenFaceIDOP() ? kAskBatchFacePage : kAskDeleteSelected, kDeleteTitle)) {
+    } else if (!confirm(m_pModel->hasDevOpenFaceIDOP() ? kAskBatchFacePage : kAskDelete, kDeleteTitle)) {
         return;
     }
     if (m_pModel->deletepartInfo(this)) {

@@ -236,6 +236,8 @@ private:
     QMap<quint64, QString> m_importStrings;
     QList<quint64> m_importDelGroupIds;
     QStringList m_credentialsLeftOut;
+    // Entries of the file being read whose port is no port, by name.
+    QStringList m_portsRefused;
     // New devices of the XML file being read, in file order.
     QList<DeviceIteminfo *> m_xmlRead;
     DevReport *m_devReport = nullptr;
@@ -244,6 +246,9 @@ private:
     // One device row of an XML or workbook file; the new device or null.
     struct DeviceRow;
     DeviceIteminfo *importDeviceRow(DeviceRow &row);
+    // Leaves an entry out, with its group and channels, for its port.
+    void refuseEntryPort(const QString &entry, quint64 groupId, quint64 id);
+    void showRefusedPorts();
     // A name suffix "(N)" or "(N_i)" that no device, group or earlier rename uses.
     QString freeImportName(const QString &base, int position, bool group) const;
     void writeReport();

@@ -32,7 +32,8 @@ constexpr int kJsonMessageMs = 3000;
 constexpr int kJsonNoSelection = 1847;
 constexpr int kSealBroken = 3302;
 constexpr int kNoDevices = 2414;
-constexpr int kPasswordTitle = 3381; // the file's password, not a device's
+// The file's password: 1664 names the device password wherever it is asked.
+constexpr int kPasswordTitle = 3381;
 constexpr int kDevicesOnly = 3127;
 // What a file that is no device list is not (the password is asked first).
 constexpr int kJsonUnreadable = 3780;
@@ -261,6 +262,7 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
         jsonMessage(kNoDevices);
         return;
     }
+    m_portsRefused.clear();
     auto number = [](const QJsonValue &v) -> quint64 {
         if (v.isString())
             return v.toString().toULongLong();
@@ -275,7 +277,7 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
         kvDevInfo info;
         info.name = o.value(QStringLiteral("Devicename")).toString();
         info.address = o.value(QStringLiteral("Address")).toString();
-        info.port = int(number(o.value(QStringLiteral("Port"))));
+        info.port = kvdevlist::readPort(o.value(QStringLiteral("Port")).toVariant());
         info.id = number(o.value(QStringLiteral("nID")));
         info.groupId = number(o.value(QStringLiteral("GroupID")));
         info.loginPortType = o.value(QStringLiteral("LoginPortType")).toString();
@@ -292,4 +294,6 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
     if (hasChannels && !hasGroups)
         jsonMessage(kDevicesOnly);
     insertPending();
+    // What was left out is said last: it is what the operator must act on.
+    showRefusedPorts();
 }

@@ -8,6 +8,7 @@
 #include "KvEquipmentModelEnv.h"
 #include "KvEquipmentTable.h"
 #include "KvFileDialog.h"
+#include "KvAddressRules.h"
 #include "KvFlowlayout.h"
 #include "KvWorkbook.h"
 #include "Model_MsgHelper.h"
@@ -19,6 +20,7 @@
 #include "widget_device_table.h"
 
 #include <QDebug>
+#include <cmath>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
@@ -47,6 +49,7 @@ constexpr int kFileEmpty = 3781;
 constexpr int kNotXmlText = 3785;
 constexpr int kNoListElements = 3786;
 constexpr int kEmptyOlderGroup = 3787;
+constexpr int kPortsRefused = 3950;
 
 widget_device_table::FileChooser &fileChooser()
 {
@@ -73,6 +76,8 @@ quint64 u64(const QVariant &v)
 }
 
 int toInt(const QVariant &v) { return int(qint64(u64(v))); }
+
+bool wholePort(double d) { return d >= 0 && d <= kvaddress::kMaxPort && d == std::floor(d); }
 
 QString chosenFile(bool save, const QStringList &filters, QWidget *parent)
 {
@@ -109,7 +114,7 @@ QString chosenFile(bool save, const QStringList &filters, QWidget *parent)
 struct widget_device_table::DeviceRow {
     QString name, ip, deviceType, agreementType, p2pId, user, password;
     int protocol = 0;
-    quint16 port = 0;
+    int port = 0; // kvdevlist::readPort: -1 for a field that is no port
     uint channelNum = 0;
     int loginType = 0;
     bool keepLoginType = false; // the file says 0 in so many words
@@ -117,10 +122,59 @@ struct widget_device_table::DeviceRow {
     quint64 groupId = 0;
     int devType = 0;
     bool hasPorts = false;
-    quint16 webPort = 0, mediaPort = 0;
+    int webPort = 0, mediaPort = 0;
     int loginPortType = kAutoPort;
     bool queue = false; // XML: also queue the device for the device-only end
 };
+
+int kvdevlist::readPort(const QVariant &field)
+{
+    constexpr int kNoPort = -1;
+    switch (field.userType()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong n = field.toLongLong();
+        return n >= 0 && n <= kvaddress::kMaxPort ? int(n) : kNoPort;
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const qulonglong n = field.toULongLong();
+        return n <= qulonglong(kvaddress::kMaxPort) ? int(n) : kNoPort;
+    }
+    case QMetaType::Double:
+        return wholePort(field.toDouble()) ? int(field.toDouble()) : kNoPort;
+    default:
+        break;
+    }
+    const QString text = field.toString().trimmed();
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok)
+        return n >= 0 && n <= kvaddress::kMaxPort ? int(n) : kNoPort;
+    const double d = text.toDouble(&ok); // "9000.0", as a workbook may hold it
+    return ok && wholePort(d) ? int(d) : kNoPort;
+}
+
+bool kvdevlist::devicePortFits(int port, bool byIdentifier)
+{
+    return port <= kvaddress::kMaxPort && port >= (byIdentifier ? 0 : kvaddress::kMinPort);
+}
+
+void widget_device_table::refuseEntryPort(const QString &entry, quint64 groupId, quint64 id)
+{
+    qDebug() << "device list entry with a port outside 1 to 65535 not imported:" << entry;
+    m_portsRefused << entry;
+    // Its group and channels go with it, as with a device already present.
+    m_importIdMap.insert(groupId, id);
+}
+
+void widget_device_table::showRefusedPorts()
+{
+    if (!m_portsRefused.isEmpty())
+        plainMessage(LoadStringFromID(kPortsRefused).arg(m_portsRefused.join(QStringLiteral(", "))));
+}
 
 void widget_device_table::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 
@@ -425,6 +479,10 @@ DeviceIteminfo *widget_device_table::importDeviceRow(DeviceRow &row)
         if (!row.keepLoginType)
             row.loginType = kind;
     }
+    if (!kvdevlist::devicePortFits(row.port, row.loginType != 0) || row.webPort < 0 || row.mediaPort < 0) {
+        refuseEntryPort(readName.isEmpty() ? (row.ip.isEmpty() ? row.p2pId : row.ip) : readName, row.groupId, row.id);
+        return nullptr;
+    }
     const QList<DeviceIteminfo *> list = m_pModel ? m_pModel->devices() : QList<DeviceIteminfo *>();
     for (DeviceIteminfo *d : list) {
         const bool sameAddress = !row.ip.isEmpty() && d->m_loginType == 0 && d->m_address == row.ip
@@ -479,6 +537,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
 {
     bool plainAdd = false;
     m_xmlRead.clear();
+    m_portsRefused.clear();
     for (int i = 0; i < nodes.size(); ++i) {
         const QDomElement e = nodes.at(i).toElement();
         if (e.isNull())
@@ -491,7 +550,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
             row.deviceType = e.attribute(QStringLiteral("DeviceType"));
             row.protocol = toInt(e.attribute(QStringLiteral("Protocol")));
             row.agreementType = e.attribute(QStringLiteral("AgreementType"));
-            row.port = quint16(u64(e.attribute(QStringLiteral("MediaPort"))));
+            row.port = kvdevlist::readPort(e.attribute(QStringLiteral("MediaPort")));
             row.channelNum = uint(u64(e.attribute(QStringLiteral("ChannelNum"))));
             row.p2pId = e.attribute(QStringLiteral("P2PID"));
             row.loginType = toInt(e.attribute(QStringLiteral("m_nLoginType")));
@@ -511,8 +570,8 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
             row.hasPorts = !loginPortType.isEmpty();
             if (row.hasPorts)
                 row.loginPortType = toInt(loginPortType);
-            row.webPort = quint16(u64(e.attribute(QStringLiteral("HttpPort"))));
-            row.mediaPort = quint16(u64(e.attribute(QStringLiteral("PrivatePort"))));
+            row.webPort = kvdevlist::readPort(e.attribute(QStringLiteral("HttpPort")));
+            row.mediaPort = kvdevlist::readPort(e.attribute(QStringLiteral("PrivatePort")));
             row.queue = true;
             if (importDeviceRow(row))
                 plainAdd = true;
@@ -552,7 +611,12 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                 if (no.attribute(QStringLiteral("encode")).trimmed() == QLatin1String("1"))
                     password = DecodeString(password);
                 QString ip = no.attribute(QStringLiteral("IP"));
-                const quint16 port = quint16(u64(no.attribute(QStringLiteral("MediaPort"))));
+                const int port = kvdevlist::readPort(no.attribute(QStringLiteral("MediaPort")));
+                if (!kvdevlist::devicePortFits(port, !ip.contains(QLatin1Char('.')))) {
+                    const QString name = no.attribute(QStringLiteral("DeviceName"));
+                    m_portsRefused << (name.isEmpty() ? ip : name);
+                    continue;
+                }
                 bool present = false;
                 if (m_pModel)
                     for (DeviceIteminfo *d : m_pModel->devices())
@@ -601,6 +665,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
         for (DeviceIteminfo *device : read)
             addDeviceItem(device);
         insertPending();
+        showRefusedPorts();
         return;
     }
     // The merge takes the devices of the imported map; the others are not needed.
@@ -608,10 +673,12 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
         if (!m_importDevices.values().contains(device))
             delete device;
     ImportDevToDb();
+    showRefusedPorts();
 }
 
 void widget_device_table::importByxlsx(const QString &path)
 {
+    m_portsRefused.clear();
     KvWorkbook book;
     const bool loaded = book.load(path);
     const QList<int> minimum{15, 3, 6};
@@ -643,7 +710,7 @@ void widget_device_table::importByxlsx(const QString &path)
                 row.name = text(4);
                 row.p2pId = text(5);
                 row.protocol = toInt(cell(6));
-                row.port = quint16(u64(cell(7)));
+                row.port = kvdevlist::readPort(cell(7));
                 row.channelNum = uint(u64(cell(8)));
                 row.devType = toInt(cell(9));
                 row.loginType = toInt(cell(10));
@@ -654,8 +721,8 @@ void widget_device_table::importByxlsx(const QString &path)
                 row.password = DecodeString(text(15));
                 row.hasPorts = range.lastColumn >= 18;
                 if (row.hasPorts) {
-                    row.webPort = quint16(u64(cell(16)));
-                    row.mediaPort = quint16(u64(cell(17)));
+                    row.webPort = kvdevlist::readPort(cell(16));
+                    row.mediaPort = kvdevlist::readPort(cell(17));
                     row.loginPortType = toInt(cell(18));
                 }
                 importDeviceRow(row);
@@ -678,6 +745,7 @@ void widget_device_table::importByxlsx(const QString &path)
         }
     }
     ImportDevToDb();
+    showRefusedPorts();
 }
 
 // ---- merge -------------------------------------------------------------------------------------
@@ -691,6 +759,10 @@ void widget_device_table::MergeDevInfo(kvDevInfo info, bool importMode)
         Widget_Device_Add::setDeviceLoginType(isAddress, loginType, a, b, info.address);
         if (isAddress)
             loginType = 0;
+    }
+    if (!kvdevlist::devicePortFits(info.port, !isAddress)) {
+        refuseEntryPort(info.name.isEmpty() ? info.address : info.name, info.groupId, info.id);
+        return;
     }
     const QList<DeviceIteminfo *> list = m_pModel ? m_pModel->devices() : QList<DeviceIteminfo *>();
     for (int i = 0; i < list.size(); ++i) {
@@ -718,7 +790,7 @@ void widget_device_table::MergeDevInfo(kvDevInfo info, bool importMode)
     else
         device->m_p2pId = info.address;
     device->m_p2pIdChecked = !device->m_p2pId.isEmpty();
-    device->m_port = quint16(info.port);
+    device->m_port = quint16(info.port); // in range: checked above
     device->m_user = info.userName;
     device->m_password = info.password;
     if (protocols.contains(info.protocol)) {

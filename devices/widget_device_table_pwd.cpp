@@ -41,7 +41,9 @@ constexpr int kSetRecoveryFromRow = 239;
 constexpr int kRecoveryColumn = 12;
 constexpr int kLoginRangeCommand = 166;
 constexpr int kNoRecoveryText = 1822;
-constexpr int kNoAnswerText = 3615; // time-out, network error or an unreadable reply
+// Time-out, network error or an unreadable reply: 1822 would tell the
+// operator that the device lacks recovery when it only did not answer.
+constexpr int kNoAnswerText = 3615;
 constexpr int kNoDeviceChecked = 621;
 constexpr int kSubUserTitle = 3246;
 

@@ -49,6 +49,9 @@ public:
     static constexpr int kMapsTitle = 2298;
     static constexpr int kSearchPlaceholder = 475;
     static constexpr int kAutoVideoText = 2303;
+    // The answers to "open video on alarm" have ids of their own: 312 and 148
+    // read "OK" and "Cancel" on the dialog buttons that show them, and a
+    // "Cancel" choice would not say that no video opens.
     static constexpr int kYesText = 3305;
     static constexpr int kNoText = 3306;
     static constexpr int kAutoSwitchText = 3217;

@@ -5,6 +5,7 @@
 
 #include "KvPlayer.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -95,6 +96,24 @@ extern "C" int kv_get_file_time_v1(get_file_time_v1_param *param)
 extern "C" int kv_repair_record_file(const char *path)
 {
     return path ? KvPlayRepairRecordFile(path) : -1;
+}
+
+namespace {
+// The player's callback has the same arguments with 64-bit times.
+std::atomic<kv_record_split_callback> g_splitCallback{nullptr};
+
+void forward_split(const char *recording, const char *ended, const char *next, uint64_t begin_us, uint64_t end_us,
+                   void *user)
+{
+    if (kv_record_split_callback cb = g_splitCallback.load())
+        cb(recording, ended, next, begin_us, end_us, user);
+}
+} // namespace
+
+extern "C" void kv_set_record_split_callback(kv_record_split_callback cb, void *user)
+{
+    g_splitCallback = cb;
+    KvPlaySetRecordSplitCallback(cb ? &forward_split : nullptr, user);
 }
 
 extern "C" int kv_get_file_key_frame_count(const char *path)

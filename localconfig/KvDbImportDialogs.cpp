@@ -14,7 +14,8 @@ namespace kvdbimport {
 
 namespace {
 constexpr int kMessageMs = 3000;
-constexpr int kTitlePassword = 3381; // the file's password, not a device's
+// The file's password: 1664 names the device password wherever it is asked.
+constexpr int kTitlePassword = 3381;
 constexpr int kTextBadFile = 2264;
 constexpr int kTextWrongPassword = 853;
 

@@ -16,6 +16,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvDiskWorkThreadWrap.h"
+#include "KvRecordWriteFailure.h"
 #include "kvLocalDiskMng.h"
 #include "kvTreeEnv.h"
 
@@ -535,5 +536,5 @@ void KvLocalRecordOperator::recordWriteFailed(quint64 channelId)
         channel->setIsStart(false);
     }
     qInfo() << "record file not written:" << path;
-    emit SigMsgRecordWriteFailed(kvLocalDiskMng::writeFailedText(path));
+    emit SigMsgRecordWriteFailed(KvRecordWriteFailure::text(path));
 }

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QStorageInfo>
 #include <QVariant>
 
 kvLocalDiskMng::kvLocalDiskMng(QObject *parent) : QObject(parent) {}
@@ -323,15 +322,6 @@ void kvLocalDiskMng::scanDisk()
 QString kvLocalDiskMng::diskFullText(const QString &folder)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(folder)) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText);
-}
-
-QString kvLocalDiskMng::writeFailedText(const QString &filePath)
-{
-    const QString folder = QFileInfo(filePath).absolutePath();
-    const QStorageInfo disk(folder);
-    const bool full = disk.isValid() && disk.bytesAvailable() < kRecordDiskFullBelowBytes;
-    // The folder is not named: a path does not wrap in the short message.
-    return LoadStringFromID(full ? kRecordDiskFullText : kRecordNotWrittenText);
 }
 
 void kvLocalDiskMng::setClientFolders(const KvClientFolders &folders)

@@ -3,12 +3,12 @@
 // (3000 ms, on a worker thread of its own) measures each record folder at
 // the folder itself: when the current folder has fallen to its reserve the
 // next folder with room becomes current and the engine is told to move
-// there; when every folder is full the oldest unlocked recordings inside the
-// full folders are deleted (overwrite), or, when nothing may or can be
-// deleted, the engine is told that no folder is left. Recordings older than
-// the retention period are deleted as well. Files are deleted only inside
-// the record folders, with their pictures; a day table is dropped once it
-// holds no row.
+// there; when every folder is full the oldest unlocked recordings on the
+// full folders' disks are deleted (overwrite), or, when nothing may or can
+// be deleted, the engine is told that no folder is left. Recordings older
+// than the retention period are deleted as well. Files are deleted by the
+// paths their rows give, with their pictures; a day table is dropped once
+// it holds no row.
 #include <QDate>
 #include <QList>
 #include <QMutex>
@@ -109,14 +109,6 @@ public:
     // The notice of diskFullReq: the folder itself (on Linux a path's first
     // character names no disk), a blank and the disk-full text.
     static QString diskFullText(const QString &folder);
-    // The notice of a recording whose file could not be written any more
-    // (the player's "file write failed"): its disk is full, or, with room
-    // left, the file could not be written; either way the recording stopped
-    // and keeps what it wrote.
-    static constexpr int kRecordDiskFullText = 3721;
-    static constexpr int kRecordNotWrittenText = 3722;
-    static constexpr qint64 kRecordDiskFullBelowBytes = qint64(8) << 20;
-    static QString writeFailedText(const QString &filePath);
 
     // The client's folders watched for their free-space limit; none: none watched.
     void setClientFolders(const KvClientFolders &folders);

@@ -138,12 +138,12 @@ void kvLocalRecDiskModel::setShownPath(int row, const QString &path)
         m_shown[row].path = path;
 }
 
-void kvLocalRecDiskModel::setShownReserve(int row, quint64 reservedMiB)
+void kvLocalRecDiskModel::setShownReserve(int row, quint64 reservedMiB, const QString &sizeText)
 {
     if (row < 0 || row >= m_shown.size())
         return;
     m_shown[row].reservedMiB = reservedMiB;
-    m_shown[row].sizeText = kvlocaldisk::gbText(reservedMiB);
+    m_shown[row].sizeText = sizeText;
 }
 
 bool kvLocalRecDiskModel::SaveDiskChangeState()

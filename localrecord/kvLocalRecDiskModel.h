@@ -60,7 +60,8 @@ public:
     bool isRecording() const { return m_isRecording; }
     // Edits of the displayed rows (the page's editor).
     void setShownPath(int row, const QString &path);
-    void setShownReserve(int row, quint64 reservedMiB);
+    // The reserve in MiB and its text as the operator typed it (in GB).
+    void setShownReserve(int row, quint64 reservedMiB, const QString &sizeText);
     // Applies and stores the displayed rows; false (and the message) when
     // the current folder would change while recording runs.
     bool SaveDiskChangeState();

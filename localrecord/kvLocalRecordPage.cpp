@@ -286,7 +286,7 @@ void kvLocalRecManger::ModifyVideoPath(int row)
     if (kvwidgets::runDialog(&dialog) != ResultAccepted)
         return;
     disks->setShownPath(row, shown.path);
-    disks->setShownReserve(row, shown.reservedMiB);
+    disks->setShownReserve(row, shown.reservedMiB, shown.sizeText);
     SaveDiskChange();
 }
 

@@ -12,6 +12,8 @@ namespace {
 constexpr int kHolidayTitleIds[] = {1566, 1567, 1568, 1233, 1571, 760};
 constexpr int kTextRegular = 1570;
 constexpr int kTextIrregular = 1569;
+// Yes and No of their own: 312 and 148 read "OK" and "Cancel" on the dialog
+// buttons that show them, which say nothing of a yearly repeat.
 constexpr int kTextAnnual = 3305;
 constexpr int kTextOnce = 3306;
 constexpr int kRegularHoliday = 1;

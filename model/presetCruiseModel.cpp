@@ -171,7 +171,8 @@ void presetCruiseModel::changeRow(int row, bool set)
 // ---- tour table ----------------------------------------------------------------------------
 
 namespace {
-// The first tour column holds the preset number of each step.
+// The first tour column holds the preset number of each step; the cruise
+// text is the caption beside the cruise buttons.
 constexpr int kTourPresetTitle = 3675;
 } // namespace
 

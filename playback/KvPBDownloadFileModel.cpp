@@ -39,8 +39,9 @@ std::function<void(const QString &)> &fileRevealer()
     return r;
 }
 
-// The plain text colour of the rows: the model's black is made for light
-// tables; on the theme's dark rows the view's own text colour reads.
+// The plain text colour of the rows (the row numbers): black is made for
+// light tables and cannot be read on the theme's dark rows, where the view's
+// own text colour reads.
 QColor plainTextColour(const QStyleOptionViewItem &option)
 {
     if (kvedition::lightListText())
@@ -319,8 +320,9 @@ void KvPBDownloadFileDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 void KvPBDownloadFileDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // A plain state ("Not selected", "Waiting") reads in the view's text
-    // colour over the model's black; the red of a failure stays.
+    // The model's black for a plain state ("Not selected", "Waiting") cannot
+    // be read on the theme's dark rows: it takes the view's text colour. The
+    // red of a failure stays.
     const QVariant foreground = index.data(Qt::ForegroundRole);
     if (foreground.canConvert<QColor>() && foreground.value<QColor>() == QColor(Qt::black))
         kvUseViewTextColour(option);

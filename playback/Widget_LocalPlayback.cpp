@@ -338,12 +338,14 @@ void Widget_LocalPlayback::CreateLayout()
 
 namespace {
 
-// This page offers every record type, and at their designed heights (40 and
-// 50 px) the rows need some 650 px: they share the pop-up's fixed height
-// instead, as tall as fits. A name that its column cannot hold on one line
-// wraps, and its row keeps the height of the lines it needs. The columns'
-// widths are known once the pop-up is laid out for showing, so the rows are
-// fitted on every show (the style may have changed in between).
+// This page offers every record type. At their designed heights (40 and
+// 50 px) the rows need some 650 px of the pop-up's fixed 470: the last types
+// (intrusion to temperature) would lie below its edge, where the operator
+// can neither see nor change them. The rows share the fixed height instead,
+// as tall as fits. A name that its column cannot hold on one line wraps, and
+// its row keeps the height of the lines it needs. The columns' widths are
+// known once the pop-up is laid out for showing, so the rows are fitted on
+// every show (the style may have changed in between).
 class RecordTypeRowFitter : public QObject {
 public:
     explicit RecordTypeRowFitter(kvRecordTYpeWidget *popup) : QObject(popup), m_popup(popup)

@@ -202,7 +202,7 @@ private:
     Widget_LocalPlayback_TimeCtrl *m_pTimeCtrl = nullptr;
     repairRecFile *m_pRepair = nullptr;
     Widget_LocalPlayback_Controlbar *m_pControlBar = nullptr;
-    KvRecordWriteFailure m_writeFailure;
+    KvRecordWriteFailure::ManualNotice m_writeFailure;
     QTimer *m_pTitleTimer = nullptr;
     Widget_Video *m_pVideo = nullptr;
     QLabel *m_labWindow = nullptr;

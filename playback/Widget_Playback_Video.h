@@ -392,7 +392,7 @@ private:
     bool m_bRecording = false;
     QString m_recordFilePath;
     QString m_recordPicPath;
-    KvRecordWriteFailure m_writeFailure;
+    KvRecordWriteFailure::ManualNotice m_writeFailure;
 
     bool m_bSmart = false;
     bool m_bSmartSearch = false;

@@ -9,6 +9,7 @@
 #include "play/VideoDecoder.h"
 #include "record/BaseRecordFile.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -436,6 +437,22 @@ int KvPlayInputRecordFile(void *file, __Kv_FRAME_S__ *frame, int length, int)
 int KvPlayRepairRecordFile(const char *path)
 {
     return CBaseRecordFile::RepairUnfinished(path);
+}
+
+namespace {
+std::atomic<KvPlayRecordSplitCallback> g_recordSplitCallback{nullptr};
+
+void forwardRecordSplit(const CBaseRecordFile::SplitNotice &n, void *user)
+{
+    if (KvPlayRecordSplitCallback callback = g_recordSplitCallback.load())
+        callback(n.recording, n.ended, n.next, n.ended_start_us, n.ended_end_us, user);
+}
+} // namespace
+
+void KvPlaySetRecordSplitCallback(KvPlayRecordSplitCallback callback, void *user)
+{
+    g_recordSplitCallback = callback;
+    CBaseRecordFile::SetSplitCallback(callback ? &forwardRecordSplit : nullptr, user);
 }
 
 int KvPlayDestroyRecordFile(void *file)

@@ -180,6 +180,15 @@ int KvPlayDestroyRecordFile(void *file);
 // had reached the disk (the file is left empty), -1 failure.
 int KvPlayRepairRecordFile(const char *path);
 
+// A recording that a size split carries on in a further file (any writer of
+// the process: stream recordings and downloads): `ended` is closed with the
+// span given (microseconds), `next` is being written, `recording` is the
+// path the recording was started with. Called on the writer's thread.
+typedef void (*KvPlayRecordSplitCallback)(const char *recording, const char *ended, const char *next,
+                                          uint64_t ended_start_us, uint64_t ended_end_us, void *user);
+// Installed once at start-up; null stops the calls.
+void KvPlaySetRecordSplitCallback(KvPlayRecordSplitCallback callback, void *user);
+
 #ifdef __cplusplus
 }
 #endif

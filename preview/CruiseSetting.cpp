@@ -42,7 +42,8 @@ constexpr int kNewTaskDwellSec = 10;
 // "Failed to save" (also the live view's message for a refused view update).
 constexpr int kTextTaskSaveFailed = 168;
 // Titles of the name dialog of a new cruise plan (the other wording in the
-// edition that says "new" where the others say "add").
+// edition that says "new" where the others say "add"). The view texts
+// ("Add view", "New view") name the saved views, not a plan.
 constexpr int kTitleAddPlan = 3537;
 constexpr int kTitleNewPlan = 3538;
 

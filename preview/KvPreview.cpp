@@ -254,6 +254,8 @@ void KvPreview::buildForm()
         const char *image;
         int tip;
     };
+    // The device information button has a tip of its own: "System" names the
+    // switch and remote settings groups, not this panel.
     const B first[] = {{"m_pBtnVolume", "preview/sound_off", 253}, {"m_pBtnOpenAll", "preview/PlayAll", 955},
                        {"m_pBtnStopAll", "preview/stop", 956},     {"m_pBtnSdHd", "preview/SD", 2948},
                        {"m_pBtnRBLight", "preview/RB_Light", 2574}, {"m_pBtnLight", "preview/Light", 797},
@@ -1359,8 +1361,9 @@ void KvPreview::endDevTalk(bool restoreSound)
     s_bOpenDevTalk = false;
     s_devTalkDeviceId = 0;
     // The sound the talk switched off comes back, unless the operator switched
-    // it on again meanwhile; a talk that the device ended leaves it off, and
-    // the next talk does not bring it back.
+    // it on again meanwhile: toggling the switch then would turn the sound off
+    // as the talk ends. A talk that the device ended leaves it off, and the
+    // next talk does not bring it back.
     if (restoreSound && m_bSoundOffForTalk && !m_pSoundPanel->isSoundOn())
         m_pSoundPanel->openOrCloseSound();
     m_bSoundOffForTalk = false;

@@ -55,10 +55,11 @@ public:
     // stream buttons (nor stream entries nor a PTZ button).
     static bool miradFullStreamModel(DeviceIteminfo *dev);
     static constexpr int kMsgMs = 3000;
-    // A device talk that could not be started.
-    static constexpr int kMsgTalkNotStarted = 3532;
+    // A device talk that could not be started: the text of a talk that ended.
+    static constexpr int kMsgTalkNotStarted = 166;
     // The stream button's tooltip while every window shows the mobile stream
-    // (the three-stream cycle).
+    // (the three-stream cycle). The other editions' sub-stream tooltip says
+    // "sub stream" there; a mobile stream state needs words of its own.
     static constexpr int kTipMobileForAll = 3531;
     static constexpr int kInitialLayoutIndex = 1;
 
@@ -273,7 +274,7 @@ private:
     // Stops every window, then hands `job` back on the GUI thread after the
     // stop jobs already queued on the device worker.
     void afterStopAll(std::function<void(KvPreview *)> job);
-    static constexpr int kMsgLightFailed = 3655;
+    static constexpr int kMsgLightFailed = 2506;
     static constexpr int kMsgLightParam = 715;
     bool confirmSiren();
     void createSoundPanels();

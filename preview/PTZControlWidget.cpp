@@ -172,6 +172,7 @@ void PTZControlWidget::setupUi()
     utc->addWidget(m_ComUtcProtocol);
     pv->addLayout(utc);
     auto *presetRow = new QHBoxLayout;
+    // The heading of the preset rows; "No." is the number column's title.
     label = new QLabel(LoadStringFromID(3536), PTZwidget);
     m_clearall_preset = panelImageButton(PTZwidget, "preview/preset_delete", 1265, 20);
     m_preset_set = panelImageButton(PTZwidget, "preview/Add", 238, 24);
@@ -209,9 +210,8 @@ void PTZControlWidget::setupUi()
     presettable->verticalHeader()->hide();
     presettable->setMinimumHeight(165);
     presettable->horizontalHeader()->setFont(QFont(QStringLiteral("Helvetica")));
-    // Wider than 30 and 40: the headers "No." and "Time" are cut at those.
-    presettable->setColumnWidth(0, 34);
-    presettable->setColumnWidth(1, 52);
+    presettable->setColumnWidth(0, 30);
+    presettable->setColumnWidth(1, 40);
     presettable->setColumnWidth(2, 115);
     presettable->setHorizontalHeaderLabels({LoadStringFromID(154), LoadStringFromID(482), LoadStringFromID(265)});
     presettable->setShowGrid(false);

@@ -193,7 +193,8 @@ void PTZControlWidgetVer2::setupUi()
     m_pChkUtc = named<QCheckBox>(this, "m_pChkUtc");
     m_pComUtc = named<KvXPComboBox>(this, "m_pComUtc");
     m_pChkUtc->setMinimumHeight(35);
-    // The box keeps its whole text beside the protocol selector.
+    // The box keeps its whole text beside the protocol selector (the form
+    // gives it no policy of its own).
     m_pChkUtc->setSizePolicy(QSizePolicy::Minimum, m_pChkUtc->sizePolicy().verticalPolicy());
     m_pComUtc->setMinimumHeight(35);
     utcRow->addWidget(m_pChkUtc);
@@ -496,10 +497,10 @@ void PTZControlWidgetVer2::initText()
     for (const auto &t : tips)
         t.first->setToolTip(LoadStringFromID(t.second));
     const std::pair<QLabel *, int> texts[] = {
-        {m_pLabelTimeIntervalWm, 1898}, {m_pLabelMode, 801},       {m_pLabelCruiseWm, 3533},
+        {m_pLabelTimeIntervalWm, 1898}, {m_pLabelMode, 801},       {m_pLabelCruiseWm, 812},
         {m_pLabelSaveWm, 221},          {m_pLabelAreaScan, 1899},  {m_pLabelSpeedLc, 1900},
-        {m_pLabelCruiseLc, 3533},       {m_pLabelTrackSelect, 1897}, {m_pLabelTimeIntervalTour, 1898},
-        {m_pLabelTrackPs, 1897},        {m_pLabelRecord, 204},     {m_pLabelCruisePs, 3533}};
+        {m_pLabelCruiseLc, 812},       {m_pLabelTrackSelect, 1897}, {m_pLabelTimeIntervalTour, 1898},
+        {m_pLabelTrackPs, 1897},        {m_pLabelRecord, 204},     {m_pLabelCruisePs, 812}};
     for (const auto &t : texts)
         t.first->setText(LoadStringFromID(t.second));
     m_pLabelTrackNo->setText(LoadStringFromID(1897) + QStringLiteral(" 1"));

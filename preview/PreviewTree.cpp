@@ -119,17 +119,6 @@ void KvPreviewModelDelege::paint(QPainter *painter, const QStyleOptionViewItem &
 {
     QStyleOptionViewItem opt(option);
     opt.state &= ~QStyle::State_HasFocus;
-    const int reserved = m_bShowButtons ? buttonsWidth(index) : 0;
-    if (reserved > 0) {
-        // The row's background goes under the buttons too, but its name is
-        // elided before them instead of running underneath.
-        QStyleOptionViewItem back(opt);
-        initStyleOption(&back, index);
-        const QWidget *view = option.widget;
-        QStyle *style = view ? view->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &back, painter, view);
-        opt.rect.setRight(qMax(opt.rect.left(), opt.rect.right() - reserved));
-    }
     QStyledItemDelegate::paint(painter, opt, index);
     const QVariant line = index.data(kvTree::LiveDropTargetRole);
     if (line.isValid()) {
@@ -150,17 +139,6 @@ void KvPreviewModelDelege::paint(QPainter *painter, const QStyleOptionViewItem &
     const QVariant login = index.data(kvTree::ListHoverIntRole);
     if (login.isValid() && login.toInt() != -1)
         drawButton(painter, r.translated(-m_btnWidth, 0), login.toInt() == 1 ? m_pBtnLogin : m_pBtnLogout);
-}
-
-int KvPreviewModelDelege::buttonsWidth(const QModelIndex &index) const
-{
-    // The log-in button sits left of the right square, drawn or not.
-    const QVariant login = index.data(kvTree::ListHoverIntRole);
-    if (login.isValid() && login.toInt() != -1)
-        return 2 * m_btnWidth;
-    if (index.data(kvTree::ListHoverFirstRole).toBool() || index.data(kvTree::ListHoverSecondRole).toBool())
-        return m_btnWidth;
-    return 0;
 }
 
 QWidget *KvPreviewModelDelege::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

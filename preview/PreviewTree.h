@@ -40,8 +40,6 @@ protected:
 
 private:
     void drawButton(QPainter *painter, const QRect &rect, SSPushButton *source) const;
-    // Width of the hover buttons drawn on the row, 0 when none.
-    int buttonsWidth(const QModelIndex &index) const;
 
     bool m_bShowButtons;
     SSPushButton *m_pBtnRename = nullptr;

@@ -25,6 +25,7 @@
 #include "kvChannelData.h"
 #include "kvDevThread.h"
 #include "kvDevWrap.h"
+#include "KvRecordWriteFailure.h"
 #include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 

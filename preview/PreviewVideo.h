@@ -101,7 +101,8 @@ public:
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;
     static constexpr int kMsgTalkClosed = 166;
-    static constexpr int kMsgTalkNotStarted = 3532;
+    // The text of a talk that ended serves one that could not start.
+    static constexpr int kMsgTalkNotStarted = kMsgTalkClosed;
     static constexpr int kMsgTalkBusy = 2774;
     static constexpr int kTalkSampleRate = 8000;
     static constexpr int kMsgKindPath = 2;
@@ -443,7 +444,7 @@ private:
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
     QString m_recordFile;
-    KvRecordWriteFailure m_writeFailure;
+    KvRecordWriteFailure::ManualNotice m_writeFailure;
     QString m_broadcastText;
     int m_nDiskAlarm = 0;
     btnStatus_s m_fisheyeBtnStatus;

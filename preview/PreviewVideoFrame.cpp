@@ -77,12 +77,11 @@ PreviewVideoFrame::~PreviewVideoFrame()
 
 QDateTime PreviewVideoFrame::playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now)
 {
-    // A last preview time that does not parse gives the current time, never
-    // an invalid window.
+    // Without a last preview time the window ends now; one that does not
+    // parse gives an invalid end, and the search still goes out with it.
     if (lastPreviewTime.isEmpty())
         return now;
-    const QDateTime t = QDateTime::fromString(lastPreviewTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return t.isValid() ? t : now;
+    return QDateTime::fromString(lastPreviewTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 void PreviewVideoFrame::startPlayback()

@@ -47,7 +47,8 @@ namespace {
 
 constexpr int kTextVsTitleName = 717;
 constexpr int kTextVsTitleImage = 796;
-// The tab holds the flood light, the siren and the red and blue light.
+// The tab holds the flood light, the siren and the red and blue light; the
+// white-light text is the live view's light button, one of the three.
 constexpr int kTextVsTitleLight = 3652;
 
 QLabel *formLabel(QWidget *parent, const QString &text)

@@ -517,9 +517,11 @@ void VideoControlBarManager::recHttpResp(int index, QJsonObject obj, int res)
         [[fallthrough]];
     case kTypeZoomGet:
         RefreshRespone(obj, res);
-        // The next progress request one second later, not back to back; and
-        // no operation-log row per answer (a row a second would bury the log):
-        // the operator's command wrote its row when it was sent.
+        // The next progress request one second later, not back to back (the
+        // device would be asked as fast as it answers for as long as the page
+        // is shown); and no operation-log row per answer, which would fill the
+        // log with rows nobody made: the operator's command wrote its row when
+        // it was sent.
         if (m_ptzPage == 0 && m_pPtzDialog->isVisible())
             m_pProgressTimer->start();
         return;
@@ -667,8 +669,7 @@ void VideoControlBarManager::ptzNormalRes(int Type, bool flag, int Speed, QStrin
         return;
     }
     const bool reset = cmd == QLatin1String("Ptz_QuickUse_PtzReset");
-    if (postPtz(d, kPathControl, data, reset ? kTypePreset : kTypeControl) && flag)
-        ptzLog(c);
+    postPtz(d, kPathControl, data, reset ? kTypePreset : kTypeControl);
 }
 
 QJsonObject VideoControlBarManager::ptzVer2Data(const PtzParamVer2 &p, const QString &channel)

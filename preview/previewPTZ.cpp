@@ -11,12 +11,14 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -60,14 +62,6 @@ previewPTZ::previewPTZ(QWidget *parent) : QWidget(parent)
     m_pLockTimer->setSingleShot(true);
     m_pLockTimer->setInterval(kLockMs);
     connect(m_pLockTimer, &QTimer::timeout, this, &previewPTZ::zoomtimeout);
-    m_pReleaseTimer = new QTimer(this);
-    m_pReleaseTimer->setSingleShot(true);
-    connect(m_pReleaseTimer, &QTimer::timeout, this, [this] {
-        QObject *w = m_pendingRelease;
-        m_pendingRelease = nullptr;
-        if (w)
-            release(w, m_pendingX);
-    });
     for (QObject *o : std::initializer_list<QObject *>{m_HSZoStep, m_HSFoStep, m_pBtnZoStepRe, m_pBtnZoStepAdd,
                                                        m_pBtnFoStepRe, m_pBtnFoStepAdd})
         o->installEventFilter(this);
@@ -219,27 +213,24 @@ bool previewPTZ::eventFilter(QObject *watched, QEvent *event)
     if (press) {
         if (!enabled)
             return false;
-        // A stop still held back goes out before the next start, or the
-        // device would keep moving.
-        if (QObject *held = m_pendingRelease) {
-            m_pReleaseTimer->stop();
-            m_pendingRelease = nullptr;
-            release(held, m_pendingX);
-        }
         m_pressMs = nowMs();
         stepButton(watched, true);
         return false;
     }
     if (!enabled)
         return false;
-    // A release that follows its press too closely is held back by a timer
-    // (the GUI keeps running meanwhile), so start and stop stay apart.
+    // A release that follows its press too closely waits for the rest of the
+    // minimum press time, so that start and stop stay that far apart.
     const qint64 held = nowMs() - m_pressMs;
     if (held > 0 && held < kMinPressMs) {
-        m_pendingRelease = watched;
-        m_pendingX = x;
-        m_pReleaseTimer->start(int(kMinPressMs - held));
-        return false;
+        QPointer<previewPTZ> alive(this);
+        QPointer<QObject> target(watched);
+        QEventLoop wait;
+        QTimer::singleShot(int(kMinPressMs - held), Qt::PreciseTimer, &wait, &QEventLoop::quit);
+        wait.exec();
+        // The wait runs the event loop: the panel or its control may be gone.
+        if (!alive || !target)
+            return false;
     }
     release(watched, x);
     return false;
@@ -319,8 +310,6 @@ void previewPTZ::resetButtons()
 {
     m_pStateTimer->stop();
     m_pLockTimer->stop();
-    m_pReleaseTimer->stop();
-    m_pendingRelease = nullptr;
     SetButtonDiasbled(false, true);
 }
 

@@ -50,7 +50,6 @@ public:
     int speed() const { return m_speed; }
     bool isLocked() const;
     QTimer *lockTimer() const { return m_pLockTimer; }
-    QTimer *releaseTimer() const { return m_pReleaseTimer; }
     // The clock of the press-time rule (tests install their own).
     static void setClock(std::function<qint64()> clock);
 
@@ -112,10 +111,6 @@ private:
     std::unique_ptr<QTimer> m_pStateTimer;
     bool m_bHttp = false;
     QTimer *m_pLockTimer = nullptr;
-    // Holds a too-early release until the press is kMinPressMs old.
-    QTimer *m_pReleaseTimer = nullptr;
-    QObject *m_pendingRelease = nullptr;
-    int m_pendingX = 0;
     int m_speed = 5;
     qint64 m_pressMs = 0;
 };

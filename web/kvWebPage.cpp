@@ -288,8 +288,9 @@ void kvWebPage::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Va
     switch (mainType) {
     case kMainLogin:
         if (subType == kSubLoginReply) {
-            // The page gets the login reply only; the device password, plain
-            // or encoded, never leaves the client.
+            // The page gets the login reply only: the client's own pages read
+            // nothing else of it, and no password, encoded or fixed, goes
+            // into a page's messages.
             Json::Value login(Json::objectValue);
             login["LoginRsp"] = data;
             envelope["Data"] = login;

@@ -128,8 +128,9 @@ void kvWebPage::onRemoteTest(const QJsonObject &val, int subType)
     const kvweb::MailSubstitution result =
         kvweb::substituteAlertAccount(data, subType, tolva, kvweb::AlertAccounts::fromSettings());
     if (result == kvweb::MailSubstitution::NoAccount) {
-        // No built-in account is configured: the test is not sent, and the
-        // page learns why instead of waiting for an answer.
+        // No built-in account is configured: the test is not sent (without
+        // its server the account's key would go to whatever server the device
+        // chose), and the page learns why instead of waiting for an answer.
         Json::Value reply = code(kCodeUnknownErr);
         reply["message"] = "no alert mail account is configured in the client";
         sendMsgToWeb(unsigned(subType), kMainTestEvent, reply, 0);

@@ -268,8 +268,10 @@ void Dialog_Base::buildForm()
     m_pMainLayout = new QVBoxLayout(this);
     m_pMainLayout->setObjectName(QStringLiteral("m_pMainLayout"));
     m_pMainLayout->setSpacing(0);
-    // The frame fixes its own size from the content (see fixFrameToContent);
-    // a fixed-size layout would shrink contents that have no size hint.
+    // The frame fixes its own size to the content's width and the content's
+    // height plus the title bar (see fixFrameToContent); a fixed-size layout
+    // would replace that by the content's size hint on every activation, and
+    // shrink a content without a layout to nothing.
     m_pMainLayout->setSizeConstraint(QLayout::SetDefaultConstraint);
     m_pMainLayout->setContentsMargins(0, 0, 0, 0);
     m_verticalLayout = new QVBoxLayout;
@@ -315,8 +317,8 @@ void Dialog_Base::fixFrameToContent()
     if (!m_content->testAttribute(Qt::WA_Resized))
         m_content->resize(m_content->sizeHint().expandedTo(m_content->minimumSize()));
     // A content sized below what its layout needs in the running style
-    // (larger fonts and paddings than its form assumed) grows to that, so
-    // that its texts are not cut.
+    // (larger fonts and paddings than its form assumed) grows to that, as a
+    // fixed-size layout would never let it be smaller: its texts are not cut.
     m_content->ensurePolished();
     if (m_content->layout())
         m_content->resize(m_content->size().expandedTo(m_content->minimumSizeHint()));

@@ -574,9 +574,9 @@ void kvPBBackUpRecordDelegate::paint(QPainter *painter, const QStyleOptionViewIt
 void kvPBBackUpRecordDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // The model's plain state colour is black, made for light tables; on the
-    // theme's dark rows the state reads in the view's text colour. The red of
-    // a device error stays.
+    // The model's plain state colour is black, made for light tables, and
+    // cannot be read on the theme's dark rows: the state takes the view's
+    // text colour. The red of a device error stays.
     const QVariant foreground = index.data(Qt::ForegroundRole);
     if (foreground.canConvert<QColor>() && foreground.value<QColor>() == QColor(Qt::black))
         kvUseViewTextColour(option);

@@ -97,8 +97,9 @@ void KvItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelI
     if (!index.isValid())
         return;
     QStyledItemDelegate::initStyleOption(option, index);
-    // Tree models name node colours made for light trees; on the theme's
-    // dark panels a tree's rows read in the view's own text colour.
+    // Tree models name node colours made for light trees, which cannot be
+    // read on the theme's dark panels: a tree's rows take the view's own
+    // text colour.
     if (qobject_cast<const QTreeView *>(option->widget))
         kvUseViewTextColour(option);
     if (option->version < 4)

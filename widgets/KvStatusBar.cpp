@@ -130,10 +130,6 @@ void KvFullScreenParamSetting::build(int screenCount, int ownScreen)
     auto *timeRow = new QHBoxLayout;
     auto *timeLabel = new QLabel(LoadStringFromID(2340));
     timeLabel->setMinimumHeight(35);
-    // The panel's width is fixed by the screen count: a caption longer than
-    // the room beside the spin box goes on to a second line instead of
-    // being cut.
-    timeLabel->setWordWrap(true);
     m_timeLabel = timeLabel;
     m_time = new QSpinBox;
     m_time->setMinimumHeight(35);

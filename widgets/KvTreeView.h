@@ -13,9 +13,10 @@ class QMenu;
 class QSortFilterProxyModel;
 class QStyleOptionViewItem;
 
-// The device tree's nodes name a text colour made for light trees; the
-// theme's item views are dark, so an item of such a view takes the view's
-// own text colour (from the style sheet) after the model's foreground.
+// Models name text colours made for light views (the device tree's node
+// colours, a plain state's black). On the theme's dark item views that text
+// cannot be read, so an item takes the view's own text colour (from the
+// style sheet) over the model's foreground.
 void kvUseViewTextColour(QStyleOptionViewItem *option);
 
 // What the tree view needs of the device tree model (groups, devices,

@@ -50,9 +50,7 @@ kvDisplayNumbar::kvDisplayNumbar(QWidget *parent) : QWidget(parent)
         m_counts[i]->setPalette(white);
         grid->addWidget(m_counts[i], 0, i);
         m_captions[i] = new QLabel(LoadStringFromID(kCaptionIds[i]), this);
-        // Never narrower than its text: in a narrow cell the spacers beside
-        // the grid give way first, not the captions.
-        m_captions[i]->setMinimumWidth(qMax(kCaptionMinWidth, m_captions[i]->sizeHint().width()));
+        m_captions[i]->setMinimumWidth(kCaptionMinWidth);
         m_captions[i]->setMaximumHeight(kCaptionMaxHeight);
         m_captions[i]->setAlignment(Qt::AlignCenter);
         m_captions[i]->setPalette(white);

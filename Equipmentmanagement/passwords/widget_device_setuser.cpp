@@ -85,6 +85,7 @@ const Right kRights[] = {
     {"m_pChkAutoReboot", 2044, "auto_reboot", 2, 2},
     {"m_pChkManualRecord", 1311, "manual_record", 3, 0},
     {"m_pChkManualCapture", 2178, "manual_capture", 4, 1},
+    // 71 is the disk alarm of the alarm lists; the right is to manage the disks.
     {"m_pChkDisk", 3636, "disk", 3, 1},
     {"m_pChkRemoteLogin", 3242, "remote_login", 3, 2},
     {"m_pChkSEQControl", 3243, "seq_control", 4, 0},

@@ -39,8 +39,6 @@ void KvHttpUpgrade::start(const uchar *data, qint64 size)
     stop();
     m_data = data;
     m_size = size;
-    // A token belongs to one attempt: a later attempt never reuses it.
-    m_token.clear();
     m_step = StepTransKey;
     // Before the connect: a connection refused at once is reported inside it.
     m_connectTimer.start();
@@ -206,11 +204,13 @@ void KvHttpUpgrade::handleReply(int status, const QByteArray &body)
         sendToken(data.value(QStringLiteral("Key_lists")).toArray());
         return;
     }
-    m_token = data.value(QStringLiteral("upgrade_token")).toString();
-    if (m_token.isEmpty()) {
+    if (!obj.contains(QStringLiteral("data"))) {
         finish(NotSupported);
         return;
     }
+    // A reply without a token leaves the one of the last attempt.
+    if (data.contains(QStringLiteral("upgrade_token")))
+        m_token = data.value(QStringLiteral("upgrade_token")).toString();
     sendUpgradeHeadToDev();
 }
 

@@ -15,7 +15,6 @@
 #include "kvGroupData.h"
 #include "kvSetupDeviceList.h"
 #include "kvTreeModel.h"
-#include "kvGroupTableHeader.h"
 #include "kvalarmFDdelegate.h"
 #include "kvalarmFDmodel.h"
 
@@ -494,9 +493,6 @@ void kvAlarmWidget::init()
     for (int id : kShellHeaderTexts)
         headers << LoadStringFromID(id);
     m_pModel = new kvalarmFDmodel(headers, this);
-    m_groupHeader = new kvGroupTableHeader(m_FDtabelView);
-    m_FDtabelView->setHorizontalHeader(m_groupHeader);
-    connect(m_groupHeader, &kvGroupTableHeader::wrapChanged, this, &kvAlarmWidget::drowTable);
     m_FDtabelView->setModel(m_pModel);
     m_pDelegate = new kvalarmFDdelegate(m_FDtabelView);
     m_FDtabelView->setItemDelegate(m_pDelegate);
@@ -867,11 +863,9 @@ void kvAlarmWidget::paintEditor(int lastRow)
 
 void kvAlarmWidget::drowTable()
 {
-    // Wrapped captions make the header taller; the rows keep their room.
-    const int extra = m_groupHeader->wrapExtraHeight();
-    const int height = groupTableHeight(m_groupMap.size(), m_tableAreaHeight - extra);
+    const int height = groupTableHeight(m_groupMap.size(), m_tableAreaHeight);
     if (height > 0)
-        m_FDtabelView->setFixedHeight(height + extra);
+        m_FDtabelView->setFixedHeight(height);
 }
 
 void kvAlarmWidget::paintEvent(QPaintEvent *event)

@@ -38,7 +38,6 @@ class QTableView;
 class QTimeEdit;
 class kvalarmFDdelegate;
 class kvalarmFDmodel;
-class kvGroupTableHeader;
 
 // What the page needs of the program around it. The default reads the
 // service locator; tests install their own devices, dialogs and messages.
@@ -269,7 +268,6 @@ private:
     kvalarmcfg::GroupMap m_groupMap;
     kvalarmFDmodel *m_pModel = nullptr;
     kvalarmFDdelegate *m_pDelegate = nullptr;
-    kvGroupTableHeader *m_groupHeader = nullptr;
 
     QMap<QPushButton *, QString> m_channelButtons;
     QList<QPushButton *> m_recordOrder;

@@ -507,12 +507,8 @@ void KvAttendance::OnAttendanceSearchReq()
     QJsonArray faces;
     for (const QJsonObject &p : qAsConst(m_searchPics))
         faces.append(p);
-    // A range the date pop-up refuses lists no dates: the search then spans
-    // the chosen dates themselves.
-    const QDate first = m_searchDates.isEmpty() ? m_faceOption->getStartTime() : m_searchDates.first();
-    const QDate last = m_searchDates.isEmpty() ? m_faceOption->getEndTime() : m_searchDates.last();
-    const QJsonObject members{{"StartTime", dayStart(first)},
-                              {"EndTime", dayEnd(last)},
+    const QJsonObject members{{"StartTime", dayStart(m_faceOption->getStartTime())},
+                              {"EndTime", dayEnd(m_faceOption->getEndTime())},
                               {"Chn", channels},
                               {"Similarity", m_pEditSimilarity->text().toInt()},
                               {"Engine", 0},

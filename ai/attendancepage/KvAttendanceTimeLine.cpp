@@ -329,8 +329,9 @@ KvAttendanceScroll::KvAttendanceScroll(QWidget *parent) : QWidget(parent)
 
 void KvAttendanceScroll::fitTimeLine()
 {
-    // 880 pixels wide where there is room; a narrower page gets the whole day
-    // in the width it has, never an axis cut off at the right.
+    // 880 pixels wide where there is room. In a narrower page a fixed 880
+    // would put the later hours past its right edge, out of reach of an area
+    // without scroll bars: such a page gets the whole day in the width it has.
     const int width = qBound(kMinTimeLineWidth, scrollArea->viewport()->width(), kTimeLineWidth);
     if (timeLine->width() == width)
         return;

@@ -7,14 +7,12 @@
 #include "KvDialogRunner.h"
 #include "KvHolidaySetupDelegate.h"
 #include "KvHolidaySetupModel.h"
-#include "KvTableFit.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
 #include "kvAttendanceLook.h"
 #include "kvHolidayAddWidget.h"
 #include "kvTriStateHeaderView.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,12 +20,9 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTableView>
-#include <QVector>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 constexpr int kFirstYear = 2000;
@@ -182,45 +177,22 @@ void Attendance_HolidaySetupWidget::init()
     m_headerView = new KvHolidaySetupHeaderView(Qt::Horizontal, this);
     tableView->setHorizontalHeader(m_headerView);
     m_headerView->setMouseTracking(true);
+    // A stretched last column is never made narrower than the width it had
+    // when it came: from the least width it shares the table like the others
+    // and a narrow table does not scroll sideways.
+    m_headerView->setDefaultSectionSize(m_headerView->minimumSectionSize());
     m_headerView->setStretchLastSection(true);
     m_headerView->setSortIndicatorShown(true);
     m_model = new KvHolidaySetupModel(this);
     tableView->setModel(m_model);
     m_delegate = new KvHolidaySetupDelegate(this);
     tableView->setItemDelegate(m_delegate);
-    m_headerView->setSectionResizeMode(QHeaderView::Fixed);
+    m_headerView->setSectionResizeMode(QHeaderView::Stretch);
+    m_headerView->setSectionResizeMode(0, QHeaderView::Fixed);
     m_headerView->resizeSection(0, 15);
-    tableView->installEventFilter(this);
 
     m_calendar = new KvHolidayCalendar(QDate::currentDate(), this);
     verticalLayout_3->insertWidget(0, m_calendar);
-}
-
-bool Attendance_HolidaySetupWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == tableView && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        fitColumns();
-    return QWidget::eventFilter(watched, event);
-}
-
-void Attendance_HolidaySetupWidget::fitColumns()
-{
-    const int n = m_headerView->count();
-    if (n < 2)
-        return;
-    // The view's width, less the box column and a vertical scroll bar's room.
-    const int room = tableView->width() - 2 * tableView->frameWidth() - m_headerView->sectionSize(0) -
-                     tableView->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QVector<int> needs;
-    int needed = 0;
-    for (int c = 1; c < n; ++c) {
-        needs << kvtablefit::titleNeeds(m_headerView, c);
-        needed += needs.last();
-    }
-    // Each column its title, and what is left of the room in even shares.
-    const int extra = std::max(0, room - needed) / (n - 1);
-    for (int c = 1; c < n; ++c)
-        m_headerView->resizeSection(c, needs[c - 1] + extra);
 }
 
 void Attendance_HolidaySetupWidget::createConnect()

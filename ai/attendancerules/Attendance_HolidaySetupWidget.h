@@ -64,16 +64,9 @@ public slots:
     void calendarDateChange(const QDate &date);
     void clickTableItem(const QModelIndex &index);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void init();
     void createConnect();
-    // Gives each column its title's width and shares out the rest of the
-    // table's: a table too narrow for the titles scrolls rather than cut
-    // "Holiday name".
-    void fitColumns();
     void reloadYear();
     void selectFirstRow();
     // Add and modify end alike: calendar, year, table, the holiday's row.

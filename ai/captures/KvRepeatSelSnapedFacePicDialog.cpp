@@ -251,10 +251,6 @@ void KvRepeatSelSnapedFacePicDialog::init()
     bottom->addWidget(m_pBtnOk);
     bottom->addWidget(m_pBtnCancel);
     root->addLayout(bottom);
-    // 900 wide, unless the top row needs more at the theme's font: its texts
-    // are never cut.
-    root->activate();
-    setFixedSize(qMax(kWidth, root->minimumSize().width()), kHeight);
 
     // The device's channels as the device tree holds them, all checked, in a
     // pop-up list under the Channels button.

@@ -189,6 +189,8 @@ void KvDevFacePicPaging::takeSnapIds(const QJsonObject &data)
 void KvDevFacePicPaging::takeGroupIds(const QJsonObject &data)
 {
     const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
+    // A count past the array's end adds nothing: the device sent no such
+    // faces (id 0 names none), and a count far past it would fill memory.
     const int n = qMin(data.value(QStringLiteral("Count")).toInt(), info.size());
     for (int i = 0; i < n; ++i)
         m_groupIds << static_cast<qint64>(info.at(i).toObject().value(QStringLiteral("Id")).toDouble());
@@ -248,6 +250,7 @@ bool KvDevFacePicPaging::takeSnapRecords(const QJsonObject &data)
 bool KvDevFacePicPaging::takeGroupRecords(const QJsonObject &data)
 {
     const QJsonArray info = data.value(QStringLiteral("FaceInfo")).toArray();
+    // As for the ids: no empty tiles for records the device did not send.
     const int n = qMin(data.value(QStringLiteral("Count")).toInt(), info.size());
     for (int i = 0; i < n; ++i)
         m_pageFaces << info.at(i).toObject();

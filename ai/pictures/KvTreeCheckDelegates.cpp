@@ -35,6 +35,7 @@ void KvFeatureCheckDelegate::initStyleOption(QStyleOptionViewItem *option, const
         option->checkState = static_cast<Qt::CheckState>(value.toInt());
     }
     QStyledItemDelegate::initStyleOption(option, index);
+    // The tree model's dark node colour cannot be read on the theme's dark tree.
     kvUseViewTextColour(option);
 }
 

@@ -600,7 +600,8 @@ void SelDevFacePicDialog::requestIdSlice(KvDevFacePicPaging::Step step)
                                                                          FaceOperateObj::s_SearchType)
                                     : KvDevFacePicPaging::getAddedFaces(start, count);
     // The ids are asked under the search's wait: a request that cannot leave
-    // ends it, as no answer would.
+    // ends it at once. Left to its 35-second limit, the busy window would hold
+    // the operator off the dialog for a request that never went out.
     if (!send(step, request))
         stopWaiting();
 }
@@ -707,7 +708,7 @@ void SelDevFacePicDialog::parseObj_GetAddedFaces(const QJsonObject &data)
         return;
     }
     if (!Get_GrpFacePic_By_Page(0))
-        stopWaiting();
+        stopWaiting(); // as for the ids: nothing went out, nothing to wait for
 }
 
 bool SelDevFacePicDialog::Get_GrpFacePic_By_Page(qint64 start)

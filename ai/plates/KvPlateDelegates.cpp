@@ -190,8 +190,9 @@ void KvLicensePlateDelegate::initStyleOption(QStyleOptionViewItem *option, const
         }
     }
     QStyledItemDelegate::initStyleOption(option, index);
-    // The tree model's dark node colour is meant for light panels; rows read
-    // in the view's own text colour on the theme's dark one.
+    // The tree model's dark node colour is made for light panels: on the
+    // theme's dark panel the channel names could hardly be read, so the rows
+    // take the view's own text colour.
     kvUseViewTextColour(option);
 }
 

@@ -135,7 +135,8 @@ void Widget_VoicePrompts::createWidget()
     m_btnCancel->setToolTip(LoadStringFromID(28));
     for (QPushButton *b : {m_btnAdd, m_btnChannel, m_btnOK, m_btnCancel}) {
         b->setObjectName(QStringLiteral("tablebtn"));
-        // 70 x 30, wider only where the font needs it for the whole text.
+        // 70 x 30, wider only where the font needs it for the whole text:
+        // cut to "Channe" the channel button would not say what it opens.
         if (b != m_btnAdd)
             b->setFixedSize(qMax(kButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + kButtonTextPadding),
                             kButtonHeight);

@@ -167,7 +167,9 @@ void Widget_VoicePrompts_set::setUp()
     m_btnImport->setToolTip(LoadStringFromID(539));
     m_btnImport->setObjectName(QStringLiteral("tablebtn"));
     // Captions and mode names stay whole in every font: the boxes and
-    // labels grow beyond their usual width where a text needs it.
+    // labels grow beyond their usual width where a text needs it. Cut, the
+    // operator could not read which mode or language a list holds
+    // ("Internet Server Conversion" does not fit 190 pixels).
     int caption = m_labModel->width();
     for (QLabel *l : {m_labModel, m_labLaguage})
         caption = qMax(caption, l->fontMetrics().horizontalAdvance(l->text()) + 6);

@@ -249,6 +249,9 @@ void kvSetupWidget::init()
         for (KvFaceDevBtn *button : m_buttons)
             button->setWordWrap(true);
     } else {
+        // On one line each the function names do not fit the window's own
+        // width and are cut mid-word ("Face D", "Line Cr"): the operator could
+        // not tell which function a button opens. They wrap in every language.
         for (int f = 0; f < FunctionCount; ++f)
             kvaisetup::keepCaptionWhole(m_buttons[size_t(f)], f == LPD || f == RSD ? 0 : kButtonMinWidth);
     }

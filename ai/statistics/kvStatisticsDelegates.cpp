@@ -39,7 +39,9 @@ void KvStatisticsTickDelegate::initStyleOption(QStyleOptionViewItem *option, con
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = static_cast<Qt::CheckState>(v.toInt());
     }
-    QStyledItemDelegate::initStyleOption(option, index);    kvUseViewTextColour(option);
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The tree model's dark node colour cannot be read on the theme's dark tree.
+    kvUseViewTextColour(option);
 }
 
 bool KvStatisticsTickDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

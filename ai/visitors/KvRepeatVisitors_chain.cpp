@@ -218,6 +218,8 @@ void KvRepeatVisitors::parseRepeatObj_GetSnapedFaces(QJsonObject data)
 {
     const QJsonArray records = data.value("SnapedFaceInfo").toArray();
     kvvisitors::collectMatched(records, m_mapMatchedUUIds);
+    // A slice without its count moves on by the captures it brought: read as
+    // 0, the next slice would ask them again and count them twice as visits.
     const int got = data.contains("Count") ? data.value("Count").toInt() : records.size();
     m_nSnapReceived += std::max(got, 0);
     if (m_nSnapFound > 0) {

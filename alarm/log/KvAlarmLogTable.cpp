@@ -28,9 +28,9 @@ struct TextIds {
 };
 
 const int kNone = -1;
-// Nouns that take the " Alarm" suffix: the offline notices' sentence and the
-// plate pages' "... alarm" would read twice with it.
-const int kOffline = 3468;
+const int kOffline = 1720;
+// A noun that takes the " Alarm" suffix: the plate pages' "... alarm" would
+// read twice with it.
 const int kPlate = 3862;
 
 TextIds textIds(int value)

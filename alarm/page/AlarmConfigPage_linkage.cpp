@@ -7,7 +7,6 @@
 #include "Dialog_Base.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmLinkDelegate.h"
-#include "KvTableFit.h"
 #include "KvAlarmPageEnv.h"
 #include "KvChannelAlarmConfig.h"
 #include "KvEMailManager.h"
@@ -37,7 +36,7 @@
 #include <memory>
 
 namespace {
-constexpr int kLinkNumberWidth = 44;
+constexpr int kLinkNumberWidth = 20;
 
 enum class Offer { All, NotTolva, TolvaOnly, NotTolvaNorDenvar, NotDenvar, NotDenvarNorVexlor, QuarnOnly, TolvaNotQuarn };
 
@@ -207,10 +206,6 @@ void AlarmConfigPage::InitLinkage()
     table->setStyleSheet(hoverStyle(e));
     ui.m_pSpeakerTableView->setStyleSheet(hoverStyle(e));
 
-    // The number column needs only its title and a row number: below the
-    // header's usual minimum, so that the table fits a 1280 x 800 screen.
-    m_pLinkHead->setMinimumSectionSize(kLinkNumberWidth);
-    m_pLinkHead->setProperty(kvtablefit::kTitleHintProperty, true);
     table->setColumnWidth(kvAlarmLinkModel::ColNumber, kLinkNumberWidth);
     table->setColumnWidth(kvAlarmLinkModel::ColDevice, 190);
     table->setColumnWidth(kvAlarmLinkModel::ColChannel, 190);
@@ -221,9 +216,6 @@ void AlarmConfigPage::InitLinkage()
     table->setColumnHidden(kvAlarmLinkModel::ColChannel, true);
     table->setColumnHidden(kvAlarmLinkModel::ColAIGroup, true);
     table->setColumnHidden(kvAlarmLinkModel::ColCheck, !e.quarn);
-    // A view narrower than those widths (a 1280 x 800 screen) narrows them,
-    // so that the level column stays in sight.
-    kvtablefit::keepColumnsInView(table);
 
     m_pDevProxy = new kvTreeModelProxy(false, nullptr);
     m_pDevProxy->setRexType(kvTreeModelProxy::rexDeviceGroups);

@@ -36,8 +36,7 @@ constexpr int kTabsAddText = 720;
 constexpr int kTabsDeleteText = 54;
 constexpr int kAddTitle = 2452;
 constexpr int kEditTitle = 2450;
-constexpr int kConfirmText = 2451;     // the ticked schedules
-constexpr int kConfirmOneText = 3470;  // the one row's schedule
+constexpr int kConfirmText = 2451; // a row's schedule and the ticked ones alike
 constexpr int kConfirmTitle = 590;
 constexpr int kSpeakerTabText = 2812;
 constexpr int kRelationText = 2813;
@@ -105,7 +104,7 @@ void AlarmConfigPage::OperateRsp(int row, int column)
     if (!m_pScheduleModel)
         return;
     if (column == KvScheduleDelegate::kDeleteColumn) {
-        if (confirmDelete(kConfirmOneText) == ResultConfirmed)
+        if (confirmDelete(kConfirmText) == ResultConfirmed)
             m_pScheduleModel->deleteSchInfo(row);
         return;
     }

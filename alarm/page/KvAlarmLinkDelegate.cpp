@@ -93,21 +93,7 @@ QRect KvAlarmLinkDelegate::getCheckRect(const QStyleOptionViewItem &option) cons
 
 void KvAlarmLinkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (index.column() == kvAlarmLinkModel::ColDevice) {
-        // The row's background over the whole cell, the name left of the
-        // drop button (shortened there), never under it.
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const QString name = opt.text;
-        opt.text.clear();
-        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        opt.text = name;
-        opt.rect.setRight(option.rect.right() - m_btnSize - 1);
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-    } else {
-        QStyledItemDelegate::paint(painter, option, index);
-    }
+    QStyledItemDelegate::paint(painter, option, index);
     const QRect r = option.rect;
     switch (index.column()) {
     case kvAlarmLinkModel::ColCheck: {
@@ -263,8 +249,8 @@ QRect KvAlarmHeadView::getBtnRect(int section) const
 
 QRect KvAlarmHeadView::checkBoxRect(int section) const
 {
-    // The box is drawn and hit at the section's own left edge (measuring from
-    // the section before it would put the hit area beside the drawn box).
+    // The section before ends where this one starts: the box sits 9 pixels
+    // in from this section's left edge, where it is drawn and hit.
     return QRect(sectionViewportPosition(section) + 9, (height() - m_btnSize) / 2, m_btnSize, m_btnSize);
 }
 

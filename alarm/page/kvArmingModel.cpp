@@ -5,7 +5,7 @@
 #include "KvAlarmConfigBtn.h"
 
 namespace {
-// Column 0 numbers the rows.
+// Column 0 numbers the rows: "No.", where the P2P id text would stand.
 const int kArmHeaderTexts[] = {3471, 480, 1919, 760};
 constexpr int kArmCentred = Qt::AlignCenter;
 } // namespace

@@ -401,8 +401,9 @@ bool alarmDownloadRec::start(downInfo *info, void *search)
     record->path = path;
     record->start = now;
     // The entry is timed by the workstation's clock from now on; the alarm
-    // window's end lies before that, so the entry gets the window's length
-    // (the file's own span replaces it when the download ends).
+    // window's end lies before that and would give an entry that ends before
+    // it starts, stored so when the file's span cannot be read. It gets the
+    // window's length (the file's own span replaces it when it can be read).
     record->end = info->end.isValid() && info->begin.isValid() ? now.addSecs(info->begin.secsTo(info->end)) : QDateTime();
     record->vendor = device->getfactoryType();
     record->recordType = info->alarmType;

@@ -5,7 +5,8 @@
 namespace kvalarmtypes {
 
 namespace {
-// The type column of every intelligent alarm.
+// The type column of every intelligent alarm (the alarm-sound text of the
+// settings names its sound, not the type).
 constexpr int kTypeIntelligent = 3344;
 } // namespace
 

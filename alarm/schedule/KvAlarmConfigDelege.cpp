@@ -41,7 +41,8 @@ void KvAlarmConfigDelege::initStyleOption(QStyleOptionViewItem *option, const QM
         option->checkState = Qt::CheckState(v.toInt());
     }
     QStyledItemDelegate::initStyleOption(option, index);
-    // The device tree's node colours suit a light tree: names take the view's text colour.
+    // The device tree's node colours suit a light tree and cannot be read on
+    // the theme's dark one: names take the view's text colour.
     kvUseViewTextColour(option);
     if (!(option->features & QStyleOptionViewItem::HasCheckIndicator))
         return;

@@ -282,9 +282,7 @@ void KvModifySchedule::Init()
         b->setMinimumSize(70, 35);
     }
     all->addLayout(bottom);
-    // The seven fixed 780-pixel day bars and their day names need more than
-    // the form's 846 pixels in wider fonts: never cut a bar or its scale.
-    resize(QSize(846, 711).expandedTo(minimumSizeHint()));
+    resize(846, 711);
 }
 
 void KvModifySchedule::CreateConnection()

@@ -21,6 +21,8 @@ namespace {
 constexpr int kAddText = 720;
 constexpr int kDeleteText = 54;
 constexpr int kRefreshedText = 209;
+// The new-group text names the group dialogs of the device trees; this
+// dialog associates cameras, which one English cannot say with it.
 constexpr int kDialogTitle = 3510;
 constexpr int kAddedText = 2274;
 constexpr int kDeletedText = 1307;

@@ -84,8 +84,10 @@ bool runBatch(kvDataBase *db, const QList<Step> &steps)
 {
     if (!db || !db->getDB())
         return false;
-    // Without a transaction a failing statement would leave the others of the
-    // batch written; such a batch is not run at all.
+    // The speaker pages report a save the table did not take, and what they
+    // show stays what is stored: a batch is written whole or not at all, so
+    // that a failed save does not leave part of it behind. Without a
+    // transaction it could not be taken back, so it is not run.
     if (!db->beginTransaction())
         return false;
     QSqlQuery query(*db->getDB());

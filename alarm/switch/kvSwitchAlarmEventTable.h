@@ -5,9 +5,13 @@
 // blocking job on the connection's worker.
 //
 // A save replaces the table's content in one transaction: the old events go
-// only together with the new ones arriving. A save that fails anywhere (the
-// transaction, the delete, an insert, the commit) is rolled back whole and
-// the stored events stay as they were.
+// only together with the new ones arriving. Deleted on their own first, every
+// stored event would be lost to a commit that fails or to a client stopped
+// before it (the save runs as the client quits). A save that fails anywhere
+// (the transaction, the delete, an insert, the commit) is rolled back whole
+// and the stored events stay as they were: a failing insert can end the
+// transaction itself (a full disk), and the rest would then be written beside
+// the old rows.
 #include <QList>
 #include <QMap>
 #include <QObject>

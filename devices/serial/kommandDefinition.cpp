@@ -83,8 +83,6 @@ void kommandDefinition::buildForm()
     label->setText(defText("Description: "));
     m_definitionLab = defNamed<QLabel>("definitionLab", this);
     m_definitionLab->setMinimumSize(350, 25);
-    // The generated description can be longer than the row: it wraps.
-    m_definitionLab->setWordWrap(true);
     // The blue of the client's current-state texts: pure blue is unreadable on
     // the dark dialog.
     m_definitionLab->setStyleSheet(QStringLiteral("color: rgb(122, 176, 255);"));

@@ -79,6 +79,15 @@ int kv_get_file_time_v1(get_file_time_v1_param* param);
 // power loss): 0 finished, 1 nothing to do, 2 nothing whole had reached the
 // disk (the file is left empty), -1 failure.
 int kv_repair_record_file(const char* path);
+// A recording that a size split carries on in a further file (live, playback
+// and schedule recordings, downloads): `ended` is closed with the span it
+// kept (microseconds), `next` is being written, `recording` is the path the
+// recording was started with. Called on the writer's thread; installed once
+// at start-up (null stops the calls).
+typedef void (*kv_record_split_callback)(const char* recording, const char* ended, const char* next,
+                                         unsigned long long ended_begin_us, unsigned long long ended_end_us,
+                                         void* user);
+void kv_set_record_split_callback(kv_record_split_callback cb, void* user);
 }
 
 // The records are passed by address across the interface: their layout is fixed.

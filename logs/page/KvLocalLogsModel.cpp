@@ -101,7 +101,8 @@ KvLogBaseClass *KvLocalLogsModel::getFilterLogForIndex(int index) const
 QString KvLocalLogsModel::displayTime(const QString &text, bool clientLogs)
 {
     QDateTime time = QDateTime::fromString(text, QLatin1String(clientLogs ? kClientTimeFormat : kDeviceTimeFormat));
-    // Device logs over HTTP write month first; those read over the SDK do not.
+    // Device logs over HTTP write month first; those read over the SDK do not
+    // (read month first, their time column would stay empty).
     if (!clientLogs && !time.isValid())
         time = QDateTime::fromString(text, QLatin1String(kDeviceSdkTimeFormat));
     return KvDateTime::display(time, KvDateTime::DisplayDateTimeFormat(0));

@@ -55,6 +55,7 @@ void KvLogSearchDelege::initStyleOption(QStyleOptionViewItem *option, const QMod
         option->features |= QStyleOptionViewItem::HasCheckIndicator;
         option->checkState = Qt::CheckState(state.toInt());
     }
+    // The tree model's dark node colour cannot be read on the theme's dark tree.
     kvUseViewTextColour(option);
 }
 

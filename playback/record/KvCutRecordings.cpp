@@ -126,6 +126,26 @@ QStringList index(const QList<Outcome> &outcomes)
     return kept;
 }
 
+void followSplit(const QString &recording, const QString &ended, const QString &next, quint64 endedStartUs,
+                 quint64 endedEndUs)
+{
+    qInfo() << "recording goes on in" << next << "after" << ended;
+    // The recording's own keeper first: manual, alarm, scheduled.
+    KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
+    if (manual && manual->splitFile(ended, next))
+        return;
+    KvLocalAlarmRecordFileInfoTable *alarms = Model_ServiceLocator::getAlarmRecordFile();
+    if (alarms && alarms->splitFile(ended, next))
+        return;
+    KvLocalRecordFileInfosMng *schedule = Model_ServiceLocator::getLocalRecFiles();
+    if (schedule && schedule->splitFile(ended, next, endedStartUs, endedEndUs))
+        return;
+    // Downloads have no index row: the list of open files is all they have.
+    KvLocalOpenRecordTable::split(recording, ended, next);
+}
+
+void installSplitTracking() { devBase::setRecordSplitHandler(&followSplit); }
+
 QString message(const QStringList &paths)
 {
     // The file names say channel and time; the folders would not fit.

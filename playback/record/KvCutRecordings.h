@@ -36,6 +36,15 @@ QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, 
 // were cut off (a file that its writer finished after all is indexed, not
 // told).
 QStringList index(const QList<Outcome> &outcomes);
+// GUI thread: a recording that a size split carries on in `next` after
+// `ended` (closed, with its span in microseconds). The file that ended is
+// indexed as the recording's end would index it, and `next` is listed as
+// open in its place, so that a run cut off during any file of a recording
+// leaves that file to the next start.
+void followSplit(const QString &recording, const QString &ended, const QString &next, quint64 endedStartUs,
+                 quint64 endedEndUs);
+// Start-up: the device libraries tell every split to followSplit.
+void installSplitTracking();
 // The one message that tells the operator which recordings were recovered,
 // and its title.
 QString message(const QStringList &paths);

@@ -57,15 +57,20 @@ void repairRecFile::post(const std::function<void()> &job)
     m_worker->postWork(job);
 }
 
-void repairRecFile::repairLocalRecFiles()
+void repairRecFile::repairLocalRecFiles() { startPass(true); }
+
+void repairRecFile::recoverCutRecordings() { startPass(false); }
+
+void repairRecFile::startPass(bool dayTable)
 {
     m_rows.clear();
     m_tableName.clear();
+    m_dayTablePass = dayTable;
     // The recordings the last run left open come first; asked of the
     // "Local" worker, so that the start-up never waits for it here.
     KvLocalOpenRecordTable::all(this, [this](const QList<KvLocalOpenRecordTable::Entry> &open) {
         if (open.isEmpty()) {
-            KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
+            afterCutRecordings();
             return;
         }
         const SpanRead read = m_read ? m_read : SpanRead(&repairRecFile::readSpan);
@@ -86,7 +91,15 @@ void repairRecFile::cutRecordingsFinished(const QList<kvcutrec::Outcome> &outcom
     qInfo() << "recordings recovered:" << kept.size();
     if (!kept.isEmpty())
         emit recordingsRecovered(kept);
-    KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
+    afterCutRecordings();
+}
+
+void repairRecFile::afterCutRecordings()
+{
+    if (m_dayTablePass)
+        KvLocalRecordFileInfoTable().searchAllNullRecFile(this);
+    else
+        emit cutRecordingsRecovered();
 }
 
 void repairRecFile::customEvent(QEvent *event)

@@ -35,8 +35,11 @@ public:
     void setSpanRead(SpanRead read) { m_read = std::move(read); }
     void setReadable(Readable readable) { m_readable = std::move(readable); }
 
-    // Start-up pass over the newest day table.
+    // Start-up pass: the recordings left open, then the newest day table.
     void repairLocalRecFiles();
+    // Only the recordings left open (a direct device login's start); ends
+    // with cutRecordingsRecovered.
+    void recoverCutRecordings();
     // Span pass over copies of the records; the result comes with spanRepaired.
     void repairFile(const QList<KvLocalRecordFileInfo> &records, const QDateTime &start, const QDateTime &end);
     void stopRepairFile();
@@ -57,6 +60,8 @@ signals:
     // Start-up pass: recordings the last run left open that play again and
     // are listed (their paths), once, before the newest day's rows.
     void recordingsRecovered(const QStringList &paths);
+    // recoverCutRecordings has finished (after recordingsRecovered, if any).
+    void cutRecordingsRecovered();
 
 public slots:
     void repairFishSlot();
@@ -67,7 +72,10 @@ protected:
 
 private:
     void repairLocalRecFileInfo();
+    void startPass(bool dayTable);
     void cutRecordingsFinished(const QList<kvcutrec::Outcome> &outcomes);
+    // The day table's pass, or the end of recoverCutRecordings.
+    void afterCutRecordings();
     void post(const std::function<void()> &job);
 
     SpanRead m_read;
@@ -76,4 +84,5 @@ private:
     QList<KvLocalRecordFileInfo> m_rows;
     QList<KvLocalRecordFileInfo> m_spanRows;
     kvDiskWorkThreadWrap *m_worker = nullptr;
+    bool m_dayTablePass = true;
 };

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -36,6 +37,24 @@ constexpr size_t kRecordBufferBytes = 2097192 + kvplay::kStandardTailBytes;
 int64_t nowMs()
 {
     return int64_t(kv::clock().monotonicMs());
+}
+
+constexpr uint64_t kMiB = 1048576u;
+
+// Where a recording asked to split at `mib` MiB does so. A test aid,
+// KV_RECORD_SPLIT_BYTES (a byte count), puts every such split that many
+// bytes in, so that tests of the built client reach splits in seconds.
+uint64_t splitBytesFor(int32_t mib)
+{
+    static const uint64_t kOverride = [] {
+        const char *text = std::getenv("KV_RECORD_SPLIT_BYTES");
+        char *end = nullptr;
+        const unsigned long long v = text ? std::strtoull(text, &end, 10) : 0;
+        return end && *end == '\0' ? uint64_t(v) : uint64_t(0);
+    }();
+    if (mib <= 0)
+        return 0;
+    return kOverride != 0 ? kOverride : uint64_t(mib) * kMiB;
 }
 
 bool knownType(uint8_t t)
@@ -2093,6 +2112,7 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
     std::lock_guard<std::mutex> g(m_lock);
     m_record = std::move(f);
     m_recordPath = info->path;
+    m_recordFilePath = info->path;
     m_recordPassword.clear();
     m_recordAtDecode = info->record_at_decode;
     m_recording = true;
@@ -2110,7 +2130,7 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
         return -1;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_splitBytes = info->max_file_mib > 0 ? uint64_t(info->max_file_mib) * 1048576u : 0;
+        m_splitBytes = splitBytesFor(info->max_file_mib);
         m_bytesWritten = 0;
         m_recordPath.clear();
         m_pictureTemplate.clear();
@@ -2130,6 +2150,7 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
     if (rc != 0)
         return -1;
     m_recordPath = info->path;
+    m_recordFilePath = info->path;
     m_recordPassword = info->password ? info->password : "";
     m_recordAtDecode = 0;
     m_recording = true;
@@ -2185,6 +2206,7 @@ int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
     m_splitBytes = 0;
     m_bytesWritten = 0;
     m_recordPath.clear();
+    m_recordFilePath.clear();
     m_pictureTemplate.clear();
     m_pendingPicturePath.clear();
     return 0;
@@ -2224,6 +2246,7 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
             m_record = std::move(f);
             m_bytesWritten = 0;
             m_recordPath = m_pendingPath;
+            m_recordFilePath = m_pendingPath;
             m_recordPassword = m_pendingPassword;
             m_switchPending = false;
             m_pictureWanted = true;
@@ -2266,13 +2289,25 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
             const std::string name = m_recordPath.substr(0, dot) + stamp + m_recordPath.substr(dot + 1);
             std::unique_ptr<CBaseRecordFile> f;
             if (OpenRecordFile(name, m_recordPassword.c_str(), true, f) == 0) {
+                // The file that ends is finished before it is told ended, with
+                // the span it kept; one it could not finish (a full disk) is
+                // told like a failed frame write.
+                uint64_t endedStart = 0;
+                uint64_t endedEnd = 0;
+                if (m_record->Close() != 0)
+                    SendMessage(32);
+                m_record->GetTimeRange(endedStart, endedEnd);
                 m_record = std::move(f);
+                const std::string ended = m_recordFilePath;
+                m_recordFilePath = name;
                 m_bytesWritten = 0;
                 m_pictureWanted = true;
                 const size_t pdot = m_pictureTemplate.rfind('.');
                 m_pendingPicturePath = pdot == std::string::npos
                                            ? std::string()
                                            : m_pictureTemplate.substr(0, pdot) + stamp + m_pictureTemplate.substr(pdot + 1);
+                CBaseRecordFile::ReportSplit(
+                    {m_recordPath.c_str(), ended.c_str(), name.c_str(), endedStart, endedEnd});
             } else {
                 SendMessage(31);
             }

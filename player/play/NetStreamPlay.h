@@ -368,6 +368,7 @@ protected:
     uint64_t m_splitBytes = 0;
     uint64_t m_bytesWritten = 0;
     std::string m_recordPath;
+    std::string m_recordFilePath;      // the file open now: the path itself, or the part a split opened
     std::string m_pictureTemplate;     // picture of the first file; its folder and extension serve later ones
     std::string m_pendingPicturePath;  // picture of the next key frame that starts a file
     std::string m_recordPassword;

@@ -6,11 +6,30 @@
 #include "../mp4/KvMP4RecordFile.h"
 #include "../mp4/mp4_muxer.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <ctime>
 
+namespace {
+// Set at start-up, read by every writer thread.
+std::atomic<CBaseRecordFile::SplitCallback> g_splitCallback{nullptr};
+std::atomic<void *> g_splitUser{nullptr};
+} // namespace
+
 CBaseRecordFile::CBaseRecordFile() = default;
+
+void CBaseRecordFile::SetSplitCallback(SplitCallback callback, void *user)
+{
+    g_splitUser = user;
+    g_splitCallback = callback;
+}
+
+void CBaseRecordFile::ReportSplit(const SplitNotice &notice)
+{
+    if (SplitCallback callback = g_splitCallback.load())
+        callback(notice, g_splitUser.load());
+}
 
 CBaseRecordFile::~CBaseRecordFile()
 {

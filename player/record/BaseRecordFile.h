@@ -105,6 +105,24 @@ public:
     enum RepairResult { kRepaired = 0, kNothingToRepair = 1, kNothingKept = 2, kRepairFailed = -1 };
     static int RepairUnfinished(const char *path);
 
+    // A recording that a size split carries on in a further file: `ended`
+    // is closed (its time range given), `next` is open and being written,
+    // `recording` is the path the recording was started with. Whoever lists
+    // the recordings being written is told, so that a run cut off during a
+    // later file leaves that file listed as well as the first.
+    struct SplitNotice {
+        const char *recording;
+        const char *ended;
+        const char *next;
+        uint64_t ended_start_us;
+        uint64_t ended_end_us;
+    };
+    using SplitCallback = void (*)(const SplitNotice &notice, void *user);
+    // Installed once at start-up; null stops the notices.
+    static void SetSplitCallback(SplitCallback callback, void *user);
+    // Called by the writers, on their own threads, after `ended` is closed.
+    static void ReportSplit(const SplitNotice &notice);
+
 protected:
     int Read(void *buf, size_t len);
     int Write(const void *buf, size_t len);

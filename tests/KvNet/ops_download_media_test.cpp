@@ -8,6 +8,7 @@
 #include "ops_test_util.h"
 #include "record_download.h"
 
+#include "RecordTestUtil.h"
 #include "record/BaseRecordFile.h"
 
 #include <cstdio>
@@ -714,10 +715,13 @@ TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
     KvNetDownloadByTimeParam p = by_time(r, path, s, r.end);
     p.max_file_size_mib = 1;
     p.total_size = 7ull * (40 + 300 * 1024); // percentages in steps of 14
+    rectest::SplitNotices notices;
     ASSERT_NO_FATAL_FAILURE(download_to_end(d, p, s));
     dev.stop();
     ASSERT_TRUE(exists(path));
     ASSERT_TRUE(exists(next)) << next;
+    // The split is told with the first file's span: its four frames.
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{rectest::splitText(path, path, t0, t0 + 3 * 500000ull, next)});
     const long frame_bytes = 40 + 300 * 1024;
     EXPECT_GE(file_size(path), 4 * frame_bytes);
     EXPECT_LT(file_size(path), 5 * frame_bytes);

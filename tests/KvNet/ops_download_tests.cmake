@@ -15,7 +15,7 @@ kv_add_test(kvnet_download_unit_tests LABEL unit
 kv_add_test(kvnet_download_media_tests LABEL peer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ops_download_media_test.cpp
-  LIBS kv_devsim kv_net kv_recordfile Qt5::Core PkgConfig::KVD_JSONCPP
+  LIBS kv_devsim kv_net kv_recordfile kv_record_testutil Qt5::Core PkgConfig::KVD_JSONCPP
   ENV TZ=UTC
   TIMEOUT 180
 )

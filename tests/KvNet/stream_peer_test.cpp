@@ -7,6 +7,7 @@
 #include "StreamSim.h"
 #include "stream_test_util.h"
 
+#include "RecordTestUtil.h"
 #include "record/BaseRecordFile.h"
 #include "loopback_listener.h"
 #include "ops_test_util.h"
@@ -690,6 +691,7 @@ TEST(StreamDownload, size_limit_rolls_over_at_the_next_key_frame)
     const std::string path = temp_path("clip.dat");
     const std::string next = temp_path("clip_2024-05-01-10-00-00.dat");
     const std::string json = download_json(sim, path, ",\"max single file size\":1");
+    rectest::SplitNotices notices;
     kv_net_stream_handle h = start_download(json, c);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(c.wait_status("file net end"));
@@ -698,6 +700,9 @@ TEST(StreamDownload, size_limit_rolls_over_at_the_next_key_frame)
     const auto second = read_record_file(next);
     ASSERT_EQ(first.size(), 4u);
     ASSERT_EQ(second.size(), 2u);
+    // Told once, with the first file's span: its four frames.
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{rectest::splitText(
+                                   path, path, fixture_start_us, fixture_start_us + 3 * video_interval_us, next)});
     EXPECT_EQ(first[3], frames[3].bytes);
     EXPECT_EQ(second[0], frames[4].bytes);
     std::remove(path.c_str());

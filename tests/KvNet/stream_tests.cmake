@@ -13,7 +13,7 @@ kv_add_test(kvnet_stream_unit_tests LABEL unit
 kv_add_test(kvnet_stream_peer_tests LABEL peer
   SOURCES
     stream_peer_test.cpp
-  LIBS kv_devsim kv_net kv_recordfile PkgConfig::KVT_STREAM_JSONCPP
+  LIBS kv_devsim kv_net kv_recordfile kv_record_testutil PkgConfig::KVT_STREAM_JSONCPP
   ENV TZ=UTC
   TIMEOUT 120
 )

@@ -642,7 +642,8 @@ TEST_F(SetupWindowTest, a_page_s_channel_starts_the_live_picture_of_that_channel
 }
 
 // The window in the client's English texts at its own default size: the
-// function buttons of a full menu and the face detection page read whole.
+// function buttons of a full menu and the face detection page read whole
+// (on one line each the function names would be cut mid-word).
 TEST_F(SetupWindowTest, the_window_shows_its_english_texts_whole)
 {
     textfit::loadEnglish();

@@ -233,6 +233,29 @@ TEST_F(AlarmDownloadTest, a_found_clip_is_downloaded_indexed_and_marks_the_row)
               QStringList{QStringLiteral("1")});
 }
 
+// The entry of a download starts at the workstation's time of the download,
+// after the alarm window: timed by the window's end it would end before it
+// starts. It lasts the window's length while the file's own span is unknown
+// (here the file's times cannot be read), and is stored so.
+TEST_F(AlarmDownloadTest, a_download_entry_lasts_the_window_from_its_start_and_never_ends_before_it)
+{
+    auto r = row(3);
+    const Call download = downloading(*r);
+    ASSERT_TRUE(download.handle);
+    status(download, QStringLiteral("download ok"));
+    const QStringList stored = alarmtest::alarmRecordRows(QStringLiteral("StartTime, EndTime"), [](const QSqlQuery &q) {
+        return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    });
+    ASSERT_EQ(stored.size(), 1);
+    const QStringList times = stored.at(0).split(QLatin1Char('|'));
+    const QDateTime start = QDateTime::fromString(times.value(0), QStringLiteral("yyyyMMdd hh:mm:ss"));
+    const QDateTime end = QDateTime::fromString(times.value(1), QStringLiteral("yyyyMMdd hh:mm:ss"));
+    ASSERT_TRUE(start.isValid()) << qPrintable(stored.at(0));
+    ASSERT_TRUE(end.isValid()) << qPrintable(stored.at(0));
+    EXPECT_GT(start, kEnd);
+    EXPECT_EQ(start.secsTo(end), kBegin.secsTo(kEnd));
+}
+
 TEST_F(AlarmDownloadTest, found_records_decide_by_overlap_with_the_window)
 {
     struct Case {

@@ -348,7 +348,7 @@ TEST_F(AlarmLogTexts, type_and_content_texts_with_the_language_suffix)
     const Case cases[] = {
         {0, 1, QString(), QString()},        {2, 1, QString(), "t305"},     {4, 1, "t661", "t306"},
         {7, 1, QString(), QString()},        {23, 1, "t1133", "t407"},      {36, 1, "t1133", "t3123"},
-        {40, 1, "t1143", "t371"},            {44, 1, "t3468 Alarm", "t3468 alarm"},
+        {40, 1, "t1143", "t371"},            {44, 1, "t1720 Alarm", "t1720 alarm"},
         {45, 1, "t2481 Alarm", "t2481 alarm"},      {58, 1, "t3862 Alarm", "t3862 alarm"},
         {45, 2, "t2481Alarm", "t2481Alarm"}, {45, 65536, "t2481Alarm", "t2481Alarm"},
         {68, 1, "t2632 Alarm", "t2641 alarm"}, {69, 1, "t2630", "t2630"}, {73, 1, "t2678", "t2678"},

@@ -129,6 +129,20 @@ TEST_F(SwitchEventTable, a_save_that_fails_midway_keeps_the_stored_events)
     EXPECT_EQ(rows(QStringLiteral("SELECT Port FROM TSwitchAlarmEvent")), QStringList{"8"});
 }
 
+// A save whose transaction ends after the delete (here an insert that rolls
+// it back, as a full disk may) loses none of the stored events: the delete
+// goes with it.
+TEST_F(SwitchEventTable, a_save_whose_transaction_ends_after_the_delete_keeps_the_stored_events)
+{
+    kvSwitchAlarmEventTable table;
+    ASSERT_TRUE(table.addAlarmEvent({{&switchA, {event(1, "kept", 2), event(2, "kept too", 4)}}}));
+    ASSERT_TRUE(exec({QStringLiteral("CREATE TRIGGER end_at_port_9 BEFORE INSERT ON TSwitchAlarmEvent WHEN NEW.Port = 9 "
+                                     "BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END")}));
+    EXPECT_FALSE(table.addAlarmEvent({{&switchA, {event(9, "new", 2), event(10, "new too", 2)}}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Port, EventContent FROM TSwitchAlarmEvent ORDER BY ID")),
+              (QStringList{"1|kept", "2|kept too"}));
+}
+
 TEST_F(SwitchEventTable, repair_adds_status_to_an_old_table_whose_rows_read_status_0)
 {
     kvSwitchAlarmEventTable table;

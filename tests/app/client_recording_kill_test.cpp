@@ -76,6 +76,23 @@ Played play(const QString &file)
     return out;
 }
 
+// The span of an index row "<StartTime>|<EndTime>"; invalid times when the
+// row is not one.
+struct RowSpan {
+    QDateTime start;
+    QDateTime end;
+    bool valid() const { return start.isValid() && end.isValid(); }
+};
+
+RowSpan rowSpan(const QString &row)
+{
+    const QStringList times = row.split(QLatin1Char('|'));
+    if (times.size() != 2)
+        return {};
+    return {QDateTime::fromString(times[0], QStringLiteral("yyyyMMdd hh:mm:ss")),
+            QDateTime::fromString(times[1], QStringLiteral("yyyyMMdd hh:mm:ss"))};
+}
+
 class RecordingKill : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,10 +129,14 @@ protected:
         kvtest::stopProcess(recorder);
     }
 
-    void startClient()
+    // splitBytes: where a recording that splits does so (the client's test
+    // aid KV_RECORD_SPLIT_BYTES); 0 keeps the recordings' own limits.
+    void startClient(qint64 splitBytes = 0)
     {
         client = std::make_unique<QProcess>();
         QProcessEnvironment env = install.environment();
+        if (splitBytes > 0)
+            env.insert(QStringLiteral("KV_RECORD_SPLIT_BYTES"), QString::number(splitBytes));
         env.insert(QStringLiteral("TMPDIR"), install.root());
         env.insert(QStringLiteral("KV_TIME_SCALE"), QString::number(qMax(1, 100 / kvtest::slowdown())));
         client->setProcessEnvironment(env);
@@ -141,6 +162,18 @@ protected:
                 return media;
         }
         return QString();
+    }
+
+    // The files a size split continued `first` in, oldest first (their
+    // names carry their times).
+    QStringList splitFiles(const QString &first)
+    {
+        const QFileInfo f(first);
+        QStringList out;
+        for (const QString &name : QDir(f.path()).entryList({f.completeBaseName() + QStringLiteral("_*.mp4")},
+                                                            QDir::Files, QDir::Name))
+            out << f.path() + QLatin1Char('/') + name;
+        return out;
     }
 
     // "<StartTime>|<EndTime>" of the file's index row, empty without one.
@@ -227,11 +260,79 @@ TEST_F(RecordingKill, a_recording_killed_after_1_5_and_30_s_plays_up_to_2_s_befo
             EXPECT_TRUE(row.isEmpty()) << row.toStdString();
             continue;
         }
-        const QStringList times = row.split(QLatin1Char('|'));
-        ASSERT_EQ(times.size(), 2) << row.toStdString();
-        const QDateTime start = QDateTime::fromString(times[0], QStringLiteral("yyyyMMdd hh:mm:ss"));
-        const QDateTime end = QDateTime::fromString(times[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
-        ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
-        EXPECT_LE(std::abs(double(start.secsTo(end)) - played.seconds), 1.5) << row.toStdString();
+        const RowSpan span = rowSpan(row);
+        ASSERT_TRUE(span.valid()) << row.toStdString();
+        EXPECT_LE(std::abs(double(span.start.secsTo(span.end)) - played.seconds), 1.5) << row.toStdString();
+    }
+}
+
+// A scheduled recording that outgrows its size limit goes on in further
+// files; killed in its third (or a later one), every one of them plays at the
+// next start and is listed with the span its own frames carry, and only the
+// cut one is told.
+TEST_F(RecordingKill, a_recording_killed_in_its_third_file_keeps_every_file_playing_and_listed)
+{
+    // About five seconds of the simulator's main stream.
+    constexpr qint64 kSplitBytes = 1000000;
+    constexpr int kSecondsIntoThird = 3;
+    startClient(kSplitBytes);
+    QString first;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !(first = recordingFile({})).isEmpty(); }, kClientStartMs))
+        << readOutput().right(4000).constData();
+    // The third file is written once a second split has opened it; its
+    // journal comes with its first frame.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return splitFiles(first).size() >= 2; }, kClientStartMs))
+        << readOutput().right(4000).constData();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QFile::exists(splitFiles(first).at(1) + QStringLiteral(".journal")); },
+                                  kClientStartMs));
+    QElapsedTimer writing;
+    writing.start();
+    kvtest::waitUntil([&] { return writing.elapsed() >= kSecondsIntoThird * 1000; }, kSecondsIntoThird * 1000 + 1000);
+    client->kill();
+    ASSERT_TRUE(client->waitForFinished(kvtest::deadlineMs(10000)));
+    readOutput();
+    const QStringList files = QStringList{first} + splitFiles(first);
+    QStringList cut;
+    for (const QString &file : files)
+        if (QFile::exists(file + QStringLiteral(".journal")))
+            cut << file;
+    ASSERT_EQ(cut.size(), 1) << files.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(files.indexOf(cut.first()), 2) << files.join(QLatin1Char('\n')).toStdString();
+
+    startClient(kSplitBytes);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return toldCount(cut.first()) > 0; }, kClientStartMs))
+        << readOutput().right(4000).constData();
+    client->kill();
+    ASSERT_TRUE(client->waitForFinished(kvtest::deadlineMs(10000)));
+    readOutput();
+    EXPECT_EQ(toldCount(cut.first()), 1);
+
+    std::printf("file | played s | frames | index row\n");
+    QDateTime lastEnd;
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const Played played = play(file);
+        const QString row = indexRow(file);
+        std::printf("%s | %8.2f | %6d | %s\n", qPrintable(QFileInfo(file).fileName()), played.seconds, played.frames,
+                    qPrintable(row));
+        EXPECT_TRUE(played.decodes);
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".journal")));
+        // The files finished by their splits were never cut: not told.
+        if (file != cut.first())
+            EXPECT_EQ(toldCount(file), 0);
+        // As at a normal end, a file under 101 KiB has no row.
+        if (QFileInfo(file).size() < kSmallestListedBytes) {
+            EXPECT_EQ(file, cut.first());
+            EXPECT_TRUE(row.isEmpty()) << row.toStdString();
+            continue;
+        }
+        const RowSpan span = rowSpan(row);
+        ASSERT_TRUE(span.valid()) << row.toStdString();
+        EXPECT_LE(std::abs(double(span.start.secsTo(span.end)) - played.seconds), 1.5) << row.toStdString();
+        // Each file's span follows the one before: the key frame that split
+        // them opens the next.
+        if (lastEnd.isValid())
+            EXPECT_LE(std::abs(lastEnd.secsTo(span.start)), 1) << row.toStdString();
+        lastEnd = span.end;
     }
 }

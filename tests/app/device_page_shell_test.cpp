@@ -135,6 +135,11 @@ TEST_F(DevicePageShell, the_device_page_keeps_its_tab_while_a_device_search_runs
         closeTab();
         EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), page);
         EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1717));
+        // Closing every tab ends although the page refuses (asked without a
+        // bound, it would be asked for ever); the page keeps its tab.
+        window.removeAllTab();
+        EXPECT_EQ(window.isPageExist(QStringLiteral("Device_Management")), page);
+        EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1717));
         // Nor is it pulled out to a window of its own.
         for (int i = 0; i < window.titleBar()->count(); ++i)
             if (window.titleBar()->getData(i).value<void *>() == static_cast<QWidget *>(page))

@@ -1,7 +1,9 @@
 // The main window of a direct device login: the playback tab of a device
 // with an SD card (abilities from a login to the simulated device), the
 // device web page of an HTTPS login through P2P that logs in over HTTP
-// first, and the disk-full notice of the client's own folders.
+// first, the disk-full notice of the client's own folders, and the
+// recordings a killed run left, finished at this start.
+#include "../database/DbTestSupport.h"
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAccountServices.h"
@@ -16,6 +18,13 @@
 #include "KvRemoteConfig.h"
 #include "KvShownMessage.h"
 #include "KvImageButtons.h"
+#include "KvCutRecordings.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "KvLocalOpenRecordTable.h"
+#include "KvLocalRecordFileInfoTable.h"
+#include "KvLocalRecordFileInfosMng.h"
+#include "RecordTestUtil.h"
+#include "Widget_DialogBase.h"
 #include "KvStatusBar.h"
 #include "KvTestSupport.h"
 #include "MainWindow.h"
@@ -34,6 +43,9 @@
 #include "kvVendorDispatch.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -392,6 +404,99 @@ TEST_F(DirectLoginShell, the_backup_tab_of_a_ui_type_3_recorder_offers_the_simpl
         TearDown();
         SetUp();
     }
+}
+
+// A start by direct device login finishes what the last run, of either
+// login, left cut off (a manual recording of a live window, a scheduled one
+// of an account login), indexes each with the span its frames carry and
+// tells the operator once; the pass over the newest day table's rows
+// without times stays the account login's.
+TEST_F(DirectLoginShell, a_start_finishes_indexes_and_tells_the_recordings_the_last_run_left_open)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    services->createServices(); // as start-up does
+    QTemporaryDir folder;
+    const QString manual = folder.path() + QStringLiteral("/20240305/3_Door_20240305080000.mp4");
+    const QString schedule = folder.path() + QStringLiteral("/Schedule/20240305/5_Yard_20240305080000.mp4");
+    const QString closed = folder.path() + QStringLiteral("/Schedule/20240305/7_Stair_20240305090000.mp4");
+    std::vector<rectest::Frame> frames = rectest::repeated(
+        rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart, rectest::kStep), 150 * 1024);
+    for (rectest::Frame &f : frames)
+        rectest::normaliseStartCodes(f);
+    for (const QString &p : {manual, schedule}) {
+        QDir().mkpath(QFileInfo(p).path());
+        ASSERT_TRUE(rectest::writeAndKill(p.toStdString(), frames)) << p.toStdString();
+    }
+    {
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(closed.toUtf8().constData());
+        ASSERT_TRUE(rf && rf->Open(closed.toUtf8().constData(), false) == 0);
+        ASSERT_FALSE(rectest::writeThenCloseFails(*rf, frames));
+    }
+    {
+        // What the last run had made of them when it was killed.
+        auto *entry = new KvLocalRecordFileInfo;
+        entry->deviceId = 1;
+        entry->channelId = 3;
+        entry->path = manual;
+        entry->start = QDateTime::currentDateTime();
+        entry->saveStartTime = entry->start;
+        entry->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
+        KvLocalManualRecordFileInfoTable lastRun;
+        lastRun.AddLocalManualRecordToList(entry);
+        KvLocalRecordFileInfosMng lastSchedule;
+        ASSERT_TRUE(lastSchedule.addRecordFile(5, 1, 0, schedule));
+        // A file of the newest day whose row never got its times.
+        KvLocalRecordFileInfo untimed;
+        untimed.channelId = 7;
+        untimed.deviceId = 1;
+        untimed.path = closed;
+        untimed.saveStartTime = QDateTime::currentDateTime();
+        ASSERT_TRUE(KvLocalRecordFileInfoTable().addRecordFile(untimed));
+        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 2);
+    }
+
+    QStringList told;
+    kvwidgets::setDialogRunner([&told](Dialog_Base *dialog) {
+        if (auto *box = dialog->findChild<Widget_ConfirmBox *>())
+            told << box->messageLabel()->text();
+        return 0;
+    });
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !told.isEmpty(); }, kWaitMs));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        window.hide();
+    }
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], kvcutrec::message({manual, schedule}));
+    EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
+
+    // Both play every frame the killed run wrote, and are listed with it.
+    const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
+    for (const QString &p : {manual, schedule}) {
+        const std::vector<std::string> got = rectest::frameMd5(p.toStdString(), "v");
+        ASSERT_EQ(got.size(), frames.size()) << p.toStdString();
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], pass[i % pass.size()]) << p.toStdString() << " frame " << i;
+    }
+    const auto timeText = [](uint64_t us) {
+        return QDateTime::fromSecsSinceEpoch(qint64((us + 500000) / 1000000), Qt::UTC)
+            .toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+    };
+    const QString times = timeText(rectest::kStart) + QLatin1Char(' ') + timeText(frames.back().head().time_stamp);
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT StartTime || ' ' || EndTime FROM TLocalManualRecordFileInfo "
+                                                 "WHERE filePath = '%1'").arg(manual)),
+              QStringList{times});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT StartTime || ' ' || EndTime FROM TLocalRecordFileInfo_20240305 "
+                                                 "WHERE filePath = '%1'").arg(schedule)),
+              QStringList{times});
+    EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT ifnull(StartTime, '') || '|' || ifnull(EndTime, '') FROM "
+                                                 "TLocalRecordFileInfo_20240305 WHERE filePath = '%1'").arg(closed)),
+              QStringList{QStringLiteral("|")});
 }
 
 } // namespace

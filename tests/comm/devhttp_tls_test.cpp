@@ -198,6 +198,28 @@ TEST_F(HttpObjSecurityTest, repeated_refusals_within_a_second_end_requests_once_
                          });
 }
 
+// The session of the new login is refused as well: the client asks for no
+// further login (the device would refuse that one too, and so on without
+// end) and reports the refusal once; every request still gets its answer.
+TEST_F(HttpObjSecurityTest, refusals_of_the_new_logins_session_end_the_logins_and_are_reported_once)
+{
+    postToRefusingDevice([](int i) { return QStringLiteral("/API/Refused/%1").arg(i); },
+                         [this](httpObj &client, const int &logouts) {
+                             int refused = 0;
+                             QObject::connect(&client, &httpObj::credentialsRefused, [&] { ++refused; });
+                             ASSERT_TRUE(wait([&] { return logouts == 1; }));
+                             device.cookie = QStringLiteral("session=after-new-login");
+                             for (int i = 0; i < 6; ++i)
+                                 ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Refused/%1").arg(i), kTlsRequest,
+                                                            200 + i, 20));
+                             ASSERT_TRUE(wait([&] { return refused == 1; }));
+                             settle(200);
+                             EXPECT_EQ(logouts, 1);
+                             EXPECT_EQ(refused, 1);
+                             EXPECT_TRUE(waitAnswers(12));
+                         });
+}
+
 TEST_F(HttpObjSecurityTest, challenges_of_the_own_logout_do_not_count_towards_a_new_login)
 {
     postToRefusingDevice([](int) { return QString::fromLatin1(kvhttp::kLogoutPath); },

@@ -320,4 +320,29 @@ TEST_F(LocalRecordIndexTest, oldest_queries_skip_locked_rows_and_other_drives)
     EXPECT_TRUE(out.isEmpty());
 }
 
+// Overwrite on a full record folder's disk: the oldest recording on that
+// disk goes also when its folder is no longer listed (kept, it would never
+// be overwritten and hold the disk full); a recording whose folder is gone
+// lies on no disk known here (its disk may be unplugged) and is not listed.
+TEST_F(LocalRecordIndexTest, the_overwrite_query_lists_recordings_anywhere_on_the_full_folders_disk)
+{
+    const QString listed = files.path() + QStringLiteral("/listed");
+    ASSERT_TRUE(QDir().mkpath(listed));
+    const QString gone = files.path() + QStringLiteral("/unplugged/20240229/gone.rf");
+    add(gone, 1, "2024-02-29 08:00:00");
+    const QString former = files.path() + QStringLiteral("/former/20240301/old.rf");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(former).absolutePath()));
+    QFile f(former);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    add(former, 1, "2024-03-01 08:00:00");
+    bool allUnlocked = false;
+    QList<KvLocalRecordFileInfo> out;
+    EXPECT_EQ(index.getOldestRecordFile(out, 0, QStringList{listed}, allUnlocked),
+              QStringLiteral("TLocalRecordFileInfo_20240301"));
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].path, former);
+    EXPECT_TRUE(allUnlocked);
+}
+
 } // namespace

@@ -694,7 +694,8 @@ TEST_F(ListTest, json_edge_cases_no_devices_and_channels_without_groups)
 
 // Every import of a file that is no device list ends with a message that
 // says what the file is not (after the file password, for the JSON form),
-// and adds nothing.
+// and adds nothing. Entries whose port is no port (cut to 16 bits, 70000
+// would be stored as 4464) are left out and named; the rest is imported.
 TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
 {
     // A sealed file of our own, to cut short.
@@ -732,6 +733,8 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
         const char *sealed; // a plain text the referee seals with the file password
         bool folder;        // a folder of that name: it cannot be read as a file
         int message;
+        const char *named = nullptr; // the message's %1: the entries left out
+        QStringList kept{};          // the entries the import keeps
     };
     const QList<Case> cases{
         {"folder.json", {}, nullptr, true, 3780},
@@ -757,7 +760,32 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
          QByteArrayLiteral("<tree><Group><NO DeviceName=\"Old\" IP=\"127.0.0.9\" MediaPort=\"9000\"/></Group>"
                            "<Group/></tree>"),
          nullptr, false, 3787},
+        // Entries with ports that are no port, among good ones (these rows keep devices: they come last).
+        {"ports.json", {},
+         "{\"data\": {\"Devices\": ["
+         "{\"Devicename\": \"Wide\", \"Address\": \"127.0.0.61\", \"Port\": 70000},"
+         "{\"Devicename\": \"Zero\", \"Address\": \"127.0.0.62\", \"Port\": 0},"
+         "{\"Devicename\": \"Minus\", \"Address\": \"127.0.0.63\", \"Port\": -1},"
+         "{\"Devicename\": \"Text\", \"Address\": \"127.0.0.64\", \"Port\": \"80x\"},"
+         "{\"Devicename\": \"Half\", \"Address\": \"127.0.0.65\", \"Port\": 80.5},"
+         "{\"Devicename\": \"Top\", \"Address\": \"127.0.0.66\", \"Port\": 65535},"
+         "{\"Devicename\": \"Cloud\", \"Address\": \"QEZ777\", \"Port\": 0}]}}",
+         false, 3950, "Wide, Zero, Minus, Text, Half", {"Top", "Cloud"}},
+        {"ports.xml",
+         QByteArrayLiteral("<tree>"
+                           "<Devices DeviceName=\"XmlWide\" IP=\"127.0.0.71\" MediaPort=\"70000\" nID=\"71\"/>"
+                           "<Devices DeviceName=\"WebWide\" IP=\"127.0.0.72\" MediaPort=\"9000\" nID=\"72\" "
+                           "HttpPort=\"65536\" LoginPortType=\"0\"/>"
+                           "<Devices DeviceName=\"XmlKept\" IP=\"127.0.0.73\" MediaPort=\"9000\" nID=\"73\" "
+                           "HttpPort=\"0\" PrivatePort=\"9001\" LoginPortType=\"2\"/>"
+                           "</tree>"),
+         nullptr, false, 3950, "XmlWide, WebWide", {"XmlKept"}},
+        {"ports-older.xml",
+         QByteArrayLiteral("<Root><Group><NO DeviceName=\"OldWide\" IP=\"127.0.0.81\" MediaPort=\"99999\"/>"
+                           "<NO DeviceName=\"OldKept\" IP=\"127.0.0.82\" MediaPort=\"9000\"/></Group></Root>"),
+         nullptr, false, 3950, "OldWide", {"OldKept"}},
     };
+    QStringList kept;
     widget_device_table tab(nullptr, model.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -773,11 +801,18 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
         }
         hideMessage();
         importFrom(tab, path);
-        EXPECT_EQ(lastMessage(), LoadStringFromID(c.message));
-        EXPECT_TRUE(tab.pendingDevices().isEmpty());
-        EXPECT_TRUE(model->devices().isEmpty());
+        const QString message = LoadStringFromID(c.message);
+        EXPECT_EQ(lastMessage(), c.named ? message.arg(QLatin1String(c.named)) : message);
+        kept << c.kept;
+        ASSERT_TRUE(waitDevices(tab, kept.size()));
+        QStringList names;
+        for (DeviceIteminfo *d : model->devices())
+            names << d->m_name;
+        EXPECT_EQ(names, kept);
     }
-    EXPECT_TRUE(deviceRows().isEmpty());
+    // What was kept is stored with its ports as the file gives them.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Port, WebPort, MediaPort FROM TDevice ORDER BY Name")),
+              (QStringList{"Cloud|0|0|0", "OldKept|80|0|0", "Top|65535|0|0", "XmlKept|9000|0|9001"}));
 }
 
 // The messages of refused files, adds and mail addresses, as the operator
@@ -787,7 +822,7 @@ TEST_F(ListTest, refusal_messages_fit_the_message_window)
     QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
     if (qss.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794}) {
+    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950}) {
         SCOPED_TRACE(id);
         const QString text = LoadStringFromID(id).arg(2);
         Msg()->setMsg(text, false, 0, false, 3000, true);
@@ -848,7 +883,7 @@ TEST_F(ListTest, merge_table)
     };
     const QList<Case> cases{{"a", "127.0.0.50", 9000, true},  {"b", "127.0.0.50", 81, true},
                             {"c", "127.0.0.50", 9001, true},  {"d", "127.0.0.50", 9002, false},
-                            {"e", "QEZ123", 0, true},         {"f", "127.0.0.51", 0, false}};
+                            {"e", "QEZ123", 0, true},         {"f", "127.0.0.51", 80, false}};
     quint64 id = 100;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -868,6 +903,7 @@ TEST_F(ListTest, merge_table)
         kvDevInfo info;
         info.name = QStringLiteral("Cam");
         info.address = QStringLiteral("127.0.1.%1").arg(i);
+        info.port = 80;
         info.id = 500 + quint64(i);
         tab.MergeDevInfo(info, true);
         const QString name = tab.importStrings().value(info.id);

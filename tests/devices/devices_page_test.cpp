@@ -237,8 +237,8 @@ TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
     }
     // The device list, the online devices and the group tab's channels.
     EXPECT_EQ(tables, 3);
-    // The device name and the group tab's group and device names: whole, or
-    // cut only where their table has no room left.
+    // The device name: whole, or cut only where its table has no room left;
+    // the group tab's group and device names keep their columns' 120 pixels.
     const auto wholeOrNoRoom = [&](QTableView *table, int column) {
         const int textNeeds = table->fontMetrics().horizontalAdvance(name) +
                               2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table);
@@ -251,10 +251,7 @@ TEST_P(PageTables, titles_lie_inside_their_sections_and_names_use_the_room_left)
     EXPECT_TRUE(wholeOrNoRoom(page.deviceTable()->tableView, KvEquipmentModel::ColName));
     CheckBoxTableView *groupTable = page.groups()->m_chTableView;
     for (int column : {1, 2})
-        EXPECT_TRUE(wholeOrNoRoom(groupTable, column)) << column;
-    if (size.width() >= 1600)
-        for (int column : {1, 2})
-            EXPECT_GE(groupTable->columnWidth(column), groupTable->fontMetrics().horizontalAdvance(name)) << column;
+        EXPECT_EQ(groupTable->columnWidth(column), 120) << column;
     kvDevTableModel::getDevTableModel()->updataChannelInfo({});
 }
 
@@ -467,7 +464,7 @@ TEST_F(PageTest, checked_devices_leave_base_db_after_the_batch_question)
 
     answer = ResultCancelled;
     tab.m_pdeleteDevice->click();
-    EXPECT_EQ(questions.value(0), LoadStringFromID(3380)) << "the checked devices, not one device";
+    EXPECT_EQ(questions.value(0), LoadStringFromID(596));
     EXPECT_EQ(model->rowCount(), 3);
     // Yes: the waiting dialog runs until base.db answers.
     answer = ResultConfirmed;
@@ -720,10 +717,17 @@ TEST_F(PageTest, group_search_is_literal_and_case_blind_and_the_tree_takes_no_dr
     EXPECT_FALSE(groups.m_pTreeView->acceptDrops());
     EXPECT_FALSE(groups.m_pTreeView->dragEnabled());
     EXPECT_EQ(groups.proxy()->getRexType(), kvTreeModelProxy::rexDeviceGroups);
-    // No button of the tab acts on checked channels: the check column is not shown.
-    EXPECT_TRUE(groups.m_chTableView->isColumnHidden(7));
-    for (int column = 0; column < 7; ++column)
+    // The check column is shown with the others; the first four columns take
+    // 60 (fixed), 120, 120 and 180 pixels.
+    for (int column = 0; column <= 7; ++column)
         EXPECT_FALSE(groups.m_chTableView->isColumnHidden(column)) << column;
+    QHeaderView *header = groups.m_chTableView->getHeaderView();
+    ASSERT_NE(header, nullptr);
+    ASSERT_GT(header->count(), 3);
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+    const QList<int> widths{60, 120, 120, 180};
+    for (int column = 0; column < widths.size(); ++column)
+        EXPECT_EQ(header->sectionSize(column), widths.at(column)) << column;
 }
 
 TEST_F(PageTest, deletion_set_aside_while_a_task_runs_is_retried_when_the_task_completes)

@@ -1,8 +1,8 @@
 // The disk manager on small tmpfs record folders in a private mount
 // namespace: a full current folder hands recording on to the next one; with
-// every folder full the oldest recordings inside the folders are deleted
+// every folder full the oldest recordings on the full disks are deleted
 // with their pictures and rows (emptied day tables dropped, locked rows and
-// rows of files elsewhere kept), or the engine is told that no folder is
+// rows of files on other disks kept), or the engine is told that no folder is
 // left; recordings past the retention period go whether or not disks are full.
 #include "CXmlLanguage.h"
 #include "DbTestSupport.h"
@@ -149,6 +149,36 @@ TEST_F(DiskManager, full_folders_lose_their_oldest_recordings)
     mng.scanDisk(); // nothing left to delete: no folder is left
     EXPECT_EQ(told, QStringList{QString()});
     EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_locked.mp4")));
+}
+
+// Every folder full: the oldest recordings on the full disk go wherever
+// they lie on it, also in a folder no longer listed (they would hold the
+// disk full for good); a recording on a disk with room stays, however old,
+// since deleting it frees nothing where recording needs room.
+TEST_F(DiskManager, a_full_disk_loses_its_oldest_recordings_also_outside_the_listed_folder)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString a = disk("a", 16);
+    const QString b = disk("b", 16);
+    const QString listed = a + QStringLiteral("/rec");
+    const QString former = a + QStringLiteral("/old");
+    const QString elsewhere = b + QStringLiteral("/other");
+    mng.setOverwriteDays(0);
+    mng.setRecordingChannels([] { return 1; });
+    mng.setFolders({row(listed, KvRecordDiskRow::kCurrent, 8)});
+    recording(elsewhere, "20240228", "1_roomy_disk.mp4", "2024-02-28 08:00:00");
+    recording(former, "20240301", "1_former.mp4", "2024-03-01 08:00:00");
+    recording(listed, "20240302", "1_listed.mp4", "2024-03-02 08:00:00");
+    ASSERT_TRUE(kvtest::fillDisk(a, 4 * kMiB));
+
+    mng.scanDisk();
+    EXPECT_FALSE(QFileInfo::exists(former + QStringLiteral("/20240301/1_former.mp4")));
+    EXPECT_FALSE(QFileInfo::exists(former + QStringLiteral("/20240301/1_former.png")));
+    EXPECT_TRUE(QFileInfo::exists(listed + QStringLiteral("/20240302/1_listed.mp4")));
+    mng.scanDisk();
+    EXPECT_FALSE(QFileInfo::exists(listed + QStringLiteral("/20240302/1_listed.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/20240228/1_roomy_disk.mp4")));
+    EXPECT_EQ(names("20240228"), QStringList{QStringLiteral("1_roomy_disk.mp4")});
 }
 
 TEST_F(DiskManager, recordings_past_the_retention_period_go_whether_or_not_disks_are_full)

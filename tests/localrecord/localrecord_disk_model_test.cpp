@@ -146,7 +146,7 @@ TEST_F(DiskModel, checked_folders_are_saved_as_current_and_standby_and_read_back
     EXPECT_TRUE(model.setData(model.index(1, 0), int(Qt::Checked), Qt::CheckStateRole));
     EXPECT_EQ(header, 1);
     model.onCheckStateChange(Qt::Checked);
-    model.setShownReserve(1, 8976);
+    model.setShownReserve(1, 8976, QStringLiteral("8.766"));
     ASSERT_TRUE(model.SaveDiskChangeState());
     EXPECT_EQ(header, 2);
     EXPECT_EQ(model.currentFolder(), a);
@@ -188,7 +188,7 @@ TEST_F(DiskModel, the_current_folder_is_kept_while_recording_runs)
     EXPECT_EQ(model.data(model.index(0, 7)).toString(), LoadStringFromID(kvLocalRecDiskModel::kRecordingText));
     EXPECT_TRUE(model.data(model.index(1, 7)).toString().isEmpty());
     // Another reserve for the standby folder is fine while recording.
-    model.setShownReserve(1, 2048);
+    model.setShownReserve(1, 2048, QStringLiteral("2.000"));
     EXPECT_TRUE(model.SaveDiskChangeState());
     // Unchecking or moving the current one is not.
     model.setData(model.index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole);

@@ -18,6 +18,7 @@
 #include "devBase.h"
 #include "KvSmallDisk.h"
 #include "kvChannelData.h"
+#include "KvRecordWriteFailure.h"
 #include "kvLocalDiskMng.h"
 #include "repairRecFile.h"
 #include "kvVendorDispatch.h"
@@ -271,7 +272,7 @@ TEST(RecordEnginePeer, a_folder_that_fills_under_a_recording_ends_it_with_the_di
     if (now > QTime(23, 58) || now < QTime(0, 1))
         GTEST_SKIP() << "too close to midnight for a wall-clock schedule";
     InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-    ASSERT_FALSE(LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText).isEmpty());
+    ASSERT_FALSE(LoadStringFromID(KvRecordWriteFailure::kDiskFullText).isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString disk = dir.path() + QStringLiteral("/full");
@@ -297,7 +298,7 @@ TEST(RecordEnginePeer, a_folder_that_fills_under_a_recording_ends_it_with_the_di
     // Once, however many frames found the disk full.
     QCoreApplication::processEvents();
     EXPECT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.value(0), LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText));
+    EXPECT_EQ(notices.value(0), LoadStringFromID(KvRecordWriteFailure::kDiskFullText));
     EXPECT_FALSE(engine.hasOpenFile(&rig.channel));
     EXPECT_FALSE(rig.channel.getIsStart());
     EXPECT_EQ(statuses.last(), QString::number(kvlocalrecord::NoRecordDisk));

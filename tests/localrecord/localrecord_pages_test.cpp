@@ -145,6 +145,15 @@ protected:
         s->setValue(QStringLiteral("status"), 2);
         s->endArray();
     }
+    // The disk model loaded with one record folder, the current one.
+    void loadOneFolder(kvLocalRecDiskModel &disks)
+    {
+        const QString folder = home.path() + QStringLiteral("/rec");
+        QDir().mkpath(folder);
+        saveCurrentFolder(folder);
+        disks.load();
+        ASSERT_EQ(disks.rowCount(), 1);
+    }
     QString cell(QAbstractItemModel *m, int row, int column) { return m->index(row, column).data().toString(); }
 
     dbtest::Databases dbs;
@@ -530,14 +539,44 @@ TEST_F(LocalRecordPages, the_page_refuses_start_without_folder_or_checked_channe
     EXPECT_TRUE(page.recManager()->stopButton()->isEnabled());
 }
 
+// Through the edit button's path: the table and the settings show the
+// reserve as typed with three decimals, and the reserve is the typed GB in
+// whole MiB (3.022 GB is 3094.528 MiB).
+TEST_F(LocalRecordPages, an_edited_reserve_shows_as_typed_and_keeps_its_whole_mib)
+{
+    kvLocalRecDiskModel disks;
+    ASSERT_NO_FATAL_FAILURE(loadOneFolder(disks));
+    QList<KvRecordDiskRow> measured = disks.folderRows();
+    measured[0].freeMiB = 100 * 1024; // room for the reserve whatever disk the test runs on
+    disks.UpdataDiskFreesize(measured);
+    localrecordscheduleModelMng mng;
+    mng.init(nullptr);
+    kvLocalRecManger manager(services(&mng, operations.get(), shown.get(), &disks));
+    bool saved = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *editor = qobject_cast<kvModifyLocalRecConfigWidget *>(d->contentWidget());
+        if (!editor)
+            return int(ResultCancelled);
+        editor->sizeEdit()->setText(QStringLiteral("3.022"));
+        saved = editor->save();
+        return int(saved ? ResultAccepted : ResultCancelled);
+    });
+    manager.ModifyVideoPath(0);
+    kvwidgets::setDialogRunner(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(disks.shownRows().at(0).reservedMiB, 3094u);
+    EXPECT_EQ(disks.index(0, 5).data().toString(), QStringLiteral("3.022"));
+    EXPECT_EQ(disks.folderRows().at(0).sizeText, QStringLiteral("3.022"));
+    KvAppSettingItemBase::closeSettings();
+    QSettings file(*GlobalArg::settingConfigPath(), QSettings::IniFormat);
+    EXPECT_EQ(file.value(QStringLiteral("LocalRecordSaveMng/1/retainSize")).toString(), QStringLiteral("3.022"));
+    EXPECT_EQ(file.value(QStringLiteral("LocalRecordSaveMng/1/reservedSize")).toULongLong(), 3094u);
+}
+
 TEST_F(LocalRecordPages, the_folder_table_takes_the_free_sizes_the_disk_scan_measured)
 {
-    const QString folder = home.path() + QStringLiteral("/rec");
-    QDir().mkpath(folder);
-    saveCurrentFolder(folder);
     kvLocalRecDiskModel disks;
-    disks.load();
-    ASSERT_EQ(disks.rowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(loadOneFolder(disks));
     QList<KvRecordDiskRow> measured = disks.folderRows();
     measured[0].freeMiB = 2048;
     KvRecordDiskRow elsewhere; // a row of another folder changes nothing

@@ -1,9 +1,10 @@
-// The recordings a run left open (killed, as a crash or a power loss leaves
-// them): the next start-up pass finishes their files from what reached the
-// disk, indexes each as its kind with the times its frames carry, and says
-// once which were recovered. The real player library finishes and reads the
-// files (this program does not share the wrapper's fake); ffmpeg is the
-// referee of the files.
+// The recordings a run left open (killed, as a crash leaves them, or cut back
+// to what their last disk syncs kept, as a power loss leaves them): the next
+// start-up pass finishes their files from what reached the disk, indexes
+// each as its kind with the times its frames carry, and says once which were
+// recovered. The real player library finishes and reads the files (this
+// program does not share the wrapper's fake); ffmpeg is the referee of the
+// files.
 #include "../database/DbTestSupport.h"
 #include "KvClock.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
@@ -13,6 +14,8 @@
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvTestSupport.h"
 #include "RecordTestUtil.h"
+#include "mp4/mp4_journal.h"
+#include "mp4/mp4_muxer.h"
 #include "repairRecFile.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,56 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <map>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- a power cut at the file layer ---------------------------------------
+// A power cut keeps of a file what its last completed fdatasync covered. In
+// a writer child this program's own fdatasync (found before the C library's)
+// notes each file's size as a sync of it begins and writes it to a report
+// file once the sync returned; the syncs that begin after the child wrote
+// `g_syncedUpTo` frames never complete, as if the power went meanwhile.
+namespace powercut {
+std::atomic<bool> g_active{false};
+std::atomic<size_t> g_framesWritten{0};
+size_t g_syncedUpTo = SIZE_MAX;
+int g_reportFd = -1;
+} // namespace powercut
+
+extern "C" int fdatasync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fdatasync"));
+    if (!powercut::g_active)
+        return real(fd);
+    const size_t frames = powercut::g_framesWritten.load();
+    if (frames > powercut::g_syncedUpTo)
+        return 0;
+    struct stat st {};
+    char link[64];
+    char path[PATH_MAX] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0 || ::fstat(fd, &st) != 0)
+        return real(fd);
+    const int rc = real(fd);
+    if (rc == 0) {
+        char line[PATH_MAX + 64];
+        const int len = std::snprintf(line, sizeof line, "%lld\t%zu\t%s\n", static_cast<long long>(st.st_size),
+                                      frames, path);
+        if (len > 0 && size_t(len) < sizeof line && ::write(powercut::g_reportFd, line, size_t(len)) != len)
+            return rc;
+    }
+    return rc;
+}
 
 namespace {
 
@@ -44,6 +97,23 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
+    // One start-up pass of `repair` to its end: the recordings each of its
+    // notices told (sorted); false when it did not end in time.
+    static bool startUpPass(repairRecFile &repair, QList<QStringList> &told)
+    {
+        QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
+        QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
+        repair.repairLocalRecFiles();
+        if (!wait([&] { return done.count() == 1; }))
+            return false;
+        told.clear();
+        for (const QList<QVariant> &notice : qAsConst(recovered)) {
+            QStringList paths = notice.at(0).toStringList();
+            paths.sort();
+            told << paths;
+        }
+        return true;
+    }
 
     dbtest::Databases dbs;
     QTemporaryDir files;
@@ -62,19 +132,10 @@ QString frameTimeText(uint64_t us)
 // on: more than the 101 KiB under which a scheduled file loses its row.
 std::vector<rectest::Frame> recordingFrames()
 {
-    const std::vector<rectest::Frame> pass =
-        rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart, rectest::kStep);
-    std::vector<rectest::Frame> frames;
-    size_t bytes = 0;
-    for (uint64_t k = 0; bytes < 150 * 1024; ++k) {
-        for (rectest::Frame f : pass) {
-            f.head().time_stamp += k * pass.size() * rectest::kStep;
-            f.head().FrameNo = uint32_t(frames.size() + 1);
-            rectest::normaliseStartCodes(f);
-            bytes += f.bytes.size();
-            frames.push_back(f);
-        }
-    }
+    std::vector<rectest::Frame> frames = rectest::repeated(
+        rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart, rectest::kStep), 150 * 1024);
+    for (rectest::Frame &f : frames)
+        rectest::normaliseStartCodes(f);
     return frames;
 }
 
@@ -138,16 +199,11 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     }
 
     repairRecFile repair;
-    QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
-    QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-    ASSERT_EQ(recovered.count(), 1);
-    QStringList told = recovered[0][0].toStringList();
-    told.sort();
+    QList<QStringList> told;
+    ASSERT_TRUE(startUpPass(repair, told));
     QStringList all{manual, alarm, schedule, download};
     all.sort();
-    EXPECT_EQ(told, all);
+    EXPECT_EQ(told, QList<QStringList>{all});
 
     // Every file plays every frame that reached the disk before the kill.
     const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
@@ -177,11 +233,43 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
 
     // The next start finds nothing to tell.
-    recovered.clear();
-    done.clear();
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-    EXPECT_EQ(recovered.count(), 0);
+    ASSERT_TRUE(startUpPass(repair, told));
+    EXPECT_TRUE(told.isEmpty());
+}
+
+// The open recordings' table as an earlier run made it, without the column
+// that ties a download's later files to its first: the column is added, the
+// rows are kept, and a split file takes over its row and goes with the
+// download when it ends.
+TEST_F(CutRecordingsTest, an_earlier_open_recordings_table_keeps_its_rows_and_follows_a_download_split)
+{
+    const QString first = files.path() + QStringLiteral("/Download Record/20240305/6_Hall_20240305080000.mp4");
+    const QString next = files.path() + QStringLiteral("/Download Record/20240305/6_Hall_20240305080000_2024-03-05_08-30-00.mp4");
+    bool planted = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec([&](kvDataBase *db) {
+        planted = db->execSql(QStringLiteral("CREATE TABLE TLocalOpenRecordFile (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                             "Kind INTEGER, GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, "
+                                             "StartTime TEXT, Factory INTEGER, AlarmType INTEGER, SaveStartTime TEXT, "
+                                             "RowTable TEXT, RowId INTEGER)"))
+                  && db->execSql(QStringLiteral("INSERT INTO TLocalOpenRecordFile (Kind, ChannelId, filePath) "
+                                                "VALUES (4, 6, '%1')").arg(first));
+    });
+    ASSERT_TRUE(planted);
+    const auto listed = [] {
+        QStringList rows;
+        for (const KvLocalOpenRecordTable::Entry &e : KvLocalOpenRecordTable::all())
+            rows << QStringLiteral("%1 %2 %3").arg(int(e.kind)).arg(e.record.channelId).arg(e.record.path);
+        return rows;
+    };
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("4 6 %1").arg(first)});
+    KvLocalOpenRecordTable::split(first, first, next);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("4 6 %1").arg(next)});
+    // A file nobody lists is not split.
+    KvLocalOpenRecordTable::split(first, first + QStringLiteral(".other"), next + QStringLiteral(".other"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("4 6 %1").arg(next)});
+    // The download ends by its own path.
+    KvLocalOpenRecordTable::remove(first);
+    EXPECT_TRUE(listed().isEmpty());
 }
 
 // A recording that ends as it should leaves nothing for the next start.
@@ -240,6 +328,145 @@ TEST_F(CutRecordingsTest, recordings_that_end_leave_nothing_open)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.recordAndEnd();
+        EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
+    }
+}
+
+namespace {
+
+// What the disk had of a file at its last completed sync: its size, and the
+// frames written whole before that sync began.
+struct Synced {
+    qint64 bytes = -1;
+    size_t frames = 0;
+};
+
+// The process's disk syncer started here: in a child forked afterwards the
+// syncs run on the writer's own thread, so each has ended before the next
+// frame is written and the frames a sync covered are known exactly.
+void startDiskSyncer(const std::string &scratch, const std::vector<rectest::Frame> &frames)
+{
+    rectest::checkpointEveryFrame();
+    std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(scratch.c_str());
+    if (rf && rf->Open(scratch.c_str(), false) == 0)
+        rectest::writeThenCloseFails(*rf, {frames.begin(), frames.begin() + 3});
+    mp4_muxer::set_clock(nullptr);
+    std::remove(scratch.c_str());
+}
+
+// Writes the frames as a recording does (a checkpoint at every frame) in a
+// child whose power goes after `syncedUpTo` frames: it writes on, then is
+// killed. The last completed sync of each file, by path.
+std::map<std::string, Synced> writeUntilPowerCut(const std::string &path, const std::vector<rectest::Frame> &frames,
+                                                 size_t syncedUpTo)
+{
+    std::map<std::string, Synced> synced;
+    startDiskSyncer(path + ".scratch.mp4", frames);
+    const std::string reportPath = path + ".syncs";
+    std::remove(reportPath.c_str());
+    const bool killed = rectest::writeAndKill(
+        path, frames,
+        [&] {
+            powercut::g_reportFd = ::open(reportPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            powercut::g_syncedUpTo = syncedUpTo;
+            powercut::g_active = true;
+        },
+        [] { ++powercut::g_framesWritten; });
+    QFile report(QString::fromStdString(reportPath));
+    if (!killed || !report.open(QIODevice::ReadOnly))
+        return synced;
+    for (const QByteArray &line : report.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() == 3)
+            synced[f[2].toStdString()] = Synced{f[0].toLongLong(), size_t(f[1].toULongLong())};
+    }
+    report.remove();
+    return synced;
+}
+
+bool cutTo(const std::string &path, qint64 bytes) { return ::truncate(path.c_str(), off_t(bytes)) == 0; }
+
+} // namespace
+
+// A power cut: of a recording's file and of its journal the disk keeps what
+// their last syncs covered, or for one of them more (its later pages written
+// out by the system on its own). The next start finishes the file up to what
+// both kept, at least every frame written before the last syncs began, lists
+// it with those frames' span and tells it once.
+TEST_F(CutRecordingsTest, after_a_power_cut_the_next_start_keeps_and_lists_the_recording_up_to_its_last_sync)
+{
+    struct Case {
+        const char *name;
+        bool cutMedia;
+        bool cutJournal;
+    };
+    const Case cases[] = {
+        {"both_cut_to_their_last_sync", true, true},
+        {"media_cut_journal_whole", true, false},
+        {"journal_cut_media_whole", false, true},
+    };
+    const std::vector<rectest::Frame> frames = recordingFrames();
+    ASSERT_GT(frames.size(), 20u);
+    const size_t syncedUpTo = frames.size() / 2;
+    const std::vector<std::string> pass = rectest::frameMd5(rectest::fixture("h264"), "v");
+    int channel = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++channel;
+        const QString path = files.path() + QStringLiteral("/20240305/%1_Door_20240305080000.mp4").arg(channel);
+        QDir().mkpath(QFileInfo(path).path());
+        const std::string media = path.toStdString();
+        const std::string journal = mp4_journal::path_for(media);
+        const std::map<std::string, Synced> synced = writeUntilPowerCut(media, frames, syncedUpTo);
+        // The writer asks the disk to keep both files.
+        ASSERT_TRUE(synced.count(media) && synced.count(journal)) << "no completed sync of the file or its journal";
+        const Synced m = synced.at(media);
+        const Synced j = synced.at(journal);
+        ASSERT_LT(m.bytes, QFileInfo(path).size()) << "frames were written after the last sync";
+        if (c.cutMedia)
+            ASSERT_TRUE(cutTo(media, m.bytes));
+        if (c.cutJournal)
+            ASSERT_TRUE(cutTo(journal, j.bytes));
+        size_t atLeast = SIZE_MAX;
+        if (c.cutMedia)
+            atLeast = std::min(atLeast, m.frames);
+        if (c.cutJournal)
+            atLeast = std::min(atLeast, j.frames);
+        ASSERT_GT(atLeast, 0u);
+        {
+            // The run had listed it as its window's manual recording.
+            auto *e = new KvLocalRecordFileInfo;
+            e->channelId = quint64(channel);
+            e->deviceId = 1;
+            e->path = path;
+            e->start = when("2024-03-05 08:00:00");
+            e->saveStartTime = e->start;
+            e->recordType = KvLocalManualRecordFileInfoTable::kManualRecord;
+            KvLocalManualRecordFileInfoTable lastRun;
+            lastRun.AddLocalManualRecordToList(e);
+            ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 1);
+        }
+
+        repairRecFile repair;
+        QList<QStringList> told;
+        ASSERT_TRUE(startUpPass(repair, told));
+        EXPECT_EQ(told, QList<QStringList>{{path}});
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(journal)));
+
+        // Whole frames from the first, none past what the disk kept.
+        const std::vector<std::string> got = rectest::frameMd5(media, "v");
+        std::printf("%s: %zu frames written, syncs up to %zu (file) and %zu (journal), %zu kept\n", c.name,
+                    frames.size(), m.frames, j.frames, got.size());
+        EXPECT_GE(got.size(), atLeast);
+        // At most the frame being written as the last sync began as well.
+        EXPECT_LE(got.size(), atLeast + 1);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], pass[i % pass.size()]) << "frame " << i;
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(dbtest::localColumn(QStringLiteral("SELECT StartTime || ' ' || EndTime FROM TLocalManualRecordFileInfo "
+                                                     "WHERE filePath = '%1'").arg(path)),
+                  QStringList{frameTimeText(rectest::kStart) + QLatin1Char(' ')
+                              + frameTimeText(frames[got.size() - 1].head().time_stamp)});
         EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
     }
 }

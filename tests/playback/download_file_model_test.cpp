@@ -4,12 +4,16 @@
 // download runs; a saved path is revealed as one argument).
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvClientStyleSheet.h"
 #include "KvPBDownloadFileModel.h"
 #include "KvTestSupport.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,51 @@ TEST_F(DownloadFileModel, the_graphite_and_light_text_editions_draw_light_grey_t
     }
     settings->company = saved;
     settings->isLightText = false;
+}
+
+// The model's black for plain states and the row numbers cannot be read on
+// the client's dark rows: drawn by the delegate under the client's style
+// sheet, both stand out from their row as text must (contrast 4.5 or more),
+// and a failure keeps its red.
+TEST_F(DownloadFileModel, plain_states_and_row_numbers_can_be_read_on_the_dark_rows)
+{
+    const kvtest::ClientStyleSheet style;
+    ASSERT_TRUE(style.ok());
+    model.updateDownloadState(0, 0, 0); // "Not selected"
+    model.updateDownloadState(1, 0, 7); // a failure
+    KvPBDownloadFileDelegate delegate;
+    QTableView view;
+    view.setModel(&model);
+    view.setItemDelegate(&delegate);
+    view.setColumnWidth(0, 90);
+    view.setColumnWidth(4, 200);
+    view.verticalHeader()->setDefaultSectionSize(40);
+    view.resize(900, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kvtest::deadlineMs(5000)));
+    QCoreApplication::processEvents();
+    const QImage shown = view.viewport()->grab().toImage();
+    shown.save(kvtest::pictureDir() + QStringLiteral("/download_file_list_client_style.png"));
+    const QRect state = view.visualRect(model.index(0, 4));
+    const QRect check = view.visualRect(model.index(0, 0));
+    // The row's ground, right of the short state text.
+    const QRgb ground = shown.pixel(state.right() - 3, state.center().y());
+    EXPECT_GE(kvtest::bestContrast(shown, state.adjusted(1, 1, -1, -1), ground), 4.5) << "state text";
+    QStyleOptionViewItem option;
+    option.rect = check;
+    const QRect number(KvPBDownloadFileDelegate::getCheckBoxRect(option).right() + 1, check.top(),
+                       check.right() - KvPBDownloadFileDelegate::getCheckBoxRect(option).right() - 1, check.height());
+    EXPECT_GE(kvtest::bestContrast(shown, number, ground), 4.5) << "row number";
+    // The failure's text is drawn red.
+    const QRect failed = view.visualRect(model.index(1, 4)) & shown.rect();
+    int red = 0;
+    for (int y = failed.top(); y <= failed.bottom(); ++y)
+        for (int x = failed.left(); x <= failed.right(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    EXPECT_GT(red, 0);
+    view.setItemDelegate(nullptr);
 }
 
 TEST_F(DownloadFileModel, daylight_saving_marker_stands_before_the_begin_time_only)

@@ -272,7 +272,9 @@ TEST_F(LocalExport, only_a_left_press_on_the_box_changes_a_check_and_the_picture
         const kvtest::ClientStyleSheet style;
         ASSERT_TRUE(style.ok());
         dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/local_export_dialog_client_style.png"));
-        // The row numbers beside the boxes are light on the dark style.
+        // The row numbers beside the boxes are light on the dark style: black
+        // there could not be read. They stand out from their row as text
+        // must (contrast 4.5 or more).
         constexpr int kLightNumber = 170; // every channel of a light pixel is above this
         const QImage shown = table->viewport()->grab().toImage();
         const QRect first = table->visualRect(model()->index(0, 0));
@@ -284,6 +286,10 @@ TEST_F(LocalExport, only_a_left_press_on_the_box_changes_a_check_and_the_picture
                     ++light;
             }
         EXPECT_GT(light, 0);
+        const QRect number(KvLoDownloadFileDelegate::getCheckBoxRect(option).right() + 1, first.top(),
+                           first.right() - KvLoDownloadFileDelegate::getCheckBoxRect(option).right(), first.height());
+        const QRgb ground = shown.pixel(first.right() - 2, first.center().y());
+        EXPECT_GE(kvtest::bestContrast(shown, number, ground), 4.5);
     }
 }
 

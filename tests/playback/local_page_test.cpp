@@ -537,6 +537,38 @@ TEST_F(LocalPage, the_record_type_pop_up_shows_every_type_without_overlap)
     }
 }
 
+// At the designed row heights the last record types would lie below the
+// pop-up's fixed 470 px, out of the operator's sight and reach: every type's
+// box is inside the pop-up, and a click there (the way the operator changes
+// it) changes that type and no other.
+TEST_F(LocalPage, every_record_type_of_the_pop_up_can_be_seen_and_changed_with_the_mouse)
+{
+    kvRecordTYpeWidget *popup = page->recordTypePopup();
+    ASSERT_NE(popup, nullptr);
+    popup->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, kvtest::deadlineMs(5000)));
+    QCoreApplication::processEvents();
+    for (int i = 0; i < kvRecordTYpeWidget::LeafCount; ++i) {
+        Widget_Playback_CheckBox *row = popup->leaf(kvRecordTYpeWidget::Leaf(i));
+        const std::string name = row->text().toStdString();
+        ASSERT_TRUE(row->isVisibleTo(popup)) << name;
+        const QPoint box = row->checkBox()->mapTo(popup, row->checkBox()->rect().center());
+        ASSERT_TRUE(popup->rect().contains(box)) << name;
+        // What lies under the box is part of this row (nothing covers it).
+        QWidget *hit = popup->childAt(box);
+        ASSERT_TRUE(hit == row || row->isAncestorOf(hit)) << name;
+        const Qt::CheckState before = row->checkState();
+        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(popup, box));
+        EXPECT_NE(row->checkState(), before) << name;
+        for (int j = 0; j < kvRecordTYpeWidget::LeafCount; ++j)
+            if (j != i)
+                EXPECT_EQ(popup->leaf(kvRecordTYpeWidget::Leaf(j))->checkState(), Qt::Checked) << name;
+        QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(popup, box));
+        EXPECT_EQ(row->checkState(), before) << name;
+    }
+    popup->hide();
+}
+
 TEST_F(LocalPage, a_window_dropped_on_another_swaps_their_cells)
 {
     Widget_LocalPlayback_Video *first = page->windows()[0];

@@ -24,7 +24,7 @@
 #include "Widget_LocalPlayback_Video.h"
 #include "Widget_Menu_OpenVideo.h"
 #include "kvChannelData.h"
-#include "kvLocalDiskMng.h"
+#include "KvRecordWriteFailure.h"
 #include "kvinputpsdwidget.h"
 #include "record/KvPrivateRecordFile.h"
 #include "repairRecFile.h"
@@ -319,7 +319,7 @@ TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_noti
 
     ASSERT_TRUE(kvtest::waitUntil([&] { return !window.m_bRecording; }, kWaitMs));
     EXPECT_TRUE(window.m_bPlaying);
-    EXPECT_EQ(shown(), LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText));
+    EXPECT_EQ(shown(), LoadStringFromID(KvRecordWriteFailure::kDiskFullText));
     EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
     ASSERT_FALSE(recording.isEmpty());
     EXPECT_FALSE(recording.last().at(0).toBool());

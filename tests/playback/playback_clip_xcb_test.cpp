@@ -13,7 +13,7 @@
 #include "KvSmallDisk.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_Controlbar.h"
-#include "kvLocalDiskMng.h"
+#include "KvRecordWriteFailure.h"
 #include "repairRecFile.h"
 
 #include <QDirIterator>
@@ -184,7 +184,7 @@ TEST_F(PlaybackXcb, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_a
 
     ASSERT_TRUE(kvtest::waitUntil([&] { return !w->isRecording(); }, 60000));
     ASSERT_TRUE(Msg()->popup());
-    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(kvLocalDiskMng::kRecordDiskFullText));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(KvRecordWriteFailure::kDiskFullText));
     EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
     ASSERT_FALSE(recording.isEmpty());
     EXPECT_FALSE(recording.last().at(0).toBool());

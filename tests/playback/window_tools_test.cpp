@@ -34,7 +34,7 @@
 #include "kvDevThread.h"
 #include "kvModifyDownloadTime.h"
 #include "kv_sdk_wrapper.h"
-#include "kvLocalDiskMng.h"
+#include "KvRecordWriteFailure.h"
 #include "repairRecFile.h"
 #include "widget_playback_SmartRect.h"
 
@@ -1123,7 +1123,7 @@ TEST_F(WindowTools, a_clip_file_that_stops_taking_data_ends_the_clip_with_its_no
         ASSERT_EQ(recording.count(), 1);
         EXPECT_FALSE(recording.at(0).at(0).toBool());
         // This folder has room: the file could not be written for another reason.
-        EXPECT_EQ(lastMessage(), LoadStringFromID(kvLocalDiskMng::kRecordNotWrittenText));
+        EXPECT_EQ(lastMessage(), LoadStringFromID(KvRecordWriteFailure::kNotWrittenText));
         EXPECT_TRUE(window->isPlaying());
         QList<KvLocalRecordFileInfo> rows;
         ASSERT_TRUE(kvtest::waitUntil(

@@ -393,7 +393,16 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
     return true;
 }
 
-bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
+void checkpointEveryFrame()
+{
+    mp4_muxer::set_clock([] {
+        static int64_t t = 0;
+        return t += mp4_muxer::kCheckpointMs;
+    });
+}
+
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames, const std::function<void()> &inChild,
+                  const std::function<void()> &afterFrame)
 {
     std::remove(path.c_str());
     std::remove(mp4_journal::path_for(path).c_str());
@@ -401,10 +410,9 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
     if (pid < 0)
         return false;
     if (pid == 0) {
-        mp4_muxer::set_clock([] {
-            static int64_t t = 0;
-            return t += mp4_muxer::kCheckpointMs;
-        });
+        checkpointEveryFrame();
+        if (inChild)
+            inChild();
         std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
         if (!rf || rf->Open(path.c_str(), false) != 0)
             _exit(1);
@@ -412,6 +420,8 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames)
             std::vector<uint8_t> copy = f.bytes;
             int size = int(copy.size());
             rf->WriteFrame(copy.data(), size);
+            if (afterFrame)
+                afterFrame();
         }
         raise(SIGKILL);
         _exit(2);
@@ -431,6 +441,65 @@ std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)
         size = int(buf.size());
     }
     return heads;
+}
+
+std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes)
+{
+    std::vector<Frame> frames;
+    if (pass.empty())
+        return frames;
+    const uint64_t passUs = pass.back().head().time_stamp - pass.front().head().time_stamp + kStep;
+    size_t bytes = 0;
+    for (uint64_t k = 0; bytes <= minBytes; ++k) {
+        for (Frame f : pass) {
+            f.head().time_stamp += k * passUs;
+            f.head().FrameNo = uint32_t(frames.size() + 1);
+            bytes += f.bytes.size();
+            frames.push_back(f);
+        }
+    }
+    return frames;
+}
+
+SplitNotices::SplitNotices(bool decode) : decode_(decode) { CBaseRecordFile::SetSplitCallback(&SplitNotices::told, this); }
+
+SplitNotices::~SplitNotices() { CBaseRecordFile::SetSplitCallback(nullptr, nullptr); }
+
+std::string splitText(const std::string &recording, const std::string &ended, uint64_t startUs, uint64_t endUs,
+                      const std::string &next)
+{
+    return recording + " | " + ended + " " + std::to_string(startUs) + "-" + std::to_string(endUs) + " | " + next;
+}
+
+std::string SplitSeen::text() const { return splitText(recording, ended, endedStartUs, endedEndUs, next); }
+
+std::vector<SplitSeen> SplitNotices::seen() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return seen_;
+}
+
+std::vector<std::string> SplitNotices::texts() const
+{
+    std::vector<std::string> out;
+    for (const SplitSeen &s : seen())
+        out.push_back(s.text());
+    return out;
+}
+
+void SplitNotices::told(const CBaseRecordFile::SplitNotice &n, void *self)
+{
+    auto *me = static_cast<SplitNotices *>(self);
+    SplitSeen s;
+    s.recording = n.recording ? n.recording : "";
+    s.ended = n.ended ? n.ended : "";
+    s.next = n.next ? n.next : "";
+    s.endedStartUs = n.ended_start_us;
+    s.endedEndUs = n.ended_end_us;
+    if (me->decode_)
+        s.endedVideoFrames = frameMd5(s.ended, "v").size();
+    std::lock_guard<std::mutex> g(me->lock_);
+    me->seen_.push_back(s);
 }
 
 } // namespace rectest

@@ -5,6 +5,8 @@
 #include "record/KvFrameHead.h"
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,9 @@ std::vector<Frame> videoFrames(const std::string &path, int encodeType, uint64_t
 // presentation time), as a camera that sends B-frames stamps them.
 std::vector<Frame> videoFramesByPts(const std::string &path, int encodeType, uint64_t startUs);
 std::vector<Frame> audioFrames(const std::string &path, int encodeType, uint64_t startUs);
+// The frames over and over, each pass timed on after the last and every
+// frame numbered in turn, until they hold more than `minBytes` bytes.
+std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes);
 // All start codes made four-byte, as the player hands frames to record files.
 void normaliseStartCodes(Frame &f);
 // Hashes of `ffmpeg -f framemd5` for the first stream of the given kind ("v" or "a").
@@ -64,11 +69,47 @@ bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);
 // Writes the frames to `rf`, opened on `path`, in a child process that ends
 // without closing it, as a killed recorder does; false when no child started.
 bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames);
+// The MP4 writer's clock moves a second each time it looks, so that every
+// frame reaches the disk with its journal entry before the next.
+void checkpointEveryFrame();
 // Writes the frames to a new record file for `path` (its kind by extension)
-// in a child process that is killed (SIGKILL) without closing it. The
-// writer's clock moves a second each time it looks, so that every frame
-// reaches the disk with its journal entry before the next. True when the
-// child was killed.
-bool writeAndKill(const std::string &path, const std::vector<Frame> &frames);
+// in a child process that is killed (SIGKILL) without closing it, with
+// checkpointEveryFrame. In the child `inChild` runs first and `afterFrame`
+// after each frame. True when the child was killed.
+bool writeAndKill(const std::string &path, const std::vector<Frame> &frames,
+                  const std::function<void()> &inChild = {}, const std::function<void()> &afterFrame = {});
+
+// The record writers' notices of size splits (CBaseRecordFile::SplitNotice),
+// gathered while the object lives. `endedVideoFrames` is what ffmpeg decoded
+// of the ended file when its notice came (none for a file not yet finished).
+struct SplitSeen {
+    std::string recording;
+    std::string ended;
+    std::string next;
+    uint64_t endedStartUs = 0;
+    uint64_t endedEndUs = 0;
+    size_t endedVideoFrames = 0;
+    // "<recording> | <ended> <start>-<end> | <next>", for comparisons.
+    std::string text() const;
+};
+std::string splitText(const std::string &recording, const std::string &ended, uint64_t startUs, uint64_t endUs,
+                      const std::string &next);
+class SplitNotices {
+public:
+    // decode: whether each ended file is decoded at its notice (MP4, AVI).
+    explicit SplitNotices(bool decode = false);
+    ~SplitNotices();
+    SplitNotices(const SplitNotices &) = delete;
+    SplitNotices &operator=(const SplitNotices &) = delete;
+    std::vector<SplitSeen> seen() const;
+    // The text() of each notice, in order.
+    std::vector<std::string> texts() const;
+
+private:
+    static void told(const CBaseRecordFile::SplitNotice &n, void *self);
+    const bool decode_;
+    mutable std::mutex lock_;
+    std::vector<SplitSeen> seen_;
+};
 
 } // namespace rectest

@@ -21,7 +21,7 @@
 #include "PTZControlWidgetVer2.h"
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
-#include "kvLocalDiskMng.h"
+#include "KvRecordWriteFailure.h"
 #include "previewTalkWidget.h"
 
 #include <QPointer>
@@ -791,7 +791,7 @@ TEST_F(LocalFiles, a_record_file_that_stops_taking_data_ends_the_record_with_its
     EXPECT_FALSE(f->video()->isRecording());
     EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), 1);
     // This folder has room: the file could not be written for another reason.
-    EXPECT_EQ(lastMessage(), LoadStringFromID(kvLocalDiskMng::kRecordNotWrittenText));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(KvRecordWriteFailure::kNotWrittenText));
     ASSERT_TRUE(Msg() && Msg()->popup());
     Widget_Popup *popup = Msg()->popup();
     kvtest::savePicture(popup->grab().toImage(), QStringLiteral("record_write_failed_notice.png"));

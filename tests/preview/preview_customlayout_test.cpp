@@ -599,6 +599,8 @@ TEST_F(CustomLayout, files_with_and_without_declaration_both_load)
     }
 }
 
+// A damaged screen.xml layout is skipped whole: the grid would divide by zero
+// or read past its cells.
 TEST_F(CustomLayout, malformed_layouts_never_reach_the_grid)
 {
     auto cells = [](int n, const QString &cell) {

@@ -411,6 +411,8 @@ TEST_F(Grid, page_clears_a_window_whose_start_gave_no_session_and_says_so)
     EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgNoSession));
 }
 
+// A layout without windows (a custom slot that holds none) is refused: its
+// page numbers would divide by zero.
 TEST_F(Grid, layout_without_windows_is_refused)
 {
     KvVideoScreen grid(nullptr);

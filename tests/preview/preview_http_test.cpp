@@ -165,7 +165,7 @@ TEST_F(LightsAnswered, the_siren_popup_refuses_during_two_way_talk)
     kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; }); // the siren is confirmed
     clearMessage();
     page->sirenPanel()->switchButton()->click();
-    EXPECT_EQ(lastMessage(), LoadStringFromID(3655));
+    EXPECT_EQ(lastMessage(), LoadStringFromID(2506));
     EXPECT_FALSE(page->sirenPanel()->isSoundOn());
     v->openTalk(false);
     page->sirenPanel()->switchButton()->click();
@@ -196,7 +196,7 @@ TEST_P(LightsRefused, a_write_says_it_failed_and_a_read_changes_nothing)
     // The red-blue light writes without a stored reply.
     button("m_pBtnRBLight")->click();
     ASSERT_TRUE(waitRequests(kSet, 1));
-    EXPECT_TRUE(waitMessage(3655));
+    EXPECT_TRUE(waitMessage(2506));
     EXPECT_TRUE(button("m_pBtnLight")->isChecked()) << "no reply was stored";
     // Nothing stored: the white light sends nothing.
     button("m_pBtnLight")->click();

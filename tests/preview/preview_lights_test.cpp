@@ -290,7 +290,8 @@ TEST_F(PagePopups, sound_button_opens_the_volume_popup_and_a_click_while_open_on
 // A talk with the whole device silences the selected window through the
 // sound pop-up's switch, so that the pop-up and the sound button show the
 // silence; ending the talk from the page gives the sound back, a talk that
-// the device ends leaves it off.
+// the device ends leaves it off. Sound switched on again during the talk
+// stays on at its end (a toggle would turn it off).
 TEST_F(PagePopups, a_device_talk_silences_the_window_through_the_sound_popup)
 {
     enum End { SecondClick, TalkPanelClosed, DeviceClosed };

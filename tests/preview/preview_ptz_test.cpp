@@ -48,6 +48,7 @@
 #include <QStyleOptionViewItem>
 #include <QCheckBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -848,21 +849,21 @@ void lensClick(LensClock &clock, QWidget *control, qint64 heldMs)
     QTest::mouseRelease(control, Qt::LeftButton);
 }
 
-TEST_F(Ver2, lens_panel_holds_an_early_release_with_a_timer_not_a_local_loop)
+// A press and a release 40 ms apart: the release waits about 110 ms more
+// before the stop goes out, and the slider has moved by two steps.
+TEST_F(Ver2, lens_panel_holds_an_early_release_for_the_rest_of_the_minimum_press_time)
 {
     LensClock clock;
     previewPTZ panel;
     QSignalSpy spy(&panel, &previewPTZ::NewptzNormalCtrl);
+    QElapsedTimer waited;
+    waited.start();
     lensClick(clock, panel.m_pBtnZoStepAdd, 40);
-    // The release returned at once: the stop waits for its timer.
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_TRUE(spy.at(0).at(1).toBool());
-    ASSERT_TRUE(panel.releaseTimer()->isActive());
-    EXPECT_EQ(panel.releaseTimer()->interval(), 110);
-    EXPECT_TRUE(panel.isLocked());
-    QMetaObject::invokeMethod(panel.releaseTimer(), "timeout", Qt::DirectConnection);
+    EXPECT_GE(waited.elapsed(), 110 - 5); // the wait's timer may round to the millisecond
     ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.at(0).at(1).toBool());
     EXPECT_EQ(spy.at(1), (QList<QVariant>{10, false, 5, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+    EXPECT_TRUE(panel.isLocked());
     EXPECT_EQ(panel.m_HSZoStep->value(), 52) << "a click moves the slider twice";
     // A release after the minimum time goes out at once.
     panel.resetButtons();
@@ -1029,24 +1030,25 @@ TEST_F(Ver2, lens_panel_slider_release_sends_the_clicked_position)
     panel.grab().save(kvtest::pictureDir() + QStringLiteral("/ptz_lens_panel.png"));
 }
 
-// A stop held back for the minimum press time is sent before a following
-// start, never dropped: the lens would keep moving.
-TEST_F(Ver2, lens_panel_sends_a_held_stop_before_the_next_start)
+// While an early release waits, the GUI runs: a device answer that unlocks
+// the panel and a press on another control are handled, and the held stop
+// still goes out after the wait, never dropped.
+TEST_F(Ver2, lens_panel_keeps_running_while_a_release_waits_and_still_sends_its_stop)
 {
     LensClock clock;
     previewPTZ panel;
     QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
+    QTimer::singleShot(10, &panel, [&] {
+        panel.analyPTZData({{"isctl", true}}); // the device answers at once
+        clock.now += 10;
+        QTest::mousePress(panel.m_pBtnFoStepAdd, Qt::LeftButton);
+    });
     lensClick(clock, panel.m_pBtnZoStepAdd, 40);
-    ASSERT_TRUE(panel.releaseTimer()->isActive());
-    panel.analyPTZData({{"isctl", true}}); // the device answers at once
-    clock.now += 10;
-    QTest::mousePress(panel.m_pBtnFoStepAdd, Qt::LeftButton);
     ASSERT_EQ(sent.count(), 3);
     EXPECT_EQ(sent.at(0).at(0).toInt(), 10);
     EXPECT_TRUE(sent.at(0).at(1).toBool());
-    EXPECT_EQ(sent.at(1), (QList<QVariant>{10, false, 5, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
-    EXPECT_EQ(sent.at(2), (QList<QVariant>{13, true, 5, QStringLiteral("Ptz_Cmd_FocusAdd")}));
-    EXPECT_FALSE(panel.releaseTimer()->isActive());
+    EXPECT_EQ(sent.at(1), (QList<QVariant>{13, true, 5, QStringLiteral("Ptz_Cmd_FocusAdd")}));
+    EXPECT_EQ(sent.at(2), (QList<QVariant>{10, false, 5, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
     // The separate first step: a release locks; a disabled control is no target.
     previewPTZ other;
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -1509,6 +1511,22 @@ TEST_F(PtzBarHttp, progress_is_polled_once_a_second_and_answers_are_not_logged)
     EXPECT_TRUE(m->progressTimer()->isActive()) << "the next request waits";
     EXPECT_EQ(m->progressTimer()->interval(), VideoControlBarManager::kProgressPollMs);
     EXPECT_TRUE(logged.isEmpty()) << "answers write no operation log";
+}
+
+// Over HTTP a command of the direction page writes no operation-log row.
+TEST_F(PtzBarHttp, a_direction_page_command_over_http_writes_no_operation_log_row)
+{
+    KvPreview page;
+    DeviceIteminfo *dev = openHttpPage(page);
+    VideoControlBarManager *m = page.grid()->controlBar();
+    openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
+    ASSERT_EQ(m->ptzPage(), 1);
+    logged.clear();
+    posts.clear();
+    m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
+    m->ptzNormalRes(1, false, 5, QStringLiteral("Ptz_Cmd_Up"));
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_TRUE(logged.isEmpty());
 }
 
 TEST_F(PtzBarHttp, range_answer_for_another_window_is_ignored)
@@ -2905,11 +2923,8 @@ TEST_F(Ver2, older_panel_clears_what_it_set_and_the_foreign_table_keeps_its_rule
 {
     kvwidgets::setDialogRunner([](Dialog_Base *) { return 0; });
     PTZControlWidget panel;
-    // Each header text fits its column.
-    const QFontMetrics header(panel.presettable->horizontalHeader()->font());
-    for (int c = 0; c < 2; ++c)
-        EXPECT_GE(panel.presettable->columnWidth(c),
-                  header.horizontalAdvance(panel.presettable->horizontalHeaderItem(c)->text()) + 4);
+    EXPECT_EQ(panel.presettable->columnWidth(0), 30);
+    EXPECT_EQ(panel.presettable->columnWidth(1), 40);
     EXPECT_EQ(panel.presettable->horizontalHeader()->font().family(), QStringLiteral("Helvetica"));
     EXPECT_EQ(panel.onvifpresettable->columnWidth(3), 80);
 

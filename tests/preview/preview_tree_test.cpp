@@ -356,9 +356,10 @@ TEST_F(Tree, row_buttons_hover_state_and_the_kinds_they_send)
     EXPECT_FALSE(model->data(idx(ch(101)), kvTree::ListHoverFirstRole).toBool());
 }
 
-// The name of the hovered row ends before its buttons: no letter of it is
-// drawn in the squares the buttons take.
-TEST_F(Tree, a_hovered_row_name_stops_before_its_buttons)
+// The hovered row is painted as the delegate without buttons paints it (the
+// cruise task dialog's), and the buttons are drawn over it: a long name runs
+// on under them.
+TEST_F(Tree, a_hovered_row_is_painted_whole_and_its_buttons_over_it)
 {
     makePage();
     page->show();
@@ -369,11 +370,12 @@ TEST_F(Tree, a_hovered_row_name_stops_before_its_buttons)
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText, QPalette::WindowText})
         red.setColor(role, Qt::red);
     t->setPalette(red);
-    // Names that fit the row beside their icon, not beside the buttons too.
+    // Names that fit the row beside their icon, not beside the buttons too
+    // (they end within the last square).
     const auto nameFor = [t, proxy, this](kvItemData *node) {
         const QRect row = t->visualRect(proxy->mapFromSource(idx(node)));
         QString name = QStringLiteral("M");
-        while (t->fontMetrics().horizontalAdvance(name + QLatin1Char('M')) < t->viewport()->width() - row.left() - 40)
+        while (t->fontMetrics().horizontalAdvance(name + QLatin1Char('M')) < t->viewport()->width() - row.left() - 12)
             name += QLatin1Char('M');
         return name;
     };
@@ -391,21 +393,27 @@ TEST_F(Tree, a_hovered_row_name_stops_before_its_buttons)
         QMouseEvent hover(QEvent::MouseMove, row.center(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(t->viewport(), &hover);
         const QImage shot = t->viewport()->grab().toImage();
+        QAbstractItemDelegate *withButtons = t->itemDelegate();
+        KvPreviewModelDelege plain(false);
+        t->setItemDelegate(&plain);
+        const QImage plainShot = t->viewport()->grab().toImage();
+        t->setItemDelegate(withButtons);
         // The squares reach past a short row; only the row's own part counts.
         const QRect buttons =
             (r.squares == 2 ? t->leftSquare(row).united(t->rightSquare(row)) : t->rightSquare(row)).intersected(row);
         const QRect text(row.left(), row.top(), buttons.left() - row.left(), row.height());
-        const auto reds = [&shot](const QRect &area) {
+        const auto reds = [](const QImage &img, const QRect &area) {
             int n = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
-                    const QColor c = shot.pixelColor(x, y);
+                    const QColor c = img.pixelColor(x, y);
                     n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
                 }
             return n;
         };
-        EXPECT_GT(reds(text), 0) << "the name is drawn left of the buttons, row " << r.squares;
-        EXPECT_EQ(reds(buttons), 0) << "no letter under the buttons, row " << r.squares;
+        EXPECT_GT(reds(shot, text), 0) << "the name is drawn, row " << r.squares;
+        EXPECT_EQ(shot.copy(text), plainShot.copy(text)) << "painted as without buttons, row " << r.squares;
+        EXPECT_GT(reds(plainShot, buttons), 0) << "the name runs on where the buttons go, row " << r.squares;
     }
     saveTreePicture(page.get(), "preview_tree_hover_long_name.png");
 }

@@ -284,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
         TabCase{"no_color_no_light", 6, Abilities{false, false, false, false}, {"tab"}},
         TabCase{"no_color", 6, Abilities{false, true, false, false}, {"tab", "tab_3"}},
         // An ONVIF camera loses the name tab and the image tab (nothing can
-        // load it); its light tab stays, with or without colour ability.
+        // load it); its light tab stays, with or without colour ability:
+        // taking the first remaining tab would leave a camera without colour
+        // ability with no tab at all, its lights out of reach.
         TabCase{"onvif_color_light", 3, Abilities{true, true, false, false}, {"tab_3"}},
         TabCase{"onvif_light", 3, Abilities{false, true, false, false}, {"tab_3"}},
         TabCase{"onvif_color_only", 3, Abilities{true, false, false, false}, {}}),
@@ -588,6 +590,8 @@ TEST_F(VideoSetting, moves_within_one_period_send_one_set_per_key_with_the_last_
     EXPECT_EQ(sets(PreviewVideoSetting::kMsgImage).size(), 2u);
 }
 
+// Over the SDK too, a value above a byte is sent as 255, not as its low 8
+// bits (300 would go out as 44 and turn the contrast down).
 TEST_F(VideoSetting, value_above_one_byte_is_kept_at_the_top_not_wrapped)
 {
     answers[PreviewVideoSetting::kMsgImage] = kImage;
@@ -1155,6 +1159,16 @@ QJsonObject colorReply(const QString &key, const QJsonObject &values)
                         QJsonObject{{QStringLiteral("channel_info"), QJsonObject{{key, values}}}}}};
 }
 
+// A Range answer that gives the channel `key` the ranges `items`.
+QJsonObject colorRange(const QString &key, const QJsonObject &items)
+{
+    return QJsonObject{
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("channel_info"),
+                      QJsonObject{{QStringLiteral("items"),
+                                   QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+}
+
 TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
 {
     DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
@@ -1167,11 +1181,7 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
     const QJsonObject items{{QStringLiteral("hue"), QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 100}}},
                             {QStringLiteral("ruvozi"), QJsonObject{{QStringLiteral("max"), 100}}},
                             {QStringLiteral("palette"), QJsonObject{}}};
-    const QJsonObject range{
-        {QStringLiteral("data"),
-         QJsonObject{{QStringLiteral("channel_info"),
-                      QJsonObject{{QStringLiteral("items"),
-                                   QJsonObject{{key, QJsonObject{{QStringLiteral("items"), items}}}}}}}}}};
+    const QJsonObject range = colorRange(key, items);
     emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, range, 0);
     EXPECT_EQ(d->ui()->mColorSlider->maximum(), 100);
     EXPECT_FALSE(d->ui()->mSharpnessSlider->isVisibleTo(d->ui()->groupBox_rgb));
@@ -1206,6 +1216,33 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
                                          QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")}}, 0);
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(17));
     EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 50);
+}
+
+// A device whose colour range goes above 255: a slider at 300 is sent as 255,
+// the top of a byte, not as its low 8 bits (44), which would turn the colour
+// down when the operator turned it up.
+TEST_F(VideoSetting, an_image_value_above_a_byte_is_sent_as_the_top_of_the_byte_not_wrapped)
+{
+    DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
+    PreviewVideoSetting *d = open(dev);
+    const QString key = d->channelKey();
+    const QJsonObject items{{QStringLiteral("hue"), QJsonObject{{QStringLiteral("min"), 0}, {QStringLiteral("max"), 300}}}};
+    const QJsonObject range = colorRange(key, items);
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorRange, range, 0);
+    ASSERT_EQ(d->ui()->mColorSlider->maximum(), 300);
+    emit dev->sendHttpObjSigVideoSetting(PreviewVideoSetting::ColorGet, colorReply(key, QJsonObject{{QStringLiteral("hue"), 5}}), 0);
+    const size_t before = http.size();
+    d->ui()->mColorSlider->setValue(300);
+    d->setAllInfo();
+    ASSERT_EQ(http.size(), before + 1);
+    const QJsonObject sent = http.back()
+                                 .body.value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("channel_info"))
+                                 .toObject()
+                                 .value(key)
+                                 .toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("hue")).toInt(), 255);
 }
 
 // Over HTTP the answers of the colour Set and Default and of the light Set

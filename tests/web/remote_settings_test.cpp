@@ -694,14 +694,17 @@ struct EdgeCase {
 
 class EdgeTable : public RemoteSettings, public ::testing::WithParamInterface<EdgeCase> {};
 
-// The time text is sized by its format only after the record placed it; both
-// texts still end up wholly on the picture, and read back inside the device's space.
-TEST_P(EdgeTable, overlay_texts_near_an_edge_stay_wholly_on_the_preview)
+// The record places both texts once; the refresh ticks of a running stream
+// give the view the picture and the time again and leave the texts where the
+// record put them, so what is read back is what the device sent.
+TEST_P(EdgeTable, refresh_ticks_leave_the_texts_where_the_record_placed_them)
 {
     const EdgeCase &c = GetParam();
     kvRemoteParameterSettingLive page;
     page.show();
     QCoreApplication::processEvents();
+    page.setCurDevice(device(1));
+    ASSERT_NE(page.previewHandle(), nullptr);
     auto *r = new InfoShow;
     r->ChnName = "Front entrance";
     r->ShowChnNameFlag = 1;
@@ -710,13 +713,18 @@ TEST_P(EdgeTable, overlay_texts_near_an_edge_stay_wholly_on_the_preview)
     r->ChnNamePosY = r->DateTimePosY = c.y;
     r->TimeMode = c.timeMode;
     page.setNameTime(r);
-    const QRect view = page.view()->rect();
-    EXPECT_TRUE(view.contains(page.view()->timeLabel()->geometry())) << page.view()->timeLabel()->geometry().x();
-    EXPECT_TRUE(view.contains(page.view()->nameLabel()->geometry()));
+    const QPoint name = page.view()->namePos();
+    const QPoint time = page.view()->timePos();
+    const QString shown = page.view()->timeLabel()->text();
+    // A tick has run once the clock text moved on.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page.view()->timeLabel()->text() != shown; }, 5000));
+    EXPECT_EQ(page.view()->namePos(), name);
+    EXPECT_EQ(page.view()->timePos(), time);
     const InfoShow *back = page.getNameTime();
-    const int width = page.view()->timeLabel()->width();
-    EXPECT_LE(back->DateTimePosX, 704 * (view.width() - width) / view.width());
-    EXPECT_LE(back->DateTimePosY, 576);
+    const QSize size = page.view()->size();
+    EXPECT_EQ(QPoint(back->ChnNamePosX, back->ChnNamePosY), kvRemoteParameterSettingLive::toDevice(name, size));
+    EXPECT_EQ(QPoint(back->DateTimePosX, back->DateTimePosY), kvRemoteParameterSettingLive::toDevice(time, size));
+    page.stopStream();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EdgeTable,

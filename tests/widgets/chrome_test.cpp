@@ -228,13 +228,12 @@ TEST_F(Chrome, full_screen_panel_sizes_selection_and_writes_only_on_ok)
 
     KvFullScreenParamSetting one(nullptr, 1, 0);
     EXPECT_EQ(one.size(), QSize(300, 300));
-    // The narrowest panel still shows the whole duration caption.
+    // The narrowest panel still shows the whole duration caption, on its one line.
     save(one, "full_screen_panel_one_screen");
     QLabel *caption = one.timeLabel();
     EXPECT_FALSE(caption->text().isEmpty());
-    const bool fits = caption->wordWrap() ? caption->heightForWidth(caption->width()) <= caption->height()
-                                          : caption->sizeHint().width() <= caption->width();
-    EXPECT_TRUE(fits) << caption->width() << "x" << caption->height();
+    EXPECT_FALSE(caption->wordWrap());
+    EXPECT_LE(caption->sizeHint().width(), caption->width()) << caption->width() << "x" << caption->height();
     KvFullScreenParamSetting four(nullptr, 4, 0);
     EXPECT_EQ(four.size(), QSize(454, 300));
     setSetting(QStringLiteral("function-customize/AlarmPopupPosition"), -5);

@@ -280,8 +280,10 @@ TEST_F(Controls, number_bar_shows_counts_and_keeps_hidden_fields)
     EXPECT_EQ(bar.countLabel(3)->text(), QStringLiteral("5"));
     EXPECT_EQ(bar.getNumber().chnId, 0x123456789LL);
     EXPECT_EQ(bar.getNumber().objType, 2);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(bar.captionLabel(i)->text(), LoadStringFromID(std::array<int, 4>{1514, 1510, 938, 1511}[i]));
+        EXPECT_EQ(bar.captionLabel(i)->minimumWidth(), 56);
+    }
 }
 
 class PressCounter : public QWidget {

@@ -172,6 +172,8 @@ TEST(PlainCalendar, without_the_client_style_sheet_days_read_dark_on_the_light_p
     EXPECT_GE(checked, 20);
 }
 
+// The shared helper of the delegates: the model's black, made for light
+// trees, cannot be read on the theme's dark tree; the row reads light.
 TEST_F(ThemeText, tree_rows_take_the_views_light_text_over_a_dark_model_colour)
 {
     struct Delegate : QStyledItemDelegate {

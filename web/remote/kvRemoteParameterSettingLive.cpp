@@ -240,14 +240,6 @@ void kvRemoteParameterSettingLive::refreshTick()
         return;
     widget->drawPic(m_lastPicture.copy());
     widget->UpdataTimeEx(QDateTime::currentDateTime());
-    keepTextsInside();
-}
-
-void kvRemoteParameterSettingLive::keepTextsInside()
-{
-    // The time text gets its width only once it is formatted (a 12-hour clock adds AM/PM), so
-    // both texts are placed again: a text placed near the right edge would otherwise run past it.
-    widget->InitPos(widget->nameLabel()->text(), widget->namePos(), widget->timePos());
 }
 
 void kvRemoteParameterSettingLive::modifyDataFormat(int index) { widget->InitFormat(index, m_pComHourSys->currentIndex()); }
@@ -291,7 +283,6 @@ void kvRemoteParameterSettingLive::setNameTime(InfoShow *info)
     widget->InitFormat(r.DateMode, r.TimeMode);
     widget->setTimeStyle(kLiveFormatFamily);
     widget->UpdataTimeEx(QDateTime::currentDateTime());
-    keepTextsInside();
 }
 
 InfoShow *kvRemoteParameterSettingLive::getNameTime()

@@ -79,7 +79,6 @@ private:
     void init();
     void CreateConnect();
     void refreshTick();
-    void keepTextsInside();
 
     QPointer<DeviceIteminfo> m_device;
     QList<kvChannelData *> m_channels;

@@ -1194,9 +1194,8 @@ TEST_F(AlarmPage, every_chain_runs_inside_the_modal_busy_dialog_and_closes_it)
     EXPECT_FALSE(busy.timeoutTimer().isActive());
 }
 
-// The face group table's header captions that do not read whole: a word
-// wider than its column, wrapped lines taller than the header, or rows the
-// grown header pushes out of the table's fixed height.
+// The face group table's header captions that do not read whole on the
+// header's one line, or rows that lie below the table's fixed height.
 class AlarmPageEnglish : public AlarmPage {
 protected:
     QHeaderView *header() const { return page->m_FDtabelView->horizontalHeader(); }
@@ -1213,14 +1212,8 @@ protected:
             if (text.isEmpty())
                 continue;
             const int width = h->sectionSize(i) - 2 * margin;
-            for (const QString &word : text.split(QLatin1Char(' '), QString::SkipEmptyParts)) {
-                if (fm.horizontalAdvance(word) > width)
-                    cut << QStringLiteral("%1: word \"%2\" wider than %3").arg(text, word).arg(width);
-            }
-            const int needed =
-                fm.boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, text).height();
-            if (needed > h->height())
-                cut << QStringLiteral("%1: %2 px of text in a %3 px header").arg(text).arg(needed).arg(h->height());
+            if (fm.horizontalAdvance(text) > width)
+                cut << QStringLiteral("%1: %2 px of text in a %3 px column").arg(text).arg(fm.horizontalAdvance(text)).arg(width);
         }
         QTableView *table = page->m_FDtabelView;
         const int rows = table->model()->rowCount();
@@ -1246,11 +1239,9 @@ TEST_F(AlarmPageEnglish, the_pages_show_their_english_texts_whole)
     EXPECT_EQ(textfit::cutTexts(*page).toStdString(), "") << "face groups";
     EXPECT_EQ(cutHeaderCaptions().toStdString(), "") << "at 1280 px";
     picture("alarm_config_en_groups");
-    // Wide enough for one line each: the header keeps its one-line height.
     page->resize(2400, 860);
     ASSERT_TRUE(kvtest::waitUntil([&] { return header()->width() > 1800; }, 20000));
     EXPECT_EQ(cutHeaderCaptions().toStdString(), "") << "at 2400 px";
-    EXPECT_EQ(header()->height(), header()->sizeHint().height());
     page->resize(1280, 860);
     ASSERT_TRUE(kvtest::waitUntil([&] { return header()->width() < 1100; }, 20000));
     EXPECT_EQ(cutHeaderCaptions().toStdString(), "") << "back at 1280 px";

@@ -74,17 +74,19 @@ TEST_F(SearchTest, the_search_asks_for_the_listed_dates_and_the_ticked_channel)
     EXPECT_EQ(page->m_pEditSimilarity->text(), QStringLiteral("0"));
 }
 
-// A range of 32 days lists 31 of them; the search ran to the end edit's
-// date, past the table's last column.
-TEST_F(SearchTest, the_search_ends_on_the_last_listed_date)
+// A range whose end lies 31 days after its start lists 31 dates and leaves
+// the end date out of the table; the search still runs to the end date.
+TEST_F(SearchTest, the_search_ends_on_the_end_date_also_past_the_listed_dates)
 {
     prepare(1, days(kMonday, 1));
     setRange(QDate(2024, 3, 1), QDate(2024, 4, 1));
     ASSERT_EQ(page->m_faceOption->getAllDate().size(), 31);
+    ASSERT_EQ(page->m_faceOption->getAllDate().last(), QDate(2024, 3, 31));
     page->m_pBtnSearch->click();
     const QList<Logged> search = requestsTo("/API/AI/SnapedFaces/Search");
     ASSERT_EQ(search.size(), 1);
-    EXPECT_EQ(search[0].data.value("EndTime").toString(), QStringLiteral("2024-03-31 23:59:59"));
+    EXPECT_EQ(search[0].data.value("StartTime").toString(), QStringLiteral("2024-03-01 00:00:00"));
+    EXPECT_EQ(search[0].data.value("EndTime").toString(), QStringLiteral("2024-04-01 23:59:59"));
 }
 
 // A range the date pop-up refuses (reversed, or across a year) lists no

@@ -474,6 +474,28 @@ TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
     rulestest::useTexts();
 }
 
+// The holiday table: the box column 15 pixels (no narrower than the header
+// allows a section), the six others even shares of the rest, the last one too.
+TEST_F(RulesTables, holiday_columns_share_the_table_after_the_box_column)
+{
+    rulestest::useEnglish();
+    Attendance_HolidaySetupWidget holidays;
+    for (int width : {1055, 1400}) {
+        SCOPED_TRACE(width);
+        holidays.resize(width, 460);
+        holidays.show();
+        QApplication::processEvents();
+        QHeaderView *header = holidays.tableView->horizontalHeader();
+        ASSERT_EQ(header->count(), 7);
+        EXPECT_EQ(header->sectionSize(0), std::max(15, header->minimumSectionSize()));
+        const int share = (holidays.tableView->viewport()->width() - header->sectionSize(0)) / 6;
+        for (int c = 1; c < 7; ++c)
+            EXPECT_NEAR(header->sectionSize(c), share, 1) << c;
+        EXPECT_EQ(header->length(), holidays.tableView->viewport()->width());
+    }
+    rulestest::useTexts();
+}
+
 // The calculation table's columns: 20, 30 and 150 pixels (no narrower than
 // the header allows a section), then even shares of the rest.
 TEST_F(RulesTables, calculation_columns_take_their_fixed_widths_and_even_shares)

@@ -288,7 +288,9 @@ TEST_F(LiveFaces, plate_values_elide_beside_a_caption_column_as_wide_as_its_wide
     verdana.setFamily(QStringLiteral("Verdana"));
     int widest = 0;
     for (QLabel *c : captionLabels) {
-        // Each caption reads whole in its own font.
+        // Each caption reads whole in its own font: this suite's font is
+        // larger than the 12 px one the column is measured in, which alone
+        // would cut every caption whatever its text.
         EXPECT_GE(captions->width(), c->sizeHint().width()) << c->text().toStdString();
         widest = qMax(widest, qMax(QFontMetrics(verdana).horizontalAdvance(c->text()), c->sizeHint().width()));
     }

@@ -431,11 +431,20 @@ TEST_F(SnappedFaces, picture_of_a_page)
     dlg.show();
     kvtest::waitUntil([] { return false; }, 50); // the grid lays its tiles out for its width
     aitest::savePicture(&dlg, QStringLiteral("capture_snapped_face_dialog"));
-    // The top row's dates are shown whole and the row stays inside the dialog.
-    for (KvDateTimeEdit *edit : {dlg.startEdit(), dlg.endEdit()})
-        EXPECT_GE(edit->width(), edit->sizeHint().width());
-    EXPECT_LE(dlg.searchButton()->geometry().right(), dlg.width());
-    EXPECT_GE(dlg.width(), KvRepeatSelSnapedFacePicDialog::kWidth);
+    // At the dialog's fixed 900 x 790 the top row's texts and dates read
+    // whole, side by side, and the row stays inside the dialog.
+    EXPECT_EQ(dlg.size(), QSize(900, 790));
+    const QWidget *row[] = {dlg.findChild<QLabel *>(QStringLiteral("m_pLabStartTime")), dlg.startEdit(),
+                            dlg.findChild<QLabel *>(QStringLiteral("m_pLabEndTime")), dlg.endEdit(),
+                            dlg.dayStepBox(), dlg.searchButton()};
+    int right = -1;
+    for (const QWidget *w : row) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+        EXPECT_GT(w->geometry().left(), right) << w->objectName().toStdString();
+        right = w->geometry().right();
+    }
+    EXPECT_LE(right, dlg.width());
     EXPECT_EQ(dlg.results()->faceTiles().size(), 9);
 }
 

@@ -75,8 +75,9 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     EXPECT_EQ(statuses(), (QStringList{T(1696), T(1696), QStringLiteral("Device not supported")}));
     EXPECT_EQ(waitSeconds, QList<int>{35});
     ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
-    // A reply without a result code is no success.
-    EXPECT_EQ(statuses(), (QStringList{T(1307), T(1306), QStringLiteral("Device not supported")}));
+    // Only a result code other than 0 is a failure: a reply without one
+    // reads as deleted.
+    EXPECT_EQ(statuses(), (QStringList{T(1307), T(1307), QStringLiteral("Device not supported")}));
     EXPECT_FALSE(waiting);
     EXPECT_EQ(paths(0).count("/API/AI/Faces/Remove"), 1);
     EXPECT_EQ(paths(1).count("/API/AI/Faces/Remove"), 1);
@@ -92,6 +93,36 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     const QRect cell = view->visualRect(view->model()->index(0, 2));
     const QRect icon(cell.x() + (cell.width() - 25) / 2, cell.y() + (cell.height() - 25) / 2, 25, 25);
     EXPECT_EQ(shot.pixelColor(icon.topLeft() + QPoint(1, 1)), shot.pixelColor(cell.topLeft() + QPoint(3, 3)));
+}
+
+// The row's outcome by the delete reply's result code: only a code other
+// than 0 is a failure; no code, or one that is not a number, reads as 0.
+TEST_F(FaceDevicesTest, delete_rows_read_the_first_result_code_and_zero_without_one)
+{
+    const QJsonObject store = storeWith({group(1, "Staff")}, {face(11, 1, "Ann")});
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", store);
+    ASSERT_TRUE(a);
+    const struct {
+        const char *name;
+        QJsonObject knob;
+        int text;
+    } cases[] = {
+        {"[0]", {{"Result", QJsonArray{0}}}, 1307},
+        {"[1]", {{"Result", QJsonArray{1}}}, 1306},
+        {"[-1, 0]", {{"Result", QJsonArray{-1, 0}}}, 1306},
+        {"no code", {{"no_result", true}}, 1307},
+        {"an empty array", {{"Result", QJsonArray{}}}, 1307},
+        {"not a number", {{"Result", QJsonArray{"1"}}}, 1307},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setKnobs(0, store, {{"/API/AI/Faces/Remove", c.knob}});
+        KvFaceConfigDeviceDialog dialog(nullptr, a);
+        dialog.m_faceList = {face(11, 1, "Ann")};
+        dialog.okButton()->click();
+        ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
+        EXPECT_EQ(statuses(), QStringList{T(c.text)});
+    }
 }
 
 // The busy indicator closes itself after its limit; a device that never

@@ -135,6 +135,8 @@ TEST_F(PictureTest, paging_asks_for_the_ids_of_the_whole_result_at_once)
     EXPECT_EQ(p.snapPageIds(0).size(), 28);
 }
 
+// A count past the array's end adds no face with id 0 and no empty tile
+// (faces the device never sent), and a count far past it fills no memory.
 TEST_F(PictureTest, paging_group_ids_and_faces_stop_at_the_array_end)
 {
     Paging p;
@@ -144,6 +146,12 @@ TEST_F(PictureTest, paging_group_ids_and_faces_stop_at_the_array_end)
     p.startPage(1);
     EXPECT_TRUE(p.takeGroupRecords({{"Count", 5}, {"FaceInfo", QJsonArray{QJsonObject{{"Id", 11}}}}}));
     EXPECT_EQ(p.pageFaces(), (QList<QJsonObject>{QJsonObject{{"Id", 11}}}));
+    p.setTotal(2000000000);
+    p.takeGroupIds({{"Count", 2000000000}, {"FaceInfo", QJsonArray{QJsonObject{{"Id", 13}}}}});
+    EXPECT_EQ(p.groupIds(), QList<qint64>{13});
+    p.startPage(1);
+    EXPECT_TRUE(p.takeGroupRecords({{"Count", 2000000000}, {"FaceInfo", QJsonArray{QJsonObject{{"Id", 13}}}}}));
+    EXPECT_EQ(p.pageFaces().size(), 1);
     // A group with no faces: an empty page.
     p.setTotal(0);
     EXPECT_TRUE(p.groupPageIds(0).isEmpty());

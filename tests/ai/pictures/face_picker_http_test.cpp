@@ -432,7 +432,8 @@ TEST_F(FacePickerHttpTest, empty_results_show_one_empty_page_and_close_the_waiti
 
 // The search is answered, but the ids it asks for next cannot leave (the
 // device lost its web session while the search was out): the waiting window
-// closes with the answer, not at its time-out.
+// closes with the answer, not at its time-out, so the operator is not held
+// off the dialog for a request that never went out.
 TEST_F(FacePickerHttpTest, a_search_whose_ids_cannot_be_asked_for_closes_the_waiting_window)
 {
     writeJson(catalogue, {{"faces", snappedFaces(30, today(7, 0, 0))}});

@@ -464,6 +464,8 @@ TEST_F(VoiceAudioItem, pictures_of_the_item_and_the_upload_dialog)
     TimeList row(0, true);
     Widget_VoicePrompts_set item(&row, range({"NetworkText", "File"}), "English", "", 2);
     item.show();
+    // "Language" and "Internet Server Conversion" read whole: in the form's
+    // 75-pixel labels and 190-pixel lists of the theme's font they were cut.
     platetest::saveEnglishPicture(&item, QStringLiteral("voice_audio_item"));
     Widget_VoicePrompts_upload up(&item);
     up.getFileInfo("/home/u/welcome_prompt.mp3", 52224);

@@ -12,6 +12,8 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -411,6 +413,18 @@ TEST_F(VoicePromptsPage, picture_of_a_page_with_three_rows)
     Widget_VoicePrompts page(&entry, 2);
     page.show();
     platetest::saveEnglishPicture(&page, QStringLiteral("voice_prompts_page"));
+    // OK and Cancel keep their 70 x 30; the channel button, whose word does
+    // not fit 70 pixels of the theme's font, is wider only by what its whole
+    // text needs (cut, it read "Channe").
+    EXPECT_EQ(page.okButton()->size(), QSize(70, 30));
+    EXPECT_EQ(page.cancelButton()->size(), QSize(70, 30));
+    QPushButton *channel = page.channelButton();
+    EXPECT_EQ(channel->height(), 30);
+    EXPECT_GE(channel->width(), 70);
+    QStyleOptionButton opt;
+    opt.initFrom(channel);
+    const QRect room = channel->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, channel);
+    EXPECT_GE(room.width(), channel->fontMetrics().horizontalAdvance(channel->text()));
 }
 
 } // namespace

@@ -316,6 +316,27 @@ TEST_F(RepeatVisitorsPage, a_group_slice_that_brings_nothing_is_followed_by_the_
     EXPECT_TRUE(rec.of("Repeat_GetGrpSnapedFacesById_VMS").isEmpty());
 }
 
+// A slice answered without its count moves on by the captures it brought:
+// read as 0, the next slice would ask the same captures again, count them
+// twice as visits and never read the rest.
+TEST_F(RepeatVisitorsPage, a_group_slice_without_its_count_moves_on_by_its_captures)
+{
+    choose(http.get(), {1});
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFacesIds_VMS", {});
+    answer("Repeat_searchSnapedFacesGrp_VMS", {{"Count", 15000}});
+    const Sent first = rec.of("Repeat_GetSnapedFaces_VMS").last();
+    const QJsonArray records{QJsonObject{{"UUId", "g0"}, {"MatchedFaceId", 7}},
+                             QJsonObject{{"UUId", "g1"}, {"MatchedFaceId", 7}}};
+    page->RepeatVisitor_rspSlot(reply(first, {{"SnapedFaceInfo", records}}));
+    const Sent second = rec.of("Repeat_GetSnapedFaces_VMS").last();
+    EXPECT_EQ(second.data().value("StartIndex").toInt(), 2);
+    EXPECT_EQ(second.data().value("Count").toInt(), 5000);
+    page->RepeatVisitor_rspSlot(reply(second, {{"SnapedFaceInfo", QJsonArray{}}, {"Count", 0}}));
+    ASSERT_EQ(page->visitors().size(), 1);
+    EXPECT_EQ(page->visitors().first().uuids.size(), 2);
+}
+
 TEST_F(RepeatVisitorsPage, free_search_fetches_feature_ids_in_slices_of_five_thousand)
 {
     choose(http.get());

@@ -73,6 +73,8 @@ TEST_F(SpeakerTables, deleting_a_device_or_a_channel_row_takes_its_relations_alo
     EXPECT_EQ(relationRows(), (QStringList{"8|102"}));
 }
 
+// A save that fails is reported as failed and leaves the stored relations and
+// audio settings as they were (never "saved" over a half-written batch).
 TEST_F(SpeakerTables, a_batch_with_one_failing_statement_leaves_nothing)
 {
     load();

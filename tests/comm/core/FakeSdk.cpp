@@ -919,4 +919,12 @@ int kv_repair_record_file(const char* path)
     call.addText(path);
     return static_cast<int>(FakeSdk::instance().answer(call, 1));
 }
+
+void kv_set_record_split_callback(kv_record_split_callback cb, void* user)
+{
+    FakeCall call("kv_set_record_split_callback");
+    call.addPointer(reinterpret_cast<const void *>(cb));
+    call.addPointer(user);
+    FakeSdk::instance().answer(call, 0);
+}
 }

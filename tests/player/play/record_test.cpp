@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -183,6 +187,83 @@ TEST(LocalRecordSplit, files_split_at_key_frames_after_the_size_with_time_names)
     EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -count_packets -show_entries "
                            "stream=nb_read_packets -of csv=p=0 '" + base + "_2023-11-14-22-13-23.avi'"),
               "4\n");
+}
+
+} // namespace
+
+namespace {
+
+// What the player's split callback told, with the ended file as ffmpeg
+// decoded it at that moment.
+std::vector<rectest::SplitSeen> g_splits;
+
+void onSplit(const char *recording, const char *ended, const char *next, uint64_t startUs, uint64_t endUs, void *)
+{
+    g_splits.push_back({recording, ended, next, startUs, endUs, rectest::frameMd5(ended, "v").size()});
+}
+
+// "_yyyy-mm-dd-hh-mm-ss" of a frame time, rounded to the second (UTC).
+std::string splitStamp(uint64_t us)
+{
+    const std::time_t t = std::time_t((us + 500000) / 1000000);
+    std::tm tmv{};
+    gmtime_r(&t, &tmv);
+    char text[32];
+    std::strftime(text, sizeof text, "_%Y-%m-%d-%H-%M-%S", &tmv);
+    return text;
+}
+
+// A split is told once the file that ends is finished: the path recording
+// began with, the ended file with the span it kept, and the file it goes on
+// in, whose name carries the time of the key frame that split it.
+TEST(LocalRecordSplit, each_split_is_told_with_the_finished_file_its_span_and_the_next_file)
+{
+    KvPlayInitPlayLib(4, 0, nullptr);
+    const auto pass = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(pass.size(), 20u);
+    // Enough for two files of 1 MiB and part of a third.
+    const std::vector<rectest::Frame> frames = rectest::repeated(pass, 2 * 1048576 + 300000);
+    const std::string path = rectest::tempPath("told_split.mp4");
+    const std::string base = path.substr(0, path.size() - 4);
+    g_splits.clear();
+    KvPlaySetRecordSplitCallback(&onSplit, nullptr);
+    KvPlayHandle play = KvPlayCreatePlayInstance(2);
+    KvFILE_INFO_EX info{};
+    info.path = path.c_str();
+    info.max_file_mib = 1;
+    ASSERT_EQ(KvPlayStartlocalrecordFileEx(play, &info), 0);
+    for (rectest::Frame f : frames)
+        ASSERT_EQ(KvPlayInputNetFrame(play, playtest::asFrame(f.bytes), int(f.bytes.size())), 0);
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    ASSERT_EQ(KvPlayStoplocalrecord(play, &begin, &end), 0);
+    KvPlayDestroyPlayInstance(play);
+    KvPlaySetRecordSplitCallback(nullptr, nullptr);
+
+    ASSERT_GE(g_splits.size(), 2u);
+    size_t framesInFiles = 0;
+    uint64_t fileStart = rectest::kStart;
+    for (size_t i = 0; i < g_splits.size(); ++i) {
+        const rectest::SplitSeen &s = g_splits[i];
+        SCOPED_TRACE(s.ended);
+        EXPECT_EQ(s.recording, path);
+        EXPECT_EQ(s.ended, i == 0 ? path : g_splits[i - 1].next);
+        EXPECT_EQ(s.next, base + splitStamp(s.endedEndUs) + ".mp4");
+        // Finished when told: it decodes whole, as it does afterwards.
+        const size_t decoded = rectest::frameMd5(s.ended, "v").size();
+        EXPECT_GT(decoded, 0u);
+        EXPECT_EQ(s.endedVideoFrames, decoded);
+        EXPECT_EQ(s.endedStartUs, fileStart);
+        EXPECT_GT(s.endedEndUs, s.endedStartUs);
+        framesInFiles += decoded;
+        // The key frame that split it also opens the next file.
+        fileStart = s.endedEndUs;
+    }
+    // The last file runs from the last split to the stop.
+    EXPECT_EQ(begin, fileStart);
+    EXPECT_EQ(end, frames.back().head().time_stamp);
+    framesInFiles += rectest::frameMd5(g_splits.back().next, "v").size();
+    EXPECT_EQ(framesInFiles, frames.size() + g_splits.size());
 }
 
 } // namespace
