@@ -25,6 +25,7 @@
 #include "Widget_Menu_OpenVideo.h"
 #include "kvChannelData.h"
 #include "KvRecordWriteFailure.h"
+#include "ManualClipRows.h"
 #include "kvinputpsdwidget.h"
 #include "record/KvPrivateRecordFile.h"
 #include "repairRecFile.h"
@@ -85,6 +86,20 @@ std::vector<uint64_t> drawnTimes(const kv::NullVideoRendererFactory &renderers, 
             times.push_back(p.time_us);
     return times;
 }
+
+// The first local playback window with its time line, shown on the display.
+struct WindowOnScreen {
+    Widget_LocalPlayback_TimeCtrl timeLine{nullptr, 4};
+    KvLocalIndexObject index;
+    Widget_LocalPlayback_Video window{nullptr, &index};
+    WindowOnScreen()
+    {
+        window.setWndIndex(0);
+        window.setTimeControl(&timeLine);
+        window.resize(480, 320);
+        window.show();
+    }
+};
 
 class LocalRealPlayer : public ::testing::Test {
 protected:
@@ -218,13 +233,8 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     const uint64_t startUs = uint64_t(start.toMSecsSinceEpoch()) * 1000u;
     const QString path = dir.filePath(QStringLiteral("clip.rf"));
     ASSERT_TRUE(playtest::writeH264Record(path.toStdString(), startUs));
-    Widget_LocalPlayback_TimeCtrl timeLine(nullptr, 4);
-    KvLocalIndexObject index;
-    Widget_LocalPlayback_Video window(nullptr, &index);
-    window.setWndIndex(0);
-    window.setTimeControl(&timeLine);
-    window.resize(480, 320);
-    window.show();
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
     auto *f = new KvLocalRecordFileInfo;
     f->path = path;
@@ -259,22 +269,15 @@ TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_noti
     ASSERT_TRUE(kvtest::fillDisk(disk, 48LL << 10));
     for (const char *key : {"file/video", "file-device/video"})
         KvAppSettingItemBase::settings()->setValue(QLatin1String(key), disk);
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    KvLocalManualRecordFileInfoTable manual;
-    Model_ServiceLocator::setManualRecordFile(&manual);
-    // As the client's start-up installs it: rows of own-format files take their span.
-    KvLocalManualRecordFileInfoTable::setSpanReader([](const QString &path, QDateTime &begin, QDateTime &end) {
-        return repairRecFile::isOwnFormat(path) && repairRecFile::readSpan(path, begin, end);
-    });
+    pbtest::ManualClipRows clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
     pvtest::Env env;
     kvTreeEnv::install(&env);
     struct Restore {
         ~Restore()
         {
             kvTreeEnv::install(nullptr);
-            KvLocalManualRecordFileInfoTable::setSpanReader(nullptr);
-            Model_ServiceLocator::setManualRecordFile(nullptr);
             for (const char *key : {"file/video", "file-device/video"})
                 KvAppSettingItemBase::settings()->remove(QLatin1String(key));
         }
@@ -288,13 +291,8 @@ TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_noti
     const QString path = dir.filePath(QStringLiteral("long.rf"));
     // Forty seconds: the disk fills long before the file ends.
     ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
-    Widget_LocalPlayback_TimeCtrl timeLine(nullptr, 4);
-    KvLocalIndexObject index;
-    Widget_LocalPlayback_Video window(nullptr, &index);
-    window.setWndIndex(0);
-    window.setTimeControl(&timeLine);
-    window.resize(480, 320);
-    window.show();
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
     window.setCurChannel(&channel);
     auto *f = new KvLocalRecordFileInfo;

@@ -14,6 +14,7 @@
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_Controlbar.h"
 #include "KvRecordWriteFailure.h"
+#include "ManualClipRows.h"
 #include "repairRecFile.h"
 
 #include <QDirIterator>
@@ -44,6 +45,19 @@ QStringList filesBelow(const QString &dir, const QString &pattern)
     while (it.hasNext())
         out << it.next();
     return out;
+}
+
+// The rows of a channel's manual recordings of today, once any is stored.
+QList<KvLocalRecordFileInfo> todaysRows(KvLocalManualRecordFileInfoTable &manual, const kvChannelData *channel)
+{
+    QList<KvLocalRecordFileInfo> rows;
+    kvtest::waitUntil(
+        [&] {
+            rows = manual.GetManualRecordbyChid(channel->getID(), QDate::currentDate(), QDate::currentDate());
+            return !rows.isEmpty();
+        },
+        kWaitMs);
+    return rows;
 }
 
 TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_files)
@@ -96,11 +110,7 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
     ASSERT_TRUE(QFileInfo(clip).size() > 0) << clip.toStdString();
     // The clip is the channel's manual recording, and the channel's row
     // is written with its record flag.
-    QList<KvLocalRecordFileInfo> rows;
-    ASSERT_TRUE(wait([&] {
-        rows = manual.GetManualRecordbyChid(channel(0)->getID(), QDate::currentDate(), QDate::currentDate());
-        return !rows.isEmpty();
-    }));
+    const QList<KvLocalRecordFileInfo> rows = todaysRows(manual, channel(0));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].path, clip);
     EXPECT_EQ(rows[0].channelId, channel(0)->getID());
@@ -148,24 +158,14 @@ TEST_F(PlaybackXcb, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_a
     KvAppSettings *s = KvAppSettings::instance();
     const QString savedVideo = s->file_video.defaultValue();
     s->file_video.setDefaultValue(disk);
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    KvLocalManualRecordFileInfoTable manual;
-    Model_ServiceLocator::setManualRecordFile(&manual);
-    // As the client's start-up installs it: rows of own-format files take their span.
-    KvLocalManualRecordFileInfoTable::setSpanReader([](const QString &path, QDateTime &begin, QDateTime &end) {
-        return repairRecFile::isOwnFormat(path) && repairRecFile::readSpan(path, begin, end);
-    });
     struct Restore {
         KvAppSettings *s;
         QString video;
-        ~Restore()
-        {
-            KvLocalManualRecordFileInfoTable::setSpanReader(nullptr);
-            Model_ServiceLocator::setManualRecordFile(nullptr);
-            s->file_video.setDefaultValue(video);
-        }
+        ~Restore() { s->file_video.setDefaultValue(video); }
     } restore{s, savedVideo};
+    pbtest::ManualClipRows clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
 
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);
@@ -188,11 +188,7 @@ TEST_F(PlaybackXcb, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_a
     EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
     ASSERT_FALSE(recording.isEmpty());
     EXPECT_FALSE(recording.last().at(0).toBool());
-    QList<KvLocalRecordFileInfo> rows;
-    ASSERT_TRUE(wait([&] {
-        rows = manual.GetManualRecordbyChid(channel(0)->getID(), QDate::currentDate(), QDate::currentDate());
-        return !rows.isEmpty();
-    }));
+    const QList<KvLocalRecordFileInfo> rows = todaysRows(manual, channel(0));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].path, clip);
     QDateTime begin;

@@ -502,24 +502,30 @@ TEST_F(WindowTools, a_snapshot_is_named_with_the_channels_stream_type)
         << qPrintable(path);
 }
 
+// Clips saved in a folder of fresh databases and listed in the client's
+// manual record table; the session's play time is unscripted afterwards.
+struct ManualClips {
+    dbtest::Databases dbs;
+    KvLocalManualRecordFileInfoTable manual;
+    const QString savedVideo = KvAppSettings::instance()->file_video.defaultValue();
+    ManualClips()
+    {
+        KvAppSettings::instance()->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
+        Model_ServiceLocator::setManualRecordFile(&manual);
+    }
+    ~ManualClips()
+    {
+        KvAppSettings::instance()->file_video.setDefaultValue(savedVideo);
+        Model_ServiceLocator::setManualRecordFile(nullptr);
+        FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
+    }
+};
+
 TEST_F(WindowTools, the_manual_record_spans_the_sessions_own_play_times)
 {
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    KvAppSettings *settings = KvAppSettings::instance();
-    const QString savedVideo = settings->file_video.defaultValue();
-    settings->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
-    KvLocalManualRecordFileInfoTable manual;
-    Model_ServiceLocator::setManualRecordFile(&manual);
-    struct Restore {
-        QString video;
-        ~Restore()
-        {
-            KvAppSettings::instance()->file_video.setDefaultValue(video);
-            Model_ServiceLocator::setManualRecordFile(nullptr);
-            FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
-        }
-    } restore{savedVideo};
+    ManualClips clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
     playDay();
     // The title shows a time the session has since left behind: the clip
     // takes its start and end from the session, not from the title.
@@ -1062,22 +1068,9 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
 // player repeats it, and its row is stored as at any end.
 TEST_F(WindowTools, a_clip_file_that_stops_taking_data_ends_the_clip_with_its_notice)
 {
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    KvAppSettings *settings = KvAppSettings::instance();
-    const QString savedVideo = settings->file_video.defaultValue();
-    settings->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
-    KvLocalManualRecordFileInfoTable manual;
-    Model_ServiceLocator::setManualRecordFile(&manual);
-    struct Restore {
-        QString video;
-        ~Restore()
-        {
-            KvAppSettings::instance()->file_video.setDefaultValue(video);
-            Model_ServiceLocator::setManualRecordFile(nullptr);
-            FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
-        }
-    } restore{savedVideo};
+    ManualClips clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
     FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7000); });
     // The session's play time, which the clip's row takes as its span.
     FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
