@@ -218,7 +218,9 @@ TEST_F(ListTest, a_list_whose_commit_fails_adds_nothing_and_the_operator_is_told
             const bool told = kvtest::waitUntil([&] { return lastMessage() == LoadStringFromID(3788); }, 30000);
             releaseBase();
             ASSERT_TRUE(told) << lastMessage().toStdString();
-            EXPECT_TRUE(tab.pendingDevices().isEmpty());
+            // The message comes as the insert ends; the entries go at the
+            // pipeline's end, after the alarm database's turn.
+            EXPECT_TRUE(kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 10000));
             EXPECT_TRUE(model->devices().isEmpty());
             EXPECT_TRUE(deviceRows().isEmpty());
             EXPECT_EQ(rows(QStringLiteral("SELECT ID, Name FROM TGroup ORDER BY ID")), groupRowsBefore);
