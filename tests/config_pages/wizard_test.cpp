@@ -108,18 +108,11 @@ TEST_F(Wizard, answers_whose_commit_fails_keep_the_wizard_open_and_say_so)
     QSignalSpy done(wizard.get(), &Widget_DialogBase::doneRequest);
     wizard->answer(0)->setText(QStringLiteral("Rex"));
     wizard->answer(1)->setText(QStringLiteral("Blue7"));
-    ASSERT_TRUE(dbtest::openDirect(QStringLiteral("holder"), QStringLiteral("SQLITECIPHER"), dbs.basePath(),
-                                   DataBaseWrap::defaultDatabasePassword()));
-    bool ok = false;
-    dbtest::column(QStringLiteral("holder"), QStringLiteral("BEGIN"), &ok);
-    ASSERT_TRUE(ok);
-    dbtest::column(QStringLiteral("holder"), QStringLiteral("SELECT count(*) FROM TUserPwdSecurity"), &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(dbtest::holdFile(dbs.basePath(), QStringLiteral("SQLITECIPHER"), DataBaseWrap::defaultDatabasePassword()));
     if (Msg()->popup())
         Msg()->popup()->textLabel()->clear();
     wizard->finishButton()->click();
-    dbtest::column(QStringLiteral("holder"), QStringLiteral("ROLLBACK"));
-    dbtest::closeDirect(QStringLiteral("holder"));
+    dbtest::releaseHeldFile();
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(wizard->currentPage(), 1);
     ASSERT_TRUE(Msg()->popup());

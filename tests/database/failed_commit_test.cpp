@@ -34,19 +34,10 @@ protected:
     {
         const bool base = connection == QLatin1String("base");
         const QString file = base ? dbs.basePath() : dbs.dir() + QLatin1Char('/') + connection + QStringLiteral(".db");
-        ASSERT_TRUE(dbtest::openDirect(QStringLiteral("holder"), base ? QStringLiteral("SQLITECIPHER") : QStringLiteral("QSQLITE"),
-                                       file, base ? DataBaseWrap::defaultDatabasePassword() : QString()));
-        bool ok = false;
-        dbtest::column(QStringLiteral("holder"), QStringLiteral("BEGIN"), &ok);
-        ASSERT_TRUE(ok);
-        dbtest::column(QStringLiteral("holder"), QStringLiteral("SELECT count(*) FROM sqlite_master"), &ok);
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(dbtest::holdFile(file, base ? QStringLiteral("SQLITECIPHER") : QStringLiteral("QSQLITE"),
+                                     base ? DataBaseWrap::defaultDatabasePassword() : QString()));
     }
-    static void release()
-    {
-        dbtest::column(QStringLiteral("holder"), QStringLiteral("ROLLBACK"));
-        dbtest::closeDirect(QStringLiteral("holder"));
-    }
+    static void release() { dbtest::releaseHeldFile(); }
     static bool onBase(const std::function<bool(kvDataBase *)> &job)
     {
         bool ok = false;

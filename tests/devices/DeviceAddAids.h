@@ -217,19 +217,10 @@ protected:
     // the client's next commit waits for the file past its busy time and fails.
     void holdBase()
     {
-        ASSERT_TRUE(dbtest::openDirect(QStringLiteral("holder"), QStringLiteral("SQLITECIPHER"), dbs->basePath(),
-                                       DataBaseWrap::defaultDatabasePassword()));
-        bool ok = false;
-        dbtest::column(QStringLiteral("holder"), QStringLiteral("BEGIN"), &ok);
-        ASSERT_TRUE(ok);
-        dbtest::column(QStringLiteral("holder"), QStringLiteral("SELECT count(*) FROM TDevice"), &ok);
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(dbtest::holdFile(dbs->basePath(), QStringLiteral("SQLITECIPHER"),
+                                     DataBaseWrap::defaultDatabasePassword()));
     }
-    void releaseBase()
-    {
-        dbtest::column(QStringLiteral("holder"), QStringLiteral("ROLLBACK"));
-        dbtest::closeDirect(QStringLiteral("holder"));
-    }
+    void releaseBase() { dbtest::releaseHeldFile(); }
     std::unique_ptr<dbtest::Databases> dbs;
     std::unique_ptr<kvTreeModel> tree;
     RecordingHooks hooks;
