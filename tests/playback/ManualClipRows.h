@@ -7,6 +7,8 @@
 #include "Model_ServiceLocator.h"
 #include "repairRecFile.h"
 
+#include <gtest/gtest.h>
+
 namespace pbtest {
 
 struct ManualClipRows {
@@ -25,5 +27,17 @@ struct ManualClipRows {
         Model_ServiceLocator::setManualRecordFile(nullptr);
     }
 };
+
+// The rows hold one entry, the clip's, whose span is the one its file keeps
+// (given back in `begin` and `end`).
+inline void expectTheClipsRowWithItsFileSpan(const QList<KvLocalRecordFileInfo> &rows, const QString &clip,
+                                             QDateTime *begin, QDateTime *end)
+{
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].path, clip);
+    ASSERT_TRUE(repairRecFile::readSpan(clip, *begin, *end)) << clip.toStdString();
+    EXPECT_EQ(rows[0].start, *begin);
+    EXPECT_EQ(rows[0].end, *end);
+}
 
 } // namespace pbtest

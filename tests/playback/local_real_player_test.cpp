@@ -322,13 +322,9 @@ TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_noti
     ASSERT_FALSE(recording.isEmpty());
     EXPECT_FALSE(recording.last().at(0).toBool());
     const QList<KvLocalRecordFileInfo> rows = manual.GetManualRecordbyChid(101, QDate::currentDate(), QDate::currentDate());
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].path, clip);
     QDateTime begin;
     QDateTime end;
-    ASSERT_TRUE(repairRecFile::readSpan(clip, begin, end)) << clip.toStdString();
-    EXPECT_EQ(rows[0].start, begin);
-    EXPECT_EQ(rows[0].end, end);
+    ASSERT_NO_FATAL_FAILURE(pbtest::expectTheClipsRowWithItsFileSpan(rows, clip, &begin, &end));
     // The span is the played file's, not the start of the clock.
     EXPECT_EQ(begin.toUTC().date(), start.date());
     QProcess probe;

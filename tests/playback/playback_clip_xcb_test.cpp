@@ -189,13 +189,9 @@ TEST_F(PlaybackXcb, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_a
     ASSERT_FALSE(recording.isEmpty());
     EXPECT_FALSE(recording.last().at(0).toBool());
     const QList<KvLocalRecordFileInfo> rows = todaysRows(manual, channel(0));
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].path, clip);
     QDateTime begin;
     QDateTime end;
-    ASSERT_TRUE(repairRecFile::readSpan(clip, begin, end)) << clip.toStdString();
-    EXPECT_EQ(rows[0].start, begin);
-    EXPECT_EQ(rows[0].end, end);
+    ASSERT_NO_FATAL_FAILURE(pbtest::expectTheClipsRowWithItsFileSpan(rows, clip, &begin, &end));
     // The span is the demo day's, not the start of the clock.
     EXPECT_EQ(begin.date(), kDemoDay);
     int rc = -1;
