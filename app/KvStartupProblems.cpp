@@ -13,6 +13,7 @@
 #include "KvStartup.h"
 
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +93,12 @@ int ask(const QString &title, const QString &text, const QList<QPair<int, QStrin
 void tell(const QString &title, const QString &text, const QString &exeDir)
 {
     qInfo() << "start-up message:" << title << text;
-    ask(title, text, {{ResultConfirmed, kvstartup::startupText(kOkText, exeDir)}});
+    QString ok = kvstartup::startupText(kOkText, exeDir);
+    // No language file gives the word (the English one did not open
+    // either): Qt's own, so the one button is not blank.
+    if (ok.isEmpty())
+        ok = QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&'));
+    ask(title, text, {{ResultConfirmed, ok}});
 }
 
 // The damaged file and what SQLite keeps beside it: a journal left with it

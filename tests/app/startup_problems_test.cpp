@@ -55,6 +55,9 @@ protected:
                              [&result](ResultType r, QObject *) { result = r; });
             if (auto *notice = qobject_cast<KvStartupNotice *>(content)) {
                 notices << notice->textLabel()->text().remove(QChar(0x200B));
+                buttons.clear();
+                for (QPushButton *b : notice->buttons())
+                    buttons << b->text();
                 const QString wanted = answers.isEmpty() ? QString() : LoadStringFromID(answers.takeFirst());
                 for (QPushButton *b : notice->buttons())
                     if (b->text() == wanted)
@@ -107,6 +110,7 @@ protected:
     QTemporaryDir out;
     QList<int> answers;
     QStringList notices;
+    QStringList buttons; // of the last notice
     QString password = QLatin1String(kFilePassword);
 };
 
@@ -259,6 +263,8 @@ TEST_F(StartupProblems, a_language_file_that_does_not_open_is_named_with_its_rea
         const QString expected = c.englishThere ? texts.LoadStringFromID(3734).arg(path, reason)
                                                 : QStringLiteral("%1: %2").arg(path, reason);
         EXPECT_EQ(notices.first(), expected);
+        // Its one button reads OK either way, never blank.
+        EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
     }
 }
 
