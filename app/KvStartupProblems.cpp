@@ -13,6 +13,7 @@
 #include "KvStartup.h"
 
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,8 @@ constexpr int kSettingsKeptAs = 3767;
 constexpr int kSettingsNotKept = 3768;
 constexpr int kLanguageTitle = 3769;
 constexpr int kLanguageDamaged = 3770;
+constexpr int kLanguageUnopenedTitle = 3733;
+constexpr int kLanguageUnopened = 3734;
 constexpr int kImportTitle = 3771;
 constexpr int kImportKeptAs = 3772;
 constexpr int kImportDropped = 3773;
@@ -90,7 +93,12 @@ int ask(const QString &title, const QString &text, const QList<QPair<int, QStrin
 void tell(const QString &title, const QString &text, const QString &exeDir)
 {
     qInfo() << "start-up message:" << title << text;
-    ask(title, text, {{ResultConfirmed, kvstartup::startupText(kOkText, exeDir)}});
+    QString ok = kvstartup::startupText(kOkText, exeDir);
+    // No language file gives the word (the English one did not open
+    // either): Qt's own, so the one button is not blank.
+    if (ok.isEmpty())
+        ok = QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&'));
+    ask(title, text, {{ResultConfirmed, ok}});
 }
 
 // The damaged file and what SQLite keeps beside it: a journal left with it
@@ -172,11 +180,13 @@ QString startupText(int id, const QString &executableDir)
     const QString loaded = LoadStringFromID(id);
     if (!loaded.isEmpty() || !XmlLanguageDamageFound().found)
         return loaded;
-    // The loaded file broke off before this text.
+    // The loaded file broke off before this text, or did not open at all.
     static std::unique_ptr<CXmlLanguage> english;
-    if (!english) {
+    static QString englishDir;
+    if (!english || englishDir != executableDir) {
         english = std::make_unique<CXmlLanguage>();
         english->ReadXml(executableDir + QStringLiteral("/Language/ENU.xml"));
+        englishDir = executableDir;
     }
     return english->LoadStringFromID(id);
 }
@@ -202,6 +212,15 @@ void tellLanguageDamage(const QString &languageFile, const QString &exeDir)
     const XmlLanguageDamage damage = XmlLanguageDamageFound();
     if (!damage.found)
         return;
+    if (!damage.opened) {
+        QString text = startupText(kLanguageUnopened, exeDir);
+        // Without any text to say it in (the English file is the one that
+        // did not open), the facts alone.
+        text = (text.isEmpty() ? QStringLiteral("%1: %2") : text).arg(shownPath(languageFile), damage.error);
+        QString title = startupText(kLanguageUnopenedTitle, exeDir);
+        tell(title.isEmpty() ? QFileInfo(languageFile).fileName() : title, text, exeDir);
+        return;
+    }
     QString text = startupText(kLanguageDamaged, exeDir);
     // Without any text to say it in, the facts alone.
     text = text.isEmpty() ? QStringLiteral("%1: %2:%3: %4 (%5)") : text;

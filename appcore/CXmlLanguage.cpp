@@ -10,8 +10,17 @@ CXmlLanguage *g_language = nullptr;
 void CXmlLanguage::ReadXml(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    m_damage = XmlLanguageDamage();
+    if (!file.open(QIODevice::ReadOnly)) {
+        // The table keeps what it had (nothing on the first read), but a
+        // window of empty texts is not shown as if all were well: start-up
+        // names the file and why it did not open.
+        m_damage.found = true;
+        m_damage.opened = false;
+        m_damage.error = file.errorString();
+        m_damage.textsRead = m_strings.size();
         return;
+    }
     QXmlStreamReader reader(&file);
     reader.readNext();
     while (!reader.atEnd()) {
@@ -21,7 +30,6 @@ void CXmlLanguage::ReadXml(const QString &path)
     }
     // Taken as far as it reads, but not as whole: start-up names the file
     // and the place, so a half-blank window is not shown as if all were well.
-    m_damage = XmlLanguageDamage();
     if (reader.hasError()) {
         m_damage.found = true;
         m_damage.line = reader.lineNumber();

@@ -3,12 +3,14 @@
 #include <QStringList>
 
 // Where a language file stops being readable: the texts before that point
-// are in the table, every later one is missing.
+// are in the table, every later one is missing. A file that does not open at
+// all gives no text (opened false).
 struct XmlLanguageDamage {
     bool found = false;
+    bool opened = true;
     qint64 line = 0;
     qint64 column = 0;
-    QString error; // the XML reader's own words
+    QString error; // the XML reader's own words, or the file's when it did not open
     int textsRead = 0;
 };
 

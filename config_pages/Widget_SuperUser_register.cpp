@@ -34,6 +34,7 @@ constexpr int kSetQuestionsText = 880;
 constexpr int kAnswersNeededText = 881;
 constexpr int kTooShortText = 1212;
 constexpr int kFirstAnswerText = 1691;
+constexpr int kAnswersNotStoredText = 3730;
 constexpr int kWizardMessageMs = 3000;
 constexpr int kStrengthText = 866;
 constexpr int kTolvaHintText = 2613;
@@ -218,6 +219,11 @@ void Widget_SuperUser_register::onFinish()
     }
     KvUserPwdTable table;
     table.clearData();
-    table.setSecurityAnswer({{m_pComQ1->currentData().toInt(), e1}, {m_pComQ2->currentData().toInt(), e2}});
+    // The wizard ends only once the answers are on disk: without them the
+    // password could never be reset.
+    if (!table.setSecurityAnswer({{m_pComQ1->currentData().toInt(), e1}, {m_pComQ2->currentData().toInt(), e2}})) {
+        Msg()->setMsg(LoadStringFromID(kAnswersNotStoredText), kWizardMessageMs);
+        return;
+    }
     emit doneRequest(ResultAccepted, nullptr);
 }

@@ -240,6 +240,14 @@ bool kvDataBase::commitTransaction()
     return true;
 }
 
+bool kvDataBase::commitOrUndo(bool begun)
+{
+    if (!begun || commitTransaction())
+        return true;
+    rollbackTransaction();
+    return false;
+}
+
 // -------------------------------------------------------------- DataBaseWork
 
 DataBaseWork::DataBaseWork(QObject *parent) : QObject(parent) {}
@@ -320,8 +328,16 @@ void DataBaseWork::timeout()
     const bool begun = m_db->beginTransaction();
     for (const QString &sql : batch)
         m_db->execSql(sql);
-    if (begun)
-        m_db->commitTransaction();
+    if (m_db->commitOrUndo(begun))
+        return;
+    // Rolled back whole: the batch waits for the next round before what came
+    // since, as a busy file is free again soon.
+    qWarning() << "queued statements not stored, kept for the next round:" << batch.size();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending = batch + m_pending;
+    }
+    ensureTimer();
 }
 
 // -------------------------------------------------------------- DataBaseWrap

@@ -51,6 +51,12 @@ public:
     bool commitTransaction();
     // Undoes the open transaction; false when there was none to undo.
     bool rollbackTransaction();
+    // Ends the transaction a job began (`begun`, what beginTransaction gave):
+    // true once its rows are on disk, or when none was begun. A commit that
+    // fails (the file busy past the wait, or full) is rolled back, so the
+    // connection is left without an open transaction and nothing of the job
+    // stays: its caller reports that nothing was stored.
+    bool commitOrUndo(bool begun);
     const KvDbOpenState &openState() const { return m_state; }
 
 private:

@@ -4,6 +4,7 @@
 #include "KvUser.h"
 #include "kvgroupTable.h"
 
+#include <QDebug>
 #include <QVariant>
 #include <QMutex>
 #include <QMutexLocker>
@@ -37,8 +38,8 @@ void postPerRight(const QMap<quint64, KvChannelRight *> &rights, const QString &
             if (!q.exec())
                 kvLogSqlError(q);
         }
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            qWarning() << "channel rights not stored:" << copy.size();
     });
 }
 
@@ -100,8 +101,10 @@ void insertAll(kvDataBase *db, const QList<qint64> &users, const QList<quint64> 
 QList<quint64> channelIds(const QList<KvChannelRecord *> &channels)
 {
     QList<quint64> ids;
+    // A channel whose row was not stored has no id to give rights to.
     for (const KvChannelRecord *c : channels)
-        ids << c->m_id;
+        if (c->m_id != 0)
+            ids << c->m_id;
     return ids;
 }
 } // namespace
@@ -256,8 +259,8 @@ void KvChannelRightTable::InsertOldForAddChannels(QList<KvChannelRecord *> chann
                     kvLogSqlError(q);
             }
         }
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            qWarning() << "channel rights of old accounts not stored";
     });
 }
 
@@ -285,7 +288,7 @@ void KvChannelRightTable::InsertForAddChannels(QList<KvChannelRecord *> &channel
             return;
         const bool begun = base->beginTransaction();
         insertAll(base, users, ids);
-        if (begun)
-            base->commitTransaction();
+        if (!base->commitOrUndo(begun))
+            qWarning() << "rights of new channels not stored:" << ids.size();
     });
 }

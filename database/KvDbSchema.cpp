@@ -163,13 +163,12 @@ bool repairBaseDB()
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&opened](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
-        opened = true;
         const bool begun = db->beginTransaction();
         QSqlQuery query(*db->getDB());
         runBaseRepairs(&query);
         seedCustomGroupRoot(&query);
-        if (begun)
-            db->commitTransaction();
+        // Repairs that did not reach the disk run again at the next start.
+        opened = db->commitOrUndo(begun);
     });
     return opened;
 }

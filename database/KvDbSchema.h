@@ -19,7 +19,7 @@ QStringList localTemplateStatements();
 // an Alarm.db of an earlier version that lacks them).
 QStringList logTableStatements();
 // Runs the repairs of the "base" tables in one blocking job; false when the
-// connection did not open.
+// connection did not open or the repairs could not be stored.
 bool repairBaseDB();
 // Checks that "Alarm" and "Local" opened; their tables come with their templates.
 bool repairLocalDBs();

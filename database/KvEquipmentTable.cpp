@@ -44,16 +44,6 @@ struct Savepoint {
     bool m_ok = false;
 };
 
-// Commits the job's transaction when it began one; a failed commit is rolled
-// back so that the connection is left without an open transaction.
-bool commitOrUndo(kvDataBase *db, bool begun)
-{
-    if (!begun || db->commitTransaction())
-        return true;
-    db->rollbackTransaction();
-    return false;
-}
-
 QString placeholders(const QStringList &columns)
 {
     QStringList out;
@@ -255,7 +245,7 @@ void KvEquipmentTable::addDevice(KvDeviceRecord &device, KvGroupRecord &group, Q
         }
         // The add is told only once it is on disk: rows of a failed commit
         // are gone, and so are the ids they gave.
-        if (!commitOrUndo(db, begun) && ok) {
+        if (!db->commitOrUndo(begun) && ok) {
             ok = false;
             d->m_id = 0;
             g->m_id = 0;
@@ -318,7 +308,7 @@ void KvEquipmentTable::addDevices(QMap<uint, kvDeviceInfos> &devices, QObject *r
         }
         // The devices are handed over only once they are on disk: a failed
         // commit leaves none of this batch, and none of them gets its ids.
-        if (!commitOrUndo(db, begun)) {
+        if (!db->commitOrUndo(begun)) {
             result = false;
             for (kvDeviceInfos *entry : qAsConst(inserted)) {
                 entry->device->m_id = 0;
@@ -408,9 +398,12 @@ void KvEquipmentTable::deleteDevices(QList<quint64> &groupIds, QList<quint64> &d
                 if (!kvDeleteRowById(db, QStringLiteral("TDevice"), qlonglong(id)))
                     result = false;
             }
-            if (begun)
-                db->commitTransaction();
-            KvDbHooks::removeAlarmConfig(devices, false);
+            // Rows a failed commit kept are still there, with their alarm
+            // settings: the delete is not told done.
+            if (db->commitOrUndo(begun))
+                KvDbHooks::removeAlarmConfig(devices, false);
+            else
+                result = false;
         }
         kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, DBOperationCode::Delete, result, guard, nullptr, ids);
     });
@@ -494,9 +487,9 @@ void KvEquipmentTable::addOldDevices(QList<KvDeviceRecord *> devices, int groupI
         for (KvDeviceRecord *d : devices)
             if (!addOldDevice(d, db))
                 result = false;
+        if (!db->commitOrUndo(begun))
+            result = false;
         qDebug() << "adddev result:" << (result ? "true" : "false");
-        if (begun)
-            db->commitTransaction();
     });
     qDeleteAll(devices);
     devices.clear();

@@ -384,8 +384,10 @@ QStringList KvLocalAlarmRecordFileInfoTable::deleteOldestRecordFile(int days, co
                 if (!del.exec())
                     qDebug() << "sql errno:" << del.lastError().text();
             }
-            if (begun)
-                db->commitTransaction();
+            // Rows a failed commit kept still list their files: none of
+            // them is given out for deletion.
+            if (!db->commitOrUndo(begun))
+                paths.clear();
             break;
         }
     });

@@ -186,6 +186,7 @@ void KvLocalManualRecordFileInfoTable::getAllToDb()
     for (KvLocalRecordFileInfo *e : pending)
         registerManual(e->channelId);
     const QDateTime now = kvlocalrec::now();
+    bool stored = false;
     manualDb()->sendSqlexec([&](kvDataBase *db) {
         if (!db || !db->getQuery())
             return;
@@ -195,11 +196,16 @@ void KvLocalManualRecordFileInfoTable::getAllToDb()
                 e->end = now;
             insertManual(*db->getDB(), *e);
         }
-        if (begun)
-            db->commitTransaction();
+        stored = db->commitOrUndo(begun);
     });
-    for (KvLocalRecordFileInfo *e : pending)
-        forget(e);
+    for (KvLocalRecordFileInfo *e : pending) {
+        // Rows a failed commit dropped: each recording stays listed as open,
+        // and the next start stores its row from its file.
+        if (stored)
+            forget(e);
+        else
+            delete e;
+    }
 }
 
 QList<KvLocalRecordFileInfo> KvLocalManualRecordFileInfoTable::GetManualRecordbyChid(quint64 channelId, const QDate &from,

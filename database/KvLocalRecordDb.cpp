@@ -154,8 +154,8 @@ bool lockRows(const QString &tableName, const QList<quint64> &ids, bool lock)
                 ok = false;
             }
         }
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            ok = false;
     });
     return ok;
 }

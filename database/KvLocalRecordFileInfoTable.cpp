@@ -163,8 +163,8 @@ void KvLocalRecordFileInfoTable::updateRecordFile(const QList<RecFileInfo> &recs
         const bool begun = db->beginTransaction();
         for (const RecFileInfo &rec : recs)
             runUpdate(*db->getDB(), rec);
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            qWarning() << "record rows not updated:" << recs.size();
     });
 }
 
@@ -177,8 +177,8 @@ void KvLocalRecordFileInfoTable::delRecordFilebyID(const RecFileInfo &rec)
             return;
         const bool begun = db->beginTransaction();
         deleteIds(*db->getDB(), rec.tableName, {rec.id});
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            qWarning() << "record row not deleted:" << rec.id;
     });
 }
 
@@ -194,8 +194,9 @@ bool KvLocalRecordFileInfoTable::delRecordFileByID(const QString &tableName, con
         }
         const bool begun = db->beginTransaction();
         deleteIds(*db->getDB(), tableName, ids, &ok);
-        if (begun)
-            db->commitTransaction();
+        // Rows a failed commit kept are still there.
+        if (!db->commitOrUndo(begun))
+            ok = false;
     });
     return ok;
 }

@@ -36,16 +36,20 @@ QList<AlarmValues> valuesOf(const QList<KvQIVAlarm *> &list)
     return out;
 }
 
-// Runs the statements of one write in a transaction, committed when it began.
+// Runs the statements of one write in a transaction, committed when it
+// began; false when the connection is closed or the commit failed (nothing
+// of the write is then stored).
 template <class Job>
-void inTransaction(kvDataBase *db, Job job)
+bool inTransaction(kvDataBase *db, Job job)
 {
     if (!db || !db->getQuery())
-        return;
+        return false;
     const bool begun = db->beginTransaction();
     job(*db->getDB());
-    if (begun)
-        db->commitTransaction();
+    if (db->commitOrUndo(begun))
+        return true;
+    qWarning() << "relay alarm rows not stored";
+    return false;
 }
 
 // Hands the records to the receiver's list on its thread, just before it
@@ -166,7 +170,7 @@ bool KvQIVAlarmTable::add_alarmTable(QList<KvQIVAlarm *> &list, int &count)
     count = 0;
     bool ok = true;
     relayBase()->sendSqlexec([&list, &count, &ok](kvDataBase *db) {
-        inTransaction(db, [&](QSqlDatabase &conn) {
+        const bool stored = inTransaction(db, [&](QSqlDatabase &conn) {
             QSqlQuery q(conn);
             for (KvQIVAlarm *a : list) {
                 if (!a)
@@ -185,6 +189,15 @@ bool KvQIVAlarmTable::add_alarmTable(QList<KvQIVAlarm *> &list, int &count)
                 ++count;
             }
         });
+        // A failed commit (or a closed file) stores none of them, and none
+        // keeps its id.
+        if (!stored) {
+            ok = false;
+            count = 0;
+            for (KvQIVAlarm *a : list)
+                if (a)
+                    a->id = 0;
+        }
     });
     return ok;
 }
@@ -217,8 +230,8 @@ void KvQIVAlarmTable::add_commdTable(QList<KvQIVAlarm *> &list, int &count)
                 ++count;
         }
         emit del_alarmList();
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            count = 0;
     });
 }
 
@@ -278,7 +291,7 @@ bool KvQIVAlarmTable::del_kommandTable(QList<KvQIVAlarm *> &list, int &count)
         if (k)
             alarms << k->qivalarmid;
     relayBase()->sendSqlexec([&alarms, &count, &ok](kvDataBase *db) {
-        inTransaction(db, [&](QSqlDatabase &conn) {
+        const bool stored = inTransaction(db, [&](QSqlDatabase &conn) {
             QSqlQuery q(conn);
             for (qint64 alarm : alarms) {
                 q.prepare(QStringLiteral("DELETE FROM TQIVkommand WHERE qivalarmid = ?"));
@@ -290,6 +303,10 @@ bool KvQIVAlarmTable::del_kommandTable(QList<KvQIVAlarm *> &list, int &count)
                 }
             }
         });
+        if (!stored) {
+            ok = false;
+            count = 0;
+        }
     });
     return ok;
 }

@@ -46,7 +46,7 @@ bool inTransaction(const std::function<bool(kvDataBase *)> &work)
         ok = work(db);
         if (begun) {
             if (ok)
-                ok = db->commitTransaction();
+                ok = db->commitOrUndo(begun);
             else
                 db->getDB()->rollback();
         }

@@ -451,8 +451,10 @@ bool KvUserTable::upgradeStoredForms()
                 ok = false;
             }
         }
-        if (begun)
-            db->commitTransaction();
+        // Forms a failed commit kept in their earlier shape are upgraded at
+        // the next start.
+        if (!db->commitOrUndo(begun))
+            ok = false;
     });
     return ok;
 }
@@ -510,9 +512,12 @@ void KvUserTable::addAllOldUsers(QList<KvUser *> &users)
                 result = false;
             }
         }
+        if (!db->commitOrUndo(begun)) {
+            result = false;
+            qDeleteAll(users);
+            users.clear();
+        }
         qDebug() << "addAllOldUsers Result:" << result;
-        if (begun)
-            db->commitTransaction();
     });
 }
 

@@ -12,23 +12,31 @@ DataBaseWrap *userPwdDb() { return DataBaseWrap::getSqlDB(QStringLiteral("base")
 
 KvUserPwdTable::KvUserPwdTable() : QObject(nullptr) {}
 
-void KvUserPwdTable::setSecurityAnswer(QList<SecurityAnswer> answers)
+bool KvUserPwdTable::setSecurityAnswer(QList<SecurityAnswer> answers)
 {
-    userPwdDb()->sendSqlexec([&answers](kvDataBase *db) {
+    bool stored = false;
+    userPwdDb()->sendSqlexec([&answers, &stored](kvDataBase *db) {
         if (!db)
             return;
+        stored = true;
         const bool begun = db->beginTransaction();
         for (const SecurityAnswer &a : answers) {
             QSqlQuery q(*db->getDB());
             q.prepare(QStringLiteral("INSERT INTO TUserPwdSecurity(QuestionID, Answer)VALUES(:QuestionID, :Answer)"));
             q.addBindValue(a.QuestionID);
             q.addBindValue(a.Answer);
-            if (!q.exec())
+            if (!q.exec()) {
                 kvLogSqlError(q);
+                stored = false;
+            }
         }
-        if (begun)
-            db->commitTransaction();
+        // Both answers or none: a half set could not reset the password.
+        if (!stored && begun)
+            db->rollbackTransaction();
+        else if (!db->commitOrUndo(begun))
+            stored = false;
     });
+    return stored;
 }
 
 QList<SecurityAnswer> KvUserPwdTable::getSecurityAnswer()

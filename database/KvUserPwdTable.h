@@ -15,7 +15,8 @@ class KvUserPwdTable : public QObject
     Q_OBJECT
 public:
     KvUserPwdTable();
-    void setSecurityAnswer(QList<SecurityAnswer> answers);
+    // Stores the answers in one transaction; false when they are not on disk.
+    bool setSecurityAnswer(QList<SecurityAnswer> answers);
     QList<SecurityAnswer> getSecurityAnswer();
     void clearData();
 

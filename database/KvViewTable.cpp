@@ -181,9 +181,11 @@ bool KvViewTable::modViewChs(KvView &view)
         if (ok && !insert.isEmpty())
             ok = db->execSql(insert);
         if (inTransaction) {
+            // A failed commit is undone too: the connection keeps no open
+            // transaction and the stored rows stay as they were.
             if (ok)
                 ok = sql->commit();
-            else
+            if (!ok)
                 sql->rollback();
         }
     });

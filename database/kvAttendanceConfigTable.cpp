@@ -48,10 +48,10 @@ void rewrite(kvDataBase *db, const std::function<bool(QSqlDatabase &)> &statemen
     const bool ok = statements(*db->getDB());
     if (!begun)
         return;
-    if (ok)
-        db->commitTransaction();
-    else
+    if (!ok)
         db->rollbackTransaction();
+    else if (!db->commitOrUndo(begun))
+        qWarning() << "attendance settings not stored";
 }
 
 // Weekday texts of a level by ISO weekday - 1.
@@ -365,7 +365,7 @@ bool kvAttendanceConfigTable::replaceLeaveTypeData(const QStringList &groups, co
             }
         }
         if (ok)
-            ok = db->commitTransaction();
+            ok = db->commitOrUndo(true);
         else
             db->rollbackTransaction();
     });

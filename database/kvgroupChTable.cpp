@@ -74,7 +74,9 @@ bool updateOne(kvDataBase *db, const KvChannelRecord &c)
 }
 
 DataBaseWrap *groupChDb() { return DataBaseWrap::getSqlDB(QLatin1String(kGroupChConnection)); }
-// Inserts every channel in one transaction; false when any insert failed.
+// Inserts every channel in one transaction; false when any insert or the
+// commit failed. A failed commit stores none of them, and none keeps the id
+// its insert gave.
 bool insertAll(kvDataBase *db, const QList<KvChannelRecord *> &channels)
 {
     bool result = true;
@@ -82,9 +84,11 @@ bool insertAll(kvDataBase *db, const QList<KvChannelRecord *> &channels)
     for (KvChannelRecord *c : channels)
         if (!insertOne(db, *c))
             result = false;
-    if (begun)
-        db->commitTransaction();
-    return result;
+    if (db->commitOrUndo(begun))
+        return result;
+    for (KvChannelRecord *c : channels)
+        c->m_id = 0;
+    return false;
 }
 } // namespace
 
@@ -169,8 +173,8 @@ void kvgroupChTable::modChannels(QList<KvChannelRecord *> &channels, QObject *)
         const bool begun = db->beginTransaction();
         for (KvChannelRecord *c : copy)
             updateOne(db, *c);
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            qWarning() << "channel rows not updated:" << copy.size();
     });
 }
 
@@ -282,8 +286,11 @@ void kvgroupChTable::addOldChannels(QList<KvChannelRecord *> &channels, int newG
                 kvLogSqlError(q);
             }
         }
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun)) {
+            qWarning() << "old channels not stored:" << channels.size();
+            qDeleteAll(channels);
+            channels.clear();
+        }
     });
 }
 

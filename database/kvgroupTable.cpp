@@ -64,8 +64,9 @@ bool kvDeleteRowsById(kvDataBase *db, const QString &table, const QList<quint64>
         if (!kvDeleteRowById(db, table, id))
             result = false;
     }
-    if (begun)
-        db->commitTransaction();
+    // Rows a failed commit kept are still there.
+    if (!db->commitOrUndo(begun))
+        result = false;
     return result;
 }
 
@@ -240,9 +241,9 @@ void kvgroupTable::addOldGroups(QList<KvGroupRecord *> groups, int newId)
             if (!addOldGroup(g, db))
                 result = false;
         }
+        if (!db->commitOrUndo(begun))
+            result = false;
         qDebug() << "addOldGroup result:" << (result ? "true" : "false");
-        if (begun)
-            db->commitTransaction();
     });
     qDeleteAll(groups);
     groups.clear();

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -199,9 +200,9 @@ void CustomGroupWidget::customEvent(QEvent *event)
     auto *db = static_cast<QDataBaseEvent *>(event);
     kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
     if (db->operation() == DBOperationCode::AddSeveral) {
-        const QList<kvChannelData *> channels = CustomTree->exportedChannels();
-        if (kvTreeModel *tree = kvdevices::groupTree())
-            tree->addChannel(channels);
+        // Only what the database kept is added and announced.
+        QList<kvChannelData *> channels;
+        const int notStored = kvdevices::addStoredChannels(CustomTree->takeExportedChannels(), &channels);
         if (DataBaseWrap *alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))) {
             alarm->postSqlexec([channels](kvDataBase *base) {
                 if (!base)
@@ -209,11 +210,14 @@ void CustomGroupWidget::customEvent(QEvent *event)
                 const bool begun = base->beginTransaction();
                 if (DeviceIteminfo::hooks())
                     DeviceIteminfo::hooks()->addAlarmConfig(base, channels);
-                if (begun)
-                    base->commitTransaction();
+                if (!base->commitOrUndo(begun))
+                    qWarning() << "alarm settings of exported channels not stored:" << channels.size();
             });
         }
-        Msg()->setMsg(LoadStringFromID(kTxtAdded), true, 0, false, kMessageMs, true);
+        if (notStored)
+            Msg()->setMsg(LoadStringFromID(notStored), false, 0, false, kMessageMs, true);
+        else
+            Msg()->setMsg(LoadStringFromID(kTxtAdded), true, 0, false, kMessageMs, true);
         if (waiting)
             waiting->stopWaitForDialg();
     } else if (db->operation() == DBOperationCode::Delete) {

@@ -26,6 +26,32 @@ inline QList<kvGroupData *> listGroups()
     return out;
 }
 
+// The channels a store job of the device pages wrote: those the database
+// kept (they have a row id) become nodes of the tree (and go to *kept), the
+// others are freed, as they would be gone at the next start. Returns the id
+// of the text that tells the operator that some or all were not kept, 0
+// when all were.
+constexpr int kChannelsNotStoredText = 3731;
+constexpr int kSomeChannelsNotStoredText = 3732;
+inline int addStoredChannels(const QList<kvChannelData *> &channels, QList<kvChannelData *> *kept = nullptr)
+{
+    QList<kvChannelData *> stored;
+    for (kvChannelData *c : channels) {
+        if (c && c->getID() != 0)
+            stored << c;
+        else
+            delete c;
+    }
+    if (kvTreeModel *tree = groupTree())
+        if (!stored.isEmpty())
+            tree->addChannel(stored);
+    if (kept)
+        *kept = stored;
+    if (stored.size() == channels.size())
+        return 0;
+    return stored.isEmpty() ? kChannelsNotStoredText : kSomeChannelsNotStoredText;
+}
+
 inline QList<kvChannelData *> listChannels()
 {
     QList<kvChannelData *> out;

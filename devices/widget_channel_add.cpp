@@ -5,6 +5,7 @@
 #include "KvCustomEvent.h"
 #include "KvDevicesTree.h"
 #include "KvTreeView.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvDevTreeView.h"
 #include "kvTreeModelProxy.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kTxtImportChannels = 720;
 constexpr int kDestIndent = 20;
+constexpr int kNotStoredMs = 3000;
 
 } // namespace
 
@@ -115,16 +117,15 @@ QPoint widget_channel_add::getCenterPos() const
 }
 
 // The store's completion (any operation, whatever its result): the nodes
-// just made go to the tree model, once.
+// just made that the database kept go to the tree model, once.
 void widget_channel_add::customEvent(QEvent *event)
 {
     if (int(event->type()) != int(CustomEventType::ChannelsLoaded))
         return;
-    const QList<kvChannelData *> channels = DestTree->takeNewChannels();
-    if (!channels.isEmpty()) {
-        if (kvTreeModel *tree = kvdevices::groupTree())
-            tree->addChannel(channels);
-    }
+    // Only what the database kept becomes a node; the operator hears of the rest.
+    const int notStored = kvdevices::addStoredChannels(DestTree->takeNewChannels());
+    if (notStored)
+        Msg()->setMsg(LoadStringFromID(notStored), false, 0, false, kNotStoredMs, true);
     if (kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog())
         waiting->stopWaitForDialg();
 }

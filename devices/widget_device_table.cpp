@@ -871,10 +871,11 @@ void widget_device_table::devicesInserted(bool stored)
             if (DeviceIteminfo::hooks() && db)
                 DeviceIteminfo::hooks()->addAlarmConfig(db, channels);
         }
+        // Told after the commit: the pipeline's end means the rows are on disk.
+        if (db && !db->commitOrUndo(begun))
+            qWarning() << "alarm settings of new channels not stored";
         kvgroupTable::notifyUI(CustomEventType::DevicesLoaded, kAlarmConfigDone, true, receiver);
         qDebug() << "one times 111----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-        if (begun)
-            db->commitTransaction();
     };
     if (alarmDb)
         alarmDb->postSqlexec(job);

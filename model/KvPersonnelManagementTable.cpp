@@ -106,8 +106,8 @@ void updateRows(kvDataBase *db, const QList<PersonRow> &rows)
         if (!runUpdate(q, p))
             qDebug() << Q_FUNC_INFO << __LINE__ << "sql errno:" << q.lastError().text();
     }
-    if (begun)
-        db->commitTransaction();
+    if (!db->commitOrUndo(begun))
+        qWarning() << "personnel rows not updated:" << rows.size();
 }
 
 QThread *receiverThread(const QObject *receiver)
@@ -152,7 +152,7 @@ void KvPersonnelManagementTable::addPersonnels(KvPersonList persons, QObject *re
                     ok = false;
                 }
             }
-            if (begun && !db->commitTransaction()) {
+            if (!db->commitOrUndo(begun)) {
                 ok = false;
                 newIds = QList<qint64>();
             }

@@ -572,6 +572,13 @@ void kvDevTreeView::ExportChildChannels(QObject *receiver, bool withGroups)
     emit StartWaitForDialg();
 }
 
+QList<kvChannelData *> kvDevTreeView::takeExportedChannels()
+{
+    QList<kvChannelData *> out;
+    out.swap(m_exportedChannels);
+    return out;
+}
+
 // ---- mouse ----
 
 void kvDevTreeView::mousePressEvent(QMouseEvent *event)

@@ -53,6 +53,8 @@ public:
 
     const QList<kvChannelData *> &shownChannels() const { return m_shownChannels; }
     const QList<kvChannelData *> &exportedChannels() const { return m_exportedChannels; }
+    // The exported channels, handed over once (the list is left empty).
+    QList<kvChannelData *> takeExportedChannels();
     bool isInternalDrag() const { return m_internalDrag; }
     bool isDropAllowed() const { return m_dropAllowed; }
     kvPopMenuWidget *popMenu() const { return m_menu; }

@@ -60,8 +60,8 @@ void kvPersonelFillCheckTable::modifyFillCheckInfo(QList<FillCheckInfo *> infos)
             if (!q.exec())
                 qDebug() << Q_FUNC_INFO << __LINE__ << "sql errno:" << q.lastError().text();
         }
-        if (begun)
-            db->commitTransaction();
+        if (!db->commitOrUndo(begun))
+            qWarning() << "fill-check rows not updated:" << copies.size();
     });
 }
 

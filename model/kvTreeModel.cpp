@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDataStream>
+#include <QDebug>
 #include <QIODevice>
 
 const char *const kvTreeModel::kDragFormat = "table-item-drag";
@@ -20,6 +21,8 @@ constexpr int kTipP2pText = 1184;
 constexpr int kTipDirectText = 1185;
 constexpr int kTipStatusText = 722;
 constexpr int kTakeOutFailedText = 714;
+// A device list import that the database did not store.
+constexpr int kImportNotStoredText = 3788;
 // Name limits answered through role 384.
 constexpr int kTolvaNameLimit = 16;
 constexpr int kDefaultNameLimit = 31;
@@ -513,14 +516,20 @@ void kvTreeModel::customEvent(QEvent *event)
     if (event->type() != QEvent::Type(kvevent::GroupImportDone))
         return;
     kvTreeEnv *env = kvTreeEnv::instance();
+    if (!static_cast<QDataBaseEvent *>(event)->result()) {
+        // Nothing of the import was stored: what it read is freed unshown.
+        env->showMessage(env->text(kImportNotStoredText));
+        impModelData();
+        return;
+    }
     QPointer<kvTreeModel> guard(this);
     const QList<kvChannelData *> channels = m_importChannels.values();
     env->postJob(QStringLiteral("Alarm"), [guard, channels](kvDataBase *db) {
         if (db) {
-            const bool began = db->execSql(QStringLiteral("BEGIN IMMEDIATE"));
+            const bool begun = db->beginTransaction();
             kvTreeEnv::instance()->addAlarmConfigRows(db, channels);
-            if (began)
-                db->execSql(QStringLiteral("COMMIT"));
+            if (!db->commitOrUndo(begun))
+                qWarning() << "alarm settings of imported channels not stored:" << channels.size();
         }
         if (guard)
             emit guard->importDBEnd();

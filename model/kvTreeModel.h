@@ -241,6 +241,9 @@ public:
     void importRecursiveGroup(quint64 oldParent, quint64 newParent, kvDataBase *db);
     void importRecursiveDevice(kvDataBase *db);
     void importGroupChannel(kvDataBase *db);
+    // Everything of an import that its database job did not store goes:
+    // none of it reaches the tree or logs in.
+    void rejectImport();
     void clearImportData();
     QMap<quint64, kvGroupData *> &importGroups() { return m_importGroups; }
     QMap<quint64, kvChannelData *> &importChannels() { return m_importChannels; }

@@ -165,15 +165,37 @@ void kvTreeModel::importDev()
 {
     QPointer<kvTreeModel> guard(this);
     kvTreeEnv::instance()->postJob(QStringLiteral("base"), [guard](kvDataBase *db) {
-        if (!db || !guard)
+        if (!guard)
             return;
-        const bool began = db->execSql(QStringLiteral("BEGIN IMMEDIATE"));
-        guard->importRecursiveGroup(kDeviceRootId, kDeviceRootId, db);
-        guard->importRecursiveDevice(db);
-        guard->importGroupChannel(db);
-        if (began)
-            db->execSql(QStringLiteral("COMMIT"));
+        bool stored = false;
+        if (db) {
+            const bool begun = db->beginTransaction();
+            guard->importRecursiveGroup(kDeviceRootId, kDeviceRootId, db);
+            guard->importRecursiveDevice(db);
+            guard->importGroupChannel(db);
+            stored = db->commitOrUndo(begun);
+        }
+        // The import is told, and its devices shown and logged in, only once
+        // it is on disk: a commit that failed (a busy or full base.db) stored
+        // none of it, and none of it would be there at the next start.
+        if (!stored)
+            guard->rejectImport();
+        QCoreApplication::postEvent(guard, new QDataBaseEvent(kvevent::GroupImportDone, kImportOperation, stored, nullptr));
     });
+}
+
+void kvTreeModel::rejectImport()
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    for (kvGroupData *g : qAsConst(m_importGroups))
+        m_importRejected.append(g);
+    for (DeviceIteminfo *dev : qAsConst(m_importDevices))
+        m_importRejected.append(env->deviceObject(dev));
+    for (kvChannelData *ch : qAsConst(m_importChannels))
+        m_importRejected.append(ch);
+    m_importGroups.clear();
+    m_importDevices.clear();
+    m_importChannels.clear();
 }
 
 void kvTreeModel::importRecursiveGroup(quint64 oldParent, quint64 newParent, kvDataBase *db)
@@ -254,7 +276,6 @@ void kvTreeModel::importGroupChannel(kvDataBase *db)
         stored.insert(ch->getID(), ch);
     }
     m_importChannels = stored;
-    QCoreApplication::postEvent(this, new QDataBaseEvent(kvevent::GroupImportDone, kImportOperation, true, nullptr));
 }
 
 void kvTreeModel::impModelData()

@@ -263,8 +263,8 @@ void kvaddChannelTreeView::storeNewChannels(const QList<KvChannelRecord *> &reco
             QList<KvChannelRecord *> added = records;
             const bool begun = db->beginTransaction();
             KvChannelRightTable::InsertForAddChannels(added, db);
-            if (begun)
-                db->commitTransaction();
+            if (!db->commitOrUndo(begun))
+                qWarning() << "rights of new channels not stored:" << added.size();
         }
         if (afterStored)
             afterStored();

@@ -381,6 +381,8 @@ void Widget_LocalPlayback_Video::customEvent(QEvent *event)
             emit curWndPlayFileEnd();
         } else if (status == QLatin1String("file play next")) {
             devBase::nextLocalFilePlay(m_nFactoryType, m_hPlay);
+        } else if (status == QLatin1String("file write failed")) {
+            clipWriteFailed();
         } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
             if (m_bFisheyePanel && status != m_strFrameKind) {
                 if (status == QLatin1String("fisheye frame") && m_strFrameKind == QLatin1String("normal frame"))

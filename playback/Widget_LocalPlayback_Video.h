@@ -7,6 +7,7 @@
 // (digital zoom, fisheye mouse control, clip, capture, drag and drop) are in
 // Widget_LocalPlayback_Video_tools.cpp.
 #include "KvLocalRecordFileInfo.h"
+#include "KvRecordWriteFailure.h"
 #include "kvLocalPlayZoom.h"
 #include "Widget_Video.h"
 #include "kvPlaybackTypes.h"
@@ -184,6 +185,11 @@ private:
     // Hands the zoom state to the render thread.
     void publishZoom();
     void showMessage(const QString &text, bool success, int kind) const;
+    // Ends the running clip; its row takes the span the closed file holds.
+    // A clip the player could not write any more has no saved notice.
+    void endClip(bool writeFailed);
+    // The player's "file write failed" for the clip's file (a full disk).
+    void clipWriteFailed();
 
     int m_nRecFileCount = 0;
     int m_nWndIndex = 0;
@@ -196,6 +202,7 @@ private:
     Widget_LocalPlayback_TimeCtrl *m_pTimeCtrl = nullptr;
     repairRecFile *m_pRepair = nullptr;
     Widget_LocalPlayback_Controlbar *m_pControlBar = nullptr;
+    KvRecordWriteFailure::ManualNotice m_writeFailure;
     QTimer *m_pTitleTimer = nullptr;
     Widget_Video *m_pVideo = nullptr;
     QLabel *m_labWindow = nullptr;

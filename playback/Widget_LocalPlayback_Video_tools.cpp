@@ -9,6 +9,7 @@
 #include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvTreeView.h"
+#include "Widget_LocalPlayback_Controlbar.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "devBase.h"
@@ -126,28 +127,12 @@ void Widget_LocalPlayback_Video::record()
 {
     if (!m_pChannel)
         return;
-    const QDateTime t = getDevLocalTime();
-    const bool show = ltShowSavePath();
     if (m_bRecording) {
-        if (devBase::stopLocalRecord(m_nFactoryType, m_hPlay) != -1) {
-            if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
-                manual->getChannelToDb(m_pChannel->getID(), t);
-            // The channel now has recordings of its own: its row says so too.
-            m_pChannel->setHasRecord(true);
-            if (kvTreeEnv *env = kvTreeEnv::instance())
-                env->dbModChannel(*m_pChannel);
-            if (show)
-                showMessage(m_strClipFile, true, kLtMessageClip);
-        } else {
-            QFile::remove(m_strClipPicture);
-            QFile::remove(m_strClipFile);
-            if (show)
-                showMessage(LoadStringFromID(kLtTextClipStopFailed), false, 0);
-        }
-        m_bRecording = false;
-        emit updateVideoRecord(m_bRecording);
+        endClip(false);
         return;
     }
+    const QDateTime t = getDevLocalTime();
+    const bool show = ltShowSavePath();
     const QDateTime start = QDateTime::fromString(titleTime(), QLatin1String(kLtTimeFormat));
     const QString clip = FileSearch::getRecordFileName(start, m_pChannel, FileSearch::PlaybackRecord, 0, true, false);
     // A clip needs a file to go to: without a name nothing is asked of the
@@ -160,6 +145,7 @@ void Widget_LocalPlayback_Video::record()
     }
     m_strClipFile = clip;
     m_strClipPicture = clipPictureName(clip);
+    m_writeFailure.recordingStarted();
     const QByteArray request = ltIndented(QJsonObject{{QStringLiteral("file name"), m_strClipFile},
                                                       {QStringLiteral("picture name"), m_strClipPicture},
                                                       {QStringLiteral("max single file size"),
@@ -182,6 +168,44 @@ void Widget_LocalPlayback_Video::record()
         showMessage(LoadStringFromID(kLtTextClipRefused), false, 0);
     }
     emit updateVideoRecord(m_bRecording);
+}
+
+void Widget_LocalPlayback_Video::endClip(bool writeFailed)
+{
+    const QDateTime t = getDevLocalTime();
+    const bool show = ltShowSavePath() && !writeFailed;
+    if (devBase::stopLocalRecord(m_nFactoryType, m_hPlay) != -1) {
+        if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
+            manual->getChannelToDb(m_pChannel->getID(), t);
+        // The channel now has recordings of its own: its row says so too.
+        m_pChannel->setHasRecord(true);
+        if (kvTreeEnv *env = kvTreeEnv::instance())
+            env->dbModChannel(*m_pChannel);
+        // A clip the disk cut short is told by its failure, never as saved.
+        if (show)
+            showMessage(m_strClipFile, true, kLtMessageClip);
+    } else {
+        QFile::remove(m_strClipPicture);
+        QFile::remove(m_strClipFile);
+        // The file is gone: its pending entry goes with it, unstored.
+        if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
+            manual->discardChannel(m_pChannel->getID());
+        if (show)
+            showMessage(LoadStringFromID(kLtTextClipStopFailed), false, 0);
+    }
+    m_bRecording = false;
+    emit updateVideoRecord(m_bRecording);
+}
+
+void Widget_LocalPlayback_Video::clipWriteFailed()
+{
+    m_writeFailure.handle(m_strClipFile, [this] {
+        if (!m_bRecording || !m_pChannel)
+            return;
+        endClip(true);
+        // The window's own tool strip shows the clip ended.
+        m_pControlBar->updateRecordState(false);
+    });
 }
 
 void Widget_LocalPlayback_Video::capture()

@@ -726,6 +726,9 @@ void Widget_Playback_Video::customEvent(QEvent *event)
             return;
         }
     }
+    // Remote and workstation sessions alike: the clip's file takes no more.
+    if (status == QLatin1String("file write failed"))
+        return clipWriteFailed();
     if (type == kvevent::LocalPlayStatus)
         return onLocalStatus(status);
     qDebug() << "Widget_Playback_Video status:" << status << "chn:" << (m_channel ? qint64(m_channel->getNO()) : -1);

@@ -3,6 +3,7 @@
 // player draws into, a title with the channel and the play time, and the
 // window's play session of one channel's searched day (start, pause and
 // normal play, speed ladders, seek, stop) through the device session.
+#include "KvRecordWriteFailure.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Video.h"
 
@@ -297,6 +298,11 @@ private:
     void sendViewArea(float left, float top, float right, float bottom);
     void drawRectOf(bool zoom);
     void installDrawing(bool on);
+    // Ends the running clip; its row takes the span the closed file holds.
+    // A clip the player could not write any more has no saved notice.
+    void endClip(bool writeFailed);
+    // The player's "file write failed" for the clip's file (a full disk).
+    void clipWriteFailed();
     static void drawCallback(void *info, void *user);
     void toolsSessionChanged(bool started);
     void dropLocalFiles();
@@ -386,6 +392,7 @@ private:
     bool m_bRecording = false;
     QString m_recordFilePath;
     QString m_recordPicPath;
+    KvRecordWriteFailure::ManualNotice m_writeFailure;
 
     bool m_bSmart = false;
     bool m_bSmartSearch = false;

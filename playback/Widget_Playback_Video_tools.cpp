@@ -10,6 +10,7 @@
 #include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfo.h"
+#include "Widget_Playback_Controlbar.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewVideoMarks.h"
@@ -140,32 +141,13 @@ void Widget_Playback_Video::record()
 {
     if (!m_channel || !m_bPlaying || !m_playHandle)
         return;
+    if (m_bRecording) {
+        endClip(false);
+        return;
+    }
     // The manual record spans the session's own times; the file is named
     // by the title.
     const QDateTime t = getCurRemoteTime();
-    if (m_bRecording) {
-        const int r = !m_bRemote ? devBase::stopLocalRecord(localVendor(), m_playHandle)
-                                 : m_dev ? m_dev->stopRecord(m_playHandle) : -1;
-        m_bRecording = false;
-        if (r != 0) {
-            QFile::remove(m_recordFilePath);
-            QFile::remove(m_recordPicPath);
-            errorMessage(kMsgRecordStopFailed, true);
-        } else {
-            if (Model_ServiceLocator::kv_nLoginType == 0) {
-                if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
-                    manual->getChannelToDb(m_channel->getID(), t);
-                if (KvLocalAlarmTable *alarms = Model_ServiceLocator::getLocalAlarmFlags())
-                    alarms->addRecordToDB(m_channel->getID(), kManualAlarmType);
-            }
-            m_channel->setHasRecord(true);
-            kvTreeEnv::instance()->dbModChannel(*m_channel);
-            if (showSavePath())
-                Msg()->setMsg(m_recordFilePath, true, kSavedRecordKind, false, kMessageMs, true);
-        }
-        emit updateVideoRecord(m_bRecording);
-        return;
-    }
     const QString path = FileSearch::getRecordFileName(titleDateTime(), m_channel, FileSearch::PlaybackRecord, 0, true, false);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString picture = (dot >= 0 ? path.left(dot) : path) + QStringLiteral(".png");
@@ -175,6 +157,7 @@ void Widget_Playback_Video::record()
                                                      Model_ServiceLocator::getVideoMaxSize()}});
     m_recordFilePath = path;
     m_recordPicPath = picture;
+    m_writeFailure.recordingStarted();
     const int r = !m_bRemote ? devBase::startLocalRecord(localVendor(), m_playHandle, request.constData())
                              : m_dev ? m_dev->startRecord(m_playHandle, request.constData()) : -1;
     if (r != 0) {
@@ -200,6 +183,48 @@ void Widget_Playback_Video::record()
             Msg()->setMsg(LoadStringFromID(kMsgRecordStarted), true, 0, false, kMessageMs, true);
     }
     emit updateVideoRecord(m_bRecording);
+}
+
+void Widget_Playback_Video::endClip(bool writeFailed)
+{
+    const QDateTime t = getCurRemoteTime();
+    const int r = !m_bRemote ? devBase::stopLocalRecord(localVendor(), m_playHandle)
+                             : m_dev ? m_dev->stopRecord(m_playHandle) : -1;
+    m_bRecording = false;
+    if (r != 0) {
+        QFile::remove(m_recordFilePath);
+        QFile::remove(m_recordPicPath);
+        // The file is gone: its pending entry goes with it, unstored.
+        if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
+            manual->discardChannel(m_channel->getID());
+        if (!writeFailed)
+            errorMessage(kMsgRecordStopFailed, true);
+    } else {
+        if (Model_ServiceLocator::kv_nLoginType == 0) {
+            if (KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile())
+                manual->getChannelToDb(m_channel->getID(), t);
+            if (KvLocalAlarmTable *alarms = Model_ServiceLocator::getLocalAlarmFlags())
+                alarms->addRecordToDB(m_channel->getID(), kManualAlarmType);
+        }
+        m_channel->setHasRecord(true);
+        kvTreeEnv::instance()->dbModChannel(*m_channel);
+        // A clip the disk cut short is told by its failure, never as saved.
+        if (!writeFailed && showSavePath())
+            Msg()->setMsg(m_recordFilePath, true, kSavedRecordKind, false, kMessageMs, true);
+    }
+    emit updateVideoRecord(m_bRecording);
+}
+
+void Widget_Playback_Video::clipWriteFailed()
+{
+    m_writeFailure.handle(m_recordFilePath, [this] {
+        if (!m_bRecording || !m_channel || !m_playHandle)
+            return;
+        endClip(true);
+        // The tool strip over this window shows the clip ended.
+        if (m_ctrlBar && m_ctrlBar->currentWindow() == this)
+            m_ctrlBar->updateRecordState(false);
+    });
 }
 
 void Widget_Playback_Video::capture()

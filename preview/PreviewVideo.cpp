@@ -1103,18 +1103,10 @@ void PreviewVideo::localMessage(const QString &text, bool success, int kind)
 
 void PreviewVideo::recordWriteFailed()
 {
-    // The player says it for every frame it could not write, and once more
-    // when the file could not be finished at its close.
-    if (m_recordFile.isEmpty() || m_recordFile == m_writeFailedFile)
-        return;
-    m_writeFailedFile = m_recordFile;
-    // Said before the end: the end frees what the file could not use.
-    const QString text = KvRecordWriteFailure::text(m_recordFile);
-    if (m_bRecording && m_session && m_conn && m_channel)
-        endRecording(QDateTime::currentDateTime(), true);
-    qInfo() << "record file not written:" << m_recordFile;
-    if (Model_MsgHelper *m = Msg())
-        m->setMsg(text, false, 0, false, kMsgMs, true);
+    m_writeFailure.handle(m_recordFile, [this] {
+        if (m_bRecording && m_session && m_conn && m_channel)
+            endRecording(QDateTime::currentDateTime(), true);
+    });
 }
 
 void PreviewVideo::record()
@@ -1134,6 +1126,7 @@ void PreviewVideo::record()
     json.insert(QStringLiteral("file name"), path);
     json.insert(QStringLiteral("max single file size"), double(quint64(Model_ServiceLocator::getVideoMaxSize())));
     m_recordFile = path;
+    m_writeFailure.recordingStarted();
     const int r = m_conn->startRecord(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
     const bool showPath = settings->gen_showsavepath.value();
     if (r < 0) {

@@ -27,6 +27,7 @@
 #include <functional>
 
 #include "KvFisheyeModeWidget.h"
+#include "KvRecordWriteFailure.h"
 #include "PreviewVideoMarks.h"
 
 class DeviceIteminfo;
@@ -443,7 +444,7 @@ private:
     QTimer *m_p2pTimer = nullptr;
     QString m_lastPreviewTime;
     QString m_recordFile;
-    QString m_writeFailedFile; // the record file whose failure was told
+    KvRecordWriteFailure::ManualNotice m_writeFailure;
     QString m_broadcastText;
     int m_nDiskAlarm = 0;
     btnStatus_s m_fisheyeBtnStatus;

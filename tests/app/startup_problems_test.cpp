@@ -55,6 +55,9 @@ protected:
                              [&result](ResultType r, QObject *) { result = r; });
             if (auto *notice = qobject_cast<KvStartupNotice *>(content)) {
                 notices << notice->textLabel()->text().remove(QChar(0x200B));
+                buttons.clear();
+                for (QPushButton *b : notice->buttons())
+                    buttons << b->text();
                 const QString wanted = answers.isEmpty() ? QString() : LoadStringFromID(answers.takeFirst());
                 for (QPushButton *b : notice->buttons())
                     if (b->text() == wanted)
@@ -107,6 +110,7 @@ protected:
     QTemporaryDir out;
     QList<int> answers;
     QStringList notices;
+    QStringList buttons; // of the last notice
     QString password = QLatin1String(kFilePassword);
 };
 
@@ -223,6 +227,45 @@ TEST_F(StartupProblems, a_damaged_english_file_is_named_even_without_the_message
     EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(QString::number(XmlLanguageDamageFound().line))) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(QString::number(textsRead))) << notices.first().toStdString();
+}
+
+// A language file that does not open at all leaves every text empty: it is
+// named with the file's reason, in English when the English file is there,
+// with the facts alone when the English file is the one missing.
+TEST_F(StartupProblems, a_language_file_that_does_not_open_is_named_with_its_reason)
+{
+    const QString english = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+    CXmlLanguage texts;
+    texts.ReadXml(english);
+    ASSERT_FALSE(texts.LoadStringFromID(3734).isEmpty());
+    struct Case {
+        const char *file;
+        bool englishThere;
+    };
+    for (const Case &c : {Case{"DEU.xml", true}, Case{"ENU.xml", false}}) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir appDir;
+        ASSERT_TRUE(appDir.isValid());
+        ASSERT_TRUE(QDir().mkpath(appDir.path() + QStringLiteral("/Language")));
+        if (c.englishThere) {
+            ASSERT_TRUE(QFile::copy(english, appDir.path() + QStringLiteral("/Language/ENU.xml")));
+        }
+        const QString path = appDir.path() + QStringLiteral("/Language/") + QLatin1String(c.file);
+        InitXmlLanguage(path);
+        ASSERT_TRUE(XmlLanguageDamageFound().found);
+        ASSERT_FALSE(XmlLanguageDamageFound().opened);
+        const QString reason = XmlLanguageDamageFound().error;
+        EXPECT_TRUE(LoadStringFromID(3734).isEmpty());
+        notices.clear();
+        answers = {kOkText};
+        kvstartup::tellLanguageDamage(path, appDir.path());
+        ASSERT_EQ(notices.size(), 1);
+        const QString expected = c.englishThere ? texts.LoadStringFromID(3734).arg(path, reason)
+                                                : QStringLiteral("%1: %2").arg(path, reason);
+        EXPECT_EQ(notices.first(), expected);
+        // Its one button reads OK either way, never blank.
+        EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+    }
 }
 
 } // namespace startup_problems

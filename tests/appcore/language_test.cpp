@@ -58,10 +58,25 @@ TEST(LanguageTable, malformed_file_keeps_texts_up_to_the_error)
     EXPECT_FALSE(t.damage().error.isEmpty());
 }
 
-TEST(LanguageTable, a_whole_file_and_a_missing_one_report_no_damage)
+// A file that does not open gives no text at all: said as damage too, with
+// the file's own reason, so that start-up can name it rather than show a
+// window of empty texts as if all were well.
+TEST(LanguageTable, a_whole_file_reports_no_damage_and_one_that_does_not_open_says_why)
 {
     EXPECT_FALSE(read("nested.xml").damage().found);
-    EXPECT_FALSE(read("does-not-exist.xml").damage().found);
+    EXPECT_TRUE(read("nested.xml").damage().opened);
+    for (const char *unopened : {"does-not-exist.xml", "."}) {
+        SCOPED_TRACE(unopened);
+        const CXmlLanguage t = read(unopened);
+        EXPECT_EQ(t.count(), 0);
+        EXPECT_TRUE(t.damage().found);
+        EXPECT_FALSE(t.damage().opened);
+        EXPECT_FALSE(t.damage().error.isEmpty());
+        EXPECT_EQ(t.damage().textsRead, 0);
+    }
+    InitXmlLanguage(fixture("does-not-exist.xml"));
+    EXPECT_TRUE(XmlLanguageDamageFound().found);
+    EXPECT_FALSE(XmlLanguageDamageFound().opened);
     InitXmlLanguage(fixture("malformed.xml"));
     EXPECT_TRUE(XmlLanguageDamageFound().found);
     InitXmlLanguage(fixture("nested.xml"));

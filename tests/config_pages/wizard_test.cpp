@@ -2,6 +2,7 @@
 // stored in the hashed form, and the administrator it lets start-up create.
 #include "AccountTestAids.h"
 #include "KvUserPwdTable.h"
+#include "Model_MsgHelper.h"
 #include "Widget_SuperUser_register.h"
 #include "kvAccountTableModel.h"
 
@@ -94,6 +95,34 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex"), stored[0].Answer), KvAccountSecret::Verdict::Matched);
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Blue7"), stored[1].Answer), KvAccountSecret::Verdict::Matched);
     EXPECT_FALSE(stored[0].Answer.contains(QStringLiteral("Rex")));
+}
+
+// Answers the database cannot store (another connection holds base.db past
+// the client's wait, so the commit fails) keep the wizard open on its page
+// with the reason: without them the password could never be reset. Once
+// the file is free the same answers finish it.
+TEST_F(Wizard, answers_whose_commit_fails_keep_the_wizard_open_and_say_so)
+{
+    passwords(QStringLiteral("Admin-pw-1"), QStringLiteral("Admin-pw-1"));
+    ASSERT_EQ(wizard->currentPage(), 1);
+    QSignalSpy done(wizard.get(), &Widget_DialogBase::doneRequest);
+    wizard->answer(0)->setText(QStringLiteral("Rex"));
+    wizard->answer(1)->setText(QStringLiteral("Blue7"));
+    ASSERT_TRUE(dbtest::holdFile(dbs.basePath(), QStringLiteral("SQLITECIPHER"), DataBaseWrap::defaultDatabasePassword()));
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    wizard->finishButton()->click();
+    dbtest::releaseHeldFile();
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(wizard->currentPage(), 1);
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(3730));
+    KvUserPwdTable table;
+    EXPECT_TRUE(table.getSecurityAnswer().isEmpty());
+
+    wizard->finishButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(table.getSecurityAnswer().size(), 2);
 }
 
 TEST_F(Wizard, start_up_makes_an_administrator_that_logs_in_with_the_typed_password)

@@ -87,6 +87,27 @@ void closeDirect(const QString &connection)
     QSqlDatabase::removeDatabase(connection);
 }
 
+namespace {
+const char kHolder[] = "holder";
+}
+
+bool holdFile(const QString &path, const QString &driver, const QString &password)
+{
+    if (!openDirect(QLatin1String(kHolder), driver, path, password))
+        return false;
+    bool ok = false;
+    column(QLatin1String(kHolder), QStringLiteral("BEGIN"), &ok);
+    if (ok)
+        column(QLatin1String(kHolder), QStringLiteral("SELECT count(*) FROM sqlite_master"), &ok);
+    return ok;
+}
+
+void releaseHeldFile()
+{
+    column(QLatin1String(kHolder), QStringLiteral("ROLLBACK"));
+    closeDirect(QLatin1String(kHolder));
+}
+
 bool truncateFile(const QString &path, qint64 bytes)
 {
     QFile f(path);

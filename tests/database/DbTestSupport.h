@@ -30,6 +30,12 @@ bool openDirect(const QString &connection, const QString &driver, const QString 
 // of every row (empty list on failure, `ok` false).
 QStringList column(const QString &connection, const QString &sql, bool *ok = nullptr);
 void closeDirect(const QString &connection);
+// A reader's open transaction on a database file from a connection of its
+// own, through the same SQLite as the client's: the client's next commit
+// there waits for the file past its busy time and fails, until
+// releaseHeldFile(). `driver` and `password` as openDirect takes.
+bool holdFile(const QString &path, const QString &driver, const QString &password);
+void releaseHeldFile();
 // Runs one statement on the client's "Local" connection and returns the first
 // column of every row ("<failed>" when the statement failed).
 QStringList localColumn(const QString &sql);

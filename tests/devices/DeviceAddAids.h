@@ -213,6 +213,14 @@ protected:
     {
         return kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 10000);
     }
+    // A reader's open transaction on base.db from a connection of its own:
+    // the client's next commit waits for the file past its busy time and fails.
+    void holdBase()
+    {
+        ASSERT_TRUE(dbtest::holdFile(dbs->basePath(), QStringLiteral("SQLITECIPHER"),
+                                     DataBaseWrap::defaultDatabasePassword()));
+    }
+    void releaseBase() { dbtest::releaseHeldFile(); }
     std::unique_ptr<dbtest::Databases> dbs;
     std::unique_ptr<kvTreeModel> tree;
     RecordingHooks hooks;

@@ -658,20 +658,13 @@ TEST_F(PipelineTest, a_device_whose_commit_fails_is_not_added_and_the_operator_i
     const int loginsBefore = FakeSdk::instance().count("kv_device_login_ex");
 
     // A reader's open transaction keeps the commit from taking the file.
-    ASSERT_TRUE(dbtest::openDirect(QStringLiteral("holder"), QStringLiteral("SQLITECIPHER"), dbs->basePath(),
-                                   DataBaseWrap::defaultDatabasePassword()));
-    bool ok = false;
-    dbtest::column(QStringLiteral("holder"), QStringLiteral("BEGIN"), &ok);
-    ASSERT_TRUE(ok);
-    dbtest::column(QStringLiteral("holder"), QStringLiteral("SELECT count(*) FROM TDevice"), &ok);
-    ASSERT_TRUE(ok);
+    holdBase();
     hideMessage();
     typedName = QStringLiteral("Held");
     ASSERT_TRUE(tab.addDevice());
     ASSERT_TRUE(kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 30000));
     EXPECT_EQ(lastMessage(), LoadStringFromID(3788));
-    dbtest::column(QStringLiteral("holder"), QStringLiteral("ROLLBACK"), &ok);
-    dbtest::closeDirect(QStringLiteral("holder"));
+    releaseBase();
 
     EXPECT_TRUE(model->devices().isEmpty());
     EXPECT_TRUE(rows(QStringLiteral("SELECT Name FROM TDevice")).isEmpty());

@@ -29,6 +29,8 @@
 #include <QTreeView>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // Centre of the check indicator of a row as the view's style places it.
@@ -503,6 +505,70 @@ TEST_F(GroupsTest, the_clients_own_delegates_tick_the_custom_group_and_import_so
     EXPECT_EQ(deviceChannel->checkState(kvTree::PlaybackRole), int(Qt::Checked));
     EXPECT_TRUE(toPlayback.isEmpty());
     save(dialog, "channel_add_dialog_playback_delegate");
+}
+
+// Channels whose commit fails (another connection holds base.db past the
+// client's wait) are not added: no row, no node in the custom group, no
+// rights, no "added" notice, and the operator is told. Once the file is
+// free the same channel goes in. The custom group tab's export and the
+// import channels dialog alike.
+TEST_F(GroupsTest, channels_whose_commit_fails_are_not_added_and_the_operator_is_told)
+{
+    widget_device_table tab(nullptr, model.get());
+    ASSERT_NO_FATAL_FAILURE(customProfile(tab));
+    settings()->isNormal = true; // an edition with custom groups
+    kvGroupData *hallGroup = tree->getGroupByGrpID(hall->m_groupId);
+    ASSERT_NE(hallGroup, nullptr);
+    const QList<kvChannelData *> hallChannels = channelsOf(hallGroup);
+    ASSERT_EQ(hallChannels.size(), 2);
+    CustomGroupWidget page;
+    page.CustomTree->setCurrentIndex(page.customProxy()->mapFromSource(tree->getModelIndex(custom)));
+    ASSERT_TRUE(page.CustomTree->currentIndex().isValid());
+    widget_channel_add dialog;
+    dialog.DestTree->setCurrentIndex(dialog.destProxy()->mapFromSource(tree->getModelIndex(custom)));
+    ASSERT_TRUE(dialog.DestTree->currentIndex().isValid());
+    // The tab ticks the channels of the device's group, the dialog those of
+    // the device, which it lists while it is open.
+    const QList<ShownRow> hallRows = sourceRows(*tree, hall);
+    ASSERT_EQ(hallRows.size(), 3);
+    const struct {
+        const char *way;
+        kvChannelData *channel;
+        std::function<void(kvChannelData *)> send;
+    } cases[] = {
+        {"custom group tab", hallChannels.at(1),
+         [&](kvChannelData *c) {
+             ASSERT_TRUE(tree->setData(tree->getModelIndex(c), int(Qt::Checked), kvTree::CustomGroupRole));
+             page.m_pbtnExportChn->click();
+         }},
+        {"import channels dialog", static_cast<kvChannelData *>(hallRows.at(1).second),
+         [&](kvChannelData *c) {
+             ASSERT_TRUE(tree->setData(tree->getModelIndex(c), int(Qt::Checked), kvTree::PlaybackRole));
+             dialog.ImportChannels->click();
+         }},
+    };
+    int added = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        const QStringList rightsBefore = rows(QStringLiteral("SELECT UserID, GroupChannelID FROM TChannelRight ORDER BY ID"));
+        holdBase();
+        hideMessage();
+        c.send(c.channel);
+        const bool told = kvtest::waitUntil([&] { return lastMessage() == LoadStringFromID(3731); }, 30000);
+        releaseBase();
+        ASSERT_TRUE(told) << lastMessage().toStdString();
+        EXPECT_EQ(channelsOf(custom).size(), added);
+        EXPECT_EQ(channelRows(custom->getID()).size(), added);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows(QStringLiteral("SELECT UserID, GroupChannelID FROM TChannelRight ORDER BY ID")), rightsBefore);
+
+        hideMessage();
+        c.send(c.channel);
+        ++added;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return channelsOf(custom).size() == added; }, 10000));
+        EXPECT_EQ(channelRows(custom->getID()).size(), added);
+        EXPECT_NE(lastMessage(), LoadStringFromID(3731));
+    }
 }
 
 TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_a_custom_group_and_base_db)

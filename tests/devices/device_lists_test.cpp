@@ -186,6 +186,60 @@ TEST_F(ListTest, each_form_exported_imports_on_a_clean_profile_without_duplicate
     }
 }
 
+// A list whose devices the database cannot store (another connection
+// holds base.db past the client's wait, so the commit fails) adds nothing:
+// no row, no device in the table or the tree, no login, and the operator is
+// told. Once the file is free the same file imports whole. The XML list and
+// the workbook carry groups and go through the tree's store; the sealed
+// JSON list goes through the add pipeline.
+TEST_F(ListTest, a_list_whose_commit_fails_adds_nothing_and_the_operator_is_told)
+{
+    for (const char *name : {"list.xml", "list.xls", "list.json"}) {
+        SCOPED_TRACE(name);
+        const QString written = dir.filePath(QLatin1String(name));
+        QStringList exportedRows;
+        {
+            widget_device_table tab(nullptr, model.get());
+            addProfileDevices(tab);
+            exportedRows = deviceRows();
+            exportTo(tab, written);
+        }
+        ASSERT_TRUE(QFile::exists(written));
+        endProfile();
+        startProfile();
+        const int groupsBefore = tree->getAllGroup().size();
+        const QStringList groupRowsBefore = rows(QStringLiteral("SELECT ID, Name FROM TGroup ORDER BY ID"));
+        const int loginsBefore = FakeSdk::instance().count("kv_device_login_ex");
+        {
+            widget_device_table tab(nullptr, model.get());
+            holdBase();
+            hideMessage();
+            importFrom(tab, written);
+            const bool told = kvtest::waitUntil([&] { return lastMessage() == LoadStringFromID(3788); }, 30000);
+            releaseBase();
+            ASSERT_TRUE(told) << lastMessage().toStdString();
+            // The message comes as the insert ends; the entries go at the
+            // pipeline's end, after the alarm database's turn.
+            EXPECT_TRUE(kvtest::waitUntil([&] { return tab.pendingDevices().isEmpty(); }, 10000));
+            EXPECT_TRUE(model->devices().isEmpty());
+            EXPECT_TRUE(deviceRows().isEmpty());
+            EXPECT_EQ(rows(QStringLiteral("SELECT ID, Name FROM TGroup ORDER BY ID")), groupRowsBefore);
+            EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")), QStringList{QStringLiteral("0")});
+            EXPECT_EQ(tree->getAllGroup().size(), groupsBefore);
+            EXPECT_EQ(tree->getAllChannel(kvTreeModel::chType(0)).size(), 0);
+            EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), loginsBefore);
+
+            hideMessage();
+            importFrom(tab, written);
+            ASSERT_TRUE(waitDevices(tab, 2));
+            EXPECT_EQ(deviceRows(), exportedRows);
+            EXPECT_NE(lastMessage(), LoadStringFromID(3788));
+        }
+        endProfile();
+        startProfile();
+    }
+}
+
 TEST_F(ListTest, xml_as_written_and_the_older_form)
 {
     widget_device_table tab(nullptr, model.get());

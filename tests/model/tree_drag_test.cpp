@@ -181,12 +181,10 @@ TEST_F(TreeDragTest, import_of_groups_devices_and_channels)
     model->importChannels().insert(2, mkChannel(2, 100, 1));
     model->importChannels().insert(3, mkChannel(3, 4242, 0));
 
-    model->importRecursiveGroup(1, 1, nullptr);
-    model->importRecursiveDevice(nullptr);
-    model->importGroupChannel(nullptr);
+    model->importDev();
     QCoreApplication::sendPostedEvents(model.get());
 
-    EXPECT_EQ(env.jobs, QStringList{"Alarm"});
+    EXPECT_EQ(env.jobs, (QStringList{"base", "Alarm"}));
     ASSERT_EQ(env.importedDevices.size(), 1);
     EXPECT_TRUE(env.importedDevices.first().second); // at most 30: log in at once
     EXPECT_EQ(env.staggered, 0);
@@ -227,9 +225,7 @@ TEST_F(TreeDragTest, import_of_many_devices_logs_in_later)
         dev->setStored(r);
         model->importDevices().insert(i + 1, dev);
     }
-    model->importRecursiveGroup(1, 1, nullptr);
-    model->importRecursiveDevice(nullptr);
-    model->importGroupChannel(nullptr);
+    model->importDev();
     QCoreApplication::sendPostedEvents(model.get());
     ASSERT_EQ(env.importedDevices.size(), 31);
     for (const auto &d : env.importedDevices)

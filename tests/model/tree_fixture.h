@@ -2,6 +2,7 @@
 // A device tree on a fake environment: devices made from stored records, a
 // group and channel table that hands out IDs (and can be told to fail),
 // recorded messages, log entries and service calls.
+#include "DataBaseWrap.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
 #include "KvDeviceTreeEnv.h"
@@ -197,12 +198,14 @@ public:
     }
     void dbDelChannels(QList<quint64> ids, QObject *) override { deletedChannelRows += ids; }
     void insertChannelRights(kvChannelData &c, kvDataBase *) override { channelRights.append(c.getID()); }
-    // Jobs run at once, without a connection.
+    // Jobs run at once, on a connection whose file is not open: the fakes
+    // above stand in for its statements, and no transaction begins on it.
     QStringList jobs;
     void postJob(const QString &connection, std::function<void(kvDataBase *)> job) override
     {
         jobs.append(connection);
-        job(nullptr);
+        kvDataBase unopened;
+        job(&unopened);
     }
     // The stored tree handed to a load.
     QList<KvGroupRecord> storedGroups;

@@ -1,26 +1,41 @@
 // The local player and a local playback window on the real player behind
 // the device wrapper, in real windows of the suite's X display: a
 // password-protected record file plays in the player (a wrong password is
-// refused), and a window plays its files until the player reports their end.
+// refused), a window plays its files until the player reports their end,
+// and a window's clip on a disk that fills ends with the disk-full notice.
 #include "CXmlLanguage.h"
+#include "DbTestSupport.h"
 #include "Dialog_Base.h"
+#include "KvAppSettingItem.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
+#include "KvLocalManualRecordFileInfoTable.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvPlayer.h"
 #include "KvThemeResources.h"
 #include "KvVideoSink.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "PlayTestUtil.h"
+#include "PreviewTestEnv.h"
+#include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
 #include "Widget_LocalPlayback_Video.h"
 #include "Widget_Menu_OpenVideo.h"
+#include "kvChannelData.h"
+#include "KvRecordWriteFailure.h"
+#include "ManualClipRows.h"
 #include "kvinputpsdwidget.h"
 #include "record/KvPrivateRecordFile.h"
+#include "repairRecFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -37,7 +52,7 @@ namespace {
 constexpr int kWaitMs = 60000;
 
 // The fixture's H.264 frames in a private-format file protected with a
-// password; the first frame at `startUs`. A count other than the fixture's
+// password (none: a plain file); the first frame at `startUs`. A count other than the fixture's
 // own repeats its frames (each repetition opens with its key frame), numbered
 // and timed on, 25 a second.
 bool writeProtected(const QString &path, const char *password, uint64_t startUs, size_t count = 0)
@@ -71,6 +86,20 @@ std::vector<uint64_t> drawnTimes(const kv::NullVideoRendererFactory &renderers, 
             times.push_back(p.time_us);
     return times;
 }
+
+// The first local playback window with its time line, shown on the display.
+struct WindowOnScreen {
+    Widget_LocalPlayback_TimeCtrl timeLine{nullptr, 4};
+    KvLocalIndexObject index;
+    Widget_LocalPlayback_Video window{nullptr, &index};
+    WindowOnScreen()
+    {
+        window.setWndIndex(0);
+        window.setTimeControl(&timeLine);
+        window.resize(480, 320);
+        window.show();
+    }
+};
 
 class LocalRealPlayer : public ::testing::Test {
 protected:
@@ -204,13 +233,8 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     const uint64_t startUs = uint64_t(start.toMSecsSinceEpoch()) * 1000u;
     const QString path = dir.filePath(QStringLiteral("clip.rf"));
     ASSERT_TRUE(playtest::writeH264Record(path.toStdString(), startUs));
-    Widget_LocalPlayback_TimeCtrl timeLine(nullptr, 4);
-    KvLocalIndexObject index;
-    Widget_LocalPlayback_Video window(nullptr, &index);
-    window.setWndIndex(0);
-    window.setTimeControl(&timeLine);
-    window.resize(480, 320);
-    window.show();
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
     auto *f = new KvLocalRecordFileInfo;
     f->path = path;
@@ -228,6 +252,95 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
     EXPECT_FALSE(window.m_bPlaying);
     EXPECT_EQ(window.titleTime(), QStringLiteral("0000-00-00 00:00:00"));
+}
+
+// The record folder fills up under a window's clip of a workstation file:
+// the write that fails ends the clip at once, the operator is told that the
+// disk is full instead of the saved notice, the window's tool strip shows
+// the clip ended, and the clip's row holds the span its file keeps, which
+// plays.
+TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_and_the_span_its_file_keeps)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = dir.filePath(QStringLiteral("full"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    // Room for a second or two of the fixture, then no more.
+    ASSERT_TRUE(kvtest::fillDisk(disk, 48LL << 10));
+    for (const char *key : {"file/video", "file-device/video"})
+        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), disk);
+    pbtest::ManualClipRows clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
+    pvtest::Env env;
+    kvTreeEnv::install(&env);
+    struct Restore {
+        ~Restore()
+        {
+            kvTreeEnv::install(nullptr);
+            for (const char *key : {"file/video", "file-device/video"})
+                KvAppSettingItemBase::settings()->remove(QLatin1String(key));
+        }
+    } restore;
+    kvChannelData channel;
+    channel.setID(101);
+    channel.setDeviceID(1);
+    channel.setTreeItemName(QStringLiteral("Yard"));
+
+    const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
+    const QString path = dir.filePath(QStringLiteral("long.rf"));
+    // Forty seconds: the disk fills long before the file ends.
+    ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+    window.setCurChannel(&channel);
+    auto *f = new KvLocalRecordFileInfo;
+    f->path = path;
+    f->start = start.toLocalTime();
+    f->end = f->start.addSecs(40);
+    f->hasTimes = true;
+    *window.recordFileList() << f;
+    window.repairToUISlot();
+    window.play(false);
+    ASSERT_TRUE(window.m_bPlaying);
+    // The clip is named by the play time the title shows.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return window.titleTime().startsWith(QLatin1String("2024-03-05")); }, kWaitMs))
+        << window.titleTime().toStdString();
+    Widget_LocalPlayback_Controlbar *bar = window.controlBar();
+    QSignalSpy recording(&window, &Widget_LocalPlayback_Video::updateVideoRecord);
+    bar->recordButton()->click();
+    ASSERT_TRUE(window.m_bRecording);
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_recording"));
+    const QString clip = window.m_strClipFile;
+    ASSERT_TRUE(clip.startsWith(disk)) << clip.toStdString();
+
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !window.m_bRecording; }, kWaitMs));
+    EXPECT_TRUE(window.m_bPlaying);
+    EXPECT_EQ(shown(), LoadStringFromID(KvRecordWriteFailure::kDiskFullText));
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
+    ASSERT_FALSE(recording.isEmpty());
+    EXPECT_FALSE(recording.last().at(0).toBool());
+    const QList<KvLocalRecordFileInfo> rows = manual.GetManualRecordbyChid(101, QDate::currentDate(), QDate::currentDate());
+    QDateTime begin;
+    QDateTime end;
+    ASSERT_NO_FATAL_FAILURE(pbtest::expectTheClipsRowWithItsFileSpan(rows, clip, &begin, &end));
+    // The span is the played file's, not the start of the clock.
+    EXPECT_EQ(begin.toUTC().date(), start.date());
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("packet=pts_time"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), clip});
+    ASSERT_TRUE(probe.waitForFinished(kvtest::deadlineMs(kWaitMs)));
+    EXPECT_EQ(probe.exitCode(), 0) << clip.toStdString();
+    const QStringList times =
+        QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(times.size(), 5);
+    // The row's span is what the file plays, to the second.
+    const double played = times.last().toDouble() - times.first().toDouble();
+    EXPECT_LE(qAbs(double(begin.secsTo(end)) - played), 1.5) << played;
+    window.stop();
 }
 
 } // namespace

@@ -1,16 +1,26 @@
 // A playback window on a real X display against the simulated recorder
 // saves what it plays: a clip of five seconds of playback whose packet
 // times ffprobe reads rising, entered as the channel's manual recording in
-// a temporary Local.db, and a snapshot that decodes.
+// a temporary Local.db, and a snapshot that decodes; a clip on a disk that
+// fills ends with the disk-full notice and the span its file keeps.
 #include "PlaybackXcbFixture.h"
 #include "KvTestSupport.h"
 
 #include "DbTestSupport.h"
 #include "KvAppSettings.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvLocalManualRecordFileInfoTable.h"
+#include "KvSmallDisk.h"
+#include "Model_MsgHelper.h"
+#include "Widget_Playback_Controlbar.h"
+#include "KvRecordWriteFailure.h"
+#include "ManualClipRows.h"
+#include "repairRecFile.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -35,6 +45,19 @@ QStringList filesBelow(const QString &dir, const QString &pattern)
     while (it.hasNext())
         out << it.next();
     return out;
+}
+
+// The rows of a channel's manual recordings of today, once any is stored.
+QList<KvLocalRecordFileInfo> todaysRows(KvLocalManualRecordFileInfoTable &manual, const kvChannelData *channel)
+{
+    QList<KvLocalRecordFileInfo> rows;
+    kvtest::waitUntil(
+        [&] {
+            rows = manual.GetManualRecordbyChid(channel->getID(), QDate::currentDate(), QDate::currentDate());
+            return !rows.isEmpty();
+        },
+        kWaitMs);
+    return rows;
 }
 
 TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_files)
@@ -87,11 +110,7 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
     ASSERT_TRUE(QFileInfo(clip).size() > 0) << clip.toStdString();
     // The clip is the channel's manual recording, and the channel's row
     // is written with its record flag.
-    QList<KvLocalRecordFileInfo> rows;
-    ASSERT_TRUE(wait([&] {
-        rows = manual.GetManualRecordbyChid(channel(0)->getID(), QDate::currentDate(), QDate::currentDate());
-        return !rows.isEmpty();
-    }));
+    const QList<KvLocalRecordFileInfo> rows = todaysRows(manual, channel(0));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].path, clip);
     EXPECT_EQ(rows[0].channelId, channel(0)->getID());
@@ -119,6 +138,75 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
     page->stopAll();
     s->file_video.setDefaultValue(savedVideo);
     s->file_picture.setDefaultValue(savedPicture);
+}
+
+// The record folder fills up under a clip (the disk manager's free-space
+// rule does not watch it here): the write that fails ends the clip at once,
+// the operator is told that the disk is full instead of the saved notice,
+// the tool strip shows the clip ended, and the clip's row holds the span
+// its file keeps, which plays.
+TEST_F(PlaybackXcb, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_and_the_span_its_file_keeps)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString disk = dir.path() + QStringLiteral("/full");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    // Room for a few seconds of the pattern, then no more.
+    ASSERT_TRUE(kvtest::fillDisk(disk, 96LL << 10));
+    KvAppSettings *s = KvAppSettings::instance();
+    const QString savedVideo = s->file_video.defaultValue();
+    s->file_video.setDefaultValue(disk);
+    struct Restore {
+        KvAppSettings *s;
+        QString video;
+        ~Restore() { s->file_video.setDefaultValue(video); }
+    } restore{s, savedVideo};
+    pbtest::ManualClipRows clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
+
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) > 0; }));
+    Widget_Playback_Controlbar *bar = page->windowControlBar();
+    ASSERT_NE(bar, nullptr);
+    bar->setCurVideoWidget(w);
+    QSignalSpy recording(w, &Widget_Playback_Video::updateVideoRecord);
+    bar->recordButton()->click();
+    ASSERT_TRUE(w->isRecording());
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_recording"));
+    const QString clip = w->recordFilePath();
+    ASSERT_TRUE(clip.startsWith(disk)) << clip.toStdString();
+
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !w->isRecording(); }, 60000));
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(KvRecordWriteFailure::kDiskFullText));
+    EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
+    ASSERT_FALSE(recording.isEmpty());
+    EXPECT_FALSE(recording.last().at(0).toBool());
+    const QList<KvLocalRecordFileInfo> rows = todaysRows(manual, channel(0));
+    QDateTime begin;
+    QDateTime end;
+    ASSERT_NO_FATAL_FAILURE(pbtest::expectTheClipsRowWithItsFileSpan(rows, clip, &begin, &end));
+    // The span is the demo day's, not the start of the clock.
+    EXPECT_EQ(begin.date(), kDemoDay);
+    int rc = -1;
+    const QStringList times = runReferee({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                          QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                          QStringLiteral("packet=pts_time"), QStringLiteral("-of"),
+                                          QStringLiteral("csv=p=0"), clip},
+                                         &rc)
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(rc, 0) << clip.toStdString();
+    ASSERT_GE(times.size(), 10);
+    // The row's span is what the file plays, to the second.
+    const double played = times.last().toDouble() - times.first().toDouble();
+    EXPECT_LE(qAbs(double(begin.secsTo(end)) - played), 1.5) << played;
+    page->stopAll();
 }
 
 } // namespace

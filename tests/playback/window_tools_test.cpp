@@ -34,6 +34,7 @@
 #include "kvDevThread.h"
 #include "kvModifyDownloadTime.h"
 #include "kv_sdk_wrapper.h"
+#include "KvRecordWriteFailure.h"
 #include "repairRecFile.h"
 #include "widget_playback_SmartRect.h"
 
@@ -501,24 +502,30 @@ TEST_F(WindowTools, a_snapshot_is_named_with_the_channels_stream_type)
         << qPrintable(path);
 }
 
+// Clips saved in a folder of fresh databases and listed in the client's
+// manual record table; the session's play time is unscripted afterwards.
+struct ManualClips {
+    dbtest::Databases dbs;
+    KvLocalManualRecordFileInfoTable manual;
+    const QString savedVideo = KvAppSettings::instance()->file_video.defaultValue();
+    ManualClips()
+    {
+        KvAppSettings::instance()->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
+        Model_ServiceLocator::setManualRecordFile(&manual);
+    }
+    ~ManualClips()
+    {
+        KvAppSettings::instance()->file_video.setDefaultValue(savedVideo);
+        Model_ServiceLocator::setManualRecordFile(nullptr);
+        FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
+    }
+};
+
 TEST_F(WindowTools, the_manual_record_spans_the_sessions_own_play_times)
 {
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    KvAppSettings *settings = KvAppSettings::instance();
-    const QString savedVideo = settings->file_video.defaultValue();
-    settings->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
-    KvLocalManualRecordFileInfoTable manual;
-    Model_ServiceLocator::setManualRecordFile(&manual);
-    struct Restore {
-        QString video;
-        ~Restore()
-        {
-            KvAppSettings::instance()->file_video.setDefaultValue(video);
-            Model_ServiceLocator::setManualRecordFile(nullptr);
-            FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
-        }
-    } restore{savedVideo};
+    ManualClips clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
     playDay();
     // The title shows a time the session has since left behind: the clip
     // takes its start and end from the session, not from the title.
@@ -1053,6 +1060,79 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     EXPECT_FALSE(window->isPlaying());
     EXPECT_EQ(lastMessage(), LoadStringFromID(Widget_Playback_Video::kMsgDecoderFailed));
     EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage"), clears + 1);
+}
+
+// The player could not write the clip's file any more, of a device
+// recording or of workstation files alike: the clip ends at once with the
+// notice that says so instead of the saved one, told once however often the
+// player repeats it, and its row is stored as at any end.
+TEST_F(WindowTools, a_clip_file_that_stops_taking_data_ends_the_clip_with_its_notice)
+{
+    ManualClips clips;
+    ASSERT_TRUE(clips.dbs.ok());
+    KvLocalManualRecordFileInfoTable &manual = clips.manual;
+    FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7000); });
+    // The session's play time, which the clip's row takes as its span.
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), "2024-03-05 08:00:05", size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    const struct {
+        const char *source;
+        bool remote;
+        int statusEvent;
+    } sources[] = {{"device recording", true, kvevent::RemotePlaybackStatus},
+                   {"workstation files", false, kvevent::LocalPlayStatus}};
+    int stops = 0;
+    for (const auto &c : sources) {
+        SCOPED_TRACE(c.source);
+        window->setPlayMode(c.remote);
+        if (c.remote) {
+            playDay();
+        } else {
+            window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
+            QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+            window->resetTimeCtrlBarRespone();
+            ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+            ASSERT_TRUE(window->play());
+        }
+        FakeSdk::instance().answerWith("kv_start_record", 0);
+        window->record();
+        ASSERT_TRUE(window->isRecording());
+        const QString clip = window->recordFilePath();
+        // The fake player writes nothing: the clip file stands in for it.
+        QDir().mkpath(QFileInfo(clip).path());
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        QSignalSpy recording(window, &Widget_Playback_Video::updateVideoRecord);
+        const QByteArray json = QJsonDocument(QJsonObject{{"status", QStringLiteral("file write failed")}}).toJson();
+        QDevDataEvent failed(c.statusEvent, json.constData(), nullptr);
+        QCoreApplication::sendEvent(window, &failed);
+        EXPECT_FALSE(window->isRecording());
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), ++stops);
+        ASSERT_EQ(recording.count(), 1);
+        EXPECT_FALSE(recording.at(0).at(0).toBool());
+        // This folder has room: the file could not be written for another reason.
+        EXPECT_EQ(lastMessage(), LoadStringFromID(KvRecordWriteFailure::kNotWrittenText));
+        EXPECT_TRUE(window->isPlaying());
+        QList<KvLocalRecordFileInfo> rows;
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                rows = manual.GetManualRecordbyChid(channel->getID(), QDate(2000, 1, 1), QDate::currentDate());
+                return rows.size() == stops;
+            },
+            10000));
+        EXPECT_EQ(rows.last().path, clip);
+        // Told once: the player repeats it for each frame and at the close.
+        Msg()->popup()->textLabel()->clear();
+        QCoreApplication::sendEvent(window, &failed);
+        EXPECT_EQ(lastMessage(), QString());
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), stops);
+        window->stop();
+    }
 }
 
 // The five-minute limit of a short "KvV" relay ends device recordings only:

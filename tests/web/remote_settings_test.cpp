@@ -39,6 +39,7 @@
 #include <QTimeEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -346,6 +347,70 @@ TEST_F(RemoteSettings, network_save_sends_the_edited_group_without_EnableDHCP)
     onvif.params.failing.insert("NetworkParam");
     w.onSaveClicked();
     EXPECT_EQ(shownMessage(), t(1061));
+}
+
+// What the device could not keep is refused at its field and nothing is
+// sent: a port not from 1 to 65535 (it would arrive as 0 or cut to 16 bits)
+// or, with a fixed address, an address that is not IPv4. Good values typed
+// afterwards are sent as typed.
+TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_device_cannot_keep)
+{
+    onvif.params.groups["NetworkParam"] = R"({"NetMask":"255.255.0.0","IPAddr":"10.1.2.3","EnableDHCP":0,)"
+                                          R"("NetworkMode":1,"dns1":"10.1.0.1","GateWay":"10.1.0.254","WebPort":8080,"Port":8554})";
+    kvRemoteParameterSetting w;
+    w.show();
+    w.setCurDevice(device(4));
+    kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
+    ASSERT_EQ(page.m_pLineIPAddress->text(), "10.1.2.3");
+    const auto type = [](QLineEdit *field, const QString &text) {
+        field->clear();
+        QTest::keyClicks(field, text);
+        ASSERT_EQ(field->text(), text);
+    };
+    struct Case {
+        kvBaseLineEdit *field;
+        const char *typed;
+        int tip;
+    };
+    const Case refused[] = {
+        {page.m_pLineRTSPPort, "0", 3790},           {page.m_pLineRTSPPort, "70000", 3790},
+        {page.m_pLineRTSPPort, "rtsp", 3790},        {page.m_pLineRTSPPort, "", 3790},
+        {page.m_pLineHTTPPort, "65536", 3790},       {page.m_pLineHTTPPort, "80a", 3790},
+        {page.m_pLineIPAddress, "10.1.2.300", 3735}, {page.m_pLineIPAddress, "10.1.2", 3735},
+        {page.m_pLineIPAddress, "camera", 3735},     {page.m_pLineIPAddress, "", 3735},
+        {page.m_pLineSubnetMask, "255.255.0", 3735}, {page.m_pLineGateway, "10.1.0.x", 3735},
+        {page.m_pLineDNS1, "1.2.3.4.5", 3735},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
+        const QString before = c.field->text();
+        type(c.field, QLatin1String(c.typed));
+        QToolTip::hideText();
+        const size_t saves = onvif.params.saves.size();
+        w.onSaveClicked();
+        EXPECT_EQ(onvif.params.saves.size(), saves);
+        EXPECT_EQ(shownMessage(), t(1061));
+        EXPECT_EQ(QToolTip::text(), t(c.tip));
+        type(c.field, before);
+    }
+    ASSERT_TRUE(onvif.params.saves.empty());
+
+    type(page.m_pLineRTSPPort, "554");
+    type(page.m_pLineHTTPPort, " 8081");
+    type(page.m_pLineIPAddress, "10.1.2.4");
+    type(page.m_pLineGateway, "");
+    w.onSaveClicked();
+    EXPECT_EQ(shownMessage(), t(1171));
+    EXPECT_EQ(onvif.params.lastSave("NetworkParam"),
+              json(R"({"type":"NetworkParam","NetMask":"255.255.0.0","IPAddr":"10.1.2.4","NetworkMode":1,)"
+                   R"("dns1":"10.1.0.1","GateWay":"","WebPort":8081,"Port":554})"));
+    // In the automatic mode the device chooses its address: what the greyed
+    // fields hold is sent back unchecked.
+    type(page.m_pLineIPAddress, "10.1.2");
+    page.m_pComType->setCurrentIndex(0);
+    w.onSaveClicked();
+    EXPECT_EQ(shownMessage(), t(1171));
+    EXPECT_EQ(onvif.params.lastSave("NetworkParam").value("NetworkMode").toInt(-1), 0);
 }
 
 TEST_F(RemoteSettings, restore_and_reboot_send_only_their_type)

@@ -1,6 +1,7 @@
 #include "kvRemoteParameterSettingNetWork.h"
 
 #include "CXmlLanguage.h"
+#include "KvAddressRules.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QToolTip>
 
 namespace {
 constexpr int kNetLabelWidth = 180;
@@ -20,6 +22,8 @@ constexpr int kNetFieldWidth = 180;
 constexpr int kNetFieldHeight = 35;
 constexpr int kNetModeAutomatic = 0;
 constexpr int kNetModeFixed = 1;
+constexpr int kNetBadPortText = 3790;
+constexpr int kNetBadIpv4Text = 3735;
 
 QLabel *pageLabel(QWidget *parent, const char *name)
 {
@@ -27,6 +31,13 @@ QLabel *pageLabel(QWidget *parent, const char *name)
     l->setObjectName(QLatin1String(name));
     l->setMinimumSize(kNetLabelWidth, kNetLabelHeight);
     return l;
+}
+
+// The field the device could not keep takes the focus and says why.
+void refuseField(QWidget *field, int text)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    QToolTip::showText(field->mapToGlobal(QPoint(0, 0)), LoadStringFromID(text), field);
 }
 
 QSpacerItem *netSpacer() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
@@ -119,11 +130,41 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
 {
     if (!m_info)
         return nullptr;
+    // A port that is not from 1 to 65535 or an address that is not IPv4 is
+    // refused at its field, and nothing is sent: sent as typed, the device
+    // would take 0 for a port or a garbled address and could drop off the
+    // network. The ports' rows are hidden, so the device's own values go
+    // back as they came; the addresses are checked when the operator can
+    // edit them (fixed address), gateway and DNS server may stay empty.
+    int webPort = m_info->WebPort;
+    int port = m_info->Port;
+    const auto portKept = [](kvBaseLineEdit *field, int received, int &value) {
+        if (field->text() == QString::number(received))
+            return true;
+        if (kvaddress::portFromText(field->text(), value))
+            return true;
+        refuseField(field, kNetBadPortText);
+        return false;
+    };
+    if (!portKept(m_pLineHTTPPort, m_info->WebPort, webPort) || !portKept(m_pLineRTSPPort, m_info->Port, port))
+        return nullptr;
+    if (m_pComType->currentIndex() == kNetModeFixed) {
+        const struct {
+            kvBaseLineEdit *field;
+            bool mayBeEmpty;
+        } addresses[] = {{m_pLineIPAddress, false}, {m_pLineSubnetMask, false}, {m_pLineGateway, true}, {m_pLineDNS1, true}};
+        for (const auto &a : addresses) {
+            if ((a.mayBeEmpty && a.field->text().isEmpty()) || kvaddress::isIpv4(a.field->text()))
+                continue;
+            refuseField(a.field, kNetBadIpv4Text);
+            return nullptr;
+        }
+    }
     m_info->dns1 = m_pLineDNS1->text();
     m_info->GateWay = m_pLineGateway->text();
     m_info->NetMask = m_pLineSubnetMask->text();
-    m_info->WebPort = m_pLineHTTPPort->text().toInt();
-    m_info->Port = m_pLineRTSPPort->text().toInt();
+    m_info->WebPort = webPort;
+    m_info->Port = port;
     m_info->IPAddr = m_pLineIPAddress->text();
     m_info->NetworkMode = m_pComType->currentIndex();
     return m_info;

@@ -20,7 +20,8 @@ public:
     ~kvRemoteParameterSettingNetWork() override;
 
     void setNetworkInfo(NetworkInfo *info);
-    // The held record updated from the fields (owned by the page), or null.
+    // The held record updated from the fields (owned by the page), or null:
+    // none held, or a field the device could not keep (pointed at).
     NetworkInfo *getNetworkInfo();
     void hideSomeInfo(bool disable);
 
