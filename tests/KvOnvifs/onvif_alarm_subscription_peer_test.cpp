@@ -209,6 +209,9 @@ struct DigestCamera {
     const char *auth;
     bool push;
     int staleAfter; // the camera's nonce serves this many answers (0: all)
+    // One video source, and GetServices answered without credentials, as
+    // many cameras do: its supervision alone never meets a refusal.
+    bool oneChannelServicesOpen = false;
 };
 
 class DigestAlarms : public ScaledAlarmSuite<DigestCamera, kScale> {};
@@ -218,6 +221,14 @@ QJsonObject digestCamera(const DigestCamera &c)
     QJsonObject config = camera(Mode{"", c.push, 0});
     config.insert("auth", c.auth);
     config.insert("digest_stale_after", c.staleAfter);
+    if (c.oneChannelServicesOpen) {
+        config.insert("profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front")});
+        config.insert("device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}});
+        QJsonObject timed = config.value("timed_events").toObject();
+        timed.insert("channels", 1);
+        config.insert("timed_events", timed);
+        config.insert("open_ops", QJsonArray{QStringLiteral("GetServices")});
+    }
     return config;
 }
 
@@ -291,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DigestAlarms,
 // two requests are refused (the alarm thread's next one, and the
 // supervision it calls at once) before the device is reported offline; the
 // alarm thread makes no new subscription with the refused credentials. With
-// the password back, the device logs in and renews again.
+// the password back, the device logs in and renews again. A one-channel
+// camera that answers GetServices to anyone goes offline all the same: left
+// online, its alarm thread would stay stopped for good.
 class DigestPasswordChange : public ScaledAlarmSuite<DigestCamera, kScale> {};
 
 TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
@@ -343,7 +356,8 @@ TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, DigestPasswordChange,
-                         ::testing::Values(DigestCamera{"push", "digest", true, 0}, DigestCamera{"pull", "digest", false, 0}),
+                         ::testing::Values(DigestCamera{"push", "digest", true, 0}, DigestCamera{"pull", "digest", false, 0},
+                                           DigestCamera{"pull_one_channel_services_open", "digest", false, 0, true}),
                          [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
 
 } // namespace
