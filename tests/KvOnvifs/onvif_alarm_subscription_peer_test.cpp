@@ -355,6 +355,40 @@ TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+// One request refused although the password holds (a camera's stray 401):
+// the supervision it calls at once is answered with the credentials, the
+// device stays online and its alarm thread pulls again.
+class StrayRefusal : public ScaledAlarmSuite<DigestCamera, kScale> {};
+
+TEST_P(StrayRefusal, the_alarm_thread_goes_on)
+{
+    DigestConnection cam(GetParam());
+    OnvifSim &sim = cam.sim;
+    Events &a = cam.a;
+    const QString &op = cam.op;
+    ASSERT_TRUE(cam.repeated(2));
+    const std::size_t online = a.statusCopy().size();
+    ASSERT_NE(sim.get("/refuse?op=" + op.toStdString()).find("refusal set"), std::string::npos);
+    Events probe; // woken by nothing: polls the simulator's log
+    auto refusedOnce = [&] {
+        for (const QJsonObject &o : sim.requests(op))
+            if (o.value(QStringLiteral("stray_refusal")).toBool())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(probe.wait(refusedOnce, kLongWaitMs)) << summary(sim);
+    const int asked = sim.requests(op).size();
+    ASSERT_TRUE(cam.repeated(asked + 2)) << opsOf(afterLogin(sim));
+    EXPECT_TRUE(sim.requests(op).last().value(QStringLiteral("auth_ok")).toBool()) << summary(sim);
+    EXPECT_EQ(a.statusCopy().size(), online) << testing::PrintToString(a.statusCopy());
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, StrayRefusal,
+                         ::testing::Values(DigestCamera{"pull", "digest", false, 0},
+                                           DigestCamera{"pull_one_channel_services_open", "digest", false, 0, true}),
+                         [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Cameras, DigestPasswordChange,
                          ::testing::Values(DigestCamera{"push", "digest", true, 0}, DigestCamera{"pull", "digest", false, 0},
                                            DigestCamera{"pull_one_channel_services_open", "digest", false, 0, true}),

@@ -70,6 +70,9 @@ DEFAULTS = {
     # camera draws a new one and answers the old one with a 401 that says
     # stale=true.
     "digest_stale_after": 0,
+    # The next request of this operation is refused as a wrong password is,
+    # once (a camera's stray 401); GET /refuse?op=<operation> sets it.
+    "refuse_once": "",
     # The algorithm a Digest challenge names (MD5, SHA-256, SHA-512-256, or
     # their -sess forms); answers are checked with it.
     "digest_algorithm": "MD5",
@@ -1364,6 +1367,11 @@ class Handler(BaseHTTPRequestHandler):
                 ok = wsse_ok
             elif auth == "digest+wsse":  # a camera that asks for both on every request
                 ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
+            with cam.lock:  # one request refused although its credentials are right
+                if ok and auth != "none" and cfg["refuse_once"] == key[1]:
+                    cfg["refuse_once"] = ""
+                    ok = False
+                    record["stray_refusal"] = True
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
@@ -1606,6 +1614,10 @@ EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock
 # on its own page); the log does not hold it.
 EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
                                          "password_set", "password set", False)
+
+# GET /refuse?op=<operation>: the next request of that operation is refused.
+EXTRA_GETS["/refuse"] = camera_setting("op", r"[A-Za-z]+", str, "an operation", "refuse_once", "refuse_set",
+                                       "refusal set", True)
 
 
 def main():
