@@ -979,7 +979,10 @@ int fillAddressing(soap *s, const char *to, const char *action, const char *mess
 // a fresh wsa:MessageID, wsa:To the endpoint (or the address a subscription
 // was handed out at) and the anonymous wsa:ReplyTo of a request that waits
 // for its reply. What a reply's header left in the same place is dropped;
-// the WS-Security element (prepareAttempt) stays.
+// the WS-Security element (prepareAttempt) stays. Each request names its own
+// operation's action: an events action on the device-service capability
+// request would name an operation it is not, which a camera that checks
+// the header refuses.
 int addressRequest(soap *s)
 {
     if (!s || s->fpost != checkedPost)
