@@ -363,25 +363,23 @@ class StrayRefusal : public ScaledAlarmSuite<DigestCamera, kScale> {};
 TEST_P(StrayRefusal, the_alarm_thread_goes_on)
 {
     DigestConnection cam(GetParam());
-    OnvifSim &sim = cam.sim;
-    Events &a = cam.a;
-    const QString &op = cam.op;
     ASSERT_TRUE(cam.repeated(2));
-    const std::size_t online = a.statusCopy().size();
-    ASSERT_NE(sim.get("/refuse?op=" + op.toStdString()).find("refusal set"), std::string::npos);
+    const std::size_t online = cam.a.statusCopy().size();
+    ASSERT_NE(cam.sim.get("/refuse?op=" + cam.op.toStdString()).find("refusal set"), std::string::npos);
+    // Waits for the refusal, then for two more of the alarm thread's calls.
     Events probe; // woken by nothing: polls the simulator's log
-    auto refusedOnce = [&] {
-        for (const QJsonObject &o : sim.requests(op))
-            if (o.value(QStringLiteral("stray_refusal")).toBool())
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(probe.wait(refusedOnce, kLongWaitMs)) << summary(sim);
-    const int asked = sim.requests(op).size();
-    ASSERT_TRUE(cam.repeated(asked + 2)) << opsOf(afterLogin(sim));
-    EXPECT_TRUE(sim.requests(op).last().value(QStringLiteral("auth_ok")).toBool()) << summary(sim);
-    EXPECT_EQ(a.statusCopy().size(), online) << testing::PrintToString(a.statusCopy());
-    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+    ASSERT_TRUE(probe.wait(
+        [&] {
+            const QList<QJsonObject> calls = cam.sim.requests(cam.op);
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const QJsonObject &o) { return o.value(QStringLiteral("stray_refusal")).toBool(); });
+        },
+        kLongWaitMs))
+        << summary(cam.sim);
+    ASSERT_TRUE(cam.repeated(cam.sim.requests(cam.op).size() + 2)) << opsOf(afterLogin(cam.sim));
+    EXPECT_TRUE(cam.sim.requests(cam.op).last().value(QStringLiteral("auth_ok")).toBool()) << summary(cam.sim);
+    EXPECT_EQ(cam.a.statusCopy().size(), online) << testing::PrintToString(cam.a.statusCopy());
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, StrayRefusal,
