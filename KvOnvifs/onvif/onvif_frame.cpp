@@ -175,7 +175,15 @@ int keepDateHeader(soap *s, const char *key, const char *value)
         keepClockOffset(fd->dev, value);
     }
     if (key && value && strcasecmp(key, "WWW-Authenticate") == 0) {
-        if (strncasecmp(value, "Digest ", 7) == 0) {
+        const char *named = strncasecmp(value, "Digest ", 7) == 0
+                                ? soap_http_header_attribute(s, value + 7, "algorithm")
+                                : nullptr;
+        const std::string algorithm = named ? named : "";
+        if (strncasecmp(value, "Digest ", 7) == 0 && !digest_client::composes(algorithm)) {
+            // A hash the client cannot make (SHA-512-256): a wrong answer
+            // would be refused and read as a changed password, so such a
+            // challenge is left to the other ones and the UsernameToken.
+        } else if (strncasecmp(value, "Digest ", 7) == 0) {
             // The Digest plugin keeps a challenge only for a realm it does
             // not hold yet: a camera that challenges every request with a
             // new nonce must have that nonce answered.
@@ -628,7 +636,11 @@ bool answersKnownChallenge(const NVC_Dev_s *dev)
     if (!cache || strpbrk(dev->userName, "\"\\\r\n"))
         return false;
     std::lock_guard<std::mutex> lock(cache->mutex);
-    return cache->valid && digest_client::choose_qop(cache->qop) != "auth-int";
+    // An answer made with a hash other than the camera's would be refused,
+    // and that refusal taken for a changed password: such a challenge is
+    // answered by the Digest plugin after the camera's 401 instead.
+    return cache->valid && digest_client::choose_qop(cache->qop) != "auth-int" &&
+           digest_client::composes(cache->algorithm);
 }
 
 bool keptWithToken(const NVC_Dev_s *dev)
@@ -967,7 +979,10 @@ int fillAddressing(soap *s, const char *to, const char *action, const char *mess
 // a fresh wsa:MessageID, wsa:To the endpoint (or the address a subscription
 // was handed out at) and the anonymous wsa:ReplyTo of a request that waits
 // for its reply. What a reply's header left in the same place is dropped;
-// the WS-Security element (prepareAttempt) stays.
+// the WS-Security element (prepareAttempt) stays. Each request names its own
+// operation's action: an events action on the device-service capability
+// request would name an operation it is not, which a camera that checks
+// the header refuses.
 int addressRequest(soap *s)
 {
     if (!s || s->fpost != checkedPost)

@@ -209,6 +209,9 @@ struct DigestCamera {
     const char *auth;
     bool push;
     int staleAfter; // the camera's nonce serves this many answers (0: all)
+    // One video source, and GetServices answered without credentials, as
+    // many cameras do: its supervision alone never meets a refusal.
+    bool oneChannelServicesOpen = false;
 };
 
 class DigestAlarms : public ScaledAlarmSuite<DigestCamera, kScale> {};
@@ -218,6 +221,14 @@ QJsonObject digestCamera(const DigestCamera &c)
     QJsonObject config = camera(Mode{"", c.push, 0});
     config.insert("auth", c.auth);
     config.insert("digest_stale_after", c.staleAfter);
+    if (c.oneChannelServicesOpen) {
+        config.insert("profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front")});
+        config.insert("device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}});
+        QJsonObject timed = config.value("timed_events").toObject();
+        timed.insert("channels", 1);
+        config.insert("timed_events", timed);
+        config.insert("open_ops", QJsonArray{QStringLiteral("GetServices")});
+    }
     return config;
 }
 
@@ -291,7 +302,9 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DigestAlarms,
 // two requests are refused (the alarm thread's next one, and the
 // supervision it calls at once) before the device is reported offline; the
 // alarm thread makes no new subscription with the refused credentials. With
-// the password back, the device logs in and renews again.
+// the password back, the device logs in and renews again. A one-channel
+// camera that answers GetServices to anyone goes offline all the same: left
+// online, its alarm thread would stay stopped for good.
 class DigestPasswordChange : public ScaledAlarmSuite<DigestCamera, kScale> {};
 
 TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
@@ -342,8 +355,41 @@ TEST_P(DigestPasswordChange, costs_at_most_two_refused_requests)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+// One request refused although the password holds (a camera's stray 401):
+// the supervision it calls at once is answered with the credentials, the
+// device stays online and its alarm thread pulls again.
+class StrayRefusal : public ScaledAlarmSuite<DigestCamera, kScale> {};
+
+TEST_P(StrayRefusal, the_alarm_thread_goes_on)
+{
+    DigestConnection cam(GetParam());
+    ASSERT_TRUE(cam.repeated(2));
+    const std::size_t online = cam.a.statusCopy().size();
+    ASSERT_NE(cam.sim.get("/refuse?op=" + cam.op.toStdString()).find("refusal set"), std::string::npos);
+    // Waits for the refusal, then for two more of the alarm thread's calls.
+    Events probe; // woken by nothing: polls the simulator's log
+    ASSERT_TRUE(probe.wait(
+        [&] {
+            const QList<QJsonObject> calls = cam.sim.requests(cam.op);
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const QJsonObject &o) { return o.value(QStringLiteral("stray_refusal")).toBool(); });
+        },
+        kLongWaitMs))
+        << summary(cam.sim);
+    ASSERT_TRUE(cam.repeated(cam.sim.requests(cam.op).size() + 2)) << opsOf(afterLogin(cam.sim));
+    EXPECT_TRUE(cam.sim.requests(cam.op).last().value(QStringLiteral("auth_ok")).toBool()) << summary(cam.sim);
+    EXPECT_EQ(cam.a.statusCopy().size(), online) << testing::PrintToString(cam.a.statusCopy());
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, StrayRefusal,
+                         ::testing::Values(DigestCamera{"pull", "digest", false, 0},
+                                           DigestCamera{"pull_one_channel_services_open", "digest", false, 0, true}),
+                         [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Cameras, DigestPasswordChange,
-                         ::testing::Values(DigestCamera{"push", "digest", true, 0}, DigestCamera{"pull", "digest", false, 0}),
+                         ::testing::Values(DigestCamera{"push", "digest", true, 0}, DigestCamera{"pull", "digest", false, 0},
+                                           DigestCamera{"pull_one_channel_services_open", "digest", false, 0, true}),
                          [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
 
 } // namespace

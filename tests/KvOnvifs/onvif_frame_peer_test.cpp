@@ -281,6 +281,7 @@ struct LadderCallCase {
     int refusalsPerCall;       // tries each call has refused before its token is taken
     bool answersKeptChallenge; // the first try answers the Digest challenge the open kept
     const char *name;
+    const char *algorithm = "MD5"; // of the camera's Digest challenge
 };
 
 class EveryCall : public ::testing::TestWithParam<LadderCallCase> {};
@@ -289,11 +290,13 @@ class EveryCall : public ::testing::TestWithParam<LadderCallCase> {};
 // first try of every later call of every service (events too, whose
 // addressing header is made per try): each call climbs the ladder on its own.
 // A camera whose challenge an accepted call answered has that challenge
-// answered by every first try: the plain try would only be refused.
+// answered by every first try: the plain try would only be refused. A
+// challenge of a hash the client cannot make (SHA-512-256) is never answered:
+// a wrong answer, refused, would end each call as a changed password.
 TEST_P(EveryCall, climbs_the_ladder_with_no_token_on_the_first_try)
 {
     const LadderCallCase &c = GetParam();
-    OnvifSim sim(cfg({{"auth", c.auth}}));
+    OnvifSim sim(cfg({{"auth", c.auth}, {"digest_algorithm", c.algorithm}}));
     KvNet_Onvif_t req = sim.openRequest();
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
@@ -336,7 +339,10 @@ TEST_P(EveryCall, climbs_the_ladder_with_no_token_on_the_first_try)
 INSTANTIATE_TEST_SUITE_P(Cases, EveryCall,
                          ::testing::Values(LadderCallCase{"wsse", 1, true, "ws_security_only"},
                                            LadderCallCase{"wsse400", 1, false, "not_authorized_fault"},
-                                           LadderCallCase{"digest+wsse", 1, true, "digest_and_ws_security"}),
+                                           LadderCallCase{"digest+wsse", 1, true, "digest_and_ws_security"},
+                                           LadderCallCase{"wsse", 1, true, "ws_security_sha256_challenge", "SHA-256"},
+                                           LadderCallCase{"wsse", 1, false, "ws_security_sha512_256_challenge",
+                                                          "SHA-512-256"}),
                          [](const ::testing::TestParamInfo<LadderCallCase> &i) { return std::string(i.param.name); });
 
 // A Digest camera, once its challenge was answered and taken: every later
@@ -350,6 +356,7 @@ struct KeptChallengeCase {
     int staleAfter;       // the camera's nonce serves this many answers (0: all)
     bool passwordChanged; // changed after the open
     int refusedPerCall;   // of the calls after the open
+    const char *algorithm = "MD5"; // of the camera's challenge
 };
 
 class KeptChallenge : public ::testing::TestWithParam<KeptChallengeCase> {};
@@ -357,7 +364,7 @@ class KeptChallenge : public ::testing::TestWithParam<KeptChallengeCase> {};
 TEST_P(KeptChallenge, answers_from_the_first_try)
 {
     const KeptChallengeCase &c = GetParam();
-    OnvifSim sim(cfg({{"auth", c.auth}, {"digest_stale_after", c.staleAfter}}));
+    OnvifSim sim(cfg({{"auth", c.auth}, {"digest_stale_after", c.staleAfter}, {"digest_algorithm", c.algorithm}}));
     KvNet_Onvif_t req = sim.openRequest();
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
@@ -398,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptChallenge,
                                            KeptChallengeCase{"stale_every_second_answer", "digest", 2, false, 0},
                                            // A new nonce in every challenge: each is answered once.
                                            KeptChallengeCase{"new_nonce_every_challenge", "digest-every", 0, false, 1},
-                                           KeptChallengeCase{"password_changed", "digest", 0, true, 1}),
+                                           KeptChallengeCase{"password_changed", "digest", 0, true, 1},
+                                           KeptChallengeCase{"sha256", "digest", 0, false, 0, "SHA-256"}),
                          [](const ::testing::TestParamInfo<KeptChallengeCase> &i) { return std::string(i.param.name); });
 
 // A camera that took its challenge's answer only beside the UsernameToken

@@ -797,14 +797,23 @@ bytes with_source(bytes unit, uint32_t ssrc, uint16_t seq_shift, uint32_t ts_shi
 struct source_change_row {
     const char *name;
     bool audio; // an A-law track beside the picture, its source changing too
+    bool video_named = true; // the video SETUP reply names the old source (ssrc=)
+    bool audio_named = true; // ... and the audio one
 };
+
+// The Transport of a SETUP reply, with the source named or not.
+QString transport(const char *channels, const char *ssrc, bool named)
+{
+    return QString("RTP/AVP/TCP;unicast;interleaved=%1").arg(channels) + (named ? QString(";ssrc=%1").arg(ssrc) : "");
+}
 
 class ScriptSourceChange : public ScriptPeer, public ::testing::WithParamInterface<source_change_row> {};
 
 // 30 s of stream at 25 pictures a second, a key frame every second; at 10 s
 // the camera's encoder restarts with new sources. The SETUP replies named
-// the old ones. The picture (and the sound) go on within 2 s of stream,
-// every picture after that arrives, and the session never drops.
+// the old ones, or did not. The picture (and the sound) go on within 2 s of
+// stream, every picture after that arrives, media time goes on from the old
+// source's by no more than the pictures between, and the session never drops.
 TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
 {
     constexpr int kFrames = 750;
@@ -832,11 +841,11 @@ TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
     QString sdp = kSdp;
     QJsonObject replies = standard_replies();
     QJsonArray setups{make_reply(
-        "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1;ssrc=00001234"}})};
+        "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", transport("0-1", "00001234", GetParam().video_named)}})};
     if (GetParam().audio) {
         sdp += "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000\r\na=control:trackID=1\r\n";
         setups.append(make_reply(
-            "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=2-3;ssrc=00000055"}}));
+            "200 OK", {{"Session", "S1;timeout=60"}, {"Transport", transport("2-3", "00000055", GetParam().audio_named)}}));
         replies = standard_replies(sdp);
     }
     replies["SETUP"] = setups;
@@ -858,10 +867,12 @@ TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
     std::vector<int> pictures;
     std::vector<uint64_t> times;
     int audio_frames = 0;
+    std::vector<uint64_t> audio_times;
     for (const frame &f : m_c.frame_list()) {
         if (f.type() == 'A') {
             ++audio_frames;
             EXPECT_EQ(f.codec(), 1);
+            audio_times.push_back(f.u64(24));
             continue;
         }
         auto it = index_of.find(f.payload);
@@ -875,8 +886,19 @@ TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
     EXPECT_LE(*first_new, kChangeAt + kWithin) << "the picture went on within 2 s";
     for (auto it = first_new + 1; it != pictures.end(); ++it)
         EXPECT_EQ(*it, *(it - 1) + 1) << "every picture of the new source from then on";
-    for (std::size_t i = 1; i < times.size(); ++i)
+    constexpr uint64_t kPictureUs = 40000;
+    for (std::size_t i = 1; i < times.size(); ++i) {
         ASSERT_GT(times[i], times[i - 1]) << "media time goes on across the change, picture " << pictures[i];
+        // Reckoned from the old source's timestamps, the new source's would
+        // jump by their difference of bases: hours.
+        ASSERT_LE(times[i] - times[i - 1], uint64_t(pictures[i] - pictures[i - 1]) * kPictureUs + 1)
+            << "picture " << pictures[i];
+    }
+    constexpr uint64_t kWithinUs = 2000000;
+    for (std::size_t i = 1; i < audio_times.size(); ++i) {
+        ASSERT_GT(audio_times[i], audio_times[i - 1]) << "audio frame " << i;
+        ASSERT_LE(audio_times[i] - audio_times[i - 1], kWithinUs) << "audio frame " << i;
+    }
     if (GetParam().audio) {
         // One 20 ms packet waits out the new source's probation.
         const int expected = static_cast<int>(audio_seq);
@@ -889,7 +911,10 @@ TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptSourceChange,
-                         ::testing::Values(source_change_row{"video", false}, source_change_row{"video_and_audio", true}),
+                         ::testing::Values(source_change_row{"video", false}, source_change_row{"video_and_audio", true},
+                                           source_change_row{"video_without_ssrc", false, false},
+                                           source_change_row{"audio_setup_without_ssrc", true, true, false},
+                                           source_change_row{"neither_setup_with_ssrc", true, false, false}),
                          [](const ::testing::TestParamInfo<source_change_row> &i) { return std::string(i.param.name); });
 
 struct skipped_row {

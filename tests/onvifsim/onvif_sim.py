@@ -70,6 +70,12 @@ DEFAULTS = {
     # camera draws a new one and answers the old one with a 401 that says
     # stale=true.
     "digest_stale_after": 0,
+    # The next request of this operation is refused as a wrong password is,
+    # once (a camera's stray 401); GET /refuse?op=<operation> sets it.
+    "refuse_once": "",
+    # The algorithm a Digest challenge names (MD5, SHA-256, SHA-512-256, or
+    # their -sess forms); answers are checked with it.
+    "digest_algorithm": "MD5",
     "user": "admin",
     "password": "secret",
     "clock_needs_auth": False,  # GetSystemDateAndTime without credentials
@@ -1137,25 +1143,32 @@ class Camera:
             return False
         if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm:
             return False
-        md5 = lambda s: hashlib.md5(s.encode()).hexdigest()
-        ha1 = md5("%s:%s:%s" % (cfg["user"], self.realm, cfg["password"]))
+        algorithm = cfg["digest_algorithm"]
+        if (fields.get("algorithm") or "MD5").lower() != algorithm.lower():
+            return False
+        hash_name = {"md5": "md5", "sha-256": "sha256", "sha-512-256": "sha512_256"}[
+            algorithm.lower().replace("-sess", "")]
+        digest = lambda s: hashlib.new(hash_name, s.encode()).hexdigest()
+        ha1 = digest("%s:%s:%s" % (cfg["user"], self.realm, cfg["password"]))
+        if algorithm.lower().endswith("-sess"):
+            ha1 = digest("%s:%s:%s" % (ha1, nonce, fields.get("cnonce")))
         qop = fields.get("qop")
         record = getattr(REQUEST, "record", None)
         if record is not None:
             record["digest_qop"] = qop
         if qop == "auth-int":
-            ha2 = md5("%s:%s:%s" % (method, fields.get("uri", uri), hashlib.md5(body).hexdigest()))
+            ha2 = digest("%s:%s:%s" % (method, fields.get("uri", uri), hashlib.new(hash_name, body).hexdigest()))
         else:
-            ha2 = md5("%s:%s" % (method, fields.get("uri", uri)))
+            ha2 = digest("%s:%s" % (method, fields.get("uri", uri)))
         if cfg["auth"] == "digest-noqop":
             if qop is not None:
                 return False
-            want = md5("%s:%s:%s" % (ha1, nonce, ha2))
+            want = digest("%s:%s:%s" % (ha1, nonce, ha2))
         else:
             offered = [q.strip() for q in cfg["digest_qop"].split(",")]
             if qop not in offered:
                 return False
-            want = md5("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), qop, ha2))
+            want = digest("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"), qop, ha2))
         if fields.get("response") != want:
             return False
         if cfg["auth"] != "digest-every" and nonce == self.stale_nonce and nonce != self.nonce:
@@ -1354,6 +1367,11 @@ class Handler(BaseHTTPRequestHandler):
                 ok = wsse_ok
             elif auth == "digest+wsse":  # a camera that asks for both on every request
                 ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
+            with cam.lock:  # one request refused although its credentials are right
+                if ok and auth != "none" and cfg["refuse_once"] == key[1]:
+                    cfg["refuse_once"] = ""
+                    ok = False
+                    record["stray_refusal"] = True
             record["auth_ok"] = ok
             cam.log(record)
             if not ok:
@@ -1369,7 +1387,7 @@ class Handler(BaseHTTPRequestHandler):
                     nonce = secrets.token_hex(16)
                     with cam.lock:
                         cam.issued_nonces.add(nonce)
-                challenge = 'Digest realm="%s", nonce="%s", algorithm=MD5' % (cam.realm, nonce)
+                challenge = 'Digest realm="%s", nonce="%s", algorithm=%s' % (cam.realm, nonce, cfg["digest_algorithm"])
                 if record.get("stale_nonce"):
                     challenge += ", stale=true"
                 if auth in ("digest", "digest+wsse", "digest-fault", "digest-every"):
@@ -1596,6 +1614,10 @@ EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock
 # on its own page); the log does not hold it.
 EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
                                          "password_set", "password set", False)
+
+# GET /refuse?op=<operation>: the next request of that operation is refused.
+EXTRA_GETS["/refuse"] = camera_setting("op", r"[A-Za-z]+", str, "an operation", "refuse_once", "refuse_set",
+                                       "refusal set", True)
 
 
 def main():

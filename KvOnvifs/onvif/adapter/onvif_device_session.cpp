@@ -284,10 +284,22 @@ bool device::wait_event(bool connection, int seconds)
 
 void device::note_refused_credentials()
 {
+    refusals_ += 1;
     credentials_refused_ = true;
     supervise_now_ = true;
     std::lock_guard<std::mutex> lock(conn_wait_mutex_);
     conn_wait_.notify_all();
+}
+
+void device::settle_refusal(int rc, unsigned refusalsBefore)
+{
+    if (rc == kRefusedCode) {
+        refusals_ += 1;
+        credentials_refused_ = true; // the alarm thread's last request must not follow
+    } else if (rc == 0 && refusals_.load() == refusalsBefore) {
+        // A stray refusal: the credentials hold, the alarm thread goes on.
+        credentials_refused_ = false;
+    }
 }
 
 // ---- the connection thread -------------------------------------------------
@@ -415,10 +427,11 @@ void device::run_conn()
             if (channels >= 2) {
                 bool policy = false;
                 bool pull = false;
+                const unsigned refusals = refusals_.load();
                 std::unique_lock<std::mutex> lock(mutex_);
                 const int rc = dev_ ? NVC_Get_Service(dev_) : -1;
                 if (rc == kRefusedCode)
-                    credentials_refused_ = true; // the alarm thread's last request must not follow
+                    settle_refusal(rc, refusals);
                 failed = rc != 0 || NVC_Event_GetCap(dev_, &policy, &pull) != 0;
                 if (!failed) {
                     free(dev_->profiles);
@@ -426,6 +439,9 @@ void device::run_conn()
                     dev_->profileCount = 0;
                     clear_channel_info();
                     failed = !refresh_profiles(true);
+                    // The profiles need the credentials: read, they hold.
+                    if (!failed)
+                        settle_refusal(0, refusals);
                 }
                 if (!failed) {
                     if (previous_profiles_ == 0 || handle_channel_info()) {
@@ -447,11 +463,19 @@ void device::run_conn()
                         notify_status(true, policy, pull);
                 }
             } else {
+                const unsigned refusals = refusals_.load();
                 std::lock_guard<std::mutex> lock(mutex_);
-                const int rc = dev_ ? NVC_Get_Service(dev_) : -1;
+                int rc = dev_ ? NVC_Get_Service(dev_) : -1;
+                // Many cameras answer GetServices to anyone: after a refusal
+                // only a call that needs the credentials tells whether they
+                // still hold. Refused, the device goes offline and logs in
+                // again; answered, the alarm thread goes on.
+                if (rc == 0 && credentials_refused_) {
+                    KvNet_DevInfo_s info{};
+                    rc = NVC_Get_DeviceInfo(dev_, &info);
+                }
                 failed = rc != 0;
-                if (rc == kRefusedCode)
-                    credentials_refused_ = true; // the alarm thread's last request must not follow
+                settle_refusal(rc, refusals);
             }
             if (failed) {
                 reconnect_wait(0);

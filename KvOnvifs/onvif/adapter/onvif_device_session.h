@@ -202,13 +202,21 @@ private:
     bool subscription_policy_ = false;          // event capabilities of the last pass
     bool pull_point_ = false;
     // The camera refused the session's credentials (a call answered 401): the
-    // alarm thread sends nothing more until the device logs in again.
+    // alarm thread sends nothing more until the device logs in again, or
+    // until a supervision call that needs the credentials is answered.
     std::atomic<bool> credentials_refused_{false};
+    // Counts the refusals, so that a supervision answered before a newer
+    // refusal does not clear the flag that refusal set.
+    std::atomic<unsigned> refusals_{0};
     // The connection thread supervises at once instead of after its wait.
     std::atomic<bool> supervise_now_{false};
     // Stops the alarm thread's requests after a refusal of the credentials,
     // and has the connection thread look at the device at once.
     void note_refused_credentials();
+    // Ends a supervision pass after a refusal: the pass's calls that needed
+    // the credentials were answered (rc 0) and no refusal came since
+    // refusalsBefore, so the alarm thread may go on; a refusal marks them.
+    void settle_refusal(int rc, unsigned refusalsBefore);
 
     std::mutex calls_mutex_;
     std::condition_variable calls_idle_;

@@ -98,6 +98,11 @@ bool known_algorithm(const std::string &a)
 
 } // namespace
 
+bool composes(const std::string &algorithm)
+{
+    return algorithm.empty() || known_algorithm(algorithm);
+}
+
 std::string choose_qop(const std::string &offered)
 {
     bool has_int = false;

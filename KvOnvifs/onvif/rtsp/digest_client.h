@@ -32,6 +32,10 @@ bool authorize_again(const std::string &key, const std::string &uri, const std::
 // offered, else empty (the RFC 2069 answer).
 std::string choose_qop(const std::string &offered);
 
+// True for the algorithms compose_header answers: MD5, SHA-256 and their
+// -sess forms (empty: MD5).
+bool composes(const std::string &algorithm);
+
 // Composes the header value from material m (nc and cnonce already set).
 std::string compose_header(const material &m, const std::string &uri, const std::string &method);
 

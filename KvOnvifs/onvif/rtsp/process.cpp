@@ -93,7 +93,9 @@ void process::close(error_type error)
     }
     if (m_conn) {
         // A session the server set up is ended there too, so that a camera
-        // with a session limit takes the next one at once.
+        // with a session limit takes the next one at once: only dropping the
+        // connection leaves the session counted until its time-out, and a
+        // reconnect (or another stream) is refused until then.
         if (!m_ctx.media_session_id.empty()) {
             send_teardown(error != timeout);
         } else {

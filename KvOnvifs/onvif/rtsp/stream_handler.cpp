@@ -160,6 +160,8 @@ void stream_handler::configure(const session_description &d, const std::string &
     m_audio_rtp = audio_rtp;
     m_audio_rtcp = audio_rtcp;
     m_audio_ssrc = audio_ssrc;
+    m_video_source = followed_source{video_ssrc != 0, video_ssrc};
+    m_audio_source = followed_source{audio_ssrc != 0, audio_ssrc};
     // Receiver reports go on the RTCP channels the SETUP replies granted.
     m_video_report[1] = static_cast<uint8_t>(video_rtcp);
     m_audio_report[1] = static_cast<uint8_t>(audio_rtcp);
@@ -289,10 +291,29 @@ void stream_handler::note_current_source(const unit &u)
     if (u.end - u.payload < kRtpHeaderBytes)
         return;
     const uint32_t s = be32(m_data + u.payload + 8);
-    if (u.channel == m_video_rtp && s == m_video_ssrc)
+    if (u.channel == m_video_rtp && m_video_source.known && s == m_video_source.ssrc)
         m_video_probation = source_probation();
-    else if (u.channel == m_audio_rtp && s == m_audio_ssrc)
+    else if (u.channel == m_audio_rtp && m_audio_source.known && s == m_audio_source.ssrc)
         m_audio_probation = source_probation();
+}
+
+// Without an ssrc in the SETUP reply (or with none in the audio one) every
+// SSRC passes the filter: a new one must still start its own numbering and
+// timestamps, or its media time would be reckoned from the old source's.
+bool stream_handler::from_other_source(const unit &u)
+{
+    const bool video = u.channel == m_video_rtp;
+    const bool audio = u.channel == m_audio_rtp && m_audio_enabled;
+    if ((!video && !audio) || u.end - u.payload < kRtpHeaderBytes)
+        return false;
+    const uint32_t s = be32(m_data + u.payload + 8);
+    followed_source &f = video ? m_video_source : m_audio_source;
+    if (!f.known) {
+        if (!m_peeking)
+            f = followed_source{true, s};
+        return false;
+    }
+    return s != f.ssrc;
 }
 
 // A camera takes a new SSRC when its encoder restarts or is set up anew (RFC
@@ -318,8 +339,12 @@ bool stream_handler::follows_new_source(const unit &u)
     if (pr.count < kNewSourcePackets)
         return false;
     // Followed: its numbering, its reception figures and its timestamps are
-    // its own; the picture goes on from its next key frame.
-    (video ? m_video_ssrc : m_audio_ssrc) = s;
+    // its own; the picture goes on from its next key frame. A filter the
+    // SETUP set follows it; none is set where the SETUP named no ssrc.
+    uint32_t &filter = video ? m_video_ssrc : m_audio_ssrc;
+    if (filter != 0)
+        filter = s;
+    (video ? m_video_source : m_audio_source) = followed_source{true, s};
     reorder_window &w = video ? m_video_order : m_audio_order;
     w.started = false;
     w.resync = true;
@@ -336,7 +361,7 @@ int stream_handler::next_accepted_unit(unit &u)
         if (r <= 0)
             return r;
         m_scan = u.next;
-        if (accepted(u)) {
+        if (accepted(u) && !from_other_source(u)) {
             if (!m_peeking) {
                 note_current_source(u);
                 ++units_accepted;

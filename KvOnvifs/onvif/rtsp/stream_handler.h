@@ -158,6 +158,9 @@ private:
     // A unit of another source on a track's channel: true once that source
     // has passed its probation and the track follows it.
     bool follows_new_source(const unit &u);
+    // An RTP unit on a track's channel whose SSRC is not the one the track
+    // follows (the SETUP's, or else the first one seen).
+    bool from_other_source(const unit &u);
     void note_current_source(const unit &u);
     void peek_video_boundary(const unit &cur);
     uint32_t compact();
@@ -238,6 +241,13 @@ private:
     reorder_window m_audio_order;
     source_stats m_video_stats, m_audio_stats;
     source_probation m_video_probation, m_audio_probation;
+    // The source each track follows; unknown until a SETUP names one or a
+    // first packet comes.
+    struct followed_source {
+        bool known = false;
+        uint32_t ssrc = 0;
+    };
+    followed_source m_video_source, m_audio_source;
     // the access unit (picture) being assembled
     bool m_au_open = false;
     uint32_t m_au_ts = 0;
