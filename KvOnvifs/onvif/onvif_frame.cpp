@@ -979,10 +979,12 @@ int fillAddressing(soap *s, const char *to, const char *action, const char *mess
 // a fresh wsa:MessageID, wsa:To the endpoint (or the address a subscription
 // was handed out at) and the anonymous wsa:ReplyTo of a request that waits
 // for its reply. What a reply's header left in the same place is dropped;
-// the WS-Security element (prepareAttempt) stays. Each request names its own
+// the WS-Security element (prepareAttempt) stays. Every request carries the
+// header, not only the event calls: a camera that requires it (WS-Addressing
+// lets a service fault a request without Action, MessageID or To) refuses
+// every other call, so it would never log in. Each request names its own
 // operation's action: an events action on the device-service capability
-// request would name an operation it is not, which a camera that checks
-// the header refuses.
+// request would name an operation it is not, which such a camera refuses.
 int addressRequest(soap *s)
 {
     if (!s || s->fpost != checkedPost)
