@@ -34,7 +34,7 @@ import sys
 # The product folders and the comment and literal blanking of the string id
 # scan, which reads the same tree.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
-from string_ids_check import NOT_PRODUCT, SOURCE_SUFFIXES, strip_code  # noqa: E402
+from string_ids_check import product_sources, strip_code  # noqa: E402
 
 # Call name -> (index of the receiver argument or None for the last one,
 # argument count that identifies the call or None for any).
@@ -209,19 +209,7 @@ class Source:
 
 class Tree:
     def __init__(self, root):
-        self.sources = []
-        for d, dirs, files in os.walk(root):
-            rel = os.path.relpath(d, root)
-            if rel == ".":
-                dirs[:] = [x for x in dirs if x not in NOT_PRODUCT and not x.startswith(".")]
-            else:
-                dirs[:] = [x for x in dirs if not x.startswith(".")]
-            # A build folder of any name holds generated code.
-            dirs[:] = [x for x in dirs if not os.path.exists(os.path.join(d, x, "CMakeCache.txt"))]
-            dirs.sort()
-            for f in sorted(files):
-                if f.endswith(SOURCE_SUFFIXES) and rel != ".":
-                    self.sources.append(Source(root, os.path.join(d, f)))
+        self.sources = [Source(root, path) for rel, path in product_sources(root) if rel != "."]
 
     def destructor(self, cls):
         """(source, body open, body end) of the class's destructor, or None."""

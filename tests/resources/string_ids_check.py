@@ -281,21 +281,26 @@ def parse_int(text):
 # The tree's symbols
 
 
+def product_sources(root):
+    """(folder relative to root, path) of each source of the product tree, in a stable order."""
+    for d, dirs, files in os.walk(root):
+        rel = os.path.relpath(d, root)
+        if rel == ".":
+            dirs[:] = [x for x in dirs if x not in NOT_PRODUCT and not x.startswith(".")]
+        else:
+            dirs[:] = [x for x in dirs if not x.startswith(".")]
+        # A build folder of any name (build-asan/, build-tsan/) holds generated code.
+        dirs[:] = [x for x in dirs if not os.path.exists(os.path.join(d, x, "CMakeCache.txt"))]
+        dirs.sort()
+        for f in sorted(files):
+            if f.endswith(SOURCE_SUFFIXES):
+                yield rel, os.path.join(d, f)
+
+
 class Tree:
     def __init__(self, root):
         self.root = root
-        self.sources = []
-        for d, dirs, files in os.walk(root):
-            rel = os.path.relpath(d, root)
-            if rel == ".":
-                dirs[:] = [x for x in dirs if x not in NOT_PRODUCT and not x.startswith(".")]
-            else:
-                dirs[:] = [x for x in dirs if not x.startswith(".")]
-            # A build folder of any name (build-asan/, build-tsan/) holds generated code.
-            dirs[:] = [x for x in dirs if not os.path.exists(os.path.join(d, x, "CMakeCache.txt"))]
-            for f in sorted(files):
-                if f.endswith(SOURCE_SUFFIXES):
-                    self.sources.append(Source(root, os.path.join(d, f)))
+        self.sources = [Source(root, path) for _, path in product_sources(root)]
         self.by_base = defaultdict(list)
         self.by_dir = defaultdict(list)
         for s in self.sources:
