@@ -177,13 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
         status_row{"retry_after_on_200", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nRetry-After: 9\r\n\r\n", false, "", 0}),
     [](const ::testing::TestParamInfo<status_row> &i) { return std::string(i.param.name); });
 
-TEST(UpkeepRequests, keepalive_options_teardown_and_checked_play_carry_the_session)
+TEST(UpkeepRequests, teardown_and_checked_play_carry_the_session_options_never)
 {
     request_context ctx(upkeep_param());
     const std::string first = ctx.build_request(rtsp::options, false);
     EXPECT_EQ(first.find("Session:"), std::string::npos) << "no session before SETUP";
     ctx.media_session_id = "S9";
-    EXPECT_EQ(ctx.build_request(rtsp::options, false), "OPTIONS rtsp://h:554/live RTSP/1.0\r\nCSeq: 2\r\nSession: S9\r\n\r\n");
+    // OPTIONS only opens a session: it carries no header, also once a session exists.
+    EXPECT_EQ(ctx.build_request(rtsp::options, false), "OPTIONS rtsp://h:554/live RTSP/1.0\r\nCSeq: 2\r\n\r\n");
     EXPECT_EQ(ctx.build_request(rtsp::teardown, false),
               "TEARDOWN rtsp://h:554/live RTSP/1.0\r\nCSeq: 3\r\nSession: S9\r\n\r\n");
     struct row {

@@ -688,11 +688,11 @@ void process::after_setup()
 
 void process::on_streaming_started()
 {
-    // Receiver reports keep a server alive that watches RTCP; one that
-    // ignores RTCP still needs its RTSP keep-alive, so that is always kept.
+    // A session kept alive by receiver reports sends no keep-alive requests.
     if (m_param.rtcp_keepalive != 0)
         arm_rtcp_timer();
-    setup_heart_timer(true);
+    else
+        setup_heart_timer(true);
     // Bytes of packets the stream skips (another source, another payload
     // type) keep no session alive: a camera that sends only those is
     // silent, and the session ends by its silence watch.
@@ -816,14 +816,12 @@ void process::setup_heart_timer(bool first)
 {
     if (m_closed)
         return;
+    // A server that lists neither parameter method gets no keep-alive requests.
+    if (m_ctx.keepalive_method > 1)
+        return;
     if (!first) {
-        // RFC 2326 lets any request refresh a session: OPTIONS where the
-        // server lists neither parameter method.
-        const method_type kind = m_ctx.keepalive_method == 0   ? set_parameter
-                                 : m_ctx.keepalive_method == 1 ? get_parameter
-                                                               : options;
         m_ctx.begin_step();
-        send_keepalive(kind);
+        send_keepalive(m_ctx.keepalive_method == 0 ? set_parameter : get_parameter);
     }
     const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
     auto self = shared_from_this();

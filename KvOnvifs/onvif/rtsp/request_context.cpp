@@ -140,12 +140,7 @@ std::string request_context::build_request(method_type kind, bool with_auth)
             if (reply)
                 challenge = reply->header("www-authenticate");
             put_auth("OPTIONS", session_url);
-        } else if (!media_session_id.empty()) {
-            add_auth("OPTIONS", session_url);
         }
-        // After SETUP an OPTIONS with the session id keeps the session alive (RFC 2326 10.1).
-        if (!media_session_id.empty())
-            h.emplace_back("Session", media_session_id);
         return format_request("OPTIONS", h, session_url);
     case describe:
         if (with_auth) {
@@ -320,9 +315,9 @@ int request_context::check_options_reply()
     if (const int v = status_verdict())
         return v;
     // Without a Public header nothing is known of the methods: the session is
-    // tried, and kept alive with OPTIONS, which every server answers.
+    // tried, without keep-alive requests.
     if (reply->headers.find("public") == reply->headers.end()) {
-        keepalive_method = kKeepaliveOptions;
+        keepalive_method = kNoKeepalive;
         return 0;
     }
     std::set<std::string> methods;
@@ -342,7 +337,7 @@ int request_context::check_options_reply()
     }
     if (!methods.count("DESCRIBE") || !methods.count("PLAY") || !methods.count("SETUP"))
         return 1;
-    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kKeepaliveOptions;
+    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kNoKeepalive;
     return 0;
 }
 

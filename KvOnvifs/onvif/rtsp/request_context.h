@@ -44,8 +44,8 @@ public:
     bool cseq_matches() const;
 
     // Keep-alive methods (keepalive_method): 0 SET_PARAMETER, 1 GET_PARAMETER,
-    // kKeepaliveOptions OPTIONS with the session id.
-    static constexpr uint32_t kKeepaliveOptions = 2;
+    // kNoKeepalive none.
+    static constexpr uint32_t kNoKeepalive = 2;
     // The longest wait a 503's Retry-After may ask for.
     static constexpr uint32_t kMaxRetryAfterS = 60;
 
