@@ -154,6 +154,26 @@ TEST(EventsPull, failed_exchange_reports_once_with_null_texts)
     EXPECT_TRUE(texts.empty()); // the one-call form reports only the result
 }
 
+// A camera answers a pull without messages only once the pull's Timeout has
+// passed, and its answer takes a moment more to arrive (here the camera's
+// clock runs slow: its 2 s are 2.5 s): that answer is awaited beyond the
+// Timeout, so an empty pull is no failed exchange and messages the camera
+// sends at its end are not lost.
+TEST(EventsPull, an_empty_pull_answered_after_its_timeout_succeeds)
+{
+    Subscribed cam(QJsonObject{{"timed_events", QJsonObject{{"period", 3600.0}, {"scale", 0.8}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    soap *ctx = nullptr;
+    char *endpoint = nullptr;
+    ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), 0);
+    Pulled p;
+    EXPECT_EQ(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 2000, 5, collect, &p), 0);
+    EXPECT_EQ(p.nullCalls, 0);
+    EXPECT_TRUE(p.messages.empty());
+    NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
 // A pulled reply declaring its own entities is refused like a failed pull;
 // the kept context reads the next pull's messages as usual.
 TEST(EventsPull, a_hostile_reply_fails_one_pull_and_the_kept_context_pulls_on)
