@@ -13,7 +13,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <memory>
+#include <string>
 #include <thread>
 
 namespace {

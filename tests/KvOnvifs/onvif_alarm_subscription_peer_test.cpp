@@ -103,10 +103,11 @@ TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
     // one, and the subscriptions were of the expected kind.
     EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
-    if (mode.pushed())
+    if (mode.pushed()) {
         EXPECT_GE(renewals.size(), 2) << summary(sim);
-    else if (mode.forgetRound == 0)
+    } else if (mode.forgetRound == 0) {
         EXPECT_TRUE(renewals.isEmpty()) << summary(sim);
+    }
     for (const QJsonObject &r : renewals)
         EXPECT_GT(r.value(QStringLiteral("life")).toDouble(), 0.0);
     const QList<QJsonObject> subscriptions = sim.ofKind("subscription");
