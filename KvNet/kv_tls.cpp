@@ -115,8 +115,8 @@ void ssl_context_manager::init_ssl_context(boost::asio::ssl::context &ctx, const
 {
     ctx.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_sslv2 |
                     boost::asio::ssl::context::no_sslv3);
-    // TLS 1.0 and 1.1 are broken; every device firmware that offers HTTPS speaks 1.2.
-    SSL_CTX_set_min_proto_version(ctx.native_handle(), TLS1_2_VERSION);
+    // No TLS 1.0: TLS 1.1 and later, as older device firmware may speak only 1.1.
+    SSL_CTX_set_min_proto_version(ctx.native_handle(), TLS1_1_VERSION);
     // Self-signed device certificates cannot be verified by a CA chain; the
     // fingerprint pin (check_peer_pin) is checked after the handshake instead.
     ctx.set_verify_mode(boost::asio::ssl::verify_none);

@@ -24,9 +24,10 @@ kv_unity_skip(kv_recordfile player/record/G7xx.cpp)
 kv_unity_skip(test_KvNet tests/KvNet/ops_api_names_test.cpp)
 # Test files that bring whole namespaces of shared test aids into scope
 # (`using namespace kvnettest`, `mediatest`, `streamtest`) and also define
-# file-local helpers of the same names (user, wait_until, Device, HttpDevice,
-# Sink, temp_path): in one unit the names become ambiguous.
+# file-local helpers of the same names (user, wait_until, wait_ms, Device,
+# HttpDevice, Sink, temp_path): in one unit the names become ambiguous.
 kv_unity_skip(test_KvNet
+  tests/KvNet/live_http_preview_test.cpp
   tests/KvNet/login_peer_test.cpp
   tests/KvNet/stream_message_test.cpp
   tests/KvNet/ops_api_request_test.cpp

@@ -542,6 +542,8 @@ int NVC_Set_RelayOutputState(NVC_Dev_s *dev, uint8_t state)
     char url[nvc::kUrlBytes];
     if (!relayCall(dev, url, __func__, __LINE__))
         return -1;
+    // Nothing in the client sets a relay state, and a value that is neither
+    // names no LogicalState a camera takes: it is refused before any request.
     if (state > 1) {
         NVC_LOG("relay state %u is neither active (0) nor inactive (1)", unsigned(state));
         return -1;

@@ -180,16 +180,10 @@ struct NVC_Dev_s {
     // Life in seconds the device granted the current subscription (its
     // TerminationTime less its CurrentTime); 0 when the reply did not say.
     int32_t subscriptionSeconds;
-    // nvc::kSessionLoggedIn (onvif_frame_internal.h) once a request that
-    // carried the credentials was accepted, nvc::kAuthDigest once a Digest
-    // answer was (digestCache holds its challenge); read and written
+    // nvc::kAuthDigest (onvif_frame_internal.h) once a Digest answer was
+    // accepted (digestCache holds its challenge); read and written
     // atomically, since calls run on several threads.
     uint8_t authLearned;
-    // The camera's clock less the local clock in seconds, from the Date of
-    // its latest reply (valid when clockOffsetKnown is 1): the Created time of
-    // a UsernameToken sent before any reply of the call.
-    int32_t clockOffset;
-    uint8_t clockOffsetKnown;
     // The reference parameters of the current subscription's endpoint
     // reference, as the header elements every request to it echoes (empty
     // when it has none).

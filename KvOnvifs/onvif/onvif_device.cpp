@@ -460,13 +460,10 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
                 out->minute = uint32_t(u->Time->Minute);
                 out->second = uint32_t(u->Time->Second);
             }
-            // Every later token is dated by the camera's clock, whatever its year.
+            // The token this clock dates takes the camera's time whatever its year.
             const int64_t camera = cameraUtcSeconds(u);
-            if (camera >= 0) {
-                nvc::learnClock(dev, camera);
-                if (utcSeconds)
-                    *utcSeconds = camera;
-            }
+            if (camera >= 0 && utcSeconds)
+                *utcSeconds = camera;
         }
     }
     return 0;

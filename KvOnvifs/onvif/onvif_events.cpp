@@ -18,7 +18,8 @@ namespace {
 constexpr int kMinPullTimeoutMs = 1000;
 // The device answers a PullMessages once its Timeout has passed without
 // messages: the reply is awaited that long and this much more, so that an
-// empty pull is not taken for a lost exchange.
+// empty pull is not taken for a failed exchange, nor the messages the device
+// sends at the end of the wait dropped unread.
 constexpr int kPullReplyMarginSeconds = 5;
 
 // Seconds since 1970 of an xsd:dateTime ("2026-12-15T10:04:05Z",

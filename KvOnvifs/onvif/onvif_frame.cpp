@@ -152,28 +152,11 @@ int endElementOut(soap *s, const char *tag)
     return soap_element_end(s, tag);
 }
 
-// The camera's clock less the local clock, from the Date header of a reply.
-void keepClockOffset(NVC_Dev_s *dev, const char *value)
-{
-    const std::string line = std::string("Date: ") + value;
-    char created[kCreatedBytes] = {};
-    tm t{};
-    if (!nvc::createdFromHttpDate(line.data(), line.size(), created)
-        || sscanf(created, "%d-%d-%dT%d:%d:%dZ", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec)
-               != 6)
-        return;
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    nvc::learnClock(dev, int64_t(timegm(&t)));
-}
-
 int keepDateHeader(soap *s, const char *key, const char *value)
 {
     auto *fd = static_cast<FrameData *>(s->user);
-    if (key && value && strcasecmp(key, "Date") == 0) {
+    if (key && value && strcasecmp(key, "Date") == 0)
         nvc::copyText(fd->date, sizeof(fd->date), value);
-        keepClockOffset(fd->dev, value);
-    }
     if (key && value && strcasecmp(key, "WWW-Authenticate") == 0) {
         const char *named = strncasecmp(value, "Digest ", 7) == 0
                                 ? soap_http_header_attribute(s, value + 7, "algorithm")
@@ -410,25 +393,6 @@ size_t memoryReceiveDatagrams(soap *s, char *buf, size_t len) { return memoryRec
 } // namespace
 
 namespace nvc {
-
-void learnClock(NVC_Dev_s *dev, int64_t cameraUtcSeconds)
-{
-    const int64_t offset = cameraUtcSeconds - int64_t(time(nullptr));
-    if (!dev || offset < INT32_MIN || offset > INT32_MAX)
-        return;
-    __atomic_store_n(&dev->clockOffset, int32_t(offset), __ATOMIC_RELAXED);
-    __atomic_store_n(&dev->clockOffsetKnown, uint8_t(1), __ATOMIC_RELEASE);
-}
-
-void forgetClock(NVC_Dev_s *dev)
-{
-    if (dev)
-        __atomic_store_n(&dev->clockOffsetKnown, uint8_t(0), __ATOMIC_RELEASE);
-}
-
-bool clockKnown(const NVC_Dev_s *dev) { return dev && __atomic_load_n(&dev->clockOffsetKnown, __ATOMIC_ACQUIRE); }
-
-bool clockRefused(soap *s) { return s && s->fault && faultIsAboutTime(soap_fault_subcode(s), soap_fault_string(s)); }
 
 void setMemoryReplies(std::vector<std::string> replies)
 {
@@ -880,9 +844,7 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
         && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
         KvNet_SysTemDateAndTime_s clock{};
         int64_t camera = -1;
-        if (nvc::clockKnown(dev))
-            utcCreated(time(nullptr) + __atomic_load_n(&dev->clockOffset, __ATOMIC_RELAXED), created);
-        else if (!skipDeviceClock && dev && nvc::readCameraClock(dev, &clock, &camera) == 0) {
+        if (!skipDeviceClock && dev && nvc::readCameraClock(dev, &clock, &camera) == 0) {
             // The clock record keeps years from 2000 only: a camera whose
             // clock came up at 1970 (no backed-up clock after a power loss,
             // before NTP) would get a token 30 years ahead at every login.

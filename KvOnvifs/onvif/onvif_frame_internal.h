@@ -71,28 +71,14 @@ void logFault(soap *s, const char *fn, int line);
 // credentials, else the runtime's error code; 0 on success.
 int finalStatus(soap *s, int err, const char *fn, int line);
 
-// What the calls of a camera found (NVC_Dev_s::authLearned): a request that
-// carried the session's credentials was accepted, so a later refusal of them
-// may be the camera's clock having moved rather than a wrong password.
-constexpr uint8_t kSessionLoggedIn = 4;
-// An HTTP Digest answer was accepted: later requests answer the challenge
-// kept in NVC_Dev_s::digestCache at once.
+// What the calls of a camera found (NVC_Dev_s::authLearned): an HTTP Digest
+// answer was accepted, so later requests answer the challenge kept in
+// NVC_Dev_s::digestCache at once.
 constexpr uint8_t kAuthDigest = 8;
 
 uint8_t learnedAuth(const NVC_Dev_s *dev);
 void learnAuth(NVC_Dev_s *dev, uint8_t bits);
 
-// The camera's clock, from its own answer (its UTC date and time, or the Date
-// of a reply): the Created time of every later UsernameToken is the local
-// clock moved by the difference, so that no token waits for a clock query.
-void learnClock(NVC_Dev_s *dev, int64_t cameraUtcSeconds);
-// The learnt difference is no longer trusted (a token was refused for its
-// time): the next token asks the camera's clock again.
-void forgetClock(NVC_Dev_s *dev);
-// True while a learnt difference dates the tokens.
-bool clockKnown(const NVC_Dev_s *dev);
-// True when the fault of the last reply refused a token for its time.
-bool clockRefused(soap *s);
 // NVC_Get_SystemDateAndTime, also giving the camera's UTC time in seconds
 // since 1970 (-1 when the reply holds no whole, plausible one): the record
 // keeps years from 2000 only.
@@ -184,25 +170,10 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
             arm();
         err = attempt();
     }
-    if (!refusedForGood && err != SOAP_OK && security
-        && (clockRefused(s) || ((known & kSessionLoggedIn) != 0 && (err == 401 || IsNeedWsse(s))))) {
-        // The camera's clock moved since it was learnt: asked again, once.
-        // Many cameras refuse a stale token with a plain NotAuthorized or a
-        // 401, naming no time; after a login that went through, that is
-        // taken the same way.
-        forgetClock(dev);
-        err = attempt();
-        if (err == 401 && arm())
-            err = attempt();
-    }
     if (err == SOAP_OK && armed) {
         keepChallenge(dev, s, info, security);
         learnAuth(dev, kAuthDigest);
     }
-    // Only an accepted request that carried the credentials shows they are
-    // right: many cameras answer their first questions without any.
-    if (err == SOAP_OK && (security || armed || answerKnown))
-        learnAuth(dev, kSessionLoggedIn);
     if (armed)
         http_da_release(s, &info);
     return finalStatus(s, err, fn, line);

@@ -394,19 +394,6 @@ bool faultNeedsWsse(const char *subcode, const char *faultString)
     return faultString && findNoCase(faultString, strlen(faultString), "Authorized");
 }
 
-bool faultIsAboutTime(const char *subcode, const char *faultString)
-{
-    for (const char *text : {subcode, faultString}) {
-        if (!text)
-            continue;
-        const size_t n = strlen(text);
-        for (const char *word : {"Expired", "clock", "timestamp"})
-            if (findNoCase(text, n, word))
-                return true;
-    }
-    return false;
-}
-
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
 // when the text is not one.
 int64_t durationMs(const char *t)

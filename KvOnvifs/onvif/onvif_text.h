@@ -49,10 +49,6 @@ bool addressInLiteral(const char *xml, std::string &out);
 
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
-// True when a fault refuses a token for its time (WS-Security's
-// MessageExpired, or a text about an expired message, the clock or a
-// timestamp): the camera's clock is to be asked again.
-bool faultIsAboutTime(const char *subcode, const char *faultString);
 
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
 // when the text is not one.

@@ -98,11 +98,16 @@ TEST_P(AlarmSubscription, keeps_reporting_both_channels_for_five_minutes)
     for (const auto &[channel, count] : got)
         EXPECT_TRUE(channel == 0 || channel == 1) << count << " alarms on channel " << channel << "; " << summary(sim);
 
-    // Not one subscription reached its end unrenewed, no renewal ended one,
-    // and the subscriptions were of the expected kind.
+    // Not one subscription reached its end unrenewed (a pull point is kept
+    // by the pulls: it is renewed only after a failed pull), no renewal ended
+    // one, and the subscriptions were of the expected kind.
     EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
     const QList<QJsonObject> renewals = sim.ofKind("renewal");
-    EXPECT_GE(renewals.size(), 2) << summary(sim);
+    if (mode.pushed()) {
+        EXPECT_GE(renewals.size(), 2) << summary(sim);
+    } else if (mode.forgetRound == 0) {
+        EXPECT_TRUE(renewals.isEmpty()) << summary(sim);
+    }
     for (const QJsonObject &r : renewals)
         EXPECT_GT(r.value(QStringLiteral("life")).toDouble(), 0.0);
     const QList<QJsonObject> subscriptions = sim.ofKind("subscription");

@@ -136,22 +136,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, PullTimeout,
                                            TimeoutCase{999, "PT1S"}, TimeoutCase{0, "PT1S"},
                                            TimeoutCase{-20, "PT1S"}));
 
+// One pull of at most 5 messages on a kept context made and released for it:
+// its result, or -1 when no context was made.
+int pullOnKeptContext(NVC_Dev_s *dev, int timeoutMs, Pulled &p)
+{
+    soap *ctx = nullptr;
+    char *endpoint = nullptr;
+    if (NVC_Event_PullMsg_CreateSoap(dev, &ctx, &endpoint) != 0)
+        return -1;
+    const int rc = NVC_Event_PullMsg_Method(dev, ctx, endpoint, timeoutMs, 5, collect, &p);
+    NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint);
+    return rc;
+}
+
 TEST(EventsPull, failed_exchange_reports_once_with_null_texts)
 {
     Subscribed cam(QJsonObject{{"faults", QJsonObject{{"PullMessages", "500"}}}, {"pull_messages", threeMessages()}});
     ASSERT_NE(cam.d.dev, nullptr);
-    soap *ctx = nullptr;
-    char *endpoint = nullptr;
-    ASSERT_EQ(NVC_Event_PullMsg_CreateSoap(cam.d.dev, &ctx, &endpoint), 0);
     Pulled p;
-    EXPECT_GT(NVC_Event_PullMsg_Method(cam.d.dev, ctx, endpoint, 5000, 5, collect, &p), 0);
+    EXPECT_GT(pullOnKeptContext(cam.d.dev, 5000, p), 0);
     EXPECT_EQ(p.nullCalls, 1);
     EXPECT_TRUE(p.messages.empty());
-    NVC_Event_PullMsg_DestroySoap(&ctx, &endpoint);
 
     std::vector<std::string> texts;
     EXPECT_GT(NVC_Event_PullMsg(cam.d.dev, 5000, 5, collectText, &texts), 0);
     EXPECT_TRUE(texts.empty()); // the one-call form reports only the result
+}
+
+// A camera answers a pull without messages only once the pull's Timeout has
+// passed, and its answer takes a moment more to arrive (here the camera's
+// clock runs slow: its 2 s are 2.5 s): that answer is awaited beyond the
+// Timeout, so an empty pull is no failed exchange and messages the camera
+// sends at its end are not lost.
+TEST(EventsPull, an_empty_pull_answered_after_its_timeout_succeeds)
+{
+    Subscribed cam(QJsonObject{{"timed_events", QJsonObject{{"period", 3600.0}, {"scale", 0.8}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    Pulled p;
+    EXPECT_EQ(pullOnKeptContext(cam.d.dev, 2000, p), 0);
+    EXPECT_EQ(p.nullCalls, 0);
+    EXPECT_TRUE(p.messages.empty());
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
 
 // A pulled reply declaring its own entities is refused like a failed pull;

@@ -90,7 +90,7 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     EXPECT_EQ(statuses[1], 101u) << testing::PrintToString(statuses);
 
     // Motion alarms of both channels, each on its own channel, still coming
-    // three camera minutes on (the subscription renewed past its life).
+    // three camera minutes on (the subscription kept past its life).
     ASSERT_TRUE(bothChannels(a, 3, kLongWaitMs)) << summary(sim);
     Events probe; // woken by nothing: polls the simulator's log
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn3Minutes; }, kLongWaitMs));
@@ -101,7 +101,8 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     }
     ASSERT_TRUE(bothChannels(a, std::max(before[0], before[1]) + 1, kLongWaitMs)) << summary(sim);
     EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
-    EXPECT_FALSE(sim.ofKind("renewal").isEmpty()) << summary(sim);
+    // A push subscription is renewed; a pull point is kept by the pulls.
+    EXPECT_EQ(sim.ofKind("renewal").isEmpty(), !v.push) << summary(sim);
     {
         std::lock_guard<std::mutex> lock(a.m);
         for (const auto &[channel, count] : byChannel(a))

@@ -414,9 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptChallenge,
 // (ws_security_only, digest_and_ws_security of EveryCall): after a password
 // change its refusal is no proof, so each call still climbs to the token and
 // ends with 401, costing as many tries as the one before and never more than
-// four (the kept answer; with the token; with the token after the clock is
-// asked again, as a logged-in session's refusal may be a moved clock; with the
-// token and the answer to the refusal's own challenge).
+// three (the kept answer; with the token; with the token and the answer to
+// the refusal's own challenge).
 class KeptChallengeWithToken : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(KeptChallengeWithToken, a_changed_password_ends_each_call_with_401_after_the_token)
@@ -442,7 +441,7 @@ TEST_P(KeptChallengeWithToken, a_changed_password_ends_each_call_with_401_after_
             tokens += o.contains(QStringLiteral("wsse"));
         }
         EXPECT_GE(tokens, 1) << "the token is tried";
-        EXPECT_LE(calls.size(), 4);
+        EXPECT_LE(calls.size(), 3);
         if (previous >= 0)
             EXPECT_EQ(calls.size(), previous) << "no call costs more than the one before";
         previous = int(calls.size());
@@ -528,26 +527,37 @@ struct SkewedCamera {
     }
 };
 
+// Tokens of a session that carried a UsernameToken, and the clock questions.
+int tokensSent(const OnvifSim &sim)
+{
+    int n = 0;
+    for (const QJsonObject &o : sim.requests())
+        n += o.contains(QStringLiteral("wsse"))
+             && o.value(QStringLiteral("op")).toString() != QLatin1String("GetSystemDateAndTime");
+    return n;
+}
+
 // A camera without a Date header whose clock is two hours off the
-// workstation's: its clock is asked once, and every token of the session is
-// dated by it.
-TEST(CameraClock, is_asked_once_per_session_and_dates_every_token)
+// workstation's: every token is dated by the camera's clock, asked for that
+// token, so none is refused for its time.
+TEST(CameraClock, is_asked_for_every_token_without_a_date_header)
 {
     SkewedCamera cam;
     OnvifSim &sim = cam.sim;
     DevCloser &closer = cam.closer;
     ASSERT_NE(closer.dev, nullptr) << sim.errorText();
     securedCalls(closer.dev);
-    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), 1);
+    EXPECT_GE(tokensSent(sim), 5);
+    EXPECT_EQ(int(sim.requests(QStringLiteral("GetSystemDateAndTime")).size()), tokensSent(sim));
     EXPECT_EQ(staleTokens(sim), 0);
     for (const char *op : {"GetServices", "GetProfiles", "GetDeviceInformation", "GetNetworkInterfaces"})
         EXPECT_TRUE(sim.requests(QLatin1String(op)).last().value(QStringLiteral("auth_ok")).toBool()) << op;
 }
 
 // The camera's clock is set while the session runs (by hand, or NTP): the
-// first token dated by the old difference is refused for its time, the clock
-// is asked again, the call goes through, and the next calls use the new one.
-TEST(CameraClock, is_asked_again_after_a_token_refused_for_its_time)
+// next token already takes the new clock; no call is refused for its time or
+// costs a try more.
+TEST(CameraClock, set_while_the_session_runs_dates_the_next_token)
 {
     SkewedCamera cam;
     OnvifSim &sim = cam.sim;
@@ -555,16 +565,15 @@ TEST(CameraClock, is_asked_again_after_a_token_refused_for_its_time)
     ASSERT_NE(closer.dev, nullptr) << sim.errorText();
     ASSERT_EQ(NVC_Get_Service(closer.dev), 0);
     ASSERT_EQ(NVC_Get_profiles(closer.dev), 0);
-    const int asked = sim.requests(QStringLiteral("GetSystemDateAndTime")).size();
     const std::string answer = sim.get("/clock?offset=-3600");
     ASSERT_NE(answer.find("clock set"), std::string::npos) << answer;
+    const int before = int(sim.requests(QStringLiteral("GetDeviceInformation")).size());
     KvNet_DevInfo_s info{};
     EXPECT_EQ(NVC_Get_DeviceInfo(closer.dev, &info), 0);
-    EXPECT_EQ(staleTokens(sim), 1);
-    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), asked + 1);
+    EXPECT_LE(int(sim.requests(QStringLiteral("GetDeviceInformation")).size()) - before, 3);
     securedCalls(closer.dev);
-    EXPECT_EQ(staleTokens(sim), 1);
-    EXPECT_EQ(sim.requests(QStringLiteral("GetSystemDateAndTime")).size(), asked + 1);
+    EXPECT_EQ(staleTokens(sim), 0);
+    EXPECT_EQ(int(sim.requests(QStringLiteral("GetSystemDateAndTime")).size()), tokensSent(sim));
 }
 
 struct StaleAnswerCase {
@@ -589,11 +598,10 @@ std::vector<int> ptzAndReplay(NVC_Dev_s *dev)
     return out;
 }
 
-// The camera's clock jumps an hour forward mid-session and it refuses the
-// stale token without naming the time: after a login that went through, the
-// clock is asked once more and the refused call repeated with it, so the PTZ
-// calls and the replay go on.
-TEST_P(ClockJump, a_plain_refusal_after_login_asks_the_clock_again_and_the_calls_go_on)
+// The camera's clock jumps an hour forward mid-session, on a camera that
+// would refuse a stale token without naming the time: the PTZ calls and the
+// replay go on, since each token asks the camera's clock.
+TEST_P(ClockJump, the_calls_go_on_with_tokens_dated_by_the_clock_asked_for_each)
 {
     SimCamera cam(cfg({{"auth", "wsse"}, {"date", ""}, {"clock_offset", 7200}, {"stale_answer", GetParam().answer}}));
     ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
@@ -601,19 +609,12 @@ TEST_P(ClockJump, a_plain_refusal_after_login_asks_the_clock_again_and_the_calls
     ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
     const std::vector<int> ok(4, 0);
     ASSERT_EQ(ptzAndReplay(cam.d.dev), ok);
-    const int asked = sim_requests(cam, "GetSystemDateAndTime");
     const std::string answer = cam.sim.get("/clock?offset=10800");
     ASSERT_NE(answer.find("clock set"), std::string::npos) << answer;
     EXPECT_EQ(ptzAndReplay(cam.d.dev), ok);
-    // Only the first call after the jump meets the stale difference (once,
-    // or twice where the ladder first tries the camera's other ways in).
-    const int stale = staleTokens(cam.sim);
-    EXPECT_GE(stale, 1);
-    EXPECT_LE(stale, 2);
-    EXPECT_EQ(sim_requests(cam, "GetSystemDateAndTime"), asked + 1);
     EXPECT_EQ(ptzAndReplay(cam.d.dev), ok);
-    EXPECT_EQ(staleTokens(cam.sim), stale);
-    EXPECT_EQ(sim_requests(cam, "GetSystemDateAndTime"), asked + 1);
+    EXPECT_EQ(staleTokens(cam.sim), 0);
+    EXPECT_EQ(sim_requests(cam, "GetSystemDateAndTime"), tokensSent(cam.sim));
 }
 
 // A wrong password at login is refused as before: no extra round for the

@@ -331,28 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LiteralAddressCase{"<v:Ref unterminated=\"http://x", nullptr},
                       LiteralAddressCase{nullptr, nullptr}));
 
-struct TimeFaultCase {
-    const char *subcode;
-    const char *text;
-    bool aboutTime;
-};
-
-class TimeFault : public ::testing::TestWithParam<TimeFaultCase> {};
-
-TEST_P(TimeFault, asks_for_the_clock_again_only_when_the_time_was_refused)
-{
-    EXPECT_EQ(nvc::faultIsAboutTime(GetParam().subcode, GetParam().text), GetParam().aboutTime);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, TimeFault,
-                         ::testing::Values(TimeFaultCase{"wsse:MessageExpired", "The message has expired", true},
-                                           TimeFaultCase{nullptr, "Message expired", true},
-                                           TimeFaultCase{"ter:NotAuthorized", "Clock out of sync", true},
-                                           TimeFaultCase{"ter:NotAuthorized", "bad Timestamp", true},
-                                           TimeFaultCase{"ter:NotAuthorized", "Sender not Authorized", false},
-                                           TimeFaultCase{"ter:InvalidArgVal", "Timeout must be positive", false},
-                                           TimeFaultCase{nullptr, nullptr, false}));
-
 struct MaskCase {
     int length;
     int result;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include <unistd.h>
 #include <pwd.h>
@@ -831,7 +832,7 @@ TEST_P(RtpHeaderForms, payload_and_report_fields_survive_every_header_form)
               (bytes{static_cast<uint8_t>(c.ssrc >> 24), static_cast<uint8_t>(c.ssrc >> 16),
                      static_cast<uint8_t>(c.ssrc >> 8), static_cast<uint8_t>(c.ssrc)}));
     EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24),
-              (bytes{0, 0, static_cast<uint8_t>(c.seq >> 8), static_cast<uint8_t>(c.seq)}));
+              (bytes{0, 1, static_cast<uint8_t>(c.seq >> 8), static_cast<uint8_t>(c.seq)})); // 65536 + seq
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1137,7 +1138,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 4}, 3}),
     [](const ::testing::TestParamInfo<source_case> &i) { return std::string(i.param.name); });
 
-TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
+// The reports keep the server's session alive: after a sequence wrap and a
+// lost packet they still carry the fixed loss fields, the last sequence
+// number in cycle 1, no sender-report times, and the time >> 21 as jitter.
+TEST(RtcpReport, fixed_loss_fields_and_the_last_sequence_number_in_cycle_one)
 {
     stream_handler h = h264_handler();
     bytes stream;
@@ -1146,7 +1150,7 @@ TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
         if (i != 65536)
             append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x0BADCAFE,
                                        true, {0x41, 1}}));
-    // A sender report with NTP time 0x11223344.55667788 on the video RTCP channel.
+    // A sender report on the video RTCP channel, which the reports do not echo.
     const bytes sr = {0x80, 200, 0, 6, 0x0B, 0xAD, 0xCA, 0xFE, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bytes rtcp = {0x24, 1, 0, static_cast<uint8_t>(sr.size())};
@@ -1154,19 +1158,19 @@ TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
     append(stream, rtcp);
     run(h, stream);
     std::vector<uint8_t> rr;
+    const uint32_t before = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >> 21);
     h.build_rtcp_rr_pack(rr, true);
-    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0, 12})); // one real wrap
-    EXPECT_EQ(bytes(rr.begin() + 17, rr.begin() + 20), (bytes{0, 0, 1}));    // one packet lost
-    EXPECT_EQ(rr[16], 256 / 15);                                             // 1 in 15 this interval
-    EXPECT_EQ(bytes(rr.begin() + 28, rr.begin() + 32), (bytes{0x33, 0x44, 0x55, 0x66})); // LSR
-    const uint32_t dlsr = static_cast<uint32_t>(rr[32] << 24 | rr[33] << 16 | rr[34] << 8 | rr[35]);
-    EXPECT_LT(dlsr, 65536u * 5); // 1/65536 s since the report arrived
+    const uint32_t after = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >> 21);
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0, 12})); // 65536 + 12
+    const uint32_t jitter = static_cast<uint32_t>(rr[24] << 24 | rr[25] << 16 | rr[26] << 8 | rr[27]);
+    EXPECT_TRUE(jitter == before || jitter == after) << jitter;
+    EXPECT_EQ(bytes(rr.begin() + 28, rr.begin() + 36), bytes(8, 0)); // no LSR, no DLSR
     h.build_rtcp_rr_pack(rr, true);
-    EXPECT_EQ(rr[16], 0); // nothing new lost since the last report
-    EXPECT_EQ(h.packets_lost, 1u);
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00}));
 }
 
-TEST(RtcpReport, login_name_cname_no_loss_no_jitter_and_the_last_source)
+TEST(RtcpReport, login_name_cname_fixed_loss_and_the_last_source)
 {
     stream_handler h = h264_handler();
     bytes stream = interleave({0, 96, 4660, 0, 0x0BADCAFE, true, {0x41, 1}});
@@ -1185,9 +1189,8 @@ TEST(RtcpReport, login_name_cname_no_loss_no_jitter_and_the_last_source)
     EXPECT_EQ(std::size_t((rr[2] << 8) | rr[3]), 42 + n + pad);
     EXPECT_EQ(rr[5], 201);
     EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16), (bytes{0x0B, 0xAD, 0xCA, 0xFE}));
-    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0, 0, 0, 0})); // nothing lost
-    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 0, 0x12, 0x34})); // no wrap yet
-    EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 28), (bytes{0, 0, 0, 0})); // no jitter claimed
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00})); // fixed loss fields
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0x12, 0x34})); // 70196: 65536 + 4660
     EXPECT_EQ(rr[37], 202);
     EXPECT_EQ(std::size_t((rr[38] << 8) | rr[39]), (10 + n + pad) / 4 - 1);
     EXPECT_EQ(rr[44], 1);
@@ -1199,6 +1202,7 @@ TEST(RtcpReport, login_name_cname_no_loss_no_jitter_and_the_last_source)
     h.build_rtcp_rr_pack(audio, false);
     EXPECT_EQ(audio[1], 3);
     EXPECT_EQ(bytes(audio.begin() + 12, audio.begin() + 16), (bytes{0, 0, 0, 0})); // nothing received yet
+    EXPECT_EQ(bytes(audio.begin() + 20, audio.begin() + 24), (bytes{0, 0, 0, 0}));
 }
 
 } // namespace

@@ -406,10 +406,11 @@ TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
 }
 
-// Receiver reports for a server that watches RTCP, filled from what was
-// received and the server's last sender report; the RTSP keep-alive goes on
-// beside them for a server that ignores RTCP.
-TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_keeps_the_rtsp_keepalive)
+// A session kept alive by RTCP sends receiver reports every 5 s and no
+// keep-alive requests: the report names the source and its last sequence
+// number in cycle 1 and carries the fixed loss fields and no sender-report
+// times, whatever the server's sender reports said.
+TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_no_keepalive_requests)
 {
     QJsonObject replies = standard_replies();
     replies["SETUP"] = make_reply("200 OK", {{"Session", "S1;timeout=4"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
@@ -432,22 +433,12 @@ TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_keeps_the_rtsp_keep
     ASSERT_EQ(bytes.size(), size);
     EXPECT_EQ(static_cast<uint8_t>(bytes[5]), 201);
     EXPECT_EQ(bytes.mid(12, 4), QByteArray::fromHex("00001234")) << "the source of the packets received";
-    EXPECT_EQ(bytes.mid(16, 4), QByteArray(4, '\0')) << "nothing lost";
-    EXPECT_EQ(bytes.mid(20, 4), QByteArray::fromHex("00000002")) << "highest sequence 2, no wrap";
-    EXPECT_EQ(bytes.mid(24, 4), QByteArray(4, '\0'));
-    const auto srs = events("sr");
-    ASSERT_EQ(srs.size(), 3u);
-    const uint32_t lsr = static_cast<uint32_t>(srs.back()["lsr"].toDouble());
-    const auto be32 = [&](int at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
-               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
-    };
-    EXPECT_EQ(be32(28), lsr) << "LSR of the last sender report";
-    // About the 5 s from the report to the receiver report, in 1/65536 s.
-    EXPECT_GT(be32(32), 65536u * 3);
-    EXPECT_LT(be32(32), 65536u * 60);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 1; }, kScriptWaitMs));
+    EXPECT_EQ(bytes.mid(16, 4), QByteArray::fromHex("ffffff00")) << "fixed loss fields";
+    EXPECT_EQ(bytes.mid(20, 4), QByteArray::fromHex("00010002")) << "65536 + the last sequence number, 2";
+    EXPECT_EQ(bytes.mid(28, 8), QByteArray(8, '\0')) << "no sender-report times";
+    // By the first report, 5 s in, a time-out of 4 s would have had two
+    // keep-alive requests: none is sent.
+    EXPECT_EQ(count_requests("GET_PARAMETER") + count_requests("SET_PARAMETER") + count_requests("OPTIONS"), 1);
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 

@@ -213,7 +213,6 @@ int kvfuzz_onvif_text(const std::uint8_t *data, std::size_t size)
     if (nvc::createdFromHttpDate(reinterpret_cast<const char *>(data), size, created))
         kvfuzz::require(strlen(created) == 20, "Created has the fixed form");
     nvc::faultNeedsWsse(p[0].c_str(), p[1].c_str());
-    nvc::faultIsAboutTime(p[0].c_str(), p[1].c_str());
     std::string address;
     if (nvc::addressInLiteral(p[2].c_str(), address))
         kvfuzz::require(address.compare(0, 4, "http") == 0 && address.size() <= p[2].size() &&

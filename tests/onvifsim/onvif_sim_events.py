@@ -9,6 +9,8 @@ PullMessages and SetSynchronizationPoint itself:
   Renew "PT0S" ends it at once, a Renew, PullMessages or Unsubscribe of an
   ended or unknown subscription is answered with a SOAP fault
   (wsrf-rw:ResourceUnknownFault), and an ended subscription gets nothing;
+  a pull point ends only without further pulls: each PullMessages gives it
+  its life again, from the request and from the reply;
 - the camera's clock runs "scale" times faster than the real one (all times
   and durations on the wire are camera time), and it grants at most
   "max_life" camera seconds per Subscribe or Renew ("default_life" when the
@@ -109,6 +111,7 @@ class Subscription:
         self.consumer = consumer  # push: where notifications go
         self.end = end            # camera time
         self.created = created    # camera time
+        self.life = end - created  # camera seconds granted by the last Subscribe or Renew
         self.queue = []           # pull: pending messages
         self.cond = threading.Condition()
 
@@ -270,6 +273,7 @@ def events_reply(cam, service, op, body):
         life = life_of(st, values.get("TerminationTime", [""])[0])
         with st.lock:
             sub.end = st.clock.now() + life
+            sub.life = life
             if life <= 0:
                 st.subs.pop(path, None)
         cam.log({"kind": "renewal", "sub": path, "life": life})
@@ -287,11 +291,15 @@ def events_reply(cam, service, op, body):
         timeout = seconds_of(values.get("Timeout", [""])[0]) or 0
         limit = int(values.get("MessageLimit", ["1"])[0])
         deadline = time.monotonic() + st.clock.real(timeout)
+        with st.lock:
+            sub.end = st.clock.now() + sub.life
         with sub.cond:
             while not sub.queue and time.monotonic() < deadline:
                 sub.cond.wait(max(0.0, deadline - time.monotonic()))
             taken, sub.queue = sub.queue[:limit], sub.queue[limit:]
         now = st.clock.now()
+        with st.lock:
+            sub.end = now + sub.life
         return ('<tev:PullMessagesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:tt="%s" '
                 'xmlns:tns1="http://www.onvif.org/ver10/topics"><tev:CurrentTime>%s</tev:CurrentTime>'
                 '<tev:TerminationTime>%s</tev:TerminationTime>%s</tev:PullMessagesResponse>'

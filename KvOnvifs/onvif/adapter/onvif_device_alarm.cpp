@@ -240,8 +240,11 @@ void device::run_alarm(bool subscriptionPolicy, bool)
                 break;
             if (refused(rc))
                 continue;
-            // A failed pull may mean the pull point is gone: a renewal tells.
-            renew = rc != 0 || clock::now() >= renew_at;
+            // Each pull keeps the pull point. A camera that lost it (its event
+            // service restarted) refuses every later pull, and alarms would
+            // stop until the next login: after a failed pull a renewal tells,
+            // and a pull point it finds gone is made again.
+            renew = rc != 0;
         } else {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(renew_at - clock::now());
             if (!wait_alarm_ms(left.count()))

@@ -159,13 +159,7 @@ void client_impl::on_report(error_type error)
     }
     int delay = (error == stream_error && (m_param.session_flags & kFlagQuickRetry)) ? kQuickRetryDelayS
                                                                                      : kRetryDelayS;
-    std::string target;
     if (m_process) {
-        // A busy server's Retry-After sets the wait (the session capped it).
-        if (const uint32_t asked = m_process->retry_after_s())
-            delay = static_cast<int>(asked);
-        if (error == redirected)
-            target = m_process->redirect_target();
         // A server that closed the connection may keep the session all the same.
         m_left_session = m_process->session_left_behind();
         m_left_host = m_param.host;
@@ -173,23 +167,11 @@ void client_impl::on_report(error_type error)
         m_process->stop();
         m_process.reset();
     }
-    if (error == redirected) {
-        if (follow_redirect(target)) {
-            start_process();
-            return;
-        }
-        // Too many hops: a failure like any other, tried again from the first URL.
-        hl::strand::invoke(m_param.state_callback, client_types::disconnected);
-    }
     // A failed HTTPS tunnel (a refused certificate included) is tried again
     // over HTTPS: falling back to plain RTSP would send the credentials in clear.
     // A failed HTTP tunnel is tried, this time and every later one, as plain
     // RTSP on the RTSP port: the port the URL named is the tunnel's HTTP port,
     // on which a camera rarely also serves plain RTSP.
-    if (m_redirects > 0) {
-        m_param = m_origin;
-        m_redirects = 0;
-    }
     if (m_param.transport == 1) {
         m_param.transport = 0;
         m_param.port = plain_fallback_port();
@@ -199,24 +181,6 @@ void client_impl::on_report(error_type error)
     m_timer.expires_after(std::chrono::seconds(delay));
     m_timer.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self](const boost::system::error_code &ec) { self->on_timer(ec); }));
-}
-
-bool client_impl::follow_redirect(const std::string &target)
-{
-    url_parts u;
-    if (m_redirects >= kMaxRedirects || !split_url(target, u))
-        return false;
-    if (m_redirects++ == 0)
-        m_origin = m_param;
-    // Credentials go only to the host they were given for.
-    if (!same_host(u.host, m_param.host)) {
-        m_param.user.clear();
-        m_param.password.clear();
-    }
-    m_param.host = u.host;
-    m_param.port = u.port.empty() ? kDefaultPort : u.port;
-    m_param.path = u.path;
-    return true;
 }
 
 void client_impl::on_timer(const boost::system::error_code &ec)

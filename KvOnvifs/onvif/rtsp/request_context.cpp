@@ -140,12 +140,7 @@ std::string request_context::build_request(method_type kind, bool with_auth)
             if (reply)
                 challenge = reply->header("www-authenticate");
             put_auth("OPTIONS", session_url);
-        } else if (!media_session_id.empty()) {
-            add_auth("OPTIONS", session_url);
         }
-        // After SETUP an OPTIONS with the session id keeps the session alive (RFC 2326 10.1).
-        if (!media_session_id.empty())
-            h.emplace_back("Session", media_session_id);
         return format_request("OPTIONS", h, session_url);
     case describe:
         if (with_auth) {
@@ -320,9 +315,9 @@ int request_context::check_options_reply()
     if (const int v = status_verdict())
         return v;
     // Without a Public header nothing is known of the methods: the session is
-    // tried, and kept alive with OPTIONS, which every server answers.
+    // tried, without keep-alive requests.
     if (reply->headers.find("public") == reply->headers.end()) {
-        keepalive_method = kKeepaliveOptions;
+        keepalive_method = kNoKeepalive;
         return 0;
     }
     std::set<std::string> methods;
@@ -342,31 +337,11 @@ int request_context::check_options_reply()
     }
     if (!methods.count("DESCRIBE") || !methods.count("PLAY") || !methods.count("SETUP"))
         return 1;
-    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kKeepaliveOptions;
+    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kNoKeepalive;
     return 0;
 }
 
 int request_context::check_play_reply() { return status_verdict(); }
-
-bool request_context::redirect_location(std::string &location) const
-{
-    const std::string code = status_code();
-    if (code != "301" && code != "302" && code != "303" && code != "307")
-        return false;
-    location = rc_trim_spaces(reply->header("location"));
-    return !location.empty();
-}
-
-uint32_t request_context::retry_after_s() const
-{
-    if (status_code() != "503")
-        return 0;
-    const std::string v = rc_trim_spaces(reply->header("retry-after"));
-    // Delta-seconds only; an HTTP date or any other text asks for nothing.
-    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::min<uint32_t>(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)), kMaxRetryAfterS);
-}
 
 int request_context::check_describe_reply()
 {

@@ -44,19 +44,13 @@ public:
     bool cseq_matches() const;
 
     // Keep-alive methods (keepalive_method): 0 SET_PARAMETER, 1 GET_PARAMETER,
-    // kKeepaliveOptions OPTIONS with the session id.
-    static constexpr uint32_t kKeepaliveOptions = 2;
-    // The longest wait a 503's Retry-After may ask for.
-    static constexpr uint32_t kMaxRetryAfterS = 60;
+    // kNoKeepalive none.
+    static constexpr uint32_t kNoKeepalive = 2;
 
     // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).
     int check_options_reply();
     // 0 playing, 1 refused, 2 unauthorised (a fresh challenge to answer).
     int check_play_reply();
-    // A 301, 302, 303 or 307 reply with a Location: true and the location as written.
-    bool redirect_location(std::string &location) const;
-    // The seconds a 503 reply asks to wait (Retry-After), at most kMaxRetryAfterS; 0 when none.
-    uint32_t retry_after_s() const;
     // 0 accepted, 1 failed, 2 unauthorised, 3 send the same DESCRIBE again.
     int check_describe_reply();
     // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).
