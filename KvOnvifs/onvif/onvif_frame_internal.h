@@ -164,7 +164,9 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     const bool refusedForGood = digestRefused && !keptWithToken(dev);
     if (!refusedForGood && err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
         // A camera may ask for both: the HTTP answer stays with the token,
-        // answering the latest challenge when the camera sent a new one.
+        // answering the latest challenge when the camera sent a new one. The
+        // token alone would be refused by such a camera with the right
+        // password, so it would never log in.
         security = true;
         if (err == 401 && !kept)
             arm();
