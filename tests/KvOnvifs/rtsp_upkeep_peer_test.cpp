@@ -127,8 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(keepalive_row{"get_parameter", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER",
                                     "GET_PARAMETER"},
                       keepalive_row{"set_parameter", "DESCRIBE, SETUP, PLAY, SET_PARAMETER, GET_PARAMETER", "SET_PARAMETER"},
-                      keepalive_row{"lower_case_public", "options, describe, setup, play, teardown, set_parameter",
-                                    "SET_PARAMETER"},
                       keepalive_row{"get_parameter_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER",
                                     "GET_PARAMETER", true}),
     [](const ::testing::TestParamInfo<keepalive_row> &i) { return std::string(i.param.name); });
@@ -164,8 +162,32 @@ TEST_P(NoKeepAlive, a_server_without_parameter_methods_gets_no_keep_alive_reques
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NoKeepAlive,
-                         ::testing::Values(no_keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN"},
-                                           no_keepalive_row{"no_public_header", nullptr}),
+                         ::testing::Values(no_keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN"}),
+                         [](const ::testing::TestParamInfo<no_keepalive_row> &i) { return std::string(i.param.name); });
+
+class OptionsRefused : public Upkeep, public ::testing::WithParamInterface<no_keepalive_row> {};
+
+// An OPTIONS reply that does not list DESCRIBE, SETUP and PLAY exactly (no
+// Public header, or the names in lower case) is a refusal: no DESCRIBE, and
+// the next session asks again after 5 s.
+TEST_P(OptionsRefused, a_reply_without_the_play_methods_ends_the_session_as_refused)
+{
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = GetParam().public_methods ? make_reply("200 OK", {{"Public", GetParam().public_methods}})
+                                                   : make_reply("200 OK");
+    start(QJsonObject{{"replies", replies}}, small_stream(3));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->retry_delay_s() != 0; }, kScriptWaitMs));
+    EXPECT_EQ(m_client->owner()->retry_delay_s(), rtsp::rtsp_client::client_impl::kRetryDelayS);
+    EXPECT_EQ(count_requests("DESCRIBE"), 0);
+    EXPECT_EQ(m_c.frame_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OptionsRefused,
+                         ::testing::Values(no_keepalive_row{"no_public_header", nullptr},
+                                           no_keepalive_row{"lower_case_public",
+                                                            "options, describe, setup, play, teardown, set_parameter"}),
                          [](const ::testing::TestParamInfo<no_keepalive_row> &i) { return std::string(i.param.name); });
 
 // ---- PLAY ----------------------------------------------------------------------

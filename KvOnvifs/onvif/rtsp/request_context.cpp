@@ -314,23 +314,14 @@ int request_context::check_options_reply()
 {
     if (const int v = status_verdict())
         return v;
-    // Without a Public header nothing is known of the methods: the session is
-    // tried, without keep-alive requests.
-    if (reply->headers.find("public") == reply->headers.end()) {
-        keepalive_method = kNoKeepalive;
-        return 0;
-    }
+    // Method names are compared as sent (case-sensitive); a reply without
+    // Public lists none and is refused.
     std::set<std::string> methods;
     const std::string pub = reply->header("public");
     std::size_t i = 0;
     for (;;) {
         const std::size_t c = pub.find(',', i);
-        // Methods are case-sensitive on the wire, but the list is read leniently:
-        // a server answering "options, describe, ..." has them.
-        std::string m = rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i));
-        std::transform(m.begin(), m.end(), m.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-        methods.insert(m);
+        methods.insert(rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i)));
         if (c == std::string::npos)
             break;
         i = c + 1;
