@@ -770,6 +770,9 @@ TEST_F(Upkeep, digest_only_against_a_basic_only_server_is_one_auth_failure)
 // Stream bytes of the first n packets of small_stream.
 int stream_bytes(int n) { return static_cast<int>(small_stream(n).size()); }
 
+// Requests of the server between packets are answered and the stream goes on
+// in the same session: ending it on them would break live view and lose the
+// recording's seconds each time the server asks.
 TEST_F(Upkeep, requests_of_the_server_mid_stream_are_answered_and_the_stream_goes_on)
 {
     const QJsonArray inject{
@@ -777,16 +780,18 @@ TEST_F(Upkeep, requests_of_the_server_mid_stream_are_answered_and_the_stream_goe
         QJsonObject{{"after", stream_bytes(2)},
                     {"raw", "SET_PARAMETER rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 102\r\nSession: S1\r\n"
                             "Content-Type: text/parameters\r\nContent-Length: 9\r\n\r\nbarparam\n"}},
+        QJsonObject{{"after", stream_bytes(4)},
+                    {"raw", "GET_PARAMETER rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 104\r\nSession: S1\r\n\r\n"}},
         QJsonObject{{"after", stream_bytes(6)},
                     {"raw", "ANNOUNCE rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 103\r\n\r\n"}}};
     start(QJsonObject{{"replies", standard_replies()}}, small_stream(7), "hold", inject);
     connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return events("answer").size() >= 3 && m_c.frame_count() >= 7; }, kScriptWaitMs))
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("answer").size() >= 4 && m_c.frame_count() >= 7; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
     const auto answers = events("answer");
-    ASSERT_EQ(answers.size(), 3u);
-    const char *expected[][2] = {{"101", "200"}, {"102", "200"}, {"103", "501"}};
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(answers.size(), 4u);
+    const char *expected[][2] = {{"101", "200"}, {"102", "200"}, {"104", "200"}, {"103", "501"}};
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(answers[i]["cseq"].toString(), expected[i][0]);
         EXPECT_EQ(answers[i]["status"].toString(), expected[i][1]);
         EXPECT_EQ(answers[i]["session"].toString(), "S1");

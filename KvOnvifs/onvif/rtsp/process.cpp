@@ -887,7 +887,9 @@ void process::answer_server_requests()
     requests.swap(m_handler.server_requests);
     auto self = shared_from_this();
     for (const auto &r : requests) {
-        // A REDIRECT is not followed: it is answered as a method this client lacks.
+        // Every request is answered: a server that gets no answer ends the
+        // session. A REDIRECT is not followed: it is answered as a method
+        // this client lacks.
         const bool known = r.method == "OPTIONS" || r.method == "GET_PARAMETER" || r.method == "SET_PARAMETER";
         std::string cseq = r.cseq;
         cseq.erase(std::remove_if(cseq.begin(), cseq.end(), [](char c) { return c < '0' || c > '9'; }), cseq.end());

@@ -213,6 +213,9 @@ int stream_handler::scan_unit(unit &u)
             return 1;
         }
         // A reply to a keep-alive, or a request of the server, between packets.
+        // A server may ask (GET_PARAMETER, SET_PARAMETER, ANNOUNCE...): taking
+        // its request for broken framing would end live view and recording
+        // each time it asks, and leave the request unanswered.
         const bool reply = std::memcmp(p, "RTSP", 4) == 0;
         const int r = skip_message(p, !reply);
         if (r <= 0)
