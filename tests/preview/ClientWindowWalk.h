@@ -75,7 +75,8 @@ protected:
         return out;
     }
     // The windows of at least dialog width that are not in `before`, menus
-    // left out.
+    // and tool tips left out (a tip of the control under the pointer shows
+    // and goes on its own, the later on a loaded machine).
     QStringList openedSince(const QStringList &before) const
     {
         const QList<Item> all = items();
@@ -83,7 +84,8 @@ protected:
         for (const Item &i : all)
             if (i.kind == QLatin1String("action") ||
                 (i.kind == QLatin1String("window") &&
-                 (i.cls == QLatin1String("QMenu") || i.cls == QLatin1String("kvPopMenuWidget"))))
+                 (i.cls == QLatin1String("QMenu") || i.cls == QLatin1String("kvPopMenuWidget") ||
+                  i.cls == QLatin1String("QTipLabel"))))
                 menus << i.window;
         QStringList out;
         for (const Item &i : all)

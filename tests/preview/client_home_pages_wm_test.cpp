@@ -151,9 +151,8 @@ TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_fram
         // recording: a record folder).
         QString own;
         ASSERT_TRUE(waitFor([&] {
-            for (const QString &id : windowIds())
-                if (!before.contains(id) && window(id).rect.width() > kDialogMinW)
-                    own = id;
+            for (const QString &id : openedSince(before))
+                own = id;
             return !own.isEmpty() || tiles().isEmpty();
         })) << output().right(4000).constData();
         if (!own.isEmpty() && !items([&](const Item &i) { return i.window == own && i.cls == QLatin1String("kvLocalSetRecPath"); })
