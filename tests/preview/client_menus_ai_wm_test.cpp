@@ -338,8 +338,9 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
                 return true;
         return false;
     })) << output().right(3000).constData();
-    // The page comes back from the recorder with the name it now keeps.
-    ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/")).size() > served; }));
+    // The page comes back from the recorder with the name it now keeps (the
+    // recorder notes the page it served after the request it answers).
+    ASSERT_TRUE(waitFor([&] { return servedNames().size() > served; }));
     EXPECT_EQ(servedNames().value(served), QStringLiteral("Gate North"));
     look(QStringLiteral("web_pages_saved"), id);
     detachPage();
@@ -348,7 +349,7 @@ TEST_F(AiRecorderPages, the_remote_configuration_keeps_a_saved_name_and_the_setu
     const int before = sent(QStringLiteral("/")).size();
     id = openFromTree(QStringLiteral("Remote configuration"), QStringLiteral("KvWebEngineView"));
     ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/")).size() > before; }));
+    ASSERT_TRUE(waitFor([&] { return servedNames().size() > before; }));
     EXPECT_EQ(servedNames().value(before), QStringLiteral("Gate North"));
     look(QStringLiteral("web_pages_reopened"), id);
     EXPECT_TRUE(closeWindow(id));
