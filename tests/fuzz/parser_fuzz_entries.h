@@ -64,3 +64,4 @@ int kvfuzz_upgrade_reply(const std::uint8_t *data, std::size_t size);
 // sizes and picture names as the import reads them, checked against the
 // bytes that would follow.
 int kvfuzz_export_header(const std::uint8_t *data, std::size_t size);
+int kvfuzz_mp4_journal(const std::uint8_t *data, std::size_t size);

@@ -26,6 +26,14 @@ kv_add_test(fuzz_workbook_corpus_tests LABEL unit
   LIBS kv_fuzz_workbook
 )
 
+kv_fuzz_library(kv_fuzz_mp4_journal SOURCES ${CMAKE_CURRENT_LIST_DIR}/mp4_journal_fuzz_entry.cpp
+  LIBS kv_recordfile Qt5::Core)
+
+kv_add_test(fuzz_mp4_journal_corpus_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mp4_journal_corpus_test.cpp
+  LIBS kv_fuzz_mp4_journal
+)
+
 kv_add_test(fuzz_export_header_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/export_header_corpus_test.cpp
   LIBS kv_fuzz_export_header
@@ -51,7 +59,8 @@ foreach(parser
     workbook:kv_fuzz_workbook
     screen_layouts:kv_fuzz_screen_layouts
     upgrade_reply:kv_fuzz_upgrade_reply
-    export_header:kv_fuzz_export_header)
+    export_header:kv_fuzz_export_header
+    mp4_journal:kv_fuzz_mp4_journal)
   string(REPLACE ":" ";" parts "${parser}")
   list(GET parts 0 name)
   list(GET parts 1 library)
