@@ -142,6 +142,24 @@ void raw_delivery(const query_request &req, std::uint16_t main, std::uint16_t su
     req.callback(d);
 }
 
+// The status record of main 367 is the client's own: its length, the reply's
+// ack, zeros. The device's payload (or its absence) plays no part in it.
+void status_367_delivery(const query_request &req, std::uint16_t main, std::uint16_t sub, std::uint16_t ack)
+{
+    std::uint8_t record[status_367_record_size] = {};
+    put_u32(record, std::uint32_t(status_367_record_size));
+    put_u32(record + 4, ack);
+    query_delivery d;
+    d.main = main;
+    d.sub = sub;
+    d.ack = ack;
+    d.data = record;
+    d.length = sizeof record;
+    d.record_length = sizeof record;
+    d.count = 1;
+    req.callback(d);
+}
+
 // Remote test reply: u32 offset, u32 chunk bytes, then [u32 step, u32 length,
 // bytes] chunks; the chunk bytes are concatenated. A chunk that runs past the
 // announced or received bytes makes the whole reply unreadable.
@@ -362,6 +380,10 @@ void deliver_records(const query_request &req, std::uint32_t layout, std::uint16
         raw_delivery(req, main, sub, ack, payload, len);
         return;
     }
+    if (request_main == main_status_367) {
+        status_367_delivery(req, main, sub, ack);
+        return;
+    }
     if (len == 0) {
         end_call(req, main, sub, ack);
         return;
@@ -395,13 +417,6 @@ void deliver_records(const query_request &req, std::uint32_t layout, std::uint16
         d.count = 1;
         d.ok = layout != 9 || ack == 0;
         req.callback(d);
-        return;
-    }
-    if (request_main == main_status_367) {
-        if (len >= status_367_record_size)
-            as_array(req, main, sub, ack, payload, status_367_record_size, status_367_record_size);
-        else
-            end_call(req, main, sub, ack);
         return;
     }
     if (sub == sub_remote_test) {

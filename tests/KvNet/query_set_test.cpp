@@ -233,6 +233,40 @@ TEST(Delivery, busy_reply_first_gets_the_status_record)
     EXPECT_TRUE(got.calls[1].end);
 }
 
+namespace {
+struct StatusCase {
+    const char *name;
+    uint16_t ack;
+    size_t payload_bytes;
+};
+class Status367 : public ::testing::TestWithParam<StatusCase> {};
+} // namespace
+
+// The record is 72 bytes: u32 72, u32 the reply's ack, zeros; the device's own
+// payload (none, short, or long with other bytes at 4..7) never shows through.
+TEST_P(Status367, delivers_the_clients_record_whatever_the_payload)
+{
+    const auto &c = GetParam();
+    std::vector<uint8_t> reply(c.payload_bytes, 0xEE);
+    Collected got;
+    auto req = collecting(got, 0);
+    deliver_records(req, 0, 367, 0, 367, 0, c.ack, reply.empty() ? nullptr : reply.data(), reply.size());
+    ASSERT_EQ(got.calls.size(), 1u);
+    EXPECT_FALSE(got.calls[0].end);
+    EXPECT_EQ(got.calls[0].main, 367);
+    std::vector<uint8_t> want(72, 0);
+    put_u32(want.data(), 72);
+    put_u32(want.data() + 4, c.ack);
+    EXPECT_EQ(got.data[0], want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Status367,
+                         ::testing::Values(StatusCase{"refusal_without_payload", 5, 0},
+                                           StatusCase{"accepted_without_payload", 0, 0},
+                                           StatusCase{"short_payload", 0, 20},
+                                           StatusCase{"long_payload", 7, 100}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(Delivery, list_stays_open_only_for_its_continuing_mains)
 {
     query_request req;

@@ -258,3 +258,32 @@ TEST(LanWrapperRemoteTest, pir_flags_and_email_start_and_stop)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(answers.items.size(), 1u);
 }
+
+// The talk-support test (367) reads its verdict from the status record the
+// network SDK builds from the reply's ack: a refusal without payload still
+// reaches the page, and a device payload never stands in for the ack.
+TEST(LanWrapperRemoteTest, talk_support_answer_carries_the_replys_ack)
+{
+    kvwraptest::WrapperTestDevice dev;
+    std::uint16_t ack = 5;
+    std::vector<std::uint8_t> payload;
+    dev.sim().on(367, [&ack, &payload](const devsim::Received &m, devsim::Link &) {
+        return devsim::Action::answer(m, ack, payload);
+    });
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    TestAnswers refused;
+    ASSERT_EQ(kv_remote_test(h, 367, "{}", &TestAnswers::on_test, &refused), 0);
+    ASSERT_TRUE(refused.wait_count(1));
+    EXPECT_EQ(refused.items[0].first, 367u);
+    EXPECT_EQ(refused.items[0].second, "{\n\t\"RetVal\" : 5\n}");
+
+    // A long payload whose bytes 4..7 hold another number.
+    ack = 0;
+    payload.assign(80, 0);
+    payload[4] = 9;
+    TestAnswers accepted;
+    ASSERT_EQ(kv_remote_test(h, 367, "{}", &TestAnswers::on_test, &accepted), 0);
+    ASSERT_TRUE(accepted.wait_count(1));
+    EXPECT_EQ(accepted.items[0].second, "{\n\t\"RetVal\" : 0\n}");
+}
