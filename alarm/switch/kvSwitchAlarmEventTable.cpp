@@ -116,7 +116,7 @@ kvSwitchAlarmEventTable::EventMap kvSwitchAlarmEventTable::getAlarmEvent(const D
         ensureTable(db);
         QSqlQuery q(*db->getDB());
         if (!runOn(q, QStringLiteral("SELECT DeviceID,Port,Time,Source,PortInfo,EventContent,Status  FROM "
-                                     "TSwitchAlarmEvent ORDER BY ID")))
+                                     "TSwitchAlarmEvent")))
             return;
         while (q.next()) {
             EventHandling e;
@@ -136,12 +136,25 @@ kvSwitchAlarmEventTable::EventMap kvSwitchAlarmEventTable::getAlarmEvent(const D
             return devices ? devices->getDevItemByID(id) : nullptr;
         };
     }
+    // The save writes each switch's events as one run: a run is one list, and a
+    // later run of the same switch takes the place of an earlier one.
     EventMap events;
+    DeviceIteminfo *current = nullptr;
+    QList<EventHandling> run;
     for (const auto &row : qAsConst(rows)) {
-        // A switch's events are appended, never replaced, whatever their order.
-        if (DeviceIteminfo *device = find(row.first))
-            events[device] << row.second;
+        DeviceIteminfo *device = find(row.first);
+        if (!device)
+            continue;
+        if (device != current) {
+            if (current)
+                events.insert(current, run);
+            current = device;
+            run.clear();
+        }
+        run << row.second;
     }
+    if (current)
+        events.insert(current, run);
     return events;
 }
 

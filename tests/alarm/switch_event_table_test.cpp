@@ -110,8 +110,24 @@ TEST_F(SwitchEventTable, rows_of_one_switch_apart_from_each_other_all_load)
                                      "EventContent, Status) VALUES(41, 2, 't', 's', 'p', 'a2', 4)")}));
     const kvSwitchAlarmEventTable::EventMap loaded = load();
     ASSERT_EQ(loaded.size(), 1);
-    ASSERT_EQ(loaded.value(&switchA).size(), 2) << "a later run of the same switch replaced the first";
+    ASSERT_EQ(loaded.value(&switchA).size(), 2) << "a skipped row does not end the run of its neighbours";
     EXPECT_EQ(loaded.value(&switchA).at(1).eventContent, QStringLiteral("a2"));
+}
+
+// Rows A, B, A: the second run of A is inserted under A after the first, and
+// takes its place.
+TEST_F(SwitchEventTable, a_later_run_of_a_switch_replaces_its_earlier_run)
+{
+    ASSERT_TRUE(kvSwitchAlarmEventTable().addAlarmEvent(
+        {{&switchA, {event(1, "a1", 2), event(2, "a2", 2)}}, {&switchB, {event(3, "b1", 4)}}}));
+    ASSERT_TRUE(exec({QStringLiteral("INSERT INTO TSwitchAlarmEvent(DeviceID, Port, Time, Source, PortInfo, "
+                                     "EventContent, Status) VALUES(41, 5, 't', 's', 'p', 'a3', 4)")}));
+    const kvSwitchAlarmEventTable::EventMap loaded = load();
+    ASSERT_EQ(loaded.size(), 2);
+    ASSERT_EQ(loaded.value(&switchA).size(), 1);
+    EXPECT_EQ(loaded.value(&switchA).at(0).eventContent, QStringLiteral("a3"));
+    ASSERT_EQ(loaded.value(&switchB).size(), 1);
+    EXPECT_EQ(loaded.value(&switchB).at(0).eventContent, QStringLiteral("b1"));
 }
 
 TEST_F(SwitchEventTable, a_save_that_fails_midway_keeps_the_stored_events)
