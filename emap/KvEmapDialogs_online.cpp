@@ -111,8 +111,9 @@ void KvCreateEmapWidget::onbtnSearchRespond()
         return;
     }
     kvemap::makeRoomForPlace();
-    // The text goes to the page as data: nothing of it becomes script.
-    m_webView->bridge()->locateCity(text);
+    // The typed text is escaped into a string literal: it reaches the page as
+    // exactly that text and none of it runs.
+    m_webView->mapPage()->runJavaScript(MapChannel::locatedCityScript(text));
 }
 
 void KvCreateEmapWidget::getSearchLocation()

@@ -91,6 +91,43 @@ int MapChannel::alertTextId(const QString &message)
     return kUnknownAlertText;
 }
 
+QString MapChannel::scriptString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\'': out += QLatin1String("\\'"); break;
+        case '"': out += QLatin1String("\\\""); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        // Line terminators inside a string literal end it in older engines.
+        case 0x2028: out += QLatin1String("\\u2028"); break;
+        case 0x2029: out += QLatin1String("\\u2029"); break;
+        case '/':
+            // "</" could close a script element if the text ever lands in markup.
+            out += (i > 0 && text.at(i - 1) == QLatin1Char('<')) ? QLatin1String("\\/") : QLatin1String("/");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+            break;
+        }
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+QString MapChannel::locatedCityScript(const QString &text)
+{
+    return QStringLiteral("LocatedCity(") + scriptString(text) + QLatin1Char(')');
+}
+
 void MapChannel::markerDrop(const QJsonObject &data)
 {
     qDebug().noquote() << "markerDrop" << QJsonDocument(data).toJson(QJsonDocument::Compact);

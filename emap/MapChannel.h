@@ -52,8 +52,11 @@ public:
     void sendAlarm(int alarmType, const QString &id) { emit sendAlarmSig(alarmType, id); }
     void clearAllAlarm() { emit clearAllAlarmSig(); }
     void setMarkerVisible(const QString &id, bool visible) { emit setVisibleSig(id, visible); }
-    // The typed place text goes to the page as data, never as script text.
-    void locateCity(const QString &text) { emit locateCitySig(text); }
+    // The page expression that looks up a typed place: LocatedCity('...').
+    static QString locatedCityScript(const QString &text);
+    // text as a single-quoted page-script string literal that holds exactly
+    // text: quotes, backslashes, line terminators and "</" are escaped.
+    static QString scriptString(const QString &text);
 
 signals:
     void markerDropSig(const QJsonObject &data);
@@ -64,7 +67,6 @@ signals:
     void clearAllAlarmSig();
     void sendMapKey(const QString &key, const QString &scriptUrl);
     void setVisibleSig(const QString &ID, bool visible);
-    void locateCitySig(const QString &text);
 
     void ProcessEmapObjectPressRecv(const QString &ID);
     void ProcessEmapObjectDBPressRecv(const QString &ID);

@@ -197,7 +197,6 @@
       context.clearAllAlarmSig.connect(clearAllAlarm);
       context.sendMapKey.connect(loadJScript);
       context.setVisibleSig.connect(setVisible);
-      context.locateCitySig.connect(LocatedCity);
       context.LoadMapJS(P.keyKind);
     });
   });

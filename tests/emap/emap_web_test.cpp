@@ -475,15 +475,45 @@ TEST_F(OnlineMap, names_are_text_and_long_names_are_shortened)
     }
 }
 
-TEST_F(OnlineMap, place_text_reaches_the_provider_as_data)
+// The typed place runs as LocatedCity('...'): each text that would end the
+// literal early (a quote of either kind, a backslash, any line terminator, a
+// closing script tag) reaches the provider as exactly that text, and nothing
+// of it runs.
+TEST_F(OnlineMap, place_text_reaches_the_provider_as_one_string_and_runs_nothing)
 {
-    KvEmap *map = addMap(KvEmap::OnlineMapFirst);
-    open(map, false);
-    const QString text = QStringLiteral("O'Hare \\ Terminal\n2'); window.pwned = 1; ('</script><script>window.pwned=2</script>");
-    web->bridge()->locateCity(text);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return js(QStringLiteral("standin.geocoded.length")).toInt() == 1; }, kWaitMs));
-    EXPECT_EQ(js(QStringLiteral("standin.geocoded[0]")).toString(), text);
-    EXPECT_EQ(js(QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+    kvemap::placeSearches().clear();
+    KvCreateEmapWidget dialog;
+    dialog.show();
+    ASSERT_TRUE(dialog.mapView());
+    QWebEnginePage *page = dialog.mapView()->page();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return jsOn(page, QStringLiteral("!!(window.standin && standin.map && window.kvmap)")).toBool(); },
+        kPageWaitMs));
+    const QString texts[] = {
+        QStringLiteral("O'Hare'); window.pwned = 1; ('"),
+        QStringLiteral("say \"hi\"\"); window.pwned = 2; (\""),
+        QStringLiteral("back\\'); window.pwned = 3; //"),
+        QStringLiteral("line\n'); window.pwned = 4; ('"),
+        QStringLiteral("return\r'); window.pwned = 5; ('"),
+        QStringLiteral("sep") + QChar(0x2028) + QStringLiteral("'); window.pwned = 6; ('"),
+        QStringLiteral("para") + QChar(0x2029) + QStringLiteral("x"),
+        QStringLiteral("</script><script>window.pwned=7</script>"),
+        QStringLiteral("tab\tend \\u0027 %1"),
+    };
+    int n = 0;
+    for (const QString &text : texts) {
+        dialog.locationEdit()->setText(text);
+        dialog.searchButton()->click();
+        ++n;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return jsOn(page, QStringLiteral("standin.geocoded.length")).toInt() == n; },
+                                      kWaitMs))
+            << qPrintable(text);
+        EXPECT_EQ(jsOn(page, QStringLiteral("standin.geocoded[%1]").arg(n - 1)).toString(), text);
+        EXPECT_EQ(jsOn(page, QStringLiteral("typeof standin.geocoded[%1]").arg(n - 1)).toString(),
+                  QStringLiteral("string"));
+    }
+    EXPECT_EQ(jsOn(page, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+    kvemap::placeSearches().clear();
 }
 
 TEST_F(OnlineMap, ids_above_two_to_the_31_round_trip)
