@@ -142,6 +142,22 @@ void raw_delivery(const query_request &req, std::uint16_t main, std::uint16_t su
     req.callback(d);
 }
 
+// One record that the client built itself (not the device's bytes).
+void client_record(const query_request &req, std::uint16_t main, std::uint16_t sub, std::uint16_t ack,
+                   const std::uint8_t *record, std::size_t size, bool busy)
+{
+    query_delivery d;
+    d.main = main;
+    d.sub = sub;
+    d.ack = ack;
+    d.data = record;
+    d.length = size;
+    d.record_length = size;
+    d.count = 1;
+    d.busy = busy;
+    req.callback(d);
+}
+
 // The status record of main 367 is the client's own: its length, the reply's
 // ack, zeros. The device's payload (or its absence) plays no part in it.
 void status_367_delivery(const query_request &req, std::uint16_t main, std::uint16_t sub, std::uint16_t ack)
@@ -149,15 +165,7 @@ void status_367_delivery(const query_request &req, std::uint16_t main, std::uint
     std::uint8_t record[status_367_record_size] = {};
     put_u32(record, std::uint32_t(status_367_record_size));
     put_u32(record + 4, ack);
-    query_delivery d;
-    d.main = main;
-    d.sub = sub;
-    d.ack = ack;
-    d.data = record;
-    d.length = sizeof record;
-    d.record_length = sizeof record;
-    d.count = 1;
-    req.callback(d);
+    client_record(req, main, sub, ack, record, sizeof record, false);
 }
 
 // Remote test reply: u32 offset, u32 chunk bytes, then [u32 step, u32 length,
@@ -365,16 +373,7 @@ void deliver_records(const query_request &req, std::uint32_t layout, std::uint16
     if (ack == ack_busy && req.busy_callback) {
         std::uint8_t busy[busy_record_size] = {};
         busy[0] = 1;
-        query_delivery d;
-        d.main = main;
-        d.sub = sub;
-        d.ack = ack;
-        d.data = busy;
-        d.length = sizeof busy;
-        d.record_length = sizeof busy;
-        d.count = 1;
-        d.busy = true;
-        req.callback(d);
+        client_record(req, main, sub, ack, busy, sizeof busy, true);
     }
     if (request_sub == sub_record_status) {
         raw_delivery(req, main, sub, ack, payload, len);
