@@ -111,7 +111,9 @@ void kvAISceneAttendance::setcurGroupChannel(quint64 deviceId)
     kvAttentdanceSceneTable *table = Model_ServiceLocator::getAttentanceSceneData();
     std::unique_ptr<attendanceScene> scene(table ? table->getAttendanceScene(deviceId, kSceneType) : nullptr);
     const QList<kvChannelData *> all = kvaiscene::channelsOf(deviceId);
-    if (scene && !scene->ThemeName.isEmpty()) {
+    // A stored row is known by its id, not by its name: a device without a
+    // name stores an empty ThemeName, and its saved choice must still apply.
+    if (scene && scene->ID != 0) {
         if (!scene->ChannelIDList.isEmpty()) {
             for (const QString &part : scene->ChannelIDList.split(QLatin1Char('-'))) {
                 const quint64 no = part.toULongLong();
@@ -163,7 +165,9 @@ void kvAISceneAttendance::saveDeviceInfo()
     record.GroupIDList = groups.join(QLatin1Char('-'));
     record.Type = kSceneType;
     std::unique_ptr<attendanceScene> stored(table->getAttendanceScene(quint64(m_pCurDevice->m_id), kSceneType));
-    if (stored && !stored->ThemeName.isEmpty()) {
+    // Known by its id (see setcurGroupChannel): a nameless device keeps one
+    // row, where keying by the name would add a row at every save.
+    if (stored && stored->ID != 0) {
         record.ID = stored->ID;
         table->ModifyAttendanceScene(&record);
     } else {

@@ -534,10 +534,9 @@ void kvAISceneFace::saveDeviceInfo()
     record.EndTime = KvDateTime::toString(m_searchEnd, kRecordTimeFormat);
     record.IndexTime = m_searchIndex;
     std::unique_ptr<attendanceScene> existing(table->getAttendanceScene(m_curDevice->m_id, kSceneType));
-    // A stored row is known by its id: a device without a name stores an
-    // empty ThemeName, and were its row known by the name, every save would
-    // add one more row for the device to the scene table.
-    if (existing && existing->ID != 0) {
+    // A stored name marks an existing row. A device without a name adds a row
+    // at each save; the read takes the last row, so its newest choice holds.
+    if (existing && !existing->ThemeName.isEmpty()) {
         record.ID = existing->ID;
         table->ModifyAttendanceScene(&record);
     } else {

@@ -344,22 +344,26 @@ TEST_F(AttendanceScenePage, stored_lists_empty_channels_empty_names_and_the_choo
     EXPECT_EQ(messageTexts().mid(messageTexts().size() - 2), (QStringList{T(621), T(621)}));
 }
 
-TEST_F(AttendanceScenePage, a_device_without_a_name_gets_a_new_row_at_every_save)
+// A device with an empty name: its row is known by its id, so the operator's
+// choice is kept in one row and applied. Were a nameless row counted as
+// missing, every save would add a row and the default scene would always
+// come back, losing the choice.
+TEST_F(AttendanceScenePage, a_device_without_a_name_keeps_one_row_and_its_choice_applies)
 {
     DeviceIteminfo *d = gate();
     d->m_name.clear();
     makePage(d);
     ASSERT_TRUE(filled());
+    page->m_channels = {channels[2], channels[0]};
+    page->cycle()->m_groupIds = {2};
     page->saveDeviceInfo();
     page->saveDeviceInfo();
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("base"), false);
-    int rows = -1;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TAttendanceScene WHERE DeviceID = 1 AND Type = 1")) && q.next())
-        rows = q.value(0).toInt();
-    if (rows >= 0)
-        EXPECT_EQ(rows, 2);
-    EXPECT_TRUE(stored().ThemeName.isEmpty()) << "a nameless row counts as missing";
+    EXPECT_EQ(dbtest::baseRows("SELECT ID FROM TAttendanceScene WHERE DeviceID = 1 AND Type = 1").size(), 1);
+    EXPECT_EQ(stored().ChannelIDList, "2-0");
+    EXPECT_EQ(stored().GroupIDList, "2");
+    page->setcurGroupChannel(1);
+    EXPECT_EQ(page->m_channels, (QList<kvChannelData *>{channels[2], channels[0]}));
+    EXPECT_EQ(page->cycle()->m_groupIds, QList<int>{2});
 }
 
 TEST_F(AttendanceScenePage, face_and_group_cards_go_page_by_page)

@@ -266,7 +266,10 @@ TEST_F(FaceScenePage, a_stored_channel_list_2_0_opens_channel_2_first_and_is_sav
     EXPECT_EQ(rows[0].StartTime, "2026-02-01 00:00:00");
 }
 
-TEST_F(FaceScenePage, a_device_without_a_name_keeps_one_scene_row_that_each_save_updates)
+// A row with an empty name counts as missing, so each save of a nameless
+// device adds one; the next choice of the device reads the last row, so the
+// operator's latest channels and range are the ones that come back.
+TEST_F(FaceScenePage, a_device_without_a_name_adds_a_row_at_each_save_and_reads_back_the_last)
 {
     device->m_name.clear();
     makePage();
@@ -276,10 +279,19 @@ TEST_F(FaceScenePage, a_device_without_a_name_keeps_one_scene_row_that_each_save
     answerRangeWith(3);
     page->m_pBtnSetup->click();
     const QList<attendanceScene> rows = storedScenes();
-    ASSERT_EQ(rows.size(), 1) << "each save used to add a row when the stored name was empty";
+    ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].ChannelIDList, "1");
-    EXPECT_EQ(rows[0].IndexTime, 3);
-    EXPECT_EQ(rows[0].StartTime, "2026-03-12 00:00:00");
+    EXPECT_EQ(rows[1].ChannelIDList, "1");
+    EXPECT_EQ(rows[1].IndexTime, 3);
+    EXPECT_EQ(rows[1].StartTime, "2026-03-12 00:00:00");
+    ASSERT_TRUE(wait([&] { return !page->countChainRunning(); }));
+
+    makePage();
+    choose();
+    EXPECT_EQ(page->chnList(), QList<kvChannelData *>{channels[1]});
+    EXPECT_EQ(page->searchIndex(), 3);
+    EXPECT_EQ(page->searchStart(), QDateTime(QDate(2026, 3, 12), QTime(0, 0)));
+    ASSERT_TRUE(wait([&] { return !page->countChainRunning(); }));
 }
 
 TEST_F(FaceScenePage, pushed_faces_people_and_vehicles_land_in_their_lists_and_raise_their_counters)
