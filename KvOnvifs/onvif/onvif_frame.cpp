@@ -111,6 +111,9 @@ struct FrameData {
     int (*parseHeader)(soap *, const char *, const char *) = nullptr;
     // The HTTP header writer under the Digest plugin: what actually goes out.
     int (*postHeader)(soap *, const char *, const char *) = nullptr;
+    // The Digest plugin's start of a request's send and of a reply's read.
+    int (*digestInitSend)(soap *) = nullptr;
+    int (*digestParse)(soap *) = nullptr;
     // The Date header of the last reply, whichever read of the socket brought it.
     char date[64] = {};
     // The challenges of the last reply (WWW-Authenticate): the first Digest
@@ -184,6 +187,33 @@ int keepDateHeader(soap *s, const char *key, const char *value)
         }
     }
     return fd->parseHeader(s, key, value);
+}
+
+// The Digest plugin begins a hash as a request starts to be sent (the body
+// of an auth-int answer) and ends it when it writes the Authorization
+// header, and begins one for a reply it reads; a begin over one not ended
+// loses it. A request that never writes that header (a service address
+// whose user part the runtime takes as credentials and whose rest is no
+// HTTP URL, a send that fails before its header) or a reply left unread
+// leaves its hash begun: it is ended before the plugin begins the next.
+void endBegunDigest(soap *s)
+{
+    if (auto *da = static_cast<http_da_data *>(soap_lookup_plugin(s, http_da_id)))
+        soap_smd_cleanup(s, &da->smd_data);
+}
+
+int digestInitSendAfterEnd(soap *s)
+{
+    endBegunDigest(s);
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    return fd && fd->digestInitSend ? fd->digestInitSend(s) : SOAP_OK;
+}
+
+int digestParseAfterEnd(soap *s)
+{
+    endBegunDigest(s);
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    return fd && fd->digestParse ? fd->digestParse(s) : SOAP_OK;
 }
 
 // A password in Basic form is readable by anyone on the path: it leaves
@@ -781,6 +811,10 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
         fd->postHeader = da->fposthdr;
         da->fposthdr = noBasicInClear;
     }
+    fd->digestInitSend = s->fprepareinitsend;
+    s->fprepareinitsend = digestInitSendAfterEnd;
+    fd->digestParse = s->fparse;
+    s->fparse = digestParseAfterEnd;
     nvc::useMemoryReplies(s, false);
     return s;
 }
