@@ -229,7 +229,11 @@ bool previewPTZ::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(int(kMinPressMs - held), Qt::PreciseTimer, &wait, &QEventLoop::quit);
         wait.exec();
         // The wait runs the event loop: the panel or its control may be gone.
-        if (!alive || !target)
+        // A gone control must not get the release: false would let Qt deliver
+        // it to the freed widget, so the event is stopped here.
+        if (!target)
+            return true;
+        if (!alive)
             return false;
     }
     release(watched, x);

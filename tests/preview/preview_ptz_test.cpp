@@ -43,6 +43,7 @@
 
 #include <QApplication>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -1055,6 +1056,31 @@ TEST_F(Ver2, lens_panel_keeps_running_while_a_release_waits_and_still_sends_its_
     EXPECT_TRUE(other.isptzClickable(other.m_pBtnZoStepRe, &release));
     EXPECT_TRUE(other.isLocked());
     EXPECT_FALSE(other.isptzClickable(other.m_pBtnZoStepRe, &release));
+}
+
+// The control (or the whole panel) goes while an early release waits: the
+// release is stopped at the filter, never delivered to the freed control
+// (which crashes in the application's event delivery), and no stop is sent.
+TEST_F(Ver2, lens_panel_release_whose_control_goes_during_the_wait_is_stopped)
+{
+    LensClock clock;
+    {
+        previewPTZ panel;
+        QSignalSpy sent(&panel, &previewPTZ::NewptzNormalCtrl);
+        QPointer<QPushButton> button(panel.m_pBtnZoStepAdd);
+        QTimer::singleShot(10, &panel, [&] { delete panel.m_pBtnZoStepAdd; });
+        lensClick(clock, panel.m_pBtnZoStepAdd, 40);
+        EXPECT_TRUE(button.isNull());
+        ASSERT_EQ(sent.count(), 1);
+        EXPECT_TRUE(sent.at(0).at(1).toBool()) << "only the start went out";
+        panel.m_pBtnZoStepAdd = nullptr;
+    }
+    QWidget owner;
+    auto *panel = new previewPTZ(&owner);
+    QPointer<previewPTZ> alive(panel);
+    QTimer::singleShot(10, &owner, [&] { delete panel; });
+    lensClick(clock, panel->m_pBtnFoStepAdd, 40);
+    EXPECT_TRUE(alive.isNull());
 }
 
 // ---- request bodies ---------------------------------------------------------------------------
