@@ -32,6 +32,7 @@ constexpr int kNonceBytes = 20;
 constexpr int kCreatedBytes = 32;
 constexpr int kMessageIdBytes = 100;
 constexpr int kAddressingBytes = 1024;
+constexpr size_t kCountedNonces = 4;
 
 const char *const kSoapEnv = "http://www.w3.org/2003/05/soap-envelope";
 const char *const kSoapEnv11 = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -114,6 +115,14 @@ struct FrameData {
     // The Digest plugin's start of a request's send and of a reply's read.
     int (*digestInitSend)(soap *) = nullptr;
     int (*digestParse)(soap *) = nullptr;
+    // The start of a reply's read and the connection's opening under this
+    // frame's.
+    int (*initRecv)(soap *) = nullptr;
+    SOAP_SOCKET (*open)(soap *, const char *, const char *, int) = nullptr;
+    // The device's send order (NVC_Digest_Cache::sending) while this
+    // context's request, which answers a Digest challenge, is connected and
+    // sent.
+    std::unique_lock<std::mutex> sendOrder;
     // The Date header of the last reply, whichever read of the socket brought it.
     char date[64] = {};
     // The challenges of the last reply (WWW-Authenticate): the first Digest
@@ -278,9 +287,38 @@ bool trustedBySystem(SSL *ssl, const char *host)
     return match;
 }
 
+// The next nonce count of nonce (cache->mutex held): 1 for a nonce not
+// answered lately (RFC 7616 3.4), else one above the last one drawn.
+uint32_t takeCount(NVC_Digest_Cache *cache, const std::string &nonce)
+{
+    auto &counts = cache->counts;
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == nonce; });
+    if (it == counts.end()) {
+        if (counts.size() >= kCountedNonces)
+            counts.erase(counts.begin());
+        counts.emplace_back(nonce, 1);
+        it = counts.end() - 1;
+    }
+    return it->second++;
+}
+
+void endSendOrder(FrameData *fd)
+{
+    if (fd && fd->sendOrder.owns_lock())
+        fd->sendOrder.unlock();
+}
+
+// The reply's read begins once the request has been sent whole.
+int sentThenInitRecv(soap *s)
+{
+    auto *fd = static_cast<FrameData *>(s->user);
+    endSendOrder(fd);
+    return fd && fd->initRecv ? fd->initRecv(s) : SOAP_OK;
+}
+
 // The Authorization header that answers the device's kept Digest challenge
 // for this request (POST to path), its nonce counted on (nc); none when the
-// challenge is gone.
+// challenge is gone. The caller holds the device's send order.
 void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
 {
     NVC_Dev_s *dev = fd->dev;
@@ -300,7 +338,7 @@ void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
             m["algorithm"] = cache->algorithm;
         m["qop"] = cache->qop;
         char nc[9];
-        snprintf(nc, sizeof(nc), "%08x", cache->nc++);
+        snprintf(nc, sizeof(nc), "%08x", takeCount(cache, cache->nonce));
         m["nc"] = nc;
     }
     unsigned char bytes[8] = {};
@@ -320,6 +358,44 @@ void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
     s->http_extra_header = fd->authorization.c_str();
 }
 
+// A request that answers a Digest challenge, the device's kept one or the
+// one the plugin answers after a 401, holds the device's send order from
+// before its connection is made until it has been sent, and draws its nonce
+// count within: a count drawn earlier, or by a request connected or sent
+// later, would reach the camera after a higher one (a camera takes its
+// connections in the order they came), and a camera that wants the counts
+// to rise refuses it.
+void holdSendOrder(soap *s, FrameData *fd)
+{
+    NVC_Digest_Cache *cache = fd && fd->dev ? fd->dev->digestCache : nullptr;
+    const auto *da = static_cast<const http_da_data *>(soap_lookup_plugin(s, http_da_id));
+    const bool pluginAnswers = da && s->userid && s->passwd && s->authrealm && da->nonce;
+    if (cache && (fd->answerKnown || pluginAnswers) && !fd->sendOrder.owns_lock())
+        fd->sendOrder = std::unique_lock<std::mutex>(cache->sending);
+}
+
+SOAP_SOCKET openInSendOrder(soap *s, const char *endpoint, const char *host, int port)
+{
+    auto *fd = static_cast<FrameData *>(s->user);
+    holdSendOrder(s, fd);
+    return fd && fd->open ? fd->open(s, endpoint, host, port) : SOAP_INVALID_SOCKET;
+}
+
+void countDigestAnswer(soap *s, FrameData *fd, const char *path)
+{
+    holdSendOrder(s, fd);
+    if (!fd->sendOrder.owns_lock())
+        return;
+    if (fd->answerKnown) {
+        answerKeptChallenge(s, fd, path);
+        return;
+    }
+    NVC_Digest_Cache *cache = fd->dev->digestCache;
+    auto *da = static_cast<http_da_data *>(soap_lookup_plugin(s, http_da_id));
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    da->nc = takeCount(cache, da->nonce);
+}
+
 // Runs after the TLS handshake and before the request: a certificate the
 // system does not vouch for must be the one pinned for this device.
 int checkedPost(soap *s, const char *endpoint, const char *host, int port, const char *path, const char *action,
@@ -331,8 +407,6 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
     fd->basicChallenge = false;
     fd->challengeStale = false;
     fd->challengeNonce.clear();
-    if (fd->answerKnown)
-        answerKeptChallenge(s, fd, path);
     if (s->ssl && !trustedBySystem(s->ssl, host)) {
         const std::string key = std::string(host) + ":" + std::to_string(port);
         std::string fp;
@@ -350,6 +424,7 @@ int checkedPost(soap *s, const char *endpoint, const char *host, int port, const
                                          SOAP_SSL_ERROR);
         }
     }
+    countDigestAnswer(s, fd, path);
     return fd->post(s, endpoint, host, port, path, action, count);
 }
 
@@ -624,6 +699,11 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool known)
     s->http_extra_header = nullptr;
 }
 
+void endAttempt(soap *s)
+{
+    endSendOrder(s ? static_cast<FrameData *>(s->user) : nullptr);
+}
+
 bool answersKnownChallenge(const NVC_Dev_s *dev)
 {
     NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
@@ -652,11 +732,13 @@ bool challengeRenewed(soap *s)
     return fd && fd->digestChallenge && (fd->challengeStale || fd->challengeNonce != fd->answeredNonce);
 }
 
-void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info, bool withToken)
+// The nonce's count goes on from where the answers to it left it
+// (NVC_Digest_Cache::counts): a nonce kept again is not counted from the
+// start, which the camera would refuse as a replay.
+void keepChallenge(NVC_Dev_s *dev, soap *, const http_da_info &info, bool withToken)
 {
     NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
-    const auto *da = static_cast<const http_da_data *>(soap_lookup_plugin(s, http_da_id));
-    if (!cache || !da || !info.nonce || !info.authrealm)
+    if (!cache || !info.nonce || !info.authrealm)
         return;
     std::lock_guard<std::mutex> lock(cache->mutex);
     cache->realm = info.authrealm;
@@ -664,7 +746,6 @@ void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info, bool withT
     cache->opaque = info.opaque ? info.opaque : "";
     cache->qop = info.qop ? info.qop : "";
     cache->algorithm = info.alg ? info.alg : "";
-    cache->nc = uint32_t(da->nc);
     cache->withToken = withToken;
     cache->valid = true;
 }
@@ -815,6 +896,10 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
     s->fprepareinitsend = digestInitSendAfterEnd;
     fd->digestParse = s->fparse;
     s->fparse = digestParseAfterEnd;
+    fd->initRecv = s->fprepareinitrecv;
+    s->fprepareinitrecv = sentThenInitRecv;
+    fd->open = s->fopen;
+    s->fopen = openInSendOrder;
     nvc::useMemoryReplies(s, false);
     return s;
 }

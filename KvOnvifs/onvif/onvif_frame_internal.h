@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Diagnostic line with the function and the line; never a credential.
 #define NVC_LOG(...)                                                                                               \
@@ -35,10 +37,19 @@ struct NVC_Digest_Cache {
     std::string opaque;
     std::string qop; // as offered
     std::string algorithm;
-    uint32_t nc = 1; // of the next answer
     // The answer was taken beside a UsernameToken: a refusal of it alone may
     // be for the missing token, not the password.
     bool withToken = false;
+    // The next nonce count of each nonce answered lately (kept or not), the
+    // latest last: every answer to a nonce counts on from the one before it,
+    // whichever thread or attempt made it; a nonce not among them starts at 1.
+    std::vector<std::pair<std::string, uint32_t>> counts;
+    // Held by a request that answers a Digest challenge from before its
+    // connection is made until it has been sent (not while it waits for the
+    // reply), its count drawn within: the counts reach the camera in the
+    // order they were drawn, and one that wants each above the last refuses
+    // none of them.
+    std::mutex sending;
 };
 
 namespace nvc {
@@ -89,6 +100,9 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
 // the request answer the device's kept Digest challenge (answersKnownChallenge)
 // as it goes out.
 void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool known = false);
+// Ends a try on s: the device's other requests may send their Digest answers
+// (NVC_Digest_Cache::sending), also when this one failed before it was sent.
+void endAttempt(soap *s);
 
 // True when the device keeps a Digest challenge a request can answer before
 // it is sent: not one that offers auth-int alone, whose answer hashes the
@@ -137,7 +151,9 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     bool kept = answerKnown; // the next try answers the kept challenge
     auto attempt = [&] {
         prepareAttempt(dev, s, security, kept);
-        return send();
+        const int e = send();
+        endAttempt(s);
+        return e;
     };
     // The answer to the last reply's challenge replaces the kept one.
     auto arm = [&] {

@@ -9,6 +9,7 @@
 #include "onvif/onvif_search.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -454,6 +456,113 @@ INSTANTIATE_TEST_SUITE_P(Cameras, KeptChallengeWithToken, ::testing::Values("wss
                              return i.param == std::string("wsse") ? std::string("ws_security_only")
                                                                    : std::string("digest_and_ws_security");
                          });
+
+// A camera that wants each nonce count above every count that came before
+// it on the same nonce (RFC 7616 3.4) refuses an answer that arrives after a
+// higher one as it refuses a wrong password.
+namespace nonce_count {
+
+struct Answers {
+    int requests = 0;
+    int refused = 0;      // other than for a stale nonce
+    int notRising = 0;    // arrived with a count the camera had seen on its nonce
+    QMap<QString, int> first; // nonce -> the lowest count it was answered with
+};
+
+Answers answersAfter(const OnvifSim &sim, int before)
+{
+    Answers a;
+    const QList<QJsonObject> all = sim.requests();
+    for (int k = 0; k < all.size(); ++k) {
+        const QJsonObject &o = all[k];
+        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request") ||
+            !o.contains(QStringLiteral("nc")))
+            continue;
+        const QString nonce = o.value(QStringLiteral("nonce")).toString();
+        const int nc = o.value(QStringLiteral("nc")).toInt();
+        a.first[nonce] = a.first.contains(nonce) ? std::min(a.first[nonce], nc) : nc;
+        if (k < before)
+            continue;
+        ++a.requests;
+        a.notRising += !o.value(QStringLiteral("nc_rising")).toBool();
+        a.refused += !o.value(QStringLiteral("auth_ok")).toBool() && !o.value(QStringLiteral("stale_nonce")).toBool();
+    }
+    return a;
+}
+
+struct Case {
+    const char *name;
+    int staleAfter; // the camera's nonce serves this many answers (0: all)
+};
+
+class TwoThreads : public ::testing::TestWithParam<Case> {};
+
+// The connection and the alarm threads of one device answer its kept
+// challenge at the same time, to a camera that takes its connections one
+// after the other: each request reaches it with a count above every one
+// before it on that nonce, also when the camera replaces its nonce and both
+// threads answer the new one (each fresh nonce counted from 1).
+TEST_P(TwoThreads, answering_one_kept_challenge_send_rising_counts)
+{
+    const Case &c = GetParam();
+    SimCamera cam(cfg({{"auth", "digest"},
+                       {"digest_nc_rising", true},
+                       {"digest_stale_after", c.staleAfter},
+                       {"one_at_a_time", true}}));
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    const int before = int(sim.requests().size());
+    constexpr int kCallsPerThread = 30;
+    std::atomic<int> failed{0};
+    auto calls = [&] {
+        for (int i = 0; i < kCallsPerThread; ++i) {
+            KvNet_DevInfo_s info{};
+            failed += NVC_Get_DeviceInfo(cam.d.dev, &info) != 0;
+        }
+    };
+    std::thread connection(calls);
+    std::thread alarms(calls);
+    connection.join();
+    alarms.join();
+    EXPECT_EQ(failed.load(), 0) << "calls refused";
+    const Answers a = answersAfter(sim, before);
+    EXPECT_GE(a.requests, 2 * kCallsPerThread);
+    EXPECT_EQ(a.notRising, 0);
+    EXPECT_EQ(a.refused, 0);
+    EXPECT_EQ(a.first.size() > 1, c.staleAfter > 0);
+    for (auto it = a.first.cbegin(); it != a.first.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "the first count of nonce " << it.key().toStdString();
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoThreads,
+                         ::testing::Values(Case{"one_nonce", 0}, Case{"nonce_replaced_every_seven_answers", 7}),
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+// A camera that offers qop auth-int alone has each call answer its challenge
+// after the 401 (the kept answer cannot hash the body): the camera keeps its
+// nonce, so each such answer counts on from the last one, not from 1 again.
+TEST(NonceCount, answers_after_each_refusal_count_on_on_the_same_nonce)
+{
+    SimCamera cam(cfg({{"auth", "digest"}, {"digest_qop", "auth-int"}, {"digest_nc_rising", true}}));
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    const int before = int(sim.requests().size());
+    constexpr int kCalls = 4;
+    for (int i = 0; i < kCalls; ++i) {
+        KvNet_DevInfo_s info{};
+        EXPECT_EQ(NVC_Get_DeviceInfo(cam.d.dev, &info), 0) << i;
+    }
+    const Answers a = answersAfter(sim, before);
+    EXPECT_EQ(a.requests, kCalls);
+    EXPECT_EQ(a.notRising, 0);
+    EXPECT_EQ(a.refused, 0);
+    ASSERT_EQ(a.first.size(), 1);
+    EXPECT_EQ(a.first.first(), 1);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+} // namespace nonce_count
 
 TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
 {

@@ -34,7 +34,7 @@ import tempfile
 import threading
 import time
 import xml.etree.ElementTree as ET
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler, HTTPServer, ThreadingHTTPServer
 
 SOAP12 = "http://www.w3.org/2003/05/soap-envelope"
 SOAP11 = "http://schemas.xmlsoap.org/soap/envelope/"
@@ -73,6 +73,13 @@ DEFAULTS = {
     # The next request of this operation is refused as a wrong password is,
     # once (a camera's stray 401); GET /refuse?op=<operation> sets it.
     "refuse_once": "",
+    # A Digest answer whose nonce count is not above every count that came
+    # before it on the same nonce (in the order the requests arrived) is
+    # refused as a replay (RFC 7616 3.4), as the wrong password is.
+    "digest_nc_rising": False,
+    # The camera serves one connection after the other, in the order they
+    # were made, as many small cameras do (False: each on its own thread).
+    "one_at_a_time": False,
     # The algorithm a Digest challenge names (MD5, SHA-256, SHA-512-256, or
     # their -sess forms); answers are checked with it.
     "digest_algorithm": "MD5",
@@ -550,6 +557,7 @@ class Camera:
         self.nonce_uses = 0
         self.used_nonces = set()
         self.issued_nonces = set()
+        self.nonce_counts = {}  # nonce -> the highest nonce count that arrived with it
         self.faulted = {}  # operation -> answers given under a counted fault
         self.encoders = {}  # (service, token) -> stored configuration element
         self.profile_reads = 0
@@ -1128,6 +1136,23 @@ class Camera:
                    t2("Configurations", vs + ve), self.p("tr2")))
 
     # ---- credentials --------------------------------------------------------------
+    def count_arrived(self, header):
+        """Notes the nonce count of a Digest answer as its request arrives:
+        None without one, else the nonce, the count and whether the count lies
+        above every earlier count of that nonce."""
+        if not header or not header.startswith("Digest "):
+            return None
+        fields = {k: v1 or v2 for k, v1, v2 in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]+))', header)}
+        try:
+            count = int(fields.get("nc", ""), 16)
+        except ValueError:
+            return None
+        nonce = fields.get("nonce")
+        with self.lock:
+            last = self.nonce_counts.get(nonce, 0)
+            self.nonce_counts[nonce] = max(last, count)
+        return {"nonce": nonce, "nc": count, "nc_rising": count > last}
+
     def check_digest(self, header, method, uri, body=b""):
         if not header or not header.startswith("Digest "):
             return False
@@ -1279,8 +1304,11 @@ class Handler(BaseHTTPRequestHandler):
             return
         cam = self.camera
         cfg = cam.cfg
+        # Counted as the header arrives, before the body is read.
+        counted = cam.count_arrived(self.headers.get("Authorization"))
         raw = self.read_body()
         record = {"kind": "request", "path": self.path}
+        record.update(counted or {})
         try:
             root = ET.fromstring(raw)
             REQUEST.root = root
@@ -1367,6 +1395,8 @@ class Handler(BaseHTTPRequestHandler):
                 ok = wsse_ok
             elif auth == "digest+wsse":  # a camera that asks for both on every request
                 ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
+            if ok and auth.startswith("digest") and cfg["digest_nc_rising"] and counted and not counted["nc_rising"]:
+                ok = False
             with cam.lock:  # one request refused although its credentials are right
                 if ok and auth != "none" and cfg["refuse_once"] == key[1]:
                     cfg["refuse_once"] = ""
@@ -1484,7 +1514,7 @@ def self_signed(folder, name):
 
 def run_http(args, cfg):
     Handler.camera = Camera(cfg, args.log)
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
+    server = (HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer)((args.host, args.port), Handler)
     server.daemon_threads = True
     if args.https:
         folder = args.cert_dir or tempfile.mkdtemp()
