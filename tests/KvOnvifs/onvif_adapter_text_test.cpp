@@ -41,7 +41,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"UTC", kLocal}, ZoneCase{"EST5EDT", kLocal}, ZoneCase{"GMT+:30", kLocal},
                       ZoneCase{"GMT+08:", kLocal}, ZoneCase{"GMT+", kLocal},
                       // The first '+' wins over an earlier '-'; digits end at the first other character.
-                      ZoneCase{"UTC-1+05:45", 20700}, ZoneCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", -36000}));
+                      ZoneCase{"UTC-1+05:45", 20700}, ZoneCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", -36000},
+                      ZoneCase{"IST-5:30", -19800}, ZoneCase{"CST-8:00:00", -28800}, ZoneCase{"GMT+14", 50400},
+                      ZoneCase{"GMT-00:59", -3540},
+                      // The offset ends at the summer zone's name: the 2:30 of its rule is no part of it
+                      // (read as minutes it gave -30600).
+                      ZoneCase{"CST-8CDT,M3.2.0/2:30:00,M11.1.0/2:00:00", -28800},
+                      // A quoted name holds the offset east of UTC; the number after it counts west.
+                      // Read from the first '+', "<+0530>-5:30" gave 530 hours (1,909,800 s).
+                      ZoneCase{"<+0530>-5:30", 19800}, ZoneCase{"<-03>3", -10800}, ZoneCase{"<+0545>-5:45", 20700},
+                      ZoneCase{"<+08>-8", 28800}, ZoneCase{"<-0330>3:30", -12600},
+                      // A quoted name without a sign leaves the text after it, the sign as written.
+                      ZoneCase{"<IST>-5:30", -19800},
+                      // A number that is no whole offset (hours above 14, minutes above 59, other
+                      // characters in the hours) is none: hundreds of hours would put every time
+                      // weeks off.
+                      ZoneCase{"GMT+0800", kLocal}, ZoneCase{"GMT+15", kLocal}, ZoneCase{"GMT+08:60", kLocal},
+                      ZoneCase{"GMT+8.5", kLocal}, ZoneCase{"UTC+05.30", kLocal}, ZoneCase{"GMT+99999999", kLocal},
+                      ZoneCase{"<+0530", kLocal}, ZoneCase{"<+0575>-5", kLocal}, ZoneCase{"<+530>-5:30", kLocal},
+                      ZoneCase{"<+15>-15", kLocal}, ZoneCase{"<+05x>-5", kLocal}, ZoneCase{"<+>0", kLocal}));
 
 // The login reads the zone from the device clock record.
 TEST(DeviceClockZone, the_clock_record_gives_the_offset)
@@ -49,7 +67,8 @@ TEST(DeviceClockZone, the_clock_record_gives_the_offset)
     const struct {
         const char *tz;
         int offset; // kLocal: the workstation's own
-    } rows[] = {{"CST-8", -28800}, {"GMT+08:00", 28800}, {"UTC-03:30", -12600}, {"", kLocal}, {"GMT+", kLocal}};
+    } rows[] = {{"CST-8", -28800},     {"GMT+08:00", 28800}, {"UTC-03:30", -12600}, {"", kLocal},
+                {"GMT+", kLocal},      {"<+0530>-5:30", 19800}, {"GMT+0800", kLocal}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.tz);
         KvNet_SysTemDateAndTime_s clock{};

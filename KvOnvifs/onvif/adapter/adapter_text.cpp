@@ -4,6 +4,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,21 +14,55 @@ namespace kv_onvifs {
 
 namespace {
 
-// Decimal digits at the start of s (none: false). Values beyond a day are
-// refused, so that no sum of them can overflow.
-bool read_number(const std::string &s, int &out)
+constexpr int kMaxOffsetHours = 14; // UTC+14 is the farthest zone from UTC
+constexpr int kMaxOffsetMinutes = 59;
+
+// The decimal digits of s from at on (none: false); at moves past them.
+// Values beyond a day are refused, so that no sum of them can overflow.
+bool read_number(const std::string &s, std::size_t &at, int &out)
 {
-    if (s.empty() || s[0] < '0' || s[0] > '9')
+    if (at >= s.size() || s[at] < '0' || s[at] > '9')
         return false;
     long v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            break;
-        v = v * 10 + (c - '0');
+    for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at) {
+        v = v * 10 + (s[at] - '0');
         if (v > 100000)
             return false;
     }
     out = static_cast<int>(v);
+    return true;
+}
+
+bool whole_offset(int hours, int minutes) { return hours <= kMaxOffsetHours && minutes <= kMaxOffsetMinutes; }
+
+// Where an offset's hours may end without minutes: the end of the text, the
+// name of the summer zone (a letter, or '<' for a quoted one), the start of
+// its rule (',') or a blank. A colon further on belongs to that rule.
+bool ends_offset(const std::string &s, std::size_t at)
+{
+    if (at >= s.size())
+        return true;
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    return std::isalpha(c) || std::isspace(c) || c == '<' || c == ',';
+}
+
+// The offset east of UTC that a quoted POSIX zone name such as "+0530" or
+// "-03" holds: a sign, two digits of hours, optionally two of minutes.
+bool quoted_name_offset(const std::string &name, int &offset)
+{
+    if (name.size() != 3 && name.size() != 5)
+        return false;
+    std::size_t at = 1;
+    int digits = 0;
+    if (!read_number(name, at, digits) || at != name.size())
+        return false;
+    const int hours = name.size() == 3 ? digits : digits / 100;
+    const int minutes = name.size() == 3 ? 0 : digits % 100;
+    if (!whole_offset(hours, minutes))
+        return false;
+    offset = hours * 3600 + minutes * 60;
+    if (name[0] == '-')
+        offset = -offset;
     return true;
 }
 
@@ -50,27 +85,43 @@ int parse_time_zone(const char *text, int local_offset)
 {
     if (!text || !*text)
         return local_offset;
-    const std::string tz(text);
+    std::string tz(text);
+    // Fault change: "<+0530>-5:30" read from its first '+' gave 530 hours
+    // ("0530>-5"), 22 days off; a quoted name holding a signed offset is the
+    // offset, and a name without a sign leaves the text after it to be read.
+    if (tz[0] == '<') {
+        const std::size_t close = tz.find('>');
+        if (close != std::string::npos) {
+            const std::string name = tz.substr(1, close - 1);
+            if (!name.empty() && (name[0] == '+' || name[0] == '-')) {
+                int offset = 0;
+                return quoted_name_offset(name, offset) ? offset : local_offset;
+            }
+            tz.erase(0, close + 1);
+        }
+    }
     std::size_t sign = tz.find('+');
     if (sign == std::string::npos)
         sign = tz.find('-');
     if (sign == std::string::npos)
         return local_offset;
-    const std::string rest = tz.substr(sign + 1);
-    int offset = 0;
-    const std::size_t colon = rest.find(':');
-    if (colon != std::string::npos) {
-        int hours = 0;
-        int minutes = 0;
-        if (!read_number(rest.substr(0, colon), hours) || !read_number(rest.substr(colon + 1), minutes))
+    std::size_t at = sign + 1;
+    int hours = 0;
+    int minutes = 0;
+    if (!read_number(tz, at, hours))
+        return local_offset;
+    if (at < tz.size() && tz[at] == ':') {
+        ++at;
+        if (!read_number(tz, at, minutes))
             return local_offset;
-        offset = hours * 3600 + minutes * 60;
-    } else {
-        int hours = 0;
-        if (!read_number(rest, hours))
-            return local_offset;
-        offset = hours * 3600;
+    } else if (!ends_offset(tz, at)) {
+        return local_offset;
     }
+    // Fault change: a number that is no whole offset ("+0800", "+8.5",
+    // "+08:75") is no offset at all, rather than hundreds of hours.
+    if (!whole_offset(hours, minutes))
+        return local_offset;
+    const int offset = hours * 3600 + minutes * 60;
     return tz[sign] == '-' ? -offset : offset;
 }
 

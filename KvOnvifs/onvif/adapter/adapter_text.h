@@ -11,8 +11,10 @@ namespace kv_onvifs {
 
 // Seconds east of UTC of a device clock's time-zone text, the sign taken as
 // written ("GMT+08:00" and "CST+8" give 28800, "CST-8" gives -28800,
-// "UTC-03:30" gives -12600). A text without a usable offset (none, no sign,
-// an empty hour or minute) gives local_offset.
+// "UTC-03:30" gives -12600); a text that begins with a quoted name holding an
+// offset gives that ("<+0530>-5:30" gives 19800). A text without a usable
+// offset (none, no sign, an empty hour or minute, hours above 14, minutes
+// above 59, other characters in the hours) gives local_offset.
 int parse_time_zone(const char *text, int local_offset);
 
 // The computer's current offset from UTC in seconds.
