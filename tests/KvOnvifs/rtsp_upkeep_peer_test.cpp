@@ -128,44 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     "GET_PARAMETER"},
                       keepalive_row{"set_parameter", "DESCRIBE, SETUP, PLAY, SET_PARAMETER, GET_PARAMETER", "SET_PARAMETER"},
                       keepalive_row{"get_parameter_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER",
-                                    "GET_PARAMETER", true}),
+                                    "GET_PARAMETER", true},
+                      // Neither parameter method: OPTIONS naming the session keeps it. Without
+                      // keep-alives such a server dropped the session at every time-out, and the
+                      // seconds until the next session were lost from the video.
+                      keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS"},
+                      keepalive_row{"no_parameter_methods_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN",
+                                    "OPTIONS", true}),
     [](const ::testing::TestParamInfo<keepalive_row> &i) { return std::string(i.param.name); });
 
-struct no_keepalive_row {
+struct public_row {
     const char *name;
     const char *public_methods; // nullptr: no Public header
 };
 
-class NoKeepAlive : public Upkeep, public ::testing::WithParamInterface<no_keepalive_row> {};
-
-// A server that lists neither SET_PARAMETER nor GET_PARAMETER gets no
-// keep-alive requests at all: OPTIONS only opens the session.
-TEST_P(NoKeepAlive, a_server_without_parameter_methods_gets_no_keep_alive_requests)
-{
-    QJsonObject replies = standard_replies();
-    replies["OPTIONS"] = GetParam().public_methods ? make_reply("200 OK", {{"Public", GetParam().public_methods}})
-                                                   : make_reply("200 OK");
-    replies["SETUP"] = setup_reply("S1;timeout=2");
-    start(QJsonObject{{"replies", replies}}, small_stream(3));
-    connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3u; }, kScriptWaitMs))
-        << m_server.lines().join('\n').toStdString();
-    // Three periods of the keep-alive a server with a parameter method would get.
-    EXPECT_FALSE(kvtest::waitUntil(
-        [&] {
-            return count_requests("GET_PARAMETER") + count_requests("SET_PARAMETER") > 0
-                   || count_requests("OPTIONS") > 1;
-        },
-        3000));
-    EXPECT_EQ(count_requests("OPTIONS"), 1);
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, NoKeepAlive,
-                         ::testing::Values(no_keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN"}),
-                         [](const ::testing::TestParamInfo<no_keepalive_row> &i) { return std::string(i.param.name); });
-
-class OptionsRefused : public Upkeep, public ::testing::WithParamInterface<no_keepalive_row> {};
+class OptionsRefused : public Upkeep, public ::testing::WithParamInterface<public_row> {};
 
 // An OPTIONS reply that does not list DESCRIBE, SETUP and PLAY exactly (no
 // Public header, or the names in lower case) is a refusal: no DESCRIBE, and
@@ -185,10 +162,10 @@ TEST_P(OptionsRefused, a_reply_without_the_play_methods_ends_the_session_as_refu
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OptionsRefused,
-                         ::testing::Values(no_keepalive_row{"no_public_header", nullptr},
-                                           no_keepalive_row{"lower_case_public",
+                         ::testing::Values(public_row{"no_public_header", nullptr},
+                                           public_row{"lower_case_public",
                                                             "options, describe, setup, play, teardown, set_parameter"}),
-                         [](const ::testing::TestParamInfo<no_keepalive_row> &i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<public_row> &i) { return std::string(i.param.name); });
 
 // ---- PLAY ----------------------------------------------------------------------
 

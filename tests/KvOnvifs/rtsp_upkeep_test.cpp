@@ -145,14 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
         status_row{"busy_503_date", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: Fri, 31 Dec 1999 23:59:59 GMT\r\n\r\n"}),
     [](const ::testing::TestParamInfo<status_row> &i) { return std::string(i.param.name); });
 
-TEST(UpkeepRequests, teardown_and_checked_play_carry_the_session_options_never)
+TEST(UpkeepRequests, teardown_checked_play_and_the_options_keep_alive_carry_the_session)
 {
     request_context ctx(upkeep_param());
     const std::string first = ctx.build_request(rtsp::options, false);
     EXPECT_EQ(first.find("Session:"), std::string::npos) << "no session before SETUP";
     ctx.media_session_id = "S9";
-    // OPTIONS only opens a session: it carries no header, also once a session exists.
-    EXPECT_EQ(ctx.build_request(rtsp::options, false), "OPTIONS rtsp://h:554/live RTSP/1.0\r\nCSeq: 2\r\n\r\n");
+    // Once a session exists an OPTIONS is its keep-alive (for a server without
+    // parameter methods) and names it: an OPTIONS without it refreshed nothing,
+    // and the server dropped the session at its time-out.
+    EXPECT_EQ(ctx.build_request(rtsp::options, false),
+              "OPTIONS rtsp://h:554/live RTSP/1.0\r\nCSeq: 2\r\nSession: S9\r\n\r\n");
     EXPECT_EQ(ctx.build_request(rtsp::teardown, false),
               "TEARDOWN rtsp://h:554/live RTSP/1.0\r\nCSeq: 3\r\nSession: S9\r\n\r\n");
     struct row {
@@ -165,6 +168,22 @@ TEST(UpkeepRequests, teardown_and_checked_play_carry_the_session_options_never)
         reply(ctx, std::string("RTSP/1.0 ") + r.status + "\r\nCSeq: " + std::to_string(ctx.cseq) + "\r\n\r\n");
         EXPECT_EQ(ctx.check_play_reply(), r.verdict) << r.status;
     }
+}
+
+// A session that had to authenticate answers its challenge in the OPTIONS
+// keep-alive too, as in every other request after it.
+TEST(UpkeepRequests, the_options_keep_alive_of_an_authenticated_session_carries_credentials)
+{
+    rtsp::client_types::connect_param p = upkeep_param();
+    p.user = "admin";
+    p.password = "right";
+    request_context ctx(p);
+    ctx.build_request(rtsp::options, false);
+    ctx.take_challenge("Basic realm=\"cam\"");
+    ctx.media_session_id = "S9";
+    const std::string keepalive = ctx.build_request(rtsp::options, false);
+    EXPECT_NE(keepalive.find("\r\nAuthorization: Basic YWRtaW46cmlnaHQ=\r\n"), std::string::npos) << keepalive;
+    EXPECT_NE(keepalive.find("\r\nSession: S9\r\n"), std::string::npos) << keepalive;
 }
 
 // The stream handler, fed interleaved bytes with server requests between packets.

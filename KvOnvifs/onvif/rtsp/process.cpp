@@ -796,12 +796,14 @@ void process::setup_heart_timer(bool first)
 {
     if (m_closed)
         return;
-    // A server that lists neither parameter method gets no keep-alive requests.
-    if (m_ctx.keepalive_method > 1)
-        return;
     if (!first) {
         m_ctx.begin_step();
-        send_keepalive(m_ctx.keepalive_method == 0 ? set_parameter : get_parameter);
+        // Fault change: a server that lists neither parameter method got no
+        // keep-alive at all, and one that holds a session only for its
+        // time-out dropped it every minute, losing seconds of video each
+        // time. OPTIONS naming the session keeps it (RFC 2326 12.37).
+        const uint32_t m = m_ctx.keepalive_method;
+        send_keepalive(m == 0 ? set_parameter : m == 1 ? get_parameter : options);
     }
     const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
     auto self = shared_from_this();

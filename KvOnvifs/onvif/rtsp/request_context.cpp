@@ -140,6 +140,11 @@ std::string request_context::build_request(method_type kind, bool with_auth)
             if (reply)
                 challenge = reply->header("www-authenticate");
             put_auth("OPTIONS", session_url);
+        } else if (!media_session_id.empty()) {
+            // The keep-alive of a server without parameter methods: it names
+            // the session it refreshes.
+            add_auth("OPTIONS", session_url);
+            h.emplace_back("Session", media_session_id);
         }
         return format_request("OPTIONS", h, session_url);
     case describe:
@@ -328,7 +333,7 @@ int request_context::check_options_reply()
     }
     if (!methods.count("DESCRIBE") || !methods.count("PLAY") || !methods.count("SETUP"))
         return 1;
-    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kNoKeepalive;
+    keepalive_method = methods.count("SET_PARAMETER") ? 0 : methods.count("GET_PARAMETER") ? 1 : kNoParameterMethod;
     return 0;
 }
 

@@ -44,8 +44,9 @@ public:
     bool cseq_matches() const;
 
     // Keep-alive methods (keepalive_method): 0 SET_PARAMETER, 1 GET_PARAMETER,
-    // kNoKeepalive none.
-    static constexpr uint32_t kNoKeepalive = 2;
+    // kNoParameterMethod neither (a media session then keeps itself with
+    // OPTIONS naming it).
+    static constexpr uint32_t kNoParameterMethod = 2;
 
     // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).
     int check_options_reply();
