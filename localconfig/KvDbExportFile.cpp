@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace kvdbexport {
@@ -94,16 +96,32 @@ bool copyPart(QFile &from, qint64 size, const QString &path)
     return to.commit();
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes)
+// The reason the system gave for the failed call just made: Qt's error text
+// of a buffered write says "Unknown error" where the system said "No space
+// left on device".
+QString systemReason(const QFileDevice &file, int err)
+{
+    return err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        const int err = errno;
+        if (error)
+            *error = systemReason(file, err);
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    errno = 0;
+    if (file.commit())
+        return true;
+    const int err = errno;
+    if (error)
+        *error = systemReason(file, err);
+    return false;
 }
 
 // Set by the imports that stage their files: the restart of this run
@@ -329,19 +347,22 @@ OpenResult openHeader(const QByteArray &line, const QString &password, QString *
     return OpenResult::Ok;
 }
 
-bool writeExport(const QString &filePath, const Contents &c, const QString &password)
+bool writeExport(const QString &filePath, const Contents &c, const QString &password, QString *error)
 {
     const QByteArray line = sealHeader(headerText(c), password, getRandomString(kSaltLength).toLatin1(),
                                        getRandomString(kIvLength).toLatin1());
-    if (line.isEmpty())
+    if (line.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the header could not be sealed");
         return false;
+    }
     QByteArray out = line + '\n';
     for (const Part *p : {&c.base, &c.alarm, &c.local, &c.screen})
         if (p->present)
             out += p->bytes;
     for (const Picture &pic : c.pictures)
         out += pic.bytes;
-    return writeWhole(filePath, out);
+    return writeWhole(filePath, out, error);
 }
 
 ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst)

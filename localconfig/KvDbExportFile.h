@@ -90,8 +90,10 @@ enum class OpenResult {
 OpenResult openHeader(const QByteArray &line, const QString &password, QString *header);
 
 // Writes "base.bin" into the folder; false when it cannot be written (a
-// partly written file is not left behind).
-bool writeExport(const QString &filePath, const Contents &contents, const QString &password);
+// partly written file is not left behind), with the system's reason in
+// `error` when given.
+bool writeExport(const QString &filePath, const Contents &contents, const QString &password,
+                 QString *error = nullptr);
 
 enum class ImportResult {
     Staged,

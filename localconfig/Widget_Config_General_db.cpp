@@ -7,6 +7,7 @@
 #include "KvDbImportDialogs.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_config_database.h"
@@ -21,6 +22,7 @@ constexpr int kMessageMs = 3000;
 constexpr int kTitleExport = 2881;
 constexpr int kTitleSaved = 81;
 constexpr int kSuccessTitleKind = 3;
+constexpr int kExportFailed = 3980;
 
 // The client's folder dialog at the last folder; empty when cancelled.
 QString chooseFolder()
@@ -75,8 +77,14 @@ void Widget_Config_General::ExportLocalDB()
     const kvdbexport::Installation inst(settingsFolder());
     const kvdbexport::Contents contents = kvdbexport::collect(inst, parts & Widget_config_database::kLocalBit);
     const QString path = QDir(folder).filePath(QLatin1String(kvdbexport::kExportFileName));
-    if (!kvdbexport::writeExport(path, contents, password))
-        qWarning() << "export: cannot write" << path;
+    QString error;
+    if (!kvdbexport::writeExport(path, contents, password, &error)) {
+        // Told as a failure: the success notice's link led to no file.
+        qWarning() << "export: cannot write" << path << error;
+        Msg()->setMsg(LoadStringFromID(kExportFailed).arg(kvwritefolder::shortPath(path), error), false, 0, false,
+                      kMessageMs, true);
+        return;
+    }
     Msg()->setMsg(QDir::toNativeSeparators(path), true, kSuccessTitleKind, false, kMessageMs, true);
 }
 

@@ -14,6 +14,7 @@
 #include "Widget_Playback_Video.h"
 #include "Widget_Video_Controlbar.h"
 #include "kvChannelData.h"
+#include "KvWriteFolder.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -39,7 +40,6 @@ constexpr int kNameZoom = 315;
 constexpr int kNameCutOut = 1334;
 constexpr int kConflictText = 2856;
 constexpr int kConflictTitle = 309;
-constexpr int kMsgPathUnusable = 1130;
 const char *const kImageRecord = "playback/Controlbar_record";
 const char *const kImageRecording = "playback/Controlbar_recording";
 
@@ -389,7 +389,8 @@ void Widget_Playback_Controlbar::onSnap()
     if (!m_cur)
         return;
     if (Model_ServiceLocator::getStopCapbool()) {
-        Msg()->setMsg(LoadStringFromID(kMsgPathUnusable), kBarMessageMs);
+        // Text 1130 follows a folder: alone it did not say which disk is full.
+        Msg()->setMsg(kvwritefolder::captureRefusedText(), kBarMessageMs);
         return;
     }
     m_cur->setSelected(true);
@@ -401,7 +402,7 @@ void Widget_Playback_Controlbar::onRecord()
     if (!m_cur)
         return;
     if (Model_ServiceLocator::getStopRecordbool()) {
-        Msg()->setMsg(LoadStringFromID(kMsgPathUnusable), kBarMessageMs);
+        Msg()->setMsg(kvwritefolder::recordRefusedText(), kBarMessageMs);
         return;
     }
     m_cur->setSelected(true);

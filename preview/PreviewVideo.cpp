@@ -26,11 +26,13 @@
 #include "kvDevThread.h"
 #include "kvDevWrap.h"
 #include "KvRecordWriteFailure.h"
+#include "KvWriteFolder.h"
 #include "kvTreeEnv.h"
 #include "kvVendorDispatch.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -1180,6 +1182,31 @@ void PreviewVideo::endRecording(const QDateTime &now, bool failed)
     emit videoStatusChanged();
 }
 
+QString PreviewVideo::captureFailedText(const QString &picturePath)
+{
+    // The bare "could not be taken" left the operator guessing at a full
+    // disk or a missing folder; the picture folder and its fault are said
+    // instead. Without a path the day's folder could not be made below it.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const QString root = settings ? settings->getCapturePath() : QString();
+    const QString folder = picturePath.isEmpty() ? root : QFileInfo(picturePath).absolutePath();
+    int text = kMsgCaptureFailed;
+    switch (kvwritefolder::problemOf(folder)) {
+    case kvwritefolder::Problem::Full:
+        text = kMsgCaptureDiskFull;
+        break;
+    case kvwritefolder::Problem::Missing:
+        text = kMsgCaptureNoFolder;
+        break;
+    case kvwritefolder::Problem::NotWritable:
+        text = kMsgCaptureNotWritable;
+        break;
+    case kvwritefolder::Problem::None:
+        return LoadStringFromID(kMsgCaptureFailed);
+    }
+    return LoadStringFromID(text).arg(kvwritefolder::shortPath(root.isEmpty() ? folder : root));
+}
+
 QString PreviewVideo::capture()
 {
     if (!m_session || !m_conn)
@@ -1193,7 +1220,7 @@ QString PreviewVideo::capture()
     const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();
     if (r < 0) {
         if (showPath)
-            localMessage(LoadStringFromID(kMsgCaptureFailed), false, 0);
+            localMessage(captureFailedText(path), false, 0);
         return QString();
     }
     if (showPath) {

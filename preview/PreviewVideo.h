@@ -97,6 +97,10 @@ public:
     static constexpr int kMsgNoAuthority = 181;
     static constexpr int kMsgDevicePlayback = 1038;
     static constexpr int kMsgCaptureFailed = 29;
+    // A snapshot whose folder cannot take it: the folder and the reason.
+    static constexpr int kMsgCaptureDiskFull = 3981;
+    static constexpr int kMsgCaptureNoFolder = 3982;
+    static constexpr int kMsgCaptureNotWritable = 3983;
     static constexpr int kMsgRecordFailed = 261;
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;
@@ -226,6 +230,9 @@ public:
     void recordWriteFailed();
     // One snapshot; its path, empty when none was taken.
     QString capture();
+    // The notice of a snapshot the player could not write to `picturePath`:
+    // its folder and why, when the folder is what refused it.
+    static QString captureFailedText(const QString &picturePath);
     QString recordFile() const { return m_recordFile; }
 
     // ---- sound, zoom, display (the parts the grid and page call) ----

@@ -23,6 +23,7 @@
 #include "kvChannelData.h"
 #include "kvDevWrap.h"
 #include "kvTreeEnv.h"
+#include "KvWriteFolder.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -717,7 +718,9 @@ void VideoControlBarManager::OnCaptureBtnClick()
     if (!m_pCurVideo)
         return;
     if (Model_ServiceLocator::getStopCapbool()) {
-        message(kMsgStopped);
+        // Text 1130 follows a folder: alone it did not say which disk is full.
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(kvwritefolder::captureRefusedText(), false, 0, false, kMsgMs, true);
         return;
     }
     m_pCurVideo->startCapture();
@@ -729,7 +732,8 @@ void VideoControlBarManager::OnRecordBtnClick()
     if (!m_pCurVideo)
         return;
     if (Model_ServiceLocator::getStopRecordbool()) {
-        message(kMsgStopped);
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(kvwritefolder::recordRefusedText(), false, 0, false, kMsgMs, true);
         return;
     }
     m_pCurVideo->startOrStopRecord();

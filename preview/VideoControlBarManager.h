@@ -104,7 +104,6 @@ public:
     static constexpr int kHidePollMs = 400;
     static constexpr int kHideTimerMs = 300;
     static constexpr int kMsgMs = 3000;
-    static constexpr int kMsgStopped = 1130;
     static constexpr int kMsgCruise = 1187;
     static constexpr int kStrConfirm = 2856;
     static constexpr int kStrConfirmTitle = 309;

@@ -8,6 +8,8 @@
 #include "Dialog_Base.h"
 #include "KvDbExportFile.h"
 #include "KvFileDialog.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "Widget_Config.h"
 #include "Widget_config_database.h"
 #include "kvLineEdit.h"
@@ -17,6 +19,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -138,6 +144,52 @@ TEST_F(ConfigDatabase, export_then_import_through_the_page_restarts_onto_the_imp
     EXPECT_EQ(bytesOf(live("/sqldatabase/Local.db")), QByteArray("LOCAL-live"));
     EXPECT_EQ(bytesOf(live("/E-Map/plan.png")), QByteArray("PNG-live"));
     EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("BASE-live"));
+}
+
+// An export into a full or a read-only folder is told as a failure with the
+// system's reason, and no base.bin, whole or partial, is left there: before,
+// the success notice linked to a file that did not exist.
+TEST_F(ConfigDatabase, an_export_that_cannot_be_written_is_told_with_its_reason_and_leaves_no_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    // A picture larger than the room left on the full disk.
+    ASSERT_TRUE(writeBytes(app + QStringLiteral("/E-Map/plan.png"), QByteArray(256 * 1024, 'P')));
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> spoil;
+        int error;
+    };
+    const Case cases[] = {
+        {"full", [](const QString &d) { return kvtest::fillDisk(d, 64 * 1024); }, ENOSPC},
+        {"read_only", [](const QString &d) { return kvtest::setDiskReadOnly(d, true); }, EROFS},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_out.path() + QLatin1Char('/') + QLatin1String(c.name);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(folder, 1024 * 1024, &error)) << error.toStdString();
+        ASSERT_TRUE(c.spoil(folder));
+        Widget_Config window;
+        answerDialogs(QLatin1String(kPin));
+        chooseInFileDialog(folder);
+        clearMessage();
+        window.generalPage()->m_pBtnExportDB->click();
+        const QString path = folder + QStringLiteral("/base.bin");
+        EXPECT_EQ(message(), LoadStringFromID(3980).arg(kvwritefolder::shortPath(path),
+                                                        QString::fromLocal8Bit(std::strerror(c.error))))
+            << message().toStdString();
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->iconName(), QStringLiteral("common/CustomDialog/failed"));
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral(".filler"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+        // The whole text inside the message.
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                            QStringLiteral("localconfig_export_failed_%1.png").arg(QLatin1String(c.name)));
+        kvtest::setDiskReadOnly(folder, false);
+    }
 }
 
 TEST_F(ConfigDatabase, import_refusals_show_their_text_and_change_nothing)

@@ -35,6 +35,7 @@
 #include "kvModifyDownloadTime.h"
 #include "kv_sdk_wrapper.h"
 #include "KvRecordWriteFailure.h"
+#include "KvWriteFolder.h"
 #include "repairRecFile.h"
 #include "widget_playback_SmartRect.h"
 
@@ -44,6 +45,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -983,6 +986,37 @@ TEST_F(ControlBar, the_record_image_follows_the_window)
     bar->recordButton()->click();
     EXPECT_FALSE(window->isRecording());
     EXPECT_EQ(bar->recordImage(), QStringLiteral("playback/Controlbar_record"));
+}
+
+// While the disk manager stops snapshots and clips (their disk is full),
+// the strip's refusal names the login's folder, as the disk manager's own
+// notice does; text 1130 alone said only "disk is full.".
+TEST_F(ControlBar, refusals_of_a_full_disk_name_the_folder)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    Model_ServiceLocator services;
+    services.createServices();
+    RecordPath *stop = Model_ServiceLocator::getRecordPath();
+    ASSERT_NE(stop, nullptr);
+    QSettings *ini = KvAppSettingItemBase::settings();
+    ASSERT_NE(ini, nullptr);
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    ini->setValue(QStringLiteral("file/picture"), folders.path() + QStringLiteral("/picture"));
+    ini->setValue(QStringLiteral("file/video"), folders.path() + QStringLiteral("/video"));
+    stop->m_bStopCapAccount = stop->m_bStopRecordAccount = true;
+    bar->setCurVideoWidget(window);
+    bar->snapButton()->click();
+    EXPECT_EQ(lastMessage(), kvwritefolder::shortPath(folders.path() + QStringLiteral("/picture")) + QLatin1Char(' ') +
+                                 LoadStringFromID(1130));
+    bar->recordButton()->click();
+    EXPECT_FALSE(window->isRecording());
+    EXPECT_EQ(lastMessage(), kvwritefolder::shortPath(folders.path() + QStringLiteral("/video")) + QLatin1Char(' ') +
+                                 LoadStringFromID(1130));
+    QLabel *label = Msg()->popup()->textLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    stop->m_bStopCapAccount = stop->m_bStopRecordAccount = false;
 }
 
 // ---- workstation recordings played by the window ----

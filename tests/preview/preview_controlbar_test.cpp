@@ -22,6 +22,8 @@
 #include "VideoControlBarManager.h"
 #include "Widget_Video_Controlbar.h"
 #include "KvRecordWriteFailure.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "previewTalkWidget.h"
 
 #include <QPointer>
@@ -37,6 +39,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include "KvCustomEvent.h"
 
@@ -857,6 +860,114 @@ TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_i
     FakeSdk::instance().answerWith("kv_capture_picture", -1);
     EXPECT_TRUE(f->video()->capture().isEmpty());
     EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
+}
+
+// A snapshot the player could not write names its folder and why: the bare
+// "could not be taken" left a full disk or a missing folder unsaid. The
+// folders are real (a small tmpfs for the full and the read-only disk).
+struct SnapshotFolderCase {
+    const char *name;
+    // Makes the picture folder under `root` unusable; returns that folder.
+    std::function<QString(const QString &root)> spoil;
+    int text;
+};
+
+class SnapshotFolder : public LocalFiles, public ::testing::WithParamInterface<SnapshotFolderCase> {};
+
+TEST_P(SnapshotFolder, a_snapshot_that_cannot_be_saved_names_its_folder_and_the_reason)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const SnapshotFolderCase &c = GetParam();
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    setSetting(QStringLiteral("gen/showsavepath"), true);
+    const QString folder = c.spoil(dir.path());
+    ASSERT_FALSE(folder.isEmpty());
+    setSetting(QStringLiteral("file/picture"), folder);
+    // The player fails to write, as it does on such a folder.
+    FakeSdk::instance().answerWith("kv_capture_picture", -1);
+    clearMessage();
+    enter(f);
+    m->OnCaptureBtnClick();
+    // The picture folder as the operator set it, shortened to fit.
+    EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+    ASSERT_TRUE(Msg()->popup());
+    QLabel *label = Msg()->popup()->textLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("snapshot_not_saved_%1.png").arg(QLatin1String(c.name)));
+    kvtest::setDiskReadOnly(dir.path() + QStringLiteral("/disk"), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SnapshotFolder,
+    ::testing::Values(
+        SnapshotFolderCase{"full",
+                           [](const QString &root) {
+                               const QString disk = root + QStringLiteral("/disk");
+                               return kvtest::mountSmallDisk(disk, 16LL << 20) && kvtest::fillDisk(disk, 1LL << 20)
+                                   ? disk + QStringLiteral("/picture")
+                                   : QString();
+                           },
+                           PreviewVideo::kMsgCaptureDiskFull},
+        SnapshotFolderCase{"read_only",
+                           [](const QString &root) {
+                               const QString disk = root + QStringLiteral("/disk");
+                               return kvtest::mountSmallDisk(disk, 16LL << 20) && kvtest::setDiskReadOnly(disk, true)
+                                   ? disk + QStringLiteral("/picture")
+                                   : QString();
+                           },
+                           PreviewVideo::kMsgCaptureNotWritable},
+        // A file where the folder should be: it cannot be made.
+        SnapshotFolderCase{"not_a_folder",
+                           [](const QString &root) {
+                               const QString blocked = root + QStringLiteral("/blocked");
+                               QFile file(blocked);
+                               return file.open(QIODevice::WriteOnly) && file.write("x") == 1 ? blocked : QString();
+                           },
+                           PreviewVideo::kMsgCaptureNoFolder}),
+    [](const ::testing::TestParamInfo<SnapshotFolderCase> &i) { return std::string(i.param.name); });
+
+// While the disk manager stops snapshots and recordings (their disk is
+// full), the bar's refusal names the folder of the login, as the disk
+// manager's own notice does; text 1130 alone said only "disk is full.".
+TEST_F(LocalFiles, refusals_of_a_full_disk_name_the_folder_of_the_login)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    setSetting(QStringLiteral("file-device/video"), dir.path() + QStringLiteral("/device video"));
+    setSetting(QStringLiteral("file-device/picture"), dir.path() + QStringLiteral("/device picture"));
+    RecordPath *stop = Model_ServiceLocator::getRecordPath();
+    ASSERT_NE(stop, nullptr);
+    stop->m_bStopCapAccount = stop->m_bStopRecordAccount = true;
+    stop->m_bStopCapDevice = stop->m_bStopRecordDevice = true;
+    struct Case {
+        int loginType;
+        const char *picture;
+        const char *video;
+    };
+    for (const Case &c : {Case{0, "/picture", "/video"}, Case{1, "/device picture", "/device video"}}) {
+        SCOPED_TRACE(c.loginType);
+        Model_ServiceLocator::kv_nLoginType = c.loginType;
+        enter(f);
+        clearMessage();
+        m->OnCaptureBtnClick();
+        EXPECT_EQ(lastMessage(),
+                  kvwritefolder::shortPath(dir.path() + QLatin1String(c.picture)) + QLatin1Char(' ') + LoadStringFromID(1130));
+        EXPECT_EQ(FakeSdk::instance().count("kv_capture_picture"), 0);
+        clearMessage();
+        m->OnRecordBtnClick();
+        EXPECT_EQ(lastMessage(),
+                  kvwritefolder::shortPath(dir.path() + QLatin1String(c.video)) + QLatin1Char(' ') + LoadStringFromID(1130));
+        EXPECT_FALSE(f->video()->isRecording());
+    }
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("record_refused_disk_full_notice.png"));
+    Model_ServiceLocator::kv_nLoginType = 0;
+    stop->m_bStopCapAccount = stop->m_bStopRecordAccount = false;
+    stop->m_bStopCapDevice = stop->m_bStopRecordDevice = false;
 }
 
 // ---- talk --------------------------------------------------------------------------------

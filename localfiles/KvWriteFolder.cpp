@@ -1,0 +1,120 @@
+#include "KvWriteFolder.h"
+
+#include "CXmlLanguage.h"
+#include "KvAppSettings.h"
+#include "KvRecordWriteFailure.h"
+#include "Model_ServiceLocator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace kvwritefolder {
+
+namespace {
+constexpr QChar kWrapPoint(0x200B); // zero-width space: a line may break there
+constexpr QChar kNoWrap(0x2060);    // word joiner: a line never breaks there
+// About a line and a half of the message window's text.
+constexpr int kShortPathChars = 32;
+
+// The nearest folder of `path` that exists; empty when none does.
+QString nearestExisting(const QString &path)
+{
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            return QString();
+        folder = up;
+    }
+    return folder;
+}
+} // namespace
+
+Problem problemOf(const QString &folder)
+{
+    if (folder.isEmpty())
+        return Problem::Missing;
+    const QString existing = nearestExisting(folder);
+    // The writable check asks the system (access), which also refuses a
+    // read-only file system to the superuser.
+    if (existing.isEmpty() || !QFileInfo(existing).isWritable())
+        return Problem::NotWritable;
+    const QStorageInfo disk(existing);
+    if (disk.isValid() && disk.bytesAvailable() < KvRecordWriteFailure::kDiskFullBelowBytes)
+        return Problem::Full;
+    if (existing != QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+        return Problem::Missing;
+    return Problem::None;
+}
+
+QString shownPath(const QString &path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(QDir::separator(), QString(QDir::separator()) + kWrapPoint);
+    return shown;
+}
+
+namespace {
+// Free to wrap after each folder but the leading separator: in the narrow
+// window a line ending in a lone "/" reads badly.
+QString narrowPath(const QString &path)
+{
+    const bool rooted = path.startsWith(QDir::separator());
+    const QString shown = shownPath(path.mid(rooted ? 1 : 0));
+    return rooted ? QString(QDir::separator()) + kNoWrap + shown : shown;
+}
+} // namespace
+
+QString shortPath(const QString &path)
+{
+    const QString clean = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (clean.size() <= kShortPathChars)
+        return narrowPath(clean);
+    // The end names the folder itself and keeps all the room it needs; the
+    // start names the disk (a mount point such as /media/usb1) where it
+    // fits; the middle goes.
+    const QChar sep = QDir::separator();
+    const QString ellipsis = QString(sep) + QChar(0x2026) + sep;
+    const QStringList parts = clean.split(sep);
+    const int last = parts.size() - 1;
+    QString head = QStringList(parts.mid(0, qMin(2, last))).join(sep);
+    const QString wideHead = QStringList(parts.mid(0, qMin(3, last))).join(sep);
+    if (wideHead.size() + ellipsis.size() + parts[last].size() <= kShortPathChars)
+        head = wideHead;
+    const int firstTail = head.count(sep) + 1;
+    int from = last;
+    while (from - 1 >= firstTail &&
+           head.size() + ellipsis.size() + parts[from - 1].size() + 1 +
+                   QStringList(parts.mid(from)).join(sep).size() <=
+               kShortPathChars)
+        --from;
+    const QString tail = QStringList(parts.mid(from)).join(sep);
+    // Nothing left out (one long last folder): no ellipsis.
+    return narrowPath(head + (from == firstTail ? QString(sep) : ellipsis) + tail);
+}
+
+QString diskFullText(const QString &folder)
+{
+    return shortPath(folder) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText);
+}
+
+namespace {
+// The folder of the login whose stop flags refused the writer
+// (Model_ServiceLocator::getStopCapbool and getStopRecordbool).
+QString loginFolder(bool video)
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (!settings)
+        return QString();
+    if (Model_ServiceLocator::kv_nLoginType != 0)
+        return video ? settings->file_device_video.value() : settings->file_device_picture.value();
+    return video ? settings->file_video.value() : settings->file_picture.value();
+}
+} // namespace
+
+QString captureRefusedText() { return diskFullText(loginFolder(false)); }
+
+QString recordRefusedText() { return diskFullText(loginFolder(true)); }
+
+} // namespace kvwritefolder

@@ -1,0 +1,37 @@
+#pragma once
+// Why a folder of the client's files takes no new file, for the notices of a
+// refused or failed write: they name the folder and the reason, as the disk
+// manager's notice of a full folder does.
+#include <QString>
+
+namespace kvwritefolder {
+
+constexpr int kDiskFullText = 1130;
+
+enum class Problem {
+    None = 1,    // nothing found wrong with the folder
+    Missing,     // it does not exist, and could have been made
+    NotWritable, // it, or the folder it would be made in, cannot be written
+    Full,        // its disk holds less than KvRecordWriteFailure::kDiskFullBelowBytes
+};
+Problem problemOf(const QString &folder);
+
+// A path as a notice shows it: free to wrap after each folder, since a
+// path has no blanks and would otherwise run out of a narrow message.
+QString shownPath(const QString &path);
+
+// A path short enough for the small message window (220 x 165), which
+// holds about five short lines: its first folders and its last ones with
+// an ellipsis between, free to wrap after each folder.
+QString shortPath(const QString &path);
+
+// The notice of a full folder: the folder (short), a blank and text 1130.
+QString diskFullText(const QString &folder);
+
+// The refusals of a snapshot and of a recording while the disk manager
+// stops them (their disk is full): the current login's picture or video
+// folder in that notice.
+QString captureRefusedText();
+QString recordRefusedText();
+
+} // namespace kvwritefolder
