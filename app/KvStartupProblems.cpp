@@ -10,10 +10,11 @@
 #include "KvDialogsSupport.h"
 #include "KvFileAside.h"
 #include "KvIniFile.h"
+#include "KvBuiltinLanguage.h"
 #include "KvStartup.h"
+#include "KvWriteFolder.h"
 
 #include <QDebug>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +64,10 @@ constexpr int kLanguageUnopened = 3734;
 constexpr int kImportTitle = 3771;
 constexpr int kImportKeptAs = 3772;
 constexpr int kImportDropped = 3773;
+constexpr int kWindowStateTitle = 3984;
+constexpr int kWindowStateBadLine = 3985;
+constexpr int kWindowStateUnopened = 3986;
+constexpr int kWindowStateOpens = 3987;
 
 struct ClientDatabase {
     const char *connection;
@@ -70,13 +75,7 @@ struct ClientDatabase {
 };
 const ClientDatabase kDatabases[] = {{"base", "base.db"}, {"Alarm", "Alarm.db"}, {"Local", "Local.db"}};
 
-// A path as the operator reads it, free to wrap after each folder.
-QString shownPath(const QString &path)
-{
-    QString shown = QDir::toNativeSeparators(path);
-    shown.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
-    return shown;
-}
+using kvwritefolder::shownPath;
 
 QDateTime now() { return QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()); }
 
@@ -90,15 +89,10 @@ int ask(const QString &title, const QString &text, const QList<QPair<int, QStrin
     return kvwidgets::runDialog(&dialog);
 }
 
-void tell(const QString &title, const QString &text, const QString &exeDir)
+void tell(const QString &title, const QString &text)
 {
     qInfo() << "start-up message:" << title << text;
-    QString ok = kvstartup::startupText(kOkText, exeDir);
-    // No language file gives the word (the English one did not open
-    // either): Qt's own, so the one button is not blank.
-    if (ok.isEmpty())
-        ok = QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&'));
-    ask(title, text, {{ResultConfirmed, ok}});
+    ask(title, text, {{ResultConfirmed, kvstartup::startupText(kOkText)}});
 }
 
 // The damaged file and what SQLite keeps beside it: a journal left with it
@@ -157,9 +151,9 @@ KvStartupNotice::~KvStartupNotice() { kvdialogs::registerTopWidget(this, false);
 
 namespace kvstartup {
 
-SettingsFileState checkSettingsFile(const QString &path, const QDateTime &when)
+IniFileState checkIniFile(const QString &path, const QDateTime &when)
 {
-    SettingsFileState state;
+    IniFileState state;
     state.path = path;
     QFile::remove(path + QStringLiteral(".lock"));
     const kv::IniTextCheck check = kv::checkIniText(path);
@@ -167,100 +161,105 @@ SettingsFileState checkSettingsFile(const QString &path, const QDateTime &when)
         return state;
     state.damaged = true;
     state.badLine = check.badLine;
-    // Kept before anything writes the settings: the first write rewrites
-    // the file with only what could be read.
+    // Kept before anything writes the file: the first write rewrites it
+    // with only what could be read.
     if (check.opened)
         state.keptAs = kv::copyAside(path, when);
-    qWarning() << "settings file cannot be read whole:" << path << "line" << check.badLine << "kept as" << state.keptAs;
+    qWarning() << "file cannot be read whole:" << path << "line" << check.badLine << "kept as" << state.keptAs;
     return state;
 }
 
-QString startupText(int id, const QString &executableDir)
+QString startupText(int id)
 {
     const QString loaded = LoadStringFromID(id);
     if (!loaded.isEmpty() || !XmlLanguageDamageFound().found)
         return loaded;
     // The loaded file broke off before this text, or did not open at all.
-    static std::unique_ptr<CXmlLanguage> english;
-    static QString englishDir;
-    if (!english || englishDir != executableDir) {
-        english = std::make_unique<CXmlLanguage>();
-        english->ReadXml(executableDir + QStringLiteral("/Language/ENU.xml"));
-        englishDir = executableDir;
-    }
+    // The English file beside the program may be that very file, and then
+    // the message was its bare facts: the copy built into the program.
+    static const std::unique_ptr<CXmlLanguage> english = [] {
+        auto texts = std::make_unique<CXmlLanguage>();
+        texts->ReadXml(kvBuiltinEnglishFile());
+        return texts;
+    }();
     return english->LoadStringFromID(id);
 }
 
-void tellSettingsDamage(const SettingsFileState &settings, const QString &edition, bool completeVersion,
-                        const QString &exeDir)
+void tellSettingsDamage(const IniFileState &settings, const QString &edition, bool completeVersion)
 {
     if (!settings.damaged)
         return;
     const QString what = settings.badLine > 0
-        ? startupText(kSettingsBadLine, exeDir).arg(shownPath(settings.path)).arg(settings.badLine)
-        : startupText(kSettingsUnopened, exeDir).arg(shownPath(settings.path));
-    const QString defaults = startupText(kSettingsDefaults, exeDir)
-                                 .arg(edition, startupText(completeVersion ? kWithAccounts : kWithoutAccounts, exeDir));
-    const QString kept = settings.keptAs.isEmpty() ? startupText(kSettingsNotKept, exeDir)
-                                                   : startupText(kSettingsKeptAs, exeDir).arg(shownPath(settings.keptAs));
-    tell(startupText(kSettingsTitle, exeDir), what + QStringLiteral("\n\n") + defaults + QStringLiteral("\n\n") + kept,
-         exeDir);
+        ? startupText(kSettingsBadLine).arg(shownPath(settings.path)).arg(settings.badLine)
+        : startupText(kSettingsUnopened).arg(shownPath(settings.path));
+    const QString defaults = startupText(kSettingsDefaults)
+                                 .arg(edition, startupText(completeVersion ? kWithAccounts : kWithoutAccounts));
+    const QString kept = settings.keptAs.isEmpty() ? startupText(kSettingsNotKept)
+                                                   : startupText(kSettingsKeptAs).arg(shownPath(settings.keptAs));
+    tell(startupText(kSettingsTitle), what + QStringLiteral("\n\n") + defaults + QStringLiteral("\n\n") + kept);
 }
 
-void tellLanguageDamage(const QString &languageFile, const QString &exeDir)
+void tellWindowStateDamage(const IniFileState &windowState)
+{
+    if (!windowState.damaged)
+        return;
+    // Read as far as it goes and written anew at the close: said, with the
+    // copy that keeps what it held.
+    const QString what = windowState.badLine > 0
+        ? startupText(kWindowStateBadLine).arg(shownPath(windowState.path)).arg(windowState.badLine)
+        : startupText(kWindowStateUnopened).arg(shownPath(windowState.path));
+    const QString kept = windowState.keptAs.isEmpty() ? startupText(kSettingsNotKept)
+                                                      : startupText(kSettingsKeptAs).arg(shownPath(windowState.keptAs));
+    tell(startupText(kWindowStateTitle),
+         what + QStringLiteral("\n\n") + startupText(kWindowStateOpens) + QStringLiteral("\n\n") + kept);
+}
+
+void tellLanguageDamage(const QString &languageFile)
 {
     const XmlLanguageDamage damage = XmlLanguageDamageFound();
     if (!damage.found)
         return;
     if (!damage.opened) {
-        QString text = startupText(kLanguageUnopened, exeDir);
-        // Without any text to say it in (the English file is the one that
-        // did not open), the facts alone.
-        text = (text.isEmpty() ? QStringLiteral("%1: %2") : text).arg(shownPath(languageFile), damage.error);
-        QString title = startupText(kLanguageUnopenedTitle, exeDir);
-        tell(title.isEmpty() ? QFileInfo(languageFile).fileName() : title, text, exeDir);
+        tell(startupText(kLanguageUnopenedTitle),
+             startupText(kLanguageUnopened).arg(shownPath(languageFile), damage.error));
         return;
     }
-    QString text = startupText(kLanguageDamaged, exeDir);
-    // Without any text to say it in, the facts alone.
-    text = text.isEmpty() ? QStringLiteral("%1: %2:%3: %4 (%5)") : text;
-    text = text.arg(shownPath(languageFile))
-               .arg(damage.line)
-               .arg(damage.column)
-               .arg(damage.error)
-               .arg(damage.textsRead);
-    QString title = startupText(kLanguageTitle, exeDir);
-    tell(title.isEmpty() ? QFileInfo(languageFile).fileName() : title, text, exeDir);
+    const QString text = startupText(kLanguageDamaged)
+                             .arg(shownPath(languageFile))
+                             .arg(damage.line)
+                             .arg(damage.column)
+                             .arg(damage.error)
+                             .arg(damage.textsRead);
+    tell(startupText(kLanguageTitle), text);
 }
 
-void tellStaleImport(const kvdbexport::StaleImport &stale, const QString &exeDir)
+void tellStaleImport(const kvdbexport::StaleImport &stale)
 {
     if (!stale.found)
         return;
     const QString when = KvDateTime::display(stale.stagedAt, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
     const QString text = stale.keptAs.isEmpty()
-        ? startupText(kImportDropped, exeDir).arg(when)
-        : startupText(kImportKeptAs, exeDir).arg(when, shownPath(stale.keptAs));
-    tell(startupText(kImportTitle, exeDir), text, exeDir);
+        ? startupText(kImportDropped).arg(when)
+        : startupText(kImportKeptAs).arg(when, shownPath(stale.keptAs));
+    tell(startupText(kImportTitle), text);
 }
 
 namespace {
 
-DatabaseAnswer askAboutDatabase(const QString &path, const KvDbOpenState &state, bool isBase, const QDateTime &when,
-                                const QString &exeDir)
+DatabaseAnswer askAboutDatabase(const QString &path, const KvDbOpenState &state, bool isBase, const QDateTime &when)
 {
     const int reason = state.kind == KvDbOpenState::WrongKey ? kDatabaseWrongKey
         : state.kind == KvDbOpenState::Damaged                ? kDatabaseDamaged
                                                               : kDatabaseUnreadable;
     const QString aside = QFileInfo(kv::datedAsideName(path, when)).fileName();
-    const QString text = startupText(reason, exeDir).arg(shownPath(path), state.detail) + QStringLiteral("\n\n") +
-                         startupText(isBase ? kBaseAnswers : kOtherAnswers, exeDir).arg(aside);
+    const QString text = startupText(reason).arg(shownPath(path), state.detail) + QStringLiteral("\n\n") +
+                         startupText(isBase ? kBaseAnswers : kOtherAnswers).arg(aside);
     qInfo() << "database cannot be opened:" << path << state.detail;
-    const int answer = ask(startupText(kDatabaseTitle, exeDir), text,
-                           {{int(DatabaseAnswer::Quit), startupText(kQuitText, exeDir)},
-                            {int(DatabaseAnswer::NewDatabase), startupText(kNewDatabaseText, exeDir)},
-                            {int(DatabaseAnswer::RestoreBackup), startupText(kRestoreText, exeDir)}});
-    // The frame's close button and Escape quit as well.
+    const int answer = ask(startupText(kDatabaseTitle), text,
+                           {{int(DatabaseAnswer::Quit), startupText(kQuitText)},
+                            {int(DatabaseAnswer::NewDatabase), startupText(kNewDatabaseText)},
+                            {int(DatabaseAnswer::RestoreBackup), startupText(kRestoreText)}});
+    // The frame's close button quits as well; the frame ignores Escape.
     if (answer == int(DatabaseAnswer::NewDatabase) || answer == int(DatabaseAnswer::RestoreBackup))
         return DatabaseAnswer(answer);
     return DatabaseAnswer::Quit;
@@ -281,8 +280,8 @@ QString stageBackup(const QString &path, bool isBase, const QString &exeDir)
     const QString copy = isBase ? inst.stagedBasePath() : inst.stagedPath(path);
     if (!QFileInfo::exists(copy)) {
         kvdbexport::discardStagedImport(inst);
-        tell(startupText(kDatabaseTitle, exeDir),
-             startupText(kBackupWithoutFile, exeDir).arg(shownPath(file), QFileInfo(path).fileName()), exeDir);
+        tell(startupText(kDatabaseTitle),
+             startupText(kBackupWithoutFile).arg(shownPath(file), QFileInfo(path).fileName()));
         return QString();
     }
     return copy;
@@ -309,7 +308,7 @@ bool settleDatabases(const QString &exeDir, const QString &backupDir, const QStr
         const bool isBase = bad == &kDatabases[0];
         // The name the dialog announces is the one the file gets.
         const QDateTime when = now();
-        const DatabaseAnswer answer = askAboutDatabase(path, state, isBase, when, exeDir);
+        const DatabaseAnswer answer = askAboutDatabase(path, state, isBase, when);
         if (answer == DatabaseAnswer::Quit) {
             qInfo() << "start-up ends, the database is left as it was:" << path;
             return false;
@@ -325,7 +324,7 @@ bool settleDatabases(const QString &exeDir, const QString &backupDir, const QStr
         if (aside.isEmpty()) {
             qWarning() << "cannot keep the database aside:" << path;
             kvdbexport::discardStagedImport(kvdbexport::Installation(exeDir));
-            tell(startupText(kDatabaseTitle, exeDir), startupText(kCannotSetAside, exeDir).arg(shownPath(path)), exeDir);
+            tell(startupText(kDatabaseTitle), startupText(kCannotSetAside).arg(shownPath(path)));
         } else {
             qInfo() << "database kept aside as" << aside;
             // The live views of the window state name the old file's channels.

@@ -34,30 +34,31 @@ private:
 
 namespace kvstartup {
 
-// The settings file as start-up found it, before anything could write it.
-struct SettingsFileState {
+// An INI file of the client (the settings, the window state) as start-up
+// found it, before anything could write it.
+struct IniFileState {
     QString path;
     bool damaged = false;
     int badLine = 0; // the first line that is not a setting; 0 when it could not be opened
     QString keptAs;  // the damaged file's copy
 };
-// Checks the settings file. One that QSettings cannot read whole is copied
-// aside under a dated name at once, before the settings are written again.
-// A lock file that a killed write of the settings left is removed: no other
+// Checks such a file. One that QSettings cannot read whole is copied aside
+// under a dated name at once, before it is written again with only what
+// could be read. A lock file that a killed write left is removed: no other
 // client runs now, and QSettings would wait half a minute for it.
-SettingsFileState checkSettingsFile(const QString &path, const QDateTime &now);
+IniFileState checkIniFile(const QString &path, const QDateTime &now);
 
 // The texts of start-up's messages, which must be readable even when the
 // language file is the damaged one: the loaded table's text, else the
-// English file's beside it.
-QString startupText(int id, const QString &executableDir);
+// English built into the program.
+QString startupText(int id);
 
 // Each says its finding in a message the operator answers with OK; nothing
 // when there is nothing to say.
-void tellSettingsDamage(const SettingsFileState &settings, const QString &edition, bool completeVersion,
-                        const QString &executableDir);
-void tellLanguageDamage(const QString &languageFile, const QString &executableDir);
-void tellStaleImport(const kvdbexport::StaleImport &stale, const QString &executableDir);
+void tellSettingsDamage(const IniFileState &settings, const QString &edition, bool completeVersion);
+void tellWindowStateDamage(const IniFileState &windowState);
+void tellLanguageDamage(const QString &languageFile);
+void tellStaleImport(const kvdbexport::StaleImport &stale);
 
 // The answers to a database that cannot be opened.
 enum class DatabaseAnswer { Quit = 10, NewDatabase, RestoreBackup };

@@ -220,17 +220,25 @@ int main(int argc, char *argv[])
     *GlobalArg::supportPlayBackWnd() = kPlaybackWindows;
     *GlobalArg::programName() += QFileInfo(kv::appFilePath()).completeBaseName();
     const QString programName = *GlobalArg::programName();
-    kv::mirrorSettingsFiles(exeDir, programName);
+    const QString settingsPath = exeDir + QLatin1Char('/') + programName.toLower() + QStringLiteral(".ini");
+    const QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+    // Looked at before anything copies, reads or writes the settings: a file
+    // that cannot be read whole is kept aside now and said once the texts
+    // are loaded, and it is not copied into a missing mirror, where the
+    // damage would outlive the repair.
+    kvstartup::IniFileState settingsFile = kvstartup::checkIniFile(settingsPath, startedAt);
+    kv::mirrorSettingsFiles(exeDir, programName, !settingsFile.damaged);
+    // What the mirror brought back in place of a missing file is looked at too.
+    if (!settingsFile.damaged)
+        settingsFile = kvstartup::checkIniFile(settingsPath, startedAt);
 
     // 11. Settings file, paths and the edition string.
-    *GlobalArg::settingConfigPath() = exeDir + QLatin1Char('/') + programName.toLower() + QStringLiteral(".ini");
+    *GlobalArg::settingConfigPath() = settingsPath;
     *GlobalArg::statusConfigPath() = exeDir + QStringLiteral("/statusConfig.ini");
     *GlobalArg::windowIconPath() += exeDir + QStringLiteral("/window.png");
-    const QDateTime startedAt = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
-    // Looked at before anything reads or writes the settings: a file that
-    // cannot be read whole is kept aside now and said once the texts are loaded.
-    const kvstartup::SettingsFileState settingsFile =
-        kvstartup::checkSettingsFile(*GlobalArg::settingConfigPath(), startedAt);
+    // The window state likewise: the main window reads what it can and
+    // rewrites the file at its close, which would lose the rest.
+    const kvstartup::IniFileState windowState = kvstartup::checkIniFile(*GlobalArg::statusConfigPath(), startedAt);
     QString version;
     bool alarmSound = false;
     bool completeVersion = false;
@@ -312,9 +320,10 @@ int main(int argc, char *argv[])
     // What start-up found wrong with its files, said before anything uses
     // them; a database that did not open whole is settled with the operator
     // before any job repairs or writes it.
-    kvstartup::tellSettingsDamage(settingsFile, *GlobalArg::companyName(), completeVersion, exeDir);
-    kvstartup::tellLanguageDamage(languageFile, exeDir);
-    kvstartup::tellStaleImport(staleImport, exeDir);
+    kvstartup::tellSettingsDamage(settingsFile, *GlobalArg::companyName(), completeVersion);
+    kvstartup::tellWindowStateDamage(windowState);
+    kvstartup::tellLanguageDamage(languageFile);
+    kvstartup::tellStaleImport(staleImport);
     if (!kvstartup::settleDatabases(exeDir, backupDir, *GlobalArg::statusConfigPath())) {
         kvDoublecheckPross::getInstance()->ExitCurP2pPross();
         releaseDatabases(settings);

@@ -31,13 +31,13 @@ bool mirrorFilePair(const QString &first, const QString &second)
     return false;
 }
 
-bool mirrorSettingsFiles(const QString &dir, const QString &programName)
+bool mirrorSettingsFiles(const QString &dir, const QString &programName, bool settings)
 {
     const QString settingsFile = inFolder(dir, programName.toLower() + QStringLiteral(".ini"));
     const QString settingsCopy = inFolder(dir, programName + QStringLiteral("Ex.ini"));
     const QString databaseFile = inFolder(dir, programName + QStringLiteral(".db"));
     const QString databaseCopy = inFolder(dir, programName + QStringLiteral("Ex.db"));
-    const bool settingsOk = mirrorFilePair(settingsFile, settingsCopy);
+    const bool settingsOk = !settings || mirrorFilePair(settingsFile, settingsCopy);
     const bool databaseOk = mirrorFilePair(databaseFile, databaseCopy);
     return settingsOk && databaseOk;
 }

@@ -3,8 +3,9 @@
 // that is cut, scribbled over, sealed with another key or malformed is named
 // with its reason and left byte for byte as it was, and so is the window
 // state; a new database or a backup takes its place only when asked, the old
-// file kept aside; a garbled settings file, a damaged language file and an
-// import whose restart never came are each said, and what they held is kept.
+// file kept aside; a garbled settings file, a damaged window state, a damaged
+// language file (the English one too) and an import whose restart never came
+// are each said, and what they held is kept.
 #include "../database/DbTestSupport.h"
 #include "../preview/ClientUnderX.h"
 #include "DataBaseWrap.h"
@@ -29,6 +30,9 @@ constexpr int kNewDatabaseText = 3757;
 constexpr int kRestoreText = 3758;
 constexpr int kSettingsTitle = 3761;
 constexpr int kLanguageTitle = 3769;
+constexpr int kLanguageDamagedText = 3770;
+constexpr int kWindowStateTitle = 3984;
+constexpr int kWindowStateBadLine = 3985;
 constexpr int kImportTitle = 3771;
 constexpr int kOkText = 312;
 constexpr qint64 kSaltBytes = 16;
@@ -267,6 +271,10 @@ TEST_F(StartProblems, a_garbled_settings_file_is_said_with_the_defaults_and_kept
     for (int i = 0; i < 3000; ++i)
         garbage.append(char(rng.bounded(256)));
     ASSERT_TRUE(writeFile(settingsPath(), garbage));
+    // Without a mirror: the garbage once went into it before the check, and
+    // the damage outlived the repair there.
+    const QString mirror = install.appDir() + QLatin1Char('/') + kvtest::programName() + QStringLiteral("Ex.ini");
+    QFile::remove(mirror);
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kSettingsTitle, &texts)) << output().right(3000).constData();
@@ -282,6 +290,54 @@ TEST_F(StartProblems, a_garbled_settings_file_is_said_with_the_defaults_and_kept
     ASSERT_TRUE(press(kOkText));
     EXPECT_TRUE(waitFor([&] { return output().contains("login dialog shown"); }, kStartMs)) << output().right(3000).constData();
     EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), garbage);
+    EXPECT_NE(fileBytes(mirror), garbage);
+}
+
+// The window state of an earlier run with a line scribbled over: QSettings
+// reads what it can, and the close writes the file anew from that. It is
+// said, and the file as it was is kept aside before anything writes it.
+TEST_F(StartProblems, a_damaged_window_state_is_said_and_kept_aside_before_the_close_rewrites_it)
+{
+    QByteArray damaged = statusBefore;
+    const int cut = damaged.indexOf('\n', damaged.size() / 2) + 1;
+    ASSERT_GT(cut, 0);
+    damaged.insert(cut, QByteArray("\x01\x02\xff\xfe not a setting\n"));
+    const int badLine = damaged.left(cut).count('\n') + 1;
+    ASSERT_TRUE(writeFile(statusPath(), damaged));
+    ASSERT_NO_FATAL_FAILURE(start());
+    QString texts;
+    ASSERT_TRUE(waitForNotice(kWindowStateTitle, &texts)) << output().right(3000).constData();
+    texts.remove(QChar(0x200B));
+    EXPECT_TRUE(texts.contains(LoadStringFromID(kWindowStateBadLine).arg(statusPath()).arg(badLine))) << texts.toStdString();
+    const QStringList kept = keptAside(install.appDir(), QStringLiteral("statusConfig"), QStringLiteral(".ini"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), damaged);
+    EXPECT_TRUE(texts.contains(kept.first())) << texts.toStdString();
+    saveNotice(QStringLiteral("client_start_window_state_damaged_1280x800.png"));
+    ASSERT_TRUE(press(kOkText));
+    ASSERT_TRUE(reachesMainWindow()) << output().right(3000).constData();
+    EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), damaged);
+}
+
+// The English file itself cut in the middle: the texts of its message come
+// after the cut, and the English file beside the program is that same
+// file. The message is still in words, from the English built into the
+// program, not the bare place and error it was.
+TEST_F(StartProblems, a_damaged_english_file_is_told_in_english)
+{
+    const QString path = install.appDir() + QStringLiteral("/Language/ENU.xml");
+    QByteArray english = fileBytes(path);
+    ASSERT_FALSE(english.isEmpty());
+    english = english.left(english.indexOf("</string>", english.size() / 2));
+    ASSERT_TRUE(writeFile(path, english));
+    ASSERT_NO_FATAL_FAILURE(start());
+    QString texts;
+    ASSERT_TRUE(waitForNotice(kLanguageTitle, &texts)) << output().right(3000).constData();
+    texts.remove(QChar(0x200B));
+    EXPECT_TRUE(texts.contains(lead(kLanguageDamagedText) + path)) << texts.toStdString();
+    saveNotice(QStringLiteral("client_start_english_damaged_1280x800.png"));
+    ASSERT_TRUE(press(kOkText));
+    EXPECT_TRUE(reachesMainWindow()) << output().right(3000).constData();
 }
 
 TEST_F(StartProblems, a_damaged_language_file_is_named_with_its_place_and_its_texts_before_the_damage_stay)

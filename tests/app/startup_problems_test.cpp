@@ -186,7 +186,7 @@ TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before
     // What a write killed while QSettings made its lock left behind.
     ASSERT_TRUE(writeFile(path + QStringLiteral(".lock"), QByteArray()));
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
-    const kvstartup::SettingsFileState state = kvstartup::checkSettingsFile(path, when);
+    const kvstartup::IniFileState state = kvstartup::checkIniFile(path, when);
     EXPECT_TRUE(state.damaged);
     EXPECT_EQ(state.badLine, 3);
     EXPECT_EQ(state.keptAs, install.appDir() + QStringLiteral("/lumivest-20240305-101500.ini"));
@@ -199,39 +199,50 @@ TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before
     }
     EXPECT_EQ(fileBytes(state.keptAs), garbled);
     answers = {kOkText};
-    kvstartup::tellSettingsDamage(state, QStringLiteral("lumivest"), false, install.appDir());
+    kvstartup::tellSettingsDamage(state, QStringLiteral("lumivest"), false);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
     EXPECT_TRUE(notices.first().contains(state.keptAs)) << notices.first().toStdString();
 
     ASSERT_TRUE(writeFile(path, "[gen]\ncpuThreshold=70\n"));
-    EXPECT_FALSE(kvstartup::checkSettingsFile(path, when).damaged);
+    EXPECT_FALSE(kvstartup::checkIniFile(path, when).damaged);
 }
 
 // The English file itself damaged: the message's own texts come after the
-// damage, so it says the facts alone, and still names the file and the place.
-TEST_F(StartupProblems, a_damaged_english_file_is_named_even_without_the_message_s_texts)
+// damage, and the English file beside the program is that same file. They
+// come from the English built into the program: before, the message was its
+// bare facts ("1797:3: Premature end of document. (1793)").
+TEST_F(StartupProblems, a_damaged_english_file_is_told_in_english_with_its_place)
 {
     QByteArray english = fileBytes(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
     ASSERT_FALSE(english.isEmpty());
+    CXmlLanguage texts;
+    texts.ReadXml(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    ASSERT_FALSE(texts.LoadStringFromID(3770).isEmpty());
     const QString path = install.appDir() + QStringLiteral("/Language/ENU.xml");
     ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/Language")));
     ASSERT_TRUE(writeFile(path, english.left(english.indexOf("</string>", english.size() / 3))));
     InitXmlLanguage(path);
-    ASSERT_TRUE(XmlLanguageDamageFound().found);
-    const int textsRead = XmlLanguageDamageFound().textsRead;
-    EXPECT_TRUE(kvstartup::startupText(3770, install.appDir()).isEmpty());
-    EXPECT_EQ(kvstartup::startupText(kOkText, install.appDir()), QStringLiteral("OK"));
-    kvstartup::tellLanguageDamage(path, install.appDir());
+    const XmlLanguageDamage damage = XmlLanguageDamageFound();
+    ASSERT_TRUE(damage.found);
+    ASSERT_TRUE(LoadStringFromID(3770).isEmpty());
+    EXPECT_EQ(kvstartup::startupText(3770), texts.LoadStringFromID(3770));
+    EXPECT_EQ(kvstartup::startupText(kOkText), QStringLiteral("OK"));
+    answers = {kOkText};
+    kvstartup::tellLanguageDamage(path);
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(path)) << notices.first().toStdString();
-    EXPECT_TRUE(notices.first().contains(QString::number(XmlLanguageDamageFound().line))) << notices.first().toStdString();
-    EXPECT_TRUE(notices.first().contains(QString::number(textsRead))) << notices.first().toStdString();
+    EXPECT_EQ(notices.first(), texts.LoadStringFromID(3770)
+                                   .arg(path)
+                                   .arg(damage.line)
+                                   .arg(damage.column)
+                                   .arg(damage.error)
+                                   .arg(damage.textsRead));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
 }
 
 // A language file that does not open at all leaves every text empty: it is
-// named with the file's reason, in English when the English file is there,
-// with the facts alone when the English file is the one missing.
+// named with the file's reason in English, whether or not the English file
+// is there (it may be the one missing).
 TEST_F(StartupProblems, a_language_file_that_does_not_open_is_named_with_its_reason)
 {
     const QString english = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
@@ -242,8 +253,8 @@ TEST_F(StartupProblems, a_language_file_that_does_not_open_is_named_with_its_rea
         const char *file;
         bool englishThere;
     };
-    for (const Case &c : {Case{"DEU.xml", true}, Case{"ENU.xml", false}}) {
-        SCOPED_TRACE(c.file);
+    for (const Case &c : {Case{"DEU.xml", true}, Case{"ENU.xml", false}, Case{"DEU.xml", false}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.englishThere ? " beside ENU.xml" : " alone"));
         QTemporaryDir appDir;
         ASSERT_TRUE(appDir.isValid());
         ASSERT_TRUE(QDir().mkpath(appDir.path() + QStringLiteral("/Language")));
@@ -258,11 +269,9 @@ TEST_F(StartupProblems, a_language_file_that_does_not_open_is_named_with_its_rea
         EXPECT_TRUE(LoadStringFromID(3734).isEmpty());
         notices.clear();
         answers = {kOkText};
-        kvstartup::tellLanguageDamage(path, appDir.path());
+        kvstartup::tellLanguageDamage(path);
         ASSERT_EQ(notices.size(), 1);
-        const QString expected = c.englishThere ? texts.LoadStringFromID(3734).arg(path, reason)
-                                                : QStringLiteral("%1: %2").arg(path, reason);
-        EXPECT_EQ(notices.first(), expected);
+        EXPECT_EQ(notices.first(), texts.LoadStringFromID(3734).arg(path, reason));
         // Its one button reads OK either way, never blank.
         EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
     }
