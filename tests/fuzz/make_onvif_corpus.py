@@ -47,6 +47,9 @@ def main():
                                             "400 Bad Request"))
     write(out, "digest_challenge", b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", "
                                    b"nonce=\"n\", qop=\"auth\"\r\nContent-Length: 0\r\n\r\n")
+    # auth-int alone: the Digest plugin hashes the reply's body as it reads it.
+    write(out, "digest_challenge_auth_int", b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", "
+                                            b"nonce=\"n\", qop=\"auth-int\"\r\nContent-Length: 7\r\n\r\n<x></x>")
 
     out = os.path.join(here, "corpus", "onvif_probe_matches")
     for i, (xaddrs, scopes, ep) in enumerate([
