@@ -100,7 +100,7 @@ TEST_F(LanguageTable, no_text_outside_the_operation_table_is_a_device_operation_
     QSet<QString> operationTexts;
     for (int code = 0; code < 128; ++code)
         operationTexts << KvRemoteLogObj::getOpert(code);
-    for (int id = 0; id < 4000; ++id) {
+    for (int id = 0; id < 4100; ++id) {
         const QString text = LoadStringFromID(id);
         if (standInPattern().match(text).hasMatch()) {
             EXPECT_TRUE(operationTexts.contains(text)) << "id " << id << " reads " << text.toStdString();
