@@ -125,7 +125,7 @@ void kvChangeGroupFace::getRemotePicSLOT()
     if (result != ResultAccepted)
         return;
     if (chosen.isEmpty()) {
-        kvfaces::notice(kvfaces::TextChooseOnePicture);
+        kvfaces::notice(kvfaces::TextChooseAtLeastOnePicture);
         return;
     }
     QList<QString> pictures;

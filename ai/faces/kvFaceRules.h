@@ -48,6 +48,7 @@ enum Text {
     TextNoPicture = 1204,
     TextNameAgeMissing = 1205,
     TextChooseOnePicture = 1170,
+    TextChooseAtLeastOnePicture = 4021, // pickers that take several pictures
     TextGroupCreateFailed = 1173,
     TextDeleteFailed = 1417,
     TextMoveFailed = 1418,

@@ -31,7 +31,8 @@ namespace kvpicsel_extra {
 enum ExtraTexts {
     kTextAddTitle = 607,
     kTextSnapTitle = 610,
-    kTextNoneChosen = 1170,
+    // The snapped-face picker takes several faces: none chosen is the refusal.
+    kTextNoneChosen = 4021,
     kTextConfirmTitle = 1268,
     kTextAskDelete = 1269,
     kTextAskAdd = 1270,

@@ -15,6 +15,8 @@ constexpr int kPageFailedId = 2419;
 constexpr int kLimitReachedId = 1420;
 constexpr int kFullId = 3097;
 constexpr int kDeleteFailedId = 2420;
+// A refused removal of the old number leaves the plate as it was: the edit, not a delete, failed.
+constexpr int kRenumberFailedId = 4020;
 constexpr int kMoveFailedId = 2421;
 constexpr int kModifyFailedId = 2422;
 constexpr int kAddFailedId = 2423;
@@ -287,7 +289,7 @@ void KvLPRequests::ParseLPHttpRes(int type, QJsonObject reply, int flag)
     case RemoveOld:
         for (const QJsonValue &v : results) {
             if (v.toInt() != 0) {
-                emit message(kDeleteFailedId, false);
+                emit message(kRenumberFailedId, false);
                 return;
             }
         }

@@ -36,7 +36,8 @@ constexpr int kTextSaved = 222;
 constexpr int kTextOffline = 1199;
 constexpr int kTextBadWindow = 473;
 constexpr int kTextRefused = 1061;
-constexpr int kTextConflict = 1508;
+// The page names no channel before the list, so its text names the function.
+constexpr int kTextConflict = 4022;
 const char *const kRangePath = "/API/AI/Setup/CrossCount/Range";
 const char *const kGetPath = "/API/AI/Setup/CrossCount/Get";
 const char *const kSetPath = "/API/AI/Setup/CrossCount/Set";

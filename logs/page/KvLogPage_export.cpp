@@ -87,7 +87,9 @@ bool KvLogPage::writeWorkbook(const KvLocalLogsModel &model, bool remoteTab, con
 {
     KvWorkbook book;
     book.addSheet(QStringLiteral("Sheet1"));
-    QList<int> headers{478, 479, 481, 482, 483};
+    // The remote tab's first column holds device names: it is headed as the
+    // table heads it, not "Group".
+    QList<int> headers{remoteTab ? 480 : 478, 479, 481, 482, 483};
     if (remoteTab)
         headers << 2543 << 2544;
     for (int c = 0; c < headers.size(); ++c)

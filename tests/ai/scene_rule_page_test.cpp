@@ -128,7 +128,7 @@ TEST_F(RulePage, refusals_are_explained)
     };
     const Case cases[] = {
         {QJsonArray{QJsonObject{{"mutual_array", QJsonArray{"LCD", "PID", "XYZ"}}}},
-         aitest::T(1508) + aitest::T(1433) + "," + aitest::T(1434) + ",XYZ"},
+         aitest::T(4022) + aitest::T(1433) + "," + aitest::T(1434) + ",XYZ"},
         {QJsonArray{QJsonObject{}}, aitest::T(1061)},
         {QJsonArray{}, QString()},
     };
@@ -138,7 +138,8 @@ TEST_F(RulePage, refusals_are_explained)
     messages.clear();
     page->saveButton()->click();
     ASSERT_TRUE(wait([&] { return !messages.empty(); }));
-    EXPECT_EQ(messages.front().text, aitest::T(1508) + aitest::T(1448));
+    // No channel leads the list on this page: the text names the function.
+    EXPECT_EQ(messages.front().text, aitest::T(4022) + aitest::T(1448));
     EXPECT_FALSE(messages.front().success);
 }
 

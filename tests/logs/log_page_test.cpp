@@ -495,6 +495,7 @@ print(json.dumps([[[c.value, c.data_type] for c in r] for r in ws.iter_rows()]))
     const QJsonArray sheet = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_EQ(sheet.size(), 8) << p.readAllStandardError().toStdString();
     EXPECT_EQ(sheet[0].toArray().size(), 5);
+    // The local tab's first column holds group names.
     EXPECT_EQ(sheet[0].toArray()[0].toArray()[0].toString(), t(478));
     const QJsonArray first = sheet[1].toArray();
     EXPECT_EQ(first[0].toArray()[0].toString(), "Yard");
@@ -505,12 +506,17 @@ print(json.dumps([[[c.value, c.data_type] for c in r] for r in ws.iter_rows()]))
     // The device tab adds the record mark and the details.
     page->m_pTabWidget->setCurrentIndex(1);
     page->model()->getFilterLogForIndex(1)->m_hasRecord = true;
+    page->model()->getFilterLogForIndex(0)->m_deviceName = QStringLiteral("Recorder 7");
     KvLogPage::writeWorkbook(*page->model(), true, dir.path() + "/remote.xlsx");
     p.start(kvtest::systemPython(), {"-c", script, dir.path() + "/remote.xlsx"});
     ASSERT_TRUE(p.waitForFinished(kvtest::deadlineMs(30000)));
     const QJsonArray remote = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     ASSERT_EQ(remote.size(), 8);
     EXPECT_EQ(remote[0].toArray().size(), 7);
+    // There the first column holds device names, headed as the table heads
+    // it: a column of device names headed "Group" misleads the reader.
+    EXPECT_EQ(remote[0].toArray()[0].toArray()[0].toString(), t(480));
+    EXPECT_EQ(remote[1].toArray()[0].toArray()[0].toString(), "Recorder 7");
     EXPECT_EQ(remote[2].toArray()[5].toArray()[0].toString(), "has record");
     EXPECT_TRUE(remote[1].toArray()[5].toArray()[0].isNull());
 

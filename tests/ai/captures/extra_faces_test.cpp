@@ -254,7 +254,8 @@ TEST_F(ExtraFaces, snapped_faces_give_their_pictures_and_the_engine_flag_returns
     strip.OnPicIsClickReq(-1);
     EXPECT_EQ(engineSeen, 1);
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
-    EXPECT_EQ(capturetest::lastMessage(), aitest::T(1170));
+    // The picker takes several faces: "exactly one" would mislead.
+    EXPECT_EQ(capturetest::lastMessage(), aitest::T(4021));
     EXPECT_TRUE(sent.isEmpty());
 
     offered = {QJsonObject{{"FaceImage", "face"}, {"Image1", "lib"}},

@@ -461,13 +461,13 @@ TEST_F(GroupEditorTest, snapshots_leave_together_with_their_own_pictures)
     EXPECT_EQ(second.value("Name").toString(), QStringLiteral("1700000100"));
     EXPECT_EQ(second.value("Age").toInt(), 44);
     EXPECT_EQ(QByteArray::fromBase64(second.value("Image1").toString().toLatin1()), jpeg(2));
-    // Nothing picked: 1170; cancelled: nothing.
+    // Nothing picked: the picker takes several, so "at least one"; cancelled: nothing.
     player = [](Dialog_Base *frame) {
         emit qobject_cast<Widget_DialogBase *>(frame->contentWidget())->doneRequest(ResultAccepted, nullptr);
         return int(ResultAccepted);
     };
     editor->getRemotePicSLOT();
-    EXPECT_EQ(messages.last(), T(1170));
+    EXPECT_EQ(messages.last(), T(4021));
 }
 
 TEST_F(GroupEditorTest, delete_button_needs_checked_faces_and_reloads_after_the_dialog)

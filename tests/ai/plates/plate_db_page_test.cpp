@@ -10,6 +10,7 @@
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
 #include "KvLpdPicDialog.h"
+#include "KvShownMessage.h"
 #include "KvXPComboBox.h"
 #include "PlateSearchAids.h"
 #include "kvBaseLineEdit.h"
@@ -62,7 +63,9 @@ protected:
             all.append(QJsonObject{{"Id", QStringLiteral("PG%1").arg(i, 3, 10, QLatin1Char('0'))},
                                    {"GrpId", 4},
                                    {"Owner", QStringLiteral("Owner %1").arg(i)}});
-        writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", all}}}, {"captures", caps}});
+        // A new generation makes the device read its plates again.
+        writeJson(peer->catalogue,
+                  {{"plate_db", QJsonObject{{"plates", all}, {"generation", ++generation}}}, {"captures", caps}});
     }
     void open(int mode = 0, const QString &csv = QString(), const QStringList &plates = {},
               DeviceIteminfo *on = nullptr)
@@ -94,6 +97,7 @@ protected:
     std::unique_ptr<DeviceIteminfo> dev;
     std::unique_ptr<kvLPwidget> page;
     std::unique_ptr<PlateTree> tree;
+    int generation = 0;
 };
 
 } // namespace
@@ -315,6 +319,33 @@ TEST_F(PlateDbPageTest, an_edit_shows_in_its_row_and_exit_keeps_only_what_the_se
     // The row shows the edit before the device answers.
     EXPECT_EQ(page->model()->getInitInfo(1)->strOwner, "Shown at once");
     ASSERT_TRUE(waitFor([&] { return peer->requests("/API/AI/Plates/Modify").size() == 1; }));
+}
+
+// An edit that changed the number removes the old number first; when the
+// device refuses that, the edit failed and the plate stays as it was, so the
+// message says so rather than that a delete failed.
+TEST_F(PlateDbPageTest, a_refused_removal_of_the_old_number_says_the_number_was_not_changed)
+{
+    store(2);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 2; }));
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    store(0); // the device no longer holds the plate the page shows
+    onEdit([](kvModifyLPInfoWidget *editor) {
+        editor->plateEdit()->setText(QStringLiteral("NEW1"));
+        editor->saveButton()->click();
+        return int(ResultAccepted);
+    });
+    page->ModifyLPInfo(0);
+    QString shown;
+    const bool any = waitFor([&] { return !(shown = kvtest::takeShownMessage(helper)).isEmpty(); });
+    Model_MsgHelper::setInstance(nullptr);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(shown, LoadStringFromID(4020));
+    EXPECT_NE(shown, LoadStringFromID(2420));
+    EXPECT_EQ(peer->requests("/API/AI/Plates/Remove").size(), 1);
+    EXPECT_TRUE(peer->requests("/API/AI/Plates/Add").isEmpty());
 }
 
 TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_into_the_same_fields)

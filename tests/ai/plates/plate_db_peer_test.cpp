@@ -151,9 +151,11 @@ TEST_F(PlateDbPeerTest, edits_modify_in_place_or_remove_then_add_after_success)
     EXPECT_EQ(sent("/API/AI/Plates/Remove").first().data.value("PlateIds").toArray(), QJsonArray{"DB0000"});
     EXPECT_EQ(sent("/API/AI/Plates/Add").first().data.value("PlateIds").toArray(), QJsonArray{"NEW1"});
 
-    // A refused removal adds nothing.
+    // A refused removal adds nothing and says the number was not changed
+    // (not that a delete failed).
     requests->SaveEditedLPInfo(QStringLiteral("NOPE"), edited);
-    ASSERT_TRUE(waitFor([&] { return messages.contains(2420); }));
+    ASSERT_TRUE(waitFor([&] { return messages.contains(4020); }));
+    EXPECT_FALSE(messages.contains(2420));
     EXPECT_EQ(sent("/API/AI/Plates/Add").size(), 1);
 }
 
