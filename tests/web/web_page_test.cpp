@@ -1686,7 +1686,8 @@ TEST(DevicePages, a_bad_value_is_not_sent_and_a_refusal_is_said)
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
             return pageText(view.page(), QStringLiteral("document.getElementById('content').innerText"))
-                .contains(QStringLiteral("Correct the marked values first"));
+                .contains(QStringLiteral("Correct the marked values first: IP address: enter four numbers from 0 to 255,"
+                                         " separated by dots"));
         },
         kWaitMs));
     EXPECT_TRUE(bridge.sets.isEmpty());
@@ -1705,60 +1706,130 @@ TEST(DevicePages, a_bad_value_is_not_sent_and_a_refusal_is_said)
         kWaitMs));
 }
 
-// A device name left blank and a time server that is no address are marked
-// as they are typed and not sent: Save says what is wrong, and what goes to
-// the device once the page is saved holds the value it had before.
-TEST(DevicePages, a_blank_device_name_or_a_time_server_that_is_no_address_is_not_sent)
+// A value the device cannot keep (a blank device or channel name, a time or
+// mail server that is no host, a sender or receiver that is no mail
+// address, a number out of range) is marked at its field as it is typed,
+// with a note that names the field. Save sends nothing and says the same;
+// the field keeps what was typed and its mark through further Saves, the
+// page's copy keeps the value the device had, and once the field is
+// corrected the mark goes and Save sends the corrected value.
+TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_corrected)
 {
     PageBridge bridge;
     bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 1}};
     bridge.answers[524] = QJsonObject{{"DateMode", 1}, {"NtpServAddr", "pool.ntp.org"},
                                       {"NtpSet", QJsonObject{{"UseNtp", 1}, {"SyncPeriod", 24}}}};
+    bridge.answers[573] = QJsonArray{QJsonObject{{"ChnName", "Gate"}, {"ChnNameFlag", 1}},
+                                     QJsonObject{{"ChnName", "Yard"}, {"ChnNameFlag", 1}}};
+    bridge.answers[514] = QJsonObject{{"EmailSwitch", 1},
+                                      {"SMTP", "smtp.example.com"},
+                                      {"Port", 25},
+                                      {"SendEmail", "nvr@example.com"},
+                                      {"RecvEmail_0", "guard@example.com"},
+                                      {"RecvEmail_1", "chief@example.com"}};
     QWebEngineView view;
     QWebChannel channel;
     ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
     struct Case {
         const char *section;
+        int message;
         const char *key;
+        const char *event;   // what the field reacts to
         const char *typed;
         const char *problem; // empty: sent as typed
-        const char *kept;    // what the device gets for the key
+        const char *kept;    // what the device had
     };
+    const char *const ntp = "Enter the time server as an IP address or a host name";
+    const char *const smtp = "Enter the SMTP server as an IP address or a host name";
+    const char *const sender = "Enter the sender as an e-mail address";
+    const char *const first = "Enter the first receiver as an e-mail address";
+    const char *const second = "Enter the second receiver as an e-mail address or leave it empty";
     const QList<Case> cases{
-        {"info", "DeviceName", "", "Enter a device name", "NVR-Lobby"},
-        {"info", "DeviceName", "   ", "Enter a device name", "NVR-Lobby"},
-        {"info", "DeviceName", "NVR 2", "", "NVR 2"},
-        {"time", "NtpServAddr", "   ", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
-        {"time", "NtpServAddr", "", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
-        {"time", "NtpServAddr", "pool ntp.org", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
-        {"time", "NtpServAddr", "999.1.1.1", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
-        {"time", "NtpServAddr", "ntp_1.example", "Enter the time server as an IP address or a host name", "pool.ntp.org"},
-        {"time", "NtpServAddr", "192.168.1.5", "", "192.168.1.5"},
-        {"time", "NtpServAddr", "2001:db8::123", "", "2001:db8::123"},
-        {"time", "NtpServAddr", "time.example.com", "", "time.example.com"},
+        {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
+        {"info", 502, "DeviceName", "input", "   ", "Enter a device name", "NVR-Lobby"},
+        {"info", 502, "DeviceName", "input", "NVR 2", "", "NVR-Lobby"},
+        {"info", 502, "DeviceID", "change", "70000", "Device ID: enter a whole number from 0 to 65535", "1"},
+        {"time", 524, "NtpServAddr", "input", "   ", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "pool ntp.org", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "999.1.1.1", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "ntp_1.example", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "192.168.1.5", "", "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "2001:db8::123", "", "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "time.example.com", "", "pool.ntp.org"},
+        {"osd", 573, "ChnName", "input", "   ", "Enter a channel name", "Gate"},
+        {"osd", 573, "ChnName", "input", "", "Enter a channel name", "Gate"},
+        {"osd", 573, "ChnName", "input", "Front door", "", "Gate"},
+        {"email", 514, "SMTP", "input", "", smtp, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "  ", smtp, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "smtp example.com", smtp, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "mail.example.org", "", "smtp.example.com"},
+        {"email", 514, "SendEmail", "input", "nvr", sender, "nvr@example.com"},
+        {"email", 514, "SendEmail", "input", "", sender, "nvr@example.com"},
+        {"email", 514, "SendEmail", "input", "nvr@", sender, "nvr@example.com"},
+        {"email", 514, "SendEmail", "input", "n vr@example.com", sender, "nvr@example.com"},
+        {"email", 514, "SendEmail", "input", "alarm@nvr.example.org", "", "nvr@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "guard", first, "guard@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "", first, "guard@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "@example.com", first, "guard@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "night@example.com", "", "guard@example.com"},
+        {"email", 514, "RecvEmail_1", "input", "chief@", second, "chief@example.com"},
+        {"email", 514, "RecvEmail_1", "input", "", "", "chief@example.com"},
     };
+    const QMap<int, QJsonValue> original = bridge.answers;
+    const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+    bool pictured = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.key), QLatin1String(c.typed)).toStdString());
         const QString field = QStringLiteral("field-%1-%2").arg(QLatin1String(c.section), QLatin1String(c.key));
-        // The page opened afresh reads the device again.
+        // The page opened afresh reads the device again: the device keeps
+        // what it had before each case.
         pageText(view.page(), QStringLiteral("document.getElementById('nav-%1').click(); ''").arg(QLatin1String(c.section)));
         ASSERT_TRUE(kvtest::waitUntil(
-            [&] { return pageText(view.page(), QStringLiteral("String(!!document.getElementById('%1'))").arg(field)) ==
-                         QStringLiteral("true"); },
+            [&] { return shown(QStringLiteral("String(!!document.getElementById('%1'))").arg(field)) == QStringLiteral("true"); },
             kWaitMs));
+        ASSERT_EQ(shown(QStringLiteral("document.getElementById('%1').value").arg(field)), QLatin1String(c.kept));
+        const QString type = QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
+                                            " e.dispatchEvent(new Event('%3')); ''")
+                                 .arg(field, QLatin1String(c.typed), QLatin1String(c.event));
+        const QString save = QStringLiteral("document.getElementById('save').click(); ''");
+        const QString state = QStringLiteral("(function () { var e = document.getElementById('%1');"
+                                             " var n = document.getElementById('%1-problem');"
+                                             " return e.value + '|' + e.classList.contains('bad') + '|' +"
+                                             " (n && !n.hidden ? n.textContent : ''); })()")
+                                  .arg(field);
+        const QString copy = QStringLiteral("(function () { var w = window.devicePage.work[%1];"
+                                            " return String((Array.isArray(w) ? w[0] : w)['%2']); })()")
+                                 .arg(c.message)
+                                 .arg(QLatin1String(c.key));
+        const QString said = QStringLiteral("(function () { var p = document.getElementById('problem');"
+                                            " return p && !p.hidden ? p.textContent : ''; })()");
         const int before = bridge.sets.size();
-        pageText(view.page(), QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
-                                             " e.dispatchEvent(new Event('input'));"
-                                             " document.getElementById('save').click(); ''")
-                                  .arg(field, QLatin1String(c.typed)));
+        pageText(view.page(), type);
+        const QString value = *c.problem ? QLatin1String(c.kept) : QLatin1String(c.typed);
         if (*c.problem) {
-            EXPECT_TRUE(kvtest::waitUntil(
-                [&] {
-                    return pageText(view.page(), QStringLiteral("document.getElementById('content').innerText"))
-                        .contains(QStringLiteral("Correct the marked values first: %1").arg(QLatin1String(c.problem)));
-                },
-                kWaitMs));
+            const QString marked = QStringLiteral("%1|true|%2").arg(QLatin1String(c.typed), QLatin1String(c.problem));
+            // Marked at the field as typed, before any Save.
+            EXPECT_EQ(shown(state), marked);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                pageText(view.page(), save);
+                EXPECT_TRUE(kvtest::waitUntil(
+                    [&] {
+                        return shown(said) ==
+                               QStringLiteral("Correct the marked values first: %1").arg(QLatin1String(c.problem));
+                    },
+                    kWaitMs));
+                // The refused Save leaves the typed text, its mark and its note.
+                EXPECT_EQ(shown(state), marked);
+                EXPECT_EQ(shown(copy), QLatin1String(c.kept));
+                EXPECT_EQ(shown(QStringLiteral("document.activeElement.id")), field);
+            }
             EXPECT_EQ(bridge.sets.size(), before);
+            if (!pictured && QLatin1String(c.section) == QLatin1String("email")) {
+                pictured = true;
+                QCoreApplication::processEvents();
+                kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_refused_mail_server.png"));
+            }
             if (&c == &cases.first()) {
                 // Once the page has drawn the problem (the error colour shows).
                 QImage shot;
@@ -1775,15 +1846,25 @@ TEST(DevicePages, a_blank_device_name_or_a_time_server_that_is_no_address_is_not
                     kWaitMs));
                 kvtest::savePicture(shot, QStringLiteral("device_pages_blank_device_name.png"));
             }
-            // Saved again as it now stands: the device gets the value it had.
-            pageText(view.page(), QStringLiteral("document.getElementById('save').click(); ''"));
+            // Corrected: the mark, its note and the Save's message go.
+            pageText(view.page(), QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
+                                                 " e.dispatchEvent(new Event('%3')); ''")
+                                      .arg(field, value, QLatin1String(c.event)));
+            EXPECT_EQ(shown(state), value + QStringLiteral("|false|"));
+            EXPECT_EQ(shown(said), QString());
+        } else {
+            EXPECT_EQ(shown(state), value + QStringLiteral("|false|"));
         }
+        pageText(view.page(), save);
         ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs));
-        EXPECT_EQ(sentData(bridge.sets.last()).toObject().value(QLatin1String(c.key)).toString(),
-                  QLatin1String(c.kept));
+        const QJsonValue sent = sentData(bridge.sets.last());
+        const QJsonObject object = sent.isArray() ? sent.toArray().at(0).toObject() : sent.toObject();
+        EXPECT_EQ(object.value(QLatin1String(c.key)).toVariant().toString(), value);
         ASSERT_TRUE(kvtest::waitUntil(
             [&] { return pageText(view.page(), "document.getElementById('state').textContent") == QStringLiteral("Saved"); },
             kWaitMs));
+        // The next case starts from what the device had.
+        bridge.answers[c.message] = original.value(c.message);
     }
 }
 

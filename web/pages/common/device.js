@@ -62,23 +62,36 @@
     return function (v) { return String(v).trim() === '' ? problem : ''; };
   }
   // An IPv4 or IPv6 address or a host name, as a device can reach a server by.
-  function hostOrAddress(v) {
-    var problem = 'Enter the time server as an IP address or a host name';
+  function isHostOrAddress(v) {
     var text = String(v);
     if (text === '' || /\s/.test(text))
-      return problem;
+      return false;
     if (text.indexOf(':') >= 0)
-      return /^[0-9A-Fa-f:.]+$/.test(text) && (text.match(/:/g) || []).length >= 2 ? '' : problem;
+      return /^[0-9A-Fa-f:.]+$/.test(text) && (text.match(/:/g) || []).length >= 2;
     if (/^[0-9.]+$/.test(text)) {
       var quad = text.split('.');
-      var ok = quad.length === 4 && quad.every(function (p) { return /^\d{1,3}$/.test(p) && Number(p) <= 255; });
-      return ok ? '' : problem;
+      return quad.length === 4 && quad.every(function (p) { return /^\d{1,3}$/.test(p) && Number(p) <= 255; });
     }
     var name = text.replace(/\.$/, '');
     if (name.length > 253)
-      return problem;
+      return false;
     var label = /^[\p{L}\p{N}](?:[\p{L}\p{N}-]{0,61}[\p{L}\p{N}])?$/u;
-    return name.split('.').every(function (l) { return label.test(l); }) ? '' : problem;
+    return name.split('.').every(function (l) { return label.test(l); });
+  }
+  function hostOrAddress(problem) {
+    return function (v) { return isHostOrAddress(v) ? '' : problem; };
+  }
+  // A mail address: a local part without spaces, '@' and a host the mail
+  // server can be reached by. A field that may stay empty says so.
+  function mailAddress(problem, mayBeEmpty) {
+    return function (v) {
+      var text = String(v);
+      if (text === '' && mayBeEmpty)
+        return '';
+      var at = text.lastIndexOf('@');
+      var local = at > 0 ? text.slice(0, at) : '';
+      return local !== '' && !/[\s@]/.test(local) && isHostOrAddress(text.slice(at + 1)) ? '' : problem;
+    };
   }
 
   function yesNo(v) {
@@ -142,7 +155,8 @@
       {id: 'time', title: 'Date and time', message: 524, fields: [
         choice('DateMode', 'Date format', dateFormats), choice('TimeMode', 'Time format', timeFormats),
         check('NtpSet.UseNtp', 'Set the time from a time server'),
-        f('NtpServAddr', 'Time server', 'text', {maxLength: 63, check: hostOrAddress}),
+        f('NtpServAddr', 'Time server', 'text',
+          {maxLength: 63, check: hostOrAddress('Enter the time server as an IP address or a host name')}),
         number('NtpSet.SyncPeriod', 'Synchronise every', 1, 720, 'h'),
         check('DSTSet.Dst', 'Daylight saving time'),
         check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
@@ -157,7 +171,8 @@
     ]},
     {title: 'Channels', sections: [
       {id: 'osd', title: 'Name and OSD', message: 573, each: 'Channel', name: channelName, fields: [
-        f('ChnName', 'Channel name', 'text', {maxLength: 31}), check('ChnNameFlag', 'Show the name'),
+        f('ChnName', 'Channel name', 'text', {maxLength: 31, check: notBlank('Enter a channel name')}),
+        check('ChnNameFlag', 'Show the name'),
         check('PreviewTimeFlag', 'Show the time'), choice('DateMode', 'Date format', dateFormats),
         choice('TimeMode', 'Time format', timeFormats)]},
       {id: 'image', title: 'Image', message: 508, each: 'Channel', name: channelName, fields: [
@@ -206,11 +221,16 @@
         check('UseDDNS', 'DDNS'), f('HostName', 'Host name', 'text', {maxLength: 63}),
         f('UserName', 'User name', 'text', {maxLength: 63})]},
       {id: 'email', title: 'E-mail', message: 514, fields: [
-        check('EmailSwitch', 'Send e-mails'), f('SMTP', 'SMTP server', 'text', {maxLength: 63}),
+        check('EmailSwitch', 'Send e-mails'), f('SMTP', 'SMTP server', 'text',
+          {maxLength: 63, check: hostOrAddress('Enter the SMTP server as an IP address or a host name')}),
         number('Port', 'Port', 1, 65535), check('SSLSwitch', 'SSL'),
-        f('SendEmail', 'Sender', 'text', {maxLength: 63}), f('username', 'User name', 'text', {maxLength: 63}),
-        f('RecvEmail_0', 'First receiver', 'text', {maxLength: 63}),
-        f('RecvEmail_1', 'Second receiver', 'text', {maxLength: 63}),
+        f('SendEmail', 'Sender', 'text',
+          {maxLength: 63, check: mailAddress('Enter the sender as an e-mail address')}),
+        f('username', 'User name', 'text', {maxLength: 63}),
+        f('RecvEmail_0', 'First receiver', 'text',
+          {maxLength: 63, check: mailAddress('Enter the first receiver as an e-mail address')}),
+        f('RecvEmail_1', 'Second receiver', 'text',
+          {maxLength: 63, check: mailAddress('Enter the second receiver as an e-mail address or leave it empty', true)}),
         number('intervaltime', 'Interval', 0, 3600, 's')]},
       {id: 'rtsp', title: 'RTSP', message: 548, fields: [
         check('RtspEnable', 'RTSP'), number('RtspPort', 'Port', 1, 65535), check('enAuthMode', 'Authentication'),
@@ -361,6 +381,18 @@
     return w[element[s.message] || 0];
   }
 
+  // A value the device cannot keep is marked at its field with what is
+  // wrong, and is not taken: the page keeps the value it had. The mark and
+  // its note stay until the field holds a value that may be kept.
+  function mark(c, wrong) {
+    c.classList.toggle('bad', wrong !== '');
+    c.title = wrong;
+    c.note.textContent = wrong;
+    c.note.hidden = wrong === '';
+    if (problem && !document.querySelector('#content .bad'))
+      showProblem('');
+  }
+
   function fieldControl(s, fd, obj) {
     var id = 'field-' + s.id + '-' + fd.key.replace(/\./g, '-');
     var value = read(obj, fd.key);
@@ -396,7 +428,7 @@
       c.value = addressText(value);
       c.onchange = function () {
         var v = addressValue(c.value, read(obj, fd.key));
-        c.classList.toggle('bad', v === null);
+        mark(c, v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '');
         if (v !== null)
           write(obj, fd.key, v);
       };
@@ -412,7 +444,7 @@
         var n = Number(c.value);
         var ok = c.value !== '' && isFinite(n) && Math.floor(n) === n &&
                  (fd.min === undefined || n >= fd.min) && (fd.max === undefined || n <= fd.max);
-        c.classList.toggle('bad', !ok);
+        mark(c, ok ? '' : fd.label + ': enter a whole number from ' + fd.min + ' to ' + fd.max);
         if (ok)
           write(obj, fd.key, n);
       };
@@ -423,11 +455,8 @@
         c.maxLength = fd.maxLength;
       c.value = value === undefined || value === null ? '' : String(value);
       c.oninput = function () {
-        // A text the device cannot keep is marked and not taken: the page
-        // keeps the value it had, and Save says what is wrong.
         var wrong = fd.check ? fd.check(c.value) : '';
-        c.classList.toggle('bad', wrong !== '');
-        c.title = wrong;
+        mark(c, wrong);
         if (wrong === '')
           write(obj, fd.key, c.value);
       };
@@ -435,6 +464,11 @@
     c.id = id;
     if (!editable && c.tagName !== 'SPAN')
       c.disabled = true;
+    if (c.tagName === 'INPUT' && c.type !== 'checkbox') {
+      c.note = el('div', null, 'problem');
+      c.note.id = id + '-problem';
+      c.note.hidden = true;
+    }
     return c;
   }
 
@@ -558,9 +592,12 @@
         th.appendChild(label);
         tr.appendChild(th);
         var td = el('td');
-        td.appendChild(fieldControl(s, fd, obj));
+        var control = fieldControl(s, fd, obj);
+        td.appendChild(control);
         if (fd.unit)
           td.appendChild(el('span', fd.unit, 'unit'));
+        if (control.note)
+          td.appendChild(control.note);
         tr.appendChild(td);
         fields.appendChild(tr);
       });
@@ -579,8 +616,22 @@
     refresh.onclick = function () { problem = ''; query(s); };
     bar.appendChild(refresh);
     content.appendChild(bar);
-    if (problem)
-      content.appendChild(el('p', problem, 'error'));
+    var said = el('p', problem, 'error');
+    said.id = 'problem';
+    said.hidden = !problem;
+    content.appendChild(said);
+  }
+
+  // Why the last Save was not sent, said under the buttons without drawing
+  // the page again: a redraw would put back the values the fields hold and
+  // take away their marks.
+  function showProblem(text) {
+    problem = text;
+    var said = document.getElementById('problem');
+    if (said) {
+      said.textContent = text;
+      said.hidden = !text;
+    }
   }
 
   function query(section) {
@@ -606,11 +657,11 @@
       for (var i = 0; i < bad.length; ++i)
         if (bad[i].title)
           told.push(bad[i].title);
-      problem = 'Correct the marked values first' + (told.length ? ': ' + told.join('; ') : '');
-      draw();
+      showProblem('Correct the marked values first' + (told.length ? ': ' + told.join('; ') : ''));
+      bad[0].focus();
       return;
     }
-    problem = '';
+    showProblem('');
     setState('Saving');
     bridge.recvMsgFromWeb(JSON.stringify({
       message: section.message, optType: 1, type: saveAll, data: JSON.stringify(work[section.message])
