@@ -179,6 +179,9 @@ bool ParamStore::load(const std::string &fixture, std::string *error, std::uint3
     if (!f["channel_word_at"].isNull() &&
         (!f["channel_word_at"].isUInt() || f["channel_word_at"].asUInt() < 4 || f["channel_word_at"].asUInt() + 4 > size))
         return fail(error, "\"channel_word_at\" lies outside the record");
+    if (!f["restore_flag_at"].isNull() &&
+        (!f["restore_flag_at"].isUInt() || f["restore_flag_at"].asUInt() < 4 || f["restore_flag_at"].asUInt() >= size))
+        return fail(error, "\"restore_flag_at\" lies outside the record");
     Record head;
     if (f["head_size"].isUInt() && f["head_size"].asUInt() >= 4 && f["head_size"].asUInt() <= max_record_size &&
         !make_record(f["head"].isNull() ? Json::Value(Json::arrayValue) : f["head"], f["head_size"].asUInt(), head,
@@ -191,6 +194,7 @@ bool ParamStore::load(const std::string &fixture, std::string *error, std::uint3
     m.head = std::move(head);
     m.channel_word_at = f["channel_word_at"].isUInt() ? f["channel_word_at"].asUInt() : 0;
     m.keeps_records = f["keeps_records"].asBool();
+    m.restore_flag_at = f["restore_flag_at"].isUInt() ? f["restore_flag_at"].asUInt() : 0;
     return true;
 }
 
@@ -228,6 +232,12 @@ void ParamStore::set_channel_word(std::uint32_t message, std::uint32_t offset)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_[message].channel_word_at = offset;
+}
+
+void ParamStore::set_restore_flag(std::uint32_t message, std::uint32_t offset)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    messages_[message].restore_flag_at = offset;
 }
 
 std::vector<ParamStore::Record> ParamStore::records(std::uint32_t message) const
@@ -329,7 +339,18 @@ Action ParamStore::store(const Received &msg, bool &accepted, std::vector<Record
     if (m.channel_word_at && records.size() == 1 && records[0].size() >= m.channel_word_at + 4) {
         const int ch = channel_of_word(kvnet::get_u32(records[0].data() + m.channel_word_at));
         if (ch >= 0 && std::size_t(ch) < m.current.size()) {
-            m.current[std::size_t(ch)] = std::move(records[0]);
+            Record &set = records[0];
+            // A restore asks for the channel's defaults: the values the set
+            // carries along are the old ones and are not kept.
+            if (m.restore_flag_at && m.restore_flag_at < set.size() && set[m.restore_flag_at] != 0 &&
+                std::size_t(ch) < m.defaults.size()) {
+                Record restored = m.defaults[std::size_t(ch)];
+                if (restored.size() >= m.channel_word_at + 4)
+                    std::copy_n(set.begin() + std::ptrdiff_t(m.channel_word_at), 4,
+                                restored.begin() + std::ptrdiff_t(m.channel_word_at));
+                set = std::move(restored);
+            }
+            m.current[std::size_t(ch)] = std::move(set);
             current = m.current;
             return Action::answer(msg, ack_done);
         }

@@ -23,6 +23,9 @@
 // replaces that channel's record only, as a device keeps its other channels.
 // "keeps_records": true says that a set without records changes the head
 // alone (a recorder's disk settings leave its disks as they are).
+// "restore_flag_at": N says that such a one-channel set with a non-zero byte
+// at N restores that channel's default record instead of storing the set
+// (a recorder's "restore the defaults" of its colour settings).
 #include "DeviceSim.h"
 
 #include <cstdint>
@@ -62,6 +65,9 @@ public:
     // Sets of one record of `message` name their channel by the u32 at
     // `offset` (see "channel_word_at").
     void set_channel_word(std::uint32_t message, std::uint32_t offset);
+    // One-channel sets of `message` with a non-zero byte at `offset` restore
+    // the channel's default record (see "restore_flag_at").
+    void set_restore_flag(std::uint32_t message, std::uint32_t offset);
     // Found cameras (408-byte records) and the user key a search must carry.
     void set_found(std::vector<Record> found, std::uint32_t user_key);
     // Called with the message's records after every set the store accepted
@@ -88,6 +94,7 @@ private:
         Fault fault = Fault::None;
         std::uint32_t channel_word_at = 0; // 0: a set replaces every record
         bool keeps_records = false;        // a set without records leaves them
+        std::uint32_t restore_flag_at = 0; // 0: no set restores the defaults
         std::vector<std::vector<std::uint8_t>> sets;
         int queries = 0;
     };

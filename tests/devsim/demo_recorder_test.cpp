@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -222,6 +223,44 @@ TEST_F(DemoRecorderPages, a_saved_value_is_read_back_and_the_other_channels_keep
     EXPECT_EQ(query(508, 2)["Chroma"].asInt(), 50);
 }
 
+// "Default" on the image tab sends the restore key with the values on
+// screen; a recorder answers it with its defaults, not with those values.
+TEST_F(DemoRecorderPages, the_colour_restore_gives_the_channel_its_defaults_back)
+{
+    constexpr int kRestore = 6;
+    Json::Value colour(Json::objectValue);
+    colour["key"] = 1; // the brightness
+    colour["Chroma"] = 50;
+    colour["Ruvoziness"] = 80;
+    colour["contrast"] = 50;
+    colour["saturation"] = 50;
+    // The tab reads the channel's values before it saves one.
+    ASSERT_EQ(query(508, 2)["Ruvoziness"].asInt(), 50);
+    ASSERT_EQ(query(508, 0)["Chroma"].asInt(), 50);
+    ASSERT_EQ(save(508, 2, colour), 0);
+    colour["key"] = 4;
+    colour["Chroma"] = 20;
+    ASSERT_EQ(save(508, 2, colour), 0);
+    ASSERT_EQ(save(508, 0, colour), 0);
+    ASSERT_EQ(query(508, 2)["Ruvoziness"].asInt(), 80);
+    ASSERT_EQ(query(508, 2)["Chroma"].asInt(), 20);
+
+    colour["key"] = kRestore;
+    ASSERT_EQ(save(508, 2, colour), 0);
+    const Json::Value back = query(508, 2);
+    EXPECT_EQ(back["Chroma"].asInt(), 50);
+    EXPECT_EQ(back["Ruvoziness"].asInt(), 50);
+    EXPECT_EQ(back["contrast"].asInt(), 50);
+    EXPECT_EQ(back["saturation"].asInt(), 50);
+    EXPECT_EQ(back["Sharpness"].asInt(), 50);
+    // The restore is of that channel alone, and a later change is kept again.
+    EXPECT_EQ(query(508, 0)["Chroma"].asInt(), 20);
+    colour["key"] = 4;
+    colour["Chroma"] = 30;
+    ASSERT_EQ(save(508, 2, colour), 0);
+    EXPECT_EQ(query(508, 2)["Chroma"].asInt(), 30);
+}
+
 TEST_F(DemoRecorderPages, every_login_brings_the_channels_abilities_in_the_alarm_push)
 {
     ASSERT_TRUE(device.alarms().wait_for_name("MsgHttpAlarmInfo", 1, kvtest::deadlineMs(10000)))
@@ -265,6 +304,29 @@ TEST(DemoRecorderDays, the_recent_days_hold_the_demo_clips_up_to_now)
     // Nothing before the first day or after now.
     EXPECT_EQ(catalog.first_recorded_at(0, yesterday - 3600), yesterday);
     EXPECT_EQ(catalog.first_recorded_at(0, now + 60), now + 60);
+}
+
+// The demo's catalogue follows the clock: the recording of now grows with
+// it, the next one starts at its time, and the days move on at midnight.
+TEST(DemoRecorderDays, the_recording_of_now_grows_with_the_clock)
+{
+    std::atomic<std::int64_t> now{devsim::utc_seconds(2026, 5, 20, 10, 15)};
+    devsim::RecorderCatalog catalog;
+    catalog.follow_clock(1, 2, [&] { return now.load(); });
+    const std::int64_t today = devsim::utc_seconds(2026, 5, 20);
+    const std::int64_t block = today + 9 * 3600;
+    EXPECT_EQ(catalog.recording_end_at(0, block), now.load());
+    now += 10 * 60; // 10:25, still within the schedule recording of 09:00
+    EXPECT_EQ(catalog.recording_end_at(0, block), now.load());
+    // 10:50: that one has ended at 10:30 and the motion one of 10:40 runs.
+    now = today + 10 * 3600 + 50 * 60;
+    EXPECT_EQ(catalog.recording_end_at(0, block), today + 10 * 3600 + 30 * 60);
+    EXPECT_EQ(catalog.first_recorded_at(0, today + 10 * 3600 + 35 * 60), today + 10 * 3600 + 40 * 60);
+    EXPECT_EQ(catalog.recording_end_at(0, today + 10 * 3600 + 40 * 60), now.load());
+    // The next morning: two days up to it, the day before yesterday gone.
+    now = today + 24 * 3600 + 60;
+    EXPECT_EQ(catalog.recording_end_at(0, today + 24 * 3600), now.load());
+    EXPECT_EQ(catalog.first_recorded_at(0, today - 24 * 3600), today);
 }
 
 void on_text(const char *json, void *user) { static_cast<kvwraptest::TextLog *>(user)->add(json ? json : "(null)"); }
