@@ -236,6 +236,42 @@ void RecorderCatalog::add_recent_days(std::uint32_t channels, int days, std::int
     }
 }
 
+void RecorderCatalog::follow_clock(std::uint32_t channels, int days, std::function<std::int64_t()> now_s)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        follow_channels_ = channels;
+        follow_days_ = days;
+        follow_now_ = std::move(now_s);
+        followed_to_s_ = 0;
+    }
+    follow();
+}
+
+void RecorderCatalog::follow() const
+{
+    std::function<std::int64_t()> clock;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clock = follow_now_;
+    }
+    if (!clock)
+        return;
+    const std::int64_t now = clock();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (now == followed_to_s_)
+            return;
+    }
+    // Built apart, then swapped in, so that a search never sees half a day.
+    RecorderCatalog fresh;
+    fresh.add_recent_days(follow_channels_, follow_days_, now);
+    std::lock_guard<std::mutex> lock(mutex_);
+    channels_ = std::move(fresh.channels_);
+    smart_hits_ = std::move(fresh.smart_hits_);
+    followed_to_s_ = now;
+}
+
 void RecorderCatalog::add_smart_hit(std::uint32_t channel, const SmartHit &hit)
 {
     if (channel >= max_channels || hit.span.end_s <= hit.span.begin_s)
@@ -274,6 +310,7 @@ const Recording *RecorderCatalog::recording_after(std::uint32_t channel, std::in
 
 std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int64_t begin_s) const
 {
+    follow();
     std::lock_guard<std::mutex> lock(mutex_);
     const Recording *r = recording_after(channel, begin_s);
     return r ? std::max(r->begin_s, begin_s) : begin_s;
@@ -281,6 +318,7 @@ std::int64_t RecorderCatalog::first_recorded_at(std::uint32_t channel, std::int6
 
 std::int64_t RecorderCatalog::recording_end_at(std::uint32_t channel, std::int64_t begin_s) const
 {
+    follow();
     std::lock_guard<std::mutex> lock(mutex_);
     const Recording *r = recording_after(channel, begin_s);
     return r ? r->end_s : begin_s;
@@ -306,6 +344,7 @@ std::vector<std::uint8_t> RecorderCatalog::month_reply(const std::vector<std::ui
     const std::int64_t next = month == 12 ? utc_seconds(year + 1, 1, 1) : utc_seconds(year, month + 1, 1);
     const std::uint32_t asked = kvnet::get_u32(b + type_offset);
     std::map<int, std::uint8_t> days; // day -> types seen
+    follow();
     std::lock_guard<std::mutex> lock(mutex_);
     ++searches_;
     for (std::uint32_t word = 0; word < mask_words; ++word) {
@@ -353,6 +392,7 @@ std::vector<std::uint8_t> RecorderCatalog::day_reply(const std::vector<std::uint
     SmartRegion region{};
     for (std::size_t i = 0; i < region.size(); ++i)
         region[i] = kvnet::get_u32(b + smart_region_offset + 4 * i);
+    follow();
     std::lock_guard<std::mutex> lock(mutex_);
     ++searches_;
     if (smart)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -55,6 +56,11 @@ public:
     // that runs on starts the next day at 00:00:00. With each motion
     // recording come the demo day's two motion hits at the same places in it.
     void add_recent_days(std::uint32_t channels, int days, std::int64_t now_s);
+    // As add_recent_days, kept up to the clock's now (wall-clock seconds as
+    // above) at every search and play: the recording that runs now grows,
+    // the next one starts when its time comes, and the days move on at
+    // midnight. Its recordings and hits replace any added before or after.
+    void follow_clock(std::uint32_t channels, int days, std::function<std::int64_t()> now_s);
     // Adds a motion hit of channel 0 to 255 that smart day searches answer.
     void add_smart_hit(std::uint32_t channel, const SmartHit &hit);
     // The demo day's motion hits on channels 0 to channels - 1, both inside
@@ -84,10 +90,18 @@ private:
     // The first recording of the channel that ends after begin_s, or null;
     // the caller holds mutex_.
     const Recording *recording_after(std::uint32_t channel, std::int64_t begin_s) const;
+    // With a clock to follow: the recent days rebuilt up to its now, when
+    // it has moved on since the last time; takes mutex_ itself.
+    void follow() const;
 
     mutable std::mutex mutex_;
-    std::map<std::uint32_t, std::vector<Recording>> channels_;
-    std::map<std::uint32_t, std::vector<SmartHit>> smart_hits_;
+    // Mutable: a catalogue that follows the clock rebuilds them when asked.
+    mutable std::map<std::uint32_t, std::vector<Recording>> channels_;
+    mutable std::map<std::uint32_t, std::vector<SmartHit>> smart_hits_;
+    std::uint32_t follow_channels_ = 0;
+    int follow_days_ = 0;
+    std::function<std::int64_t()> follow_now_;
+    mutable std::int64_t followed_to_s_ = 0;
     mutable std::vector<SmartRegion> smart_regions_;
     bool no_authority_ = false;
     mutable int searches_ = 0;

@@ -15,7 +15,8 @@
 // pictures (tests/devsim/LiveImage.h).
 // With --recent-days N the catalogue holds, instead of the demo day, the
 // demo day's clips repeated every three hours on the N days up to now (in
-// the machine's local time), so that today and the days before it play.
+// the machine's local time), so that today and the days before it play;
+// they follow the clock while it runs, so the recording of now goes on.
 //
 //   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H] [--recent-days N]
 //
@@ -153,7 +154,8 @@ int main(int argc, char **argv)
                                 demo_key_interval);
     devsim::RecorderCatalog catalog;
     if (recentDays > 0) {
-        catalog.add_recent_days(std::uint32_t(channels), recentDays, devsim::local_wall_seconds_now());
+        // Kept up to now while the demo runs: today's last recording goes on.
+        catalog.follow_clock(std::uint32_t(channels), recentDays, [] { return devsim::local_wall_seconds_now(); });
     } else {
         catalog.add_demo_day(std::uint32_t(channels));
         catalog.add_demo_smart_hits(std::uint32_t(channels));
