@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kMaxOffsetHours = 14; // UTC+14 is the farthest zone from UTC
 constexpr int kMaxOffsetMinutes = 59;
+constexpr std::size_t kNameHoursSize = 3;        // "+hh"
+constexpr std::size_t kNameHoursMinutesSize = 5; // "+hhmm"
 
 // The decimal digits of s from at on (none: false); at moves past them.
 // Values beyond a day are refused, so that no sum of them can overflow.
@@ -50,14 +52,15 @@ bool ends_offset(const std::string &s, std::size_t at)
 // "-03" holds: a sign, two digits of hours, optionally two of minutes.
 bool quoted_name_offset(const std::string &name, int &offset)
 {
-    if (name.size() != 3 && name.size() != 5)
+    if (name.size() != kNameHoursSize && name.size() != kNameHoursMinutesSize)
         return false;
     std::size_t at = 1;
     int digits = 0;
     if (!read_number(name, at, digits) || at != name.size())
         return false;
-    const int hours = name.size() == 3 ? digits : digits / 100;
-    const int minutes = name.size() == 3 ? 0 : digits % 100;
+    const bool with_minutes = name.size() == kNameHoursMinutesSize;
+    const int hours = with_minutes ? digits / 100 : digits;
+    const int minutes = with_minutes ? digits % 100 : 0;
     if (!whole_offset(hours, minutes))
         return false;
     offset = hours * 3600 + minutes * 60;
