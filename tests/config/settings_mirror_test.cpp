@@ -95,6 +95,20 @@ TEST(MirrorFailure, failed_copy_leaves_both_files_as_they_were)
     EXPECT_EQ(readFolder(dir.path()), (Files{{"Client.db", "db"}, {"ClientEx.db", "db"}}));
 }
 
+// Start-up leaves the settings pair alone when the settings file is damaged:
+// copied into a missing mirror, the damage would outlive the repair. The
+// database pair is still handled.
+TEST(MirrorWithoutSettings, only_the_database_is_mirrored)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("client.ini")), "\x01\x02 garbled");
+    writeFile(dir.filePath(QStringLiteral("Client.db")), "db");
+    EXPECT_TRUE(kv::mirrorSettingsFiles(dir.path(), QStringLiteral("Client"), false));
+    EXPECT_EQ(readFolder(dir.path()),
+              (Files{{"client.ini", "\x01\x02 garbled"}, {"Client.db", "db"}, {"ClientEx.db", "db"}}));
+}
+
 TEST(MirrorFailure, copy_into_missing_folder_fails_without_trace)
 {
     QTemporaryDir dir;
