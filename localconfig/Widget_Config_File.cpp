@@ -23,10 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSound>
 #include <QToolTip>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -55,6 +58,9 @@ constexpr int kTextVideo = 224;
 constexpr int kTextDiskAlarm = 13;
 constexpr int kTextNotNumber = 97;
 constexpr int kTextBelowMinimum = 314;
+constexpr int kTextThresholdRefused = 4000;
+// Whole megabytes only, short enough to stay an int.
+const char *const kThresholdDigits = "[0-9]{0,9}";
 
 struct ListEntry {
     const char *text;
@@ -220,6 +226,8 @@ void Widget_Config_File::buildForm()
     m_DiskFreecheckBox->setMaximumHeight(kStorageFieldHeight);
     lineEdit = new QLineEdit(QStringLiteral("500"), groupBox_filePath);
     lineEdit->setFixedSize(kFieldWidth, kStorageFieldHeight);
+    lineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QLatin1String(kThresholdDigits)), lineEdit));
     diskRow->addWidget(m_DiskFreecheckBox);
     diskRow->addWidget(lineEdit);
     diskRow->addWidget(new QLabel(tr("MB"), groupBox_filePath));
@@ -351,6 +359,7 @@ void Widget_Config_File::InitWindows()
 
     m_DiskFreecheckBox->setChecked(s->file_IsSetDiskFree.value());
     lineEdit->setText(QString::number(s->file_DiskFree.value()));
+    m_diskFreeKept = std::max(s->file_DiskFree.value(), int(kDiskFreeMinimum));
     lineEdit->setEnabled(m_DiskFreecheckBox->isChecked());
 
     for (int row = 0; row < kSoundRows; ++row) {
@@ -494,6 +503,17 @@ void Widget_Config_File::CreateConnection()
     connect(configfilepictureBox, &KvFileComboBox::currentTextChanged, this,
             &Widget_Config_File::doComboBoxTextChanged);
     connect(lineEdit, &QLineEdit::textEdited, this, &Widget_Config_File::dotextEditedResponse);
+    connect(lineEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        if (ok && value >= kDiskFreeMinimum)
+            m_diskFreeKept = value;
+    });
+    // A key the field does not take (a sign, a letter) is said at once.
+    connect(lineEdit, &QLineEdit::inputRejected, this, [this] {
+        lineEdit->setFocus();
+        showThresholdTip(kTextNotNumber);
+    });
     connect(m_DiskFreecheckBox, &QCheckBox::stateChanged, this, &Widget_Config_File::StateChangeRes);
     connect(languagecomboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { Languageboxtip(languagecomboBox->itemText(index)); });
@@ -577,10 +597,11 @@ void Widget_Config_File::StateChangeRes(int state)
 
 void Widget_Config_File::setDiskFreeAlarmDefault()
 {
+    // The field goes back to the value it held before, not to the minimum:
+    // a refused Save must not turn 3000 into 500 behind the operator's back.
     lineEdit->setFocus();
-    showThresholdTip(kTextBelowMinimum);
-    lineEdit->clear();
-    lineEdit->setText(QString::number(kDiskFreeMinimum));
+    lineEdit->setText(QString::number(m_diskFreeKept));
+    showThresholdTip(kTextThresholdRefused);
 }
 
 void Widget_Config_File::Languageboxtip(const QString &) { languagecomboBox->setToolTip(languagecomboBox->currentText()); }

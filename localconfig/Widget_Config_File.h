@@ -89,6 +89,8 @@ public:
     QString AlarmExiting() const { return soundPath(RegionExiting); }
 
     void setDefault();
+    // Save's refusal of a threshold below the minimum: the field says so and
+    // gets back the last value it held that may be kept.
     void setDiskFreeAlarmDefault();
 
     // Plays a row's chosen file. Tests replace the player.
@@ -170,4 +172,6 @@ private:
 
     QVector<SoundRow> m_sounds;
     QSound *m_testSound = nullptr;
+    // The last threshold the field held that Save may keep.
+    int m_diskFreeKept = kDiskFreeMinimum;
 };

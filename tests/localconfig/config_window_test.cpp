@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -38,22 +39,62 @@ constexpr int kTextSaved = 225;
 
 using ConfigWindow = ConfigWindowTest;
 
-TEST_F(ConfigWindow, save_below_500_changes_nothing_and_500_saves)
+// A threshold below 500 MB stops the whole Save: nothing is written, the
+// field names itself in a tooltip and gets back the value it held (3000,
+// not the minimum 500); a sign or a letter never enters the field, and a
+// value of 500 or more then saves.
+TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the_value_it_held)
 {
     Widget_Config window;
+    window.resize(1280, 800);
+    window.show();
+    window.tabWidget()->setCurrentWidget(window.filePage());
+    QLineEdit *field = window.filePage()->lineEdit;
+    ASSERT_EQ(field->text(), QStringLiteral("3000"));
     const QByteArray before = settingsBytes();
-    window.filePage()->lineEdit->setText(QStringLiteral("499"));
-    window.SaveSet();
-    EXPECT_EQ(settingsBytes(), before);
-    EXPECT_EQ(window.filePage()->lineEdit->text(), QStringLiteral("500"));
-    EXPECT_TRUE(message().isEmpty());
+    const auto typeIn = [&](const char *keys) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QLatin1String(keys));
+    };
+    struct Case {
+        const char *keys;
+        const char *shown; // what the field takes of the keys
+        const char *held;  // what the refused Save puts back
+    };
+    const Case refused[] = {{"-1", "1", "3000"}, {"499", "499", "3000"}, {"", "", "3000"}, {"abc", "", "3000"}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.keys);
+        clearMessage();
+        typeIn(c.keys);
+        EXPECT_EQ(field->text(), QLatin1String(c.shown));
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        EXPECT_EQ(settingsBytes(), before);
+        EXPECT_EQ(field->text(), QLatin1String(c.held));
+        EXPECT_EQ(QToolTip::text(), LoadStringFromID(4000));
+        EXPECT_EQ(field->toolTip(), LoadStringFromID(4000));
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(message().isEmpty());
+        if (&c == &refused[0])
+            savePicture(&window, QStringLiteral("localconfig_disk_free_refused"), QSize(1280, 800));
+    }
+    // A sign typed is said at once, at the field.
+    typeIn("-");
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(QToolTip::text(), LoadStringFromID(97));
 
-    window.filePage()->lineEdit->setText(QStringLiteral("500"));
-    window.SaveSet();
+    typeIn("500");
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
     EXPECT_EQ(onDisk(QStringLiteral("gen/cpuThreshold")).toInt(), 85);
     EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), KvAppSettings::instance()->getRecordPath());
     EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+    // The value it holds now is the one a later refusal keeps.
+    typeIn("120");
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("500"));
+    EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
 }
 
 // Save with a mail address that is none (the user name the mails go out
