@@ -254,7 +254,8 @@ void KvCreateEmapWidget::openFile()
 void KvCreateEmapWidget::onbtnOKRespond()
 {
     const QString name = m_name->text();
-    if (name.isEmpty()) {
+    // A name of spaces would list as a blank entry in the map tree.
+    if (name.trimmed().isEmpty()) {
         tip(m_name, kNameMissingText);
         return;
     }
@@ -329,7 +330,7 @@ void KvModifyEmapWidget::setComboxBoxIndexbyEmap(KvEmap *map)
 void KvModifyEmapWidget::onbtnOKRespond()
 {
     const QString name = m_name->text();
-    if (name.isEmpty()) {
+    if (name.trimmed().isEmpty()) {
         tip(m_name, KvCreateEmapWidget::kNameMissingText);
         return;
     }

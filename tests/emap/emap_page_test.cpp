@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <memory>
 
 namespace {
@@ -295,6 +296,78 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
     page.deleteButton()->click();
     EXPECT_TRUE(model->toList().isEmpty());
     EXPECT_FALSE(page.stack()->currentWidget()->isVisible());
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// A map name of spaces is no name: the create and the rename dialogs stay
+// open with the name asked for at the field, no blank entry is listed or
+// stored, a renamed map keeps its name, and a real name then goes through.
+TEST_F(EmapPage, a_map_name_of_spaces_is_refused_at_the_field_and_the_name_kept)
+{
+    emaptest::loadThemeAndTexts();
+    KvEMapsModel *model = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    const QString plan = sourcePicture("PNG", QStringLiteral("plan.png"));
+    QString typed;
+    bool stayedOpen = false;
+    QString said;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        QToolTip::hideText();
+        bool accepted = false;
+        const auto done = [&](ResultType r, QObject *) { accepted = r == ResultAccepted; };
+        if (auto *create = dialog->findChild<KvCreateEmapWidget *>()) {
+            QObject::connect(create, &Widget_DialogBase::doneRequest, done);
+            create->nameEdit()->setText(typed);
+            create->setPictureFile(plan);
+            create->onbtnOKRespond();
+        } else if (auto *modify = dialog->findChild<KvModifyEmapWidget *>()) {
+            QObject::connect(modify, &Widget_DialogBase::doneRequest, done);
+            modify->nameEdit()->setText(typed);
+            modify->onbtnOKRespond();
+        } else if (dialog->findChild<Widget_ConfirmBox *>()) {
+            return int(ResultConfirmed);
+        }
+        stayedOpen = !accepted;
+        said = QToolTip::isVisible() ? QToolTip::text() : QString();
+        return dialog->result();
+    });
+    const QString asked = LoadStringFromID(KvCreateEmapWidget::kNameMissingText);
+    for (const char *blank : {"   ", "\t", ""}) {
+        SCOPED_TRACE(std::string("create '") + blank + "'");
+        typed = QLatin1String(blank);
+        page.createButton()->click();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(said, asked);
+        EXPECT_TRUE(model->toList().isEmpty());
+        EXPECT_TRUE(base(QStringLiteral("SELECT Name FROM TEmap")).isEmpty());
+    }
+    typed = QStringLiteral("Lobby");
+    page.createButton()->click();
+    EXPECT_FALSE(stayedOpen);
+    ASSERT_EQ(model->toList().size(), 1);
+    KvEmap *lobby = model->toList().first();
+
+    for (const char *blank : {"  ", ""}) {
+        SCOPED_TRACE(std::string("rename '") + blank + "'");
+        typed = QLatin1String(blank);
+        page.editButton()->click();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(said, asked);
+        EXPECT_EQ(lobby->getItemName(), "Lobby");
+        EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TEmap")), QStringList{"Lobby"});
+    }
+    typed = QStringLiteral("Main hall");
+    page.editButton()->click();
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(lobby->getItemName(), "Main hall");
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TEmap")), QStringList{"Main hall"});
+    // The page's registry outlives the test: it leaves no map behind.
+    page.deleteButton()->click();
+    EXPECT_TRUE(model->toList().isEmpty());
     kvwidgets::setDialogRunner(nullptr);
 }
 
