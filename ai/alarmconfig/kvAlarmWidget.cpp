@@ -573,6 +573,17 @@ void kvAlarmWidget::createConnect()
         sendHttpReq(kTypeAttendanceSet);
     });
     connect(m_pBtnFDSave, &QPushButton::clicked, this, [this] {
+        // A group whose name field is blank stops the save at that field.
+        for (int r = 0; r < m_pModel->rowCount(); ++r) {
+            auto *name = qobject_cast<QLineEdit *>(m_FDtabelView->indexWidget(m_pModel->index(r, 1)));
+            if (name && name->text().trimmed().isEmpty()) {
+                // Focus first: a change of focus takes a shown tooltip away.
+                name->setFocus();
+                kvalarmFDdelegate::acceptGroupName(name);
+                message(kvalarmFDdelegate::kGroupNameMissingText, false);
+                return;
+            }
+        }
         m_bSave = true;
         sendHttpReq(kTypeGroupSet);
     });

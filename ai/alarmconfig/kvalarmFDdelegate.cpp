@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 namespace {
 
@@ -43,6 +44,7 @@ constexpr int kTextDeny = 931;
 constexpr int kTextChannelWord = 1051;
 constexpr int kPolicyAllow = 0;
 constexpr int kPolicyDeny = 1;
+const char *const kRefusedNameSheet = "QLineEdit{border:1px solid #b00020;background:#fdecee;}";
 
 QJsonArray arrayValue(const QVariant &v)
 {
@@ -143,6 +145,31 @@ kvalarmFDdelegate::~kvalarmFDdelegate()
     delete m_policyCombo;
 }
 
+namespace {
+
+void markGroupName(QLineEdit *edit, bool refused)
+{
+    const QString reason = refused ? LoadStringFromID(kvalarmFDdelegate::kGroupNameMissingText) : QString();
+    if (edit->toolTip() == reason)
+        return;
+    edit->setToolTip(reason);
+    edit->setStyleSheet(refused ? QLatin1String(kRefusedNameSheet) : QString());
+}
+
+} // namespace
+
+bool kvalarmFDdelegate::acceptGroupName(QLineEdit *edit)
+{
+    const bool blank = edit->text().trimmed().isEmpty();
+    const QString reason = LoadStringFromID(kGroupNameMissingText);
+    markGroupName(edit, blank);
+    if (blank)
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), reason, edit);
+    else if (QToolTip::isVisible() && QToolTip::text() == reason)
+        QToolTip::hideText();
+    return !blank;
+}
+
 QRect kvalarmFDdelegate::cellButtonRect(const QRect &cell)
 {
     return QRect(cell.left() + (cell.width() - kCellButton) / 2, cell.top() + (cell.height() - kCellButton) / 2,
@@ -185,6 +212,7 @@ QWidget *kvalarmFDdelegate::createEditor(QWidget *parent, const QStyleOptionView
     case kColName: {
         auto *edit = new QLineEdit(parent);
         edit->setFocus();
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { acceptGroupName(edit); });
         return edit;
     }
     case kColAlarm: {
@@ -219,8 +247,11 @@ void kvalarmFDdelegate::setEditorData(QWidget *editor, const QModelIndex &index)
     const QVariant value = index.data(Qt::EditRole);
     switch (index.column()) {
     case kColName:
-        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        // The group's name as the model keeps it replaces a refused one.
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
             edit->setText(value.toString());
+            markGroupName(edit, false);
+        }
         break;
     case kColAlarm:
         // Filling the switch writes nothing back: a value other than 0 or 1
@@ -246,7 +277,9 @@ void kvalarmFDdelegate::setEditorData(QWidget *editor, const QModelIndex &index)
 void kvalarmFDdelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     if (index.column() == kColName) {
-        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+        // A blank name is not taken: the group keeps the name it had.
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (edit && acceptGroupName(edit))
             model->setData(index, edit->text(), Qt::EditRole);
     } else if (index.column() == kColPolicy) {
         auto *box = qobject_cast<KvXPComboBox *>(editor);

@@ -16,6 +16,7 @@
 class KvAlarmConfigBtn;
 class KvXPComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -79,6 +80,10 @@ public:
     QStringList getChannelList(const QStringList &names, const QJsonArray &bits) const;
     // The 25 x 25 square centred in a cell.
     static QRect cellButtonRect(const QRect &cell);
+    static constexpr int kGroupNameMissingText = 4001;
+    // A group name the device may keep is not blank. One that is blank is
+    // marked at its editor until corrected, and the reason shows there.
+    static bool acceptGroupName(QLineEdit *edit);
     int linkageChannel() const { return m_linkageChannel; }
     QString scheduleChannel() const { return m_scheduleChannel; }
 

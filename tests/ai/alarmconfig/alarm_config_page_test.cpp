@@ -32,6 +32,7 @@
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QStandardItemModel>
 #include <QTextStream>
 #include <QTimeEdit>
@@ -722,6 +723,57 @@ TEST_F(GroupTable, filling_the_editors_writes_nothing_back_and_the_save_keeps_th
     QTest::mouseClick(alarm->switchButton(), Qt::LeftButton);
     EXPECT_EQ(model->rows().value(1).value("Similarity"), QVariant(90));
     EXPECT_TRUE(kvtest::waitUntil([&] { return model->rows().value(1).value("EnableAlarm") == QVariant(1); }, 5000));
+}
+
+// A face group name left blank (or spaces) is marked at its field as it is
+// typed and not taken: the group keeps its name, Save sends nothing and says
+// why, the field keeps its mark until a name is typed, and then the new name
+// reaches the recorder.
+TEST_F(GroupTable, a_blank_group_name_is_refused_at_its_field_and_the_group_keeps_its_name)
+{
+    constexpr int kRow = 1;
+    auto *name = qobject_cast<QLineEdit *>(view->indexWidget(model->index(kRow, 1)));
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->text(), "Staff");
+    page->show();
+    const auto typeIn = [&](const QString &keys) {
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        QTest::keyClicks(name, keys);
+    };
+    const auto modifies = [&] { return peers[0].paths().count("/API/AI/FDGroup/Modify"); };
+    const int before = modifies();
+    for (const QString &blank : {QString(), QStringLiteral("   ")}) {
+        SCOPED_TRACE(blank.toStdString());
+        typeIn(blank);
+        EXPECT_EQ(name->toolTip(), T(kvalarmFDdelegate::kGroupNameMissingText));
+        EXPECT_FALSE(name->styleSheet().isEmpty());
+        EXPECT_EQ(QToolTip::text(), T(kvalarmFDdelegate::kGroupNameMissingText));
+        // Leaving the field offers the name to the model, which keeps its own.
+        page->m_pBtnFDSave->setFocus();
+        EXPECT_EQ(model->rows().value(kRow).value("Name"), QVariant("Staff"));
+        messages.clear();
+        page->m_pBtnFDSave->click();
+        EXPECT_EQ(messages, QStringList{"-" + T(kvalarmFDdelegate::kGroupNameMissingText)});
+        EXPECT_EQ(modifies(), before);
+        EXPECT_TRUE(name->hasFocus());
+        EXPECT_EQ(name->text(), blank);
+        EXPECT_EQ(name->toolTip(), T(kvalarmFDdelegate::kGroupNameMissingText));
+        if (blank.isEmpty())
+            picture("alarm_config_blank_group_name");
+    }
+    typeIn(QStringLiteral("Staff B"));
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    EXPECT_TRUE(name->styleSheet().isEmpty());
+    page->m_pBtnFDSave->setFocus();
+    EXPECT_EQ(model->rows().value(kRow).value("Name"), QVariant("Staff B"));
+    messages.clear();
+    page->m_pBtnFDSave->click();
+    ASSERT_TRUE(saidLast("+" + T(222)));
+    EXPECT_EQ(sentGroup(kRow).value("Name"), "Staff B");
+    for (int row : {0, 2, 3, 4})
+        EXPECT_EQ(sentGroup(row), groups().at(row).toObject()) << row;
 }
 
 TEST_F(GroupTable, the_channel_dialog_preselects_the_mask_and_writes_the_choice)
