@@ -13,6 +13,7 @@
 #include "devBase.h"
 #include "httpObj.h"
 #include "kvChannelData.h"
+#include "kvTreeModel.h"
 #include "kvgroupChTable.h"
 
 #include <QDebug>
@@ -279,6 +280,12 @@ void DeviceIteminfo::applyChannelNames(const QList<kvChannelData *> &channels, b
         QList<KvChannelRecord *> records = asRecords(channels);
         kvgroupChTable table;
         table.modChannels(records, const_cast<DeviceIteminfo *>(this));
+        // Every tree on screen shows the nodes' names: the ones already open
+        // (live view, playback) repaint the new names now, as after a rename
+        // in the client, not only the trees built later.
+        if (kvTreeModel *tree = kvTreeModel::getGroupModel())
+            for (kvChannelData *channel : channels)
+                tree->updateItemIcon(channel);
     }
 }
 

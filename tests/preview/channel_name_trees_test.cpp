@@ -1,0 +1,315 @@
+// A channel renamed through Video settings -> Apply against the demo's
+// simulated recorder, over the real session layer, wrapper and network SDK,
+// read back in every tree the client shows it in: the live view's, the
+// e-map page's, a playback page's and the Add User dialog's, all over the one
+// device tree model and all built before the rename. Apply names the channel
+// on the recorder only, so every tree keeps the client's name; once the
+// recorder's names come into the client (its name synchronization, as the
+// live tree's button or a login with "synchronize" starts it), every tree
+// shows the new name at once, the trees already open as the ones built later,
+// as they do after a rename in the client.
+#include "CXmlLanguage.h"
+#include "DevicePagesParams.h"
+#include "DeviceIteminfo.h"
+#include "KvDeviceOpsServices.h"
+#include "KvPreviewEnv.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "KvVideoSink.h"
+#include "Model_ServiceLocator.h"
+#include "PreviewSimDevice.h"
+#include "PreviewTestEnv.h"
+#include "PreviewVideoSetting.h"
+#include "WrapperTestDevice.h"
+#include "Widget_Account_Add.h"
+#include "KvTreeView.h"
+#include "kvChannelData.h"
+#include "kvChannelTreePane.h"
+#include "kvCustomTreeWidget.h"
+#include "kvDevThread.h"
+#include "kvGroupData.h"
+#include "kvLineEdit.h"
+#include "kvBaseLineEdit.h"
+#include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The live view's and the e-map page's tree views, as their pages install them.
+void kvpvInstallPreviewTree();
+namespace kvemap {
+void installDeviceTreeView();
+}
+
+KV_WRAPPER_TEST_ENVIRONMENTS();
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr int kChannels = 4;
+constexpr std::uint32_t kNameAndDisplay = 573;
+constexpr quint64 kDeviceId = 1;
+constexpr quint64 kDeviceGroup = 10;
+const QString kClientName = QStringLiteral("Front door");
+const QString kNewName = QStringLiteral("Gate");
+
+// The channels of a device as start-up's tree hooks hand them to the device.
+class TreeChannels : public KvDeviceChannelTree {
+public:
+    kvTreeModel *tree = nullptr;
+    QMap<int, bool> updateChannels(quint64, int) override { return {}; }
+    QList<kvChannelData *> getChsForDev(quint64 id) override
+    {
+        QList<kvChannelData *> out;
+        tree->getChsForDev(id, out, -1, 0);
+        return out;
+    }
+    QList<kvChannelData *> getChannelbyDevID(quint64 id) override { return tree->getChannelbyDevID(id); }
+};
+
+// The channel name of a record of the name and display message: 40 bytes
+// from 16, up to the first zero.
+QString nameOf(const std::vector<std::uint8_t> &record)
+{
+    constexpr std::size_t at = 16;
+    constexpr std::size_t size = 40;
+    if (record.size() < at + size)
+        return QString();
+    const char *p = reinterpret_cast<const char *>(record.data() + at);
+    return QString::fromUtf8(p, int(qstrnlen(p, size)));
+}
+
+// One tree as a page shows it: its view and whether the view was told of a
+// change of the channel's row since the last look.
+struct Tree {
+    const char *page;
+    QTreeView *view;
+    std::unique_ptr<QSignalSpy> changes;
+};
+
+class ChannelNameTrees : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        kv::setVideoRendererFactory(&renderers);
+        kvTreeEnv::install(&env);
+        Model_ServiceLocator::kv_nLoginType = 0;
+        device.login_json(); // starts the simulator
+        std::string error;
+        recorder = pagesim::installDemoRecorder(device.sim(), device.facts(), &error);
+        ASSERT_TRUE(recorder) << error;
+        ASSERT_TRUE(sim.login(device, kChannels, kWaitMs)) << device.status().joined();
+        sim.dev->m_factoryType = 0; // a recorder of the line: the name tab is offered
+        env.devs[kDeviceId] = sim.dev.get();
+        env.groupDevs[kDeviceGroup] = sim.dev.get();
+
+        Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+            auto *m = new kvTreeModel(parent);
+            return Model_ServiceLocator::TreeModelParts{m, m, m};
+        });
+        services = std::make_unique<Model_ServiceLocator>();
+        services->createServices();
+        model = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(model, nullptr);
+        channels.tree = model;
+        kvdeviceops::setChannelTree(&channels);
+        group(1, 0, QStringLiteral("Devices"), kvTree::DeviceRoot);
+        group(kDeviceGroup, 1, QStringLiteral("Simulated recorder"), kvTree::Group);
+        for (int i = 0; i < kChannels; ++i) {
+            auto *ch = new kvChannelData();
+            ch->setID(quint64(101 + i));
+            ch->setGroupID(kDeviceGroup);
+            ch->setDeviceID(kDeviceId);
+            ch->setNO(quint64(i));
+            ch->setTreeItemType(kvTree::Channel);
+            ch->setTreeItemName(i == 0 ? kClientName : QStringLiteral("camera %1").arg(i + 1));
+            ch->setPreviewStatus(1, false);
+            ASSERT_TRUE(model->addChannel(ch, false));
+            nodes.push_back(ch);
+        }
+        kvTreeModelProxy::installForTreeWidgets();
+        kvpvInstallPreviewTree();
+        kvemap::installDeviceTreeView();
+    }
+
+    void TearDown() override
+    {
+        trees.clear();
+        addUser.reset();
+        playback.reset();
+        emap.reset();
+        live.reset();
+        kvdeviceops::setChannelTree(nullptr);
+        services.reset();
+        Model_ServiceLocator::setTreeModelMaker(nullptr);
+        settle();
+        sim.channels.clear();
+        sim.dev.reset();
+        settle();
+        KvPreviewEnv::setChannelLookup(nullptr);
+        kvTreeEnv::install(nullptr);
+        kv::setVideoRendererFactory(nullptr);
+    }
+
+    void group(quint64 id, quint64 parent, const QString &name, int itemType)
+    {
+        auto *g = new kvGroupData();
+        g->setID(id);
+        g->setParentID(parent);
+        g->setTreeItemName(name);
+        g->setGroupType(1);
+        g->setTreeItemType(itemType);
+        model->addGroup(g, false);
+        if (itemType == kvTree::DeviceRoot)
+            model->InitRootChild(g);
+    }
+    static void settle()
+    {
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static bool waitFor(const std::function<bool()> &condition) { return kvtest::waitUntil(condition, kWaitMs); }
+
+    // The four trees, as their pages build them.
+    void buildTrees()
+    {
+        live = std::make_unique<kvCustomTreeWidget>(kvTreeModelProxy::rexLiveViewDevices,
+                                                    kvCustomTreeWidget::PreviewTreeKind);
+        emap = std::make_unique<kvCustomTreeWidget>(kvTreeModelProxy::rexCommonChannels,
+                                                    kvCustomTreeWidget::EmapDeviceTreeKind);
+        playback = std::make_unique<QWidget>();
+        kvTreeModelProxy *playbackProxy = nullptr;
+        QTreeView *playbackTree = kvpb::makeChannelTree(playback.get(), playback.get(), kvTree::PlaybackRole, &playbackProxy);
+        addUser = std::make_unique<Widget_Account_Add>(true, nullptr, -1);
+        QTreeView *userTree = addUser->tree();
+        ASSERT_NE(userTree, nullptr);
+        for (QWidget *w : {static_cast<QWidget *>(live.get()), static_cast<QWidget *>(emap.get()), playback.get(),
+                           static_cast<QWidget *>(addUser.get())}) {
+            w->resize(400, 500);
+            w->show();
+        }
+        const std::pair<const char *, QTreeView *> views[] = {{"live view", live->getPreviewTree()},
+                                                              {"e-map", emap->getEmapDevTreeView()},
+                                                              {"playback", playbackTree},
+                                                              {"Add User", userTree}};
+        for (const auto &v : views) {
+            ASSERT_NE(v.second, nullptr) << v.first;
+            v.second->expandAll();
+            trees.push_back(Tree{v.first, v.second,
+                                 std::make_unique<QSignalSpy>(v.second->model(), &QAbstractItemModel::dataChanged)});
+        }
+    }
+    // The row of the channel in a tree's view.
+    QModelIndex rowOf(const Tree &t, kvChannelData *node) const
+    {
+        QModelIndex source = model->getModelIndex(node);
+        QList<const QAbstractProxyModel *> chain;
+        for (auto *m = qobject_cast<const QAbstractProxyModel *>(t.view->model()); m;
+             m = qobject_cast<const QAbstractProxyModel *>(m->sourceModel()))
+            chain.prepend(m);
+        for (const QAbstractProxyModel *p : chain)
+            source = p->mapFromSource(source);
+        return source;
+    }
+    // Whether the view was told of a change of that row since the last look.
+    static bool told(Tree &t, const QModelIndex &row)
+    {
+        bool hit = false;
+        for (const QList<QVariant> &args : *t.changes) {
+            const QModelIndex top = args.at(0).toModelIndex();
+            const QModelIndex bottom = args.at(1).toModelIndex();
+            if (top.parent() == row.parent() && top.row() <= row.row() && row.row() <= bottom.row())
+                hit = true;
+        }
+        t.changes->clear();
+        return hit;
+    }
+
+    kv::NullVideoRendererFactory renderers;
+    pvtest::Env env;
+    kvwraptest::WrapperTestDevice device{pvsim::recorderFacts(kChannels)};
+    std::shared_ptr<devsim::DemoRecorder> recorder;
+    pvsim::SimDevice sim;
+    std::unique_ptr<Model_ServiceLocator> services;
+    kvTreeModel *model = nullptr;
+    TreeChannels channels;
+    std::vector<kvChannelData *> nodes;
+    std::unique_ptr<kvCustomTreeWidget> live;
+    std::unique_ptr<kvCustomTreeWidget> emap;
+    std::unique_ptr<QWidget> playback;
+    std::unique_ptr<Widget_Account_Add> addUser;
+    std::vector<Tree> trees;
+};
+
+TEST_F(ChannelNameTrees, apply_names_the_recorder_s_channel_and_every_tree_follows_the_names_it_brings)
+{
+    ASSERT_NO_FATAL_FAILURE(buildTrees());
+    for (Tree &t : trees) {
+        SCOPED_TRACE(t.page);
+        const QModelIndex row = rowOf(t, nodes[0]);
+        ASSERT_TRUE(row.isValid());
+        EXPECT_EQ(row.data(Qt::DisplayRole).toString(), kClientName);
+        t.changes->clear();
+    }
+
+    // Video settings of the first channel: its name on the recorder, applied.
+    auto dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+    dialog->setChannel(sim.dev->m_conn, nodes[0]);
+    dialog->show();
+    const Ui_PreviewVideoSetting &u = *dialog->ui();
+    ASSERT_TRUE(waitFor([&] { return !u.lineEdit_name->text().isEmpty(); })) << "the name never loaded";
+    EXPECT_EQ(u.lineEdit_name->text(), QStringLiteral("Camera 1"));
+    EXPECT_EQ(u.lineEdit_LocalName->text(), kClientName);
+    u.lineEdit_name->setText(kNewName);
+    u.m_pBtnApply->click();
+    ASSERT_TRUE(waitFor([&] { return nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)) == kNewName; }))
+        << "the recorder holds " << nameOf(pagesim::record(*recorder, kNameAndDisplay, 0)).toStdString();
+    ASSERT_TRUE(waitFor([&] { return u.m_pBtnApply->isEnabled(); }));
+    settle();
+    // Apply names the channel on the recorder, not in the client: every tree
+    // keeps the client's name.
+    EXPECT_EQ(nodes[0]->itemName(), kClientName);
+    for (Tree &t : trees) {
+        SCOPED_TRACE(t.page);
+        EXPECT_EQ(rowOf(t, nodes[0]).data(Qt::DisplayRole).toString(), kClientName);
+    }
+    // Modify renames the channel in the client: every tree shows it at once.
+    const QString local = QStringLiteral("Lobby");
+    u.lineEdit_LocalName->setText(local);
+    u.m_pModifyLoaclName->click();
+    EXPECT_EQ(nodes[0]->itemName(), local);
+    for (Tree &t : trees) {
+        SCOPED_TRACE(t.page);
+        const QModelIndex row = rowOf(t, nodes[0]);
+        EXPECT_EQ(row.data(Qt::DisplayRole).toString(), local);
+        EXPECT_TRUE(told(t, row));
+    }
+    dialog.reset();
+
+    // The recorder's names come into the client: every tree shows the new
+    // name, and the trees already open are told so that they repaint it.
+    sim.dev->queryChName(true);
+    ASSERT_TRUE(waitFor([&] { return nodes[0]->itemName() == kNewName; })) << nodes[0]->itemName().toStdString();
+    settle();
+    for (Tree &t : trees) {
+        SCOPED_TRACE(t.page);
+        const QModelIndex row = rowOf(t, nodes[0]);
+        EXPECT_EQ(row.data(Qt::DisplayRole).toString(), kNewName);
+        EXPECT_TRUE(told(t, row)) << "the open tree still paints the old name";
+    }
+    // The other channels took the recorder's names as well.
+    EXPECT_EQ(nodes[1]->itemName(), QStringLiteral("Camera 2"));
+}
+
+} // namespace
