@@ -90,6 +90,18 @@ protected:
         EXPECT_EQ(r, 0) << "query " << message << " type " << type;
         return r == 0 ? parse(buffer.data()) : Json::Value();
     }
+    // What the image tab saves: the key of the one value the recorder
+    // applies, with the four values on screen.
+    static Json::Value colour(int key, int chroma, int brightness)
+    {
+        Json::Value v(Json::objectValue);
+        v["key"] = key;
+        v["Chroma"] = chroma;
+        v["Ruvoziness"] = brightness;
+        v["contrast"] = 50;
+        v["saturation"] = 50;
+        return v;
+    }
     int save(int message, int type, const Json::Value &value)
     {
         const std::string request = "{\"message\":" + std::to_string(message) + ",\"type\":" + std::to_string(type) + "}";
@@ -210,14 +222,8 @@ TEST_F(DemoRecorderPages, a_saved_value_is_read_back_and_the_other_channels_keep
                     EXPECT_EQ(back[e], before[e]) << "element " << e;
     }
     // The colour panel saves one value of one channel: the others keep theirs.
-    Json::Value colour(Json::objectValue);
-    colour["key"] = 4; // the chroma
-    colour["Chroma"] = 70;
-    colour["Ruvoziness"] = 50;
-    colour["contrast"] = 50;
-    colour["saturation"] = 50;
     ASSERT_EQ(query(508, 1)["Chroma"].asInt(), 50);
-    ASSERT_EQ(save(508, 1, colour), 0);
+    ASSERT_EQ(save(508, 1, colour(4, 70, 50)), 0); // the chroma
     EXPECT_EQ(query(508, 1)["Chroma"].asInt(), 70);
     EXPECT_EQ(query(508, 0)["Chroma"].asInt(), 50);
     EXPECT_EQ(query(508, 2)["Chroma"].asInt(), 50);
@@ -227,26 +233,19 @@ TEST_F(DemoRecorderPages, a_saved_value_is_read_back_and_the_other_channels_keep
 // screen; a recorder answers it with its defaults, not with those values.
 TEST_F(DemoRecorderPages, the_colour_restore_gives_the_channel_its_defaults_back)
 {
+    constexpr int kBrightness = 1;
+    constexpr int kChroma = 4;
     constexpr int kRestore = 6;
-    Json::Value colour(Json::objectValue);
-    colour["key"] = 1; // the brightness
-    colour["Chroma"] = 50;
-    colour["Ruvoziness"] = 80;
-    colour["contrast"] = 50;
-    colour["saturation"] = 50;
     // The tab reads the channel's values before it saves one.
     ASSERT_EQ(query(508, 2)["Ruvoziness"].asInt(), 50);
     ASSERT_EQ(query(508, 0)["Chroma"].asInt(), 50);
-    ASSERT_EQ(save(508, 2, colour), 0);
-    colour["key"] = 4;
-    colour["Chroma"] = 20;
-    ASSERT_EQ(save(508, 2, colour), 0);
-    ASSERT_EQ(save(508, 0, colour), 0);
+    ASSERT_EQ(save(508, 2, colour(kBrightness, 50, 80)), 0);
+    ASSERT_EQ(save(508, 2, colour(kChroma, 20, 80)), 0);
+    ASSERT_EQ(save(508, 0, colour(kChroma, 20, 50)), 0);
     ASSERT_EQ(query(508, 2)["Ruvoziness"].asInt(), 80);
     ASSERT_EQ(query(508, 2)["Chroma"].asInt(), 20);
 
-    colour["key"] = kRestore;
-    ASSERT_EQ(save(508, 2, colour), 0);
+    ASSERT_EQ(save(508, 2, colour(kRestore, 20, 80)), 0);
     const Json::Value back = query(508, 2);
     EXPECT_EQ(back["Chroma"].asInt(), 50);
     EXPECT_EQ(back["Ruvoziness"].asInt(), 50);
@@ -255,9 +254,7 @@ TEST_F(DemoRecorderPages, the_colour_restore_gives_the_channel_its_defaults_back
     EXPECT_EQ(back["Sharpness"].asInt(), 50);
     // The restore is of that channel alone, and a later change is kept again.
     EXPECT_EQ(query(508, 0)["Chroma"].asInt(), 20);
-    colour["key"] = 4;
-    colour["Chroma"] = 30;
-    ASSERT_EQ(save(508, 2, colour), 0);
+    ASSERT_EQ(save(508, 2, colour(kChroma, 30, 50)), 0);
     EXPECT_EQ(query(508, 2)["Chroma"].asInt(), 30);
 }
 
