@@ -481,11 +481,9 @@ void kvAISceneFace::setcurGroupChannel(unsigned long long deviceId)
     std::unique_ptr<attendanceScene> scene(table ? table->getAttendanceScene(deviceId, kSceneType) : nullptr);
     const QList<kvChannelData *> all = kvaiscene::channelsOf(deviceId);
     if (scene && !scene->ChannelIDList.isEmpty()) {
+        // Every part counts, an empty one too: it reads as channel 0.
         for (const QString &part : scene->ChannelIDList.split(QLatin1Char('-'))) {
-            bool ok = false;
-            const qulonglong no = part.toULongLong(&ok);
-            if (!ok)
-                continue;
+            const qulonglong no = part.toULongLong();
             for (kvChannelData *c : all)
                 if (c->m_no == no)
                     m_chnList << c;

@@ -266,6 +266,24 @@ TEST_F(FaceScenePage, a_stored_channel_list_2_0_opens_channel_2_first_and_is_sav
     EXPECT_EQ(rows[0].StartTime, "2026-02-01 00:00:00");
 }
 
+// The stored list keeps its empty parts, and an empty part is channel 0, as
+// on the attendance page: "2--1" opens channels 2, 0 and 1 in that order.
+TEST_F(FaceScenePage, an_empty_part_of_the_stored_channel_list_is_channel_0)
+{
+    attendanceScene stored;
+    stored.DeviceID = 1;
+    stored.Type = 2;
+    stored.ThemeName = QStringLiteral("Lobby");
+    stored.ChannelIDList = QStringLiteral("2--1");
+    stored.StartTime = QStringLiteral("2026-02-01 00:00:00");
+    stored.EndTime = QStringLiteral("2026-03-15 12:00:00");
+    table.addAttendanceScene(&stored);
+    makePage();
+    choose();
+    EXPECT_EQ(page->chnList(), (QList<kvChannelData *>{channels[2], channels[0], channels[1]}));
+    ASSERT_TRUE(wait([&] { return !page->countChainRunning(); }));
+}
+
 // A row with an empty name counts as missing, so each save of a nameless
 // device adds one; the next choice of the device reads the last row, so the
 // operator's latest channels and range are the ones that come back.
