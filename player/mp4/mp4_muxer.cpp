@@ -7,7 +7,6 @@
 #include "../record/KvFrameHead.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -24,19 +23,6 @@ constexpr size_t kExtradataSize = 1024;
 constexpr int kIndexFitRounds = 8;
 constexpr int64_t kDefaultBlock = 4096;
 
-std::function<int64_t()> &clockSlot()
-{
-    static std::function<int64_t()> clock;
-    return clock;
-}
-
-int64_t nowMs()
-{
-    if (const std::function<int64_t()> &c = clockSlot())
-        return c();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool isAudioBlockHeader(const uint8_t *p, int len, int block)
 {
@@ -106,7 +92,7 @@ mp4_muxer::~mp4_muxer()
 
 void mp4_muxer::set_clock(std::function<int64_t()> now_ms)
 {
-    clockSlot() = std::move(now_ms);
+    kvrec::setFlushClock(std::move(now_ms));
 }
 
 int mp4_muxer::open(const char *path)
@@ -228,7 +214,7 @@ void mp4_muxer::checkpoint()
 {
     if (!journal_.active())
         return;
-    const int64_t now = nowMs();
+    const int64_t now = kvrec::flushClockMs();
     if (checkpointed_ && now - last_checkpoint_ms_ < kCheckpointMs)
         return;
     const bool first = !checkpointed_;

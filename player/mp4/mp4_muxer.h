@@ -11,6 +11,7 @@
 #include "mp4_atoms.h"
 #include "mp4_journal.h"
 #include "mp4file.h"
+#include "../record/DiskSync.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,9 +20,6 @@
 #include <vector>
 
 struct g726_state_s;
-namespace kvrec {
-class SyncHandle;
-}
 
 class mp4_muxer {
 public:
@@ -46,8 +44,8 @@ public:
     static int recover(const char *path, uint64_t *first_us = nullptr, uint64_t *last_us = nullptr);
 
     // How often the samples written reach the disk with their journal; the
-    // clock gives milliseconds and can be replaced (null: the steady clock).
-    static constexpr int64_t kCheckpointMs = 1000;
+    // clock is every record writer's (kvrec::setFlushClock).
+    static constexpr int64_t kCheckpointMs = kvrec::kFlushIntervalMs;
     static void set_clock(std::function<int64_t()> now_ms);
 
     // What the boxes ask of their muxer.

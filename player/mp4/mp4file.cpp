@@ -17,8 +17,14 @@ void mp4file::spill()
     // After a failed write nothing more goes out: the bytes on disk stay a
     // prefix of what was written.
     const size_t cached = size_t(cache_.length());
-    if (cached && !failed_ && std::fwrite(cache_.data(), 1, cached, file_) != cached)
-        failed_ = true;
+    if (cached && !failed_) {
+        if (std::fwrite(cache_.data(), 1, cached, file_) != cached) {
+            failed_ = true;
+            pos_ = -1;
+        } else if (pos_ >= 0) {
+            pos_ += int64_t(cached);
+        }
+    }
     cache_.reset();
 }
 
@@ -47,6 +53,7 @@ int mp4file::open(const char *path, bool read)
     file_ = std::fopen(path, read ? "rb" : "wb");
     if (!file_)
         return openError();
+    pos_ = 0;
     // Writes leave the own cache in whole blocks: without a second buffer in
     // the stream, what a failed write left behind is exactly what is on disk.
     if (!read)
@@ -63,6 +70,7 @@ int mp4file::open_existing(const char *path)
     file_ = std::fopen(path, "r+b");
     if (!file_)
         return openError();
+    pos_ = 0;
     std::setvbuf(file_, nullptr, _IONBF, 0);
     return 0;
 }
@@ -79,6 +87,7 @@ int64_t mp4file::abandon_unwritten()
     cache_.reset();
     std::clearerr(file_);
     failed_ = false;
+    pos_ = -1;
     struct stat st {};
     if (fstat(fileno(file_), &st) != 0)
         return -1;
@@ -90,6 +99,7 @@ bool mp4file::truncate(int64_t size)
     if (!file_ || size < 0)
         return false;
     cache_.reset();
+    pos_ = -1;
     return ftruncate(fileno(file_), off_t(size)) == 0 && fseeko(file_, off_t(size), SEEK_SET) == 0;
 }
 
@@ -102,6 +112,7 @@ int mp4file::close()
         if (std::fclose(file_) != 0)
             failed_ = true;
         file_ = nullptr;
+        pos_ = -1;
     }
     return failed_ ? -1 : rc;
 }
@@ -120,6 +131,7 @@ int mp4file::read(void *buf, size_t n)
 {
     if (!file_)
         return -2;
+    pos_ = -1;
     return std::fread(buf, n, 1, file_) == 1 ? 1 : 0;
 }
 
@@ -138,8 +150,12 @@ int mp4file::write(const void *buf, size_t n)
         cache_.append(buf, int(n));
         return int(n);
     }
-    if (std::fwrite(buf, 1, n, file_) != n)
+    if (std::fwrite(buf, 1, n, file_) != n) {
         failed_ = true;
+        pos_ = -1;
+    } else if (pos_ >= 0) {
+        pos_ += int64_t(n);
+    }
     return failed_ ? -1 : int(n);
 }
 
@@ -147,7 +163,9 @@ int64_t mp4file::ftell()
 {
     if (!file_)
         return -2;
-    return int64_t(ftello(file_)) + int64_t(cache_.length());
+    if (pos_ < 0)
+        pos_ = int64_t(ftello(file_));
+    return pos_ < 0 ? pos_ : pos_ + int64_t(cache_.length());
 }
 
 int mp4file::fseek(int64_t offset, int whence)
@@ -155,6 +173,7 @@ int mp4file::fseek(int64_t offset, int whence)
     if (!file_)
         return -2;
     spill();
+    pos_ = -1;
     return fseeko(file_, offset, whence) == 0 ? 0 : -1;
 }
 

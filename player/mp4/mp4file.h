@@ -213,4 +213,8 @@ private:
     FILE *file_ = nullptr;
     fixbuffer<8> cache_; // grown to kCacheSize at construction
     bool failed_ = false;
+    // The stream's own position while known (-1 when not): the muxer asks
+    // for the position at every sample, and the unbuffered stream would ask
+    // the kernel each time.
+    int64_t pos_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "BaseRecordFile.h"
 
+#include "DiskSync.h"
 #include "KvAVIRecordFile.h"
 #include "KvPrivateRecordFile.h"
 #include "avilib.h"
@@ -10,6 +11,7 @@
 #include <cassert>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 namespace {
 // Set at start-up, read by every writer thread.
@@ -98,6 +100,13 @@ int CBaseRecordFile::Open(const char *path, bool read, const char *, bool, const
     m_file = std::fopen(path, read ? "rb" : "wb");
     if (!m_file)
         return -1;
+    if (!read) {
+        if (!m_writeBuffer)
+            m_writeBuffer.reset(new (std::nothrow) char[kWriteBufferSize]);
+        if (m_writeBuffer)
+            std::setvbuf(m_file, m_writeBuffer.get(), _IOFBF, kWriteBufferSize);
+        m_lastFlushMs = kvrec::flushClockMs();
+    }
     m_readMode = read;
     m_entries.clear();
     m_selectedEntry = -1;
@@ -176,6 +185,17 @@ int CBaseRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *tail)
         size += pad;
     }
     return 0;
+}
+
+int CBaseRecordFile::FlushWhenDue()
+{
+    if (!m_file || m_readMode)
+        return 0;
+    const int64_t now = kvrec::flushClockMs();
+    if (now - m_lastFlushMs < kvrec::kFlushIntervalMs)
+        return 0;
+    m_lastFlushMs = now;
+    return std::fflush(m_file) == 0 ? 0 : -1;
 }
 
 bool CBaseRecordFile::NoteWrittenFrame(const KvFrameHead &head)

@@ -137,8 +137,17 @@ protected:
     bool NoteWrittenFrame(const KvFrameHead &head);
     // In write mode gives the time range written so far and returns true.
     bool WrittenTimeRange(uint64_t &start_us, uint64_t &end_us) const;
+    // After a whole frame: hands the write buffer to the file once the flush
+    // interval has passed since the last time; -1 when that write failed.
+    int FlushWhenDue();
 
     FILE *m_file = nullptr;
+    // A written file's stdio buffer: large, so that frames leave in few big
+    // writes, and handed on at least once a second (FlushWhenDue), so that a
+    // killed writer loses at most about the last second.
+    static constexpr size_t kWriteBufferSize = 512 * 1024;
+    std::unique_ptr<char[]> m_writeBuffer;
+    int64_t m_lastFlushMs = 0;
     bool m_readMode = false;
     bool m_waitKeyFrame = true;
     uint64_t m_startTime = 0;

@@ -1,5 +1,6 @@
 #include "DiskSync.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -88,11 +89,30 @@ Syncer &syncer()
     return s;
 }
 
+std::function<int64_t()> &clockSlot()
+{
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
 } // namespace
 
 void requestSync(const std::shared_ptr<SyncHandle> &file)
 {
     syncer().request(file);
+}
+
+int64_t flushClockMs()
+{
+    if (const std::function<int64_t()> &c = clockSlot())
+        return c();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void setFlushClock(std::function<int64_t()> nowMs)
+{
+    clockSlot() = std::move(nowMs);
 }
 
 } // namespace kvrec

@@ -578,7 +578,7 @@ int CKvPrivateRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *
     } else {
         rc = CBaseRecordFile::WriteFrame(frame, stored, nullptr);
     }
-    if (rc != 0)
+    if (rc != 0 || FlushWhenDue() != 0)
         return -1;
     bool newDay = false;
     if (fh->frame_type == 'I' || fh->frame_type == 'V') {

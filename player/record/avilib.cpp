@@ -1,5 +1,7 @@
 #include "avilib.h"
 
+#include "DiskSync.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -149,9 +151,65 @@ uint32_t usPerFrame(double fps)
     return fps >= 0.001 ? uint32_t(1000000.0 / fps + 0.5) : 0;
 }
 
+// Writing: the most chunk bytes held before they go to the file.
+constexpr size_t kWriteBehind = 512 * 1024;
+
+// Puts the pending chunks in the file. When the file takes less (a full
+// disk), the chunks it holds whole stay, the rest are taken back as if never
+// written (index, times, counts), and the file is cut behind the last one.
+bool flushPending(avi_file *a)
+{
+    a->last_flush_ms = kvrec::flushClockMs();
+    if (a->pending.empty())
+        return true;
+    const uint8_t *p = a->pending.data();
+    const size_t n = a->pending.size();
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pwrite(a->fd, p + done, n - done, off_t(a->pending_at) + off_t(done));
+        if (r <= 0) {
+            if (r < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        done += size_t(r);
+    }
+    if (done < n) {
+        const long reached = a->pending_at + long(done);
+        for (size_t i = 0; i < a->pending_chunks.size(); ++i) {
+            const long end = i + 1 < a->pending_chunks.size() ? a->pending_chunks[i + 1].pos : a->pos;
+            if (end <= reached)
+                continue;
+            const avi_file::pending_chunk &c = a->pending_chunks[i];
+            a->pos = c.pos;
+            a->idx.resize(c.idx);
+            a->time_table.resize(c.times);
+            a->video_frames = c.video_frames;
+            a->audio_bytes = c.audio_bytes;
+            a->have_first = c.have_first;
+            a->first_time = c.first_time;
+            a->last_time = c.last_time;
+            a->last_pos = c.last_pos;
+            a->last_len = c.last_len;
+            break;
+        }
+        // Should the cut fail, the bytes behind the kept chunks stay, named
+        // by no index entry.
+        const bool cut = ::ftruncate(a->fd, a->pos) == 0;
+        (void)cut;
+        AVI_errno = 4;
+    }
+    a->pending.clear();
+    a->pending_chunks.clear();
+    return done == n;
+}
+
 // Builds the fixed 2,048-byte header from the state and writes it at offset 0.
 int writeHeader(avi_file *a, uint32_t flags, bool declareAudio)
 {
+    // The header's sizes name only chunks in the file.
+    if (!flushPending(a))
+        return -1;
     uint8_t h[kHeaderBytes] = {};
     const bool audio = declareAudio || (a->a_chans && a->audio_bytes);
     const uint32_t headerLen = audio ? 320 : 212;
@@ -252,22 +310,32 @@ int writeChunk(avi_file *a, const char *tag, uint32_t flags, const uint8_t *data
     std::memcpy(hdr, tag, 4);
     put32(hdr + 4, uint32_t(len));
     const bool pad = ((len + tlen) & 1) != 0;
-    const uint8_t zero = 0;
-    if (::lseek(a->fd, a->pos, SEEK_SET) != a->pos || !writeAll(a->fd, hdr, 8) || (len && !writeAll(a->fd, data, size_t(len)))
-        || (tlen && !writeAll(a->fd, trailer, size_t(tlen))) || (pad && !writeAll(a->fd, &zero, 1))) {
-        // A short write leaves the position at the chunk: nothing half-indexed.
-        ::lseek(a->fd, a->pos, SEEK_SET);
-        AVI_errno = 4;
-        return -1;
+    a->pending_chunks.push_back({a->pos, a->idx.size(), a->time_table.size(), a->video_frames, a->audio_bytes,
+                                 a->have_first, a->first_time, a->last_time, a->last_pos, a->last_len});
+    if (a->pending.empty()) {
+        a->pending_at = a->pos;
+        a->pending.reserve(kWriteBehind);
     }
+    a->pending.insert(a->pending.end(), hdr, hdr + 8);
+    if (len)
+        a->pending.insert(a->pending.end(), data, data + len);
+    if (tlen)
+        a->pending.insert(a->pending.end(), trailer, trailer + tlen);
+    if (pad)
+        a->pending.push_back(0);
     a->idx.insert(a->idx.end(), e, e + 16);
     a->pos += 8 + len + tlen + (pad ? 1 : 0);
+    // A failed write takes this chunk back too: the caller counts nothing.
+    if ((a->pending.size() >= kWriteBehind || kvrec::flushClockMs() - a->last_flush_ms >= kvrec::kFlushIntervalMs)
+        && !flushPending(a))
+        return -1;
     return 0;
 }
 
 int finish(avi_file *a, bool repairing)
 {
-    int rc = 0;
+    // What the file could not take is left out of its index.
+    int rc = flushPending(a) ? 0 : -1;
     a->movi_end = a->pos;
     uint8_t hdr[8];
     std::memcpy(hdr, "idx1", 4);
@@ -315,6 +383,7 @@ avi_file *AVI_open_output_file(const char *path)
     }
     a->mode = 0;
     a->pos = 0;
+    a->last_flush_ms = kvrec::flushClockMs();
     return a;
 }
 

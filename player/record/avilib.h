@@ -66,6 +66,27 @@ struct avi_file {
     int target_index = -1;
     uint64_t target_pos = 0;
     uint64_t file_size = 0;
+    // Writing: chunks go to the file in large writes, at least once a second
+    // (kvrec::kFlushIntervalMs), so that a killed writer loses at most about
+    // its last second. `pending` holds the chunks from file offset
+    // `pending_at` on; each pending chunk keeps the state before it, so that
+    // a write that failed (a full disk) takes back the chunks it left out.
+    struct pending_chunk {
+        long pos;
+        size_t idx;
+        size_t times;
+        long video_frames;
+        long audio_bytes;
+        bool have_first;
+        uint64_t first_time;
+        uint64_t last_time;
+        long last_pos;
+        long last_len;
+    };
+    std::vector<uint8_t> pending;
+    long pending_at = 0;
+    std::vector<pending_chunk> pending_chunks;
+    int64_t last_flush_ms = 0;
 };
 
 extern "C" {

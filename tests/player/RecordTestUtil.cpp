@@ -2,6 +2,7 @@
 
 #include "mp4/mp4_journal.h"
 #include "mp4/mp4_muxer.h"
+#include "record/DiskSync.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -390,6 +391,7 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
     if (pid < 0)
         return false;
     if (pid == 0) {
+        checkpointEveryFrame();
         if (rf.Open(path.c_str(), false) != 0)
             _exit(1);
         for (const Frame &f : frames) {
@@ -397,7 +399,7 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
             int size = int(copy.size());
             rf.WriteFrame(copy.data(), size);
         }
-        _exit(0); // no Close: what stdio had not written is lost, as in a crash
+        _exit(0); // no Close, as in a crash
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -406,9 +408,9 @@ bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const st
 
 void checkpointEveryFrame()
 {
-    mp4_muxer::set_clock([] {
+    kvrec::setFlushClock([] {
         static int64_t t = 0;
-        return t += mp4_muxer::kCheckpointMs;
+        return t += kvrec::kFlushIntervalMs;
     });
 }
 

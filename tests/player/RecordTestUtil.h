@@ -70,10 +70,11 @@ std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf);
 // closes it; true when any write or the close failed.
 bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);
 // Writes the frames to `rf`, opened on `path`, in a child process that ends
-// without closing it, as a killed recorder does; false when no child started.
+// without closing it, as a killed recorder does, with checkpointEveryFrame;
+// false when no child started.
 bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames);
-// The MP4 writer's clock moves a second each time it looks, so that every
-// frame reaches the disk with its journal entry before the next.
+// The record writers' clock moves a second each time it looks, so that every
+// frame reaches the disk (an MP4's with its journal entry) before the next.
 void checkpointEveryFrame();
 // Writes the frames to a new record file for `path` (its kind by extension)
 // in a child process that is killed (SIGKILL) without closing it, with

@@ -8,6 +8,7 @@
 #include "mp4/KvMP4RecordFile.h"
 #include "mp4/mp4_journal.h"
 #include "record/BaseRecordFile.h"
+#include "record/DiskSync.h"
 #include "record/KvAVIRecordFile.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <iterator>
 
 #include <sys/resource.h>
@@ -279,6 +281,93 @@ TEST(RecordRepair, killed_avi_is_indexed_and_private_files_need_nothing)
     EXPECT_EQ(CBaseRecordFile::RepairUnfinished(rf.c_str()), CBaseRecordFile::kNothingToRepair);
     EXPECT_TRUE(slurp(rf) == before);
     EXPECT_EQ(CBaseRecordFile::RepairUnfinished("no-extension"), CBaseRecordFile::kRepairFailed);
+}
+
+// The AVI and private writers hand their frames to the file in large writes
+// at least once a second: a writer killed with a second's frames still held
+// keeps every frame written before that second, and its file is finished as
+// any other killed recording.
+TEST(RecordRepair, killed_avi_and_private_writers_keep_every_frame_before_their_last_second)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    for (Frame &f : frames)
+        normaliseStartCodes(f);
+    ASSERT_GT(frames.size(), 10u);
+    // The clock passes a second as this many frames are written.
+    const size_t handed = frames.size() / 2;
+    for (const char *kind : {"avi", "rf"}) {
+        const std::string path = tempPath(std::string("flush_killed.") + kind);
+        std::remove(path.c_str());
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            static int64_t now = 0;
+            kvrec::setFlushClock([] { return now; });
+            std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
+            if (!rf || rf->Open(path.c_str(), false) != 0)
+                _exit(1);
+            for (size_t i = 0; i < frames.size(); ++i) {
+                if (i + 1 == handed)
+                    now += kvrec::kFlushIntervalMs;
+                std::vector<uint8_t> copy = frames[i].bytes;
+                int size = int(copy.size());
+                rf->WriteFrame(copy.data(), size);
+            }
+            raise(SIGKILL);
+            _exit(2);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << kind;
+        ASSERT_GE(CBaseRecordFile::RepairUnfinished(path.c_str()), 0) << kind;
+        std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
+        ASSERT_EQ(rf->Open(path.c_str(), true), 0) << kind;
+        const std::vector<KvFrameHead> heads = readHeads(*rf);
+        ASSERT_GE(heads.size(), handed) << kind;
+        ASSERT_LE(heads.size(), frames.size()) << kind;
+        for (size_t i = 0; i < heads.size(); ++i)
+            EXPECT_EQ(heads[i].time_stamp, frames[i].head().time_stamp) << kind << " frame " << i;
+    }
+}
+
+// An AVI whose held chunks the file cannot all take (a size limit, as a full
+// disk): the recording is reported failed, and the file names only the
+// chunks it holds whole, in order, none cut off behind them.
+TEST(AviFullDisk, a_file_stopped_by_its_size_limit_keeps_its_whole_chunks_in_order)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
+    size_t media = 0;
+    for (Frame &f : frames) {
+        normaliseStartCodes(f);
+        media += f.payloadSize();
+    }
+    const std::string path = tempPath("size_limit.avi");
+    std::remove(path.c_str());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(media / 2), rlim_t(media / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CKvAVIRecordFile rf;
+        if (rf.Open(path.c_str(), false) != 0)
+            _exit(1);
+        _exit(writeThenCloseFails(rf, frames) ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the loss is reported: " << status;
+
+    ASSERT_GE(CBaseRecordFile::RepairUnfinished(path.c_str()), 0);
+    const size_t played = packetTimes(path, "v").size();
+    EXPECT_GT(played, 1u);
+    EXPECT_LT(played, frames.size());
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    const std::vector<KvFrameHead> heads = readHeads(rf);
+    ASSERT_EQ(heads.size(), played);
+    for (size_t i = 0; i < heads.size(); ++i)
+        EXPECT_EQ(heads[i].time_stamp, frames[i].head().time_stamp) << i;
 }
 
 // A file that may not grow past a limit (RLIMIT_FSIZE: the writes fail while
