@@ -12,7 +12,10 @@
 // writes new files on both sides, so no side truncates the last round's
 // file. The sides take turns going first; the best round of each counts.
 // Once, untimed, ffprobe counts the packets of the last MP4 and AVI files:
-// a writer that left frames out misses its goal.
+// a writer that left frames out misses its goal. Beside them, printed without
+// a goal: libavformat writing its crash-safe form (a fragmented MP4 handed to
+// the file once a second) against its plain MP4, the price of its safety as
+// the writers pay theirs (each hands its frames to the file once a second).
 #include "BenchFrames.h"
 #include "record/BaseRecordFile.h"
 #include "record/KvFrameHead.h"
@@ -22,6 +25,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,8 +57,12 @@ bool readStreamParameters(const std::string &path, AVCodecParameters *into)
 }
 
 // Seconds libavformat's MP4 muxer takes to write the frames to path, from
-// creating the file to closing it; negative on failure.
-double libavformatSeconds(const Frames &frames, const AVCodecParameters *params, const std::string &path)
+// creating the file to closing it; negative on failure. Fragmented, it writes
+// its crash-safe form: a moov without samples first, then a fragment at every
+// key frame and at least every second, its buffer handed to the file at the
+// first packet and then once a second, as the record writers hand theirs.
+double libavformatSeconds(const Frames &frames, const AVCodecParameters *params, const std::string &path,
+                          bool fragmented = false)
 {
     AVPacket *pkt = av_packet_alloc();
     if (!pkt)
@@ -67,8 +75,16 @@ double libavformatSeconds(const Frames &frames, const AVCodecParameters *params,
     if (ok) {
         st->codecpar->codec_tag = 0;
         st->time_base = AVRational{1, kFramesPerSecond};
-        ok = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+        AVDictionary *options = nullptr;
+        if (fragmented) {
+            av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+            av_dict_set(&options, "frag_duration", "1000000", 0);
+        }
+        ok = avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, &options) >= 0;
+        av_dict_free(&options);
     }
+    auto lastFlush = Clock::now();
+    bool flushed = false;
     int64_t n = 0;
     for (auto it = frames.begin(); ok && it != frames.end(); ++it, ++n) {
         const auto *head = reinterpret_cast<const KvFrameHead *>(it->data());
@@ -79,6 +95,11 @@ double libavformatSeconds(const Frames &frames, const AVCodecParameters *params,
         pkt->pts = pkt->dts = av_rescale_q(n, AVRational{1, kFramesPerSecond}, st->time_base);
         pkt->duration = av_rescale_q(1, AVRational{1, kFramesPerSecond}, st->time_base);
         ok = av_write_frame(out, pkt) >= 0;
+        if (ok && fragmented && (!flushed || Clock::now() - lastFlush >= std::chrono::seconds(1))) {
+            avio_flush(out->pb);
+            lastFlush = Clock::now();
+            flushed = true;
+        }
     }
     if (ok)
         ok = av_write_trailer(out) >= 0;
@@ -140,6 +161,7 @@ int main()
 
     const std::vector<std::string> kinds = {"mp4", "avi", "rf"};
     double refBest = 1e9;
+    double fragBest = 1e9;
     std::vector<double> best(kinds.size(), 1e9);
     std::vector<std::string> last(kinds.size());
     for (int r = 0; r < kRounds; ++r) {
@@ -151,7 +173,14 @@ int main()
             std::remove(out.c_str());
             return s;
         };
+        auto fragmented = [&] {
+            const std::string out = dir + "/frag." + std::to_string(r) + ".mp4";
+            const double s = libavformatSeconds(frames, params, out, true);
+            std::remove(out.c_str());
+            return s;
+        };
         const double firstRef = r % 2 == 0 ? reference() : 0;
+        const double firstFrag = r % 2 == 0 ? fragmented() : 0;
         for (size_t k = 0; k < kinds.size(); ++k) {
             const std::string out = dir + "/out." + std::to_string(r) + "." + kinds[k];
             const double s = writerSeconds(frames, out);
@@ -164,15 +193,20 @@ int main()
                 std::remove(last[k].c_str());
             last[k] = out;
         }
+        const double frag = r % 2 == 0 ? firstFrag : fragmented();
         const double ref = r % 2 == 0 ? firstRef : reference();
-        if (ref < 0) {
+        if (ref < 0 || frag < 0) {
             std::fprintf(stderr, "bench_mux: libavformat's MP4 muxer failed\n");
             return 1;
         }
         refBest = std::min(refBest, ref);
+        fragBest = std::min(fragBest, frag);
     }
     const double refRate = mb / refBest;
+    const double fragRate = mb / fragBest;
     std::printf("%-10s %8.1f MB/s  ratio 1.00\n", "libavformat mp4", refRate);
+    std::printf("%-10s %8.1f MB/s  ratio %.2f (fragmented, flushed once a second)\n", "libavformat mp4",
+                fragRate, fragRate / refRate);
     int failed = 0;
     for (size_t k = 0; k < kinds.size(); ++k) {
         const double rate = mb / best[k];
@@ -180,13 +214,18 @@ int main()
         // must hold every frame.
         const int packets = kinds[k] == "rf" ? int(frames.size()) : packetCount(last[k]);
         const bool whole = packets == int(frames.size());
-        std::printf("%-10s %8.1f MB/s  ratio %.2f  packets %d of %zu\n", kinds[k].c_str(), rate, rate / refRate,
-                    packets, frames.size());
+        std::printf("%-10s %8.1f MB/s  ratio %.2f  packets %d of %zu; %.2f of the fragmented muxer\n",
+                    kinds[k].c_str(), rate, rate / refRate, packets, frames.size(), rate / fragRate);
         const std::string figure = format("%.0f MB/s (libavformat MP4 %.0f)%s", rate, refRate,
                                           whole ? "" : ", frames missing");
         if (!printJudged("mux " + kinds[k], figure, whole ? rate / refRate : -1, kGoal))
             ++failed;
     }
+    // The cost of libavformat's own crash safety, beside the writers' (each
+    // of which keeps a killed recording to within about a second).
+    printResult("mux fragmented MP4 of libavformat, flushed once a second",
+                format("%.0f MB/s (unfragmented %.0f)", fragRate, refRate), format("%.2f", fragRate / refRate), "-",
+                "-");
     avcodec_parameters_free(&params);
     removeDir(dir);
     return failed ? 3 : 0;
