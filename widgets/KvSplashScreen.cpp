@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMovie>
 #include <QSettings>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QSvgWidget>
 #include <QVBoxLayout>
@@ -67,9 +69,20 @@ void KvSplashScreen::CreateLayout()
 
 void KvSplashScreen::InitWindows()
 {
-    m_movie->start();
     const QString name = kvEditionLook().mirad ? QStringLiteral("splash/splash_mirad") : QStringLiteral("splash/splash");
     setPixmap(QPixmap(ResFun::GetPngResUrlByName(name, true)));
+}
+
+void KvSplashScreen::showEvent(QShowEvent *event)
+{
+    m_movie->start();
+    QSplashScreen::showEvent(event);
+}
+
+void KvSplashScreen::hideEvent(QHideEvent *event)
+{
+    m_movie->stop();
+    QSplashScreen::hideEvent(event);
 }
 
 void KvSplashScreen::updateRepairLocalRecFiles(int total)

@@ -22,6 +22,13 @@ public slots:
     void updateRepairLocalRecFiles(int total);
     void updateCurRepairLocalRecFile(int current);
 
+protected:
+    // The loading animation plays only while the splash is shown: finished
+    // (or never shown, as at a direct login) it stays for the process's life,
+    // and a playing animation would wake the GUI thread for every frame.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void CreateLayout();
     void InitWindows();

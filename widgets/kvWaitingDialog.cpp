@@ -94,7 +94,9 @@ WaitingDialog::WaitingDialog(QWidget *parent, int mode) : QDialog(parent)
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kWaitRoundness, kWaitRoundness, Qt::RelativeSize);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
-    Start();
+    // The animation starts with a wait (kvWaitingDialog::wait): playing from
+    // here, the hidden window woke the GUI thread for every frame until the
+    // first wait ended.
 }
 
 WaitingDialog::~WaitingDialog() { delete m_movie; }
