@@ -7,10 +7,12 @@
 // recorder's names come into the client (its name synchronization, as the
 // live tree's button or a login with "synchronize" starts it), every tree
 // shows the new name at once, the trees already open as the ones built later,
-// as they do after a rename in the client.
+// as they do after a rename in the client. And the image tab's "Default":
+// the recorder restores its colour defaults and the tab shows them.
 #include "CXmlLanguage.h"
 #include "DevicePagesParams.h"
 #include "DeviceIteminfo.h"
+#include "KvDevParamWrap.h"
 #include "KvDeviceOpsServices.h"
 #include "KvPreviewEnv.h"
 #include "KvTestSupport.h"
@@ -34,7 +36,11 @@
 #include "kvTreeModelProxy.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -56,6 +62,10 @@ namespace {
 constexpr int kWaitMs = 15000;
 constexpr int kChannels = 4;
 constexpr std::uint32_t kNameAndDisplay = 573;
+constexpr std::uint32_t kImage = 508;
+// The brightness byte of the image record.
+constexpr std::size_t kBrightnessAt = 9;
+constexpr int kTextSaved = 18;
 constexpr quint64 kDeviceId = 1;
 constexpr quint64 kDeviceGroup = 10;
 const QString kClientName = QStringLiteral("Front door");
@@ -95,7 +105,7 @@ struct Tree {
     std::unique_ptr<QSignalSpy> changes;
 };
 
-class ChannelNameTrees : public ::testing::Test {
+class DemoRecorderVideoSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -252,7 +262,7 @@ protected:
     std::vector<Tree> trees;
 };
 
-TEST_F(ChannelNameTrees, apply_names_the_recorder_s_channel_and_every_tree_follows_the_names_it_brings)
+TEST_F(DemoRecorderVideoSettings, apply_names_the_recorder_s_channel_and_every_tree_follows_the_names_it_brings)
 {
     ASSERT_NO_FATAL_FAILURE(buildTrees());
     for (Tree &t : trees) {
@@ -310,6 +320,43 @@ TEST_F(ChannelNameTrees, apply_names_the_recorder_s_channel_and_every_tree_follo
     }
     // The other channels took the recorder's names as well.
     EXPECT_EQ(nodes[1]->itemName(), QStringLiteral("Camera 2"));
+}
+
+// "Default" sends the restore key with the values on screen: the recorder
+// gives the channel its default colours back, and the tab shows them.
+TEST_F(DemoRecorderVideoSettings, default_gives_the_recorder_s_colours_back_and_the_tab_shows_them)
+{
+    KvDevParamWrap *wrap = sim.dev->m_paramWrap;
+    wrap->m_bApiDev = true; // the recorder reports its channels' abilities
+    while (wrap->m_chnInfoList.isEmpty())
+        wrap->m_chnInfoList.append(new ChnStatusInfo);
+    wrap->m_chnInfoList.at(0)->color = true;
+    const auto brightness = [&] {
+        const std::vector<std::uint8_t> r = pagesim::record(*recorder, kImage, 0);
+        return r.size() > kBrightnessAt ? int(r[kBrightnessAt]) : -1;
+    };
+    auto dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+    dialog->setChannel(sim.dev->m_conn, nodes[0]);
+    dialog->show();
+    const Ui_PreviewVideoSetting &u = *dialog->ui();
+    ASSERT_NE(u.tabWidget->indexOf(u.tab_2), -1) << "no image tab";
+    u.tabWidget->setCurrentWidget(u.tab_2);
+    ASSERT_TRUE(waitFor([&] { return u.groupBox_rgb->isEnabled(); })) << "the image values never loaded";
+    EXPECT_EQ(u.mRuvozinessSpinBox->value(), 50);
+
+    u.mRuvozinessSlider->setValue(80);
+    ASSERT_TRUE(waitFor([&] { return brightness() == 80; })) << brightness();
+    // The client has the recorder's answer to that change ("Saved").
+    ASSERT_TRUE(waitFor([&] { return u.mInfoLabel->text() == LoadStringFromID(kTextSaved); }));
+    u.m_pBtnDefault->click();
+    EXPECT_TRUE(waitFor([&] { return brightness() == 50; })) << "the recorder kept " << brightness();
+    EXPECT_TRUE(waitFor([&] { return u.m_pBtnDefault->isEnabled(); })) << "the restore never ended";
+    EXPECT_EQ(u.mRuvozinessSpinBox->value(), 50) << "the tab does not show the restored value";
+    EXPECT_EQ(brightness(), 50) << "the recorder holds at the end";
+    // The other channels keep theirs.
+    EXPECT_EQ(pagesim::record(*recorder, kImage, 1).at(kBrightnessAt), 50);
+    dialog.reset();
+    settle();
 }
 
 } // namespace
