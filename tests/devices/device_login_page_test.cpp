@@ -7,6 +7,7 @@
 #include "DeviceLoginAids.h"
 #include "DeviceLeftovers.h"
 #include "FakeSdk.h"
+#include "FileSearch.h"
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
@@ -149,6 +151,45 @@ TEST_F(DeviceLoginPage, start_fills_the_spare_device_and_locks_the_form)
     EXPECT_EQ(page->loginButton()->text(), text(2160));
     EXPECT_TRUE(page->portField()->isEnabled());
     EXPECT_EQ(device()->m_conn, nullptr);
+}
+
+// A direct device login keeps its snapshots and recordings apart from the
+// accounts' ones: once the login page has started it, the files are named in
+// the "file-device" folders. The login kind reaches the settings through the
+// registry that start-up makes.
+TEST_F(DeviceLoginPage, a_direct_login_names_its_files_in_the_device_login_folders)
+{
+    QSettings *ini = KvAppSettingItemBase::settings();
+    ASSERT_NE(ini, nullptr);
+    const QString accountPicture = dir.filePath(QStringLiteral("account picture"));
+    const QString accountVideo = dir.filePath(QStringLiteral("account video"));
+    const QString devicePicture = dir.filePath(QStringLiteral("device picture"));
+    const QString deviceVideo = dir.filePath(QStringLiteral("device video"));
+    ini->setValue(QStringLiteral("file/picture"), accountPicture);
+    ini->setValue(QStringLiteral("file/video"), accountVideo);
+    ini->setValue(QStringLiteral("file-device/picture"), devicePicture);
+    ini->setValue(QStringLiteral("file-device/video"), deviceVideo);
+    const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
+    auto snapshot = [&when] {
+        return FileSearch::getCaptureFileName(when, nullptr, FileSearch::MainViewCapture, 0, false, false, -1);
+    };
+    auto recording = [&when] { return FileSearch::getRecordFileName(when, nullptr, FileSearch::MainViewRecord, 0, true, false); };
+    // Before any login: the accounts' folders.
+    EXPECT_TRUE(snapshot().startsWith(accountPicture + QLatin1Char('/'))) << snapshot().toStdString();
+    EXPECT_TRUE(recording().startsWith(accountVideo + QLatin1Char('/'))) << recording().toStdString();
+
+    makePage();
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw"));
+    startLogin();
+    emit device()->sendConnectStatus(1, false, 0);
+    ASSERT_EQ(page->tipLabel()->text(), text(361));
+    const QString picture = snapshot();
+    const QString video = recording();
+    EXPECT_TRUE(picture.startsWith(devicePicture + QLatin1Char('/'))) << picture.toStdString();
+    EXPECT_TRUE(video.startsWith(deviceVideo + QLatin1Char('/'))) << video.toStdString();
+    // The day's folder of each is made in the device folder.
+    EXPECT_TRUE(QFileInfo(QFileInfo(picture).absolutePath()).isDir()) << picture.toStdString();
+    EXPECT_TRUE(QFileInfo(QFileInfo(video).absolutePath()).isDir()) << video.toStdString();
 }
 
 // A typed port the device cannot listen on is refused at the port field
