@@ -475,6 +475,56 @@ TEST_F(FacePickerHttpTest, a_search_whose_ids_cannot_be_asked_for_leaves_the_wai
     });
 }
 
+// The same for a face group: its search is answered, its ids cannot leave,
+// and the wait still runs once the answer has been handled.
+TEST_F(FacePickerHttpTest, a_group_whose_ids_cannot_be_asked_for_leaves_the_wait_to_its_limit)
+{
+    QJsonArray added;
+    for (int n = 1; n <= 3; ++n)
+        added.append(groupFace(n));
+    writeJson(catalogue, {{"faces", snappedFaces(30, today(7, 0, 0))}, {"added", added}});
+    pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
+        ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
+        kvChannelData *group = groupEntry();
+        ASSERT_NE(group, nullptr);
+        const int searches = requestsTo("/API/AI/AddedFaces/Search").size();
+        const int idRequests = requestsTo("/API/AI/AddedFaces/GetByIndex").size();
+        httpObj *session = dev->m_httpObj;
+        kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
+        ASSERT_NE(waiting, nullptr);
+        bool waited = false;
+        bool answered = false;
+        bool waitingAfterAnswer = false;
+        QTimer::singleShot(0, d, [&] {
+            waited = waiting->window()->isVisible();
+            dev->m_httpObj = nullptr;
+        });
+        // Queued, on an object of its own: choosing the entry disconnects the
+        // dialog's old connections and makes new ones after this one.
+        QObject watcher;
+        QObject::connect(
+            own, &FaceOperateObj::SelDevPicDialog_Req, &watcher,
+            [&] {
+                if (answered)
+                    return;
+                answered = true;
+                QTimer::singleShot(kvtest::deadlineMs(200), d, [&] {
+                    waitingAfterAnswer = waiting->window()->isVisible();
+                    waiting->stopWaitForDialg();
+                });
+            },
+            Qt::QueuedConnection);
+        d->doTreeItemClicked(tree->model->getModelIndex(group));
+        ASSERT_TRUE(waitFor([&] { return answered && !waiting->window()->isVisible(); }));
+        QObject::disconnect(own, nullptr, &watcher, nullptr);
+        dev->m_httpObj = session;
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(waitingAfterAnswer) << "the wait ended before its limit";
+        EXPECT_EQ(requestsTo("/API/AI/AddedFaces/Search").size(), searches + 1);
+        EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetByIndex").size(), idRequests);
+    });
+}
+
 TEST_F(FacePickerHttpTest, a_large_result_asks_for_all_its_ids_in_one_request)
 {
     writeJson(catalogue, {{"faces", snappedFaces(10030, today(0, 0, 0), 40)}});
