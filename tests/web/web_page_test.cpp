@@ -1981,4 +1981,127 @@ TEST(DevicePages, a_page_whose_queries_were_lost_with_the_device_shows_its_answe
     EXPECT_EQ(pageText(view.page(), "document.getElementById('state').textContent"), QStringLiteral("Connected"));
 }
 
+// The device pages as the client runs them: the window's own bridge and
+// the device session, the recorder's parameters kept by the network SDK's
+// stand-in. A channel name of spaces and an empty mail server are refused
+// at their fields and never reach the recorder, which keeps what it had;
+// the corrected values then reach it.
+TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the_recorder)
+{
+    openResourcePage();
+    struct Recorder {
+        QMutex mutex;
+        QMap<int, QByteArray> params;
+        QList<int> sets;
+    };
+    auto recorder = std::make_shared<Recorder>();
+    recorder->params[573] = R"([{"ChnName":"Gate","ChnNameFlag":1},{"ChnName":"Yard","ChnNameFlag":1}])";
+    recorder->params[514] = R"({"EmailSwitch":1,"SMTP":"smtp.example.com","Port":25,"SendEmail":"nvr@example.com",)"
+                            R"("RecvEmail_0":"guard@example.com","RecvEmail_1":""})";
+    const auto messageOf = [](const std::string &json) {
+        return parse(QString::fromStdString(json)).value(QStringLiteral("message")).toInt();
+    };
+    FakeSdk::instance().script("kv_query_param", [recorder, messageOf](FakeCall &c) {
+        QMutexLocker lock(&recorder->mutex);
+        const QByteArray answer = recorder->params.value(messageOf(c.texts.at(0)));
+        if (answer.isEmpty() || answer.size() + 1 > c.numbers.at(0))
+            return std::intptr_t(-1);
+        std::memcpy(c.pointers.at(1), answer.constData(), size_t(answer.size()) + 1);
+        return std::intptr_t(0);
+    });
+    FakeSdk::instance().script("kv_set_param", [recorder, messageOf](FakeCall &c) {
+        QMutexLocker lock(&recorder->mutex);
+        const int message = messageOf(c.texts.at(0));
+        recorder->sets << message;
+        recorder->params[message] = QByteArray::fromStdString(c.texts.at(1));
+        return std::intptr_t(0);
+    });
+    const auto kept = [recorder](int message) {
+        QMutexLocker lock(&recorder->mutex);
+        return QJsonDocument::fromJson(recorder->params.value(message));
+    };
+    const auto setsOf = [recorder](int message) {
+        QMutexLocker lock(&recorder->mutex);
+        return recorder->sets.count(message);
+    };
+
+    // The client's device pages in the window's page, over its bridge.
+    kvweb::registerDevicePages();
+    QWebEnginePage *page = window->bridgePage();
+    page->load(QUrl(QStringLiteral("qrc:/www/res/www4/index.html")));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return pageText(page, QStringLiteral("(function () { var s = document.getElementById('state');"
+                                                 " return s ? s.textContent : ''; })()")) == QStringLiteral("Connected");
+        },
+        kPageWaitMs));
+    struct Case {
+        const char *section;
+        int message;
+        const char *key;
+        const char *blank;
+        const char *problem;
+        const char *had;
+        const char *corrected;
+    };
+    const Case cases[] = {
+        {"osd", 573, "ChnName", "   ", "Enter a channel name", "Gate", "Front door"},
+        {"email", 514, "SMTP", "", "Enter the SMTP server as an IP address or a host name", "smtp.example.com",
+         "mail.example.org"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString field = QStringLiteral("field-%1-%2").arg(QLatin1String(c.section), QLatin1String(c.key));
+        const auto shown = [&](const QString &expression) {
+            settle();
+            return pageText(page, expression);
+        };
+        const auto onRecorder = [&] {
+            const QJsonDocument d = kept(c.message);
+            return (d.isArray() ? d.array().at(0).toObject() : d.object()).value(QLatin1String(c.key)).toString();
+        };
+        pageText(page, QStringLiteral("document.getElementById('nav-%1').click(); ''").arg(QLatin1String(c.section)));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                return shown(QStringLiteral("(function () { var e = document.getElementById('%1');"
+                                            " return e ? e.value : ''; })()")
+                                 .arg(field)) == QLatin1String(c.had);
+            },
+            kWaitMs));
+        const auto typeIn = [&](const char *text) {
+            pageText(page, QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
+                                          " e.dispatchEvent(new Event('input')); ''")
+                               .arg(field, QLatin1String(text)));
+        };
+        const QString state = QStringLiteral("(function () { var e = document.getElementById('%1');"
+                                             " var n = document.getElementById('%1-problem');"
+                                             " return e.value + '|' + e.classList.contains('bad') + '|' +"
+                                             " (n.hidden ? '' : n.textContent); })()")
+                                  .arg(field);
+        typeIn(c.blank);
+        pageText(page, QStringLiteral("document.getElementById('save').click(); ''"));
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] {
+                return shown(QStringLiteral("document.getElementById('problem').textContent")) ==
+                       QStringLiteral("Correct the marked values first: %1").arg(QLatin1String(c.problem));
+            },
+            kWaitMs));
+        EXPECT_EQ(shown(state), QStringLiteral("%1|true|%2").arg(QLatin1String(c.blank), QLatin1String(c.problem)));
+        EXPECT_EQ(setsOf(c.message), 0);
+        EXPECT_EQ(onRecorder(), QLatin1String(c.had));
+
+        typeIn(c.corrected);
+        EXPECT_EQ(shown(state), QStringLiteral("%1|false|").arg(QLatin1String(c.corrected)));
+        pageText(page, QStringLiteral("document.getElementById('save').click(); ''"));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] { return shown(QStringLiteral("document.getElementById('state').textContent")) == QStringLiteral("Saved"); },
+            kWaitMs));
+        EXPECT_EQ(setsOf(c.message), 1);
+        EXPECT_EQ(onRecorder(), QLatin1String(c.corrected));
+    }
+    // The other channel went back as the recorder gave it.
+    EXPECT_EQ(kept(573).array().at(1).toObject().value("ChnName").toString(), QStringLiteral("Yard"));
+}
+
 #include "web_page_test.moc"
