@@ -76,8 +76,17 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
         EXPECT_EQ(field->toolTip(), LoadStringFromID(4000));
         EXPECT_TRUE(field->hasFocus());
         EXPECT_TRUE(message().isEmpty());
-        if (&c == &refused[0])
+        if (&c == &refused[0]) {
             savePicture(&window, QStringLiteral("localconfig_disk_free_refused"), QSize(1280, 800));
+            // The tooltip is a window of its own: its text shows whole.
+            QWidget *tip = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                    tip = w;
+            ASSERT_NE(tip, nullptr);
+            EXPECT_GE(tip->width(), tip->sizeHint().width());
+            tip->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_disk_free_refused_tip.png"));
+        }
     }
     // A sign typed is said at once, at the field.
     typeIn("-");
