@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace pickertest;
 
 namespace {
@@ -83,6 +85,49 @@ protected:
         return node ? qobject_cast<kvChannelData *>(node->childAt(1)) : nullptr;
     }
     static QDateTime today(int h, int m, int s) { return QDateTime(QDate::currentDate(), QTime(h, m, s)); }
+    // Runs start, which sends a search and waits for it, while the device
+    // loses its web session inside the wait, so that what the answer asks for
+    // next cannot leave. True when the wait still ran once the dialog had
+    // handled the answer (the test then ends it, in place of its limit).
+    bool waitOutlivesLostSession(const std::function<void()> &start)
+    {
+        kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
+        if (!waiting) {
+            ADD_FAILURE() << "no waiting window";
+            return false;
+        }
+        httpObj *session = dev->m_httpObj;
+        bool waited = false;
+        bool answered = false;
+        bool stillWaiting = false;
+        QObject watcher;
+        QTimer::singleShot(0, &watcher, [&] {
+            waited = waiting->window()->isVisible();
+            dev->m_httpObj = nullptr;
+        });
+        // Queued, on an object of its own: it runs once the dialog has handled
+        // the answer, and choosing an entry (which remakes the dialog's
+        // connections) leaves it in place.
+        QObject::connect(
+            own, &FaceOperateObj::SelDevPicDialog_Req, &watcher,
+            [&] {
+                if (answered)
+                    return;
+                answered = true;
+                QTimer::singleShot(kvtest::deadlineMs(200), &watcher, [&] {
+                    stillWaiting = waiting->window()->isVisible();
+                    waiting->stopWaitForDialg();
+                });
+            },
+            Qt::QueuedConnection);
+        start();
+        const bool ended = waitFor([&] { return answered && !waiting->window()->isVisible(); });
+        QObject::disconnect(own, nullptr, &watcher, nullptr);
+        dev->m_httpObj = session;
+        EXPECT_TRUE(waited) << "the search was not waited for";
+        EXPECT_TRUE(ended) << "no answer, or the wait never ended";
+        return stillWaiting;
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<FaceTree> tree;
@@ -440,37 +485,10 @@ TEST_F(FacePickerHttpTest, a_search_whose_ids_cannot_be_asked_for_leaves_the_wai
     pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
         ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
         const int idRequests = requestsTo("/API/AI/SnapedFaces/GetByIndex").size();
-        httpObj *session = dev->m_httpObj;
-        kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
-        ASSERT_NE(waiting, nullptr);
-        bool waited = false;
-        bool answered = false;
-        bool waitingAfterAnswer = false;
-        // Inside the wait: the search is out, its answer still to come.
-        QTimer::singleShot(0, d, [&] {
-            waited = waiting->window()->isVisible();
-            dev->m_httpObj = nullptr;
-        });
-        // Connected after the dialog: runs once the dialog has handled the
-        // search's answer and tried to ask for the ids.
-        const QMetaObject::Connection c = QObject::connect(own, &FaceOperateObj::SelDevPicDialog_Req, d, [&] {
-            if (answered)
-                return;
-            answered = true;
-            QTimer::singleShot(kvtest::deadlineMs(200), d, [&] {
-                waitingAfterAnswer = waiting->window()->isVisible();
-                waiting->stopWaitForDialg();
-            });
-        });
-        QElapsedTimer clock;
-        clock.start();
-        d->form().m_pBtnSearch->setEnabled(true);
-        d->form().m_pBtnSearch->click();
-        QObject::disconnect(c);
-        dev->m_httpObj = session;
-        EXPECT_TRUE(waited);
-        EXPECT_TRUE(answered);
-        EXPECT_TRUE(waitingAfterAnswer) << "the wait ended before its limit";
+        EXPECT_TRUE(waitOutlivesLostSession([&] {
+            d->form().m_pBtnSearch->setEnabled(true);
+            d->form().m_pBtnSearch->click();
+        })) << "the wait ended before its limit";
         EXPECT_EQ(requestsTo("/API/AI/SnapedFaces/GetByIndex").size(), idRequests);
     });
 }
@@ -489,37 +507,8 @@ TEST_F(FacePickerHttpTest, a_group_whose_ids_cannot_be_asked_for_leaves_the_wait
         ASSERT_NE(group, nullptr);
         const int searches = requestsTo("/API/AI/AddedFaces/Search").size();
         const int idRequests = requestsTo("/API/AI/AddedFaces/GetByIndex").size();
-        httpObj *session = dev->m_httpObj;
-        kvWaitingDialog *waiting = Model_ServiceLocator::getWaitingDialog();
-        ASSERT_NE(waiting, nullptr);
-        bool waited = false;
-        bool answered = false;
-        bool waitingAfterAnswer = false;
-        QTimer::singleShot(0, d, [&] {
-            waited = waiting->window()->isVisible();
-            dev->m_httpObj = nullptr;
-        });
-        // Queued, on an object of its own: choosing the entry disconnects the
-        // dialog's old connections and makes new ones after this one.
-        QObject watcher;
-        QObject::connect(
-            own, &FaceOperateObj::SelDevPicDialog_Req, &watcher,
-            [&] {
-                if (answered)
-                    return;
-                answered = true;
-                QTimer::singleShot(kvtest::deadlineMs(200), d, [&] {
-                    waitingAfterAnswer = waiting->window()->isVisible();
-                    waiting->stopWaitForDialg();
-                });
-            },
-            Qt::QueuedConnection);
-        d->doTreeItemClicked(tree->model->getModelIndex(group));
-        ASSERT_TRUE(waitFor([&] { return answered && !waiting->window()->isVisible(); }));
-        QObject::disconnect(own, nullptr, &watcher, nullptr);
-        dev->m_httpObj = session;
-        EXPECT_TRUE(waited);
-        EXPECT_TRUE(waitingAfterAnswer) << "the wait ended before its limit";
+        EXPECT_TRUE(waitOutlivesLostSession([&] { d->doTreeItemClicked(tree->model->getModelIndex(group)); }))
+            << "the wait ended before its limit";
         EXPECT_EQ(requestsTo("/API/AI/AddedFaces/Search").size(), searches + 1);
         EXPECT_EQ(requestsTo("/API/AI/AddedFaces/GetByIndex").size(), idRequests);
     });
