@@ -122,6 +122,20 @@ protected:
             return 1;
         });
     }
+    // Stores the device's face scene row "Lobby" with these channels, the
+    // range from 1 February to 15 March and the range entry given.
+    void storeScene(const QString &channels, int indexTime)
+    {
+        attendanceScene stored;
+        stored.DeviceID = 1;
+        stored.Type = 2;
+        stored.ThemeName = QStringLiteral("Lobby");
+        stored.ChannelIDList = channels;
+        stored.StartTime = QStringLiteral("2026-02-01 00:00:00");
+        stored.EndTime = QStringLiteral("2026-03-15 12:00:00");
+        stored.IndexTime = indexTime;
+        table.addAttendanceScene(&stored);
+    }
     QList<attendanceScene> storedScenes()
     {
         QList<attendanceScene> out;
@@ -240,15 +254,7 @@ TEST_F(FaceScenePage, a_range_whose_start_is_after_its_end_sends_nothing)
 
 TEST_F(FaceScenePage, a_stored_channel_list_2_0_opens_channel_2_first_and_is_saved_back_in_that_order)
 {
-    attendanceScene stored;
-    stored.DeviceID = 1;
-    stored.Type = 2;
-    stored.ThemeName = QStringLiteral("Lobby");
-    stored.ChannelIDList = QStringLiteral("2-0-9");
-    stored.StartTime = QStringLiteral("2026-02-01 00:00:00");
-    stored.EndTime = QStringLiteral("2026-03-15 12:00:00");
-    stored.IndexTime = 7;
-    table.addAttendanceScene(&stored);
+    storeScene(QStringLiteral("2-0-9"), 7);
     makePage();
     choose();
     ASSERT_EQ(page->chnList(), (QList<kvChannelData *>{channels[2], channels[0]}));
@@ -270,14 +276,7 @@ TEST_F(FaceScenePage, a_stored_channel_list_2_0_opens_channel_2_first_and_is_sav
 // on the attendance page: "2--1" opens channels 2, 0 and 1 in that order.
 TEST_F(FaceScenePage, an_empty_part_of_the_stored_channel_list_is_channel_0)
 {
-    attendanceScene stored;
-    stored.DeviceID = 1;
-    stored.Type = 2;
-    stored.ThemeName = QStringLiteral("Lobby");
-    stored.ChannelIDList = QStringLiteral("2--1");
-    stored.StartTime = QStringLiteral("2026-02-01 00:00:00");
-    stored.EndTime = QStringLiteral("2026-03-15 12:00:00");
-    table.addAttendanceScene(&stored);
+    storeScene(QStringLiteral("2--1"), 0);
     makePage();
     choose();
     EXPECT_EQ(page->chnList(), (QList<kvChannelData *>{channels[2], channels[0], channels[1]}));
