@@ -99,6 +99,31 @@ QString diskFullText(const QString &folder)
     return shortPath(folder) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText);
 }
 
+QString snapshotFailedText(const QString &picturePath, int otherwise)
+{
+    // The bare "could not be taken" left the operator guessing at a full
+    // disk or a missing folder; the picture folder and its fault are said
+    // instead. Without a path the day's folder could not be made below it.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const QString root = settings ? settings->getCapturePath() : QString();
+    const QString folder = picturePath.isEmpty() ? root : QFileInfo(picturePath).absolutePath();
+    int text = otherwise;
+    switch (problemOf(folder)) {
+    case Problem::Full:
+        text = kSnapshotDiskFull;
+        break;
+    case Problem::Missing:
+        text = kSnapshotNoFolder;
+        break;
+    case Problem::NotWritable:
+        text = kSnapshotNotWritable;
+        break;
+    case Problem::None:
+        return LoadStringFromID(otherwise);
+    }
+    return LoadStringFromID(text).arg(shortPath(root.isEmpty() ? folder : root));
+}
+
 namespace {
 // The folder of the login whose stop flags refused the writer
 // (Model_ServiceLocator::getStopCapbool and getStopRecordbool).

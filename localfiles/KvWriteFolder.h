@@ -28,6 +28,16 @@ QString shortPath(const QString &path);
 // The notice of a full folder: the folder (short), a blank and text 1130.
 QString diskFullText(const QString &folder);
 
+// Texts of a snapshot whose folder cannot take it: the folder and the reason.
+constexpr int kSnapshotDiskFull = 3981;
+constexpr int kSnapshotNoFolder = 3982;
+constexpr int kSnapshotNotWritable = 3983;
+
+// The notice of a snapshot the player could not write to `picturePath`
+// (empty when its day's folder could not be made): the login's picture
+// folder and why, when the folder is what refused it; else text `otherwise`.
+QString snapshotFailedText(const QString &picturePath, int otherwise);
+
 // The refusals of a snapshot and of a recording while the disk manager
 // stops them (their disk is full): the current login's picture or video
 // folder in that notice.

@@ -9,6 +9,7 @@
 #include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvTreeView.h"
+#include "KvWriteFolder.h"
 #include "Widget_LocalPlayback_Controlbar.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -215,8 +216,10 @@ void Widget_LocalPlayback_Video::capture()
     const QDateTime time = QDateTime::fromString(titleTime(), QLatin1String(kLtTimeFormat));
     const QString file = FileSearch::getCaptureFileName(time, m_pChannel, FileSearch::LocalCapture,
                                                         int(m_pChannel->getStreamType()), false, false, -1);
+    // A folder that cannot take the picture is named with its fault, as in
+    // live view: the bare "could not be taken" left it unsaid.
     if (file.isEmpty()) {
-        showMessage(LoadStringFromID(kLtTextCaptureFailed), false, 0);
+        showMessage(kvwritefolder::snapshotFailedText(file, kLtTextCaptureFailed), false, 0);
         return;
     }
     const QByteArray request = ltIndented(QJsonObject{{QStringLiteral("picture name"), file}});
@@ -224,7 +227,7 @@ void Widget_LocalPlayback_Video::capture()
     if (devBase::getLocalPlayCapture(m_nFactoryType, m_hPlay, request.constData()) == -1) {
         QFile::remove(file);
         if (show)
-            showMessage(LoadStringFromID(kLtTextCaptureFailed), false, 0);
+            showMessage(kvwritefolder::snapshotFailedText(file, kLtTextCaptureFailed), false, 0);
         return;
     }
     if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())

@@ -9,6 +9,7 @@
 #include "KvDate.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvVolumeWidget.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
 #include "devBase.h"
@@ -315,13 +316,19 @@ void Widget_Menu_OpenVideo::capture()
     const QString file = playingPath();
     if (file.isEmpty())
         return message(kOcMsgCapture);
+    // A folder that cannot take the picture is named with its fault, as in
+    // live view: the bare "could not be taken" left it unsaid.
+    auto failed = [](const QString &picture) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(kvwritefolder::snapshotFailedText(picture, kOcMsgCapture), false, 0, false, 3000, true);
+    };
     const QString picture = FileSearch::getLocalCaptureFileName(file, m_strCurTime);
     if (picture.isEmpty())
-        return message(kOcMsgCapture);
+        return failed(picture);
     const QByteArray request = ocCompact(QJsonObject{{QStringLiteral("picture name"), picture}});
     if (devBase::getLocalPlayCapture(m_nVendor, m_hPlay, request.constData()) != 0) {
         QFile::remove(picture);
-        return message(kOcMsgCapture);
+        return failed(picture);
     }
     if (Model_MsgHelper *m = Msg())
         m->setMsg(picture, true, 1, false, 3000, true);

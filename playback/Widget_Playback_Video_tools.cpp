@@ -10,6 +10,7 @@
 #include "KvLocalAlarmTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfo.h"
+#include "KvWriteFolder.h"
 #include "Widget_Playback_Controlbar.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -242,7 +243,10 @@ void Widget_Playback_Video::capture()
         r = m_dev->capturePictureByLocal(m_playHandle, request.constData());
     if (r == -1) {
         QFile::remove(path);
-        errorMessage(kMsgCaptureFailed, true);
+        // A folder that cannot take the picture is named with its fault, as
+        // in live view: the bare "could not be taken" left it unsaid.
+        if (showSavePath())
+            Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0, false, kMessageMs, true);
         return;
     }
     if (KvLocalAlarmTable *alarms = Model_ServiceLocator::getLocalAlarmFlags())

@@ -32,7 +32,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -1184,27 +1183,7 @@ void PreviewVideo::endRecording(const QDateTime &now, bool failed)
 
 QString PreviewVideo::captureFailedText(const QString &picturePath)
 {
-    // The bare "could not be taken" left the operator guessing at a full
-    // disk or a missing folder; the picture folder and its fault are said
-    // instead. Without a path the day's folder could not be made below it.
-    const KvAppSettings *settings = KvAppSettings::instance();
-    const QString root = settings ? settings->getCapturePath() : QString();
-    const QString folder = picturePath.isEmpty() ? root : QFileInfo(picturePath).absolutePath();
-    int text = kMsgCaptureFailed;
-    switch (kvwritefolder::problemOf(folder)) {
-    case kvwritefolder::Problem::Full:
-        text = kMsgCaptureDiskFull;
-        break;
-    case kvwritefolder::Problem::Missing:
-        text = kMsgCaptureNoFolder;
-        break;
-    case kvwritefolder::Problem::NotWritable:
-        text = kMsgCaptureNotWritable;
-        break;
-    case kvwritefolder::Problem::None:
-        return LoadStringFromID(kMsgCaptureFailed);
-    }
-    return LoadStringFromID(text).arg(kvwritefolder::shortPath(root.isEmpty() ? folder : root));
+    return kvwritefolder::snapshotFailedText(picturePath, kMsgCaptureFailed);
 }
 
 QString PreviewVideo::capture()

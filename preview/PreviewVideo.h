@@ -28,6 +28,7 @@
 
 #include "KvFisheyeModeWidget.h"
 #include "KvRecordWriteFailure.h"
+#include "KvWriteFolder.h"
 #include "PreviewVideoMarks.h"
 
 class DeviceIteminfo;
@@ -98,9 +99,9 @@ public:
     static constexpr int kMsgDevicePlayback = 1038;
     static constexpr int kMsgCaptureFailed = 29;
     // A snapshot whose folder cannot take it: the folder and the reason.
-    static constexpr int kMsgCaptureDiskFull = 3981;
-    static constexpr int kMsgCaptureNoFolder = 3982;
-    static constexpr int kMsgCaptureNotWritable = 3983;
+    static constexpr int kMsgCaptureDiskFull = kvwritefolder::kSnapshotDiskFull;
+    static constexpr int kMsgCaptureNoFolder = kvwritefolder::kSnapshotNoFolder;
+    static constexpr int kMsgCaptureNotWritable = kvwritefolder::kSnapshotNotWritable;
     static constexpr int kMsgRecordFailed = 261;
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;

@@ -9,6 +9,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvFacePicWidget.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "ResFun.h"
 #include "Widget_Video.h"
@@ -317,8 +318,10 @@ void KvAlarmPlayBackWidget::capture()
     const QString now = KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QString path = s_captureNamer ? s_captureNamer(m_filePath, now)
                                         : FileSearch::getLocalCaptureFileName(m_filePath, now);
+    // A folder that cannot take the picture is named with its fault, as in
+    // live view: the bare "could not be taken" left it unsaid.
     if (path.isEmpty()) {
-        Msg()->setMsg(LoadStringFromID(kSnapFailedText), kMessageMs);
+        Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kSnapFailedText), kMessageMs);
         return;
     }
     // A refused snapshot removes only what this request wrote, never a file
@@ -333,7 +336,7 @@ void KvAlarmPlayBackWidget::capture()
     }
     if (!existedBefore && QFileInfo::exists(path))
         QFile::remove(path);
-    Msg()->setMsg(LoadStringFromID(kSnapFailedText), kMessageMs);
+    Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kSnapFailedText), kMessageMs);
 }
 
 void KvAlarmPlayBackWidget::fullScreen()

@@ -35,6 +35,7 @@
 #include "kvModifyDownloadTime.h"
 #include "kv_sdk_wrapper.h"
 #include "KvRecordWriteFailure.h"
+#include "KvSmallDisk.h"
 #include "KvWriteFolder.h"
 #include "repairRecFile.h"
 #include "widget_playback_SmartRect.h"
@@ -1017,6 +1018,52 @@ TEST_F(ControlBar, refusals_of_a_full_disk_name_the_folder)
     QLabel *label = Msg()->popup()->textLabel();
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     stop->m_bStopCapAccount = stop->m_bStopRecordAccount = false;
+}
+
+// A snapshot of a played back window that its folder cannot take names the
+// picture folder and why, as live view's does; the bare "could not be
+// taken" left a full disk or a folder that is not there unsaid.
+TEST_F(ControlBar, a_snapshot_its_folder_cannot_take_names_the_folder_and_the_reason)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QSettings *ini = KvAppSettingItemBase::settings();
+    ASSERT_NE(ini, nullptr);
+    ini->setValue(QStringLiteral("gen/showsavepath"), true);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString disk = root.path() + QStringLiteral("/disk");
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 16LL << 20));
+    ASSERT_TRUE(kvtest::fillDisk(disk, 1LL << 20));
+    const QString blocked = root.path() + QStringLiteral("/blocked");
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("x"), 1);
+    }
+    struct Case {
+        const char *name;
+        QString folder;
+        int text;
+    };
+    const Case cases[] = {
+        {"full", disk + QStringLiteral("/picture"), kvwritefolder::kSnapshotDiskFull},
+        // A file where the folder should be: it cannot be made.
+        {"not_a_folder", blocked, kvwritefolder::kSnapshotNoFolder},
+    };
+    // The player fails to write, as it does on such a folder.
+    FakeSdk::instance().answerWith("kv_capture_picture", -1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ini->setValue(QStringLiteral("file/picture"), c.folder);
+        bar->setCurVideoWidget(window);
+        bar->snapButton()->click();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(c.folder)));
+        ASSERT_TRUE(Msg()->popup());
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("playback_snapshot_not_saved.png"));
+    ini->remove(QStringLiteral("file/picture"));
 }
 
 // ---- workstation recordings played by the window ----
