@@ -536,7 +536,9 @@ TEST_P(TwoThreads, answering_one_kept_challenge_send_rising_counts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoThreads,
-                         ::testing::Values(Case{"one_nonce", 0}, Case{"nonce_replaced_every_seven_answers", 7}),
+                         // A nonce that serves many answers: a call's answer to the
+                         // nonce that replaced its stale one is not itself stale.
+                         ::testing::Values(Case{"one_nonce", 0}, Case{"nonce_replaced_every_twenty_answers", 20}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 // A camera that offers qop auth-int alone has each call answer its challenge
