@@ -1,9 +1,9 @@
 #pragma once
 // What start-up finds wrong with the files it reads, and says before the
-// login: a settings file that cannot be read whole, a damaged language file,
-// an import whose restart never came, and a database that is damaged or
-// sealed with another key. A start never runs on a database it cannot read
-// and never writes over what it did not read.
+// login: a settings file or a window state that cannot be read whole, a
+// damaged language file, an import whose restart never came, and a database
+// that is damaged or sealed with another key. A start never runs on a
+// database it cannot read and never writes over what it did not read.
 #include "KvDbExportFile.h"
 #include "Widget_DialogBase.h"
 
