@@ -642,9 +642,11 @@ TEST(Route, a_cgi_port_behind_the_tunnel_restarts_the_helper_with_the_new_web_po
             else if (e["path"].asString() == "/StopP2P")
                 stops.push_back(body);
         }
-        return starts.size() >= 2;
+        // The stop is a request of its own, which the helper may log after
+        // the second start.
+        return starts.size() >= 2 && !stops.empty();
     };
-    ASSERT_TRUE(kvtest::waitUntil(read, wait_ms));
+    ASSERT_TRUE(kvtest::waitUntil(read, wait_ms)) << starts.size() << " starts, " << stops.size() << " stops";
     EXPECT_EQ(starts[0]["web port"].asUInt(), 80u);
     EXPECT_EQ(starts[0]["p2p type"].asString(), "tutk");
     EXPECT_EQ(starts[1]["web port"].asUInt(), 9000u);
