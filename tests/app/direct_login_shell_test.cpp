@@ -464,7 +464,10 @@ TEST_F(DirectLoginShell, a_start_finishes_indexes_and_tells_the_recordings_the_l
     });
     {
         MainWindow window;
-        window.show();
+        // Shown as start-up shows it: the pass may end while the window is
+        // still being built (its tabs process events), and its notice then
+        // waits for this.
+        window.showMaxReq();
         ASSERT_TRUE(kvtest::waitUntil([&] { return !told.isEmpty(); }, kWaitMs));
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
