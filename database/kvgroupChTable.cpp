@@ -74,16 +74,19 @@ bool updateOne(kvDataBase *db, const KvChannelRecord &c)
 }
 
 DataBaseWrap *groupChDb() { return DataBaseWrap::getSqlDB(QLatin1String(kGroupChConnection)); }
-// Inserts every channel in one transaction; false when any insert or the
-// commit failed. A failed commit stores none of them, and none keeps the id
-// its insert gave.
-bool insertAll(kvDataBase *db, const QList<KvChannelRecord *> &channels)
+// Inserts every channel in one transaction, then runs `alongside` in it;
+// false when any insert or the commit failed. A failed commit stores none
+// of them, and none keeps the id its insert gave.
+bool insertAll(kvDataBase *db, const QList<KvChannelRecord *> &channels,
+               const std::function<void(kvDataBase *, const QList<KvChannelRecord *> &)> &alongside = {})
 {
     bool result = true;
     const bool begun = db->beginTransaction();
     for (KvChannelRecord *c : channels)
         if (!insertOne(db, *c))
             result = false;
+    if (alongside)
+        alongside(db, channels);
     if (db->commitOrUndo(begun))
         return result;
     for (KvChannelRecord *c : channels)
@@ -125,13 +128,14 @@ bool kvgroupChTable::addChannel(QList<KvChannelRecord *> &channels)
     return result;
 }
 
-void kvgroupChTable::addChannels(QList<KvChannelRecord *> &channels, QObject *receiver)
+void kvgroupChTable::addChannels(QList<KvChannelRecord *> &channels, QObject *receiver,
+                                 std::function<void(kvDataBase *, const QList<KvChannelRecord *> &)> alongside)
 {
     const QList<KvChannelRecord *> copy = channels;
-    groupChDb()->postSqlexec([copy, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
+    groupChDb()->postSqlexec([copy, alongside, guard = QPointer<QObject>(receiver)](kvDataBase *db) {
         if (!db)
             return;
-        const bool result = insertAll(db, copy);
+        const bool result = insertAll(db, copy, alongside);
         const QByteArray text = copy.isEmpty() ? QByteArray() : QByteArray::number(copy.first()->m_groupId);
         kvgroupTable::notifyUI(CustomEventType::ChannelsLoaded, DBOperationCode::AddSeveral, result, guard,
                                text.constData());

@@ -6,6 +6,8 @@
 #include <QMultiMap>
 #include <QObject>
 
+#include <functional>
+
 class QSqlQuery;
 class kvDataBase;
 
@@ -20,7 +22,11 @@ public:
     static bool addChannel(KvChannelRecord &channel, kvDataBase *db);
     bool addChannel(QList<KvChannelRecord *> &channels);
     // Posted; replies 1032 / 4 with the first channel's GroupID as text.
-    void addChannels(QList<KvChannelRecord *> &channels, QObject *receiver);
+    // `alongside` runs in the same transaction after the inserts (with the
+    // channels, those stored having their row IDs): a refused commit keeps
+    // neither its writes nor the rows.
+    void addChannels(QList<KvChannelRecord *> &channels, QObject *receiver,
+                     std::function<void(kvDataBase *, const QList<KvChannelRecord *> &)> alongside = {});
     static bool addChannels(quint64 deviceId, quint64 groupId, kvDataBase *db, QList<KvChannelRecord *> &channels);
     bool modChannel(KvChannelRecord &channel);
     void modChannels(QList<KvChannelRecord *> &channels, QObject *receiver);

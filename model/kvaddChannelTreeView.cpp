@@ -251,22 +251,18 @@ void kvaddChannelTreeView::addChildChannels(QObject *receiver)
 void kvaddChannelTreeView::storeNewChannels(const QList<KvChannelRecord *> &records, QObject *receiver,
                                             std::function<void()> afterStored)
 {
-    QList<KvChannelRecord *> toStore = records;
-    kvgroupChTable().addChannels(toStore, receiver);
-    // The rights need the channels' row IDs, which the inserts above give on
-    // the same worker: this job runs after them and reads the IDs then.
     DataBaseWrap *base = DataBaseWrap::getSqlDB(QLatin1String(kBaseConnection));
     if (!base)
-        return; // no worker after the inserts to hand the records back on
-    base->postSqlexec([records, afterStored](kvDataBase *db) {
-        if (db) {
-            QList<KvChannelRecord *> added = records;
-            const bool begun = db->beginTransaction();
-            KvChannelRightTable::InsertForAddChannels(added, db);
-            if (!db->commitOrUndo(begun))
-                qWarning() << "rights of new channels not stored:" << added.size();
-        }
-        if (afterStored)
-            afterStored();
+        return; // no worker to store them on
+    QList<KvChannelRecord *> toStore = records;
+    // The rights need the channels' row IDs and go in with the rows, in the
+    // same job and transaction: the receiver frees the records whose rows
+    // were not kept as soon as it hears of the store, so no later job may
+    // read them, and a refused commit keeps no rights of rows it dropped.
+    kvgroupChTable().addChannels(toStore, receiver, [](kvDataBase *db, const QList<KvChannelRecord *> &stored) {
+        QList<KvChannelRecord *> added = stored;
+        KvChannelRightTable::InsertForAddChannels(added, db);
     });
+    if (afterStored)
+        base->postSqlexec([afterStored](kvDataBase *) { afterStored(); });
 }

@@ -43,8 +43,9 @@ public:
     const QList<kvChannelData *> &newChannels() const { return m_newChannels; }
     QList<kvChannelData *> takeNewChannels();
     // Stores channels (group id set) into their group and gives them their
-    // rights; receiver gets the completion event of the store. The records
-    // must live until afterStored runs on the database worker, after both.
+    // rights in one transaction; receiver gets the completion event of the
+    // store. The records must live until that event (the caller's own ones
+    // until afterStored runs on the database worker, after the store).
     static void storeNewChannels(const QList<KvChannelRecord *> &records, QObject *receiver,
                                  std::function<void()> afterStored = {});
 
