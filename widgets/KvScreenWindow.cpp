@@ -124,8 +124,12 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
+        // The manager sends a maximised or restored window its new geometry
+        // before its new state: the state's change is looked at too, or a
+        // restore that came before it would never be.
         if (watched == m_window && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize ||
-                                    t == QEvent::WindowActivate || t == QEvent::ScreenChangeInternal)) {
+                                    t == QEvent::WindowActivate || t == QEvent::ScreenChangeInternal ||
+                                    t == QEvent::WindowStateChange)) {
             // Not from inside the window's own event: a resize there would
             // come back here at once.
             if (!m_queued) {
@@ -155,7 +159,14 @@ private:
                 m_window->setMinimumSize(m_wanted);
             return;
         }
-        const QMargins margins = frameMarginsOf(m_window);
+        // The widest frame seen on each side: the geometry of a maximise
+        // may arrive before its state, and a frame then measured without
+        // its side edges would give a smallest size that no restored frame
+        // fits on the screen.
+        const QMargins now = frameMarginsOf(m_window);
+        m_frame = QMargins(qMax(m_frame.left(), now.left()), qMax(m_frame.top(), now.top()),
+                           qMax(m_frame.right(), now.right()), qMax(m_frame.bottom(), now.bottom()));
+        const QMargins margins = m_frame;
         const QSize room = roomFor(m_window, margins);
         const QSize minimum = m_wanted.boundedTo(room);
         if (m_window->minimumSize() != minimum)
@@ -169,6 +180,7 @@ private:
 
     QWidget *m_window;
     QSize m_wanted;
+    QMargins m_frame;
     bool m_queued = false;
 };
 
