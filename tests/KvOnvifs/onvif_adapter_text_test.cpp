@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Read from the first '+', "<+0530>-5:30" gave 530 hours (1,909,800 s).
                       ZoneCase{"<+0530>-5:30", 19800}, ZoneCase{"<-03>3", -10800}, ZoneCase{"<+0545>-5:45", 20700},
                       ZoneCase{"<+08>-8", 28800}, ZoneCase{"<-0330>3:30", -12600},
-                      // A quoted name without a sign leaves the text after it, the sign as written.
-                      ZoneCase{"<IST>-5:30", -19800},
+                      // Any other quoted name: the first sign of the text, as for every text.
+                      ZoneCase{"<IST>-5:30", -19800}, ZoneCase{"<GMT+8>-8", 28800}, ZoneCase{"<UTC-3>3", -10800},
                       // A number that is no whole offset (hours above 14, minutes above 59, other
                       // characters in the hours) is none: hundreds of hours would put every time
                       // weeks off.

@@ -38,14 +38,15 @@ bool read_number(const std::string &s, std::size_t &at, int &out)
 bool whole_offset(int hours, int minutes) { return hours <= kMaxOffsetHours && minutes <= kMaxOffsetMinutes; }
 
 // Where an offset's hours may end without minutes: the end of the text, the
-// name of the summer zone (a letter, or '<' for a quoted one), the start of
-// its rule (',') or a blank. A colon further on belongs to that rule.
+// name of the summer zone (a letter, or '<' for a quoted one), the end of a
+// quoted name ('>'), the start of its rule (',') or a blank. A colon further
+// on belongs to that rule.
 bool ends_offset(const std::string &s, std::size_t at)
 {
     if (at >= s.size())
         return true;
     const unsigned char c = static_cast<unsigned char>(s[at]);
-    return std::isalpha(c) || std::isspace(c) || c == '<' || c == ',';
+    return std::isalpha(c) || std::isspace(c) || c == '<' || c == '>' || c == ',';
 }
 
 // The offset east of UTC that a quoted POSIX zone name such as "+0530" or
@@ -88,19 +89,15 @@ int parse_time_zone(const char *text, int local_offset)
 {
     if (!text || !*text)
         return local_offset;
-    std::string tz(text);
+    const std::string tz(text);
     // Fault change: "<+0530>-5:30" read from its first '+' gave 530 hours
     // ("0530>-5"), 22 days off; a quoted name holding a signed offset is the
-    // offset, and a name without a sign leaves the text after it to be read.
-    if (tz[0] == '<') {
+    // offset. Any other text is read from its first sign as before.
+    if (tz[0] == '<' && (tz[1] == '+' || tz[1] == '-')) {
         const std::size_t close = tz.find('>');
         if (close != std::string::npos) {
-            const std::string name = tz.substr(1, close - 1);
-            if (!name.empty() && (name[0] == '+' || name[0] == '-')) {
-                int offset = 0;
-                return quoted_name_offset(name, offset) ? offset : local_offset;
-            }
-            tz.erase(0, close + 1);
+            int offset = 0;
+            return quoted_name_offset(tz.substr(1, close - 1), offset) ? offset : local_offset;
         }
     }
     std::size_t sign = tz.find('+');
