@@ -671,6 +671,43 @@ TEST_F(TalkPeer, a_stale_nonce_on_a_keep_alive_is_answered)
     EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
+// A camera that lists neither parameter method and drops a session that
+// hears nothing for 15 s: OPTIONS naming the back-channel session, with
+// credentials, keeps it every 11 s. Without a keep-alive the camera ended
+// the talk at its time-out.
+TEST_F(TalkPeer, a_camera_without_parameter_methods_is_kept_with_options)
+{
+    constexpr int kCameraTimeoutS = 15;
+    QJsonObject replies = talk_replies();
+    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN"}});
+    const QJsonObject auth{{"user", "admin"},
+                           {"password", "right"},
+                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+    start_server(QJsonObject{{"replies", replies}, {"auth", auth}, {"enforce_timeout", kCameraTimeoutS}});
+    make_handler()->start();
+    ASSERT_TRUE(wait_results(1));
+    const auto options_sent = [&] {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &o : m_server->events("request"))
+            if (o["method"].toString() == "OPTIONS")
+                out.push_back(o);
+        return out;
+    };
+    // Two OPTIONS open the exchange (the second answers the challenge); two
+    // keep-alives take the talk past the camera's time-out.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return options_sent().size() >= 4 || !m_server->events("expired").empty(); },
+                                  3 * kCameraTimeoutS * 1000))
+        << m_server->lines().join('\n').toStdString();
+    EXPECT_TRUE(m_server->events("expired").empty()) << "the camera dropped the back-channel session";
+    EXPECT_TRUE(m_server->events("closed").empty());
+    const auto sent = options_sent();
+    for (std::size_t i = 2; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i]["session"].toString(), "T1") << i;
+        EXPECT_TRUE(sent[i]["auth_ok"].toBool()) << i;
+    }
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
+}
+
 TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
 {
     QJsonObject replies = talk_replies();

@@ -327,8 +327,12 @@ void talkback_handler::on_keepalive_reply(std::size_t n)
 
 void talkback_handler::send_keepalive()
 {
-    send_request(m_context.build_backchannel_request(
-        m_context.keepalive_method == 0 ? "SET_PARAMETER" : "GET_PARAMETER", false));
+    // Fault change: a camera that lists neither parameter method got no
+    // keep-alive, and one that holds a session only for its time-out ended
+    // the talk there; OPTIONS naming the back-channel session keeps it.
+    const uint32_t m = m_context.keepalive_method;
+    send_request(m_context.build_backchannel_request(m == 0 ? "SET_PARAMETER" : m == 1 ? "GET_PARAMETER" : "OPTIONS",
+                                                     false));
     m_keepalive_cseq = std::to_string(m_context.cseq);
 }
 
@@ -340,7 +344,7 @@ void talkback_handler::on_timeout()
 
 void talkback_handler::arm_keepalive()
 {
-    if (m_stopped || m_context.keepalive_method > 1)
+    if (m_stopped)
         return;
     m_keepalive.expires_after(std::chrono::seconds(kKeepAliveS));
     m_keepalive.async_wait(boost::asio::bind_executor(
