@@ -578,7 +578,7 @@ int CKvPrivateRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *
     } else {
         rc = CBaseRecordFile::WriteFrame(frame, stored, nullptr);
     }
-    if (rc != 0 || FlushWhenDue() != 0)
+    if (rc != 0)
         return -1;
     bool newDay = false;
     if (fh->frame_type == 'I' || fh->frame_type == 'V') {
@@ -596,6 +596,10 @@ int CKvPrivateRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *
     }
     m_dataEnd += uint64_t(stored);
     size = stored;
+    // The frame is in the stream and counted; a failed hand-over to the file
+    // is the recording's failure.
+    if (FlushWhenDue() != 0)
+        return -1;
     return newDay ? 2 : 0;
 }
 
