@@ -215,7 +215,8 @@ void PreviewVideoSetting::onImageSetResult(int result)
         --m_pendingCount;
     if (result != 0)
         m_setOk = false;
-    else if (m_defaultPending)
+    // Not while the restore still waits to go out: this load would show the values it replaces.
+    else if (m_defaultPending && !m_pendingImageKeys.contains(KeyRestoreDefault))
         getRgbInfo();
 }
 

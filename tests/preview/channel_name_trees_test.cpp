@@ -12,6 +12,7 @@
 #include "CXmlLanguage.h"
 #include "DevicePagesParams.h"
 #include "DeviceIteminfo.h"
+#include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
 #include "KvDeviceOpsServices.h"
 #include "KvPreviewEnv.h"
@@ -35,6 +36,7 @@
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -96,6 +98,29 @@ QString nameOf(const std::vector<std::uint8_t> &record)
     const char *p = reinterpret_cast<const char *>(record.data() + at);
     return QString::fromUtf8(p, int(qstrnlen(p, size)));
 }
+
+// Presses a button as the dialog is handed the recorder's answer to an image
+// change, before the dialog reads it: the press falls while the answer is
+// still on its way to the dialog.
+class PressOnImageAnswer : public QObject {
+public:
+    explicit PressOnImageAnswer(QAbstractButton *button) : m_button(button) {}
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (!pressed && int(event->type()) == kvevent::ParamSetResult &&
+            static_cast<QDevDataEvent *>(event)->value1 == int(kImage)) {
+            pressed = true;
+            m_button->click();
+        }
+        return false;
+    }
+
+private:
+    QAbstractButton *m_button;
+};
 
 // One tree as a page shows it: its view and whether the view was told of a
 // change of the channel's row since the last look.
@@ -190,6 +215,29 @@ protected:
             QCoreApplication::processEvents();
     }
     static bool waitFor(const std::function<bool()> &condition) { return kvtest::waitUntil(condition, kWaitMs); }
+
+    // The first channel's dialog on its image tab, once the recorder's values loaded.
+    void openImageTab(std::unique_ptr<PreviewVideoSetting> &dialog)
+    {
+        KvDevParamWrap *wrap = sim.dev->m_paramWrap;
+        wrap->m_bApiDev = true; // the recorder reports its channels' abilities
+        while (wrap->m_chnInfoList.isEmpty())
+            wrap->m_chnInfoList.append(new ChnStatusInfo);
+        wrap->m_chnInfoList.at(0)->color = true;
+        dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+        dialog->setChannel(sim.dev->m_conn, nodes[0]);
+        dialog->show();
+        const Ui_PreviewVideoSetting &u = *dialog->ui();
+        ASSERT_NE(u.tabWidget->indexOf(u.tab_2), -1) << "no image tab";
+        u.tabWidget->setCurrentWidget(u.tab_2);
+        ASSERT_TRUE(waitFor([&] { return u.groupBox_rgb->isEnabled(); })) << "the image values never loaded";
+    }
+    // The first channel's ruvoziness as the recorder holds it.
+    int brightness() const
+    {
+        const std::vector<std::uint8_t> r = pagesim::record(*recorder, kImage, 0);
+        return r.size() > kBrightnessAt ? int(r[kBrightnessAt]) : -1;
+    }
 
     // The four trees, as their pages build them.
     void buildTrees()
@@ -326,22 +374,9 @@ TEST_F(DemoRecorderVideoSettings, apply_names_the_recorder_s_channel_and_every_t
 // gives the channel its default colours back, and the tab shows them.
 TEST_F(DemoRecorderVideoSettings, default_gives_the_recorder_s_colours_back_and_the_tab_shows_them)
 {
-    KvDevParamWrap *wrap = sim.dev->m_paramWrap;
-    wrap->m_bApiDev = true; // the recorder reports its channels' abilities
-    while (wrap->m_chnInfoList.isEmpty())
-        wrap->m_chnInfoList.append(new ChnStatusInfo);
-    wrap->m_chnInfoList.at(0)->color = true;
-    const auto brightness = [&] {
-        const std::vector<std::uint8_t> r = pagesim::record(*recorder, kImage, 0);
-        return r.size() > kBrightnessAt ? int(r[kBrightnessAt]) : -1;
-    };
-    auto dialog = std::make_unique<PreviewVideoSetting>(nullptr);
-    dialog->setChannel(sim.dev->m_conn, nodes[0]);
-    dialog->show();
+    std::unique_ptr<PreviewVideoSetting> dialog;
+    ASSERT_NO_FATAL_FAILURE(openImageTab(dialog));
     const Ui_PreviewVideoSetting &u = *dialog->ui();
-    ASSERT_NE(u.tabWidget->indexOf(u.tab_2), -1) << "no image tab";
-    u.tabWidget->setCurrentWidget(u.tab_2);
-    ASSERT_TRUE(waitFor([&] { return u.groupBox_rgb->isEnabled(); })) << "the image values never loaded";
     EXPECT_EQ(u.mRuvozinessSpinBox->value(), 50);
 
     u.mRuvozinessSlider->setValue(80);
@@ -355,6 +390,33 @@ TEST_F(DemoRecorderVideoSettings, default_gives_the_recorder_s_colours_back_and_
     EXPECT_EQ(brightness(), 50) << "the recorder holds at the end";
     // The other channels keep theirs.
     EXPECT_EQ(pagesim::record(*recorder, kImage, 1).at(kBrightnessAt), 50);
+    dialog.reset();
+    settle();
+}
+
+// Default pressed while the recorder's answer to a slider change is still on
+// its way: the restore goes out only with the next send, so that answer must
+// not load the values it is about to replace. The tab ends showing the
+// recorder's defaults, and "Saved".
+TEST_F(DemoRecorderVideoSettings, default_pressed_before_the_change_is_answered_ends_showing_the_recorder_s_colours)
+{
+    std::unique_ptr<PreviewVideoSetting> dialog;
+    ASSERT_NO_FATAL_FAILURE(openImageTab(dialog));
+    const Ui_PreviewVideoSetting &u = *dialog->ui();
+    ASSERT_EQ(u.mRuvozinessSpinBox->value(), 50);
+    PressOnImageAnswer press(u.m_pBtnDefault);
+    dialog->installEventFilter(&press);
+
+    u.mRuvozinessSlider->setValue(80);
+    ASSERT_TRUE(waitFor([&] { return press.pressed; })) << "the change was never answered";
+    EXPECT_EQ(brightness(), 80) << "the change had not reached the recorder";
+    EXPECT_TRUE(waitFor([&] { return brightness() == 50 && u.m_pBtnDefault->isEnabled(); }))
+        << "the recorder holds " << brightness() << ", Default enabled " << u.m_pBtnDefault->isEnabled();
+    EXPECT_EQ(u.mRuvozinessSpinBox->value(), 50) << "the tab shows a value the recorder does not hold";
+    EXPECT_EQ(u.mRuvozinessSlider->value(), 50);
+    EXPECT_EQ(u.mInfoLabel->text().toStdString(), LoadStringFromID(kTextSaved).toStdString());
+    EXPECT_EQ(brightness(), 50) << "the recorder holds at the end";
+    dialog->removeEventFilter(&press);
     dialog.reset();
     settle();
 }
