@@ -1727,6 +1727,9 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
                                       {"SendEmail", "nvr@example.com"},
                                       {"RecvEmail_0", "guard@example.com"},
                                       {"RecvEmail_1", "chief@example.com"}};
+    bridge.answers[505] = QJsonArray{QJsonObject{{"UserName", "admin"}, {"UserPreview", 1}},
+                                     QJsonObject{{"UserName", "operator"}, {"UserPreview", 1}}};
+    bridge.answers[512] = QJsonObject{{"UseDDNS", 1}, {"HostName", "demo-recorder"}, {"UserName", "demo"}};
     QWebEngineView view;
     QWebChannel channel;
     ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
@@ -1744,6 +1747,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const char *const sender = "Enter the sender as an e-mail address";
     const char *const first = "Enter the first receiver as an e-mail address";
     const char *const second = "Enter the second receiver as an e-mail address or leave it empty";
+    const char *const users = "Enter a user name, or leave it empty for a free place";
+    const char *const ddns = "Enter a valid DDNS host name, or leave it empty";
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
         {"info", 502, "DeviceName", "input", "   ", "Enter a device name", "NVR-Lobby"},
@@ -1775,6 +1780,14 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "RecvEmail_0", "input", "night@example.com", "", "guard@example.com"},
         {"email", 514, "RecvEmail_1", "input", "chief@", second, "chief@example.com"},
         {"email", 514, "RecvEmail_1", "input", "", "", "chief@example.com"},
+        // The other names and host names of these pages, which the device
+        // also keeps empty (a free user place, DDNS unused).
+        {"users", 505, "UserName", "input", "   ", users, "admin"},
+        {"users", 505, "UserName", "input", "guard", "", "admin"},
+        {"ddns", 512, "HostName", "input", "  ", ddns, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "demo recorder", ddns, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "", "", "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "nvr.dyndns.example", "", "demo-recorder"},
     };
     const QMap<int, QJsonValue> original = bridge.answers;
     const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
@@ -1866,6 +1879,42 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         // The next case starts from what the device had.
         bridge.answers[c.message] = original.value(c.message);
     }
+}
+
+// A refused channel name is left for another channel: the page draws that
+// channel's values, so the refusal's message, which named a field no longer
+// marked, goes; Save then sends every channel with the names the device had.
+TEST(DevicePages, a_refusal_is_no_longer_said_once_another_channel_is_shown)
+{
+    PageBridge bridge;
+    bridge.answers[573] = QJsonArray{QJsonObject{{"ChnName", "Gate"}, {"ChnNameFlag", 1}},
+                                     QJsonObject{{"ChnName", "Yard"}, {"ChnNameFlag", 1}}};
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+    const QString said = QStringLiteral("(function () { var p = document.getElementById('problem');"
+                                        " return p && !p.hidden ? p.textContent : ''; })()");
+    shown(QStringLiteral("document.getElementById('nav-osd').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return shown(QStringLiteral("String(!!document.getElementById('field-osd-ChnName'))")) == "true"; },
+        kWaitMs));
+    shown(QStringLiteral("var e = document.getElementById('field-osd-ChnName'); e.value = '  ';"
+                         " e.dispatchEvent(new Event('input')); document.getElementById('save').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return shown(said) == QStringLiteral("Correct the marked values first: Enter a channel name"); }, kWaitMs));
+    shown(QStringLiteral("var s = document.getElementById('element'); s.value = '1';"
+                         " s.dispatchEvent(new Event('change')); ''"));
+    EXPECT_EQ(shown(QStringLiteral("document.getElementById('field-osd-ChnName').value")), QStringLiteral("Yard"));
+    EXPECT_EQ(shown(QStringLiteral("String(document.querySelectorAll('#content .bad').length)")), QStringLiteral("0"));
+    EXPECT_EQ(shown(said).toStdString(), "");
+    const int before = bridge.sets.size();
+    shown(QStringLiteral("document.getElementById('save').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs));
+    const QJsonArray sent = sentData(bridge.sets.last()).toArray();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).toObject().value("ChnName").toString(), QStringLiteral("Gate"));
+    EXPECT_EQ(sent.at(1).toObject().value("ChnName").toString(), QStringLiteral("Yard"));
 }
 
 namespace {

@@ -61,6 +61,11 @@
   function notBlank(problem) {
     return function (v) { return String(v).trim() === '' ? problem : ''; };
   }
+  // A field the device also keeps empty: empty, or a text that is more
+  // than spaces and passes the check.
+  function emptyOr(check) {
+    return function (v) { return String(v) === '' ? '' : check(v); };
+  }
   // An IPv4 or IPv6 address or a host name, as a device can reach a server by.
   function isHostOrAddress(v) {
     var text = String(v);
@@ -162,7 +167,9 @@
         check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
       // The first user is the administrator: the device keeps its rights.
       {id: 'users', title: 'Users', message: 505, each: 'User', name: userName, fields: [
-        f('UserName', 'User name', 'text', {maxLength: 15}), administered(check('UserPreview', 'Live view')),
+        f('UserName', 'User name', 'text',
+          {maxLength: 15, check: emptyOr(notBlank('Enter a user name, or leave it empty for a free place'))}),
+        administered(check('UserPreview', 'Live view')),
         administered(check('UserPlayBack', 'Playback')), administered(check('UserBackup', 'Backup')),
         administered(check('UserPtzControl', 'PTZ control'))]},
       {id: 'maintenance', title: 'Maintenance', message: 525, fields: [
@@ -218,7 +225,8 @@
         number('Port', 'Client port', 1, 65535), number('WebPort', 'Web port', 1, 65535),
         number('MobilePort', 'Mobile port', 1, 65535), check('UseUPNP', 'UPnP')]},
       {id: 'ddns', title: 'DDNS', message: 512, fields: [
-        check('UseDDNS', 'DDNS'), f('HostName', 'Host name', 'text', {maxLength: 63}),
+        check('UseDDNS', 'DDNS'), f('HostName', 'Host name', 'text',
+          {maxLength: 63, check: emptyOr(hostOrAddress('Enter a valid DDNS host name, or leave it empty'))}),
         f('UserName', 'User name', 'text', {maxLength: 63})]},
       {id: 'email', title: 'E-mail', message: 514, fields: [
         check('EmailSwitch', 'Send e-mails'), f('SMTP', 'SMTP server', 'text',
@@ -514,6 +522,9 @@
   function draw() {
     var content = document.getElementById('content');
     content.textContent = '';
+    // The fields drawn anew hold the values the page keeps, with no marks:
+    // a refused Save's message would name fields no longer marked.
+    problem = '';
     content.appendChild(el('h2', current.title));
     var answer = answers[current.message];
     if (answer === undefined) {
