@@ -503,12 +503,19 @@ void Widget_Config_File::CreateConnection()
     connect(configfilepictureBox, &KvFileComboBox::currentTextChanged, this,
             &Widget_Config_File::doComboBoxTextChanged);
     connect(lineEdit, &QLineEdit::textEdited, this, &Widget_Config_File::dotextEditedResponse);
-    connect(lineEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+    // The value a refused Save puts back is one the page set or the operator
+    // left the field with, never a step of typing (1200 on the way to 120).
+    const auto keep = [this] {
         bool ok = false;
-        const int value = text.toInt(&ok, 10);
+        const int value = lineEdit->text().toInt(&ok, 10);
         if (ok && value >= kDiskFreeMinimum)
             m_diskFreeKept = value;
+    };
+    connect(lineEdit, &QLineEdit::textChanged, this, [this, keep] {
+        if (!lineEdit->isModified())
+            keep();
     });
+    connect(lineEdit, &QLineEdit::editingFinished, this, keep);
     // A key the field does not take (a sign, a letter) is said at once.
     connect(lineEdit, &QLineEdit::inputRejected, this, [this] {
         lineEdit->setFocus();

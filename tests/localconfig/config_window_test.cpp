@@ -104,6 +104,14 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(field->text(), QStringLiteral("500"));
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
+    // A value passed on the way while typing is not one the field held:
+    // 1200 corrected to 120 before leaving the field puts back 500.
+    typeIn("1200");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_EQ(field->text(), QStringLiteral("120"));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(field->text(), QStringLiteral("500"));
+    EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
 }
 
 // Save with a mail address that is none (the user name the mails go out
