@@ -330,6 +330,7 @@ void KvModifyEmapWidget::setComboxBoxIndexbyEmap(KvEmap *map)
 void KvModifyEmapWidget::onbtnOKRespond()
 {
     const QString name = m_name->text();
+    // Spaces are no name either: the renamed map would list as a blank entry.
     if (name.trimmed().isEmpty()) {
         tip(m_name, KvCreateEmapWidget::kNameMissingText);
         return;
