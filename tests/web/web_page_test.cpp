@@ -1725,6 +1725,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
                                       {"SMTP", "smtp.example.com"},
                                       {"Port", 25},
                                       {"SendEmail", "nvr@example.com"},
+                                      {"username", "nvr"},
                                       {"RecvEmail_0", "guard@example.com"},
                                       {"RecvEmail_1", "chief@example.com"}};
     bridge.answers[505] = QJsonArray{QJsonObject{{"UserName", "admin"}, {"UserPreview", 1}},
@@ -1788,6 +1789,10 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"ddns", 512, "HostName", "input", "demo recorder", ddns, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "", "", "demo-recorder"},
         {"ddns", 512, "HostName", "input", "nvr.dyndns.example", "", "demo-recorder"},
+        {"ddns", 512, "UserName", "input", "   ", "Enter a DDNS user name, or leave it empty", "demo"},
+        {"ddns", 512, "UserName", "input", "", "", "demo"},
+        {"email", 514, "username", "input", " ", "Enter a mail user name, or leave it empty", "nvr"},
+        {"email", 514, "username", "input", "alarm", "", "nvr"},
     };
     const QMap<int, QJsonValue> original = bridge.answers;
     const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };

@@ -227,14 +227,16 @@
       {id: 'ddns', title: 'DDNS', message: 512, fields: [
         check('UseDDNS', 'DDNS'), f('HostName', 'Host name', 'text',
           {maxLength: 63, check: emptyOr(hostOrAddress('Enter a valid DDNS host name, or leave it empty'))}),
-        f('UserName', 'User name', 'text', {maxLength: 63})]},
+        f('UserName', 'User name', 'text',
+          {maxLength: 63, check: emptyOr(notBlank('Enter a DDNS user name, or leave it empty'))})]},
       {id: 'email', title: 'E-mail', message: 514, fields: [
         check('EmailSwitch', 'Send e-mails'), f('SMTP', 'SMTP server', 'text',
           {maxLength: 63, check: hostOrAddress('Enter the SMTP server as an IP address or a host name')}),
         number('Port', 'Port', 1, 65535), check('SSLSwitch', 'SSL'),
         f('SendEmail', 'Sender', 'text',
           {maxLength: 63, check: mailAddress('Enter the sender as an e-mail address')}),
-        f('username', 'User name', 'text', {maxLength: 63}),
+        f('username', 'User name', 'text',
+          {maxLength: 63, check: emptyOr(notBlank('Enter a mail user name, or leave it empty'))}),
         f('RecvEmail_0', 'First receiver', 'text',
           {maxLength: 63, check: mailAddress('Enter the first receiver as an e-mail address')}),
         f('RecvEmail_1', 'Second receiver', 'text',
