@@ -606,6 +606,7 @@ void Widget_Config_File::setDiskFreeAlarmDefault()
 {
     // The field goes back to the value it held before, not to the minimum:
     // a refused Save must not turn 3000 into 500 behind the operator's back.
+    // Its tooltip names the field, as the put-back value no longer shows it.
     lineEdit->setFocus();
     lineEdit->setText(QString::number(m_diskFreeKept));
     showThresholdTip(kTextThresholdRefused);
