@@ -168,6 +168,18 @@ void status_367_delivery(const query_request &req, std::uint16_t main, std::uint
     client_record(req, main, sub, ack, record, sizeof record, false);
 }
 
+// The new record form ends in the client's own text pointer (u64 at 76): the
+// device's bytes there never reach a caller as a pointer, so it goes out 0.
+void ext_detail_array(const query_request &req, std::uint16_t main, std::uint16_t sub, std::uint16_t ack,
+                      const std::uint8_t *payload, std::size_t len)
+{
+    const std::size_t count = len / ext_detail_record_size;
+    std::vector<std::uint8_t> records(payload, payload + count * ext_detail_record_size);
+    for (std::size_t i = 0; i < count; ++i)
+        put_u64(records.data() + i * ext_detail_record_size + ext_detail_pointer_offset, 0);
+    as_array(req, main, sub, ack, records.data(), records.size(), ext_detail_record_size);
+}
+
 // Remote test reply: u32 offset, u32 chunk bytes, then [u32 step, u32 length,
 // bytes] chunks; the chunk bytes are concatenated. A chunk that runs past the
 // announced or received bytes makes the whole reply unreadable.
@@ -402,7 +414,7 @@ void deliver_records(const query_request &req, std::uint32_t layout, std::uint16
         case 4: one_by_one(req, main, sub, ack, payload, len, new_detail_record_size); return;
         case 5:
         case 7: counted_array(req, main, sub, ack, payload, len); return;
-        case 10: as_array(req, main, sub, ack, payload, len, ext_detail_record_size); return;
+        case 10: ext_detail_array(req, main, sub, ack, payload, len); return;
         default: raw_delivery(req, main, sub, ack, payload, len); return;
         }
     }

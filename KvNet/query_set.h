@@ -62,6 +62,7 @@ constexpr std::size_t outline_record_size = 12;
 constexpr std::size_t detail_record_size = 56;
 constexpr std::size_t new_detail_record_size = 76;
 constexpr std::size_t ext_detail_record_size = 84;
+constexpr std::size_t ext_detail_pointer_offset = 76;
 constexpr std::size_t status_367_record_size = 72;
 constexpr std::size_t busy_record_size = 256;
 

@@ -220,6 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"status_105_raw", 105, 0, 9, 1, 9}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The new record detail ends in a text pointer of the client's: the device's
+// bytes at 76..83 must not reach a caller, the rest of each record must.
+TEST(Delivery, new_record_detail_clears_its_pointer_field)
+{
+    std::vector<uint8_t> reply(2 * 84, 0xEE);
+    put_u32(reply.data(), 84);
+    put_u32(reply.data() + 84, 84);
+    Collected got;
+    auto req = collecting(got, 10);
+    deliver_records(req, 10, 112, 106, 112, 106, 0, reply.data(), reply.size());
+    ASSERT_EQ(got.calls.size(), 1u);
+    EXPECT_EQ(got.calls[0].count, 2u);
+    EXPECT_EQ(got.calls[0].record_length, 84u);
+    ASSERT_EQ(got.data[0].size(), 2u * 84);
+    for (size_t r = 0; r < 2; ++r) {
+        const uint8_t *rec = got.data[0].data() + r * 84;
+        EXPECT_EQ(get_u32(rec), 84u);
+        for (size_t i = 4; i < 76; ++i)
+            ASSERT_EQ(rec[i], 0xEE) << "record " << r << " byte " << i;
+        for (size_t i = 76; i < 84; ++i)
+            ASSERT_EQ(rec[i], 0) << "record " << r << " byte " << i;
+    }
+    EXPECT_EQ(reply[76], 0xEE); // the device's reply itself stays as received
+}
+
 TEST(Delivery, busy_reply_first_gets_the_status_record)
 {
     Collected got;
