@@ -5,11 +5,13 @@
 #include "kv_net_log.h"
 #include "media_login.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -34,6 +36,14 @@ constexpr std::uint16_t ack_mapped_11 = 10004;
 constexpr std::uint16_t ack_mapped_12 = 10005;
 constexpr std::uint16_t ack_srp_mismatch = 10002;
 constexpr char srp_group[] = "1024";
+
+// The login messages a stream socket wraps in SRP: the media connection's
+// login family without 645 and 647, which go out like any other message.
+bool is_stream_login_main(std::uint16_t main)
+{
+    static const std::uint16_t mains[] = {31, 617, 619, 622, 624, 627, 629, 637, 638, 641, 642};
+    return std::find(std::begin(mains), std::end(mains), main) != std::end(mains);
+}
 
 std::atomic<std::uint32_t> g_stream_seq{0};
 std::atomic<std::uint32_t> g_playback_seq{0};
@@ -669,7 +679,7 @@ bool KvSyncSocketWrapper::SendAndRecvMsg(const MsgHeadWrap &head, const std::uin
         return plain_exchange();
 
     int announced = 0;
-    if (is_login_main(head.main)) {
+    if (is_stream_login_main(head.main)) {
         std::vector<std::uint8_t> blank(payload, payload + head.size);
         const std::size_t n = std::min(blank.size(), head.sub == sub_login_621 ? login_blank_bytes_621 : login_blank_bytes);
         std::fill(blank.begin(), blank.begin() + std::ptrdiff_t(n), 0);

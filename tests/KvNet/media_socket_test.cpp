@@ -387,12 +387,13 @@ struct SrpLoginExchange {
     std::thread client;
     MsgHeadWrap first;
     std::vector<std::uint8_t> first_payload;
+    std::uint16_t main = 31;
 
     // Starts the login and reads its first message.
     bool start()
     {
         MsgHeadWrap h;
-        h.main = 31;
+        h.main = main;
         h.size = std::uint32_t(login.size());
         h.seq = 5;
         client = std::thread([this, h] { ok = p.sock.SendAndRecvMsg(h, login.data(), buf, true, false, nullptr, nullptr); });
@@ -453,6 +454,32 @@ TEST(SyncSocketSrp, a_device_that_asks_for_srp_gets_the_exchange_and_never_the_p
     x.finish();
     EXPECT_FALSE(x.ok);
 }
+
+// Only the logins 31, 617 .. 642 of the list are blanked and offered SRP on a
+// stream socket; 645 and 647 go out as they are, like any other message of a
+// connection that is not encrypted.
+class SyncSocketSrpMains : public ::testing::TestWithParam<std::pair<std::uint16_t, bool>> {};
+
+TEST_P(SyncSocketSrpMains, the_login_list_decides_blanking_and_the_capability_block)
+{
+    SrpLoginExchange x;
+    x.main = GetParam().first;
+    const bool blanked = GetParam().second;
+    ASSERT_TRUE(x.start());
+    EXPECT_EQ(x.first.main, x.main);
+    EXPECT_EQ(x.first_payload.size(), blanked ? 80u + 272u : 80u);
+    EXPECT_EQ(contains(x.first_payload, "s3cret-pass"), !blanked);
+    x.p.answer(x.main, 0, 0, x.first.seq, std::vector<std::uint8_t>(8, 0x11));
+    x.finish();
+    EXPECT_TRUE(x.ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mains, SyncSocketSrpMains,
+                         ::testing::Values(std::make_pair(std::uint16_t(617), true),
+                                           std::make_pair(std::uint16_t(642), true),
+                                           std::make_pair(std::uint16_t(645), false),
+                                           std::make_pair(std::uint16_t(647), false)),
+                         [](const auto &info) { return "main_" + std::to_string(info.param.first); });
 
 // ---------------------------------------------------------------------------
 // Pack assembly
