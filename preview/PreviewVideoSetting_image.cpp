@@ -200,6 +200,7 @@ void PreviewVideoSetting::SetDefault()
         setRgbInfo(KeyRestoreDefault);
     } else if (path() == HttpPath) {
         if (postHttp(ColorDefault)) {
+            m_colorChanged = false; // a change still waiting to be sent would follow the restore and undo it
             setMessageId(TextSending);
         } else {
             m_defaultPending = false;

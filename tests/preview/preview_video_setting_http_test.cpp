@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -152,6 +153,35 @@ TEST_F(VideoSettingHttp, loads_every_tab_and_saves_colour_name_and_lights)
     EXPECT_EQ(light.value(QStringLiteral("operation_type")).toString(), QStringLiteral("All"));
     EXPECT_EQ(light.value(QStringLiteral("channel")).toString(), QStringLiteral("CH1"));
     EXPECT_EQ(requests(QStringLiteral("/API/ChannelConfig/OSD/Set")).size(), 1) << "a blank name went out";
+}
+
+// Default pressed while a slider change still waits for the next send: the
+// restore goes out at once, and that send, coming before the device answers
+// the restore, must not carry the older values after it. The tab and the
+// device end with the defaults.
+TEST_F(VideoSettingHttp, default_with_a_change_waiting_to_be_sent_leaves_the_defaults_on_the_device)
+{
+    kvChannelData *channel = addChannel(dev, 0);
+    dialog = std::make_unique<PreviewVideoSetting>(nullptr);
+    dialog->setChannel(dev->m_conn, channel);
+    const Ui_PreviewVideoSetting *u = dialog->ui();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return dialog->closeEnabled(); }, kPeerWaitMs));
+    ASSERT_EQ(u->mRuvozinessSpinBox->value(), 50);
+    ASSERT_FALSE(u->m_pBtnDefault->isHidden());
+
+    u->mRuvozinessSlider->setValue(80);
+    u->m_pBtnDefault->click();
+    dialog->setAllInfo();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return u->m_pBtnDefault->isEnabled(); }, kPeerWaitMs))
+        << "the restore never ended";
+    EXPECT_EQ(u->mRuvozinessSpinBox->value(), 50);
+    EXPECT_TRUE(waitStatus(18));
+
+    // What the device holds, as a dialog opened now loads it.
+    PreviewVideoSetting again(nullptr);
+    again.setChannel(dev->m_conn, channel);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return again.closeEnabled(); }, kPeerWaitMs));
+    EXPECT_EQ(again.ui()->mRuvozinessSpinBox->value(), 50) << "the device does not hold what the tab shows";
 }
 
 // The talk bar switches the floodlight audio alarm off on the device of the
