@@ -6,6 +6,7 @@
 
 #include "KvNetMsg.h"
 #include "media_param.h"
+#include "record_search.h"
 #include "session_conn.h"
 
 #include <boost/asio/post.hpp>
@@ -321,17 +322,18 @@ query_callback day_callback(const KvNetQueryRecordFileByDayParam &p, bool by_end
                 copy.no_permission_callback(d.data, copy.user);
             return;
         }
-        if (form == 5 && d.data && d.count && d.record_length >= 4) {
-            // The text pointer of the new record form never comes from the device.
+        if ((form == 2 || form == 5) && !d.end && d.data && d.count && d.record_length >= 4) {
+            // The DST flag and the text pointer of these forms never come from the device.
+            const std::size_t size = sizes[form];
             std::vector<std::uint8_t> rs;
             for (std::size_t i = 0; i < d.count; ++i) {
-                auto r = normalised(d.data + i * d.record_length, d.record_length, sizeof(KvNetRecordFileArr));
-                std::memset(r.data() + offsetof(KvNetRecordFileArr, record_type_arr), 0, sizeof(void *));
+                auto r = normalised(d.data + i * d.record_length, d.record_length, size);
+                clear_fields_of_form(form, r.data());
                 rs.insert(rs.end(), r.begin(), r.end());
             }
             query_delivery cleared = d;
             cleared.data = rs.data();
-            cleared.record_length = sizeof(KvNetRecordFileArr);
+            cleared.record_length = size;
             cleared.length = rs.size();
             sink(cleared);
             return;

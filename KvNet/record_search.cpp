@@ -276,6 +276,14 @@ search_outcome parse_day_reply(int status, const std::string &body, int form, st
     return search_outcome::records;
 }
 
+void clear_fields_of_form(int form, std::uint8_t *record)
+{
+    if (form == 2 || form == 5)
+        record[offsetof(KvNetRecordFileEx, dst_flag)] = 0;
+    if (form == 5)
+        std::memset(record + offsetof(KvNetRecordFileArr, record_type_arr), 0, sizeof(void *));
+}
+
 // ---------------------------------------------------------------------------
 
 KvRecordSearchV1Handle::KvRecordSearchV1Handle(DevConnection *connection) : connection_(connection)
@@ -389,6 +397,7 @@ bool KvRecordSearchV1Handle::StartDay(const KvNetQueryRecordFileByDayParam &q)
                     return;
                 std::vector<std::uint8_t> r(want, 0);
                 normalise_record(d.data, std::uint32_t(d.record_length), std::uint32_t(want), false, r.data());
+                clear_fields_of_form(form, r.data());
                 cb(r.data(), copy.user);
                 return;
             }
@@ -406,9 +415,7 @@ bool KvRecordSearchV1Handle::StartDay(const KvNetQueryRecordFileByDayParam &q)
                 std::uint8_t *r = rs.data() + i * want;
                 normalise_record(d.data + i * d.record_length, std::uint32_t(d.record_length), std::uint32_t(want),
                                  false, r);
-                // The text pointer of the new record form never comes from the device.
-                if (form == 5)
-                    std::memset(r + offsetof(KvNetRecordFileArr, record_type_arr), 0, sizeof(void *));
+                clear_fields_of_form(form, r);
             }
             cb(rs.data(), int(d.count), copy.user);
         };

@@ -51,6 +51,10 @@ search_outcome parse_month_reply(int status, const std::string &body, std::uint1
 search_outcome parse_day_reply(int status, const std::string &body, int form, std::vector<std::uint8_t> &records,
                                std::size_t &record_size, std::vector<std::string> &texts);
 
+// A device record of the day search in the caller's form: the DST flag only
+// where the form carries it (4), the text pointer of form 5 never the device's.
+void clear_fields_of_form(int form, std::uint8_t *record);
+
 class KvRecordSearchV1Handle {
 public:
     explicit KvRecordSearchV1Handle(DevConnection *connection);

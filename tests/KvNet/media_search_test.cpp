@@ -534,6 +534,51 @@ TEST(RecordSearchMedia, day_search_uses_message_112_for_the_new_forms_and_clears
     EXPECT_EQ(kvnet::get_u32(asked[0].payload.data()), 5u);
 }
 
+// The DST flag reaches the caller only in the form that carries it (4); the
+// extended record without it (2) and the new record (5) have it 0 whatever
+// the device put there.
+struct MediaDstCase {
+    const char *name;
+    int form;
+    std::size_t device_size;
+    std::uint8_t want_dst;
+};
+class MediaDstTest : public ::testing::TestWithParam<MediaDstCase> {};
+
+TEST_P(MediaDstTest, the_dst_flag_is_the_forms)
+{
+    const MediaDstCase c = GetParam();
+    Device d;
+    std::vector<std::uint8_t> rec(c.device_size, 0);
+    kvnet::put_u32(rec.data(), std::uint32_t(c.device_size));
+    rec[offsetof(KvNetRecordFileEx, dst_flag)] = 1;
+    rec[offsetof(KvNetRecordFileEx, record_id)] = 0x42;
+    d.sim.on(kvnet::main_record_query_new, [rec](const devsim::Received &msg, devsim::Link &) {
+        return devsim::Action::answer(msg, 0, rec);
+    });
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Results r;
+    KvNetQueryRecordFileByDayParam q = day_query(r, c.form);
+    if (c.form == 2)
+        q.callback = reinterpret_cast<void *>(&Results::on_record<sizeof(KvNetRecordFileEx)>);
+    else if (c.form == 4)
+        q.callback = reinterpret_cast<void *>(&Results::on_records<sizeof(KvNetRecordFileEx)>);
+    else
+        q.callback = reinterpret_cast<void *>(&Results::on_records<sizeof(KvNetRecordFileArr)>);
+    void *h = KvNetAsyncQueryRecordFileByDayV1(d.handle, &q);
+    ASSERT_TRUE(wait_until([&] { return r.done(); }));
+    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    ASSERT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.records[0][offsetof(KvNetRecordFileEx, dst_flag)], c.want_dst);
+    EXPECT_EQ(r.records[0][offsetof(KvNetRecordFileEx, record_id)], 0x42); // the rest is the device's
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, MediaDstTest,
+                         ::testing::Values(MediaDstCase{"extended_without_dst", 2, 76, 0},
+                                           MediaDstCase{"extended_with_dst", 4, 76, 1},
+                                           MediaDstCase{"new_record", 5, 84, 0}),
+                         [](const ::testing::TestParamInfo<MediaDstCase> &i) { return std::string(i.param.name); });
+
 // A search asked of a media login whose device is gone (the link waits to
 // reconnect) cannot be sent; it still ends with the end call of its form, so
 // that the caller's search does not wait for ever. A day search of an unknown
