@@ -58,7 +58,6 @@ constexpr int kTextVideo = 224;
 constexpr int kTextDiskAlarm = 13;
 constexpr int kTextNotNumber = 97;
 constexpr int kTextBelowMinimum = 314;
-constexpr int kTextThresholdRefused = 4000;
 // Whole megabytes only, short enough to stay an int.
 const char *const kThresholdDigits = "[0-9]{0,9}";
 
@@ -606,10 +605,9 @@ void Widget_Config_File::setDiskFreeAlarmDefault()
 {
     // The field goes back to the value it held before, not to the minimum:
     // a refused Save must not turn 3000 into 500 behind the operator's back.
-    // Its tooltip names the field, as the put-back value no longer shows it.
     lineEdit->setFocus();
     lineEdit->setText(QString::number(m_diskFreeKept));
-    showThresholdTip(kTextThresholdRefused);
+    showThresholdTip(kTextBelowMinimum);
 }
 
 void Widget_Config_File::Languageboxtip(const QString &) { languagecomboBox->setToolTip(languagecomboBox->currentText()); }

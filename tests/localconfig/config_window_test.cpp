@@ -72,8 +72,8 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
         QTest::mouseClick(window.saveButton(), Qt::LeftButton);
         EXPECT_EQ(settingsBytes(), before);
         EXPECT_EQ(field->text(), QLatin1String(c.held));
-        EXPECT_EQ(QToolTip::text(), LoadStringFromID(4000));
-        EXPECT_EQ(field->toolTip(), LoadStringFromID(4000));
+        EXPECT_EQ(QToolTip::text(), LoadStringFromID(314));
+        EXPECT_EQ(field->toolTip(), LoadStringFromID(314));
         EXPECT_TRUE(field->hasFocus());
         EXPECT_TRUE(message().isEmpty());
         if (&c == &refused[0]) {
