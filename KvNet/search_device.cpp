@@ -211,9 +211,13 @@ tool_settings parse_tool_settings(const char *json)
         out.ssid = root["ssid"].asString();
     if (root["ssid_password"].isString())
         out.password = root["ssid_password"].asString();
-    // A missing or non-numeric interval repeats as a negative one does.
+    // An absent interval reads as 0, a number as its integer part; a value
+    // that is no number at all (the reader would throw) repeats as a negative one.
     const Json::Value &interval = root["send_interval_millisecond"];
-    out.interval_ms = interval.isIntegral() && interval.isInt() ? interval.asInt() : -1;
+    if (interval.isNull())
+        out.interval_ms = 0;
+    else
+        out.interval_ms = interval.isNumeric() && interval.isConvertibleTo(Json::intValue) ? interval.asInt() : -1;
     if (out.interval_ms < 0)
         out.interval_ms = tool_default_interval_ms;
     return out;

@@ -489,9 +489,11 @@ TEST(LanTool, settings_from_the_json_text)
         {"{\"ssid\":\"home\",\"ssid_password\":\"secret\",\"send_interval_millisecond\":200}", "home", "secret", 200},
         {"{\"ssid\":\"a\",\"ssid_password\":\"b\",\"send_interval_millisecond\":-5}", "a", "b", 1000},
         {"{\"ssid\":\"a\",\"send_interval_millisecond\":0}", "a", "", 0},
-        // Not a number, or absent: repeated as a negative interval is.
+        // An integer is taken as one: absent reads as 0, a fraction as its integer part.
+        {"{\"ssid\":\"a\",\"send_interval_millisecond\":250.7}", "a", "", 250},
+        {"{\"ssid\":7,\"ssid_password\":[1]}", "", "", 0},
+        // No number at all (its reading would throw): repeated as a negative interval is.
         {"{\"ssid\":\"a\",\"send_interval_millisecond\":\"fast\"}", "a", "", 1000},
-        {"{\"ssid\":7,\"ssid_password\":[1]}", "", "", 1000},
         // A text that does not parse leaves everything empty and 0.
         {"{\"ssid\":", "", "", 0},
         {"[1,2]", "", "", 0},
