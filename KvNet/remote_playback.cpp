@@ -75,20 +75,34 @@ int playback_speed_control(int mode)
     return 0;
 }
 
-std::uint32_t playback_refusal_status(std::uint16_t ack, bool &final_refusal)
+std::uint32_t playback_refusal_status(std::uint16_t ack, bool &final_refusal, const char **name)
 {
-    final_refusal = true;
-    switch (ack) {
-    case 322: return KvNetMsgRecordPlayDevicePlayback;
-    case 325: return KvNetMsgRecordPlayHDDFormat;
-    case 68: return KvNetMsgNoBandWidth;
-    case 50:
-    case 407: return KvNetMsgNoPlaybackAuth;
-    case 360: return KvNetMsgIsModifyHdd;
-    case 409: return KvMetMsgPreviewActivateFaile;
-    case 69: final_refusal = false; return KvNetMsgOverMaxPlaybackNum;
-    default: final_refusal = false; return 0;
+    struct refusal {
+        std::uint16_t ack;
+        std::uint32_t code;
+        const char *name;
+        bool final_refusal;
+    };
+    static const refusal table[] = {
+        {322, KvNetMsgRecordPlayDevicePlayback, "KvNetMsgRecordPlayDevicePlayback", true},
+        {325, KvNetMsgRecordPlayHDDFormat, "KvNetMsgRecordPlayHDDFormat", true},
+        {68, KvNetMsgNoBandWidth, "KvNetMsgNoBandWidth", true},
+        {50, KvNetMsgNoPlaybackAuth, "KvNetMsgNoPlaybackAuth", true},
+        {407, KvNetMsgNoPlaybackAuth, "KvNetMsgNoPlaybackAuth", true},
+        {360, KvNetMsgIsModifyHdd, "KvNetMsgIsModifyHdd", true},
+        {409, KvMetMsgPreviewActivateFaile, "KvMetMsgPreviewActivateFaile", true},
+        {69, KvNetMsgOverMaxPlaybackNum, "KvNetMsgOverMaxPlaybackNum", false},
+    };
+    for (const refusal &r : table) {
+        if (r.ack == ack) {
+            final_refusal = r.final_refusal;
+            if (name)
+                *name = r.name;
+            return r.code;
+        }
     }
+    final_refusal = false;
+    return 0;
 }
 
 DevRecordPlayWrapper::DevRecordPlayWrapper(DevConnection *connection, const std::string &tag)
@@ -397,11 +411,12 @@ bool DevRecordPlayWrapper::OpenRecord()
         }
         if (answered && answer.head.ack != 0) {
             bool final_refusal = false;
-            const std::uint32_t code = playback_refusal_status(answer.head.ack, final_refusal);
+            const char *name = "";
+            const std::uint32_t code = playback_refusal_status(answer.head.ack, final_refusal, &name);
             if (code) {
                 if (final_refusal)
                     running_ = false;
-                notify(code, "refused");
+                notify(code, name);
             }
         }
     }
@@ -451,24 +466,11 @@ bool DevRecordPlayWrapper::reopen_after(const stream_end &end)
                    int(param_.channel), static_cast<void *>(this));
         return false;
     }
-    if (end.frames) {
-        empty_opens_ = 0;
-        return true;
-    }
-    if (!connection_->logged_in())
-        return true; // the login ended the stream, not the device
-    if (++empty_opens_ < playback_max_empty_opens)
-        return true;
-    log_status(log_warn, log_cat_important, "[%s ch:%d this:%p] %d streams in a row without a frame, no reopen\n",
-               tag(), int(param_.channel), static_cast<void *>(this), empty_opens_);
-    if (any_frame_) {
-        // The recording gave frames and now gives none: its data ended.
-        notify(KvNetMsgRecordPlayNoData, "KvNetMsgRecordPlayNoData");
-        deliver_end(false, false, true);
-    } else {
-        notify(KvNetMsgRecordPlayOpenStreamFail, "KvNetMsgRecordPlayOpenStreamFail");
-    }
-    return false;
+    // A device that accepts the open and closes the link at once would be
+    // asked again in a tight loop: the reopen waits as after a failed open.
+    if (!end.frames && running_)
+        stop_event_.wait(scaled(playback_fail_pause_ms));
+    return true;
 }
 
 DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
@@ -571,7 +573,6 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
             continue;
         result.frames = true;
         result.data_ended = false;
-        any_frame_ = true;
         if (!param_.data_callback)
             continue;
         if (!first_frame_) {
