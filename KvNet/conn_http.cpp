@@ -735,9 +735,6 @@ void conn_http_or_https::fail(const boost::system::error_code &ec, const std::st
     info_.cookie.clear();
     info_.token.clear();
     auto *owner = owner_;
-    if (owner) {
-        owner->unregister_p2p_mode_listen(this);
-    }
     stop();
     if (owner)
         owner->LoginStatusFunc(KvNetConnectionClosed, ec, text, nullptr);
@@ -760,6 +757,9 @@ void conn_http_or_https::stop()
     if (stopped_)
         return;
     stopped_ = true;
+    // A link that has gone no longer claims the relay helper's events for its port.
+    if (owner_)
+        owner_->unregister_p2p_mode_listen(this);
     owner_ = nullptr;
     logout();
     close_stream(heartbeat_s);

@@ -482,6 +482,9 @@ void conn_media::on_fail(const boost::system::error_code &ec, const std::string 
 void conn_media::stop()
 {
     stopped_ = true;
+    // A link that has gone no longer claims the relay helper's events for its port.
+    if (supervisor_)
+        supervisor_->unregister_p2p_mode_listen(this);
     supervisor_ = nullptr;
     close_socket();
     timer_.cancel();

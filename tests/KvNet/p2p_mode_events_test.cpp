@@ -4,7 +4,10 @@
 // service for its port, and to nobody while the connection is closed. The
 // steps run on the SDK's I/O thread, as the helper's events do.
 #include "DevConnection.h"
+#include "DeviceSim.h"
 #include "KvNetConnection.h"
+#include "conn_http.h"
+#include "conn_media.h"
 #include "private_key.h"
 #include "session_conn.h"
 
@@ -19,6 +22,7 @@
 KV_TEST_ENVIRONMENT(kvnettest::Env);
 
 using namespace kvnet;
+using kvnettest::Recorder;
 
 namespace {
 
@@ -156,6 +160,89 @@ TEST(P2PModeEvents, an_event_while_the_connection_is_closed_is_dropped)
     // Removed, not kept: a later pass does not report it either.
     s.on_io([&] { s.conn->process_p2p_msg(); });
     EXPECT_TRUE(s.seen.reports.empty());
+}
+
+// A login link of the supervisor, started by the test as the supervisor's
+// holder starts one and then stopped as the holder stops it when it replaces
+// the link (a new route result, a redirect, a connect time-out).
+struct LinkSupervisor {
+    Recorder rec;
+    DevConnection handle;
+    std::shared_ptr<session_conn> conn;
+
+    LinkSupervisor()
+    {
+        login_info info;
+        info.log_tag = "[link-1:80]";
+        info.user_data = &rec;
+        info.status_callback = &Recorder::on_status;
+        info.http_status_callback = &Recorder::on_http;
+        conn = std::make_shared<session_conn>(&handle, handle.io(), "{}", info);
+    }
+    ~LinkSupervisor() { conn->stop(); }
+
+    static login_info record(std::uint16_t port, const char *protocol)
+    {
+        login_info i;
+        i.log_tag = "[link-1:80]";
+        i.ip = "127.0.0.1";
+        i.port = i.login_port = port;
+        i.user = kvnettest::user;
+        i.password = kvnettest::password;
+        i.protocol = i.protocol_requested = protocol;
+        return i;
+    }
+    void event(std::uint16_t port, int mode)
+    {
+        handle.io().sync_call([&] { conn->on_kv_p2p_msg(port, mode, "eu", "eu"); });
+        handle.io().sync_call([] {});
+    }
+    // While the link runs its port's event is its own; once it has been
+    // stopped the next mode change of that port reaches nobody.
+    template <class Link>
+    void expect_port_released_by_stop(const std::shared_ptr<Link> &link, std::uint16_t port)
+    {
+        event(port, 1);
+        EXPECT_EQ(rec.count(KvNetModeRelay), 1);
+        handle.io().sync_call([&] { link->stop(); });
+        event(port, 2);
+        EXPECT_EQ(rec.count(KvNetModeLan), 0);
+    }
+};
+
+TEST(P2PModeEvents, an_http_link_stopped_by_its_supervisor_no_longer_claims_its_port)
+{
+    kvnettest::TimeScale real_time;
+    kvnettest::Peer dev({"device", "--user", kvnettest::user, "--password", kvnettest::password});
+    ASSERT_NE(dev.port(), 0);
+    LinkSupervisor s;
+    std::shared_ptr<conn_http_or_https> link;
+    s.handle.io().sync_call([&] {
+        link = std::make_shared<conn_http_or_https>(s.conn.get(), s.handle.io(), false);
+        link->start(LinkSupervisor::record(dev.port(), "http"));
+    });
+    ASSERT_TRUE(s.rec.wait_for(KvNetHttpLoginSuccess));
+    // The HTTP link registers the port it is connected to.
+    s.expect_port_released_by_stop(link, dev.port());
+}
+
+TEST(P2PModeEvents, a_media_link_stopped_by_its_supervisor_no_longer_claims_its_port)
+{
+    kvnettest::TimeScale real_time;
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    kvnettest::script_login(sim);
+    LinkSupervisor s;
+    std::shared_ptr<conn_media> link;
+    s.handle.io().sync_call([&] {
+        link = std::make_shared<conn_media>(s.conn.get(), s.handle.io());
+        link->start(LinkSupervisor::record(sim.port(), "media"));
+    });
+    ASSERT_TRUE(s.rec.wait_for(KvNetLoginSuccess));
+    // The media link registers its own end of the connection.
+    const std::uint16_t port = sim.peer_port(sim.connection_count() - 1);
+    ASSERT_NE(port, 0);
+    s.expect_port_released_by_stop(link, port);
 }
 
 } // namespace
