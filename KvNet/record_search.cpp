@@ -173,8 +173,7 @@ search_outcome parse_month_reply(int status, const std::string &body, std::uint1
         return search_outcome::end;
     const Json::Value &has = v["data"]["is_has_rec"];
     const Json::Value &types = v["data"]["record_type"];
-    if (!has.isArray() || !types.isArray() || has.size() != types.size() || has.empty() ||
-        has.size() > Json::ArrayIndex(max_month_days))
+    if (!has.isArray() || !types.isArray() || has.size() != types.size() || has.empty())
         return search_outcome::end;
     for (Json::ArrayIndex i = 0; i < has.size(); ++i) {
         if (!has[i].isNumeric() || !types[i].isNumeric())

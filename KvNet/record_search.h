@@ -26,7 +26,6 @@ namespace kvnet {
 constexpr std::size_t month_record_copy_size = 416;
 constexpr std::size_t day_record_copy_size = 392;
 constexpr std::size_t no_permission_record_size = 256;
-constexpr int max_month_days = 31;
 
 // The month request body; false when a selected channel has no identifier
 // or the stream value is unknown.

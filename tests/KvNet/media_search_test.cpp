@@ -240,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         MonthReplyCase{"days_as_array", 200, R"({"data":{"is_has_rec":[0,1,0],"record_type":[0,5,0]}})", true, 1, 0, 0},
         MonthReplyCase{"no_days_as_array", 200, R"({"data":{"is_has_rec":[0,0],"record_type":[0,0]}})", true, 0, 1, 0},
         MonthReplyCase{"lengths_differ", 200, R"({"data":{"is_has_rec":[1,1],"record_type":[1]}})", false, 0, 1, 0},
-        MonthReplyCase{"more_than_31_days", 200,
+        MonthReplyCase{"every_entry_is_a_day", 200,
                        R"({"data":{"is_has_rec":[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1],)"
                        R"("record_type":[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1]}})",
-                       false, 0, 1, 0},
+                       false, 32, 1, 0},
         MonthReplyCase{"data_not_an_object", 200, R"({"data":[1,2]})", false, 0, 1, 0},
         MonthReplyCase{"entries_not_numbers", 200, R"({"data":{"is_has_rec":["x"],"record_type":[{}]}})", false, 0, 1, 0},
         MonthReplyCase{"truncated_json", 200, R"({"data":{"is_has_rec":[0,1)", false, 0, 1, 0},

@@ -143,9 +143,10 @@ int kvfuzz_record_search(const std::uint8_t *data, std::size_t size)
     const std::string body(reinterpret_cast<const char *>(data + 1), size - 1);
     std::vector<KvNetRecordMonthDay> days;
     kvnet::parse_month_reply(status, body, 2024, 2, days);
-    kvfuzz::require(days.size() <= std::size_t(kvnet::max_month_days), "a month has at most 31 days");
     for (const KvNetRecordMonthDay &d : days)
-        kvfuzz::require(d.day >= 1 && d.day <= kvnet::max_month_days, "days are numbered from 1 to 31");
+        kvfuzz::require(d.size == sizeof d && d.year == 2024 && d.month == 2 && d.reserved[0] == 0 &&
+                            d.reserved[1] == 0 && d.reserved[2] == 0,
+                        "each day record is the client's: its size, the query's month, zeros");
     std::vector<std::uint8_t> records;
     std::size_t recordSize = 0;
     std::vector<std::string> texts;
