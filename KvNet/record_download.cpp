@@ -225,7 +225,6 @@ DevDownloadRecordImpl::~DevDownloadRecordImpl()
 void DevDownloadRecordImpl::begin_start(bool resume)
 {
     budget_ = download_retry_budget;
-    empty_opens_ = 0;
     running_ = false;
     done_.reset();
     resume_flag_ = resume;
@@ -609,23 +608,7 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::media_attempt()
         stop_event_.wait(scaled(download_retry_pause_ms));
         return attempt_end::next;
     }
-    const std::uint64_t before = progress_marks_;
-    const attempt_end r = receive(sock);
-    if (r == attempt_end::end_worker || !running_ || !connection_->login_event().is_set())
-        return r;
-    if (progress_marks_ != before) {
-        empty_opens_ = 0;
-        return r;
-    }
-    // The device accepts the request but gives nothing new: asking again
-    // would loop; the download fails.
-    if (++empty_opens_ < download_max_empty_opens)
-        return r;
-    log_status(log_warn, log_cat_important, "[%s ch:%d this:%p] %d requests in a row without a frame, download ends\n",
-               tag(), int(channel_), static_cast<void *>(this), empty_opens_);
-    report(KvNetMsgDownloadRecordNoFile, 0);
-    budget_ = 0;
-    return attempt_end::end_worker;
+    return receive(sock);
 }
 
 DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::receive(KvSyncSocketWrapper *sock)
@@ -692,7 +675,6 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::receive(KvSyncSocketWr
 
 DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::end_mark()
 {
-    ++progress_marks_;
     if (!by_time_) {
         close_file();
         report(KvNetMsgDownloadRecordFileEnd, 0);
@@ -749,7 +731,6 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
             return attempt_end::next;
         started_ = true;
     }
-    ++progress_marks_;
     if (type != 'A') {
         resume_->last_type = type;
         resume_->last_time_us = t;
