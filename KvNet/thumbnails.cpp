@@ -161,6 +161,7 @@ void CThumbnailsConn::push(entry e)
 
 bool CThumbnailsConn::pass(std::size_t &answered)
 {
+    std::printf("===vest, thunmbails send :%d\n", int(answered));
     if (!request_accepted(main_playback_thumbnails, descriptors_.data() + answered * playback_descriptor_size,
                           (count_ - answered) * playback_descriptor_size))
         return false;
@@ -181,6 +182,7 @@ bool CThumbnailsConn::pass(std::size_t &answered)
         } else if (pack.head.PackType == thumb_pack_type_end) {
             break;
         } else if (frames.addPack(pack, false)) {
+            std::printf("===vest, thunmbails recv :%d\n", int(answered));
             // A frame without its response head names no recording: dropped.
             if (current.empty())
                 continue;
