@@ -314,7 +314,7 @@ private:
         if (kind_ == k_tcp)
             return write_tcp();
         if (kind_ == k_https) {
-            set_sni(tls_->native_handle(), host_);
+            // The probe names no server: the device answers it whatever name led here.
             tcp_stream().expires_after(scaled_ms(step_timeout_ms));
             tls_->async_handshake(boost::asio::ssl::stream_base::client, [self](const boost::system::error_code &ec) {
                 if (self->stopped_)

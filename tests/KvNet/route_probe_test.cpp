@@ -15,9 +15,11 @@
 #include "KvTestSupport.h"
 #include "kvnet_peer_util.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,38 @@ TEST_F(HttpRoute, device_information_before_a_route_is_refused)
     DevConnection idle;
     KvNetHttpDevInfo info{};
     EXPECT_EQ(KvNetGetHttpDevInfo(&idle, &info, sizeof info), 0);
+}
+
+// The protocol probe of a device reached by name: its HTTPS page probe names
+// no server in its TLS greeting. Every probe (HTTP, HTTPS, media port) comes
+// to the one port; the first TLS greeting is kept.
+TEST(CgiProbe, https_probe_of_a_named_device_sends_no_server_name)
+{
+    TimeScale real_time;
+    QTcpServer dev;
+    ASSERT_TRUE(dev.listen(QHostAddress::LocalHost));
+    Connection conn("localhost", dev.serverPort(), 3);
+    ASSERT_TRUE(conn.start());
+    QByteArray hello;
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + kvtest::deadlineMs(wait_ms);
+    while (hello.isEmpty() && QDateTime::currentMSecsSinceEpoch() < deadline) {
+        if (!dev.waitForNewConnection(100))
+            continue;
+        while (QTcpSocket *s = dev.nextPendingConnection()) {
+            QByteArray got;
+            while (got.size() < 5 && s->waitForReadyRead(kvtest::deadlineMs(1000)))
+                got += s->readAll();
+            // A TLS handshake record: the greeting follows in the same flight.
+            if (got.startsWith("\x16\x03")) {
+                while (s->waitForReadyRead(200))
+                    got += s->readAll();
+                hello = got;
+            }
+            delete s;
+        }
+    }
+    ASSERT_FALSE(hello.isEmpty());
+    EXPECT_FALSE(hello.contains("localhost"));
 }
 
 // --- ID lookup: LAN/WAN connect race -----------------------------------------
