@@ -328,3 +328,92 @@ TEST(HttpClientFields, session_fields_go_only_as_a_pair_and_a_get_has_no_body)
         EXPECT_EQ(r.body, c.post ? "{}" : "") << i;
     }
 }
+
+TEST(HttpClientRunning, a_client_that_is_not_running_answers_app_stopped_at_once)
+{
+    ScriptedHttpPeer peer([](int, const SeenRequest &) { return ScriptedHttpPeer::Reply{ok("x")}; });
+    // Never started.
+    auto idle = kv::http_client::create("test", true);
+    EXPECT_EQ(run(*idle, "/API/Idle").rc, kv::make_http_error(kv::app_stopped));
+    // Stopped after a request; the login data stays, so a new start runs again.
+    auto client = client_for(peer);
+    EXPECT_FALSE(run(*client, "/API/First").rc);
+    client->stop("test", false);
+    EXPECT_EQ(run(*client, "/API/AfterStop").rc, kv::make_http_error(kv::app_stopped));
+    kv::login_param lp;
+    lp.host = "127.0.0.1";
+    lp.port = peer.port();
+    client->set_login_param(lp);
+    EXPECT_FALSE(run(*client, "/API/Again").rc);
+    client->stop("test", true);
+    const auto seen = peer.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].target, "/API/First");
+    EXPECT_EQ(seen[1].target, "/API/Again");
+}
+
+// A device that never answers: the stop tells the pending caller "app_stopped"
+// unless it drops the callback, and a caller blocked in post is released in
+// both cases.
+TEST(HttpClientRunning, stop_ends_a_pending_request_as_its_flag_says)
+{
+    ScriptedHttpPeer peer([](int, const SeenRequest &) { return ScriptedHttpPeer::Reply{""}; });
+    for (const bool drop : {false, true}) {
+        auto client = client_for(peer);
+        std::mutex m;
+        std::condition_variable cv;
+        int calls = 0;
+        boost::system::error_code rc;
+        bool returned = false;
+        std::thread caller([&] {
+            kv::client_info ci;
+            ci.target = "/API/Pending";
+            client->post(std::move(ci),
+                         [&](const boost::system::error_code &r, const boost::system::error_code &, kv::http_response &) {
+                             std::lock_guard<std::mutex> l(m);
+                             ++calls;
+                             rc = r;
+                         },
+                         false);
+            std::lock_guard<std::mutex> l(m);
+            returned = true;
+            cv.notify_all();
+        });
+        // This round's request has reached the device.
+        const std::size_t round = drop ? 2 : 1;
+        const auto sent = [&] { return peer.requests().size() >= round; };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::deadlineMs(kvnettest::wait_ms));
+        while (!sent() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(sent()); // the stop below releases the caller either way
+        client->stop("test", drop);
+        {
+            std::unique_lock<std::mutex> l(m);
+            EXPECT_TRUE(cv.wait_for(l, std::chrono::milliseconds(kvtest::deadlineMs(kvnettest::wait_ms)), [&] { return returned; }))
+                << "drop " << drop;
+        }
+        caller.join();
+        std::lock_guard<std::mutex> l(m);
+        if (drop) {
+            EXPECT_EQ(calls, 0);
+        } else {
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(rc, kv::make_http_error(kv::app_stopped));
+        }
+    }
+}
+
+TEST(HttpClientLimits, a_body_beyond_8_MiB_is_a_read_error)
+{
+    const std::size_t limit = 8u * 1024 * 1024;
+    ScriptedHttpPeer peer([&](int n, const SeenRequest &) {
+        const std::size_t size = n == 0 ? limit : limit + 1;
+        return ScriptedHttpPeer::Reply{ok(std::string(size, 'a')), true};
+    });
+    auto client = client_for(peer);
+    const Outcome at = run(*client, "/API/AtLimit");
+    EXPECT_FALSE(at.rc) << at.rc.message();
+    EXPECT_EQ(at.body.size(), limit);
+    EXPECT_EQ(run(*client, "/API/BeyondLimit").rc, kv::make_http_error(kv::read_err));
+    client->stop("test", true);
+}
