@@ -57,6 +57,17 @@ std::string time_text(const KvNetRecordTime &t)
     return b;
 }
 
+std::string utc_text(std::uint64_t us)
+{
+    const std::time_t s = static_cast<std::time_t>(us / 1000000);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return b;
+}
+
 } // namespace
 
 const char *playback_mode_text(int mode)
@@ -294,11 +305,16 @@ void DevRecordPlayWrapper::RecordPlay()
                 const int mode = param_.play_mode;
                 if (mode >= 1 && mode <= last_skip_mode) {
                     control_sent = queue_message(main_playback_control, std::uint16_t(mode), nullptr, 0);
+                    std::printf("===vest control remote playback channel:%u, msg:%s, ret:%d\n", param_.channel,
+                                playback_mode_text(mode), control_sent ? 1 : 0);
                 } else if (mode >= first_reverse_mode && mode <= last_reverse_mode) {
                     std::uint8_t p[time_payload_size];
                     put_time(p, param_.begin);
                     put_time(p + 8, param_.end);
                     control_sent = queue_message(main_playback_control, std::uint16_t(mode), p, sizeof p);
+                    std::printf("===vest control remote playback channel:%u, msg:%s, begin:%s, end:%s, result:%d\n",
+                                param_.channel, playback_mode_text(mode), time_text(param_.begin).c_str(),
+                                time_text(param_.end).c_str(), control_sent ? 1 : 0);
                 }
                 const stream_end end = RecvRecord(control_sent);
                 notify(KvNetMsgRecordPlayClosed, "KvNetMsgRecordPlayClosed");
@@ -407,6 +423,15 @@ bool DevRecordPlayWrapper::OpenRecord()
                                                    connection_login_type(connection_) == kv_route_login_type, dbg);
         if (answered && answer.head.main == h.main && answer.head.sub == h.sub && answer.head.seq == h.seq &&
             answer.head.ack == 0) {
+            KvNetRecordTime b{};
+            b.year = get_u16(p + 12);
+            b.month = p[14];
+            b.day = p[15];
+            b.hour = p[16];
+            b.minute = p[17];
+            b.second = p[18];
+            std::printf("===vest start remote playback channel:%u, begin:%s, end:%s\n", param_.channel,
+                        time_text(b).c_str(), time_text(param_.end).c_str());
             return true;
         }
         if (answered && answer.head.ack != 0) {
@@ -493,6 +518,8 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
         }
     }
     const bool frame_form = connection_->Info().encrypt_mode == std::uint32_t(mode_srp_gcm);
+    bool print_next = true;
+    bool repos_flag = false;
     bool printed = false;
     FrameBuf fb;
     PackBuf pack;
@@ -546,6 +573,8 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
             repos_point_us_ = 0;
             end_of_data_ = false;
             data_wanted_ = true;
+            print_next = true;
+            repos_flag = true;
             result.data_ended = false;
             continue;
         }
@@ -556,6 +585,17 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
             continue;
         }
         if (event == event_file_end) {
+            std::uint8_t type = ' ';
+            std::uint64_t t = 0;
+            {
+                std::lock_guard<std::mutex> lock(data_mutex_);
+                if (have_last_head_) {
+                    type = last_head_[frame_type_offset];
+                    t = frame_time_us(last_head_);
+                }
+            }
+            std::printf("===vest file_end remote playback channel:%u, type:%c, time:%s\n", param_.channel, type,
+                        utc_text(t).c_str());
             notify(KvNetMsgRecordPlayIFrameEnd, "KvNetMsgRecordPlayIFrameEnd");
             deliver_end(!frame_form, true, first_frame_);
             result.data_ended = true;
@@ -600,6 +640,12 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
             have_last_head_ = true;
             if (type == 'I' || type == 'V')
                 repos_point_us_ = frame_time_us(frame);
+        }
+        if (print_next && type != 'A') {
+            print_next = false;
+            std::printf("===vest receive remote playback channel:%u, %s, is_repos:%d, type:%c, no:%u, time:%lld\n",
+                        param_.channel, utc_text(frame_time_us(frame)).c_str(), repos_flag ? 1 : 0, type,
+                        frame_number(frame), static_cast<long long>(frame_time_us(frame)));
         }
         {
             std::lock_guard<std::mutex> lock(data_mutex_);
