@@ -3,6 +3,7 @@
 #include "kv_http_client.h"
 #include "kv_json.h"
 #include "media_param.h"
+#include "session_conn.h"
 
 #include <json/json.h>
 
@@ -431,8 +432,15 @@ bool KvRecordSearchV1Handle::StartDay(const KvNetQueryRecordFileByDayParam &q)
 void KvRecordSearchV1Handle::Stop()
 {
     if (media_) {
-        if (query_id_ && connection_->logged_in())
-            connection_->RemoteTestStop(query_id_, nullptr);
+        // The link's pending query points at this handle's request, and the
+        // handle goes when Stop returns: it leaves the link's list on the I/O
+        // thread also while a logout runs, whose flag is clear before the link
+        // abandons (and so calls back) what it still holds.
+        if (query_id_)
+            connection_->io().sync_call([this] {
+                if (auto s = connection_->session())
+                    s->_RemoteTestStop(query_id_, nullptr);
+            });
     } else {
         {
             std::lock_guard<std::mutex> lock(mutex_);

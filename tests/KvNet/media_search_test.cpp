@@ -579,6 +579,29 @@ INSTANTIATE_TEST_SUITE_P(Forms, MediaDstTest,
                                            MediaDstCase{"new_record", 5, 84, 0}),
                          [](const ::testing::TestParamInfo<MediaDstCase> &i) { return std::string(i.param.name); });
 
+// A logout clears the logged-in flag before its link abandons what it still
+// holds: a search stopped in between must have left the link by then, so its
+// callback is never called once its stop has returned.
+TEST(RecordSearchMedia, a_search_stopped_while_its_login_ends_gets_no_call_after_the_stop)
+{
+    Device d;
+    d.sim.on(kvnet::main_record_query, [](const devsim::Received &, devsim::Link &) {
+        return devsim::Action::silence();
+    });
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    Results r;
+    KvNetQueryRecordFileByMonthParam q = month_query(r);
+    void *h = KvNetAsyncQueryRecordFileByMonthV1(d.handle, &q);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return d.messages(kvnet::main_record_query).size() == 1; }));
+    d.conn()->UpdateLoginState(0, nullptr); // the flag of a logout that has begun
+    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    const int ends_at_stop = r.ends;
+    KvNetConnectionStop(&d.handle); // the link now abandons whatever it still holds
+    EXPECT_EQ(r.ends, ends_at_stop);
+    EXPECT_TRUE(r.days.empty());
+}
+
 // A search asked of a media login whose device is gone (the link waits to
 // reconnect) cannot be sent; it still ends with the end call of its form, so
 // that the caller's search does not wait for ever. A day search of an unknown
