@@ -49,7 +49,18 @@ const char *conn_stage_name(int stage)
     }
 }
 
-session_conn_impl::session_conn_impl(session_conn *owner, kv::io_context &io) : owner_(owner), io_(io) {}
+session_conn_impl::session_conn_impl(session_conn *owner, kv::io_context &io) : owner_(owner), io_(io)
+{
+    if (gEnableHttpStatus)
+        log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: create session_conn_impl\n", static_cast<void *>(this));
+}
+
+session_conn_impl::~session_conn_impl()
+{
+    if (gEnableHttpStatus)
+        log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: destroy session_conn_impl\n",
+                   static_cast<void *>(this));
+}
 
 void session_conn_impl::start()
 {

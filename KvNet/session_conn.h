@@ -58,6 +58,7 @@ constexpr int max_channel_names = 256;
 class session_conn_impl {
 public:
     session_conn_impl(session_conn *owner, kv::io_context &io);
+    ~session_conn_impl();
     void set_info(const login_info &info) { info_ = info; }
     login_info &info() { return info_; }
     void start();

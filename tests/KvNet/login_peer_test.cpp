@@ -917,6 +917,36 @@ TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
     EXPECT_EQ(sim.connection_count(), 1);
 }
 
+// Under the HTTP status switch the supervisor and its transport holder log
+// their creation at the start and their destruction at the stop.
+TEST(Supervisor, logs_the_lives_of_itself_and_its_transport_holder_under_the_http_switch)
+{
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("sdk.log").toStdString();
+    ASSERT_FALSE(kvnet::log_file_open());
+    kvnet::open_log_file_if_none(path.c_str());
+    gEnableHttpStatus = true;
+    {
+        Connection c("127.0.0.1", sim.port());
+        ASSERT_TRUE(c.start());
+        EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    }
+    gEnableHttpStatus = false;
+    kvnet::close_log();
+    std::ifstream in(path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char *life : {"session_conn", "session_conn_impl"}) {
+        const auto created = log.find(std::string("]: create ") + life + "\n");
+        const auto destroyed = log.find(std::string("]: destroy ") + life + "\n");
+        EXPECT_NE(created, std::string::npos) << life;
+        EXPECT_NE(destroyed, std::string::npos) << life;
+        EXPECT_LT(created, destroyed) << life;
+    }
+}
+
 namespace {
 
 struct TlsFiles {
