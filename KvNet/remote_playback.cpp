@@ -6,6 +6,7 @@
 #include "media_stream_run.h"
 #include "private_key.h"
 #include "session_conn.h"
+#include "stream_client.h"
 #include "task_pool.h"
 
 #include <json/json.h>
@@ -54,17 +55,6 @@ std::string time_text(const KvNetRecordTime &t)
 {
     char b[64];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return b;
-}
-
-std::string utc_text(std::uint64_t us)
-{
-    const std::time_t s = static_cast<std::time_t>(us / 1000000);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    char b[64];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
     return b;
 }
 
@@ -595,7 +585,7 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
                 }
             }
             std::printf("===vest file_end remote playback channel:%u, type:%c, time:%s\n", param_.channel, type,
-                        utc_text(t).c_str());
+                        kv::utc_text(t).c_str());
             notify(KvNetMsgRecordPlayIFrameEnd, "KvNetMsgRecordPlayIFrameEnd");
             deliver_end(!frame_form, true, first_frame_);
             result.data_ended = true;
@@ -644,7 +634,7 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
         if (print_next && type != 'A') {
             print_next = false;
             std::printf("===vest receive remote playback channel:%u, %s, is_repos:%d, type:%c, no:%u, time:%lld\n",
-                        param_.channel, utc_text(frame_time_us(frame)).c_str(), repos_flag ? 1 : 0, type,
+                        param_.channel, kv::utc_text(frame_time_us(frame)).c_str(), repos_flag ? 1 : 0, type,
                         frame_number(frame), static_cast<long long>(frame_time_us(frame)));
         }
         {
