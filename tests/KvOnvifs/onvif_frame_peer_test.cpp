@@ -7,6 +7,8 @@
 #include "onvif/onvif_client.h"
 #include "onvif/onvif_ptz.h"
 #include "onvif/onvif_search.h"
+#include "onvif/soap_request_header.h"
+#include "soapH.h"
 
 #include <QFile>
 #include <QMap>
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -561,6 +565,104 @@ TEST(NonceCount, answers_after_each_refusal_count_on_on_the_same_nonce)
     EXPECT_EQ(a.refused, 0);
     ASSERT_EQ(a.first.size(), 1);
     EXPECT_EQ(a.first.first(), 1);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// Holds the first request of one thread after its connection is made, while
+// its SOAP header is about to be written (the hook every request passes),
+// until a request of another thread passes the same point, or a while; then
+// gives that one time to be sent. Lets another request be connected later
+// but counted and sent earlier, as a busy machine's scheduling does now and
+// then.
+struct HeldAfterConnect {
+    static HeldAfterConnect *current;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id held; // the thread whose request is held
+    bool heldReached = false;
+    bool otherReached = false;
+    int (*next)(soap *) = nullptr;
+
+    HeldAfterConnect()
+    {
+        next = kv_soap_request_header;
+        current = this;
+        kv_soap_request_header = hook;
+    }
+    ~HeldAfterConnect()
+    {
+        kv_soap_request_header = next;
+        current = nullptr;
+    }
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(5000)), [&] { return heldReached; });
+    }
+    static int hook(soap *s)
+    {
+        HeldAfterConnect *h = current;
+        // Only the pass that writes to the open connection.
+        if (h && (s->mode & SOAP_IO_LENGTH) == 0 && soap_valid_socket(s->socket)) {
+            std::unique_lock<std::mutex> lock(h->mutex);
+            if (std::this_thread::get_id() == h->held && !h->heldReached) {
+                h->heldReached = true;
+                h->changed.notify_all();
+                // A client that keeps the other request from connecting
+                // meanwhile never lets it get here.
+                if (h->changed.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(1000)),
+                                        [&] { return h->otherReached; }))
+                    h->changed.wait_for(lock, std::chrono::milliseconds(kvtest::deadlineMs(300)),
+                                        [] { return false; });
+            } else if (std::this_thread::get_id() != h->held) {
+                h->otherReached = true;
+                h->changed.notify_all();
+            }
+        }
+        return h && h->next ? h->next(s) : SOAP_OK;
+    }
+};
+HeldAfterConnect *HeldAfterConnect::current = nullptr;
+
+// A camera that serves its connections one after the other reads the request
+// connected first first: a request connected later that drew its count and
+// was sent earlier would reach it after a higher count, and be refused as a
+// replay. The count follows the order of the connections.
+TEST(NonceCount, a_request_connected_first_carries_the_lower_count)
+{
+    SimCamera cam(cfg({{"auth", "digest"}, {"digest_nc_rising", true}, {"one_at_a_time", true}}));
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    const int before = int(sim.requests().size());
+    std::atomic<int> first{-1}, second{-1};
+    auto call = [&](std::atomic<int> &rc) {
+        KvNet_DevInfo_s info{};
+        rc = NVC_Get_DeviceInfo(cam.d.dev, &info);
+    };
+    {
+        HeldAfterConnect held;
+        std::thread connectedFirst([&] {
+            {
+                std::lock_guard<std::mutex> lock(held.mutex);
+                held.held = std::this_thread::get_id();
+            }
+            call(first);
+        });
+        const bool reached = held.waitHeld();
+        EXPECT_TRUE(reached) << "the first request never reached its header";
+        std::thread other;
+        if (reached)
+            other = std::thread([&] { call(second); });
+        connectedFirst.join();
+        if (other.joinable())
+            other.join();
+    }
+    EXPECT_EQ(first.load(), 0);
+    EXPECT_EQ(second.load(), 0);
+    const Answers a = answersAfter(sim, before);
+    EXPECT_EQ(a.requests, 2);
+    EXPECT_EQ(a.notRising, 0);
+    EXPECT_EQ(a.refused, 0);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
