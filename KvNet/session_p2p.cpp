@@ -706,6 +706,26 @@ private:
     std::vector<std::shared_ptr<simple_exchange>> exchanges_;
 };
 
+// The life of the route's ID lookup ("check_id") or DDNS lookup
+// ("check_ddns"), as the HTTP status switch logs it: from its start until the
+// route drops it at the next start or at the stop.
+class lookup_life {
+public:
+    explicit lookup_life(const char *name) : name_(name) { log("create"); }
+    ~lookup_life() { log("destroy"); }
+    lookup_life(const lookup_life &) = delete;
+    lookup_life &operator=(const lookup_life &) = delete;
+
+private:
+    void log(const char *what) const
+    {
+        if (gEnableHttpStatus)
+            log_status(log_info, log_cat_http_cli, "===[ip:null, this:%p]: %s %s\n", static_cast<const void *>(this),
+                       what, name_);
+    }
+    const char *name_;
+};
+
 // The ID lookup's choice between the device's LAN and WAN address: the LAN
 // address is tried at once, the WAN address after a second; the first
 // connect that succeeds names the address.
@@ -893,20 +913,24 @@ void session_p2p::start()
         if (auto self = weak.lock())
             self->handle_simple_session_result(type, status, body, remote);
     };
+    lookup_life_.reset();
     if (p2p_type_ == "ip") {
         handle_ip_callback(ip_or_id_, port_, 0, nullptr);
     } else if (p2p_type_ == "velmor" || p2p_type_ == "A02") {
+        lookup_life_ = std::make_unique<lookup_life>("check_id");
         id_route_used_ = true;
         id_kind_ = target_velmor;
         lookup_ = std::make_shared<simple_exchange>(io_, simple_exchange::k_tcp, target_velmor, deliver);
         lookup_->start(ddns_server_, lookup_tcp_port(), "DIRGETSVRINFO BMSP/0.3\r\nID:" + ip_or_id_ + "\r\n\r\n\r\n", nullptr, false);
     } else if (is_id_type(p2p_type_)) {
+        lookup_life_ = std::make_unique<lookup_life>("check_id");
         id_route_used_ = true;
         id_kind_ = target_id;
         const std::string path = p2p_type_ == "id" ? "/queryinfo.php?DevID=" + ip_or_id_ : "/get_info?dev_id=" + ip_or_id_;
         lookup_ = std::make_shared<simple_exchange>(io_, simple_exchange::k_http, target_id, deliver);
         lookup_->start(ddns_server_, lookup_http_port(), path, nullptr, false);
     } else if (p2p_type_ == "ddns") {
+        lookup_life_ = std::make_unique<lookup_life>("check_ddns");
         ddns_login_port_ = port_;
         lookup_ = std::make_shared<simple_exchange>(io_, simple_exchange::k_http, target_ddns, deliver);
         lookup_->start(ip_or_id_, lookup_http_port(), "/", nullptr, false);
@@ -976,6 +1000,7 @@ void session_p2p::stop()
         race_->stop();
         race_.reset();
     }
+    lookup_life_.reset();
     result_ = ip_info();
 }
 

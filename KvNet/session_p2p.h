@@ -66,6 +66,7 @@ bool parse_ddns_location(const std::string &body, std::string &host, std::uint32
 class simple_exchange;
 class check_cgi;
 class id_connect_race;
+class lookup_life;
 
 class session_p2p : public std::enable_shared_from_this<session_p2p> {
 public:
@@ -120,6 +121,7 @@ private:
     std::shared_ptr<simple_exchange> lookup_;
     std::shared_ptr<check_cgi> cgi_;
     std::shared_ptr<id_connect_race> race_;
+    std::unique_ptr<lookup_life> lookup_life_; // the ID or DDNS lookup of this run, for the log
     std::uint32_t ddns_login_port_ = 0;
     int id_kind_ = 0;
     ip_info result_;

@@ -842,6 +842,48 @@ TEST(Route, ddns_redirect_gives_the_device_address)
     loginThroughLookup("ddns", "127.0.0.1", 8000, 23, nullptr);
 }
 
+namespace {
+// What the SDK log file holds after `run` with the HTTP status switch on.
+std::string http_status_log_of(const std::function<void()> &run)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("sdk.log").toStdString();
+    EXPECT_FALSE(kvnet::log_file_open());
+    kvnet::open_log_file_if_none(path.c_str());
+    gEnableHttpStatus = true;
+    run();
+    // What the stops left queued on the I/O thread (the last references of
+    // stopped objects) runs before the log closes.
+    kv::net_io_pool::instance().get_io_context().sync_call([] {});
+    gEnableHttpStatus = false;
+    kvnet::close_log();
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The log names the creation of a `life` object and, later, the destruction
+// of that same object (objects of earlier tests may end in between).
+void expect_life_logged(const std::string &log, const char *life)
+{
+    const std::string create = std::string("]: create ") + life + "\n";
+    const auto created = log.find(create);
+    ASSERT_NE(created, std::string::npos) << life;
+    const auto object = log.rfind("[ip:null, this:", created);
+    ASSERT_NE(object, std::string::npos) << life;
+    const std::string destroy = log.substr(object, created - object) + "]: destroy " + life + "\n";
+    EXPECT_NE(log.find(destroy, created), std::string::npos) << destroy;
+}
+} // namespace
+
+// Under the HTTP status switch the route's ID and DDNS lookups log their lives.
+TEST(Route, id_and_ddns_lookups_log_their_lives_under_the_http_switch)
+{
+    expect_life_logged(http_status_log_of([] { loginThroughLookup("directory", "DEV-UID-2", 554, 1, "127.0.0.1"); }),
+                       "check_id");
+    expect_life_logged(http_status_log_of([] { loginThroughLookup("ddns", "127.0.0.1", 8000, 23, nullptr); }),
+                       "check_ddns");
+}
+
 TEST(Route, auto_protocol_probe_finds_the_media_port)
 {
     devsim::DeviceSim sim;
@@ -917,6 +959,7 @@ TEST(Supervisor, without_auto_reconnect_a_silent_device_gets_one_attempt)
     EXPECT_EQ(sim.connection_count(), 1);
 }
 
+
 // Under the HTTP status switch the supervisor and its transport holder log
 // their creation at the start and their destruction at the stop.
 TEST(Supervisor, logs_the_lives_of_itself_and_its_transport_holder_under_the_http_switch)
@@ -924,27 +967,13 @@ TEST(Supervisor, logs_the_lives_of_itself_and_its_transport_holder_under_the_htt
     devsim::DeviceSim sim;
     ASSERT_TRUE(sim.start());
     script_srp_login(sim);
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("sdk.log").toStdString();
-    ASSERT_FALSE(kvnet::log_file_open());
-    kvnet::open_log_file_if_none(path.c_str());
-    gEnableHttpStatus = true;
-    {
+    const std::string log = http_status_log_of([&] {
         Connection c("127.0.0.1", sim.port());
         ASSERT_TRUE(c.start());
         EXPECT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
-    }
-    gEnableHttpStatus = false;
-    kvnet::close_log();
-    std::ifstream in(path);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char *life : {"session_conn", "session_conn_impl"}) {
-        const auto created = log.find(std::string("]: create ") + life + "\n");
-        const auto destroyed = log.find(std::string("]: destroy ") + life + "\n");
-        EXPECT_NE(created, std::string::npos) << life;
-        EXPECT_NE(destroyed, std::string::npos) << life;
-        EXPECT_LT(created, destroyed) << life;
-    }
+    });
+    for (const char *life : {"session_conn", "session_conn_impl"})
+        expect_life_logged(log, life);
 }
 
 namespace {
