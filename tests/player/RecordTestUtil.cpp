@@ -385,8 +385,17 @@ bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames)
     return failed;
 }
 
+namespace {
+// The record writers' disk syncer starts its thread here, in the parent: a
+// child forked from a process with threads must start none (ThreadSanitizer
+// ends such a child at once), and in a child the syncer syncs on the
+// writing thread.
+void startSyncerBeforeFork() { kvrec::requestSync(nullptr); }
+} // namespace
+
 bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames)
 {
+    startSyncerBeforeFork();
     const pid_t pid = fork();
     if (pid < 0)
         return false;
@@ -419,6 +428,7 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames, con
 {
     std::remove(path.c_str());
     std::remove(mp4_journal::path_for(path).c_str());
+    startSyncerBeforeFork();
     const pid_t pid = fork();
     if (pid < 0)
         return false;
