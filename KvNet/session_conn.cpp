@@ -446,6 +446,7 @@ bool session_conn::LoginStatusFunc(int status, const std::string &body, int stag
                 return false;
             device_info_json_ = body;
             device_info_length_ = http_device_info_length;
+            // Bytes of an earlier media login's block would be read as this device's.
             std::memset(device_info_, 0, sizeof device_info_);
             const Json::Value &d = root["data"];
             if (d.isObject()) {
