@@ -147,10 +147,11 @@ struct TestAnswers {
     static void on_test(unsigned type, const char *json, void *user)
     {
         auto *a = static_cast<TestAnswers *>(user);
-        {
-            std::lock_guard<std::mutex> lock(a->mutex);
-            a->items.emplace_back(type, json ? json : "(null)");
-        }
+        // Told under the lock: the waiter, once it has its answer, ends the
+        // case and destroys this object, which the SDK's thread must no
+        // longer touch by then.
+        std::lock_guard<std::mutex> lock(a->mutex);
+        a->items.emplace_back(type, json ? json : "(null)");
         a->cv.notify_all();
     }
     bool wait_count(std::size_t n)
