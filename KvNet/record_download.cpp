@@ -225,6 +225,7 @@ DevDownloadRecordImpl::~DevDownloadRecordImpl()
 void DevDownloadRecordImpl::begin_start(bool resume)
 {
     budget_ = download_retry_budget;
+    empty_opens_ = 0;
     running_ = false;
     done_.reset();
     resume_flag_ = resume;
@@ -608,7 +609,24 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::media_attempt()
         stop_event_.wait(scaled(download_retry_pause_ms));
         return attempt_end::next;
     }
-    return receive(sock);
+    const std::uint64_t before = progress_marks_;
+    const attempt_end r = receive(sock);
+    if (r == attempt_end::end_worker || !running_ || !connection_->login_event().is_set())
+        return r;
+    if (progress_marks_ != before) {
+        empty_opens_ = 0;
+        return r;
+    }
+    // Fault change: the device accepts the request but gives nothing new;
+    // asking again without end would loop and the download never ends: it
+    // fails after a few such requests, keeping what was written.
+    if (++empty_opens_ < download_max_empty_opens)
+        return r;
+    log_status(log_warn, log_cat_important, "[%s ch:%d this:%p] %d requests in a row without a frame, download ends\n",
+               tag(), int(channel_), static_cast<void *>(this), empty_opens_);
+    report(KvNetMsgDownloadRecordNoFile, 0);
+    budget_ = 0;
+    return attempt_end::end_worker;
 }
 
 DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::receive(KvSyncSocketWrapper *sock)
@@ -675,6 +693,7 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::receive(KvSyncSocketWr
 
 DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::end_mark()
 {
+    ++progress_marks_;
     if (!by_time_) {
         close_file();
         report(KvNetMsgDownloadRecordFileEnd, 0);
@@ -731,6 +750,7 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
             return attempt_end::next;
         started_ = true;
     }
+    ++progress_marks_;
     if (type != 'A') {
         resume_->last_type = type;
         resume_->last_time_us = t;

@@ -34,6 +34,9 @@ constexpr std::size_t record_file_entry_size = 56;
 constexpr std::size_t record_file_ex_entry_size = 76;
 constexpr std::size_t record_file_arr_entry_size = 84;
 constexpr int download_retry_budget = 6;
+// Accepted requests in a row that bring no new frame and no end mark before
+// the download gives up (292).
+constexpr int download_max_empty_opens = 3;
 constexpr int download_send_timeout_ms = 3000;
 constexpr int download_recv_timeout_ms = 5000;
 constexpr int download_rcvbuf_bytes = 1048576;
@@ -121,6 +124,8 @@ private:
     std::mutex socket_mutex_;
     std::unique_ptr<KvSyncSocketWrapper> socket_;
     int budget_ = download_retry_budget;
+    int empty_opens_ = 0;            // accepted requests in a row without progress
+    std::uint64_t progress_marks_ = 0; // new frames and end marks handled
     std::atomic<bool> running_{false};
     manual_event done_;
     manual_event stop_event_;

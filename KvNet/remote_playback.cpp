@@ -481,11 +481,27 @@ bool DevRecordPlayWrapper::reopen_after(const stream_end &end)
                    int(param_.channel), static_cast<void *>(this));
         return false;
     }
-    // A device that accepts the open and closes the link at once would be
-    // asked again in a tight loop: the reopen waits as after a failed open.
-    if (!end.frames && running_)
-        stop_event_.wait(scaled(playback_fail_pause_ms));
-    return true;
+    if (end.frames) {
+        empty_opens_ = 0;
+        return true;
+    }
+    if (!connection_->logged_in())
+        return true; // the login ended the stream, not the device
+    // Fault change: reopening without end, as written, spins against a device
+    // that answers every open with no frame (hundreds of opens a minute, and
+    // the window never learns why): a few empty streams end the session.
+    if (++empty_opens_ < playback_max_empty_opens)
+        return true;
+    log_status(log_warn, log_cat_important, "[%s ch:%d this:%p] %d streams in a row without a frame, no reopen\n",
+               tag(), int(param_.channel), static_cast<void *>(this), empty_opens_);
+    if (any_frame_) {
+        // The recording gave frames and now gives none: its data ended.
+        notify(KvNetMsgRecordPlayNoData, "KvNetMsgRecordPlayNoData");
+        deliver_end(false, false, true);
+    } else {
+        notify(KvNetMsgRecordPlayOpenStreamFail, "KvNetMsgRecordPlayOpenStreamFail");
+    }
+    return false;
 }
 
 DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
@@ -603,6 +619,7 @@ DevRecordPlayWrapper::stream_end DevRecordPlayWrapper::RecvRecord(bool)
             continue;
         result.frames = true;
         result.data_ended = false;
+        any_frame_ = true;
         if (!param_.data_callback)
             continue;
         if (!first_frame_) {

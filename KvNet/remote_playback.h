@@ -31,6 +31,9 @@ constexpr int playback_recv_timeout_ms = 15000;
 constexpr int playback_rcvbuf_bytes = 65536;
 constexpr int playback_fail_pause_ms = 1000;
 constexpr int playback_request_frames = 200;
+// Opened streams in a row that deliver no frame before the session stops
+// reopening.
+constexpr int playback_max_empty_opens = 3;
 
 // Log text of a play mode ("err msg" for 27 and above).
 const char *playback_mode_text(int mode);
@@ -112,6 +115,8 @@ private:
     std::uint8_t last_head_[frame_head_size] = {};
     bool have_last_head_ = false;
     bool first_frame_ = false;
+    bool any_frame_ = false;      // a frame arrived in this session
+    int empty_opens_ = 0;         // opened streams in a row without a frame
 
     std::shared_ptr<GetPrivateKey> key_;
     std::mutex stream_mutex_;

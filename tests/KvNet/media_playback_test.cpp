@@ -407,9 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EventCase{"reposition_done_plain", LinkForm::Plain, true, true, false, 1, 1}),
     [](const ::testing::TestParamInfo<EventCase> &i) { return std::string(i.param.name); });
 
-// A device that accepts every reopen and gives no frame: each stream ends with
-// 300 and the next open follows for as long as the session runs; neither the
-// end of the data nor a failure is reported, since the device never said so.
+// A device that accepts every reopen and gives no frame: the session stops
+// reopening after a few opened streams and reports the end of the data when
+// frames came before, else the failure.
 struct EmptyReopenCase {
     const char *name;
     LinkForm form;
@@ -418,7 +418,7 @@ struct EmptyReopenCase {
 
 class PlaybackEmptyReopenTest : public ::testing::TestWithParam<EmptyReopenCase> {};
 
-TEST_P(PlaybackEmptyReopenTest, keeps_reopening_while_it_runs)
+TEST_P(PlaybackEmptyReopenTest, ends_after_a_bounded_number_of_opens)
 {
     const EmptyReopenCase c = GetParam();
     const std::vector<Frame> all = fixture();
@@ -426,17 +426,9 @@ TEST_P(PlaybackEmptyReopenTest, keeps_reopening_while_it_runs)
     devsim::MediaDevice media(d.sim);
     media.script_playback(all, 0, c.frames_first);
     media.set_playback_ending(false, false, true);
-    // The pause before a reopen after an empty stream, 1 s, made 200 ms.
-    const kvnettest::TimeScale clock(5);
-    std::mutex times_mutex;
-    std::vector<std::chrono::steady_clock::time_point> open_times;
     if (c.frames_first == 0) {
         // Every link, the first too, is answered and closed at once.
-        d.sim.on(kvnet::main_playback_open, [&](const devsim::Received &msg, devsim::Link &) {
-            {
-                std::lock_guard<std::mutex> lock(times_mutex);
-                open_times.push_back(std::chrono::steady_clock::now());
-            }
+        d.sim.on(kvnet::main_playback_open, [](const devsim::Received &msg, devsim::Link &) {
             devsim::Action a = devsim::Action::answer(msg, 0);
             a.drop_after = true;
             return a;
@@ -447,28 +439,21 @@ TEST_P(PlaybackEmptyReopenTest, keeps_reopening_while_it_runs)
     KvNetRecordPlayParamEx p = play_param(s);
     void *h = KvNetStartRecordPlayV2(d.handle, &p);
     ASSERT_NE(h, nullptr);
-    // More opens than the three after which an earlier build gave up.
-    const std::size_t opens = 5;
-    EXPECT_TRUE(wait_until([&] { return d.messages(kvnet::main_playback_open).size() >= opens; }));
+    const std::uint32_t end_code = c.frames_first ? KvNetMsgRecordPlayNoData : KvNetMsgRecordPlayOpenStreamFail;
+    EXPECT_TRUE(wait_until([&] { return s.count(end_code) >= 1; }));
+    // Time for a reopen that must not come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     KvNetStopRecordPlay(&h);
     media.stop();
 
-    {
-        // A link closed at once is not asked again in a tight loop.
-        std::lock_guard<std::mutex> lock(times_mutex);
-        const auto pause = std::chrono::milliseconds(kvnet::scaled(kvnet::playback_fail_pause_ms) * 8 / 10);
-        for (std::size_t i = 1; i < open_times.size(); ++i)
-            EXPECT_GE(open_times[i] - open_times[i - 1], pause) << "open " << i;
-    }
-
-    EXPECT_GE(d.messages(kvnet::main_playback_open).size(), opens);
-    EXPECT_EQ(s.count(KvNetMsgRecordPlayNoData), 0);
-    EXPECT_EQ(s.count(KvNetMsgRecordPlayOpenStreamFail), 0);
+    const std::size_t empty = std::size_t(kvnet::playback_max_empty_opens);
+    EXPECT_EQ(d.messages(kvnet::main_playback_open).size(), c.frames_first ? empty + 1 : empty);
+    EXPECT_EQ(s.count(end_code), 1);
+    EXPECT_EQ(s.count(KvNetMsgRecordPlayClosed), long(c.frames_first ? empty + 1 : empty));
     EXPECT_EQ(s.count(KvNetMsgRecordPlayIFrameEnd), 0);
-    EXPECT_GE(s.count(KvNetMsgRecordPlayClosed), long(opens - 1));
     const std::vector<Frame> got = s.frame_list();
     EXPECT_EQ(got, std::vector<Frame>(all.begin(), all.begin() + c.frames_first));
-    EXPECT_EQ(s.ends, 0);
+    EXPECT_EQ(s.ends, c.frames_first ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PlaybackEmptyReopenTest,

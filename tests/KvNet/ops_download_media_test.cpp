@@ -654,11 +654,7 @@ struct EmptyCase {
 
 class DownloadEmptyTest : public ::testing::TestWithParam<EmptyCase> {};
 
-// A device that answers every request and gives no frame: each close of the
-// link uses one of the six tries of a start, and after the sixth the worker
-// ends without a status; a link that falls silent is asked again after each
-// receive time-out without using a try, for as long as the download runs.
-TEST_P(DownloadEmptyTest, a_device_that_answers_every_request_with_no_frame_is_asked_again_as_the_tries_allow)
+TEST_P(DownloadEmptyTest, a_device_that_answers_every_request_with_no_frame_ends_the_download_with_292)
 {
     const EmptyCase c = GetParam();
     const auto rec = recording(0, 2);
@@ -666,8 +662,9 @@ TEST_P(DownloadEmptyTest, a_device_that_answers_every_request_with_no_frame_is_a
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec});
     ASSERT_TRUE(d.login(c.form));
-    // The 5 s receive time-out made 500 ms.
-    const kvnettest::TimeScale clock(10);
+    // Each empty answer must come within the 5 s receive time-out, made 1 s;
+    // a silent link's three time-outs then end the worker within about 4 s.
+    const kvnettest::TimeScale clock(5);
     d.sim.on(131, [&](const devsim::Received &msg, devsim::Link &) {
         devsim::Action a = devsim::Action::answer(msg, 0);
         a.drop_after = c.drop;
@@ -678,18 +675,16 @@ TEST_P(DownloadEmptyTest, a_device_that_answers_every_request_with_no_frame_is_a
     FileRequest r = by_file(2, {rec}, {path}, s);
     void *h = KvNetStartDownloadByFile(d.handle, &r.p);
     ASSERT_NE(h, nullptr);
-    const std::size_t tries = std::size_t(kvnet::download_retry_budget);
-    // A silent link is asked more often than the tries of a start allow.
-    const std::size_t asked = c.drop ? tries : tries + 2;
-    ASSERT_TRUE(wait_until([&] { return d.messages(131).size() >= asked; }));
-    // Closed links: the worker has ended, and no further request follows.
+    ASSERT_TRUE(wait_until([&] { return s.count(KvNetMsgDownloadRecordNoFile) >= 1; }));
+    // The worker has ended: no further request follows (a silent link would
+    // have been asked again after one receive time-out).
     std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(2 * kvnet::download_recv_timeout_ms)));
     KvNetStopDownloadFile(&h);
-    if (c.drop)
-        EXPECT_EQ(d.messages(131).size(), tries);
-    else
-        EXPECT_GT(d.messages(131).size(), asked);
-    EXPECT_TRUE(s.list().empty());
+    EXPECT_EQ(d.messages(131).size(), std::size_t(kvnet::download_max_empty_opens));
+    const auto codes = s.list();
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0].code, 292u);
+    EXPECT_EQ(codes[0].index, 0u);
     EXPECT_FALSE(exists(path));
 }
 
