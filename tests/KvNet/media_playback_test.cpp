@@ -4,6 +4,9 @@
 #include "remote_playback.h"
 #include "media_session_util.h"
 
+#include <ctime>
+#include <string>
+
 KV_TEST_ENVIRONMENT(kvnettest::Env);
 
 using namespace mediatest;
@@ -442,7 +445,7 @@ TEST_P(PlaybackEmptyReopenTest, ends_after_a_bounded_number_of_opens)
     const std::uint32_t end_code = c.frames_first ? KvNetMsgRecordPlayNoData : KvNetMsgRecordPlayOpenStreamFail;
     EXPECT_TRUE(wait_until([&] { return s.count(end_code) >= 1; }));
     // Time for a reopen that must not come.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kvtest::deadlineMs(50)));
     KvNetStopRecordPlay(&h);
     media.stop();
 
@@ -462,5 +465,91 @@ INSTANTIATE_TEST_SUITE_P(Devices, PlaybackEmptyReopenTest,
                                            EmptyReopenCase{"frames_then_none_sealed", LinkForm::Sealed, 8},
                                            EmptyReopenCase{"frames_then_none_plain", LinkForm::Plain, 8}),
                          [](const ::testing::TestParamInfo<EmptyReopenCase> &i) { return std::string(i.param.name); });
+
+// What a session prints to standard output for the field's logs: the open
+// with the begin and end it sent, the control of a play mode, the first
+// video frame of the stream and the end of the recording, each once.
+struct PrintCase {
+    int mode;
+    LinkForm form;
+    const char *control; // the control line, empty when the mode sends none
+};
+
+class PlaybackPrintTest : public ::testing::TestWithParam<PrintCase> {};
+
+std::string utc_seconds(std::uint64_t us)
+{
+    const std::time_t t = std::time_t(us / 1000000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char b[32];
+    std::strftime(b, sizeof b, "%Y-%m-%d %H:%M:%S", &tm);
+    return b;
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_P(PlaybackPrintTest, prints_open_control_first_frame_and_file_end)
+{
+    const PrintCase c = GetParam();
+    const std::vector<Frame> all = fixture();
+    Device d;
+    devsim::MediaDevice media(d.sim);
+    media.script_playback(all);
+    ASSERT_TRUE(d.login(c.form));
+    Sink s;
+    KvNetRecordPlayParamEx p = play_param(s, std::uint8_t(c.mode));
+    testing::internal::CaptureStdout();
+    void *h = KvNetStartRecordPlayV2(d.handle, &p);
+    EXPECT_NE(h, nullptr);
+    const bool ended = wait_until([&] { return s.count(KvNetMsgRecordPlayIFrameEnd) >= 1 && s.ends >= 1; });
+    KvNetStopRecordPlay(&h);
+    const std::string out = testing::internal::GetCapturedStdout();
+    media.stop();
+    ASSERT_TRUE(ended);
+
+    // Reverse modes open from the start of the begin day.
+    const char *begin = c.mode >= 20 ? "2024-05-07 00:00:00" : "2024-05-07 10:15:00";
+    EXPECT_EQ(occurrences(out, std::string("===vest start remote playback channel:2, begin:") + begin +
+                                   ", end:2024-05-07 11:00:00\n"),
+              1u)
+        << out;
+    if (*c.control)
+        EXPECT_EQ(occurrences(out, c.control), 1u) << out;
+    else
+        EXPECT_EQ(occurrences(out, "===vest control remote playback"), 0u) << out;
+
+    const std::vector<Frame> got = s.frame_list();
+    ASSERT_FALSE(got.empty());
+    const Frame &first = got.front();
+    const std::uint64_t first_us = kvnet::get_u64(first.data() + 16);
+    const std::string receive = "===vest receive remote playback channel:2, " + utc_seconds(first_us) +
+                                ", is_repos:0, type:" + char(frame_kind(first)) +
+                                ", no:" + std::to_string(frame_no(first)) + ", time:" + std::to_string(first_us) + "\n";
+    EXPECT_EQ(occurrences(out, receive), 1u) << out;
+    EXPECT_EQ(occurrences(out, "===vest receive remote playback"), 1u) << out;
+
+    const Frame &last = got.back();
+    const std::string file_end = std::string("===vest file_end remote playback channel:2, type:") +
+                                 char(frame_kind(last)) + ", time:" + utc_seconds(kvnet::get_u64(last.data() + 16)) + "\n";
+    EXPECT_EQ(occurrences(out, file_end), 1u) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlaybackPrintTest,
+    ::testing::Values(PrintCase{0, LinkForm::Sealed, ""},
+                      PrintCase{3, LinkForm::Plain, "===vest control remote playback channel:2, msg:I skip 2, ret:1\n"},
+                      PrintCase{20, LinkForm::Sealed,
+                                "===vest control remote playback channel:2, msg:reverse I continuous, "
+                                "begin:2024-05-07 10:15:00, end:2024-05-07 11:00:00, result:1\n"}),
+    [](const ::testing::TestParamInfo<PrintCase> &i) {
+        return "mode" + std::to_string(i.param.mode) + "_" + form_name(i.param.form);
+    });
 
 } // namespace

@@ -230,11 +230,27 @@ TEST_F(ToolsTest, playback_thumbnails_resume_after_a_broken_link)
     const std::string f = folder();
     KvNetPlaybackThumbnailsParam p = playback_param(list, 10, sink, f.c_str());
     p.value = 6;
+    testing::internal::CaptureStdout();
     void *h = KvNetStartGetPlaybackThumbnails(dev.handle, &p);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return sink.end_count() == 1; }));
+    EXPECT_NE(h, nullptr);
+    const bool ended = wait_until([&] { return sink.end_count() == 1; });
     KvNetStopGetPlaybackThumbnails(&h);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
     EXPECT_EQ(h, nullptr);
+
+    // Each request says how many descriptors were answered before it; each
+    // picture that arrives whole says so too (nine pictures, one head without).
+    const auto lines = [&out](const std::string &part) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(lines("===vest, thunmbails send :"), 2u) << out;
+    EXPECT_EQ(lines("===vest, thunmbails send :0\n"), 1u) << out;
+    EXPECT_EQ(lines("===vest, thunmbails send :4\n"), 1u) << out;
+    EXPECT_EQ(lines("===vest, thunmbails recv :"), 9u) << out;
 
     const auto req = dev.messages(811);
     ASSERT_EQ(req.size(), 2u);
