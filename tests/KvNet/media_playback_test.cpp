@@ -127,6 +127,35 @@ TEST(PlaybackModes, log_texts_and_speed_controls)
     EXPECT_EQ(kvnet::playback_speed_control(26), -7);
 }
 
+// Each refusing open answer gives its status code, whether it ends the
+// session, and the code's own name for the status log.
+TEST(PlaybackModes, refusals_give_their_codes_finality_and_names)
+{
+    struct Row {
+        std::uint16_t ack;
+        std::uint32_t code;
+        bool final_refusal;
+        const char *name;
+    };
+    const Row rows[] = {
+        {322, 306, true, "KvNetMsgRecordPlayDevicePlayback"}, {325, 307, true, "KvNetMsgRecordPlayHDDFormat"},
+        {68, 308, true, "KvNetMsgNoBandWidth"},               {50, 310, true, "KvNetMsgNoPlaybackAuth"},
+        {407, 310, true, "KvNetMsgNoPlaybackAuth"},           {360, 311, true, "KvNetMsgIsModifyHdd"},
+        {409, 323, true, "KvMetMsgPreviewActivateFaile"},     {69, 325, false, "KvNetMsgOverMaxPlaybackNum"},
+    };
+    for (const Row &r : rows) {
+        bool final_refusal = !r.final_refusal;
+        const char *name = nullptr;
+        EXPECT_EQ(kvnet::playback_refusal_status(r.ack, final_refusal, &name), r.code) << r.ack;
+        EXPECT_EQ(final_refusal, r.final_refusal) << r.ack;
+        ASSERT_NE(name, nullptr) << r.ack;
+        EXPECT_STREQ(name, r.name) << r.ack;
+    }
+    bool final_refusal = true;
+    EXPECT_EQ(kvnet::playback_refusal_status(1, final_refusal), 0u);
+    EXPECT_FALSE(final_refusal);
+}
+
 class PlaybackPauseTest : public ::testing::TestWithParam<LinkForm> {};
 
 TEST_P(PlaybackPauseTest, a_refused_frame_pauses_the_device_once_and_request_data_resumes_it)
