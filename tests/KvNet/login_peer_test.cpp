@@ -850,12 +850,14 @@ std::string http_status_log_of(const std::function<void()> &run)
     const std::string path = dir.filePath("sdk.log").toStdString();
     EXPECT_FALSE(kvnet::log_file_open());
     kvnet::open_log_file_if_none(path.c_str());
-    gEnableHttpStatus = true;
+    // The switch is turned on the I/O thread, whose handlers read it: the
+    // last references of an earlier case's objects may still end there.
+    kv::io_context &io = kv::net_io_pool::instance().get_io_context();
+    io.sync_call([] { gEnableHttpStatus = true; });
     run();
     // What the stops left queued on the I/O thread (the last references of
     // stopped objects) runs before the log closes.
-    kv::net_io_pool::instance().get_io_context().sync_call([] {});
-    gEnableHttpStatus = false;
+    io.sync_call([] { gEnableHttpStatus = false; });
     kvnet::close_log();
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
