@@ -2,6 +2,7 @@
 // AVI (RIFF) files whose chunks are followed by the frame's 40-byte head (48
 // bytes for audio): ordinary players use the index, this library reads the
 // chunks in order and gets every frame back with its head.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
