@@ -10,14 +10,18 @@
 // several passes; peak and resident memory across the flips. Goals: page 1 and the flips each within 2x their
 // reference, memory flat across flips. A flip that does not show a full new
 // page from exactly the page's requests (one per picture) reads as a miss.
+// Printed beside the flips, without a goal: the same 28 requests' transport
+// alone, which the flips' reference leaves out, plus their decoding.
 #include "AiPeerAids.h"
 #include "BenchFrames.h"
+#include "DeviceIteminfo.h"
 #include "FaceIdPageAids.h"
 #include "FaceOperateServices.h"
 #include "KvDateTimeEdit.h"
 #include "KvFaceImageWidget.h"
 #include "KvFaceSearchRecords.h"
 #include "KvSearchPicWidget.h"
+#include "httpObj.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,6 +36,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,6 +57,8 @@ constexpr int kReferencePasses = 7;
 constexpr int kPageSearches = 5;
 // Passes of page 1's paced reference (each lasts as long as the search).
 constexpr int kPacedPasses = 3;
+// Passes of the flips' transport alone (each lasts as long as a flip).
+constexpr int kTransportPasses = 3;
 constexpr int kTimeoutMs = 3 * 60 * 1000;
 const QDateTime kDay(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
 
@@ -151,6 +159,52 @@ double referenceSeconds(const QList<QJsonObject> &replies, const QList<qint64> &
         }
         const double t = kvbench::threadCpuSeconds() - t0;
         if (pixels >= 0 && (pass == 0 || t < best))
+            best = t;
+    }
+    return best;
+}
+
+// The transport alone of a flip's requests: the same picture requests (one
+// UUId each, the same body and session headers) posted one after the other
+// to the same peer through a QNetworkAccessManager of its own, each reply
+// read whole and nothing decoded. The GUI thread's processor time, the best
+// of several passes; the thread sleeps between replies as in a flip.
+double transportSeconds(DeviceIteminfo *dev, int port, const QStringList &uuids, int passes)
+{
+    QNetworkAccessManager manager;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(kvfacesearch::kPathFaceById));
+    QList<QByteArray> bodies;
+    for (const QString &uuid : uuids) {
+        const QByteArray json =
+            QJsonDocument(kvfacesearch::facesByIdRequest(QJsonArray{uuid}, 0)).toJson(QJsonDocument::Compact);
+        bodies << (dev->acceptsGzip() ? httpObj::GzipCompress(json) : json);
+    }
+    double best = -1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const double t0 = kvbench::threadCpuSeconds();
+        qint64 bytes = 0;
+        for (const QByteArray &body : qAsConst(bodies)) {
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json;charset=UTF-8"));
+            request.setRawHeader("X-csrftoken", dev->sessionToken().toLatin1());
+            request.setRawHeader("Cookie", dev->sessionCookie().toLatin1());
+            if (dev->acceptsGzip())
+                request.setRawHeader("Content-Encoding", "gzip");
+            QNetworkReply *reply = manager.post(request, body);
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+                reply->deleteLater();
+                return -1;
+            }
+            bytes += reply->readAll().size();
+            reply->deleteLater();
+        }
+        const double t = kvbench::threadCpuSeconds() - t0;
+        if (bytes > 0 && (best < 0 || t < best))
             best = t;
     }
     return best;
@@ -330,6 +384,8 @@ int main(int argc, char **argv)
         double flipWall = 0;
         double flipReference = 0;
         int flipReplyCount = 0;
+        double lastFlipPaced = -1;
+        double lastFlipBackToBack = -1;
         QList<QPair<double, double>> memory;
         // Each flip shows a full new page of pictures, each asked for once.
         bool flipsWhole = flips > 0;
@@ -354,12 +410,27 @@ int main(int argc, char **argv)
             }
             // Each flip's replies are decoded alone at once and let go, so
             // that memory shows what the page keeps.
-            flipReference += referenceSeconds(replies);
+            const double backToBackFlip = referenceSeconds(replies);
+            flipReference += backToBackFlip;
             flipReplyCount += replies.size();
+            // The last flip's replies also decoded at the moments they came,
+            // as page 1's reference is: printed only.
+            if (i == flips - 1 && arrivalsMs.size() == replies.size()) {
+                lastFlipPaced = referenceSeconds(replies, arrivalsMs, kPacedPasses);
+                lastFlipBackToBack = backToBackFlip;
+            }
             replies.clear();
             memory << memoryMb();
         }
         const int flipCount = std::max(1, int(memory.size()));
+        // What the flips' reference leaves out: every flip's 28 picture
+        // requests over HTTP, one after the other, which the page must make.
+        QStringList lastPage;
+        for (KvFaceImageWidget *tile : grid->faceTiles())
+            lastPage << grid->recordOf(tile).value("UUId").toString();
+        const double transport =
+            status == 0 && !lastPage.isEmpty() ? transportSeconds(tree.gate, port, lastPage, kTransportPasses) : -1;
+
         std::printf("%d flips: client %.3f s processor time (%.1f ms a flip; wall %.2f s, %.2f s a flip), "
                     "%d replies decoded alone %.3f s (%.1f ms a flip)\n",
                     int(memory.size()), flipClient, 1000 * flipClient / flipCount, flipWall, flipWall / flipCount,
@@ -371,6 +442,22 @@ int main(int argc, char **argv)
             status == 0 && flipsWhole && flipReference > 0 ? flipClient / flipReference : -1,
             kvbench::format("<= %.0f", kPageGoal));
         missed = missed || !flipsMet;
+        if (transport > 0) {
+            const double perFlip = flipReference / flipCount;
+            std::printf("a flip's %d requests' transport alone (Qt's HTTP client, the same requests to the same peer, "
+                        "best of %d passes): %.1f ms; with decoding their replies %.1f ms a flip\n",
+                        int(lastPage.size()), kTransportPasses, 1000 * transport, 1000 * (transport + perFlip));
+            kvbench::printResult(
+                kvbench::format("face_search_pages %d flips vs their requests' transport and decoding", flips),
+                kvbench::format("%.1f ms processor a flip (transport %.1f, decoding %.1f)",
+                                1000 * flipClient / flipCount, 1000 * transport, 1000 * perFlip),
+                kvbench::format("%.2f", flipClient / flipCount / (transport + perFlip)), "-", "-");
+        } else {
+            std::printf("the requests' transport alone could not be measured\n");
+        }
+        if (lastFlipPaced > 0)
+            std::printf("the last flip's replies decoded alone as they came: %.1f ms (back to back %.1f ms)\n",
+                        1000 * lastFlipPaced, 1000 * lastFlipBackToBack);
         std::printf("memory MB after page 1: resident %.1f, peak %.1f\n", afterPage1.first, afterPage1.second);
         for (int i : {0, 9, 24, flips - 1})
             if (i >= 0 && i < memory.size())
