@@ -27,7 +27,7 @@ kv_add_test(render_legacy_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render/legacy_render_test.cpp
   LIBS kv_render kv_render_testutil)
 
-# Needs an X display for its main case (skipped without one; CI runs under xvfb-run).
+# Starts an X server of its own (Xvfb) for its windows.
 find_package(X11 REQUIRED)
 kv_add_test(render_window_surface_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/render/window_surface_test.cpp
@@ -39,9 +39,6 @@ if(KV_SANITIZE)
   set_property(TEST render_window_surface_test APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
 
-# Reads its window's pixels back; a window of another test on top would leave
-# them undefined: one at a time on the shared X display.
-set_tests_properties(render_window_surface_test PROPERTIES RESOURCE_LOCK kv_x_screen)
 
 # Texts need the application's fonts: a GUI group (offscreen QApplication).
 kv_add_test(render_legacy_text_test LABEL gui GUI

@@ -1,21 +1,24 @@
 // The GL surface of a native X11 window: a picture drawn through it reaches
 // the window (read back from the X server), and the surface follows the
-// window's size. Runs where an X display exists (CI runs under xvfb-run).
+// window's size. The windows live on an X server of the group's own: read
+// back from the suite's shared display, a pixel under another group's window
+// is undefined.
 #include "RenderTestUtil.h"
 #include "KvGlSurface.h"
 #include "play/PlayInstance.h"
 #include "fisheye/FishEyeTypes.h"
 #include "render/AppleRender.h"
+#include "KvTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -25,10 +28,25 @@ using rtest::view;
 
 class WindowSurface : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new QProcess;
+        QString display;
+        if (!kvtest::startXServer(*s_server, 640, 480, &display, &s_why))
+            return;
+        // The renderer opens its own connection to the display DISPLAY names.
+        qputenv("DISPLAY", display.toLatin1());
+    }
+    static void TearDownTestSuite()
+    {
+        kvtest::stopProcess(*s_server);
+        delete s_server;
+        s_server = nullptr;
+    }
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !(m_x = XOpenDisplay(nullptr)))
-            GTEST_SKIP() << "no X display (run under xvfb-run)";
+        ASSERT_TRUE(s_why.isEmpty()) << s_why.toStdString();
+        ASSERT_NE(m_x = XOpenDisplay(nullptr), nullptr) << "no connection to the group's X server";
         const int screen = DefaultScreen(m_x);
         m_window = XCreateSimpleWindow(m_x, RootWindow(m_x, screen), 0, 0, 160, 120, 0, 0, 0);
         XMapWindow(m_x, m_window);
@@ -66,7 +84,12 @@ protected:
     }
     Display *m_x = nullptr;
     Window m_window = 0;
+    static QProcess *s_server;
+    static QString s_why;
 };
+
+QProcess *WindowSurface::s_server = nullptr;
+QString WindowSurface::s_why;
 
 TEST_F(WindowSurface, picture_reaches_the_window_and_follows_its_size)
 {
