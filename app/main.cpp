@@ -226,10 +226,11 @@ int main(int argc, char *argv[])
     // that cannot be read whole is kept aside now and said once the texts
     // are loaded, and it is not copied into a missing mirror, where the
     // damage would outlive the repair.
+    const bool settingsFound = QFileInfo::exists(settingsPath);
     kvstartup::IniFileState settingsFile = kvstartup::checkIniFile(settingsPath, startedAt);
     kv::mirrorSettingsFiles(exeDir, programName, !settingsFile.damaged);
     // What the mirror brought back in place of a missing file is looked at too.
-    if (!settingsFile.damaged)
+    if (!settingsFound)
         settingsFile = kvstartup::checkIniFile(settingsPath, startedAt);
 
     // 11. Settings file, paths and the edition string.

@@ -3,7 +3,6 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvRecordWriteFailure.h"
-#include "Model_ServiceLocator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,22 +123,18 @@ QString snapshotFailedText(const QString &picturePath, int otherwise)
     return LoadStringFromID(text).arg(shortPath(root.isEmpty() ? folder : root));
 }
 
-namespace {
-// The folder of the login whose stop flags refused the writer
-// (Model_ServiceLocator::getStopCapbool and getStopRecordbool).
-QString loginFolder(bool video)
+// The current login's folders (the account's or the device login's), as the
+// disk manager's stop flags refer to them.
+QString captureRefusedText()
 {
     const KvAppSettings *settings = KvAppSettings::instance();
-    if (!settings)
-        return QString();
-    if (Model_ServiceLocator::kv_nLoginType != 0)
-        return video ? settings->file_device_video.value() : settings->file_device_picture.value();
-    return video ? settings->file_video.value() : settings->file_picture.value();
+    return diskFullText(settings ? settings->getCapturePath() : QString());
 }
-} // namespace
 
-QString captureRefusedText() { return diskFullText(loginFolder(false)); }
-
-QString recordRefusedText() { return diskFullText(loginFolder(true)); }
+QString recordRefusedText()
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return diskFullText(settings ? settings->getRecordPath() : QString());
+}
 
 } // namespace kvwritefolder

@@ -1181,11 +1181,6 @@ void PreviewVideo::endRecording(const QDateTime &now, bool failed)
     emit videoStatusChanged();
 }
 
-QString PreviewVideo::captureFailedText(const QString &picturePath)
-{
-    return kvwritefolder::snapshotFailedText(picturePath, kMsgCaptureFailed);
-}
-
 QString PreviewVideo::capture()
 {
     if (!m_session || !m_conn)
@@ -1199,7 +1194,7 @@ QString PreviewVideo::capture()
     const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();
     if (r < 0) {
         if (showPath)
-            localMessage(captureFailedText(path), false, 0);
+            localMessage(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0);
         return QString();
     }
     if (showPath) {

@@ -28,7 +28,6 @@
 
 #include "KvFisheyeModeWidget.h"
 #include "KvRecordWriteFailure.h"
-#include "KvWriteFolder.h"
 #include "PreviewVideoMarks.h"
 
 class DeviceIteminfo;
@@ -98,10 +97,6 @@ public:
     static constexpr int kMsgNoAuthority = 181;
     static constexpr int kMsgDevicePlayback = 1038;
     static constexpr int kMsgCaptureFailed = 29;
-    // A snapshot whose folder cannot take it: the folder and the reason.
-    static constexpr int kMsgCaptureDiskFull = kvwritefolder::kSnapshotDiskFull;
-    static constexpr int kMsgCaptureNoFolder = kvwritefolder::kSnapshotNoFolder;
-    static constexpr int kMsgCaptureNotWritable = kvwritefolder::kSnapshotNotWritable;
     static constexpr int kMsgRecordFailed = 261;
     static constexpr int kMsgRecordStarted = 262;
     static constexpr int kMsgKindFile = 1;
@@ -231,9 +226,6 @@ public:
     void recordWriteFailed();
     // One snapshot; its path, empty when none was taken.
     QString capture();
-    // The notice of a snapshot the player could not write to `picturePath`:
-    // its folder and why, when the folder is what refused it.
-    static QString captureFailedText(const QString &picturePath);
     QString recordFile() const { return m_recordFile; }
 
     // ---- sound, zoom, display (the parts the grid and page call) ----

@@ -910,7 +910,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ? disk + QStringLiteral("/picture")
                                    : QString();
                            },
-                           PreviewVideo::kMsgCaptureDiskFull},
+                           kvwritefolder::kSnapshotDiskFull},
         SnapshotFolderCase{"read_only",
                            [](const QString &root) {
                                const QString disk = root + QStringLiteral("/disk");
@@ -918,7 +918,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ? disk + QStringLiteral("/picture")
                                    : QString();
                            },
-                           PreviewVideo::kMsgCaptureNotWritable},
+                           kvwritefolder::kSnapshotNotWritable},
         // A file where the folder should be: it cannot be made.
         SnapshotFolderCase{"not_a_folder",
                            [](const QString &root) {
@@ -926,7 +926,7 @@ INSTANTIATE_TEST_SUITE_P(
                                QFile file(blocked);
                                return file.open(QIODevice::WriteOnly) && file.write("x") == 1 ? blocked : QString();
                            },
-                           PreviewVideo::kMsgCaptureNoFolder}),
+                           kvwritefolder::kSnapshotNoFolder}),
     [](const ::testing::TestParamInfo<SnapshotFolderCase> &i) { return std::string(i.param.name); });
 
 // While the disk manager stops snapshots and recordings (their disk is
