@@ -1,10 +1,12 @@
 // Fuzz entry of the texts the ONVIF adapter reads from a camera's replies:
 // the IsRecording value of an event message, an event's time, a dotted IPv4
-// address, and the days and ranges made from a run of events. Each input line
-// is one event: "<time text> <message text>".
+// address, a device clock's time-zone text, and the days and ranges made from
+// a run of events. Each input line is one event: "<time text> <message text>";
+// the whole line is also read as a time-zone text.
 #include "onvif_adapter_ops_fuzz_entry.h"
 
 #include "kv_fuzz_check.h"
+#include "onvif/adapter/adapter_text.h"
 #include "onvif/adapter/param_ops.h"
 #include "onvif/adapter/record_search.h"
 
@@ -13,6 +15,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+// No offset a time-zone text can give: the fallback is known when it comes.
+constexpr int kNoOffset = 999999;
+constexpr int kMostOffsetSeconds = 14 * 3600 + 59 * 60;
+} // namespace
 
 int kvfuzz_onvif_adapter_texts(const uint8_t *data, size_t size)
 {
@@ -44,6 +52,9 @@ int kvfuzz_onvif_adapter_texts(const uint8_t *data, size_t size)
             const uint8_t untouched[4] = {1, 2, 3, 4};
             kvfuzz::require(memcmp(ip, untouched, 4) == 0, "a refused address leaves the bytes");
         }
+        const int zone = kv_onvifs::parse_time_zone(line.c_str(), kNoOffset);
+        kvfuzz::require(zone == kNoOffset || (zone >= -kMostOffsetSeconds && zone <= kMostOffsetSeconds && zone % 60 == 0),
+                        "a time zone is a whole offset of at most 14:59, or none");
         from = end + 1;
     }
     const std::atomic<bool> running{true};
