@@ -17,10 +17,10 @@ public:
 
     explicit KvEmapTreeProxy(QWidget *parent = nullptr);
 
-    void setRegExp(const QRegExp &exp) { m_exp = exp; }
+    Q_INVOKABLE void setRegExp(const QRegExp &exp) { m_exp = exp; }
     void setRexType(rexType type) { m_type = type; }
     // Rebuilds the match cache from the tree model's root and re-filters.
-    void update();
+    Q_INVOKABLE void update();
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

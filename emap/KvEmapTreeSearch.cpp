@@ -6,37 +6,17 @@
 #include "KvEmapTreeProxy.h"
 #include "KvEmapTreeView.h"
 #include "Model_ServiceLocator.h"
-#include "ResFun.h"
 #include "kvBaseLineEdit.h"
 #include "kvCustomTreeWidget.h"
 #include "kvTreeModel.h"
+#include "kvTreeModelProxy.h"
 
-#include <QAction>
 #include <QLineEdit>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace {
-const int kTreeSearchPlaceholder = 475;
 const int kMapTreeTitle = 2298;
 } // namespace
-
-QLineEdit *kvemap::makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter)
-{
-    // The search box of the client's tree widgets: the base line edit.
-    auto *field = new kvBaseLineEdit(parent);
-    field->setPlaceholderText(LoadStringFromID(kTreeSearchPlaceholder));
-    field->setClearButtonEnabled(true);
-    auto *search = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"))), QString(), field);
-    field->addAction(search, QLineEdit::TrailingPosition);
-    auto apply = [field, view, filter] {
-        filter(QRegExp(field->text(), Qt::CaseInsensitive, QRegExp::FixedString));
-        view->expandAll();
-    };
-    QObject::connect(field, &QLineEdit::textChanged, field, apply);
-    QObject::connect(search, &QAction::triggered, field, apply);
-    return field;
-}
 
 void kvemap::installDeviceTreeView()
 {
@@ -64,28 +44,41 @@ void kvemap::followMapTree(KvEmapTreeModel *tree, KvEmapTreeProxy *proxy)
     QObject::connect(tree, &QAbstractItemModel::modelReset, proxy, rebuild, Qt::QueuedConnection);
 }
 
+void kvemap::installMapTreeView()
+{
+    kvCustomTreeWidget::setViewFactory(kvCustomTreeWidget::EmapTreeKind,
+                                       [](QWidget *parent, QSortFilterProxyModel *) -> QTreeView * {
+                                           auto *view = new KvEmapTreeView(parent);
+                                           view->setEditMode(false);
+                                           auto *proxy = new KvEmapTreeProxy(view);
+                                           proxy->setRexType(KvEmapTreeProxy::NameMatch);
+                                           proxy->setSourceModel(Model_ServiceLocator::getEmapTreemodel());
+                                           proxy->update();
+                                           view->setModel(proxy);
+                                           view->setProxyModel(proxy, KvEmapTreeView::MapTree);
+                                           view->setItemDelegate(new KvEmapModelDelege(view));
+                                           return view;
+                                       });
+}
+
 kvemap::MapTreeColumn kvemap::addMapTree(KvBaseToolBox *toolBox, KvEmapTreeModel *tree, QObject *proxyOwner)
 {
     MapTreeColumn out;
-    out.column = new QWidget(toolBox);
-    auto *layout = new QVBoxLayout(out.column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    out.proxy = new KvEmapTreeProxy(nullptr);
-    out.proxy->setParent(proxyOwner);
-    out.proxy->setSourceModel(tree);
-    out.proxy->update();
-    out.view = new KvEmapTreeView(out.column);
-    out.view->setEditMode(false);
-    out.view->setModel(out.proxy);
-    out.view->setProxyModel(out.proxy, KvEmapTreeView::MapTree);
-    KvEmapTreeProxy *proxy = out.proxy;
-    out.search = makeTreeSearch(out.column, out.view, [proxy](const QRegExp &text) {
-        proxy->setRegExp(text);
-        proxy->update();
-    });
+    installMapTreeView();
+    auto *widget = new kvCustomTreeWidget(kvTreeModelProxy::rexCommonChannels, kvCustomTreeWidget::EmapTreeKind,
+                                          toolBox);
+    out.column = widget;
+    out.view = qobject_cast<KvEmapTreeView *>(widget->getEmapDevTreeView());
+    out.proxy = qobject_cast<KvEmapTreeProxy *>(widget->searchProxy());
+    out.search = widget->searchField();
     out.search->setObjectName(QStringLiteral("m_mapSearch"));
-    layout->addWidget(out.search);
-    layout->addWidget(out.view, 1);
+    if (out.proxy) {
+        out.proxy->setParent(proxyOwner);
+        if (out.proxy->sourceModel() != tree) {
+            out.proxy->setSourceModel(tree);
+            out.proxy->update();
+        }
+    }
     toolBox->AddItem(LoadStringFromID(kMapTreeTitle), out.column);
     followMapTree(tree, out.proxy);
     return out;

@@ -1,9 +1,7 @@
 #pragma once
-// The search field above an e-map tree: the typed text filters the tree's
-// proxy (literally, any case) and opens the whole tree; the field offers a
-// clear button and a search action.
-#include <QRegExp>
-#include <functional>
+// The e-map trees under the searchable tree widget's search field: the typed
+// text filters the tree's proxy (literally, any case) and opens the whole
+// tree; the field offers a clear button and a search action.
 
 class KvBaseToolBox;
 class KvEmapTreeModel;
@@ -27,7 +25,10 @@ struct MapTreeColumn {
 };
 MapTreeColumn addMapTree(KvBaseToolBox *toolBox, KvEmapTreeModel *tree, QObject *proxyOwner);
 
-QLineEdit *makeTreeSearch(QWidget *parent, QTreeView *view, std::function<void(const QRegExp &)> filter);
+// The view of the searchable tree widget's e-map tree (kind 2): an e-map
+// tree view, not editable, over a name filter of the map tree, with the
+// e-map delegate.
+void installMapTreeView();
 
 // The e-map page's device tree: the searchable tree widget of the common
 // controls shows the device tree model in an e-map tree view (channels to

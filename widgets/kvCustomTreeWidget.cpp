@@ -114,6 +114,8 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
         m_view->setHeaderHidden(true);
         m_view->setModel(m_proxy);
     }
+    if (treeKind == EmapTreeKind && m_view->model() != m_proxy)
+        m_searchProxy = qobject_cast<QSortFilterProxyModel *>(m_view->model());
     // The live view's device list opens fully when the tree model asks for it.
     QAbstractItemModel *source = m_proxy->sourceModel();
     if (filterKind == kFilterPreviewExpand && source &&
@@ -148,9 +150,10 @@ void kvCustomTreeWidget::setSourceModel(QAbstractItemModel *model)
 void kvCustomTreeWidget::SearchFilter(bool expand)
 {
     // The text is matched literally, never as a pattern.
-    QMetaObject::invokeMethod(m_proxy, "setRegExp", Qt::DirectConnection,
+    QSortFilterProxyModel *target = searchProxy();
+    QMetaObject::invokeMethod(target, "setRegExp", Qt::DirectConnection,
                               Q_ARG(QRegExp, QRegExp(m_search->text(), Qt::CaseInsensitive, QRegExp::FixedString)));
-    updatemodel();
+    QMetaObject::invokeMethod(target, "update", Qt::DirectConnection);
     if (expand)
         m_view->expandAll();
 }
@@ -171,7 +174,8 @@ DeviceIteminfo *kvCustomTreeWidget::getCurSelDevItem() const
     if (!m_view)
         return nullptr;
     const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid())
+    // A row of the e-map tree (kind 2) is a map, never a device.
+    if (!current.isValid() || current.model() != m_proxy)
         return nullptr;
     const QModelIndex source = m_proxy->mapToSource(current);
     if (!source.isValid())

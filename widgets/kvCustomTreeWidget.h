@@ -46,6 +46,8 @@ public:
     // Builds the view of a tree kind over the proxy (installed by the page
     // that brings its own tree view and delegate: the live view for kind 0,
     // the e-map page for kind 1); without one a plain tree view shows it.
+    // Kind 2 shows the e-map tree: its view comes over a filter of its own,
+    // which then takes the search text in place of the tree proxy.
     using ViewFactory = std::function<QTreeView *(QWidget *parent, QSortFilterProxyModel *proxy)>;
     static void setViewFactory(CUSTOM_TREE treeKind, ViewFactory factory);
     static void setPreviewViewFactory(ViewFactory factory) { setViewFactory(PreviewTreeKind, std::move(factory)); }
@@ -61,6 +63,10 @@ public:
     QTreeView *getPreviewTree() const { return m_view; }
     QTreeView *getEmapDevTreeView() const { return m_view; }
     QSortFilterProxyModel *proxy() const { return m_proxy; }
+    // The proxy the search text goes to: the e-map tree's own filter for
+    // kind 2, the tree proxy otherwise.
+    QSortFilterProxyModel *searchProxy() const { return m_searchProxy ? m_searchProxy : m_proxy; }
+    CUSTOM_TREE treeKind() const { return m_treeKind; }
     kvBaseLineEdit *searchField() const { return m_search; }
     void setSourceModel(QAbstractItemModel *model);
     DeviceIteminfo *getCurSelDevItem() const;
@@ -82,6 +88,7 @@ public slots:
 private:
     QTreeView *m_view = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
+    QSortFilterProxyModel *m_searchProxy = nullptr;
     kvBaseLineEdit *m_search = nullptr;
     QAction *m_searchAction = nullptr;
     int m_filterKind;

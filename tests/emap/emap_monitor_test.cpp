@@ -25,6 +25,9 @@
 #include "alarm_tablemodel.h"
 #include "kvBaseLineEdit.h"
 #include "kvChannelData.h"
+#include "kvCustomTreeWidget.h"
+#include "KvEmapTreeProxy.h"
+#include "KvEmapTreeView.h"
 #include "kvTreeModel.h"
 #include "EmapTreeSupport.h"
 
@@ -295,6 +298,26 @@ TEST_F(Monitor, the_map_search_filters_the_tree_and_a_clicked_map_opens)
     EXPECT_EQ(m->shownMap(), ground);
     search->clear();
     EXPECT_EQ(shownNames(view), all);
+}
+
+// The map tree is the searchable tree widget's e-map tree: an e-map tree view,
+// not editable, over the map tree's own name filter, with the e-map
+// delegate (which paints the maps' pictures), under the widget's search field.
+TEST_F(Monitor, the_map_tree_is_the_searchable_tree_widget_of_the_emap_kind)
+{
+    auto m = monitor();
+    KvEmapTreeView *view = m->mapTree();
+    ASSERT_TRUE(view);
+    auto *host = qobject_cast<kvCustomTreeWidget *>(view->parentWidget());
+    ASSERT_TRUE(host) << "the view sits in the searchable tree widget";
+    EXPECT_EQ(host->treeKind(), kvCustomTreeWidget::EmapTreeKind);
+    EXPECT_EQ(host->filterKind(), 1);
+    EXPECT_TRUE(qobject_cast<KvEmapTreeProxy *>(view->model())) << "the map tree's own filter";
+    EXPECT_EQ(host->searchProxy(), view->model());
+    EXPECT_TRUE(qobject_cast<KvEmapModelDelege *>(view->itemDelegate()));
+    EXPECT_EQ(m->mapSearchField(), host->searchField());
+    EXPECT_EQ(m->mapSearchField()->placeholderText(), LoadStringFromID(475));
+    EXPECT_EQ(host->getCurSelDevItem(), nullptr) << "a map row names no device";
 }
 
 TEST_F(Monitor, with_open_video_an_alarm_start_opens_the_channel_beside_the_map)
