@@ -190,6 +190,7 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
     m_supportAiCC = false;
     m_supportHeatMap = false;
     m_supportHumanVehicleSearch = false;
+    m_supportHumanVehicle = false;
     m_supportFaceAttribute = false;
     m_supportAiPidlcd = false;
     m_supportFaceAttendance = false;
@@ -223,6 +224,7 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
         m_supportAiCC = flag("support_ai_cc");
         m_supportHeatMap = flag("support_heat_map");
         m_supportHumanVehicleSearch = flag("support_human_vehicle_search");
+        m_supportHumanVehicle = m_supportHumanVehicleSearch;
         m_supportFaceAttribute = flag("support_face_attribute");
         m_supportAiPidlcd = flag("support_ai_pidlcd");
         m_supportFaceAttendance = flag("support_face_attendance");
@@ -323,6 +325,9 @@ void DeviceIteminfo::updateInfoBySuccess(QJsonObject info, DeviceIteminfo *user)
         updateChannelsStates(-1, 0, true);
     } else {
         m_supportHumanVehicle = m_paramWrap && m_paramWrap->isSupportHumanVehicle();
+        // One ability: the human and vehicle pages read the search flag, which
+        // the ability object decides here for devices without the HTTP API too.
+        m_supportHumanVehicleSearch = m_supportHumanVehicle;
         if (m_supportEventchkSnap) {
             b_supportFaceAlarm = true;
             emit supportFaceAlarm();

@@ -234,6 +234,46 @@ TEST_F(ReplyTest, api_device_flags_and_exact_sub_type)
     EXPECT_EQ(device->m_devSubType, 0u);
 }
 
+// The human and vehicle search ability is the login reply's flag, and in
+// normal login mode the ability object's answer takes its place: a recorder
+// without the HTTP API that has the ability bit is offered on the human and
+// vehicle pages, a model the ability object rules out is not.
+TEST_F(ReplyTest, human_vehicle_ability_is_the_ability_objects_in_normal_mode)
+{
+    const struct {
+        const char *name;
+        int loginMode;
+        bool api;
+        const char *loginReply;
+        bool expected;
+    } cases[] = {
+        {"recorder with the control bit", 0, false, R"({"ControlBitArray":[0,1]})", true},
+        {"recorder without the control bit", 0, false, R"({"ControlBitArray":[0,0]})", false},
+        {"api camera with the flag", 0, true, R"({"support_human_vehicle_search":true})", true},
+        {"api camera of the excluded model", 0, true,
+         R"({"support_human_vehicle_search":true,"HighType":1266026240})", false},
+        {"direct login keeps the reply's flag", 1, true,
+         R"({"support_human_vehicle_search":true,"HighType":1266026240})", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Model_ServiceLocator::kv_nLoginType = c.loginMode;
+        scriptSession(c.loginReply, 4, 4, 3);
+        device->m_channelNum = 4;
+        device->m_analogNum = 4;
+        startLogin();
+        QJsonObject info{{QStringLiteral("isApiDev"), c.api}};
+        report(QJsonDocument(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                         {QStringLiteral("info"), info}})
+                   .toJson(QJsonDocument::Compact));
+        ASSERT_EQ(device->m_connectStatus, 1);
+        EXPECT_EQ(device->m_supportHumanVehicleSearch, c.expected);
+        device->logout(false, false, false, true);
+        drainEvents();
+        Model_ServiceLocator::kv_nLoginType = 0;
+    }
+}
+
 TEST_F(ReplyTest, switch_over_http_asks_nothing_of_the_switch)
 {
     scriptSession(R"({})", 8, 0, 7);
