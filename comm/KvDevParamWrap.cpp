@@ -294,7 +294,8 @@ void KvDevParamWrap::init(int devType, QJsonObject &loginRsp, int factoryType, b
     if (apiDev) {
         if (app)
             app->isSubStreamPlayback = true;
-        if (mirad() && kvmirad::noSubStreamType().contains(m_DeviceNameType))
+        // The exception list names the models themselves, whatever the edition.
+        if (kvmirad::noSubStreamType().contains(m_DeviceNameType))
             m_bSupportSubstreamType = false;
         return;
     }

@@ -90,6 +90,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"high_0700_face_off", 0x4B760700, 0x02120900, true, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ParamWrapInit, api_models_of_the_no_sub_stream_list_lose_the_sub_stream_type_in_every_edition)
+{
+    EditionReset editions; // no edition flag set
+    ASSERT_EQ(kvmirad::noSubStreamType().size(), 3);
+    for (const QString &model : kvmirad::noSubStreamType()) {
+        KvDevParamWrap wrap;
+        initWith(wrap, 3, QJsonObject{{"device_type", model}, {"ChannelNum", 4}}, true);
+        EXPECT_FALSE(wrap.isSupportSubstreamType()) << model.toStdString();
+    }
+    KvDevParamWrap other;
+    initWith(other, 3, QJsonObject{{"device_type", "NVR-8CH"}, {"ChannelNum", 4}}, true);
+    EXPECT_TRUE(other.isSupportSubstreamType());
+    // The list is compared exactly: another spelling of a listed model keeps the type.
+    KvDevParamWrap spelled;
+    initWith(spelled, 3, QJsonObject{{"device_type", kvmirad::noSubStreamType().first().toLower()}}, true);
+    EXPECT_TRUE(spelled.isSupportSubstreamType());
+}
+
 TEST(ParamWrapInit, alarm_input_count_outside_1_to_16_clears_validity)
 {
     for (int count : {0, 17, -1}) {
