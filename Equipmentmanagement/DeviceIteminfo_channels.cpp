@@ -371,6 +371,14 @@ QString osdName(const QString &key, const QJsonObject &entry)
     const QString text = name.value(QStringLiteral("text")).toString();
     return (name.isEmpty() || text.isEmpty()) ? key : text;
 }
+
+// The device's own text of an OSD entry, the key only where the entry has no
+// "name": the set sends these texts back, so an empty one must stay empty.
+QString osdDeviceText(const QString &key, const QJsonObject &entry)
+{
+    const QJsonObject name = entry.value(QStringLiteral("name")).toObject();
+    return name.isEmpty() ? key : name.value(QStringLiteral("text")).toString();
+}
 } // namespace
 
 void DeviceIteminfo::analyzeChnNameInfo(QJsonObject reply, int status)
@@ -404,7 +412,7 @@ void DeviceIteminfo::SetChnNameInfo(QJsonObject reply, int status)
     m_nameChannels = channelsForNames();
     QMap<QString, QString> names;
     for (auto it = m_chNameInfo.constBegin(); it != m_chNameInfo.constEnd(); ++it)
-        names.insert(it.key(), osdName(it.key(), it.value().toObject()));
+        names.insert(it.key(), osdDeviceText(it.key(), it.value().toObject()));
     bool changed = false;
     for (kvChannelData *channel : renameChannels()) {
         const QString key = getBoardChName(int(channel->getNO()));

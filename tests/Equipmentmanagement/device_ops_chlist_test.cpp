@@ -136,6 +136,30 @@ TEST_F(DeviceChannelListTest, client_rename_is_written_to_the_device_only_when_i
     EXPECT_EQ(server.requests.size(), 1);
 }
 
+// The set carries the device's own texts: an entry whose text is empty is sent
+// back empty (not named by its key), and a rename to that key is a change.
+TEST_F(DeviceChannelListTest, client_rename_sends_empty_device_texts_back_unchanged)
+{
+    device->m_devType = 4;
+    device->updateGroupChannels(2, 0);
+    device->m_channels.at(1)->setTreeItemName(QStringLiteral("Yard"));
+    device->m_renameChannels = {device->m_channels.at(1)};
+    const QJsonObject info{{QStringLiteral("CH1"), osdName(QString())}, {QStringLiteral("CH2"), osdName(QString())}};
+    device->SetChnNameInfo(osdReply(info), 0);
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 1; }));
+    EXPECT_EQ(paths().first(), QStringLiteral("/API/ChannelConfig/OSD/Set"));
+    QJsonObject sent = body(0).value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("CH1")).toObject(), osdName(QString()));
+    EXPECT_EQ(sent.value(QStringLiteral("CH2")).toObject(), osdName(QStringLiteral("Yard")));
+
+    device->m_channels.at(1)->setTreeItemName(QStringLiteral("CH2"));
+    device->SetChnNameInfo(osdReply(info), 0);
+    ASSERT_TRUE(wait([&] { return server.requests.size() == 2; }));
+    sent = body(1).value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    EXPECT_EQ(sent.value(QStringLiteral("CH2")).toObject(), osdName(QStringLiteral("CH2")));
+    EXPECT_EQ(sent.value(QStringLiteral("CH1")).toObject(), osdName(QString()));
+}
+
 TEST_F(DeviceChannelListTest, media_port_names_use_long_name_when_flagged)
 {
     device->updateGroupChannels(3, 0);
