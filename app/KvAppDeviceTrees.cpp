@@ -45,7 +45,8 @@ void install()
             r->m_deviceId = quint64(c.deviceId);
             r->m_no = quint64(c.channelNo);
             r->m_groupId = quint64(pending.groupId);
-            r->m_name = QStringLiteral("%1_%2").arg(c.name, c.deviceName);
+            // The group's channel keeps the item name it has in the tree.
+            r->m_name = c.name;
             *records << r;
         }
         kvaddChannelTreeView::storeNewChannels(*records, receiver, [records] { qDeleteAll(*records); });

@@ -1,6 +1,6 @@
 // The device tree's "add channels" in the client: the ticked channels reach
-// the group in base.db through the writer start-up installs, and the
-// receiver gets the database's answer.
+// the group in base.db through the writer start-up installs, each under the
+// item name it has in the tree, and the receiver gets the database's answer.
 #include "../database/DbTestSupport.h"
 #include "KvAppDeviceTrees.h"
 #include "KvTestSupport.h"
@@ -92,7 +92,7 @@ TEST(GroupChannelsShell, ticked_channels_are_stored_into_the_group_and_the_recei
     EXPECT_EQ(receiver.replies.first().text, QStringLiteral("10"));
     EXPECT_EQ(dbtest::baseRows(QStringLiteral("SELECT GroupID, DeviceID, NO, Name FROM TGroupChannel "
                                               "WHERE GroupID = 10 ORDER BY NO")),
-              (QStringList{QStringLiteral("10 501 0 ch1_Dev"), QStringLiteral("10 501 2 ch3_Dev")}));
+              (QStringList{QStringLiteral("10 501 0 ch1"), QStringLiteral("10 501 2 ch3")}));
     // The records stay alive until the last job of the store has run.
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
     KvTreeView::setChannelWriter(nullptr);
