@@ -109,6 +109,7 @@ void kvTreeModel::copyChannelData()
         ch->setTreeItemName(row->m_name);
         ch->m_streamType = row->m_streamType;
         ch->setReserve2(row->m_reserve2);
+        // Kept from the row: a copy that started false would clear the stored flag at its next write.
         ch->setHasRecord(row->m_hasRecord);
         ch->m_previewFishEyeMode = row->m_previewFishEyeMode;
         ch->m_playBackEyeMode = row->m_playBackEyeMode;
