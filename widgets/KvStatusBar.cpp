@@ -33,6 +33,9 @@ const char kPopupKey[] = "function-customize/AlarmPopup";
 const char kPopupModeKey[] = "function-customize/AlarmPopupMode";
 const char kPopupTimeKey[] = "function-customize/AlarmPopupTIME";
 const char kPopupPositionKey[] = "function-customize/AlarmPopupPosition";
+const int kNoPopupText = 4066;
+const int kPopupWindowText = 4067;
+const int kFullScreenPopupText = 99;
 const int kFlashMs = 1000;
 const int kBlockedMsgMs = 3000;
 const int kFullScreenMode = 2;
@@ -235,7 +238,9 @@ QToolButton *Widget_StatusBar::button(const char *which) const
 
 void Widget_StatusBar::CreateWidget()
 {
-    for (int id : {42, 1857, 99}) {
+    // The entries name the modes: the words of a close button and of a
+    // relay's open do not read as "no pop-up" and "pop-up window".
+    for (int id : {kNoPopupText, kPopupWindowText, kFullScreenPopupText}) {
         auto *a = new QAction(LoadStringFromID(id), this);
         a->setCheckable(true);
         m_actions << a;

@@ -143,6 +143,21 @@ TEST_F(Chrome, sound_setting_is_read_at_construction)
     EXPECT_EQ(Widget_StatusBar::iconName(bar.button("sound")), QStringLiteral("Alarm/AlarmSoundOn"));
 }
 
+// The pop-up mode menu names its three modes in order; none of its entries
+// reads as the close button of a window or a relay's open.
+TEST_F(Chrome, popup_mode_entries_name_the_modes)
+{
+    Widget_StatusBar bar(false, true);
+    ASSERT_EQ(bar.popActions().size(), 3);
+    EXPECT_EQ(bar.popActions()[0]->text(), QStringLiteral("No pop-up"));
+    EXPECT_EQ(bar.popActions()[1]->text(), QStringLiteral("Pop-up window"));
+    EXPECT_EQ(bar.popActions()[2]->text(), QStringLiteral("Full screen"));
+    for (QAction *a : bar.popActions()) {
+        EXPECT_NE(a->text(), LoadStringFromID(42)) << "the close button's word";
+        EXPECT_NE(a->text(), LoadStringFromID(1857)) << "a relay's open";
+    }
+}
+
 TEST_F(Chrome, full_screen_mode_is_stored_even_after_cancel)
 {
     Widget_StatusBar bar(false, true);
