@@ -224,11 +224,11 @@ void KvRemoteConfig::startRemoteSettingPage(DeviceIteminfo *device, int clientTy
     s.remoteSettingPage->startPage(0, editionKey(), languageCode(), clientType);
 }
 
-void KvRemoteConfig::leaveRemoteSettingPage(QWidget *page)
+void KvRemoteConfig::switchRemoteSettingStream(QWidget *page, bool stop)
 {
     State &s = state();
     if (page && s.remoteSettingPage && page == s.remoteSettingHost)
-        s.remoteSettingPage->startOrstopStream(true);
+        s.remoteSettingPage->startOrstopStream(stop);
 }
 
 void KvRemoteConfig::closeRemoteSettingPage()

@@ -68,8 +68,9 @@ public:
     static void setRemoteSettingHost(QWidget *host);
     static kvWebPage *remoteSettingPage();
     static void startRemoteSettingPage(DeviceIteminfo *device, int clientType);
-    // The main window leaves the page (its live picture stops) or closes.
-    static void leaveRemoteSettingPage(QWidget *page);
+    // A window leaves the page (its live picture stops) or shows it again
+    // (the picture of the last channel starts again).
+    static void switchRemoteSettingStream(QWidget *page, bool stop);
     static void closeRemoteSettingPage();
 
     // The edition key and language the device pages are started with.

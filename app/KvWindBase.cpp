@@ -396,9 +396,9 @@ void KvWindBase::openOrClosePreview(QWidget *page, bool leaving)
     if (page->objectName() == QLatin1String("Mainview"))
         if (auto *live = qobject_cast<KvPreview *>(page))
             live->openOrClosePreviewForPageChange(leaving);
-    // The device web page stops its live picture when the operator leaves it.
-    if (leaving)
-        KvRemoteConfig::leaveRemoteSettingPage(page);
+    // The device web page stops its live picture when the operator leaves it
+    // and starts it again when the page is shown once more.
+    KvRemoteConfig::switchRemoteSettingStream(page, leaving);
     // A page whose videos play only while it is shown (the e-map monitor)
     // offers setVideoVisible: it holds them when left and shows them again
     // when it becomes the current page.

@@ -1,15 +1,23 @@
 // The remote configuration entry: one device web page window at a time,
 // reused whatever device is asked for; an HTTPS login through P2P logs in
 // again over HTTP first; an IP speaker gets its own page; the seams of the
-// other device kinds; the main window's close deletes the window.
+// other device kinds; the main window's close deletes the window; the page
+// tab of a direct device login stops and restarts the device's picture.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvRemoteConfig.h"
 #include "KvTestSupport.h"
 #include "KvWebEngineView.h"
+#include "KvWindBase.h"
+#include "TitleBar.h"
+#include "devBase.h"
 #include "kvWebPage.h"
+#include "kvWebView.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -17,6 +25,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -36,6 +45,39 @@ struct EngineEnvironment {
 EngineEnvironment s_engine;
 
 constexpr int kWaitMs = 30000;
+
+// The session of a logged-in recorder: its login reply and the live
+// pictures asked of it.
+class PictureSession : public kvDev {
+public:
+    // No device handle: the reports the page asks for after the login reply
+    // reach no device.
+    PictureSession() : kvDev(0) {}
+    bool getchNums(int &c, int &a) override
+    {
+        c = 4;
+        a = 0;
+        return true;
+    }
+    int getDevType() override { return 3; }
+    bool getDevRspchar(char *buf, int size) override
+    {
+        const QByteArray reply = R"({"DevType":3,"GetAlarmChns":false,"ChannelNum":4})";
+        if (reply.size() + 1 > size)
+            return false;
+        std::memcpy(buf, reply.constData(), size_t(reply.size()) + 1);
+        return true;
+    }
+    void *startPreview(const _Stream_Params_ &p) override
+    {
+        previews << QJsonDocument::fromJson(QByteArray(p.json)).object();
+        return reinterpret_cast<void *>(std::intptr_t(0x600 + previews.size()));
+    }
+    void stopPreview(void *h) override { stopped << h; }
+
+    QList<QJsonObject> previews;
+    QList<void *> stopped;
+};
 
 class RemoteConfig : public ::testing::Test {
 protected:
@@ -170,6 +212,64 @@ TEST_F(RemoteConfig, other_device_kinds_take_their_own_ways)
     EXPECT_EQ(made, 0);
     KvRemoteConfig::open(nullptr);
     EXPECT_EQ(made, 0);
+}
+
+// The page "Remote_Setting" of a direct device login: leaving its tab stops
+// the device's live picture, and showing the tab again starts the picture of
+// the last channel again, through the window's own tab switch.
+TEST_F(RemoteConfig, the_device_page_tab_stops_its_picture_when_left_and_starts_it_when_shown_again)
+{
+    DeviceIteminfo *recorder = device(QStringLiteral("recorder"));
+    auto *session = new PictureSession;
+    recorder->m_conn = session; // the device destroys it
+    recorder->m_connectStatus = 1;
+    recorder->m_logined = true;
+
+    KvWindBase window(nullptr, false);
+    auto *other = new QWidget;
+    other->setObjectName(QStringLiteral("Local_Log"));
+    auto *host = new QWidget;
+    host->setObjectName(QStringLiteral("Remote_Setting"));
+    new QVBoxLayout(host);
+    KvRemoteConfig::setRemoteSettingHost(host);
+    window.addTab(other, QStringLiteral("log"));
+    window.addTab(host, QStringLiteral("settings"));
+    window.resize(1280, 800);
+    window.show();
+    TitleBar *bar = window.titleBar();
+    auto tabOf = [bar](QWidget *page) {
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->getData(i).value<void *>() == page)
+                return i;
+        return -1;
+    };
+    bar->setCurrentIndex(tabOf(host));
+
+    KvRemoteConfig::startRemoteSettingPage(recorder, 0);
+    QPointer<kvWebPage> web = KvRemoteConfig::remoteSettingPage();
+    ASSERT_TRUE(web);
+    ASSERT_NE(web->bridgePage(), nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return web->bridgePage()->pageReady(); }, 3 * kWaitMs))
+        << "the stand-in page never became ready";
+    // The page asks for the login reply, which gives the channel count.
+    bool sent = false;
+    web->bridgePage()->runJavaScript(QStringLiteral("send({msgID: 1})"), [&sent](const QVariant &) { sent = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return sent && web->loginAnswered(); }, kWaitMs));
+    web->startStream(2, 0); // the page's picture of channel 3
+    ASSERT_EQ(session->previews.size(), 1);
+    ASSERT_NE(web->previewHandle(), nullptr);
+
+    bar->setCurrentIndex(tabOf(other));
+    EXPECT_EQ(session->stopped.size(), 1);
+    EXPECT_EQ(web->previewHandle(), nullptr);
+
+    bar->setCurrentIndex(tabOf(host));
+    ASSERT_EQ(session->previews.size(), 2);
+    EXPECT_EQ(session->previews.at(1).value(QStringLiteral("channel")).toInt(), 2);
+    EXPECT_NE(web->previewHandle(), nullptr);
+
+    window.hide();
+    KvRemoteConfig::setRemoteSettingHost(nullptr);
 }
 
 } // namespace
