@@ -1005,10 +1005,10 @@ void MainWindow::restoreWindowsStatus()
             openPage(page, QStringLiteral("Mainview"), QStringLiteral("home/Header/MainViewTab"),
                      QStringLiteral("home/Header/MainViewTab_on"), title);
             s_bOpenPreview = true;
-            // A page has one grid: only its first stored state applies.
-            if (auto *live = qobject_cast<KvPreview *>(page); live && !view.mainViews.isEmpty()) {
-                MainViewStatus grid = view.mainViews.first();
-                live->restoreLastStatus(grid);
+            // Every stored state of the page, in order; the client writes one.
+            if (auto *live = qobject_cast<KvPreview *>(page)) {
+                for (MainViewStatus grid : view.mainViews)
+                    live->restoreLastStatus(grid);
             }
             if (view.isCurView)
                 lastCurrent = v;

@@ -81,7 +81,7 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
         MainViewStatus grid;
         grid.screenIndex = 4;
         view.mainViews << grid;
-        // A second grid state of one page is never applied.
+        // Every grid state of a page is applied in order: the last one decides.
         MainViewStatus second;
         second.screenIndex = 7;
         view.mainViews << second;
@@ -92,8 +92,8 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
         MainWindow window;
         KvPreview *page = livePage(window);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->layoutIndex(), 4);
-        EXPECT_EQ(page->grid()->windowsPerPage(), 9);
+        EXPECT_EQ(page->layoutIndex(), 7);
+        EXPECT_EQ(page->grid()->windowsPerPage(), 13);
         page->switchScreenLayout(10);
         window.saveWindowsStatus();
     }
