@@ -1,6 +1,8 @@
 // Firmware checks, the upgrade offer, the online upgrade and the file upgrade.
 #include "DeviceOpsTestAids.h"
+#include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
+#include "Model_MsgHelper.h"
 #include "batchUpgrade.h"
 #include "kvUpgrade.h"
 
@@ -172,6 +174,55 @@ TEST_F(DeviceUpgradeTest, failed_check_clears_last_data)
     EXPECT_TRUE(device->upgradeHelper().m_lastData.isEmpty());
     EXPECT_FALSE(device->upgradeHelper().m_autoCheckOutstanding);
     EXPECT_EQ(device->ishasUpgrade(true), 2); // availability not 1
+}
+
+// A failed check tells the operator why: the known reasons by their texts,
+// any other reason as it came, else the device's error code (one code of
+// the Tolva edition by its text); an automatic check tells nothing.
+TEST_F(DeviceUpgradeTest, failed_check_shows_its_reason_unless_the_check_was_automatic)
+{
+    struct Row {
+        const char *reason;
+        const char *errorCode;
+        bool tolva;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"CHK_VER_RES_VERINFOERROR", "", false, T(2342)},
+        {"CHK_VER_RES_NETWORKERROR", "", false, T(373)},
+        {"CHK_VER_RES_CHECKERROR", "", false, T(2343)},
+        {"CHK_VER_RES_NO_NEWVER", "", false, T(2344)},
+        {"CHK_VER_RES_TIMEOUT", "x", false, T(2345)},
+        {"CHK_VER_RES_SOMETHING_ELSE", "", false, QStringLiteral("CHK_VER_RES_SOMETHING_ELSE")},
+        {"", "pack_download_fialed", false, QStringLiteral("pack_download_fialed")},
+        {"", "pack_download_fialed", true, T(2757)},
+        {"", "other_code", true, QStringLiteral("other_code")},
+        {"", "", false, QString()},
+    };
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    for (const Row &row : rows) {
+        Model_MsgHelper helper;
+        Model_MsgHelper::setInstance(&helper);
+        settings->isTolva = row.tolva;
+        device->m_autoUpgradeCheck = false;
+        device->recHttpResp(171, QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")},
+                                             {QStringLiteral("reason"), QString::fromLatin1(row.reason)},
+                                             {QStringLiteral("error_code"), QString::fromLatin1(row.errorCode)}},
+                            0);
+        settings->isTolva = false;
+        EXPECT_EQ(helper.popup() ? helper.popup()->getUrlText() : QString(), row.shown) << row.reason << row.errorCode;
+
+        device->m_autoUpgradeCheck = true;
+        Model_MsgHelper quiet;
+        Model_MsgHelper::setInstance(&quiet);
+        device->recHttpResp(235, QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")},
+                                             {QStringLiteral("reason"), QString::fromLatin1(row.reason)},
+                                             {QStringLiteral("error_code"), QString::fromLatin1(row.errorCode)}},
+                            0);
+        EXPECT_EQ(quiet.popup(), nullptr) << row.reason << row.errorCode;
+        Model_MsgHelper::setInstance(nullptr);
+    }
 }
 
 TEST_F(DeviceUpgradeTest, check_paths_and_protocol)
