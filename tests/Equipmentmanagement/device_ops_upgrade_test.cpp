@@ -205,21 +205,18 @@ TEST_F(DeviceUpgradeTest, failed_check_shows_its_reason_unless_the_check_was_aut
         Model_MsgHelper helper;
         Model_MsgHelper::setInstance(&helper);
         settings->isTolva = row.tolva;
+        const QJsonObject failed{{QStringLiteral("result"), QStringLiteral("fail")},
+                                 {QStringLiteral("reason"), QString::fromLatin1(row.reason)},
+                                 {QStringLiteral("error_code"), QString::fromLatin1(row.errorCode)}};
         device->m_autoUpgradeCheck = false;
-        device->recHttpResp(171, QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")},
-                                             {QStringLiteral("reason"), QString::fromLatin1(row.reason)},
-                                             {QStringLiteral("error_code"), QString::fromLatin1(row.errorCode)}},
-                            0);
+        device->recHttpResp(171, failed, 0);
         settings->isTolva = false;
         EXPECT_EQ(helper.popup() ? helper.popup()->getUrlText() : QString(), row.shown) << row.reason << row.errorCode;
 
         device->m_autoUpgradeCheck = true;
         Model_MsgHelper quiet;
         Model_MsgHelper::setInstance(&quiet);
-        device->recHttpResp(235, QJsonObject{{QStringLiteral("result"), QStringLiteral("fail")},
-                                             {QStringLiteral("reason"), QString::fromLatin1(row.reason)},
-                                             {QStringLiteral("error_code"), QString::fromLatin1(row.errorCode)}},
-                            0);
+        device->recHttpResp(235, failed, 0);
         EXPECT_EQ(quiet.popup(), nullptr) << row.reason << row.errorCode;
         Model_MsgHelper::setInstance(nullptr);
     }
