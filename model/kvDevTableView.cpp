@@ -1,7 +1,5 @@
 #include "kvDevTableView.h"
 
-#include <algorithm>
-
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -366,10 +364,7 @@ QRect CheckBoxHeaderView::checkBoxRect() const
     int left = 0;
     for (int section = 0; section < m_checkColumn && section < count(); ++section)
         left += sectionSize(section);
-    // Centred in the header's height: 9 at the theme's 31 px header, and
-    // still centred where a page's header is lower or higher.
-    const int top = height() > 0 ? std::max(0, (height() - kBoxSize) / 2) : kBoxTop;
-    return QRect(left + kBoxLeftMargin, top, kBoxSize, kBoxSize);
+    return QRect(left + kBoxLeftMargin, kBoxTop, kBoxSize, kBoxSize);
 }
 
 void CheckBoxHeaderView::setCheckState(Qt::CheckState state)

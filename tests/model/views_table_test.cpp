@@ -153,6 +153,31 @@ TEST_F(TableTest, header_click_checks_all_then_unchecks_all)
     EXPECT_GE(state.count(), 2);
 }
 
+// The header's box: 13 by 13 pixels, 3 pixels right of the sections before
+// the check column, from y 9 to y 21, whatever the header's height.
+TEST_F(TableTest, header_box_stands_three_pixels_into_the_check_section_from_y_9_to_21)
+{
+    m_table->updataChannelInfo({m_door, m_hall});
+    auto view = makeView();
+    view->resize(900, 300);
+    auto *header = static_cast<CheckBoxHeaderView *>(view->getHeaderView());
+    int before = 0;
+    for (int section = 0; section < CheckBoxTableView::kDefaultCheckColumn; ++section)
+        before += header->sectionSize(section);
+    for (int height : {22, 31, 40}) {
+        header->setFixedHeight(height);
+        const QRect box = header->checkBoxRect();
+        EXPECT_EQ(box.left(), before + 3) << height;
+        EXPECT_EQ(box.top(), 9) << height;
+        EXPECT_EQ(box.bottom(), 21) << height;
+        EXPECT_EQ(box.size(), QSize(13, 13)) << height;
+    }
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(before + 3 + 6, 10));
+    EXPECT_EQ(header->headerCheckState(), Qt::Checked) << "a press at y 10 is inside the box of a 40 px header";
+}
+
 TEST_F(TableTest, header_press_outside_the_box_keeps_the_state_and_still_signals)
 {
     m_table->updataChannelInfo({m_door, m_hall});
