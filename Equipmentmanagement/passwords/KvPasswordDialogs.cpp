@@ -5,8 +5,6 @@
 #include "kvWaitingDialog.h"
 #include "recoverPswInitPage.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 KvPasswordDialogs::KvPasswordDialogs() = default;
 KvPasswordDialogs::~KvPasswordDialogs() = default;
@@ -36,9 +34,9 @@ void KvPasswordDialogs::startWaiting(int seconds)
 {
     if (!m_waiting)
         m_waiting = std::make_unique<kvWaitingDialog>();
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QPoint centre = screen ? screen->geometry().center() : QPoint();
-    m_waiting->startWaitForDialg(centre.x(), centre.y(), seconds);
+    // No anchor: centred on the primary screen's available area (clear of the
+    // menu bar and the dock), as the waiting indicator places itself.
+    m_waiting->startWaitForDialg(static_cast<QWidget *>(nullptr), seconds);
 }
 
 void KvPasswordDialogs::stopWaiting()
