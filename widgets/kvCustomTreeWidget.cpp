@@ -121,8 +121,6 @@ kvCustomTreeWidget::kvCustomTreeWidget(int filterKind, CUSTOM_TREE treeKind, QWi
     if (filterKind == kFilterPreviewExpand && source &&
         source->metaObject()->indexOfSignal("SendExpandPreviewSig()") >= 0)
         connect(source, SIGNAL(SendExpandPreviewSig()), m_view, SLOT(expandAll()), Qt::UniqueConnection);
-    connect(m_view, &QTreeView::clicked, this, &kvCustomTreeWidget::clicked);
-    connect(m_view, &QTreeView::doubleClicked, this, &kvCustomTreeWidget::doubleClicked);
     updatemodel();
 
     auto *column = new QVBoxLayout(this);

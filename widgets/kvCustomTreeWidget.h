@@ -77,6 +77,7 @@ signals:
     // Relayed from the live view's tree (tree kind 0).
     void clickGroup(kvGroupData *group, int kind);
     void clickChannel(kvChannelData *channel, int kind);
+    // Declared for the widget's users; the widget emits neither.
     void clicked(QModelIndex index);
     void doubleClicked(QModelIndex index);
 

@@ -644,6 +644,29 @@ TEST_F(Tables, live_view_tree_clicks_reach_the_widget)
     EXPECT_EQ(seen.channels, (QList<QPair<void *, int>>{{channel, 4}}));
 }
 
+// The widget's clicked and doubleClicked are declared for its users; the
+// widget itself never emits them, a click in its tree included.
+TEST_F(TreeFixture, the_widget_emits_no_clicked_or_double_clicked_of_its_own)
+{
+    kvCustomTreeWidget w(15, kvCustomTreeWidget::PreviewTreeKind);
+    w.resize(260, 300);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy clicks(&w, &kvCustomTreeWidget::clicked);
+    QSignalSpy doubles(&w, &kvCustomTreeWidget::doubleClicked);
+    QTreeView *view = w.getPreviewTree();
+    view->expandAll();
+    const QModelIndex row = view->model()->index(0, 0);
+    ASSERT_TRUE(row.isValid());
+    const QPoint at = view->visualRect(row).center();
+    QSignalSpy viewClicks(view, &QTreeView::clicked);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_GE(viewClicks.count(), 1) << "the click reached the tree";
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(doubles.count(), 0);
+}
+
 // ---- device table proxy ----
 
 TEST_F(Tables, device_names_sort_by_pinyin_initial)
