@@ -124,13 +124,7 @@ void installPage()
     kvpvInstallChannelEditor();
     kvpvInstallLightBridge();
     VideoControlBarManager::setPanelHiders(&KvWindBase::hideAllPrevPtz, &KvWindBase::hideAllPrevFisheye);
-    kvTreeEnv::setPreviewHooks(
-        [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },
-        [](kvChannelData *channel) {
-            for (PreviewVideo *v : PreviewMap::getPreviewVideo(channel))
-                if (v->isVisible() && !v->isPlaying())
-                    v->startPreview(true);
-        });
+    kvpvInstallTreeHooks();
 }
 
 namespace {

@@ -1,9 +1,12 @@
 #include "PreviewMap.h"
 
 #include "DeviceIteminfo.h"
+#include "PreviewVideo.h"
 #include "kvChannelData.h"
+#include "kvTreeEnv.h"
 
 #include <QDebug>
+#include <QPointer>
 
 QMultiMap<kvChannelData *, PreviewVideo *> PreviewMap::channelToVideo;
 QMultiMap<devch_index, PreviewVideo *> PreviewMap::chToVideo;
@@ -61,4 +64,22 @@ bool PreviewMap::IsDigtalChannel(int deviceType, unsigned int channelCount, unsi
                                  unsigned long long channel)
 {
     return IsDigtalDev(deviceType, channelCount, analogCount) && channel >= (unsigned long long)analogCount;
+}
+
+void kvpvInstallTreeHooks()
+{
+    kvTreeEnv::setPreviewHooks(
+        [](kvChannelData *channel) { return PreviewMap::getPreviewVideo(channel).size(); },
+        [](kvChannelData *channel) {
+            // Hidden windows too (another page of the grid, a page not shown):
+            // left stopped, one would stay black when shown, as showing a page
+            // restarts only the windows whose channel is still marked playing.
+            // A window that plays already is left as it is.
+            QList<QPointer<PreviewVideo>> windows;
+            for (PreviewVideo *v : PreviewMap::getPreviewVideo(channel))
+                windows << v;
+            for (const QPointer<PreviewVideo> &v : qAsConst(windows))
+                if (v)
+                    v->startPreview(false);
+        });
 }

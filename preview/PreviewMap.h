@@ -38,6 +38,10 @@ private:
     static QMultiMap<devch_index, PreviewVideo *> chToVideo;
 };
 
+// Tells the device tree how many live windows show a channel, and lets it
+// start every one of them again when the channel's device has logged in.
+void kvpvInstallTreeHooks();
+
 inline bool IsDigtalDev(int t, unsigned int n, unsigned int a) { return PreviewMap::IsDigtalDev(t, n, a); }
 inline bool IsDigtalChannel(int t, unsigned int n, unsigned int a, unsigned long long c)
 {
