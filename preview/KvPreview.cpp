@@ -387,7 +387,10 @@ void KvPreview::Init()
                            static_cast<QWidget *>(button(QStringLiteral("m_pBtnDevInfo"))),
                            static_cast<QWidget *>(m_pBtnMobileStream)})
             w->hide();
-    if (dev && (dev->isIPCDevice() || (s && s->isMirad && miradFullStreamModel(dev)))) {
+    // A relay link of the Mirad edition carries no main stream, a camera's
+    // neither, unless its model is one of the edition's own.
+    const bool miradRelay = dev && s && s->isMirad && dev->m_paramWrap && !miradFullStreamModel(dev) && dev->m_relayMode;
+    if (dev && !miradRelay && (dev->isIPCDevice() || (s && s->isMirad && miradFullStreamModel(dev)))) {
         m_pBtnMainStream->setChecked(true);
         m_pVideoScreen->switchStreamType(0);
         s_streamType = 0;

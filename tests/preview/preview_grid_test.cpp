@@ -205,6 +205,48 @@ TEST_F(Grid, login_devices_choose_their_stream_buttons)
     Model_ServiceLocator::kv_nLoginType = 0;
 }
 
+// The page's first stream choice: the sub stream, the main stream for a
+// camera of a direct login and for the Mirad edition's own models; a Mirad
+// relay link, which carries no main stream, keeps a camera on the sub stream.
+TEST_F(Grid, first_stream_choice_follows_the_login_device)
+{
+    struct Row {
+        const char *name;
+        int login;
+        int type;
+        bool mirad;
+        bool relay;
+        int stream;
+    };
+    const Row rows[] = {
+        {"normal_login", 0, 4, false, false, 1},
+        {"camera_of_a_direct_login", 1, 4, false, false, 0},
+        {"recorder_of_a_direct_login", 1, 3, false, false, 1},
+        {"relay_outside_mirad", 1, 4, false, true, 0},
+        {"mirad_camera", 1, 4, true, false, 0},
+        {"mirad_camera_over_a_relay", 1, 4, true, true, 1},
+        {"mirad_recorder_over_a_relay", 1, 3, true, true, 1},
+    };
+    quint64 id = 70;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        DeviceIteminfo *dev = addDevice(id++, r.type, r.type == 4 ? 1 : 4);
+        dev->m_relayMode = r.relay;
+        env.direct = r.login ? dev : nullptr;
+        Model_ServiceLocator::kv_nLoginType = r.login;
+        KvAppSettings::instance()->isMirad = r.mirad;
+        KvPreview::s_streamType = -1;
+        KvPreview page;
+        const QList<QToolButton *> streams = page.findChildren<QToolButton *>(QStringLiteral("streamBtn"));
+        ASSERT_EQ(streams.size(), 3);
+        EXPECT_EQ(KvPreview::s_streamType, r.stream);
+        EXPECT_TRUE(streams[r.stream]->isChecked());
+    }
+    KvAppSettings::instance()->isMirad = false;
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
 // After one window was enlarged or the layout restored, the stream buttons
 // of a direct login follow the device: the main stream is offered only while
 // the layout's windows stay within the device's main-stream limit, the Mirad
