@@ -197,6 +197,9 @@ SnapshotFile snapshotFileFor(const char *path, int formatCode)
 {
     if (formatCode != kvplay::kJpeg2000)
         return SnapshotFile::Png;
+    // JPEG 2000 bytes under a ".jpg" name (the client's JPEG capture type and
+    // alarm captures) open in no ordinary viewer, nor in the client's own
+    // file pages: those names get baseline JPEG.
     return kvplay::isJpegPath(path) ? SnapshotFile::Jpeg : SnapshotFile::Jpeg2000;
 }
 

@@ -95,6 +95,8 @@ TEST_F(Snapshot, png_file_decodes_back_to_the_same_pixels)
     EXPECT_EQ(std::memcmp(back.constData(), rgb.data(), rgb.size()), 0);
 }
 
+// A ".jpg" name with code 2 is written as baseline JPEG: JPEG 2000 bytes under
+// that name open in no ordinary viewer nor in the client's own file pages.
 TEST_F(Snapshot, jpg_name_gives_a_jpeg_file_close_to_the_picture)
 {
     const auto rgb = gradient(kW, kH);
