@@ -211,7 +211,9 @@ int MacRenderImplView::Update(const kv::VideoPicture &input)
     g.shader_yuv_.apply_shader(g.texture_yuv_);
 
     if (s.overlay_draw) {
-        // Overlays are drawn over the whole view, not only the picture part.
+        // Overlays are drawn over the whole view, not only the picture part:
+        // callers place them in view fractions (a zoom rubber band follows the
+        // pointer), which the proportion viewport would shift and squeeze.
         glViewport(0, 0, m_frame_width, m_frame_height);
         m_drawing_thread = std::this_thread::get_id();
         s.overlay_draw(nullptr, s.overlay_user);

@@ -203,6 +203,32 @@ TEST_F(GlRender, overlay_callback_draws_shapes_and_pictures_into_the_frame)
     expectColor(px, 200, 120, {0, 0, 0}, "untouched video");
 }
 
+// Overlays are placed in fractions of the whole view also when the picture
+// keeps its aspect: a zoom rubber band or a mark drawn in the bars' place
+// would otherwise be shifted and squeezed into the picture part.
+TEST_F(GlRender, overlays_cover_the_whole_view_beside_proportion_bars)
+{
+    static CAppleRender *render;
+    render = m_render.get();
+    m_render->renderActualProportion(CBaseRender::kPictureAspect);
+    m_render->registerOverlayDraw(
+        [](void *, void *) {
+            const uint8_t green[4] = {0, 255, 0, 255};
+            const kv::RectF corner{0.0f, 0.0f, 0.1f, 0.1f};
+            render->setColor(green);
+            render->drawSolidRect(&corner, 1, 1.0f);
+        },
+        nullptr);
+    // A wide 320 x 120 picture: 60 rows of bars above and below it.
+    const rtest::I420 pic = rtest::makeBars(320, 120, {{235, 128, 128}}, 0);
+    ASSERT_EQ(m_render->update(view(pic)), 0);
+    const Pixels px = read();
+    expectColor(px, 10, 10, {0, 255, 0}, "overlay in the top bar");
+    expectColor(px, 10, 40, {0, 0, 0}, "bar below the overlay");
+    expectColor(px, 160, 120, {255, 255, 255}, "picture");
+    m_render->renderActualProportion(CBaseRender::kFill);
+}
+
 TEST_F(GlRender, overlay_calls_outside_a_frame_are_refused)
 {
     const kv::RectF r{0.1f, 0.1f, 0.2f, 0.2f};
