@@ -5,6 +5,8 @@ find_package(ZLIB REQUIRED)
 kv_add_library(kv_devhttp QT
   SOURCES
     httpObj.cpp
+    KvHttpTransport.cpp
+    KvHttpTransportHost.h
     Httparam.cpp
     KvSwSubhttpObj.cpp
   PUBLIC_LIBS kv_debug kv_config kv_platform Qt5::Network

@@ -20,6 +20,7 @@
 #include <QtNetwork/private/qauthenticator_p.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -39,7 +40,8 @@ const char kRefusedProperty[] = "kvhttp_refused";
 
 QPointer<QNetworkAccessManager> g_manager;
 std::shared_ptr<KvCertPinStore> g_pinStore;
-qint64 g_maxReplyBytes = kvhttp::kDefaultMaxReplyBytes;
+// Read by the transport's worker thread too.
+std::atomic<qint64> g_maxReplyBytes{kvhttp::kDefaultMaxReplyBytes};
 
 QHash<int, httpObj::ParamBlockDeleter> &paramDeleters()
 {
@@ -98,7 +100,7 @@ void setCertPinStore(std::shared_ptr<KvCertPinStore> store) { g_pinStore = std::
 
 QString pinKey(const QUrl &url) { return QStringLiteral("%1:%2").arg(url.host()).arg(url.port(443)); }
 
-qint64 maxReplyBytes() { return g_maxReplyBytes; }
+qint64 maxReplyBytes() { return g_maxReplyBytes.load(); }
 void setMaxReplyBytes(qint64 bytes) { g_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
 
 QByteArray inflateGzip(const QByteArray &data, qint64 maxBytes, InflateStatus *status)
@@ -160,7 +162,11 @@ PinResult checkPeerPin(QNetworkReply *reply, KvCertPinStore *store, const QStrin
     const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
     if (cert.isNull())
         return PinResult::NotTls;
-    const QByteArray fingerprint = cert.digest(QCryptographicHash::Sha256);
+    return judgePin(store, key, cert.digest(QCryptographicHash::Sha256));
+}
+
+PinResult judgePin(KvCertPinStore *store, const QString &key, const QByteArray &fingerprint)
+{
     const QByteArray pinned = store->pin(key);
     if (pinned.isEmpty()) {
         store->setPin(key, fingerprint);
@@ -169,14 +175,21 @@ PinResult checkPeerPin(QNetworkReply *reply, KvCertPinStore *store, const QStrin
     return pinned == fingerprint ? PinResult::Matched : PinResult::Changed;
 }
 
-bool answerChallenge(QNetworkReply *reply, QAuthenticator *auth, const QString &user, const QString &password)
+bool challengeInClear(QNetworkReply *reply, QAuthenticator *auth)
 {
     const QAuthenticatorPrivate *priv = QAuthenticatorPrivate::getPrivate(*auth);
     const bool basic = priv && priv->method == QAuthenticatorPrivate::Basic;
     if (basic && reply->url().scheme() != QLatin1String("https")) {
         qWarning() << "Basic authentication over plain HTTP refused:" << reply->url().host();
-        return false;
+        return true;
     }
+    return false;
+}
+
+bool answerChallenge(QNetworkReply *reply, QAuthenticator *auth, const QString &user, const QString &password)
+{
+    if (challengeInClear(reply, auth))
+        return false;
     auth->setUser(user);
     auth->setPassword(password);
     return true;
@@ -198,8 +211,9 @@ void guardReplySize(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (reply->isFinished())
             return;
-        if (received > g_maxReplyBytes || total > g_maxReplyBytes) {
-            qWarning() << "reply refused, larger than" << g_maxReplyBytes << "bytes:" << reply->url().host();
+        const qint64 limit = g_maxReplyBytes.load();
+        if (received > limit || total > limit) {
+            qWarning() << "reply refused, larger than" << limit << "bytes:" << reply->url().host();
             refuseReply(reply, kErrReplyTooLarge);
         }
     });
@@ -208,8 +222,9 @@ void guardReplySize(QNetworkReply *reply)
 bool readBody(QNetworkReply *reply, QByteArray *body)
 {
     // On a fast link the whole body may arrive before any progress report.
-    if (reply->bytesAvailable() > g_maxReplyBytes) {
-        qWarning() << "reply refused, larger than" << g_maxReplyBytes << "bytes:" << reply->url().host();
+    const qint64 limit = g_maxReplyBytes.load();
+    if (reply->bytesAvailable() > limit) {
+        qWarning() << "reply refused, larger than" << limit << "bytes:" << reply->url().host();
         return false;
     }
     *body = reply->readAll();
@@ -366,14 +381,23 @@ httpObj::httpObj(QObject *parent, KvHttpDeviceInfo *device)
     m_timer.setInterval(kv::scaledMs(kTickMs));
     connect(&m_timer, &QTimer::timeout, this, &httpObj::httpTimeout);
     if (QNetworkAccessManager *manager = m_manager.data()) {
-        connect(manager, &QNetworkAccessManager::finished, this, &httpObj::networkResp);
-        connect(manager, &QNetworkAccessManager::authenticationRequired, this, &httpObj::authenticationReq);
-        connect(manager, &QNetworkAccessManager::sslErrors, this, &httpObj::onSslErrors);
-        connect(manager, &QNetworkAccessManager::encrypted, this, &httpObj::onEncrypted);
+        if (kvhttp::Transport *t = kvhttp::Transport::of(manager))
+            m_transportKey = t->attach(this);
+        connect(manager, &QObject::destroyed, this, &httpObj::managerGone);
     }
 }
 
-httpObj::~httpObj() { ClearAllHttp(); }
+httpObj::~httpObj()
+{
+    ClearAllHttp();
+    if (kvhttp::Transport *t = transport())
+        t->detach(m_transportKey);
+}
+
+kvhttp::Transport *httpObj::transport() const
+{
+    return m_transportKey ? kvhttp::Transport::of(m_manager.data()) : nullptr;
+}
 
 KvCertPinStore *httpObj::pinStore()
 {
@@ -410,45 +434,54 @@ QNetworkRequest httpObj::deviceRequest(const Target &target, const QString &path
     return kvhttp::deviceSessionRequest(*m_device, target.scheme, target.host, target.port, path, contentType);
 }
 
+bool httpObj::send(kvhttp::TransportRequest request, HttpReqInfo info)
+{
+    kvhttp::Transport *t = transport();
+    if (!t)
+        return false;
+    info.id = kvhttp::Transport::nextRequestId();
+    info.sentTime = kvhttp::nowMs();
+    request.id = info.id;
+    request.client = m_transportKey;
+    request.msgType = info.msgType;
+    request.downloadText = info.msgType == kDownloadTextType;
+    m_pending.insert(info.id, info);
+    if (!m_timer.isActive())
+        m_timer.start();
+    t->start(std::move(request));
+    return true;
+}
+
 bool httpObj::postDevice(const QString &path, const QByteArray &jsonBody, int msgType, int timeoutSec, int protocol,
                          long long param, bool alwaysNegotiated)
 {
     const Target target = deviceTarget(protocol, alwaysNegotiated);
-    if (!target.send || !m_manager)
+    if (!target.send || !transport())
         return false;
-    QNetworkRequest request = deviceRequest(target, path, QByteArrayLiteral("application/json;charset=UTF-8"));
+    kvhttp::TransportRequest request;
+    request.request = deviceRequest(target, path, QByteArrayLiteral("application/json;charset=UTF-8"));
     // Both gzip headers go with every request; the device reads the flag it gave at login.
-    request.setRawHeader("Accept-Encoding", "gzip");
-    request.setRawHeader("Content-Encoding", "gzip");
+    request.request.setRawHeader("Accept-Encoding", "gzip");
+    request.request.setRawHeader("Content-Encoding", "gzip");
     const bool gzip = m_device->acceptsGzip();
-    QNetworkReply *reply = m_manager->post(request, gzip ? GzipCompress(jsonBody) : jsonBody);
+    request.body = jsonBody;
+    request.compress = gzip;
+    request.gunzip = gzip;
+    request.deviceRequest = true;
+    request.reportErrors = true;
+    const QUrl url = request.request.url();
     HttpReqInfo info;
     info.body = jsonBody;
-    info.url = request.url().toString();
+    info.url = url.toString();
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
     info.param = param;
     info.gzip = gzip;
     info.deviceRequest = true;
-    info.pinKey = kvhttp::pinKey(request.url());
+    info.pinKey = kvhttp::pinKey(url);
     info.cookie = m_device->sessionCookie();
     info.session = sessionKey();
-    track(reply, info, true);
-    return true;
-}
-
-void httpObj::track(QNetworkReply *reply, HttpReqInfo info, bool connectError)
-{
-    info.reply = reply;
-    info.sentTime = kvhttp::nowMs();
-    if (connectError)
-        connect(reply, &QNetworkReply::errorOccurred, this, &httpObj::onErrorOccurred);
-    kvhttp::guardReplySize(reply);
-    // Its param block is freed as a cleared request's would be; no answer.
-    kvhttp::forgetWhenDestroyed(this, m_pending, reply, [this](const HttpReqInfo &gone) { releaseParam(gone); });
-    m_pending.insert(reply, info);
-    if (!m_timer.isActive())
-        m_timer.start();
+    return send(std::move(request), info);
 }
 
 bool httpObj::postAPI(const QString &path, const QJsonObject &obj, int msgType, int timeoutSec, int protocol)
@@ -471,65 +504,71 @@ void httpObj::postFile(const QString &path, const QByteArray &file, const QStrin
                        int timeoutSec)
 {
     const Target target = deviceTarget(-1, true);
-    if (!target.send || !m_manager)
+    if (!target.send || !transport())
         return;
-    QNetworkRequest request = deviceRequest(target, path, QByteArrayLiteral("application/json"));
-    request.setRawHeader("X-Upgrade-Token", upgradeToken.toLatin1());
-    QNetworkReply *reply = m_manager->post(request, file);
+    kvhttp::TransportRequest request;
+    request.request = deviceRequest(target, path, QByteArrayLiteral("application/json"));
+    request.request.setRawHeader("X-Upgrade-Token", upgradeToken.toLatin1());
+    request.body = file;
+    request.deviceRequest = true;
+    request.reportErrors = true;
+    const QUrl url = request.request.url();
     HttpReqInfo info;
     info.body = file;
-    info.url = request.url().toString();
+    info.url = url.toString();
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
     info.deviceRequest = true;
-    info.pinKey = kvhttp::pinKey(request.url());
+    info.pinKey = kvhttp::pinKey(url);
     info.cookie = m_device->sessionCookie();
     info.session = sessionKey();
-    track(reply, info, true);
+    send(std::move(request), info);
 }
 
 void httpObj::getQuarnToken(const QByteArray &form, const QString &url, int msgType, int timeoutSec)
 {
-    if (!m_manager)
-        return;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    kvhttp::TransportRequest request;
+    request.request = QNetworkRequest{QUrl(url)};
+    request.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    request.body = form;
     HttpReqInfo info;
     info.body = form;
     info.url = url;
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
-    track(m_manager->post(request, form), info, false);
+    send(std::move(request), info);
 }
 
 void httpObj::postFormData(const QByteArray &data, const QString &token, const QString &url, int msgType,
                            int timeoutSec)
 {
-    if (!m_manager)
-        return;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data"));
-    request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
-    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(token).toLatin1());
+    kvhttp::TransportRequest request;
+    request.request = QNetworkRequest{QUrl(url)};
+    request.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("multipart/form-data"));
+    request.request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+    request.request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(token).toLatin1());
+    request.body = data;
+    request.reportErrors = true;
     HttpReqInfo info;
     info.url = url;
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
-    track(m_manager->post(request, data), info, true);
+    send(std::move(request), info);
 }
 
 void httpObj::getDownloadFile(const QString &token, const QString &url, int msgType, int timeoutSec)
 {
-    if (!m_manager)
-        return;
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(token).toLatin1());
+    kvhttp::TransportRequest request;
+    request.get = true;
+    request.request = QNetworkRequest{QUrl(url)};
+    request.request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(token).toLatin1());
     HttpReqInfo info;
     info.url = url;
     info.msgType = msgType;
     info.timeoutSec = timeoutSec;
-    track(m_manager->get(request), info, false);
+    send(std::move(request), info);
 }
 
 void httpObj::releaseParam(const HttpReqInfo &info)
@@ -541,20 +580,19 @@ void httpObj::releaseParam(const HttpReqInfo &info)
         (*it)(info.param);
 }
 
-void httpObj::dropAll(QMap<QNetworkReply *, HttpReqInfo> &taken)
+void httpObj::dropAll(QMap<quint64, HttpReqInfo> &taken)
 {
-    // The map is already detached from m_pending: the synchronous finished of
-    // abort() finds nothing and answers nothing.
-    for (auto it = taken.begin(); it != taken.end(); ++it) {
-        it.key()->abort();
-        it.key()->deleteLater();
-        releaseParam(it.value());
-    }
+    // Already out of m_pending: nothing the transport still hands back for
+    // them is answered.
+    if (kvhttp::Transport *t = transport())
+        t->abort(QVector<quint64>::fromList(taken.keys()));
+    for (const HttpReqInfo &info : qAsConst(taken))
+        releaseParam(info);
 }
 
 void httpObj::ClearSelectHttp(int msgType)
 {
-    QMap<QNetworkReply *, HttpReqInfo> taken;
+    QMap<quint64, HttpReqInfo> taken;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it.value().msgType == msgType) {
             taken.insert(it.key(), it.value());
@@ -568,7 +606,7 @@ void httpObj::ClearSelectHttp(int msgType)
 
 void httpObj::ClearAllHttp()
 {
-    QMap<QNetworkReply *, HttpReqInfo> taken;
+    QMap<quint64, HttpReqInfo> taken;
     taken.swap(m_pending);
     dropAll(taken);
 }
@@ -582,61 +620,71 @@ bool httpObj::isExistHttpApi(int msgType) const
     return false;
 }
 
-void httpObj::networkResp(QNetworkReply *reply)
+void httpObj::managerGone()
 {
-    const auto found = m_pending.find(reply);
+    // Its replies went with it: no answer, param blocks freed as for a clear.
+    m_transportKey = 0;
+    QMap<quint64, HttpReqInfo> taken;
+    taken.swap(m_pending);
+    m_timer.stop();
+    for (const HttpReqInfo &info : qAsConst(taken))
+        releaseParam(info);
+}
+
+void httpObj::transportEvent(const kvhttp::TransportEvent &event)
+{
+    if (event.kind == kvhttp::TransportEvent::Kind::Failed)
+        failed(event);
+    else
+        finished(event);
+}
+
+kvhttp::TransportAnswer httpObj::transportQuestion(const kvhttp::TransportQuestion &question)
+{
+    if (question.kind == kvhttp::TransportQuestion::Kind::Challenge)
+        return challengeAnswer(question);
+    kvhttp::TransportAnswer answer;
+    answer.accept = acceptCertificate(question);
+    return answer;
+}
+
+void httpObj::finished(const kvhttp::TransportEvent &event)
+{
+    const auto found = m_pending.find(event.id);
     if (found == m_pending.end())
         return;
     const HttpReqInfo info = found.value();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QJsonObject answer;
-    int code = 1;
-    QString refused = kvhttp::refusedReason(reply);
-    if (refused.isEmpty() && info.deviceRequest &&
-        kvhttp::checkPeerPin(reply, pinStore(), info.pinKey) == kvhttp::PinResult::Changed) {
+    const int status = event.status;
+    QString refused = event.refused;
+    if (refused.isEmpty() && info.deviceRequest && event.tls &&
+        kvhttp::judgePin(pinStore(), info.pinKey, event.fingerprint) == kvhttp::PinResult::Changed) {
         // A kept-alive connection opened before the pin was set: judged here instead of at its handshake.
-        qWarning() << "device certificate changed, answer refused:" << reply->url().host();
+        qWarning() << "device certificate changed, answer refused:" << event.url.host();
         refused = QString::fromLatin1(kvhttp::kErrCertificateChanged);
-        reportRefusedCertificate(info.pinKey, peerFingerprint(reply));
+        reportRefusedCertificate(info.pinKey, QString::fromLatin1(event.fingerprint.toHex()));
     }
 
-    QByteArray body;
-    if (refused.isEmpty())
-        refused = kvhttp::readDeviceBody(reply, info.gzip || reply->rawHeader("Content-Encoding") == "gzip", &body);
-
+    QJsonObject answer;
+    int code = 1;
+    QPointer<httpObj> self(this);
     if (!refused.isEmpty()) {
         answer = kvhttp::refusedAnswer(info.msgType, status, refused);
     } else {
-        const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        const QByteArray text = GetCorrectUnicode(body);
-        if (info.msgType == kDownloadTextType) {
-            QString download = QString::fromUtf8(text);
-            const int nul = download.indexOf(QChar(0));
-            if (nul >= 0)
-                download.truncate(nul);
-            answer.insert(QStringLiteral("download text"), download);
-            answer.insert(QStringLiteral("currentIndex"), info.msgType);
-            answer.insert(QStringLiteral("htt_status"), status);
-            code = 0;
-        } else if (!contentType.contains("json")) {
-            if (status == 200 && !body.isEmpty())
-                emit httpReplyFileSig(info.msgType, body);
-            answer.insert(QStringLiteral("htt_status"), status);
-            answer.insert(QStringLiteral("currentIndex"), info.msgType);
-        } else {
-            answer = kvhttp::jsonAnswer(text, info.msgType, status, reply, "device", &code);
+        answer = event.answer;
+        code = event.code;
+        if (event.file) {
+            emit httpReplyFileSig(info.msgType, event.fileBody);
+            if (!self)
+                return;
         }
     }
 
-    const bool ended = refused.isEmpty() && judgeSession(info, status, reply);
-    m_pending.remove(reply);
+    const bool ended = refused.isEmpty() && judgeSession(info, status, event.url);
+    m_pending.remove(event.id);
     if (m_pending.isEmpty())
         m_timer.stop();
     if (isEchoType(info.msgType))
         answer.insert(QStringLiteral("vmssendobj"), QJsonDocument::fromJson(info.body).object());
-    reply->deleteLater();
-    QPointer<httpObj> self(this);
     // The device hears of the ended session before the answer: the caller's
     // next request then waits for the new login instead of meeting the end.
     if (ended) {
@@ -650,13 +698,26 @@ void httpObj::networkResp(QNetworkReply *reply)
         emit HttpResp(info.msgType, answer, code);
 }
 
-bool httpObj::judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply)
+void httpObj::failed(const kvhttp::TransportEvent &event)
+{
+    const auto found = m_pending.find(event.id);
+    if (found == m_pending.end())
+        return;
+    const HttpReqInfo info = found.value();
+    m_pending.erase(found);
+    if (m_pending.isEmpty())
+        m_timer.stop();
+    releaseParam(info);
+    emit HttpResp(info.msgType, QJsonObject(), 2);
+}
+
+bool httpObj::judgeSession(const HttpReqInfo &info, int status, const QUrl &url)
 {
     if (!info.deviceRequest || !m_device || info.cookie.isEmpty() || info.session != sessionKey())
         return false;
     // The client's own log-out ends the session by itself; its answer says
     // nothing about the session either way.
-    if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
+    if (url.path() == QLatin1String(kvhttp::kLogoutPath))
         return false;
     if (status != kvhttp::kStatusUnauthorized) {
         if (status / 100 == 2) { // a success answer: the device accepted this session
@@ -670,7 +731,7 @@ bool httpObj::judgeSession(const HttpReqInfo &info, int status, const QNetworkRe
     if (info.session != m_answeredSession || info.session == m_endedSession)
         return false;
     m_endedSession = info.session;
-    qWarning() << "device ended the session:" << reply->url().host();
+    qWarning() << "device ended the session:" << url.host();
     return true;
 }
 
@@ -682,14 +743,26 @@ QString httpObj::sessionKey() const
 
 void httpObj::httpTimeout()
 {
-    const QList<HttpReqInfo> expired =
-        kvhttp::takeExpired(m_pending, [](const HttpReqInfo &info) { return info.timeoutSec; });
+    QList<HttpReqInfo> expired;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (kvhttp::timedOut(it.value().sentTime, it.value().timeoutSec)) {
+            expired.append(it.value());
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (m_pending.isEmpty())
         m_timer.stop();
+    if (expired.isEmpty())
+        return;
+    QVector<quint64> ids;
+    for (const HttpReqInfo &info : qAsConst(expired))
+        ids.append(info.id);
+    if (kvhttp::Transport *t = transport())
+        t->abort(ids);
     QPointer<httpObj> self(this);
     for (const HttpReqInfo &info : expired) {
-        info.reply->abort();
-        info.reply->deleteLater();
         releaseParam(info);
         if (!self)
             return;
@@ -699,63 +772,53 @@ void httpObj::httpTimeout()
     }
 }
 
-void httpObj::onErrorOccurred(QNetworkReply::NetworkError code)
+kvhttp::TransportAnswer httpObj::challengeAnswer(const kvhttp::TransportQuestion &question)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    HttpReqInfo info;
-    if (!kvhttp::takeFailed(m_pending, code, reply, &info))
-        return;
-    releaseParam(info);
-    reply->deleteLater();
-    emit HttpResp(info.msgType, QJsonObject(), 2);
-}
-
-void httpObj::authenticationReq(QNetworkReply *reply, QAuthenticator *auth)
-{
-    const auto found = m_pending.constFind(reply);
-    if (found == m_pending.constEnd() || !m_device)
-        return;
+    kvhttp::TransportAnswer answer;
+    const auto found = m_pending.constFind(question.id);
     // Only the device itself gets the device's credentials, never a full-URL host.
-    if (!found.value().deviceRequest)
-        return;
-    if (!kvhttp::answerChallenge(reply, auth, m_device->loginUser(), m_device->loginPassword()))
-        return;
+    if (found == m_pending.constEnd() || !m_device || !found.value().deviceRequest)
+        return answer;
+    answer.accept = true;
+    answer.user = m_device->loginUser();
+    answer.password = m_device->loginPassword();
     // The client's own log-out ends the session: its challenge says nothing
     // about the credentials and must not help trigger a new login.
-    if (reply->url().path() == QLatin1String(kvhttp::kLogoutPath))
-        return;
+    if (question.url.path() == QLatin1String(kvhttp::kLogoutPath))
+        return answer;
     // A late challenge of a request sent in an earlier session says nothing
     // about the current one; each session counts its own challenges, and one
     // log-out signal per session is enough.
     const QString session = sessionKey();
     if (found.value().session != session || session == m_loggedOutSession)
-        return;
+        return answer;
     if (session != m_challengeSession) {
         m_challenges = KvChallengeCounter();
         m_challengeSession = session;
     }
     if (!m_challenges.onChallenge(kvhttp::nowMs()))
-        return;
+        return answer;
     m_loggedOutSession = session;
     if (m_refusedSinceLogout) {
         qWarning() << "device refused the credentials again after logging in again, giving up:"
-                   << reply->url().host();
-        failAllPending(kvhttp::kErrSessionEnded, [this] { emit credentialsRefused(); });
-        return;
+                   << question.url.host();
+        answer.abortIds = failAllPending(kvhttp::kErrSessionEnded, [this] { emit credentialsRefused(); });
+        return answer;
     }
     m_refusedSinceLogout = true;
     qWarning() << "device refused the credentials repeatedly, logging in again";
-    failAllPending(kvhttp::kErrSessionEnded, [this] { emit SendLoginOutSig(); });
+    answer.abortIds = failAllPending(kvhttp::kErrSessionEnded, [this] { emit SendLoginOutSig(); });
+    return answer;
 }
 
-void httpObj::failAllPending(const char *reason, std::function<void()> after)
+QVector<quint64> httpObj::failAllPending(const char *reason, std::function<void()> after)
 {
-    QMap<QNetworkReply *, HttpReqInfo> taken;
+    QMap<quint64, HttpReqInfo> taken;
     taken.swap(m_pending);
-    for (auto it = taken.begin(); it != taken.end(); ++it) {
-        it.key()->abort();
-        it.key()->deleteLater();
-    }
+    m_timer.stop();
+    const QVector<quint64> ids = QVector<quint64>::fromList(taken.keys());
+    if (kvhttp::Transport *t = transport())
+        t->abort(ids);
     const QString text = QString::fromLatin1(reason);
     // Answered from the event loop: the caller of this (a reply's signal)
     // sees no new requests of the receivers while it runs.
@@ -778,11 +841,7 @@ void httpObj::failAllPending(const char *reason, std::function<void()> after)
                 after();
         },
         Qt::QueuedConnection);
-}
-
-QString httpObj::peerFingerprint(const QNetworkReply *reply)
-{
-    return QString::fromLatin1(reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256).toHex());
+    return ids;
 }
 
 void httpObj::reportRefusedCertificate(const QString &pinKey, const QString &fingerprint)
@@ -791,29 +850,20 @@ void httpObj::reportRefusedCertificate(const QString &pinKey, const QString &fin
         this, [this, pinKey, fingerprint] { emit certificateRefused(pinKey, fingerprint); }, Qt::QueuedConnection);
 }
 
-void httpObj::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
+bool httpObj::acceptCertificate(const kvhttp::TransportQuestion &question)
 {
-    const auto found = m_pending.constFind(reply);
-    if (found == m_pending.constEnd())
-        return;
-    for (const QSslError &e : errors)
-        kvhttp::logSslError(e, __FILE__, __LINE__);
-    // Device trust comes from the pin checked at the end of the handshake.
-    if (found.value().deviceRequest)
-        reply->ignoreSslErrors(errors);
-}
-
-void httpObj::onEncrypted(QNetworkReply *reply)
-{
-    const auto found = m_pending.constFind(reply);
+    const auto found = m_pending.constFind(question.id);
+    // A request no longer waited for has no business going out.
     if (found == m_pending.constEnd() || !found.value().deviceRequest)
-        return;
-    // Refusing aborts the reply, whose finished takes it out of m_pending and
-    // may clear what it knew of the peer: both are read first.
+        return false;
     const QString key = found.value().pinKey;
-    const QString fingerprint = peerFingerprint(reply);
-    if (!kvhttp::enforcePinAtHandshake(reply, pinStore(), key))
-        reportRefusedCertificate(key, fingerprint);
+    if (kvhttp::judgePin(pinStore(), key, question.fingerprint) != kvhttp::PinResult::Changed)
+        return true;
+    qWarning().noquote() << QStringLiteral("device certificate changed, connection refused: %1:%2")
+                                .arg(question.url.host())
+                                .arg(question.url.port());
+    reportRefusedCertificate(key, QString::fromLatin1(question.fingerprint.toHex()));
+    return false;
 }
 
 QByteArray httpObj::GzipCompress(const QByteArray &data)

@@ -10,8 +10,11 @@
 #include <QSslError>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 #include <functional>
 #include <memory>
+
+#include "KvHttpTransport.h"
 
 class QAuthenticator;
 class QNetworkAccessManager;
@@ -107,10 +110,14 @@ void applyDeviceTls(QNetworkRequest &request);
 // Certificate pin check of a finished or freshly encrypted reply.
 enum class PinResult { NotTls = 1, Pinned, Matched, Changed };
 PinResult checkPeerPin(QNetworkReply *reply, KvCertPinStore *store, const QString &key);
+// The same check of a certificate's SHA-256, the peer shown over TLS.
+PinResult judgePin(KvCertPinStore *store, const QString &key, const QByteArray &fingerprint);
 
 // Answers a credential challenge unless it is Basic over plain HTTP (the
 // password would travel in clear). Returns whether credentials were given.
 bool answerChallenge(QNetworkReply *reply, QAuthenticator *auth, const QString &user, const QString &password);
+// True (with a warning) for a Basic challenge over plain HTTP, which is never answered.
+bool challengeInClear(QNetworkReply *reply, QAuthenticator *auth);
 
 // Aborts a reply this side refuses; its answer then names the reason.
 void refuseReply(QNetworkReply *reply, const char *reason);
@@ -224,7 +231,8 @@ private:
 // One pending request of httpObj.
 struct HttpReqInfo {
     QByteArray body;
-    QNetworkReply *reply = nullptr;
+    QNetworkReply *reply = nullptr; // of a client sending on the shared manager itself
+    quint64 id = 0;                 // of httpObj's requests, at its transport
     QString url;
     int msgType = 0;
     qint64 sentTime = 0; // kvhttp::nowMs()
@@ -239,7 +247,9 @@ struct HttpReqInfo {
 
 // The JSON-over-HTTP(S) client of one device: POSTs JSON to its "/API/..."
 // paths with the session headers and answers asynchronously by message type.
-class httpObj : public QObject {
+// Its requests travel through the shared manager's transport (a worker
+// thread); the client lives, answers and keeps its books in its own thread.
+class httpObj : public QObject, private kvhttp::TransportClient {
     Q_OBJECT
 public:
     // Frees the heap block a caller passed as param when its request ends
@@ -290,16 +300,22 @@ signals:
     void httpReplyFileSig(int msgType, QByteArray body);
 
 public slots:
-    void networkResp(QNetworkReply *reply);
-    void authenticationReq(QNetworkReply *reply, QAuthenticator *auth);
     void httpTimeout();
-    void onErrorOccurred(QNetworkReply::NetworkError code);
-
-private slots:
-    void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
-    void onEncrypted(QNetworkReply *reply);
 
 private:
+    void transportEvent(const kvhttp::TransportEvent &event) override;
+    kvhttp::TransportAnswer transportQuestion(const kvhttp::TransportQuestion &question) override;
+    void finished(const kvhttp::TransportEvent &event);
+    void failed(const kvhttp::TransportEvent &event);
+    // The certificate pin at a device request's handshake: false refuses it.
+    bool acceptCertificate(const kvhttp::TransportQuestion &question);
+    kvhttp::TransportAnswer challengeAnswer(const kvhttp::TransportQuestion &question);
+    // The shared manager went with its replies: every request is forgotten.
+    void managerGone();
+    kvhttp::Transport *transport() const;
+    // Sends through the transport and books the request; false when there is none.
+    bool send(kvhttp::TransportRequest request, HttpReqInfo info);
+
     struct Target {
         bool send = false;
         QString scheme;
@@ -310,23 +326,22 @@ private:
     QNetworkRequest deviceRequest(const Target &target, const QString &path, const QByteArray &contentType) const;
     bool postDevice(const QString &path, const QByteArray &jsonBody, int msgType, int timeoutSec, int protocol,
                     long long param, bool alwaysNegotiated);
-    void track(QNetworkReply *reply, HttpReqInfo info, bool connectError);
     void releaseParam(const HttpReqInfo &info);
-    void dropAll(QMap<QNetworkReply *, HttpReqInfo> &taken);
+    void dropAll(QMap<quint64, HttpReqInfo> &taken);
     // Notes what a device reply says about the session it was sent in; true
     // when it shows that the device ended the current session.
-    bool judgeSession(const HttpReqInfo &info, int status, const QNetworkReply *reply);
+    bool judgeSession(const HttpReqInfo &info, int status, const QUrl &url);
     // Ends every pending request with the refused answer `reason` (each
-    // answered once, after this call returns), then runs `after`.
-    void failAllPending(const char *reason, std::function<void()> after);
+    // answered once, after this call returns), then runs `after`. Returns
+    // the ids of the requests it ended.
+    QVector<quint64> failAllPending(const char *reason, std::function<void()> after);
     // Reports a refused certificate to the device (queued).
     void reportRefusedCertificate(const QString &pinKey, const QString &fingerprint);
-    // Lower-case hexadecimal SHA-256 of the certificate a reply's peer showed.
-    static QString peerFingerprint(const QNetworkReply *reply);
 
     KvHttpDeviceInfo *m_device = nullptr;
     QPointer<QNetworkAccessManager> m_manager; // the shared one; it may go before the client
-    QMap<QNetworkReply *, HttpReqInfo> m_pending;
+    quint64 m_transportKey = 0;
+    QMap<quint64, HttpReqInfo> m_pending;
     QTimer m_timer;
     KvChallengeCounter m_challenges;
     // The session requests are sent in now: the device's login serial and cookie.

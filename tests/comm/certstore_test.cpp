@@ -142,7 +142,7 @@ TEST_F(CertStoreHttpTest, installed_store_serves_sdk_and_http_and_a_restart_refu
 
     // The program starts again on the same folder; the device shows another certificate.
     server.useCertificate(QStringLiteral("device_b"));
-    manager->clearConnectionCache();
+    kvhttp::clearConnections(manager.get());
     KvCertStore::install(path);
     EXPECT_EQ(heartbeat(device, &answer), 1);
     EXPECT_EQ(answer.value("client_error").toString(), kvhttp::kErrCertificateChanged);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTextCodec>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -435,6 +436,50 @@ TEST_F(HttpObjTest, a_client_going_away_with_requests_in_flight_leaves_the_other
     ASSERT_TRUE(waitAnswers(3));
     for (const Answer &a : answers)
         EXPECT_EQ(a.msgType, 1);
+}
+
+// The requests travel on a worker thread: every answer, a file, a parsed
+// answer and a time-out, still reaches the client in the thread it lives in,
+// in the order the device gave them.
+TEST_F(HttpObjTest, answers_reach_the_client_in_its_own_thread_in_the_order_they_came)
+{
+    server.handler = [](const FakeRequest &req) {
+        if (req.path == "/API/Silent")
+            return FakeReply::silence();
+        if (req.path == "/API/File") {
+            FakeReply r;
+            r.header("Content-Type", "application/octet-stream");
+            r.body = "picture bytes";
+            return r;
+        }
+        return FakeReply::json(R"({"result":"success","n":")" + req.path.mid(req.path.lastIndexOf('/') + 1) + "\"}");
+    };
+    QList<QThread *> threads;
+    QObject::connect(client.get(), &httpObj::HttpResp, [&](int, const QJsonObject &, int) {
+        threads << QThread::currentThread();
+    });
+    QObject::connect(client.get(), &httpObj::httpReplyFileSig, [&](int, const QByteArray &) {
+        threads << QThread::currentThread();
+    });
+    ASSERT_TRUE(client->postAPI(QStringLiteral("/API/Silent"), kRequest, 7, 20));
+    ASSERT_TRUE(client->postAPI(QStringLiteral("/API/File"), kRequest, 8, 20));
+    // One after the other, as a device's queue sends them.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(client->postAPI(QStringLiteral("/API/Seq/%1").arg(i), kRequest, 10 + i, 20));
+        ASSERT_TRUE(waitAnswers(2 + i));
+        EXPECT_EQ(answers.last().msgType, 10 + i);
+        EXPECT_EQ(answers.last().obj.value("n").toString(), QString::number(i));
+        EXPECT_EQ(answers.last().code, 0);
+    }
+    advanceSeconds(21);
+    ASSERT_TRUE(waitAnswers(7));
+    EXPECT_EQ(answers.last().msgType, 7);
+    EXPECT_EQ(answers.last().code, 2);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].second, "picture bytes");
+    ASSERT_EQ(threads.size(), 8); // seven answers and the file
+    for (QThread *t : threads)
+        EXPECT_EQ(t, QThread::currentThread());
 }
 
 // The program's service registry owns the shared manager; at shut-down it may

@@ -375,7 +375,7 @@ TEST_F(SwSubTest, changed_certificate_of_sub_device_is_refused)
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].code, 0);
     secure.useCertificate(QStringLiteral("device_b"));
-    manager->clearConnectionCache();
+    kvhttp::clearConnections(manager.get());
     client->postAPI(QStringLiteral("/API/Maintenance/TransKey/Get"), QJsonObject(), 181, 20);
     ASSERT_TRUE(waitAnswers(2));
     EXPECT_EQ(answers[1].code, 1);

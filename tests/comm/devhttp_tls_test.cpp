@@ -60,7 +60,7 @@ TEST_F(HttpObjSecurityTest, https_pins_the_first_certificate_and_refuses_a_chang
 
     // Same address, another certificate: refused before the request (and its cookie) goes out.
     server.useCertificate(QStringLiteral("device_b"));
-    manager->clearConnectionCache();
+    kvhttp::clearConnections(manager.get());
     ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 2, 20));
     ASSERT_TRUE(waitAnswers(2));
     EXPECT_EQ(answers[1].code, 1);

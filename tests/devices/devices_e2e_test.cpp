@@ -1239,7 +1239,7 @@ TEST_P(DeviceRefusals, each_request_is_answered_once_and_the_session_ends_where_
         ASSERT_EQ(answers[kFirst - 1].first().value(QStringLiteral("htt_status")).toInt(), 200);
         ASSERT_TRUE(peer.signal(SIGUSR1));
         ASSERT_TRUE(kvtest::waitUntil([&] { return !controlSha(log, "new-cert").isEmpty(); }, kWaitMs));
-        http->manager().clearConnectionCache();
+        kvhttp::clearConnections(&http->manager());
     }
     for (int i = 0; i < 3; ++i)
         device->postAPI(path, QJsonObject(), kFirst + i, 20);

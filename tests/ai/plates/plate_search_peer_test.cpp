@@ -540,7 +540,11 @@ TEST_P(PlateSearchMonths, month_change_marks_the_days_with_recordings)
     tree->mark(101, 2);
     peerA->clearLog();
     KvDateTimeEdit *start = page->form().startEdit;
+    // The calendar shows the month it asks for, as after a step to it: a day
+    // is marked only in the month shown, whenever the answer comes.
+    start->GetCalendar()->setSelectDate(QDate(2024, 3, 7));
     start->setRecordFlag(QDate(2024, 3, 7));
+    ASSERT_TRUE(start->curDateHasRecord());
     emit start->monthChanged(QDate(2024, 3, 1));
     ASSERT_TRUE(waitFor([&] { return peerA->requests("/API/Playback/SearchMonth/Get").size() == row.months.size(); }))
         << row.name;

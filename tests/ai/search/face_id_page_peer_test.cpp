@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -35,7 +36,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <functional>
 
 using namespace faceidtest;
@@ -244,6 +247,53 @@ TEST_F(FaceIdPagePeerTest, a_search_on_two_recorders_sends_the_logged_bodies_and
     EXPECT_EQ(shownIds().toSet(), (QSet<QString>{"g-0", "g-1"}));
     // The yard's results wait for its tab.
     EXPECT_TRUE(logged("yard.log", kPathFaceById).isEmpty());
+}
+
+// The devices' HTTP clients send on a thread of their own: the replies still
+// reach the page in its thread. A recorder removed while a picture request
+// of its page is out takes the request with it; the late answer changes
+// nothing, and the other recorder's page comes whole.
+TEST_F(FaceIdPagePeerTest, a_recorder_removed_with_a_picture_request_out_leaves_the_other_recorders_page_whole)
+{
+    start();
+    QSet<QThread *> replyThreads;
+    KvFaceID::setReplyParser([&](KvFaceID *p, DeviceIteminfo *dev, const QJsonObject &data) {
+        replyThreads << QThread::currentThread();
+        onReply(p, dev, data);
+    });
+    page->form().m_pBtnSearch->click();
+    ASSERT_TRUE(waitFor([&] {
+        return shownIds().size() == 28 && shownIds().first().startsWith("g-") &&
+               page->session().m_faceResultMap.value(tree.yard).snapList.size() == kPeerSnaps;
+    }));
+    EXPECT_EQ(replyThreads, QSet<QThread *>{QThread::currentThread()});
+    // From now on the gate takes a second over each picture.
+    constexpr double kGateDelaySec = 1.0;
+    pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", 0, QJsonObject{{"delay", kGateDelaySec}}));
+    page->form().m_pBtnNext->click();
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 29; }));
+    // The device goes as the tree removes it: the page lets go of it, then
+    // its HTTP client and request queue go with the request out.
+    QElapsedTimer sinceRemoval;
+    sinceRemoval.start();
+    page->delDevByIDSlot(kGateId);
+    delete tree.gate->m_networkSerial;
+    tree.gate->m_networkSerial = nullptr;
+    delete tree.gate->m_httpObj;
+    tree.gate->m_httpObj = nullptr;
+    EXPECT_EQ(tabNames(page.get()), QStringList{"Yard NVR"});
+    EXPECT_FALSE(page->session().m_faceResultMap.contains(tree.gate));
+    ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28 && shownIds().first().startsWith("y-"); }));
+    EXPECT_EQ(page->currentDevice(), tree.yard);
+    EXPECT_EQ(logged("yard.log", kPathFaceById).size(), 28);
+    // Past the gate's late answer: it reached no page and no device.
+    kvtest::waitUntil([&] { return sinceRemoval.elapsed() > 1500 * kGateDelaySec; }, kvtest::deadlineMs(5000));
+    QStringList shown = shownIds();
+    EXPECT_EQ(shown.size(), 28);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](const QString &id) { return id.startsWith("y-"); }));
+    EXPECT_EQ(page->session().m_faceByIdPending, 0);
+    EXPECT_EQ(logged("gate.log", kPathFaceById).size(), 29);
+    EXPECT_EQ(replyThreads, QSet<QThread *>{QThread::currentThread()});
 }
 
 TEST_F(FaceIdPagePeerTest, a_new_search_drops_the_last_results_with_its_page_and_holds_only_its_own)
