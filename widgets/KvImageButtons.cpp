@@ -298,13 +298,16 @@ void HomeToolButton::setStatusIcon(QString normal, QString hover, QString presse
         box->setContentsMargins(0, 0, 0, 0);
         return;
     }
-    const int d = height() - m_caption->sizeHint().height();
+    const int captionHeight = m_caption->height();
+    const int d = height() - captionHeight;
     if (d <= kZandorCaptionGap) {
+        // The tile's look: the caption ends at the bottom edge, below an
+        // empty slot of its own height and 5 pixels (the slot the caption
+        // would take a second time, spelled out so the layout holds it once).
         box->addStretch(1);
-        box->addWidget(m_caption);
+        box->addSpacing(captionHeight);
         box->addSpacing(5);
-        // An empty slot of the caption's height keeps it above the edge.
-        box->addSpacing(m_caption->sizeHint().height());
+        box->addWidget(m_caption);
     } else {
         box->addSpacing(kZandorCaptionGap);
         box->addWidget(m_caption);

@@ -489,6 +489,37 @@ TEST_F(Chrome, home_tile_reports_enter_leave_click_unless_disabled)
     EXPECT_EQ(clicked.count(), 0);
 }
 
+// A tile at most 60 pixels taller than its caption puts the caption at the
+// bottom edge (inside the layout's margins); a taller one 60 pixels below
+// the top margin.
+TEST_F(Chrome, home_tile_caption_sits_at_the_bottom_of_a_low_tile_and_60_below_the_top_of_a_tall_one)
+{
+    QTemporaryDir dir;
+    struct Case {
+        int height;
+        bool atBottom;
+    };
+    for (const Case c : {Case{70, true}, Case{90, true}, Case{136, false}}) {
+        SCOPED_TRACE(c.height);
+        const QString path = dir.filePath(QStringLiteral("tile%1.png").arg(c.height));
+        QImage image(112, c.height, QImage::Format_ARGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(path));
+        HomeToolButton tile;
+        tile.setTextAndID(QStringLiteral("Live view"), 1);
+        tile.setStatusIcon(path, QString(), QString(), QString());
+        ASSERT_EQ(tile.size(), QSize(112, c.height));
+        tile.show();
+        tile.layout()->activate();
+        const QMargins m = tile.layout()->contentsMargins();
+        const QRect caption = tile.caption()->geometry();
+        if (c.atBottom)
+            EXPECT_EQ(caption.bottom(), c.height - m.bottom() - 1);
+        else
+            EXPECT_EQ(caption.top(), m.top() + 60);
+    }
+}
+
 // ---- flow layout, radio button, swatch ----
 
 TEST_F(Chrome, flow_layout_wraps_by_the_last_pixel_column)
