@@ -124,7 +124,8 @@ void KvPreview::initCruise()
         for (KvCruisePlan *p : plans->m_plans) {
             m_pComSwitch->addItem(QIcon(), p->name, p->ID);
             // A count of a cruise running on another page stays: resetting it
-            // would let the plan editor change a plan that is being shown.
+            // would let the plan editor delete views that the running cruise
+            // still holds and steps to.
             if (!m_allCruiseStrategy.contains(p->ID))
                 m_allCruiseStrategy[p->ID] = 0;
         }

@@ -672,7 +672,8 @@ TEST_F(Cruise, two_views_of_ten_and_twenty_seconds_alternate_and_wrap)
     EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
     EXPECT_FALSE(p.cruiseChooser()->isEnabled()) << "the plan stays while it runs";
     {
-        // A further page does not forget the cruise that runs on this one.
+        // A further page does not forget the cruise that runs on this one
+        // (else the plan editor would delete views the cruise still holds).
         KvPreview other;
         EXPECT_EQ(KvPreview::m_allCruiseStrategy.value(plan->ID), 1);
     }
