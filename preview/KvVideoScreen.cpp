@@ -1644,8 +1644,10 @@ void KvVideoScreen::doRestorePreview()
             m_pRestoreTimer->start(kRestoreIntervalMs);
         return;
     }
-    const int n = windowsPerPage();
-    m_nPageStart = qBound(0, m_restore.screenBeginIndex, qMax(0, m_videoList.size() - 1)) / n * n;
+    // The saved first window as it was: an enlarged window saved its own
+    // index, which need not start a page. A damaged file's index stays
+    // within what the grid may hold.
+    m_nPageStart = qBound(0, m_restore.screenBeginIndex, qMax(0, windowLimit() - 1));
     restoreLayout(m_nPageStart);
     if (m_restore.isScreenEnlarge != 0 && m_nPageStart < m_videoList.size()) {
         setSelectedVideo(m_videoList[m_nPageStart]);

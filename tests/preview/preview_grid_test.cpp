@@ -1195,6 +1195,42 @@ TEST_F(Grid, restore_gives_up_offline_entries_after_ten_ticks_and_is_off_by_sett
     EXPECT_FALSE(off.isRestoring());
 }
 
+// An enlarged window saves its own index as the first window, whatever page
+// it lies on: the restore enlarges that window, not the first of its page.
+TEST_F(Grid, restore_enlarges_the_saved_window_also_off_a_page_start)
+{
+    const QList<kvChannelData *> chs = someChannels(2);
+    // As a 4-window grid saves it with window 5 enlarged (its index is the
+    // first window then).
+    MainViewStatus saved;
+    saved.isScreenEnlarge = 1;
+    saved.screenBeginIndex = 5;
+    StreamStatus a;
+    a.groupChannelID = qint64(chs[0]->getID());
+    a.videoIndex = 1;
+    StreamStatus b;
+    b.groupChannelID = qint64(chs[1]->getID());
+    b.videoIndex = 5;
+    b.isCurSelected = 1;
+    saved.streams << a << b;
+
+    KvVideoScreen grid(nullptr);
+    grid.resize(400, 300);
+    grid.setLayout(*layout(1));
+    grid.show();
+    grid.restoreLayoutStatus(saved);
+    grid.doRestorePreview();
+    settleWorker();
+    EXPECT_FALSE(grid.isRestoring());
+    ASSERT_GT(grid.windows().size(), 5);
+    EXPECT_EQ(grid.selectedVideo(), grid.windows()[5]);
+    EXPECT_TRUE(grid.isMaximized());
+    EXPECT_EQ(grid.pageStart(), 5);
+    EXPECT_EQ(grid.windows()[5]->channel(), chs[1]);
+    grid.stopAllPreview();
+    settleWorker();
+}
+
 // Qt hands a drop only to the target of a running drag: the test calls the
 // handler itself.
 struct DropGrid : KvVideoScreen {
