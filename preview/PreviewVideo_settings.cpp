@@ -14,10 +14,16 @@ constexpr int kTextSettingsTitle = 308;
 
 void PreviewVideo::openLightAndRGBSetting()
 {
+    if (!m_conn)
+        return;
+    // The window's sound, when it was on, is wanted again after the dialog,
+    // whatever the dialog's own stream of the channel did to it.
+    const bool soundWasOn = m_bSound;
     auto *content = new PreviewVideoSetting(nullptr);
-    DeviceIteminfo *device = m_channel ? m_channel->getDevice() : nullptr;
-    content->setChannel(device ? device->m_conn : nullptr, m_channel);
+    content->setChannel(m_conn, m_channel);
     auto *dialog = new Dialog_Base(content, LoadStringFromID(kTextSettingsTitle), this, true, 0);
     kvwidgets::runDialog(dialog);
     delete dialog;
+    if (soundWasOn)
+        openSound();
 }

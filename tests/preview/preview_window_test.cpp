@@ -3,11 +3,14 @@
 // the channel-to-window map.
 #include "PreviewFixture.h"
 
+#include "Dialog_Base.h"
 #include "KvAppSettings.h"
+#include "KvDialogRunner.h"
 #include "KvVideoScreen.h"
 #include "ResFun.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "PreviewVideoSetting.h"
 
 using namespace pvtest;
 
@@ -373,6 +376,46 @@ TEST_F(Window, closing_the_volume_forgets_the_wish_for_sound_without_a_request)
     EXPECT_FALSE(v->isSoundOn());
     EXPECT_EQ(FakeSdk::instance().count("kv_close_sound"), closes) << "the session is left alone";
     EXPECT_TRUE(v->isPlaying());
+}
+
+// The video settings dialog of a window: not without the device's session
+// object; a window whose sound was on has it on again when the dialog closes.
+TEST_F(Window, video_settings_dialog_gives_the_sound_back_and_needs_the_device)
+{
+    int shown = 0;
+    PreviewVideo *open = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        ++shown;
+        EXPECT_NE(frame->findChild<PreviewVideoSetting *>(), nullptr);
+        if (open)
+            open->closeSound(); // what happened to the sound while it was open
+        return 0;
+    });
+    auto unbound = cell();
+    unbound->video()->openLightAndRGBSetting();
+    EXPECT_EQ(shown, 0);
+
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    PreviewVideo *v = f->video();
+    v->openSound();
+    ASSERT_TRUE(v->isSoundOn());
+    const int opens = FakeSdk::instance().count("kv_open_sound");
+    open = v;
+    v->openLightAndRGBSetting();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(v->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), opens + 1);
+
+    v->closeSound();
+    v->openLightAndRGBSetting();
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(v->isSoundOn()) << "a window without sound stays without";
+    kvwidgets::setDialogRunner(nullptr);
+    f->stopPreview(true, false);
 }
 
 TEST_F(Window, stream_switch_by_load_and_login_mode)
