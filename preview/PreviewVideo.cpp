@@ -1028,6 +1028,7 @@ bool PreviewVideo::zoomRelease()
         return false;
     }
     const QRect sel = m_selection.normalized();
+    qInfo() << "-------------" << sel;
     if (sel.isEmpty()) {
         endDrag();
         return false;
@@ -1041,8 +1042,11 @@ bool PreviewVideo::zoomRelease()
         return false;
     }
     const kvzoom::Step step = kvzoom::nextZoom(m_RectLastZoom, sel, w, h);
-    if (step.tooSmall)
-        qInfo() << "zoomed part too small, kept m_RectLastZoom" << m_RectLastZoom;
+    if (step.tooSmall) {
+        // The part that would be too small, then the part that is kept.
+        qInfo() << "AAAAAAAAAAAAAAAAAAAA m_RectLastZoom" << step.refused;
+        qInfo() << "SSSSSSSSSSSSSSSSSSSSS m_RectLastZoom" << m_RectLastZoom;
+    }
     if (step.apply) {
         m_RectLastZoom = step.zoom;
         setViewArea(step.view);

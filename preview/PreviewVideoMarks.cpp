@@ -225,6 +225,7 @@ Step nextZoom(const QRect &last, const QRect &selection, int width, int height)
                   int(selection.width() * sx), int(selection.height() * sy));
         if (z.width() < kMinZoom || z.height() < kMinZoom) {
             s.tooSmall = true;
+            s.refused = z;
             return s;
         }
     }

@@ -108,6 +108,7 @@ struct Step {
     bool apply = false;    // send the view area
     bool tooSmall = false; // the zoomed part would be under kMinZoom pixels
     QRect zoom;            // the new zoomed part (picture pixels); kept on refusal
+    QRect refused;         // the part a too small zoom would have shown
     ViewArea view;
 };
 // The next zoomed part for a normalised selection; last is null on the

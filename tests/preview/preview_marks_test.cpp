@@ -503,6 +503,57 @@ TEST_F(Marks, drag_zooms_and_a_quick_second_click_shows_the_whole_picture)
     PreviewVideo::setClock(nullptr);
 }
 
+namespace {
+QStringList *s_logged = nullptr;
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (s_logged)
+        s_logged->append(text);
+}
+} // namespace
+
+// A zoom inside the zoomed part that would show under ten pixels keeps the
+// zoom it had and says so in the log: the refused part, then the kept one.
+TEST_F(Marks, a_too_small_second_zoom_keeps_the_first_and_logs_both_parts)
+{
+    qint64 now = 1000;
+    KvPreview page;
+    openPage(page, 1);
+    PreviewVideo *v = page.grid()->windows()[0]->video();
+    PreviewVideo::setClock([&] { return now; });
+    v->Zoom();
+    ASSERT_TRUE(v->isZoom());
+    QWidget *w = v->videoWidget();
+    ASSERT_GT(w->width(), 40);
+    ASSERT_GT(w->height(), 40);
+    auto drag = [&](QPoint from, QPoint to) {
+        now += 1000;
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+            const QPoint p = t == QEvent::MouseButtonPress ? from : to;
+            QMouseEvent e(t, p, t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        }
+    };
+    drag({10, 10}, {20, 20});
+    const QRect first = v->lastZoom();
+    ASSERT_EQ(first, QRect(10, 10, 10, 10));
+    QStringList logged;
+    s_logged = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+    // Nearly the whole widget, scaled into a 10-pixel part: under ten pixels.
+    drag({2, 2}, {w->width() - 3, w->height() - 3});
+    qInstallMessageHandler(previous);
+    s_logged = nullptr;
+    EXPECT_EQ(v->lastZoom(), first);
+    const QStringList parts = logged.filter(QStringLiteral("m_RectLastZoom"));
+    ASSERT_EQ(parts.size(), 2) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(parts[0].startsWith(QStringLiteral("AAAAAAAAAAAAAAAAAAAA m_RectLastZoom")));
+    EXPECT_TRUE(parts[1].startsWith(QStringLiteral("SSSSSSSSSSSSSSSSSSSSS m_RectLastZoom")));
+    EXPECT_EQ(logged.filter(QStringLiteral("-------------")).size(), 1);
+    PreviewVideo::setClock(nullptr);
+}
+
 TEST_F(Marks, display_scale_after_leaving_zoom_keeps_the_picture_proportion)
 {
     KvPreview page;
