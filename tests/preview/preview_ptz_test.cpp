@@ -2107,9 +2107,13 @@ TEST(TagDate, device_formats_and_an_unknown_one)
                           {"YYYY-MM-DD", "2023-12-31", true, QDate(2023, 12, 31)},
                           // Not a date of its format: no tag either.
                           {"DD/MM/YYYY", "12/31/2023", false, QDate()},
-                          // An unknown format sends nothing (it used to send an invalid date).
+                          // Any other format is read as month/day/year; a date that
+                          // does not read so sends nothing (it used to send an
+                          // invalid date).
                           {"YYYY/MM/DD", "2023/12/31", false, QDate()},
-                          {"", "31/12/2023", false, QDate()}};
+                          {"", "31/12/2023", false, QDate()},
+                          {"", "12/31/2023", true, QDate(2023, 12, 31)},
+                          {"mm/dd/yyyy", "12/31/2023", true, QDate(2023, 12, 31)}};
     for (const Case &c : cases) {
         QDateTime t;
         const bool ok = PreviewVideo::deviceDateTime(
@@ -3015,13 +3019,17 @@ TEST_F(Ver2, older_panel_clears_what_it_set_and_the_foreign_table_keeps_its_rule
 
 namespace {
 
-TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_none)
+TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_reads_month_day_year)
 {
     struct Case {
         QStringList args;
         bool tagged;
     };
-    const Case cases[] = {{{}, true}, {{"--date-format", "YYYY/MM/DD", "--device-date", "2023/12/31"}, false}};
+    // A format the device does not name is read as month/day/year: a date
+    // that reads so is tagged, one that does not sends none.
+    const Case cases[] = {{{}, true},
+                          {{"--date-format", "mm/dd/yyyy", "--device-date", "12/31/2023"}, true},
+                          {{"--date-format", "YYYY/MM/DD", "--device-date", "2023/12/31"}, false}};
     for (const Case &c : cases) {
         PtzPeer peer(c.args);
         ASSERT_NE(peer.port, 0);
