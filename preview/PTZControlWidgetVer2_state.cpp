@@ -243,7 +243,8 @@ void PTZControlWidgetVer2::analysisGet(QJsonObject state)
     if (has("pattern_scan_number_isset")) {
         const QJsonArray set = state.value(QStringLiteral("pattern_scan_number_isset")).toArray();
         m_patternRecorded.clear();
-        const QSignalBlocker block(comboxTrackPs);
+        // The track choice is not blocked: its handler sets the record and play
+        // buttons from the flags this reply has just cleared.
         comboxTrackPs->clear();
         for (int i = 0; i < set.size(); ++i) {
             m_patternRecorded.push_back(set.at(i).toBool());

@@ -308,6 +308,30 @@ TEST_F(Ver2, state_reply_marks_the_running_function)
     EXPECT_EQ(panel.comboxTimeIntervalTour->currentText(), QStringLiteral("5s"));
 }
 
+// Every state reply clears the pattern's running flag; refilling the track
+// choice runs its handler, so the record button follows that flag even when
+// the reply names no running function (it used to stay locked as if the
+// pattern still ran).
+TEST_F(Ver2, a_state_reply_refreshes_the_pattern_buttons_through_the_track_choice)
+{
+    PTZControlWidgetVer2 panel;
+    panel.analysisRange({{"advanced_mode", items({"Mode_Preset_Point", "Mode_Pattern_Scan"})}, {"ptz_version", "2.0"}},
+                        nullptr);
+    panel.analysisGet({{"pattern_scan_number_isset", QJsonArray{true, true}},
+                       {"pattern_scan_number", 0},
+                       {"current_cruise_mode", "Mode_Pattern_Scan"}});
+    ASSERT_TRUE(panel.isPatternCruise());
+    EXPECT_FALSE(panel.btn_PatternScanRecord->isEnabled());
+    // The same track again, and another recorded one.
+    for (int track : {0, 1}) {
+        panel.analysisGet({{"pattern_scan_number_isset", QJsonArray{true, true}}, {"pattern_scan_number", track}});
+        EXPECT_FALSE(panel.isPatternCruise()) << track;
+        EXPECT_EQ(panel.comboxTrackPs->currentIndex(), track);
+        EXPECT_TRUE(panel.btn_PatternScanRecord->isEnabled()) << track;
+        EXPECT_TRUE(panel.btn_PatternScanCruise->isEnabled()) << track;
+    }
+}
+
 // A capability answer for another channel stops the preset cruise first; one
 // for the same channel, or without a channel, does not.
 TEST_F(Ver2, a_new_channel_stops_the_preset_cruise_first)
