@@ -8,6 +8,7 @@
 #include "KvEquipmentTable.h"
 #include "KvLog.h"
 #include "KvWindBase.h"
+#include "KvWebClientDef.h"
 #include "Model_ServiceLocator.h"
 #include "kvWebPage.h"
 
@@ -116,7 +117,9 @@ void KvRemoteConfig::saveDevice(DeviceIteminfo *device) { storeDevice(device); }
 QString KvRemoteConfig::editionKey()
 {
     const KvAppSettings *s = KvAppSettings::instance();
-    return s ? s->company : QString();
+    if (!s)
+        return QString();
+    return s->fixedWebKeyEdition ? KvWebClientDef::fixedEditionKey() : s->company;
 }
 
 QString KvRemoteConfig::languageCode()

@@ -458,6 +458,9 @@ public:
     bool isDeviceAlarmRecordDownloadEdition = false;
     // The live view shows a link label with the firm's web address.
     bool webLinkEdition = false;
+    // The device web pages know this edition by a fixed key of their own
+    // (KvWebClientDef::fixedEditionKey), not by its company name.
+    bool fixedWebKeyEdition = false;
     // Live view editions: the page's colour schemes (background, face bar)
     // and its rules.
     bool darkSchemeEdition = false;     // dark page, display scale starts at original

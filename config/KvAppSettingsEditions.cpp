@@ -253,6 +253,7 @@ QVector<Edition> buildEditions()
         own("PNGIMAGE", &KvAppSettings::pngImageEdition),
         own("RESTOREPLAY", &KvAppSettings::restorePlayEdition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
+        own("FIXEDWEBKEY", &KvAppSettings::fixedWebKeyEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),
         own("GREYSCHEME", &KvAppSettings::greySchemeEdition),
         own("SILVERSCHEME", &KvAppSettings::silverSchemeEdition),

@@ -31,12 +31,16 @@ KvWebClientDef::KvWebClientDef()
     for (int i = 0; i < kEditionCount; ++i)
         m_clientList << (i == kNeutralType ? QStringLiteral("NORMAL")
                                            : QStringLiteral("EDITION_%1").arg(i, 3, 10, QLatin1Char('0')));
+    // The edition started with the fixed key stands at its position under that key.
+    m_clientList[kFixedKeyType] = fixedEditionKey();
     // Two editions were numbered twice; the pages know both positions, and a
     // lookup finds the first.
     for (const auto &twice : kRepeatedPositions)
         m_clientList[twice.second] = m_clientList.at(twice.first);
     m_clientList << QStringLiteral("MAX_CUSTOM");
 }
+
+QString KvWebClientDef::fixedEditionKey() { return QStringLiteral("ORVANTE"); }
 
 KvWebClientDef *KvWebClientDef::instance()
 {

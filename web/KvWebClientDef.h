@@ -7,6 +7,10 @@
 class KvWebClientDef {
 public:
     static constexpr int kNeutralType = 23;
+    // The one edition that the pages know by a fixed key, not by its company
+    // name (KvAppSettings::fixedWebKeyEdition): its key and its position.
+    static constexpr int kFixedKeyType = 150;
+    static QString fixedEditionKey();
 
     // The single instance, made on first use; null once destroyed at exit.
     static KvWebClientDef *instance();

@@ -5,8 +5,10 @@
 // tab of a direct device login stops and restarts the device's picture.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAppSettings.h"
 #include "KvRemoteConfig.h"
 #include "KvTestSupport.h"
+#include "KvWebClientDef.h"
 #include "KvWebEngineView.h"
 #include "KvWindBase.h"
 #include "TitleBar.h"
@@ -212,6 +214,43 @@ TEST_F(RemoteConfig, other_device_kinds_take_their_own_ways)
     EXPECT_EQ(made, 0);
     KvRemoteConfig::open(nullptr);
     EXPECT_EQ(made, 0);
+}
+
+// The page is started with the edition's company name, which the page turns
+// into its client type; the one edition that the pages know by a fixed key
+// passes that key instead, and the page gets that edition's own type.
+TEST_F(RemoteConfig, the_page_is_started_with_the_edition_key)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const QString company = settings->company;
+    const bool fixed = settings->fixedWebKeyEdition;
+    const KvWebClientDef *table = KvWebClientDef::instance();
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        QString company;
+        bool fixedKey;
+        int clientType;
+    };
+    const Case cases[] = {
+        {table->clients().at(5), false, 5},
+        {QStringLiteral("NORMAL"), false, KvWebClientDef::kNeutralType},
+        {QStringLiteral("FIXEDWEBKEY"), true, KvWebClientDef::kFixedKeyType},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.company.toStdString());
+        settings->company = c.company;
+        settings->fixedWebKeyEdition = c.fixedKey;
+        KvRemoteConfig::open(device(c.company));
+        kvWebPage *window = KvRemoteConfig::webPage();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->clientType(), c.clientType);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return loaded >= 1; }, kWaitMs));
+        KvRemoteConfig::closeRemoteWin();
+        loaded = 0;
+    }
+    settings->company = company;
+    settings->fixedWebKeyEdition = fixed;
 }
 
 // The page "Remote_Setting" of a direct device login: leaving its tab stops

@@ -159,6 +159,21 @@ TEST(WebClientTypes, lookups)
     EXPECT_NE(t->clients().at(100), t->clients().at(99));
 }
 
+// The edition that the pages know by a fixed key: the key the client passes
+// is in the table, once, at the edition's own position (not the neutral one).
+TEST(WebClientTypes, the_fixed_edition_key_is_the_pages_name_of_its_edition)
+{
+    const KvWebClientDef *t = KvWebClientDef::instance();
+    ASSERT_NE(t, nullptr);
+    const QString key = KvWebClientDef::fixedEditionKey();
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(t->clients().count(key), 1);
+    EXPECT_EQ(t->getClientType(key), KvWebClientDef::kFixedKeyType);
+    EXPECT_NE(KvWebClientDef::kFixedKeyType, KvWebClientDef::kNeutralType);
+    EXPECT_EQ(t->clients().size(), 319);
+    EXPECT_EQ(t->clients().last(), QStringLiteral("MAX_CUSTOM"));
+}
+
 // ---- mail tests --------------------------------------------------------------------------------------
 
 QJsonObject mailTest(const QString &smtp, const QString &user, const QString &pw, const QString &sender)
