@@ -314,9 +314,8 @@ void kvWebPage::stopStream()
 
 void kvWebPage::startOrstopStream(bool stop)
 {
-    // Leaving the page stops its picture; when the operator comes back the
-    // page asks the picture server again, which restarts it. Only resource
-    // pages have a stream.
+    // Leaving the page stops its picture; the window that shows the page
+    // again restarts the last channel's. Only resource pages have a stream.
     if (!m_device || !m_bridgePage)
         return;
     if (stop)
