@@ -5,7 +5,6 @@
 #include "kvWaitingDialog.h"
 #include "recoverPswInitPage.h"
 
-
 KvPasswordDialogs::KvPasswordDialogs() = default;
 KvPasswordDialogs::~KvPasswordDialogs() = default;
 
