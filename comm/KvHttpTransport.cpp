@@ -83,6 +83,25 @@ void readAnswer(QNetworkReply *reply, const TransportRequest &request, Transport
     }
 }
 
+// The SHA-256 of the certificate a peer showed over https; empty without one.
+QByteArray peerSha256(QNetworkReply *reply)
+{
+    if (reply->url().scheme() != QLatin1String("https"))
+        return {};
+    const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
+    return cert.isNull() ? QByteArray() : cert.digest(QCryptographicHash::Sha256);
+}
+
+TransportQuestion questionOf(TransportQuestion::Kind kind, const TransportRequest &request, QNetworkReply *reply)
+{
+    TransportQuestion question;
+    question.kind = kind;
+    question.client = request.client;
+    question.id = request.id;
+    question.url = reply->url();
+    return question;
+}
+
 } // namespace
 
 // ---- worker side
@@ -176,13 +195,9 @@ void TransportHost::onFinished(QNetworkReply *reply)
     event.url = reply->url();
     event.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     event.refused = refusedReason(reply);
-    if (event.refused.isEmpty() && live.request.deviceRequest &&
-        event.url.scheme() == QLatin1String("https")) {
-        const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
-        if (!cert.isNull()) {
-            event.tls = true;
-            event.fingerprint = cert.digest(QCryptographicHash::Sha256);
-        }
+    if (event.refused.isEmpty() && live.request.deviceRequest) {
+        event.fingerprint = peerSha256(reply);
+        event.tls = !event.fingerprint.isEmpty();
     }
     if (event.refused.isEmpty())
         readAnswer(reply, live.request, event);
@@ -225,17 +240,11 @@ void TransportHost::onEncrypted(QNetworkReply *reply)
     const auto found = m_live.constFind(reply);
     if (found == m_live.constEnd() || !found->request.deviceRequest)
         return;
-    if (reply->url().scheme() != QLatin1String("https"))
+    const QByteArray fingerprint = peerSha256(reply);
+    if (fingerprint.isEmpty())
         return;
-    const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
-    if (cert.isNull())
-        return;
-    TransportQuestion question;
-    question.kind = TransportQuestion::Kind::Pin;
-    question.client = found->request.client;
-    question.id = found->request.id;
-    question.url = reply->url();
-    question.fingerprint = cert.digest(QCryptographicHash::Sha256);
+    TransportQuestion question = questionOf(TransportQuestion::Kind::Pin, found->request, reply);
+    question.fingerprint = fingerprint;
     // Before the request goes out: a refused certificate never gets it.
     if (!ask(question).accept)
         refuseReply(reply, kErrCertificateChanged);
@@ -248,12 +257,7 @@ void TransportHost::onChallenge(QNetworkReply *reply, QAuthenticator *auth)
         return;
     if (challengeInClear(reply, auth))
         return;
-    TransportQuestion question;
-    question.kind = TransportQuestion::Kind::Challenge;
-    question.client = found->request.client;
-    question.id = found->request.id;
-    question.url = reply->url();
-    const TransportAnswer answer = ask(question);
+    const TransportAnswer answer = ask(questionOf(TransportQuestion::Kind::Challenge, found->request, reply));
     if (answer.accept) {
         auth->setUser(answer.user);
         auth->setPassword(answer.password);
