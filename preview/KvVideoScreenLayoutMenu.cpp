@@ -5,10 +5,10 @@
 #include "KvDialogRunner.h"
 #include "KvAppSettings.h"
 #include "KvVideoScreenLayout.h"
+#include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "customlayout/kvcustomcutwidget.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDomDocument>
 #include <QFile>
@@ -222,9 +222,7 @@ void KvVideoScreenLayoutMenu::CustomEdit()
 {
     hide();
     auto *editor = new kvcustomcutwidget(QString(), nullptr);
-    QWidget *mainWindow = QApplication::activeWindow();
-    if (mainWindow == this)
-        mainWindow = nullptr;
+    QWidget *mainWindow = qobject_cast<QWidget *>(Model_ServiceLocator::mainWnd());
     auto *dialog = new Dialog_Base(editor, LoadStringFromID(kTextEditorTitle), mainWindow, true, 0);
     kvwidgets::runDialog(dialog);
     editor->SaveCurLayout();

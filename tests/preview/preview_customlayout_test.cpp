@@ -9,6 +9,7 @@
 #include "KvVideoScreenLayout.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "KvXPComboBox.h"
+#include "Model_ServiceLocator.h"
 #include "customlayout/kvcustomcutwidget.h"
 
 #include <QDomDocument>
@@ -766,8 +767,19 @@ TEST_F(CustomLayout, layout_menu_custom_buttons)
 
 TEST_F(CustomLayout, editing_from_the_menu_stores_the_file_and_gives_the_grid_its_cells)
 {
+    // The editor opens over the main window, whichever window is active.
+    // The client's main window lives as long as the process: so does this one.
+    if (!Model_ServiceLocator::mainWnd())
+        Model_ServiceLocator::setMainWnd(new QWidget);
+    auto *mainWindow = qobject_cast<QWidget *>(Model_ServiceLocator::mainWnd());
+    ASSERT_NE(mainWindow, nullptr);
+    QWidget other;
+    other.show();
+    other.activateWindow();
     KvVideoScreenLayoutMenu menu(nullptr);
-    kvwidgets::setDialogRunner([](Dialog_Base *d) {
+    QWidget *parent = &other;
+    kvwidgets::setDialogRunner([&parent](Dialog_Base *d) {
+        parent = d->parentWidget();
         auto *editor = qobject_cast<kvcustomcutwidget *>(d->contentWidget());
         if (!editor)
             return int(ResultCancelled);
@@ -779,6 +791,7 @@ TEST_F(CustomLayout, editing_from_the_menu_stores_the_file_and_gives_the_grid_it
         return int(ResultCancelled); // closed without the save button
     });
     menu.CustomEdit();
+    EXPECT_EQ(parent, mainWindow);
     ASSERT_TRUE(kvcustomcutwidget::m_CustomWidgets.contains(21));
     KvVideoScreenLayout *l = KvVideoScreenLayoutManager::instance()->getLayout(21);
     EXPECT_TRUE(l->isCustom());
