@@ -857,8 +857,9 @@ void VideoControlBarManager::ptzCruiseRes(int Intervals, bool flag, int Speed)
                          {QStringLiteral("cmd"), QStringLiteral("Ptz_Cmd_Cruise")},
                          {QStringLiteral("state"), flag ? QStringLiteral("Start") : QStringLiteral("Stop")}};
         addLensDefaults(data, Speed);
-        if (postPtz(d, kPathControl, data, kTypeControl) && flag)
-            ptzLog(c);
+        // Unlike over the session, a cruise sent over HTTP writes no
+        // operation-log row: on this way only lens-page commands are logged.
+        postPtz(d, kPathControl, data, kTypeControl);
         return;
     }
     if (!d->m_conn)

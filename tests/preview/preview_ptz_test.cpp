@@ -1563,11 +1563,14 @@ TEST_F(PtzBarHttp, progress_is_polled_once_a_second_and_answers_are_not_logged)
     EXPECT_TRUE(logged.isEmpty()) << "answers write no operation log";
 }
 
-// Over HTTP a command of the direction page writes no operation-log row.
-TEST_F(PtzBarHttp, a_direction_page_command_over_http_writes_no_operation_log_row)
+// Over HTTP neither a command of the direction page nor a cruise writes an
+// operation-log row (over the session a started cruise does).
+TEST_F(PtzBarHttp, direction_and_cruise_commands_over_http_write_no_operation_log_row)
 {
     KvPreview page;
     DeviceIteminfo *dev = openHttpPage(page);
+    // A client that sends nowhere: without one nothing counts as sent.
+    dev->m_httpObj = new httpObj(dev, dev);
     VideoControlBarManager *m = page.grid()->controlBar();
     openPanel(page, dev, R"({"channel":"CH1","ptz_direction_control":{"a":1}})");
     ASSERT_EQ(m->ptzPage(), 1);
@@ -1575,7 +1578,10 @@ TEST_F(PtzBarHttp, a_direction_page_command_over_http_writes_no_operation_log_ro
     posts.clear();
     m->ptzNormalRes(1, true, 5, QStringLiteral("Ptz_Cmd_Up"));
     m->ptzNormalRes(1, false, 5, QStringLiteral("Ptz_Cmd_Up"));
-    ASSERT_EQ(posts.size(), 2u);
+    m->ptzCruiseRes(20, true, 6);
+    m->ptzCruiseRes(20, false, 6);
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[2].data.value("cmd").toString(), QStringLiteral("Ptz_Cmd_Cruise"));
     EXPECT_TRUE(logged.isEmpty());
 }
 
