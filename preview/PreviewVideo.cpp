@@ -385,10 +385,12 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
         m_video->hide();
         if (ref->session && m_conn) {
             // The play time of the session, before it ends (own devices only).
+            // A session that knows none leaves the text empty: an earlier
+            // session's time would replay the wrong minutes.
             if (m_device && m_device->getfactoryType() == 0) {
                 char buf[64] = {};
-                if (m_conn->getRemotePlayTime(ref->session, buf, int(sizeof buf)) == 0)
-                    m_lastPreviewTime = QString::fromLatin1(buf);
+                m_conn->getRemotePlayTime(ref->session, buf, int(sizeof buf));
+                m_lastPreviewTime = QString::fromLatin1(buf, int(qstrnlen(buf, sizeof buf)));
             }
             m_conn->stopPreview(ref->session);
         }

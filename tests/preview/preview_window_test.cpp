@@ -418,6 +418,34 @@ TEST_F(Window, video_settings_dialog_gives_the_sound_back_and_needs_the_device)
     f->stopPreview(true, false);
 }
 
+// The last preview time is what the session says at its stop; a session
+// that knows no played time leaves it empty, never an earlier session's.
+TEST_F(Window, a_stop_keeps_the_sessions_play_time_and_an_unknown_one_leaves_it_empty)
+{
+    const char *played = "2024-05-01 10:00:00";
+    FakeSdk::instance().script("kv_get_current_time", [&](FakeCall &c) -> std::intptr_t {
+        if (!played)
+            return -1;
+        qstrncpy(static_cast<char *>(c.pointers.at(1)), played, size_t(c.numbers.at(0)));
+        return 0;
+    });
+    DeviceIteminfo *dev = addDevice(1);
+    kvChannelData *ch = addChannel(dev, 0);
+    auto f = cell();
+    f->setChannel(ch, true, true);
+    settleWorker();
+    f->video()->pausePlayer(false);
+    EXPECT_EQ(f->getLastPrevTime(), QStringLiteral("2024-05-01 10:00:00"));
+    played = nullptr;
+    f->video()->startPreview(true);
+    settleWorker();
+    ASSERT_TRUE(f->video()->isPlaying());
+    f->video()->pausePlayer(false);
+    EXPECT_TRUE(f->getLastPrevTime().isEmpty()) << f->getLastPrevTime().toStdString();
+    FakeSdk::instance().script("kv_get_current_time", nullptr);
+    f->stopPreview(true, false);
+}
+
 TEST_F(Window, stream_switch_by_load_and_login_mode)
 {
     struct Row {
