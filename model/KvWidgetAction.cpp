@@ -141,12 +141,9 @@ void KvWidgetActionWidget::paintEvent(QPaintEvent *event)
         arrow.lineTo(w - kArrowLeft, h - 2 * (h / 3));
         arrow.lineTo(w - kArrowRight, h / 2);
         arrow.closeSubpath();
-        // In the entry's text colour: black on a light menu, light on a dark
-        // theme's, where black would not be seen.
-        const QColor colour = palette().color(foregroundRole());
         QPainter p(this);
-        p.setPen(colour);
-        p.setBrush(colour);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::black);
         p.drawPath(arrow);
     }
     QFrame::paintEvent(event);

@@ -173,19 +173,15 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     };
     EXPECT_EQ(arrowPixel(parent->actionWidget()), QColor(Qt::black));
     EXPECT_NE(arrowPixel(plain->actionWidget()), QColor(Qt::black));
-    // On a theme that gives the entries a light text colour on a dark menu,
-    // the arrow takes the text's colour.
-    const QColor light(0xe6, 0xe8, 0xeb);
-    menu.setStyleSheet(QStringLiteral("KvWidgetActionWidget { color: #e6e8eb; background-color: #33373d; }"));
-    settle();
-    EXPECT_EQ(arrowPixel(parent->actionWidget()), light);
-    EXPECT_NE(arrowPixel(plain->actionWidget()), light);
-    // A black arrow on that menu could not be seen (below 3:1, what a
-    // control's picture needs); the one drawn stands out.
-    const QRgb ground = parent->actionWidget()->grab().toImage().pixel(2, 2);
-    EXPECT_LT(kvtest::contrastRatio(qRgb(0, 0, 0), ground), 3.0);
-    EXPECT_GE(kvtest::contrastRatio(arrowPixel(parent->actionWidget()).rgb(), ground), 3.0);
-    menu.setStyleSheet(QString());
+    // Under the client's own style sheet the entries are light, so the
+    // black arrow shows there as well.
+    {
+        kvtest::ClientStyleSheet theme;
+        ASSERT_TRUE(theme.ok());
+        settle();
+        EXPECT_EQ(arrowPixel(parent->actionWidget()), QColor(Qt::black));
+        EXPECT_NE(arrowPixel(plain->actionWidget()), QColor(Qt::black));
+    }
     settle();
 
     KvWidgetActionWidget *w = parent->actionWidget();
@@ -198,6 +194,40 @@ TEST(WidgetAction, auto_popup_entry_opens_its_sub_menu_on_hover_and_draws_an_arr
     EXPECT_TRUE(menu.isVisible());
     sub.hide();
     menu.hide();
+}
+
+// The client's style sheet: a white entry with text #06446a and no border,
+// #d3eefb while "hover" is true and white again once it is false; the icon
+// button has no border.
+TEST(WidgetAction, client_theme_styles_the_entry_by_its_hover_property)
+{
+    kvtest::ClientStyleSheet theme;
+    ASSERT_TRUE(theme.ok());
+    KvWidgetAction action(nullptr);
+    action.setText(QStringLiteral("Open"));
+    action.setIcon(QIcon(QPixmap(8, 8)));
+    action.setActionSize(QSize(240, 40));
+    KvWidgetActionWidget *w = action.actionWidget();
+    w->show();
+    settle();
+    // A point of the ground: right of the label's text, left of nothing.
+    const QPoint ground(w->width() - 4, w->height() - 4);
+    auto groundColour = [&] { return w->grab().toImage().pixelColor(ground); };
+    EXPECT_EQ(groundColour(), QColor(0xff, 0xff, 0xff));
+    EXPECT_EQ(w->label()->palette().color(w->label()->foregroundRole()), QColor(0x06, 0x44, 0x6a));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w, &enter);
+    settle();
+    EXPECT_TRUE(w->isHovered());
+    EXPECT_EQ(groundColour(), QColor(0xd3, 0xee, 0xfb));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
+    settle();
+    EXPECT_FALSE(w->isHovered());
+    EXPECT_EQ(groundColour(), QColor(0xff, 0xff, 0xff));
+    // No border: the button's edge is the entry's ground.
+    const QRect button = w->iconButton()->geometry();
+    EXPECT_EQ(w->grab().toImage().pixelColor(button.left(), button.center().y()), QColor(0xff, 0xff, 0xff));
 }
 
 // An auto-popup entry whose sub-menu was taken away runs its action on a
