@@ -261,6 +261,8 @@ bool previewtreelist::storeNewItem(kvTreeItem *item)
         listMessage(kTextSaveFailed);
         return false;
     }
+    // An item the database did not take leaves the list again: shown, it would
+    // pass for saved and be gone at the next start.
     if (!m_pTable->addTreeGroup(*item) || !m_pTable->addTreeViewChs(*item)) {
         m_pModel->delname(item->parentID, item->name);
         if (item->ID > 0)
