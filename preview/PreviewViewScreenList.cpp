@@ -6,7 +6,6 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvViewTable.h"
-#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 
@@ -14,11 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
-
-namespace {
-constexpr int kViewListMsgMs = 3000;
-constexpr int kViewListSaveFailed = 168;
-} // namespace
 
 ListWidgetItem::ListWidgetItem(QString iconPath, QString name, bool fixed, QWidget *parent)
     : QWidget(parent), m_bFixed(fixed)
@@ -132,11 +126,11 @@ void PreviewViewScreenList::ModifyOrDelItemRsp(QPoint globalPos, bool modify)
             return;
         const QString old = view->name;
         view->name = content->getName();
-        // Record and row keep the stored name when the write fails.
+        // A write that fails leaves the row on the old name and the record
+        // back on it too: holding the unstored name would make a retry with
+        // that same name count as unchanged and never write it.
         if (!KvViewTable().modView(*view)) {
             view->name = old;
-            if (Model_MsgHelper *m = Msg())
-                m->setMsg(LoadStringFromID(kViewListSaveFailed), kViewListMsgMs);
             return;
         }
         row->setViewName(view->name);

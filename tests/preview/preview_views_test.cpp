@@ -1085,14 +1085,17 @@ TEST_F(CruisePage, saved_view_list_shows_free_views_and_keeps_a_view_whose_updat
     EXPECT_EQ(refusals, QStringList{LoadStringFromID(283)});
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1").arg(added->ID)), QStringList{"103"});
-    // A rename that cannot be stored keeps record and row as stored.
+    // A rename that cannot be stored leaves the row on the old name and
+    // shows no message of its own; the record goes back to the stored name
+    // too, so that the retry below with the same name is written (holding
+    // the unstored name would take the retry as unchanged).
     base("CREATE TRIGGER refuse BEFORE UPDATE ON TView BEGIN SELECT RAISE(ABORT, 'refused'); END");
     answers << QStringLiteral("Hall");
     clearMessage();
     row->modifyButton()->click();
     EXPECT_EQ(list.viewOf(row)->name, QStringLiteral("Lobby"));
     EXPECT_EQ(row->viewName(), QStringLiteral("Lobby"));
-    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_TRUE(lastMessage().isEmpty());
     base("DROP TRIGGER refuse");
     answers << QStringLiteral("Hall");
     row->modifyButton()->click();
