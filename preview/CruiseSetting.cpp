@@ -39,8 +39,6 @@ constexpr int kTaskNameShown = 12;
 constexpr int kTaskNameCut = 9;
 constexpr int kLeftMinWidth = 280;
 constexpr int kNewTaskDwellSec = 10;
-// "Failed to save" (also the live view's message for a refused view update).
-constexpr int kTextTaskSaveFailed = 168;
 // Titles of the name dialog of a new cruise plan (the other wording in the
 // edition that says "new" where the others say "add"). The view texts
 // ("Add view", "New view") name the saved views, not a plan.
@@ -288,10 +286,10 @@ void KvCruisePlanList::ModifyItemRsp(KvCruisePlanListItem *itemWidget)
         return;
     const QString old = plan->name;
     plan->name = content->getName();
-    // The row and the live views show the new name only once it is stored.
+    // The row and the live views show the new name only once it is stored:
+    // showing it after a refused write would pass the failure off as done.
     if (!plans->modPlan(plan)) {
         plan->name = old;
-        cruiseMessage(168);
         return;
     }
     itemWidget->setPlanName(plan->name);
@@ -511,9 +509,9 @@ void KvCruisePlanWidget::modifyTask(KvCruiseTaskWidget *tile)
         return;
     KvViewTable table;
     if (!table.modView(edited) || !table.modViewChs(edited)) {
-        // The channel rows change all or nothing; put the view row back.
+        // The channel rows change all or nothing; put the view row back so
+        // that the stored task stays whole.
         table.modView(*view);
-        cruiseMessage(kTextTaskSaveFailed);
         return;
     }
     *view = edited;

@@ -881,6 +881,33 @@ TEST_F(CruisePage, plan_names_are_required_unique_and_cut_for_the_row)
     page.grab().save(kvtest::pictureDir() + "/cruise_setting_page.png");
 }
 
+// The list shows a plan's new name only once it is stored: a row on the
+// new name after a refused write would pass the failure off as done.
+TEST_F(CruisePage, a_plan_rename_the_database_refuses_leaves_row_and_record_on_the_stored_name)
+{
+    KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
+    CruiseSetting page;
+    page.resize(1020, 722);
+    page.show();
+    auto *row = page.planList()->rowWidget(1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->shownName(), QStringLiteral("Tour"));
+    base("CREATE TRIGGER refuse BEFORE UPDATE ON TCruisePlan BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answers << QStringLiteral("Night");
+    clearMessage();
+    page.planList()->ModifyItemRsp(row);
+    EXPECT_EQ(plan->name, QStringLiteral("Tour"));
+    EXPECT_EQ(row->shownName(), QStringLiteral("Tour"));
+    EXPECT_TRUE(lastMessage().isEmpty());
+    base("DROP TRIGGER refuse");
+    // The same name again is a change, and is stored.
+    answers << QStringLiteral("Night");
+    page.planList()->ModifyItemRsp(row);
+    EXPECT_EQ(plan->name, QStringLiteral("Night"));
+    EXPECT_EQ(row->shownName(), QStringLiteral("Night"));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TCruisePlan WHERE ID = %1").arg(plan->ID)), QStringList{"Night"});
+}
+
 TEST_F(CruisePage, a_running_plan_refuses_rename_delete_and_task_changes)
 {
     KvCruisePlan *plan = newPlan(QStringLiteral("Tour"));
@@ -997,7 +1024,8 @@ TEST_F(CruiseTasks, a_task_made_in_the_dialog_gets_its_rows_and_tile_and_a_faile
     EXPECT_EQ(tile->shownName(), QStringLiteral("Gate"));
     EXPECT_EQ(base(QStringLiteral("SELECT Name, Time FROM TView WHERE ID = %1").arg(view->ID)), QStringList{"Gate 10"});
     EXPECT_EQ(base(QStringLiteral("SELECT ChID FROM TViewChannel WHERE ViewID = %1").arg(view->ID)), QStringList{"102"});
-    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    // The tile staying as it was is the whole answer: no message of its own.
+    EXPECT_TRUE(lastMessage().isEmpty());
     // Stored: all three follow.
     page.taskArea()->modifyTask(tile);
     EXPECT_EQ(view->name, QStringLiteral("Hall"));
