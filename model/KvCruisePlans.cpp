@@ -54,6 +54,8 @@ bool KvCruisePlans::addPlan(KvCruisePlan *plan)
 
 bool KvCruisePlans::modPlan(KvCruisePlan *plan)
 {
+    // Announced only once stored: the live view showing a name the database
+    // refused would pass the failure off as done.
     if (!plan || !KvCruisePlanTable().modCruisePlan(*plan))
         return false;
     emit planOPReq(plan->ID, plan->name, kRenamed);
