@@ -782,8 +782,9 @@ void VideoControlBarManager::ptzPresetRes(int Row, int Type, int Time, int speed
                                   {QStringLiteral("name"), name},
                                   {QStringLiteral("time"), time}};
         const int r = d->m_conn->ptzOperator(QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
-        if (r != 0) {
-            // Nothing changed on the device: the table and the bookkeeping stay.
+        // A refused set or clear changed nothing on the device: the table and
+        // the bookkeeping stay. A call changes neither and is logged anyway.
+        if (r != 0 && op != QLatin1String("call")) {
             message(r == -18 ? kMsgNoPtzRight : kMsgPtzFailed);
             return;
         }
