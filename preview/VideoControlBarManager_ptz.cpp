@@ -760,7 +760,9 @@ void VideoControlBarManager::ptzPresetRes(int Row, int Type, int Time, int speed
     const bool http = isHttpWay(d);
     const int time = (op == QLatin1String("call") && !http) || Time == 0 ? defaultDwell() : Time;
     const int n = Row + 1;
-    // A camera holds at most 32 presets: only a new one is refused.
+    // A camera holds at most 32 presets: only a new one is refused. Refusing
+    // a clear, a call or a new dwell time at the limit too would lock the
+    // operator out of the presets for good: none could be cleared to go below.
     if (op == QLatin1String("set") && d->isIPCDevice() && c->m_presetCount >= kIpcPresetLimit &&
         !c->m_presetTimes.contains(n)) {
         message(kMsgPresetLimit);

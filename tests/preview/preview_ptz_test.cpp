@@ -1399,6 +1399,8 @@ TEST_F(PtzBar, selecting_a_window_without_the_ptz_right_hides_the_open_panel)
     }
 }
 
+// Refusing every preset request at the limit would leave no way to clear a
+// preset and go below it: only a new preset is refused.
 TEST_F(PtzBar, ipc_with_32_presets_refuses_only_a_new_set)
 {
     KvPreview page;
