@@ -25,6 +25,15 @@ protected:
         f->resize(320, 240);
         return f;
     }
+    // A cell that plays channel 0 of a new device.
+    std::unique_ptr<PreviewVideoFrame> playingCell()
+    {
+        kvChannelData *ch = addChannel(addDevice(1), 0);
+        auto f = cell();
+        f->setChannel(ch, true, true);
+        settleWorker();
+        return f;
+    }
 };
 
 TEST_F(Window, request_names_channel_stream_and_auto_connect_per_channel_kind)
@@ -362,11 +371,7 @@ TEST_F(Window, a_starting_window_shows_the_waiting_picture)
 
 TEST_F(Window, closing_the_volume_forgets_the_wish_for_sound_without_a_request)
 {
-    DeviceIteminfo *dev = addDevice(1);
-    kvChannelData *ch = addChannel(dev, 0);
-    auto f = cell();
-    f->setChannel(ch, true, true);
-    settleWorker();
+    auto f = playingCell();
     PreviewVideo *v = f->video();
     v->openSound();
     ASSERT_TRUE(v->isSoundOn());
@@ -395,11 +400,7 @@ TEST_F(Window, video_settings_dialog_gives_the_sound_back_and_needs_the_device)
     unbound->video()->openLightAndRGBSetting();
     EXPECT_EQ(shown, 0);
 
-    DeviceIteminfo *dev = addDevice(1);
-    kvChannelData *ch = addChannel(dev, 0);
-    auto f = cell();
-    f->setChannel(ch, true, true);
-    settleWorker();
+    auto f = playingCell();
     PreviewVideo *v = f->video();
     v->openSound();
     ASSERT_TRUE(v->isSoundOn());
@@ -429,11 +430,7 @@ TEST_F(Window, a_stop_keeps_the_sessions_play_time_and_an_unknown_one_leaves_it_
         qstrncpy(static_cast<char *>(c.pointers.at(1)), played, size_t(c.numbers.at(0)));
         return 0;
     });
-    DeviceIteminfo *dev = addDevice(1);
-    kvChannelData *ch = addChannel(dev, 0);
-    auto f = cell();
-    f->setChannel(ch, true, true);
-    settleWorker();
+    auto f = playingCell();
     f->video()->pausePlayer(false);
     EXPECT_EQ(f->getLastPrevTime(), QStringLiteral("2024-05-01 10:00:00"));
     played = nullptr;
