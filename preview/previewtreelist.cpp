@@ -36,7 +36,6 @@ constexpr int kEntryHeight = 35;
 constexpr int kTextEmptyName = 1256;
 constexpr int kTextNameInUse = 1257;
 constexpr int kTextNoFolder = 2845;
-constexpr int kTextSaveFailed = 168;
 // The group at the top of the tree that the installed database brings.
 constexpr qint64 kTopGroupId = 1;
 
@@ -258,17 +257,15 @@ bool previewtreelist::storeNewItem(kvTreeItem *item)
         // The parent is gone: nothing to file the item under.
         m_pModel->delname(item->parentID, item->name);
         delete item;
-        listMessage(kTextSaveFailed);
         return false;
     }
     // An item the database did not take leaves the list again: shown, it would
-    // pass for saved and be gone at the next start.
+    // pass for saved and be gone at the next start. The failure is in the log.
     if (!m_pTable->addTreeGroup(*item) || !m_pTable->addTreeViewChs(*item)) {
         m_pModel->delname(item->parentID, item->name);
         if (item->ID > 0)
             m_pTable->delTreeGroup(item->ID);
         m_pModel->updateTree(item, kvTreeViewModel::kRemove);
-        listMessage(kTextSaveFailed);
         return false;
     }
     expandAll();
@@ -350,9 +347,9 @@ void previewtreelist::OnTriggeredAlter()
         return;
     const QString old = item->name;
     item->name = name;
+    // A name the database refused stays off the row, as for a new item.
     if (!m_pTable->modTreeGroup(*item)) {
         item->name = old;
-        listMessage(kTextSaveFailed);
         return;
     }
     m_pModel->delname(item->parentID, old);
@@ -426,7 +423,6 @@ void previewtreelist::addoralter(kvTreeItem *item, int kind)
             old.type = cur->type;
             old.path = cur->path;
             m_pTable->modTreeGroup(old);
-            listMessage(kTextSaveFailed);
         } else {
             m_pModel->delname(cur->parentID, cur->name);
             m_pModel->m_nameList.append(TreeNameEntry{item->name, cur->parentID});

@@ -348,7 +348,10 @@ TEST_F(Views, deleting_a_group_frees_every_name_below_it_and_removes_its_rows)
     EXPECT_NE(find(QStringLiteral("C")), nullptr);
 }
 
-TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_with_a_message)
+// The list takes back what the database refused (shown, the view would pass
+// for saved and be gone at the next start) and adds no message of its own:
+// the failure is in the log.
+TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_without_a_message_of_its_own)
 {
     KvPreview &p = makePage();
     previewtreelist *list = p.viewTree();
@@ -361,7 +364,7 @@ TEST_F(Views, a_view_whose_row_cannot_be_written_is_dropped_with_a_message)
     list->addoralter(v, previewtreelist::kSaveView);
     EXPECT_EQ(find(QStringLiteral("Lost")), nullptr);
     EXPECT_EQ(names(), QStringList{"View"});
-    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_TRUE(lastMessage().isEmpty());
     EXPECT_EQ(base("SELECT COUNT(*) FROM TTreeChannel"), QStringList{"0"});
     EXPECT_EQ(views->rowCount(views->indexOf(top())), 0);
 }
@@ -443,12 +446,42 @@ TEST_F(Views, a_failed_view_update_keeps_the_record_as_stored)
     EXPECT_EQ(kept->name, QStringLiteral("Kept"));
     EXPECT_EQ(kept->screenIndex, 1);
     EXPECT_EQ(kept->channels.keys(), QList<qint64>{0});
-    EXPECT_EQ(lastMessage(), LoadStringFromID(168));
+    EXPECT_TRUE(lastMessage().isEmpty());
     EXPECT_EQ(base(QStringLiteral("SELECT Name, ScreenIndex FROM TTreeGroup WHERE ID = %1").arg(kept->ID)),
               QStringList{"Kept 1"});
     EXPECT_EQ(base(QStringLiteral("SELECT VideoIndex, ChID FROM TTreeChannel WHERE GroupID = %1").arg(kept->ID)),
               QStringList{"0 101"});
     EXPECT_EQ(names(), (QStringList{"Kept", "View"}));
+}
+
+// A group rename the database refuses leaves group, row and names in use as
+// stored, without a message of its own; the same name is taken once the
+// database takes it.
+TEST_F(Views, a_refused_group_rename_keeps_the_stored_name)
+{
+    KvPreview &p = makePage();
+    previewtreelist *list = p.viewTree();
+    answers << QStringLiteral("Hall");
+    menu(list, top(), list->newGroupAction());
+    kvTreeItem *hall = find(QStringLiteral("Hall"));
+    ASSERT_NE(hall, nullptr);
+    base("CREATE TRIGGER refuse BEFORE UPDATE ON TTreeGroup BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answers << QStringLiteral("Lobby");
+    clearMessage();
+    menu(list, hall, list->alterAction());
+    EXPECT_EQ(hall->name, QStringLiteral("Hall"));
+    EXPECT_TRUE(lastMessage().isEmpty());
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TTreeGroup WHERE ID = %1").arg(hall->ID)), QStringList{"Hall"});
+    base("DROP TRIGGER refuse");
+    answers << QStringLiteral("Lobby");
+    menu(list, hall, list->alterAction());
+    EXPECT_EQ(hall->name, QStringLiteral("Lobby"));
+    EXPECT_EQ(base(QStringLiteral("SELECT Name FROM TTreeGroup WHERE ID = %1").arg(hall->ID)), QStringList{"Lobby"});
+    // "Hall" is free again, "Lobby" is in use.
+    answers << QStringLiteral("Lobby") << QStringLiteral("Hall");
+    menu(list, top(), list->newGroupAction());
+    EXPECT_EQ(refusals.last(), LoadStringFromID(1257));
+    EXPECT_NE(find(QStringLiteral("Hall")), nullptr);
 }
 
 TEST_F(Views, menu_entries_follow_the_row_under_the_pointer_and_double_clicks_open_views_only)
