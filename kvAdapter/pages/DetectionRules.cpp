@@ -3,6 +3,7 @@
 #include "page_rows.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace detection_rules_rows {
 
@@ -218,12 +219,11 @@ std::string FaceDetection::QueryAll(std::string data)
     Json::Value req;
     if (!m_device || !parse(data, req) || !req.isObject())
         return param_answer_err;
-    // Only the two face kinds' default messages are asked: the number comes
-    // from the caller and must not pick an arbitrary device message. The
-    // client's pages ask for no other kind, so none of them meets a difference.
+    // The caller names the message of the face kind's defaults (the web pages
+    // send 873 or 874); it is asked as named, an unsigned number.
     int64_t kind_message = 0;
-    if (!read_number(req["defaultKind"], kind_message) ||
-        (kind_message != frontal_defaults && kind_message != multi_angle_defaults))
+    if (!read_number(req["defaultKind"], kind_message) || kind_message < 0 ||
+        kind_message > int64_t(std::numeric_limits<uint32_t>::max()))
         return param_answer_err;
     device_state &s = state();
     if (refusal(fetch(s, true, uint32_t(kind_message), record_size), true) == param_answer_err)

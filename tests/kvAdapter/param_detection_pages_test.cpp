@@ -89,7 +89,7 @@ TEST(FaceDetectionPeer, rules_masks_and_the_face_tail)
     expect_saved_bytes(a, face, 440, "face_detection.json", rows);
 }
 
-TEST(FaceDetectionPeer, face_kind_defaults_only_for_the_two_face_messages)
+TEST(FaceDetectionPeer, face_kind_defaults_from_the_message_the_data_names)
 {
     ParamDevice a;
     ASSERT_TRUE(a.load("face_detection.json"));
@@ -100,7 +100,8 @@ TEST(FaceDetectionPeer, face_kind_defaults_only_for_the_two_face_messages)
     a.store.set_records(874, {}, kind);
     kind[0][423] = 0;
     a.store.set_records(873, {}, kind);
-    a.store.set_records(505, {}, kind); // a message no face kind names
+    kind[0][423] = 2;
+    a.store.set_records(875, {}, kind); // a kind the client's web pages do not know yet
     ASSERT_NE(a.login(), nullptr);
     std::string text;
     ASSERT_EQ(query_with_data(a, face, R"({"defaultKind":874})", &text), 0);
@@ -110,11 +111,19 @@ TEST(FaceDetectionPeer, face_kind_defaults_only_for_the_two_face_messages)
     EXPECT_TRUE(v[0].isMember("RuleRect"));
     ASSERT_EQ(query_with_data(a, face, R"({"defaultKind":873})", &text), 0);
     EXPECT_EQ(kvwraptest::parse(text)[0]["FaceType"].asInt(), 0);
-    const int asked = a.store.queries(505);
-    for (const char *data : {R"({"defaultKind":505})", R"({"defaultKind":-1})", R"({"defaultKind":"874"})", "{}",
-                             "{", "[874]"})
+    // Any kind is asked under the number it names, in the form of message 706.
+    ASSERT_EQ(query_with_data(a, face, R"({"defaultKind":875})", &text), 0);
+    v = kvwraptest::parse(text);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]["FaceType"].asInt(), 2);
+    EXPECT_FALSE(v[0].isMember("DetectType"));
+    EXPECT_EQ(a.store.queries(875), 1);
+    // What cannot be read as an unsigned number, and text that does not parse,
+    // ask the device nothing.
+    const int asked = a.store.queries(875);
+    for (const char *data : {R"({"defaultKind":-1})", R"({"defaultKind":"875"})", "{", "[875]"})
         EXPECT_EQ(query_with_data(a, face, data), -1) << data;
-    EXPECT_EQ(a.store.queries(505), asked);
+    EXPECT_EQ(a.store.queries(875), asked);
 }
 
 TEST(HumanDetectionPeer, object_classes_and_the_face_bytes_kept)
