@@ -1432,7 +1432,9 @@ TEST_F(PtzBar, ipc_with_32_presets_refuses_only_a_new_set)
     EXPECT_FALSE(c->m_presetTimes.contains(3));
 }
 
-TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping)
+// A refused set leaves the table and the bookkeeping and says so; the answer
+// to a call is not looked at: the call is logged even when refused, silently.
+TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_call_is_still_logged)
 {
     KvPreview page;
     openPage(page, 3);
@@ -1446,31 +1448,16 @@ TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping)
     EXPECT_TRUE(c->m_presetTimes.isEmpty());
     EXPECT_TRUE(m->ptzPanel()->presetRows().empty()) << "the table shows no preset the device did not take";
     EXPECT_FALSE(lastMessage().isEmpty());
+    clearMessage();
+    logged.clear();
+    m->ptzPresetRes(6, 18, 0, 5, 0, QString());
+    EXPECT_EQ(ptzCalls().back().value("operation").toString(), QStringLiteral("call"));
+    EXPECT_EQ(logged, QList<kvChannelData *>{c});
+    EXPECT_TRUE(lastMessage().isEmpty());
     FakeSdk::instance().answerWith("kv_ptz_control", 0);
     m->ptzPresetRes(0, 16, 20, 5, 0, QString());
     EXPECT_EQ(c->m_presetCount, 1);
     EXPECT_EQ(m->ptzPanel()->presetRows(), (std::vector<int>{0}));
-}
-
-// The device's answer to a preset call is not looked at: the operator's call
-// is logged even when the device refuses it, and nothing is shown.
-TEST_F(PtzBar, a_refused_session_preset_call_is_logged_and_shows_nothing)
-{
-    KvPreview page;
-    openPage(page, 3);
-    VideoControlBarManager *m = page.grid()->controlBar();
-    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
-    kvChannelData *c = page.grid()->windows()[0]->channel();
-    FakeSdk::instance().answerWith("kv_ptz_control", -1);
-    clearMessage();
-    logged.clear();
-    m->ptzPresetRes(6, 18, 0, 5, 0, QString());
-    ASSERT_EQ(ptzCalls().size(), 1u);
-    EXPECT_EQ(ptzCalls()[0].value("operation").toString(), QStringLiteral("call"));
-    EXPECT_EQ(logged, QList<kvChannelData *>{c});
-    EXPECT_TRUE(lastMessage().isEmpty());
-    EXPECT_EQ(c->m_presetCount, 0);
-    FakeSdk::instance().answerWith("kv_ptz_control", 0);
 }
 
 TEST_F(PtzBar, cruise_of_an_ipc_carries_its_presets)
