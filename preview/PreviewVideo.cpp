@@ -310,6 +310,9 @@ void PreviewVideo::startPreview(bool)
         p.secondPictureCallback = waiting.data();
         p.secondPictureSize = qint32(waiting.size());
     }
+    // A start leaves de-warping off until the session reports a fisheye
+    // frame: the mouse of a camera shown here after a fisheye one zooms.
+    m_nFisheyeMode = kFisheyeNone;
     m_bStarting = true;
     m_bPlaying = true;
     m_bPaused = false;
@@ -597,6 +600,10 @@ void PreviewVideo::handleStatus(const QString &raw)
             m->setMsg(name.isEmpty() ? LoadStringFromID(kMsgDevicePlayback)
                                      : QStringLiteral("%1 %2 %3").arg(LoadStringFromID(2877), name, LoadStringFromID(2878)),
                       false, 0, false, kMsgMs);
+    } else if (status == QLatin1String("fisheye frame")) {
+        // The session de-warps in the channel's own mode.
+        if (m_channel)
+            setFisheyeModeRsp(m_channel->getPreviewFishMode());
     } else if (status == QLatin1String("file write failed")) {
         recordWriteFailed();
     } else if (status == QLatin1String("relay mode")) {

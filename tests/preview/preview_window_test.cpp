@@ -443,6 +443,37 @@ TEST_F(Window, a_stop_keeps_the_sessions_play_time_and_an_unknown_one_leaves_it_
     f->stopPreview(true, false);
 }
 
+// Each start leaves de-warping off; the session's "fisheye frame" status
+// turns the channel's fisheye mode on again. A camera opened in a window
+// that de-warped a fisheye camera before gets the mouse for zoom.
+TEST_F(Window, a_start_ends_de_warping_until_the_session_reports_a_fisheye_frame)
+{
+    auto f = playingCell();
+    PreviewVideo *v = f->video();
+    v->setFisheyeModeRsp(2);
+    ASSERT_TRUE(v->isFisheyeActive());
+    f->channel()->setPreviewFishMode(2);
+    v->pausePlayer(false);
+    startsSeen.clear();
+    v->startPreview(true);
+    settleWorker();
+    ASSERT_TRUE(v->isPlaying());
+    EXPECT_FALSE(v->isFisheyeActive());
+    ASSERT_EQ(starts().size(), 1u);
+    status(starts()[0], QStringLiteral("fisheye frame"));
+    settleWorker();
+    EXPECT_TRUE(v->isFisheyeActive());
+    EXPECT_EQ(v->fisheyeMode(), 2);
+
+    // Another camera in the same cell: its mouse drives the zoom.
+    kvChannelData *other = addChannel(addDevice(2), 0);
+    f->setChannel(other, true, true);
+    settleWorker();
+    ASSERT_TRUE(v->isPlaying());
+    EXPECT_FALSE(v->isFisheyeActive());
+    f->stopPreview(true, false);
+}
+
 TEST_F(Window, stream_switch_by_load_and_login_mode)
 {
     struct Row {
