@@ -183,8 +183,9 @@ bool halves(const Json::Value &lo, const Json::Value &hi, uint8_t *at)
     return true;
 }
 
-// An int of the request ("boundchannel", "deleteindex", "type"): false when
-// it is missing or not a number.
+// The record an item names ("boundchannel", "deleteindex"): false when it is
+// missing or not a number. A missing one is no channel 0: reading it so would
+// rebind or release channel 0's camera for a request that named none.
 bool int_of(const Json::Value &v, const char *key, int64_t &out)
 {
     return v.isObject() && v.isMember(key) && read_number(v[key], out);
@@ -284,7 +285,8 @@ int IPCSet::SaveAll(std::string text)
 {
     Json::Value root;
     int64_t type = -1;
-    if (!m_device || !kvparam::parse(text, root) || !ipc::int_of(root, "type", type))
+    if (!m_device || !kvparam::parse(text, root) || !root.isObject() ||
+        !kvparam::read_number(root.get("type", Json::Value()), type)) // a missing type reads 0: add
         return kvparam::save_failed;
     const Json::Value &data = root["data"];
     switch (type) {

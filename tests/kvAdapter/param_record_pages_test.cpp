@@ -238,6 +238,14 @@ TEST_F(IPCSetPeer, add_binds_channels_with_their_selector_words)
     // The held records carry the edit: the list shows it.
     const Json::Value v = a.query_json(ipc_set, 1300);
     EXPECT_EQ(v[3]["UserName"].asString(), std::string(36, 'u'));
+
+    // A save text without "type" reads type 0: an add.
+    ASSERT_EQ(a.save(ipc_set, R"({"data":[{"boundchannel":5,"port":8000}]})"), 0);
+    const Records added = a.last_set(ipc_set);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(u32_at(added[0], 4), 0x00000020u);
+    EXPECT_EQ(u32_at(added[0], 12), 8000u);
+    EXPECT_EQ(added[0][90], 1);
 }
 
 TEST_F(IPCSetPeer, operations_outside_the_list_send_nothing)
@@ -254,6 +262,11 @@ TEST_F(IPCSetPeer, operations_outside_the_list_send_nothing)
         R"({"type":2,"data":[]})",
         R"({"type":4,"data":{}})",
         R"({"data":{}})",
+        // An item that names no channel edits none: as channel 0 it would
+        // rebind or release a camera the request never named.
+        R"({"type":0,"data":[{"ip":"10.0.0.9"}]})",
+        R"({"type":1,"data":{"devalias":"Yard"}})",
+        R"({"type":2,"data":[{}]})",
         "{",
     };
     for (const char *text : refused) {
