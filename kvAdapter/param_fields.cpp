@@ -513,7 +513,10 @@ bool store(const field *rows, std::size_t count, const Json::Value &elem, uint8_
         case shape::table: {
             if (!v.isNull() && !v.isArray())
                 return false;
-            for (uint16_t k = 0; k < f.n; ++k)
+            uint16_t n = f.n;
+            if (f.ext == extent::json_length)
+                n = uint16_t(std::min<Json::ArrayIndex>(n, v.isArray() ? v.size() : 0));
+            for (uint16_t k = 0; k < n; ++k)
                 if (!store(f.sub, f.sub_count, entry(v, k), p + std::size_t(k) * f.stride, members_span(f), ctx))
                     return false;
             break;

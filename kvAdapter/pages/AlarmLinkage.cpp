@@ -11,7 +11,7 @@ constexpr uint32_t channel_word_offset = 4;
 
 // ---- AlarmPIR ----
 
-const field point[] = {scalar("x", 0, kind::u16, save::when_present), scalar("y", 2, kind::u16, save::when_present)};
+const field point[] = {scalar("x", 0, kind::u16), scalar("y", 2, kind::u16)};
 
 const std::vector<field> &pir_rows()
 {
@@ -28,8 +28,12 @@ const std::vector<field> &pir_rows()
             scalar("Snapshot", 289, kind::u8, save::when_present),
             array("RecordChannel_EX", 312, kind::u32, 8),
             grid("AlarmOutManagerEx", 344, kind::u8, 3, 32),
-            // As many points as the array holds are written.
-            table("DetectArea", 440, 8, 4, point),
+            // As many points as the array holds are written, each whole.
+            [] {
+                field f = table("DetectArea", 440, 8, 4, point);
+                f.ext = extent::json_length;
+                return f;
+            }(),
         };
         r.insert(r.end(), std::begin(own), std::end(own));
         return r;

@@ -287,6 +287,7 @@ TEST(AlarmPIRPeer, motion_bytes_plus_its_own)
         {"missing Snapshot keeps it", R"([{}])", 0, 289, {1}},
         {"null Snapshot keeps it", R"([{"Snapshot":null}])", 0, 289, {1}},
         {"DetectArea: the points given", R"([{"DetectArea":[{"x":5,"y":70000}]}])", 0, 440, {5, 0, 0x70, 0x11, 3, 0}},
+        {"DetectArea: a point's missing member writes 0", R"([{"DetectArea":[{"x":5}]}])", 0, 440, {5, 0, 0, 0, 3, 0}},
         {"PIRFlag not written", R"([{"PIRFlag":0}])", 0, 280, {1}},
         {"unused bytes as delivered", R"([{}])", 0, 290, {165}},
         {"size word", R"([{}])", 0, 0, {0xD8, 1, 0, 0}},
