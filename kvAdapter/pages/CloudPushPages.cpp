@@ -169,16 +169,18 @@ int TolvaCloSto::SaveAll(std::string text)
     if (!kvparam::read_number(first.isObject() ? first.get("curCh", Json::Value()) : Json::Value(), cur))
         return kvparam::save_failed;
     const uint64_t c = uint64_t(cur) & 0xFFFFFFFFu;
-    // The device-wide values come from that element: one the text does not
-    // hold would clear them.
-    if (c >= root.size() || !root[Json::ArrayIndex(c)].isObject())
+    // The device-wide values come from that element; one past the end of the
+    // text reads as empty, so they are written as 0 (as the record settings do).
+    const Json::Value none;
+    const Json::Value &source = c < root.size() ? root[Json::ArrayIndex(c)] : none;
+    if (!source.isNull() && !source.isObject())
         return kvparam::save_failed;
     kvparam::device_state &s = state();
     std::vector<uint8_t> records;
     if (!edit_records(root, s, records))
         return kvparam::save_failed;
     std::vector<uint8_t> head = s.head;
-    if (!kvparam::store_rows(cloudpush::tolva_head_rows, root[Json::ArrayIndex(c)], head, make_context()))
+    if (!kvparam::store_rows(cloudpush::tolva_head_rows, source, head, make_context()))
         return kvparam::save_failed;
     kvparam::put_u32(head.data(), head_size);
     return send(s, message, head, records);

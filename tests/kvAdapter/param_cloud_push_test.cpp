@@ -239,8 +239,24 @@ TEST_F(CloudPeer, new_cloud_storage_head_values_from_cur_ch)
     }
     ASSERT_EQ(a.save(tolva, "[" + e0 + R"(,"curCh":1},)" + e1 + "}]"), 0);
     EXPECT_EQ(a.query_json(tolva, 1000)[0]["Dropboxtoken"].asString(), std::string(128, 'd'));
+    // curCh past the last element: the device-wide values read as empty and
+    // go out as 0 (the record settings page does the same).
+    ASSERT_EQ(a.query(tolva, 1000), 0);
+    ASSERT_EQ(a.save(tolva, R"([{"curCh":3,"CloudType":5,"cloudEnable":1,"Dropboxtoken":"x"},{},{}])"), 0);
+    {
+        std::vector<uint8_t> head;
+        paramtest::Records sent;
+        a.last_payload(tolva, head, sent);
+        ASSERT_EQ(head.size(), 196u);
+        EXPECT_EQ(paramtest::u32_at(head, 0), 196u);
+        EXPECT_EQ(head[4], 0);
+        EXPECT_EQ(bytes(head, 5, 129), repeat(129, 0)); // token and cloudEnable
+        EXPECT_EQ(bytes(head, 134, 3), std::vector<uint8_t>({1, 1, 4})); // capabilities as queried
+        EXPECT_EQ(bytes(head, 164, 32), repeat(32, 0));
+        EXPECT_EQ(sent.size(), 3u);
+    }
     const std::size_t before = a.store.sets(tolva).size();
-    for (const char *bad : {R"([{"curCh":3},{},{}])", R"([{"curCh":"1"}])", "{}", "null", "[1]"})
+    for (const char *bad : {R"([{"curCh":1},7])", R"([{"curCh":"1"}])", "{}", "null", "[1]"})
         EXPECT_EQ(a.save(tolva, bad), failed) << bad;
     EXPECT_EQ(a.store.sets(tolva).size(), before);
 }
