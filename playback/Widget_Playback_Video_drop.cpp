@@ -173,8 +173,10 @@ bool Widget_Playback_Video::takeDrop(const QMimeData *data, QObject *source)
         emit searhRequest(channel, this, true);
         return true;
     }
+    // A device opens its channels here; a group of the tree is taken and
+    // has no effect.
     auto *group = qobject_cast<kvGroupData *>(node);
-    if (group)
+    if (group && drop.kind == KvTreeView::kDragDevice)
         emit openDragDev(group);
     return group != nullptr;
 }

@@ -5,6 +5,7 @@
 #include "KvTreeView.h"
 #include "Widget_Playback_Video.h"
 #include "kvChannelData.h"
+#include "kvGroupData.h"
 #include "kvPlaybackDrop.h"
 
 #include <QAbstractItemModel>
@@ -91,6 +92,31 @@ INSTANTIATE_TEST_SUITE_P(Table, TreeDropTest,
                                            DropCase{"channel_from_a_list_view", KvTreeView::kDragChannel, 0, false,
                                                     false}),
                          [](const ::testing::TestParamInfo<DropCase> &i) { return std::string(i.param.name); });
+
+// A device dropped from the tree opens its channels; a group is taken but
+// opens nothing.
+TEST(TreeNodeDrop, a_device_opens_its_channels_and_a_group_does_nothing)
+{
+    const struct {
+        qint32 kind;
+        int opened;
+    } cases[] = {{KvTreeView::kDragDevice, 1}, {KvTreeView::kDragGroup, 0}};
+    for (const auto &c : cases) {
+        kvGroupData node;
+        OneNodeModel model(&node);
+        KvIndexObject selection;
+        QWidget grid;
+        Widget_Playback_Video window(&grid, &selection);
+        window.setTreeModel(&model);
+        QSignalSpy open(&window, &Widget_Playback_Video::openDragDev);
+        QSignalSpy search(&window, &Widget_Playback_Video::searhRequest);
+        std::unique_ptr<QMimeData> mime = treeDrag(c.kind, quint64(reinterpret_cast<quintptr>(&node)));
+        KvTreeView tree;
+        EXPECT_TRUE(window.takeDrop(mime.get(), &tree)) << c.kind;
+        EXPECT_EQ(open.count(), c.opened) << c.kind;
+        EXPECT_EQ(search.count(), 0) << c.kind;
+    }
+}
 
 TEST(WindowDrop, a_window_is_taken_only_from_the_same_grid)
 {
