@@ -335,7 +335,6 @@ void Widget_Playback_Video::stop()
     if (m_bScreenShot)
         videoScreenShot(false);
     toolsSessionChanged(false);
-    m_bRestoreSound = m_bSoundOn;
     closeSound();
     if (m_playHandle && !m_bRemote) {
         // A workstation window's session is its own also in synchronous

@@ -762,7 +762,9 @@ TEST_F(PlaybackPage, single_frame_reports_code_10_once_and_the_ladder_restarts_a
                                         "2 times slower"}));
 }
 
-TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_its_sound)
+// The sound comes back only when its owner asked for it (the pop-up window
+// sets the restore-sound flag); a stop never changes that flag.
+TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_sound_only_when_asked)
 {
     searchBothChannels();
     Widget_Playback_Video *w = page->window(0);
@@ -773,13 +775,23 @@ TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_its_sound)
     w->stop();
     EXPECT_TRUE(w->wasStopped());
     EXPECT_FALSE(w->isSoundOn());
+    EXPECT_FALSE(w->restoreSound());
     EXPECT_EQ(w->restoreTime(), QTime(8, 45, 0));
     w->restorePlay();
     EXPECT_TRUE(w->isPlaying());
-    EXPECT_TRUE(w->isSoundOn());
+    EXPECT_FALSE(w->isSoundOn());
     EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 2);
-    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 2);
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 1);
     EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), QStringLiteral("2024-03-05 08:45:00"));
+    // With the flag set the sound is switched on again, also after a stop
+    // while the sound was off.
+    w->setRestoreSound(true);
+    w->stop();
+    EXPECT_TRUE(w->restoreSound());
+    w->restorePlay();
+    EXPECT_TRUE(w->isPlaying());
+    EXPECT_TRUE(w->isSoundOn());
+    EXPECT_EQ(FakeSdk::instance().count("kv_open_sound"), 2);
     // A window stopped while idle has nothing to restore.
     Widget_Playback_Video *idle = page->window(1);
     idle->stop();
