@@ -336,12 +336,10 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     });
     connect(m_speedBar, &Widget_Playback_PlayControl::updatePlaySpeed, this, [this](unsigned char code) {
         m_window->setVideoSpeed(code);
-        // A speed the device refuses leaves the window, its button and its
-        // play state as they were.
-        updateSpeedIcon(m_window->speed());
-        if (m_window->speed() != code)
-            return;
         setPlayOrPauseState(code == Widget_Playback_PlayControl::kNormal, kvpb::kPlayStatePaused);
+        // A speed the device refuses leaves the window at its own: the
+        // button shows the speed the window kept.
+        updateSpeedIcon(m_window->speed());
     });
     connect(m_btnSearchConfig, &QPushButton::clicked, this,
             [this] { kvpbpop::showSearchOptions(m_option, m_btnSearchConfig); });

@@ -358,19 +358,24 @@ TEST_F(SmartPage, options_and_volume_pop_ups)
     FakeSdk::instance().script("kv_set_play_mode", nullptr);
     EXPECT_EQ(page->window()->speed(), 9);
     EXPECT_EQ(speedButton->property("picture").toString(), QStringLiteral("playback/faster_16"));
-    // Back at normal speed, a refused speed leaves the play state and its button too.
+    // Normal speed shows the pause picture in state 1; a speed picked after
+    // it, even one the device refuses, shows the play picture in state 1 (the
+    // play button then returns to normal play), as on the basic page.
     speeds->button(Widget_Playback_PlayControl::kNormal)->click();
     ASSERT_EQ(page->window()->speed(), Widget_Playback_PlayControl::kNormal);
-    const int normalState = page->playState();
-    const QString playTip = page->button(QStringLiteral("m_pBtnPlay"))->toolTip();
+    EXPECT_EQ(page->playState(), 1);
+    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlay"))->toolTip(), LoadStringFromID(175));
     const QString normalPicture = speedButton->property("picture").toString();
     FakeSdk::instance().script("kv_set_play_mode", [](FakeCall &) { return std::intptr_t(-1); });
     speeds->button(9)->click();
     FakeSdk::instance().script("kv_set_play_mode", nullptr);
     EXPECT_EQ(page->window()->speed(), Widget_Playback_PlayControl::kNormal);
-    EXPECT_EQ(page->playState(), normalState);
-    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlay"))->toolTip(), playTip) << "the play button turned";
+    EXPECT_EQ(page->playState(), 1);
+    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlay"))->toolTip(), LoadStringFromID(190));
     EXPECT_EQ(speedButton->property("picture").toString(), normalPicture);
+    page->playOrPause(); // state 1: back to normal play
+    EXPECT_EQ(page->playState(), 2);
+    EXPECT_EQ(page->button(QStringLiteral("m_pBtnPlay"))->toolTip(), LoadStringFromID(175));
     speedButton->click();
     EXPECT_FALSE(speeds->isVisible());
 
