@@ -75,6 +75,8 @@ enum Texts {
     kMsgUnsupported = 1116,
     kMsgNoChannel = 605,
     kMsgNoPicture = 1114,
+    // A failed search is not a search without pictures.
+    kMsgSearchFailed = 4042,
     kMsgPlaying = 2289,
     kMsgBadPage = 192,
     kMsgNothingChecked = 1122,
@@ -500,7 +502,7 @@ void Widget_Playback_Image::AnalysePlayBackInfo(int, QJsonObject reply, int stat
     if (!succeeded(reply, status)) {
         emit imgStopDialog();
         const bool playing = reply.value(QStringLiteral("reason")).toString().contains(QLatin1String(kPlayingReason));
-        return message(playing ? kMsgPlaying : kMsgNoPicture);
+        return message(playing ? kMsgPlaying : kMsgSearchFailed);
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const int total = data.value(QStringLiteral("all_pic_num")).toInt();

@@ -165,7 +165,8 @@ TEST_F(PicTabPeer, failed_answers_stop_the_wait_and_show_the_reason)
     ASSERT_NO_FATAL_FAILURE(start(5, {QStringLiteral("--answer"), QStringLiteral("failed")}));
     page->searchRecFilesByDay();
     ASSERT_TRUE(waitStops(1));
-    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1114));
+    // A failed search tells so, not "nothing was found".
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(4042));
     EXPECT_EQ(page->pictureCount(), 0);
 }
 

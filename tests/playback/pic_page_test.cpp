@@ -450,3 +450,29 @@ TEST_F(PicPage, workstation_search_walks_the_capture_folder)
 }
 
 } // namespace
+
+// A day search over HTTP that failed (no answer in time, or a refusal) ends
+// the wait and says that it failed; only a device playing back names that.
+TEST_F(PicPage, a_failed_http_search_says_it_failed)
+{
+    struct Row {
+        const char *name;
+        QJsonObject reply;
+        int status;
+        int message;
+    } rows[] = {
+        {"timed out", QJsonObject{}, 2, 4042},
+        {"refused", QJsonObject{{"result", "failed"}, {"reason", "busy"}}, 0, 4042},
+        {"playing back", QJsonObject{{"result", "failed"}, {"reason", "Local device is playing back"}}, 0, 2289},
+        {"no pictures", QJsonObject{{"result", "success"}, {"data", QJsonObject{{"all_pic_num", 0}}}}, 0, 1114},
+    };
+    for (const Row &r : rows) {
+        int stops = 0;
+        const QMetaObject::Connection c =
+            QObject::connect(page.get(), &Widget_Playback_Image::imgStopDialog, [&stops] { ++stops; });
+        page->AnalysePlayBackInfo(131, r.reply, r.status);
+        QObject::disconnect(c);
+        EXPECT_EQ(stops, 1) << r.name;
+        EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(r.message)) << r.name;
+    }
+}
