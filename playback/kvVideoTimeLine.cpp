@@ -14,6 +14,7 @@ namespace {
 constexpr int kRulerHeight = 50;
 constexpr int kRulerMinWidth = 740;
 constexpr int kButtonSide = 20;
+const QColor kRulerBackground(245, 247, 248);
 const QColor kRulerPen(129, 120, 171);
 
 KvClientSvgPushBtn *rulerButton(QWidget *parent, const char *image, int tip)
@@ -126,9 +127,7 @@ void kvVideoTimeLine::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The ruler lies on the page's own panel colour (the theme's), as the
-    // remote playback's ruler does, not on a light strip of its own.
-    painter.fillRect(rect(), palette().brush(QPalette::Window));
+    painter.fillRect(rect(), kRulerBackground);
     painter.setPen(QPen(kRulerPen, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const int c = m_axis.ticksPerDay();
     if (c <= 0)

@@ -284,6 +284,24 @@ TEST_F(BackupTimeLine, a_row_paints_its_records_in_their_colours_over_its_plate)
     img.save(kvtest::pictureDir() + QStringLiteral("/playback_backup_row.png"));
 }
 
+// The ruler paints its whole strip in its own light grey, whatever the
+// colour of the page behind it, with the ticks and labels over it.
+TEST_F(BackupTimeLine, the_ruler_fills_its_strip_light_grey_also_on_a_dark_page)
+{
+    QPalette dark = ctrl->palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    ctrl->setPalette(dark);
+    ctrl->setAutoFillBackground(true);
+    kvVideoTimeLine *ruler = ctrl->ruler();
+    const QImage img = ruler->grab().toImage();
+    const QColor light(245, 247, 248);
+    for (const QPoint &p : {QPoint(2, 2), QPoint(110, 45), QPoint(ruler->width() - 3, 2), QPoint(400, 1)})
+        EXPECT_EQ(QColor(img.pixel(p)), light) << p.x() << "," << p.y();
+    // A tick at 02:00 stands in the ruler's pen over the strip.
+    const int x = ruler->getCurPoint(on(2, 0));
+    EXPECT_NE(QColor(img.pixel(x, ruler->height() - 3)), light);
+}
+
 TEST_F(BackupTimeLine, zoom_buttons_follow_the_rule_type)
 {
     EXPECT_FALSE(ctrl->ruler()->coarserButton()->isEnabled());
