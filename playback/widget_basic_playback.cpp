@@ -1001,7 +1001,7 @@ void widget_basic_playback::setPlayOrPauseState(bool pauseIcon, int state)
                                                                   : QStringLiteral("playback/Play"),
                                                         true, QStringLiteral("svg")),
                              QString(), 4, 2);
-    m_btnPlay->setToolTip(LoadStringFromID(pauseIcon ? 175 : 190));
+    m_btnPlay->setToolTip(LoadStringFromID(pauseIcon ? 175 : 955));
 }
 
 void widget_basic_playback::playOrPause()

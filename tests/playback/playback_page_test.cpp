@@ -867,7 +867,7 @@ TEST_F(PlaybackPage, after_the_menu_stopped_the_last_window_the_bar_s_play_plays
         grid->action(A::Stop)->trigger();
         EXPECT_EQ(page->playState(), i == 0 ? 2 : 0) << i;
     }
-    EXPECT_EQ(page->playButton()->toolTip(), LoadStringFromID(190));
+    EXPECT_EQ(page->playButton()->toolTip(), LoadStringFromID(955));
     EXPECT_TRUE(page->calendar()->isEnabled());
     ASSERT_TRUE(page->playButton()->isEnabled());
     page->playButton()->click();
