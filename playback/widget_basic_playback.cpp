@@ -1311,6 +1311,7 @@ void widget_basic_playback::setSyncMode(bool on)
     if (VideoisPlaying()) {
         message(kMsgSyncWhilePlaying);
         m_btnSync->setChecked(m_syncMode);
+        m_searchConfig->setRemotePlayWay(!on);
         return;
     }
     m_syncMode = on;

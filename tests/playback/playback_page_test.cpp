@@ -1640,6 +1640,26 @@ TEST_F(PlaybackPage, a_double_click_maximises_the_window_and_returns)
     EXPECT_EQ(shown(), 4);
 }
 
+// Synchronous play cannot be switched while windows play: the button and the
+// options panel's play-way switch show the mode that stays.
+TEST_F(PlaybackPage, a_refused_synchronous_toggle_sets_the_play_way_switch_back)
+{
+    searchBothChannels();
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    KvSwitchControl *playWay = page->searchConfig()->synchronousSwitch();
+    page->searchConfig()->setRemotePlayWay(false);
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    page->setSyncMode(false);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(765));
+    Model_MsgHelper::setInstance(nullptr);
+    EXPECT_TRUE(page->syncButton()->isChecked());
+    EXPECT_TRUE(playWay->isChecked());
+    page->stopAll();
+}
+
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
 {
     searchBothChannels();
