@@ -37,6 +37,7 @@
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -890,6 +891,8 @@ void widget_basic_playback::StopWaitForDialg()
                     playAll();
                 else if (!m_dropWindow->isPlaying() && m_dropWindow->play())
                     m_dropWindow->swtichDisplayScale(m_scale);
+                // The window takes the mouse's arrival: its tool strip shows.
+                QCoreApplication::postEvent(m_dropWindow, new QEvent(QEvent::Enter));
                 m_dropWindow = nullptr;
             }
             if (restoreEdition())

@@ -1660,6 +1660,29 @@ TEST_F(PlaybackPage, a_refused_synchronous_toggle_sets_the_play_way_switch_back)
     page->stopAll();
 }
 
+// When the day of a dropped channel is in, its window is told the mouse came
+// in, as the other windows are when it does.
+TEST_F(PlaybackPage, a_dropped_channel_s_window_is_entered_when_its_day_is_in)
+{
+    answerDays([](quint64) { return QList<QByteArray>{item("2024-03-05 08:00:00 - 2024-03-05 09:00:00", 1, {0})}; });
+    Widget_Playback_Video *w = page->window(2);
+    struct EnterCounter : QObject {
+        int entered = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            entered += e->type() == QEvent::Enter;
+            return false;
+        }
+    } counter;
+    w->installEventFilter(&counter);
+    const int &entered = counter.entered;
+    emit w->searhRequest(channels[1].get(), w, false);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return entered > 0; }, 2000));
+    EXPECT_TRUE(w->isPlaying());
+    page->stopAll();
+}
+
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
 {
     searchBothChannels();
