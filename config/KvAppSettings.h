@@ -490,6 +490,8 @@ public:
     bool pngImageEdition = false;
     // Basic playback: a window that a search re-opens plays on from where it was.
     bool restorePlayEdition = false;
+    // Basic playback: a window shown alone plays its channel's main stream.
+    bool maximisedMainStreamEdition = false;
     // Editions with looks of their own in the common controls (dates, pop-ups,
     // status bar) and the AI scene window.
     bool isTrevik = false;

@@ -252,6 +252,7 @@ QVector<Edition> buildEditions()
         own("RECORDFOLDERPLACEHOLDER", &KvAppSettings::recordFolderPlaceholderEdition),
         own("PNGIMAGE", &KvAppSettings::pngImageEdition),
         own("RESTOREPLAY", &KvAppSettings::restorePlayEdition),
+        own("MAXIMISEDMAINSTREAM", &KvAppSettings::maximisedMainStreamEdition),
         own("WEBLINK", &KvAppSettings::webLinkEdition),
         own("FIXEDWEBKEY", &KvAppSettings::fixedWebKeyEdition),
         own("DARKSCHEME", &KvAppSettings::darkSchemeEdition),

@@ -1403,12 +1403,37 @@ void widget_basic_playback::setVideoWndSpeed(unsigned char code)
 
 void widget_basic_playback::mouseDoubleRes()
 {
-    if (m_curLayout != 0) {
+    const bool alone = m_curLayout != 0;
+    if (alone) {
         m_layoutBeforeSingle = m_curLayout;
         SetScreenLayout(0);
-        return;
+    } else {
+        SetScreenLayout(m_layoutBeforeSingle >= 0 ? m_layoutBeforeSingle : 1);
     }
-    SetScreenLayout(m_layoutBeforeSingle >= 0 ? m_layoutBeforeSingle : 1);
+    const KvAppSettings *settings = KvAppSettings::instance();
+    if (!settings || !settings->maximisedMainStreamEdition || m_syncSession)
+        return;
+    Widget_Playback_Video *w = m_pCurWnd;
+    if (!w || !w->getChannel())
+        return;
+    if (alone)
+        m_singleWndStream = w->streamTypeText();
+    if (m_singleWndStream == QLatin1String(kMainStream))
+        return;
+    reopenWindow(w, alone ? QString::fromLatin1(kMainStream) : m_singleWndStream);
+}
+
+void widget_basic_playback::reopenWindow(Widget_Playback_Video *window, const QString &stream)
+{
+    kvChannelData *channel = window->getChannel();
+    // Losing its channel stops the window and keeps where it was; a second
+    // stop before would forget that it was stopped, and restorePlay with it.
+    window->showVideoCtrlBar(false);
+    window->clearChannel();
+    m_timeCtrl->ClearWndRecFile(window->getWndIndex());
+    m_searchKind = ButtonDaySearch;
+    window->setRestorePending(true);
+    search(channel, window->getWndIndex(), stream);
 }
 
 void widget_basic_playback::showLayoutMenu() { kvpbpop::showLayoutMenu(m_layoutMenu, m_btnLayoutMenu); }

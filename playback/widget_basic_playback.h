@@ -213,7 +213,8 @@ public slots:
     void setVideoWndSpeed(unsigned char code);
     void changeFramPositionRsp(Widget_Playback_Video *source, Widget_Playback_Video *target);
     // A window's double click: one window alone, and back to the layout
-    // shown before (layout 1 when there was none).
+    // shown before (layout 1 when there was none); in the maximised main
+    // stream edition the window alone plays the main stream.
     void mouseDoubleRes();
     void showLayoutMenu();
     void layoutMenuResponse(int layout);
@@ -288,6 +289,8 @@ private:
     void onVolumePageClose();
     void followSelectionSound(Widget_Playback_Video *window);
     void restoreReopenedWindow();
+    // Searches the window's channel again on that stream; the window plays on when the search ends.
+    void reopenWindow(Widget_Playback_Video *window, const QString &stream);
     void finishStop();
     void initClipButton(QWidget *bar);
     void setClipButton(bool clipMode);
@@ -351,6 +354,7 @@ private:
 
     int m_curLayout = -1;
     int m_layoutBeforeSingle = -1; // the layout a double click left
+    QString m_singleWndStream = QStringLiteral("sub stream"); // the stream a window shown alone had before
     int m_searchKind = MonthSearch;
     int m_sent = 0;
     int m_answered = 0;

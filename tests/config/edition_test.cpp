@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_227_distinct_strings_226_with_a_flag)
+TEST_F(Editions, table_holds_228_distinct_strings_227_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_227_distinct_strings_226_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 97 more that pages name by their word.
-    EXPECT_EQ(table.size(), 227);
-    EXPECT_EQ(names.size(), 227);
-    EXPECT_EQ(withFlag, 226);
-    // NELVAR sets two flags, so 227 distinct flags in all.
+    // 130 of the start-up edition table, 98 more that pages name by their word.
+    EXPECT_EQ(table.size(), 228);
+    EXPECT_EQ(names.size(), 228);
+    EXPECT_EQ(withFlag, 227);
+    // NELVAR sets two flags, so 228 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 227);
-    EXPECT_EQ(distinct, 227);
+    EXPECT_EQ(flags.size(), 228);
+    EXPECT_EQ(distinct, 228);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -136,6 +136,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"RECORDFOLDERPLACEHOLDER", &KvAppSettings::recordFolderPlaceholderEdition},
         {"PNGIMAGE", &KvAppSettings::pngImageEdition},
         {"RESTOREPLAY", &KvAppSettings::restorePlayEdition},
+        {"MAXIMISEDMAINSTREAM", &KvAppSettings::maximisedMainStreamEdition},
         {"WEBLINK", &KvAppSettings::webLinkEdition},
         {"FIXEDWEBKEY", &KvAppSettings::fixedWebKeyEdition},
         {"DARKSCHEME", &KvAppSettings::darkSchemeEdition}, {"GREYSCHEME", &KvAppSettings::greySchemeEdition},

@@ -1640,6 +1640,55 @@ TEST_F(PlaybackPage, a_double_click_maximises_the_window_and_returns)
     EXPECT_EQ(shown(), 4);
 }
 
+// In the maximised main stream edition a window shown alone by a double
+// click is searched again and plays on the main stream; shown in its layout
+// again it goes back to the stream it had. Without the edition nothing is
+// searched again.
+TEST_F(PlaybackPage, a_window_shown_alone_plays_the_main_stream_in_its_edition)
+{
+    struct Reset {
+        ~Reset()
+        {
+            KvAppSettings::instance()->InitCampany(QStringLiteral("lumivest"), QStringLiteral("1.0.0"), false, false);
+        }
+    } reset;
+    auto *usual = qobject_cast<Widget_Playback_Option *>(page->searchConfig());
+    ASSERT_NE(usual, nullptr);
+    usual->subStreamButton()->click();
+    searchBothChannels();
+    Widget_Playback_Video *w = page->window(0);
+    w->setSelected(true);
+    ASSERT_TRUE(w->play());
+    ASSERT_EQ(w->streamTypeText(), QStringLiteral("sub stream"));
+    const int before = FakeSdk::instance().count("kv_search_record_by_day");
+    page->mouseDoubleRes();
+    EXPECT_EQ(page->currentLayout(), 0);
+    page->mouseDoubleRes();
+    EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), before) << "no edition: no new search";
+
+    KvAppSettings::instance()->InitCampany(QStringLiteral("MAXIMISEDMAINSTREAM"), QStringLiteral("1.0.0"), false, false);
+    ASSERT_TRUE(KvAppSettings::instance()->maximisedMainStreamEdition);
+    // The re-opened window plays on when its search ends in the restore-play edition.
+    KvAppSettings::instance()->restorePlayEdition = true;
+    const struct {
+        int layout;
+        const char *stream;
+    } steps[] = {{0, "main stream"}, {1, "sub stream"}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.stream);
+        page->mouseDoubleRes();
+        EXPECT_EQ(page->currentLayout(), step.layout);
+        const QJsonObject request = lastRequest("kv_search_record_by_day");
+        EXPECT_EQ(request.value("stream type").toString(), QLatin1String(step.stream));
+        EXPECT_EQ(quint64(request.value("channel").toDouble()), 40u);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return page->outstandingSearches() == 0; }, 5000));
+        EXPECT_EQ(w->getChannel(), channels[0].get());
+        EXPECT_TRUE(w->isPlaying());
+        EXPECT_EQ(w->streamTypeText(), QLatin1String(step.stream));
+    }
+    page->stopAll();
+}
+
 // Synchronous play cannot be switched while windows play: the button and the
 // options panel's play-way switch show the mode that stays.
 TEST_F(PlaybackPage, a_refused_synchronous_toggle_sets_the_play_way_switch_back)
