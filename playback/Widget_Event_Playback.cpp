@@ -230,8 +230,6 @@ void Widget_Event_Playback::buildForm()
     m_header->setSectionResizeMode(KvEventPlayBackModel::ColNumber, QHeaderView::Fixed);
     m_header->resizeSection(KvEventPlayBackModel::ColCheck, 20);
     m_header->resizeSection(KvEventPlayBackModel::ColNumber, 40);
-    // The date must read whole; the other columns share the rest.
-    m_header->setSectionResizeMode(KvEventPlayBackModel::ColDate, QHeaderView::ResizeToContents);
     m_pTableView->viewport()->installEventFilter(this);
     result->addWidget(m_pTableView, 1);
 
