@@ -842,6 +842,13 @@ void Widget_Event_Playback::setControlPageBtn(bool show)
         m_pBtnDelete->setVisible(show);
 }
 
+void Widget_Event_Playback::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return QWidget::keyPressEvent(event);
+    onPageFieldReturn();
+}
+
 bool Widget_Event_Playback::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_LineEdit && event->type() == QEvent::KeyPress) {
@@ -873,9 +880,8 @@ void Widget_Event_Playback::clearTable()
 {
     m_pageCount = 1;
     m_results.clear();
-    m_curPage = 1;
-    m_model->setRecInfo({}, 1);
-    m_LineEdit->setText(QStringLiteral("1"));
+    // The first-page step shows the empty page and clears the header's box.
+    emit m_Firstbtn->clicked();
     m_label->setText(QStringLiteral("/1"));
 }
 

@@ -157,6 +157,8 @@ public slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    // Return or Enter anywhere on the page jumps to the page field's page.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -242,6 +242,57 @@ TEST_F(EventPage, return_with_no_pages_says_so)
     EXPECT_EQ(shown(), LoadStringFromID(1114));
 }
 
+// A source switch empties the table through the first-page step: no pages
+// are left (Return says so), the label reads "/1" and the header's box is
+// cleared with the rows it checked.
+TEST_F(EventPage, a_source_switch_leaves_no_pages_and_an_unchecked_header)
+{
+    answerDays([](quint64 channel) {
+        QList<QByteArray> out;
+        if (channel == 0)
+            for (int i = 0; i < 25; ++i)
+                out << item(span(i * 20, 10), 100 + i);
+        return out;
+    });
+    search();
+    ASSERT_EQ(page->pageCount(), 2);
+    auto *header = qobject_cast<KvEventPlayBackHeaderView *>(page->table()->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    header->onCheckStateChangeToTable(Qt::Checked);
+    page->setPlaybackState(false);
+    EXPECT_TRUE(page->results().isEmpty());
+    EXPECT_EQ(page->model()->rowCount(), 0);
+    EXPECT_EQ(page->pageLabel()->text(), "/1");
+    EXPECT_EQ(page->pageField()->text(), "1");
+    EXPECT_EQ(page->pageCount(), 0);
+    EXPECT_EQ(header->checkState(), int(Qt::Unchecked));
+    page->lastButton()->click();
+    EXPECT_EQ(page->currentPage(), 1);
+    pressReturn();
+    EXPECT_EQ(shown(), LoadStringFromID(1114));
+}
+
+// Return or Enter on the page itself, not only in the page field, jumps to
+// the field's page.
+TEST_F(EventPage, return_on_the_page_jumps_to_the_field_s_page)
+{
+    answerDays([](quint64 channel) {
+        QList<QByteArray> out;
+        if (channel == 0)
+            for (int i = 0; i < 41; ++i)
+                out << item(span(i * 20, 10), 100 + i);
+        return out;
+    });
+    search();
+    page->pageField()->setText("3");
+    QTest::keyClick(page.get(), Qt::Key_Enter);
+    EXPECT_EQ(page->currentPage(), 3);
+    page->pageField()->setText("9");
+    QTest::keyClick(page.get(), Qt::Key_Return);
+    EXPECT_EQ(page->currentPage(), 3);
+    EXPECT_EQ(shown(), LoadStringFromID(192));
+}
+
 TEST_F(EventPage, lock_reply_changes_only_the_accepted_rows)
 {
     answerDays([](quint64 channel) {
