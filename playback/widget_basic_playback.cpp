@@ -189,6 +189,8 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
                 &widget_basic_playback::layoutMenuResponse);
     }
     connect(m_timeCtrl, &Widget_Playback_TimeCtrl::SendChangePos, this, &widget_basic_playback::changePlayPos);
+    // Queued: the device layer calls back on a thread of its own.
+    connect(this, &widget_basic_playback::playerrorsig, this, &widget_basic_playback::stopAll, Qt::QueuedConnection);
     if (kvAccountTableModel *users = Model_ServiceLocator::getUsers())
         connect(users, &kvAccountTableModel::curUserChangeSingal, this, &widget_basic_playback::stopAll);
     if (Model_ServiceLocator::kv_nLoginType != 0 && Model_ServiceLocator::getDevForDevLogin())
@@ -952,6 +954,30 @@ void widget_basic_playback::customEvent(QEvent *event)
 }
 
 // ---- play control ---------------------------------------------------------------------------------
+
+int widget_basic_playback::getPlaybackWnd(int wndIndex) const
+{
+    if (wndIndex < 0 || wndIndex >= m_windows.size())
+        return -1;
+    for (int i = 0; i < m_order.size(); ++i)
+        if (m_order[i]->getWndIndex() == wndIndex)
+            return i;
+    return -1;
+}
+
+int widget_basic_playback::getCurVideoWndRecordFiles(Widget_Playback_Video *window) const
+{
+    if (!window)
+        window = m_pCurWnd;
+    return window ? m_timeCtrl->getAllRecFilesCount(window->getWndIndex()) : 0;
+}
+
+void widget_basic_playback::callback(const char *param, void *page)
+{
+    qDebug() << "param:" << (param ? param : "");
+    if (auto *self = static_cast<widget_basic_playback *>(page))
+        emit self->playerrorsig();
+}
 
 bool widget_basic_playback::HasRecordFiles() const
 {

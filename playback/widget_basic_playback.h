@@ -149,6 +149,13 @@ public:
     bool isClipMode() const { return m_clipMode; }
     QString getChannelstream(int wndIndex) const;
     kvChannelData *getVideoChannel(int wndIndex) const;
+    // The position in the window list of the window with that index; -1 when none has it.
+    int getPlaybackWnd(int wndIndex) const;
+    // The record files on the time line row of the window, of the selected one when null.
+    int getCurVideoWndRecordFiles(Widget_Playback_Video *window) const;
+    // A status callback of the device layer (text, the page): all playback
+    // stops, later, on the page's own thread.
+    static void callback(const char *param, void *page);
     void downloadRecordByTime(QVector<KvDownload_Cut> cuts);
     // Record source: device recordings (true) or the workstation's (false).
     void setPlaybackState(bool remote);
@@ -163,6 +170,7 @@ signals:
     void basicStartDialog();
     void basicStopDialog();
     void updateSyncSpeed(const QString &label);
+    void playerrorsig();
 
 public slots:
     void searchRecFilesByDay();

@@ -63,6 +63,7 @@
 #include "kvTimeHeadWidge.h"
 
 #include <QGridLayout>
+#include <thread>
 #include <QJsonDocument>
 #include <QCheckBox>
 #include <QFrame>
@@ -1730,6 +1731,39 @@ TEST_F(PlaybackPage, a_dropped_channel_s_window_is_entered_when_its_day_is_in)
     EXPECT_TRUE(kvtest::waitUntil([&] { return entered > 0; }, 2000));
     EXPECT_TRUE(w->isPlaying());
     page->stopAll();
+}
+
+// The window list's positions follow swaps; the record count is that of the
+// window's own time line row.
+TEST_F(PlaybackPage, window_queries_read_the_list_position_and_the_row_of_a_window)
+{
+    searchBothChannels();
+    page->changeFramPositionRsp(page->window(0), page->window(2));
+    const struct {
+        int wndIndex;
+        int position;
+    } positions[] = {{0, 2}, {2, 0}, {1, 1}, {3, 3}, {4, -1}, {-1, -1}};
+    for (const auto &p : positions)
+        EXPECT_EQ(page->getPlaybackWnd(p.wndIndex), p.position) << p.wndIndex;
+    page->window(1)->setSelected(true);
+    EXPECT_EQ(page->getCurVideoWndRecordFiles(nullptr), 1);
+    EXPECT_EQ(page->getCurVideoWndRecordFiles(page->window(0)), 1);
+    EXPECT_EQ(page->getCurVideoWndRecordFiles(page->window(3)), 0);
+}
+
+// A status callback of the device layer, made on a thread of its own, stops
+// the playback later on the page's thread.
+TEST_F(PlaybackPage, a_device_layer_status_callback_stops_all_playback_on_the_page_s_thread)
+{
+    searchBothChannels();
+    page->playOrPause();
+    ASSERT_EQ(page->playState(), 2);
+    std::thread device([this] { widget_basic_playback::callback("{\"status\":\"error\"}", page.get()); });
+    device.join();
+    EXPECT_EQ(page->playState(), 2) << "nothing stops on the caller's thread";
+    EXPECT_TRUE(kvtest::waitUntil([&] { return page->playState() == 0; }, 2000));
+    EXPECT_FALSE(page->window(0)->isPlaying());
+    EXPECT_FALSE(page->window(1)->isPlaying());
 }
 
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
