@@ -75,9 +75,7 @@ void kvTimeControlItem::paintEvent(QPaintEvent *)
     const QString label = LoadStringFromID(kLabelStringId);
     if (kvpb::look::lightLabels())
         painter.setPen(kvpb::look::lightLabel());
-    // The clip check box takes the right end of the label column.
-    const int labelRight = m_check->isVisible() ? kCheckX - 1 : kvTimeRuler::kOrigin - 1;
-    painter.drawText(QRect(QPoint(0, 0), QPoint(labelRight, h - 1)), Qt::AlignCenter,
+    painter.drawText(QRect(QPoint(0, 0), QPoint(kvTimeRuler::kOrigin - 1, h - 1)), Qt::AlignCenter,
                      label.contains(QLatin1String("%1")) ? label.arg(m_index + 1) : QString::number(m_index + 1));
     painter.fillRect(QRect(QPoint(kvTimeRuler::kOrigin, 0), QPoint(width() - 1, h - 1)), kvpb::look::recordBarBackground());
     if (!m_head)

@@ -64,6 +64,32 @@ protected:
     std::unique_ptr<Widget_Playback_TimeCtrl> ctrl;
 };
 
+// The window label stands centred over the whole label column (0 to 119)
+// in clip mode too: the clip check box does not move it.
+TEST_F(ClipMode, the_window_label_keeps_its_place_beside_the_clip_check_box)
+{
+    kvTimeControlItem *bar = ctrl->getTimeItemWidget(0);
+    const auto labelColumns = [bar] {
+        const QImage img = bar->grab().toImage();
+        const QColor back(img.pixel(2, 2));
+        int first = -1, last = -1;
+        for (int x = 0; x < 96; ++x) // left of the check box at 100
+            for (int y = 0; y < img.height(); ++y)
+                if (QColor(img.pixel(x, y)) != back) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+        return qMakePair(first, last);
+    };
+    const auto plain = labelColumns();
+    ASSERT_GE(plain.first, 0);
+    ctrl->setVideoClipModel(true);
+    ASSERT_TRUE(bar->checkBox()->isVisible());
+    EXPECT_EQ(labelColumns(), plain);
+    ctrl->setVideoClipArgument();
+}
+
 TEST_F(ClipMode, default_clip_places_texts_lines_and_check_boxes)
 {
     struct Row {
