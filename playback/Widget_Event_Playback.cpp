@@ -143,6 +143,7 @@ Widget_Event_Playback::Widget_Event_Playback(QWidget *parent) : QWidget(parent)
 
 Widget_Event_Playback::~Widget_Event_Playback()
 {
+    closeEventDialog();
     clearSearchParam();
     qDeleteAll(m_retired);
     clearLocalInfos();

@@ -164,6 +164,8 @@ protected:
 private:
     enum SearchKind { MonthSearch = 0, DaySearch = 1 };
 
+    // Closes and frees the pop-up playback dialog that still runs.
+    static void closeEventDialog();
     void buildForm();
     bool buildChannelPane();
     void playInPopup(int row, kvChannelData *channel, const recordInfo &record, const QDateTime &start,

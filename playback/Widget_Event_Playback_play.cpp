@@ -42,6 +42,17 @@ void Widget_Event_Playback::playInPopup(int row, kvChannelData *channel, const r
         window->setPlayInfo(channel, record, start, end, localFile);
 }
 
+void Widget_Event_Playback::closeEventDialog()
+{
+    // Taken from the page first, so that the page's own children do not
+    // include it when they go.
+    if (Dialog_Base *dialog = s_eventDialog) {
+        s_eventDialog = nullptr;
+        dialog->setParent(nullptr);
+        delete dialog;
+    }
+}
+
 void Widget_Event_Playback::openFisheyeVideo(bool ok)
 {
     Widget_Playback_Fisheye::runWhenFound(qobject_cast<Widget_Playback_Fisheye *>(sender()), ok, QString(), this,

@@ -31,6 +31,7 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QPointer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -495,9 +496,13 @@ void Widget_Playback_Fisheye::runInDialog(QWidget *content, const QString &title
     dialog->setWindowModality(Qt::WindowModal);
     dialog->activateWindow();
     dialog->raise();
+    // The opener may go (and take the dialog with it) while the dialog runs.
+    QPointer<Dialog_Base> alive(dialog);
     kvwidgets::runDialog(dialog);
-    dialog->setParent(nullptr);
-    delete dialog;
+    if (alive) {
+        dialog->setParent(nullptr);
+        delete dialog;
+    }
     *running = nullptr;
 }
 

@@ -223,7 +223,7 @@ widget_tag_playback::widget_tag_playback(QWidget *parent) : QWidget(parent)
                 &widget_tag_playback::devConnectStatusChangedSlot);
 }
 
-widget_tag_playback::~widget_tag_playback() = default;
+widget_tag_playback::~widget_tag_playback() { closePlaybackDialog(); }
 
 void widget_tag_playback::FilterTagOrg() { kvpb::filterChannelTree(m_pTagProxy, m_pTagTreeView, m_TagFilter->text()); }
 

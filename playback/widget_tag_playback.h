@@ -37,6 +37,8 @@ public:
     static constexpr int kDeleteType = 141;
     static constexpr int kMonthType = 145;
     static constexpr int kPlayMarginSeconds = 600;
+    // The playback dialog that runs, or null.
+    static Dialog_Base *playbackDialog() { return s_PlaybackDialog; }
 
     explicit widget_tag_playback(QWidget *parent = nullptr);
     ~widget_tag_playback() override;
@@ -97,6 +99,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Closes and frees the playback dialog that still runs.
+    static void closePlaybackDialog();
     QList<kvChannelData *> checkedChannels() const;
     DeviceIteminfo *selectedDevice(const QList<kvChannelData *> &channels) const;
     kvChannelData *channelOf(const tagDevInfo_ &tag) const;

@@ -96,6 +96,17 @@ void widget_tag_playback::playTag(kvChannelData *channel, DeviceIteminfo *device
     window->SetDisableLayout();
 }
 
+void widget_tag_playback::closePlaybackDialog()
+{
+    // Taken from the page first, so that the page's own children do not
+    // include it when they go.
+    if (Dialog_Base *dialog = s_PlaybackDialog) {
+        s_PlaybackDialog = nullptr;
+        dialog->setParent(nullptr);
+        delete dialog;
+    }
+}
+
 void widget_tag_playback::runPlaybackDialog(QWidget *window)
 {
     Widget_Playback_Fisheye::runInDialog(window, LoadStringFromID(kTpPlaybackTitle), this, &s_PlaybackDialog);

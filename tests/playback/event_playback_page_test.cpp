@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -405,6 +406,30 @@ TEST_F(EventPage, a_row_plays_its_span_widened_within_the_day)
         EXPECT_EQ(asked.value("begin time").toString(), QLatin1String(r.from));
         EXPECT_EQ(asked.value("end time").toString(), QLatin1String(r.to));
     }
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// The page going while its pop-up playback dialog runs takes the dialog
+// with it; the opener does not touch the freed dialog after its loop.
+TEST_F(EventPage, a_page_closed_while_its_pop_up_runs_frees_the_pop_up)
+{
+    answerDays([](quint64 channel) {
+        return channel == 1 ? QList<QByteArray>{item(span(5, 15), 1)} : QList<QByteArray>{};
+    });
+    search();
+    bool ran = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        QPointer<Dialog_Base> alive(dialog);
+        page.reset();
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(Widget_Event_Playback::eventDialog(), nullptr);
+        ran = true;
+        return int(ResultCancelled);
+    });
+    page->OperateRes(0, 8);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ran; }, 5000));
+    pbtest::settle();
+    EXPECT_EQ(Widget_Event_Playback::eventDialog(), nullptr);
     kvwidgets::setDialogRunner(nullptr);
 }
 

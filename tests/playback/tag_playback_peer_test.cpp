@@ -399,6 +399,32 @@ TEST_F(TagTabPeer, the_tag_editor_renames_and_a_played_tag_opens_its_playback_wi
     kvwidgets::setDialogRunner(nullptr);
 }
 
+// The tab going while its playback dialog runs takes the dialog with it;
+// the opener does not touch the freed dialog after its loop.
+TEST_F(TagTabPeer, a_tab_closed_while_its_playback_dialog_runs_frees_the_dialog)
+{
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(waitStops(1));
+    page->OperateRes(1, 5);
+    auto *window = page->findChild<Widget_Playback_Fisheye *>();
+    ASSERT_NE(window, nullptr);
+    bool ran = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        QPointer<Dialog_Base> alive(dialog);
+        EXPECT_EQ(widget_tag_playback::playbackDialog(), dialog);
+        page.reset();
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(widget_tag_playback::playbackDialog(), nullptr);
+        ran = true;
+        return int(ResultCancelled);
+    });
+    emit window->getRecSuccess(true);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ran; }, kTagPeerWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget_tag_playback::playbackDialog(), nullptr);
+    kvwidgets::setDialogRunner(nullptr);
+}
+
 // The tab's cut of a played tag lands in the backup page's tasks.
 TEST_F(TagTabPeer, a_cut_of_the_tag_tab_is_queued_on_the_backup_page)
 {
