@@ -237,6 +237,9 @@ void Widget_Event_Playback::saveRecords()
     const QList<recordInfo> checked = m_model->getCheckRecinfoList();
     QList<kvChannelData *> channels;
     QList<recordInfo> records;
+    // The dialog pairs the i-th channel with the i-th record: a record
+    // without a channel is left out with it, so no record goes with the
+    // next record's channel.
     for (const recordInfo &r : checked) {
         if (kvChannelData *c = channelOfRecord(r)) {
             channels << c;
