@@ -97,6 +97,18 @@ protected:
     }
     QString shown() { return kvtest::takeShownMessage(helper); }
     void pressReturn() { QTest::keyClick(page->pageField(), Qt::Key_Return); }
+    // A day search in which the first channel has `count` records, 20 minutes apart.
+    void searchRecordsOfTheFirstChannel(int count)
+    {
+        answerDays([count](quint64 channel) {
+            QList<QByteArray> out;
+            if (channel == 0)
+                for (int i = 0; i < count; ++i)
+                    out << item(span(i * 20, 10), 100 + i);
+            return out;
+        });
+        search();
+    }
 
     Model_MsgHelper helper;
     pvtest::Env env;
@@ -196,14 +208,7 @@ TEST_F(EventPage, a_record_of_a_channel_the_device_lacks_is_not_listed)
 
 TEST_F(EventPage, forty_one_results_page_by_twenty)
 {
-    answerDays([](quint64 channel) {
-        QList<QByteArray> out;
-        if (channel == 0)
-            for (int i = 0; i < 41; ++i)
-                out << item(span(i * 20, 10), 100 + i);
-        return out;
-    });
-    search();
+    searchRecordsOfTheFirstChannel(41);
     EXPECT_EQ(page->pageCount(), 3);
     EXPECT_EQ(page->pageLabel()->text(), "/3");
     EXPECT_FALSE(page->previousButton()->isEnabled());
@@ -248,14 +253,7 @@ TEST_F(EventPage, return_with_no_pages_says_so)
 // cleared with the rows it checked.
 TEST_F(EventPage, a_source_switch_leaves_no_pages_and_an_unchecked_header)
 {
-    answerDays([](quint64 channel) {
-        QList<QByteArray> out;
-        if (channel == 0)
-            for (int i = 0; i < 25; ++i)
-                out << item(span(i * 20, 10), 100 + i);
-        return out;
-    });
-    search();
+    searchRecordsOfTheFirstChannel(25);
     ASSERT_EQ(page->pageCount(), 2);
     auto *header = qobject_cast<KvEventPlayBackHeaderView *>(page->table()->horizontalHeader());
     ASSERT_NE(header, nullptr);
@@ -277,14 +275,7 @@ TEST_F(EventPage, a_source_switch_leaves_no_pages_and_an_unchecked_header)
 // the field's page.
 TEST_F(EventPage, return_on_the_page_jumps_to_the_field_s_page)
 {
-    answerDays([](quint64 channel) {
-        QList<QByteArray> out;
-        if (channel == 0)
-            for (int i = 0; i < 41; ++i)
-                out << item(span(i * 20, 10), 100 + i);
-        return out;
-    });
-    search();
+    searchRecordsOfTheFirstChannel(41);
     page->pageField()->setText("3");
     QTest::keyClick(page.get(), Qt::Key_Enter);
     EXPECT_EQ(page->currentPage(), 3);
