@@ -1086,8 +1086,27 @@ void widget_basic_playback::playAll()
         setControlBtnEnable();
         return;
     }
+    startSyncPlay(true);
+}
+
+void widget_basic_playback::playVideo()
+{
+    if (m_syncMode)
+        return startSyncPlay(false);
+    if (!m_pCurWnd)
+        return;
+    m_pCurWnd->play();
+    if (!m_pCurWnd->isPlaying() || m_pCurWnd->isPaused())
+        return;
+    setPlayOrPauseState(true, kvpb::kPlayStatePlaying);
+    m_calendar->setEnabled(false);
+    setControlBtnEnable();
+}
+
+void widget_basic_playback::startSyncPlay(bool applyScale)
+{
     if (!m_remoteSource)
-        return playLocalSync();
+        return playLocalSync(applyScale);
     QList<void *> sessions;
     // The windows in the order they fill the grid; each keeps its own row.
     devBase *reference = deviceOf(m_order.value(0));
@@ -1101,7 +1120,8 @@ void widget_basic_playback::playAll()
         if (!reference)
             reference = d;
         if (w->play()) {
-            w->swtichDisplayScale(m_scale);
+            if (applyScale)
+                w->swtichDisplayScale(m_scale);
             w->setPaused(false);
             sessions << w->playHandle();
         }

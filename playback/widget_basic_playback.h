@@ -186,6 +186,9 @@ public slots:
     void clearSearchParam();
     void playOrPause();
     void playAll();
+    // The selected window alone; in synchronous mode the session of all
+    // windows, which keep their proportion.
+    void playVideo();
     void pauseVideo(const QString &mode);
     void normalPlayVideo();
     void stopAll();
@@ -281,7 +284,8 @@ private:
     // A day search of the whole day that found nothing clears the selected
     // day's stale workstation flags.
     void clearStaleLocalMarks();
-    void playLocalSync();
+    void playLocalSync(bool applyScale);
+    void startSyncPlay(bool applyScale);
     // The timer, pointer, buttons and calendar of a running synchronous session.
     void syncStarted();
     bool searchLocal(kvChannelData *channel, int wndIndex, const QDateTime &begin, const QDateTime &end);

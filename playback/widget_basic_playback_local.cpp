@@ -53,7 +53,7 @@ void widget_basic_playback::setPlaybackState(bool remote)
     searchCalendarRecFilesByMonth();
 }
 
-void widget_basic_playback::playLocalSync()
+void widget_basic_playback::playLocalSync(bool applyScale)
 {
     QList<void *> sessions;
     for (Widget_Playback_Video *w : qAsConst(m_windows)) {
@@ -61,7 +61,8 @@ void widget_basic_playback::playLocalSync()
         if (m_timeCtrl->getAllRecFilesCount(w->getWndIndex()) == 0)
             continue;
         if (w->play()) {
-            w->swtichDisplayScale(m_scale);
+            if (applyScale)
+                w->swtichDisplayScale(m_scale);
             sessions << w->playHandle();
         }
     }

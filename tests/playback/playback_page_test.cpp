@@ -770,7 +770,14 @@ TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_sound_only_when_
     searchBothChannels();
     Widget_Playback_Video *w = page->window(0);
     ASSERT_TRUE(w->play());
+    // The session plays from the seek's time; the pointer takes it at the
+    // next title update.
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), "2024-03-05 08:45:00", size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
     w->changeVideoPlayTime(QTime(8, 45, 0));
+    w->SetTitelTime();
     w->openSound();
     ASSERT_TRUE(w->isSoundOn());
     w->stop();
@@ -1764,6 +1771,35 @@ TEST_F(PlaybackPage, a_device_layer_status_callback_stops_all_playback_on_the_pa
     EXPECT_TRUE(kvtest::waitUntil([&] { return page->playState() == 0; }, 2000));
     EXPECT_FALSE(page->window(0)->isPlaying());
     EXPECT_FALSE(page->window(1)->isPlaying());
+}
+
+// Playing the selected window plays it alone; in synchronous mode it starts
+// the session of all windows. Stopping the selected window shows the normal
+// speed again.
+TEST_F(PlaybackPage, play_video_plays_the_selected_window_and_stop_video_shows_the_normal_speed)
+{
+    searchBothChannels();
+    page->window(1)->setSelected(true);
+    page->playVideo();
+    EXPECT_TRUE(page->window(1)->isPlaying());
+    EXPECT_FALSE(page->window(0)->isPlaying());
+    EXPECT_EQ(page->playState(), 2);
+    EXPECT_FALSE(page->calendar()->isEnabled());
+    page->fasterVideo();
+    ASSERT_EQ(page->findChild<QWidget *>(QStringLiteral("m_pBtnPlayControl"))->property("speedIcon").toString(), QStringLiteral("playback/faster_2"));
+    page->stopVideo();
+    EXPECT_FALSE(page->window(1)->isPlaying());
+    EXPECT_EQ(page->playState(), 0);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("m_pBtnPlayControl"))->property("speedIcon").toString(), QStringLiteral("playback/faster_nor"));
+    EXPECT_TRUE(page->calendar()->isEnabled());
+
+    page->setSyncMode(true);
+    page->playVideo();
+    EXPECT_NE(page->syncSession(), nullptr);
+    EXPECT_TRUE(page->window(0)->isPlaying());
+    EXPECT_TRUE(page->window(1)->isPlaying());
+    EXPECT_EQ(page->playState(), 2);
+    page->stopAll();
 }
 
 TEST_F(PlaybackPage, a_drop_while_a_synchronous_session_plays_is_refused)
