@@ -785,11 +785,11 @@ void VideoControlBarManager::ptzPresetRes(int Row, int Type, int Time, int speed
                                   {QStringLiteral("time"), time}};
         const int r = d->m_conn->ptzOperator(QJsonDocument(request).toJson(QJsonDocument::Compact).constData());
         // A refused set or clear changed nothing on the device: the table and
-        // the bookkeeping stay. A call changes neither and is logged anyway.
-        if (r != 0 && op != QLatin1String("call")) {
-            message(r == -18 ? kMsgNoPtzRight : kMsgPtzFailed);
+        // the bookkeeping stay, or they would show a preset the camera lacks (or
+        // hide one it holds). Nothing more is said of it; a call changes neither
+        // and is logged anyway.
+        if (r != 0 && op != QLatin1String("call"))
             return;
-        }
         if (op == QLatin1String("set")) {
             if (!c->m_presetTimes.contains(n)) {
                 ++c->m_presetCount;

@@ -1432,8 +1432,10 @@ TEST_F(PtzBar, ipc_with_32_presets_refuses_only_a_new_set)
     EXPECT_FALSE(c->m_presetTimes.contains(3));
 }
 
-// A refused set leaves the table and the bookkeeping and says so; the answer
-// to a call is not looked at: the call is logged even when refused, silently.
+// A refused set or clear leaves the table and the bookkeeping (else they
+// would show a preset the camera lacks, or hide one it holds) and, as the
+// answer to a preset request is not reported, shows nothing; the answer to a
+// call is not looked at: the call is logged even when refused, silently.
 TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_call_is_still_logged)
 {
     KvPreview page;
@@ -1447,7 +1449,19 @@ TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_cal
     EXPECT_EQ(c->m_presetCount, 0);
     EXPECT_TRUE(c->m_presetTimes.isEmpty());
     EXPECT_TRUE(m->ptzPanel()->presetRows().empty()) << "the table shows no preset the device did not take";
-    EXPECT_FALSE(lastMessage().isEmpty());
+    EXPECT_TRUE(lastMessage().isEmpty());
+    // A clear refused for lack of rights on the device keeps the preset.
+    FakeSdk::instance().answerWith("kv_ptz_control", 0);
+    m->ptzPresetRes(1, 16, 20, 5, 0, QString());
+    ASSERT_EQ(c->m_presetCount, 1);
+    FakeSdk::instance().answerWith("kv_ptz_control", -18);
+    m->ptzPresetRes(1, 17, 0, 5, 0, QString());
+    EXPECT_EQ(ptzCalls().back().value("operation").toString(), QStringLiteral("clear"));
+    EXPECT_EQ(c->m_presetCount, 1);
+    EXPECT_EQ(c->m_presetList, QList<int>{2});
+    EXPECT_EQ(m->ptzPanel()->presetRows(), (std::vector<int>{1})) << "the table keeps the preset the device holds";
+    EXPECT_TRUE(lastMessage().isEmpty());
+    FakeSdk::instance().answerWith("kv_ptz_control", -1);
     clearMessage();
     logged.clear();
     m->ptzPresetRes(6, 18, 0, 5, 0, QString());
@@ -1456,8 +1470,8 @@ TEST_F(PtzBar, a_refused_session_preset_leaves_the_bookkeeping_and_a_refused_cal
     EXPECT_TRUE(lastMessage().isEmpty());
     FakeSdk::instance().answerWith("kv_ptz_control", 0);
     m->ptzPresetRes(0, 16, 20, 5, 0, QString());
-    EXPECT_EQ(c->m_presetCount, 1);
-    EXPECT_EQ(m->ptzPanel()->presetRows(), (std::vector<int>{0}));
+    EXPECT_EQ(c->m_presetCount, 2);
+    EXPECT_EQ(m->ptzPanel()->presetRows(), (std::vector<int>{0, 1}));
 }
 
 TEST_F(PtzBar, cruise_of_an_ipc_carries_its_presets)
