@@ -115,9 +115,12 @@ void kvTimeRuler::stepLater()
 
 void kvTimeRuler::scrollEarlier()
 {
+    // Without a unit width the ruler has no pixels to scroll by.
+    if (m_unitWidth <= 0)
+        return;
     if (m_startUnit > 0) {
         stepEarlier();
-        if (m_startUnit == 0 || m_unitWidth <= 0)
+        if (m_startUnit == 0)
             m_rulerBeginPos = 0;
         else
             m_rulerBeginPos %= m_unitWidth;
@@ -129,9 +132,11 @@ void kvTimeRuler::scrollEarlier()
 
 void kvTimeRuler::scrollLater()
 {
+    if (m_unitWidth <= 0)
+        return;
     if (m_endUnit < m_unitsPerDay) {
         stepLater();
-        m_rulerBeginPos = m_unitWidth > 0 ? m_rulerBeginPos % m_unitWidth : 0;
+        m_rulerBeginPos %= m_unitWidth;
     } else {
         m_rulerBeginPos = 0;
     }

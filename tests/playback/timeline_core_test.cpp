@@ -208,8 +208,14 @@ TEST(RulerNarrow, zero_unit_width_maps_nothing_and_never_divides_by_it)
     EXPECT_FALSE(r.posToTime(150, t));
     r.zoomFiner(QTime(10, 0), false);
     EXPECT_FALSE(r.drag(5));
+    // The scroll buttons leave the span as it is while no pixel maps to a time.
+    const QTime begin = r.beginTime();
+    const int start = r.startSecond();
     r.scrollLater();
+    EXPECT_EQ(r.beginTime(), begin);
+    EXPECT_EQ(r.startSecond(), start);
     r.scrollEarlier();
+    EXPECT_EQ(r.beginTime(), begin);
     EXPECT_EQ(r.startSecond(), r.beginTime().hour() * 3600 + r.beginTime().minute() * 60);
     EXPECT_EQ(r.timeToPos(QTime(12, 0)), 0);
     r.setHeadWidth(212);
