@@ -292,15 +292,6 @@ bool Widget_Playback_Video::startedPlaying()
     m_bPause = false;
     m_playState = kvpb::kPlayStatePlaying;
     m_titleTimer->start();
-    // The title shows a time from the start, not the empty time until the
-    // first tick: the session's own when it tells one already, else where
-    // the span begins.
-    QDateTime at;
-    QDateTime fileStart;
-    if (!sessionTime(at, fileStart) && m_bRemote)
-        at = remoteStartTime();
-    if (at.isValid())
-        showTitleTime(at);
     // Other makers' players and the workstation player draw at once; the
     // line's own devices say so when their first picture is rendered.
     DeviceIteminfo *device = m_channel ? m_channel->getDevice() : nullptr;
@@ -614,24 +605,6 @@ bool Widget_Playback_Video::sessionTime(QDateTime &t, QDateTime &fileStart)
     buffer[kvpb::kTimeBufferBytes - 1] = 0;
     t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
     return t.isValid();
-}
-
-QDateTime Widget_Playback_Video::remoteStartTime()
-{
-    // Where the span begins, or the first recording on the time line when
-    // that comes later: the device plays from there.
-    QDateTime at = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat));
-    QList<_recfile_info_t> *files = m_timeCtrl ? m_timeCtrl->getAllRecFiles(m_wndIndex) : nullptr;
-    if (!at.isValid() || !files)
-        return at;
-    QDateTime first;
-    for (const _recfile_info_t &f : qAsConst(*files)) {
-        const QDateTime begin = kvpbwin::constructRecordFileTime(f.detail.begin);
-        const QDateTime end = kvpbwin::constructRecordFileTime(f.detail.end);
-        if (begin.isValid() && (!end.isValid() || end > at) && (!first.isValid() || begin < first))
-            first = begin;
-    }
-    return first.isValid() && first > at ? first : at;
 }
 
 void Widget_Playback_Video::showTitleTime(const QDateTime &t)

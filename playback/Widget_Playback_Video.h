@@ -317,7 +317,6 @@ private:
     // start); false when the session cannot tell it now.
     bool sessionTime(QDateTime &t, QDateTime &fileStart);
     void showTitleTime(const QDateTime &t);
-    QDateTime remoteStartTime();
     void onLocalStatus(const QString &status);
     void onRemoteStatus(const QString &status);
     void showStatusMessage(int id);

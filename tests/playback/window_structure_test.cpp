@@ -236,9 +236,10 @@ TEST_F(WindowStructure, the_title_bar_names_the_window_and_shows_the_time_in_the
     window->stop();
 }
 
-// A window that starts playing shows a time at once, never the empty time
-// until the first tick: the session's own, else where the span begins.
-TEST_F(WindowStructure, a_window_that_starts_playing_never_shows_the_empty_time)
+// The title's time is the session's, asked once a second: until the first
+// tick a window that starts playing still shows the empty time, and a tick
+// the session cannot answer leaves it so.
+TEST_F(WindowStructure, the_title_shows_the_session_time_from_the_first_tick)
 {
     window->setWndIndex(0);
     addRecord(0, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
@@ -247,29 +248,20 @@ TEST_F(WindowStructure, a_window_that_starts_playing_never_shows_the_empty_time)
     struct Row {
         const char *session;
         std::intptr_t result;
-        const char *shown;
+        bool shown;
     };
-    // Unknown to the session: the first recording after the span's begin.
-    const Row rows[] = {{"2024-03-05 08:12:30", 0, "2024-03-05 08:12:30"},
-                        {"2024-03-05 08:12:30", 1, "2024-03-05 08:00:00"},
-                        {"not a time", 0, "2024-03-05 08:00:00"}};
+    const Row rows[] = {{"2024-03-05 08:12:30", 0, true}, {"2024-03-05 08:12:30", 1, false}, {"not a time", 0, false}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.session);
         sessionTime = r.session;
         sessionTimeResult = r.result;
         ASSERT_TRUE(window->play());
-        EXPECT_EQ(window->timeLabel(), QLatin1String(r.shown));
-        EXPECT_EQ(window->titleTime(), QLatin1String(r.shown));
+        EXPECT_EQ(window->timeLabel(), Widget_Playback_Video::emptyTimeText());
+        window->SetTitelTime();
+        EXPECT_EQ(window->timeLabel(), r.shown ? QStringLiteral("2024-03-05 08:12:30") : Widget_Playback_Video::emptyTimeText());
         window->stop();
         EXPECT_EQ(window->timeLabel(), Widget_Playback_Video::emptyTimeText());
     }
-    // A span beginning inside a recording starts where it begins.
-    window->setStartRecoedInfo(QStringLiteral("2024-03-05 08:20:05"), QStringLiteral("2024-03-05 23:59:59"),
-                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
-    sessionTimeResult = 1;
-    ASSERT_TRUE(window->play());
-    EXPECT_EQ(window->timeLabel(), QStringLiteral("2024-03-05 08:20:05"));
-    window->stop();
 }
 
 TEST_F(WindowStructure, selection_moves_the_frame_and_never_keeps_the_sound_of_the_window_left)
