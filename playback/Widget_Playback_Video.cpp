@@ -728,6 +728,8 @@ void Widget_Playback_Video::onRemoteStatus(const QString &status)
         stop();
         showStatusMessage(kMsgNoBandwidth);
     } else if (status == QLatin1String("file play end") || status == QLatin1String("record no data")) {
+        // "record no data" ends it too: the device sends nothing, and a
+        // window still "playing" would show the failed session as running.
         endByStatus();
     } else if (status == QLatin1String("device playback")) {
         showStatusMessage(kMsgDevicePlayback);

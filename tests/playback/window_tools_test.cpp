@@ -1334,6 +1334,10 @@ TEST_F(WindowTools, remote_statuses_end_switch_or_keep_the_session)
         {"not enough bandwidth", true, false, 1318, 0},
         {"file play end", false, false, 0, 1},
         {"file play end", true, true, 0, 0},
+        // The device has nothing to send: a window left "playing" would
+        // show a failed session as a running one.
+        {"record no data", false, false, 0, 1},
+        {"record no data", true, true, 0, 0},
         {"device playback", false, false, 1038, 1},
         {"device playback", true, true, 1038, 0},
         {"create decoder failed", false, false, 1117, 1},
