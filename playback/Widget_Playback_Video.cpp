@@ -516,17 +516,14 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
     const QDate day = QDateTime::fromString(m_beginTime, QLatin1String(kvpb::kDateTimeFormat)).date();
     if (!m_bRemote) {
         seekLocal(QDateTime(day, time));
-        if (m_timeCtrl)
-            m_timeCtrl->SetPointerPos(m_wndIndex, time.hour(), time.minute(), time.second(), m_bSyncPlay);
         return;
     }
     if (!m_dev)
         return;
     const QString when = KvDateTime::toString(QDateTime(day, time), QLatin1String(kvpb::kDateTimeFormat));
     const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
+    // The pointer follows at the next title update, from the session's time.
     m_dev->switchRemotePlayTime(m_playHandle, text.constData());
-    if (m_timeCtrl)
-        m_timeCtrl->SetPointerPos(m_wndIndex, time.hour(), time.minute(), time.second(), m_bSyncPlay);
 }
 
 void Widget_Playback_Video::openSound()
