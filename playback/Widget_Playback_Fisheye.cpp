@@ -226,7 +226,10 @@ void Widget_Playback_Fisheye::buildForm()
 
     auto *bottom = new QVBoxLayout;
     bottom->setObjectName(QStringLiteral("verticalLayout_2"));
-    m_controlRow = new QFrame(this);
+    auto *controlFrame = new QFrame(this);
+    controlFrame->setFrameShape(QFrame::StyledPanel);
+    controlFrame->setFrameShadow(QFrame::Raised);
+    m_controlRow = controlFrame;
     m_controlRow->setObjectName(QStringLiteral("m_pControlBar"));
     m_controlRow->setFixedHeight(kControlRowHeight);
     m_controlRow->setAutoFillBackground(true);

@@ -29,6 +29,7 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,6 +186,25 @@ TEST_F(Popup, legend_lines_follow_the_edition)
 // The legend is one row of the form ("horizontalLayout_4", spacing 9): the
 // eleven lines in their order, the last five without a minimum size, then a
 // stretch; the lines stay in that one row at every width of the window.
+// The control row and the embedded window are raised panels; the row is 60
+// pixels high and fills its background.
+TEST_F(Popup, the_control_row_and_the_window_are_raised_panels)
+{
+    make(2);
+    auto *row = popup->findChild<QFrame *>(QStringLiteral("m_pControlBar"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(row->frameShadow(), QFrame::Raised);
+    EXPECT_EQ(row->minimumHeight(), 60);
+    EXPECT_EQ(row->maximumHeight(), 60);
+    EXPECT_TRUE(row->autoFillBackground());
+    EXPECT_TRUE(row->styleSheet().isEmpty());
+    auto *video = popup->findChild<QFrame *>(QStringLiteral("videoWidget"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(video->frameShadow(), QFrame::Raised);
+}
+
 TEST_F(Popup, the_legend_is_one_row_of_eleven_lines_then_a_stretch)
 {
     KvAppSettings *s = KvAppSettings::instance();
@@ -664,7 +684,7 @@ TEST_F(Popup, the_embedded_window_s_speed_and_end_show_on_the_controls)
 // running and tells nothing, an answer that is no JSON object ends the
 // search (nothing found), and found files without the playback right show
 // 252 without playing or reporting.
-TEST_F(Popup, searches_that_end_short_tell_what_the_part_says)
+TEST_F(Popup, searches_that_end_short_tell_what_ended_them)
 {
     struct Case {
         const char *name;
