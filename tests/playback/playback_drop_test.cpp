@@ -53,6 +53,8 @@ struct DropCase {
     int address; // 0: the model's channel; 1: an address the model does not hold; 2: the channel, truncated bytes
     bool taken;
     bool fromTreeView = true; // false: the same bytes dragged from a plain list view
+    bool groupNode = false;   // the model's node is a device group instead of a channel
+    int opened = 0;           // openDragDev emitted: a device opens its channels, a group nothing
 };
 
 class TreeDropTest : public ::testing::TestWithParam<DropCase> {};
@@ -61,16 +63,19 @@ TEST_P(TreeDropTest, only_nodes_of_the_model_are_taken)
 {
     const DropCase c = GetParam();
     kvChannelData channel;
-    OneNodeModel model(&channel);
+    kvGroupData group;
+    kvItemData *node = c.groupNode ? static_cast<kvItemData *>(&group) : static_cast<kvItemData *>(&channel);
+    OneNodeModel model(node);
     KvIndexObject selection;
     QWidget grid;
     Widget_Playback_Video window(&grid, &selection);
     window.setTreeModel(&model);
     QSignalSpy search(&window, &Widget_Playback_Video::searhRequest);
+    QSignalSpy open(&window, &Widget_Playback_Video::openDragDev);
     kvChannelData *asked = nullptr;
     QObject::connect(&window, &Widget_Playback_Video::searhRequest,
                      [&asked](kvChannelData *ch, QWidget *, bool) { asked = ch; });
-    const quint64 address = c.address == 1 ? quint64(0x10) : quint64(reinterpret_cast<quintptr>(&channel));
+    const quint64 address = c.address == 1 ? quint64(0x10) : quint64(reinterpret_cast<quintptr>(node));
     std::unique_ptr<QMimeData> mime = treeDrag(c.kind, address);
     if (c.address == 2)
         mime->setData(QLatin1String(KvTreeView::kDragFormat), mime->data(QLatin1String(KvTreeView::kDragFormat)).left(6));
@@ -78,8 +83,9 @@ TEST_P(TreeDropTest, only_nodes_of_the_model_are_taken)
     QListView list;
     QObject *source = c.fromTreeView ? static_cast<QObject *>(&tree) : static_cast<QObject *>(&list);
     EXPECT_EQ(window.takeDrop(mime.get(), source), c.taken);
-    EXPECT_EQ(search.count(), c.taken ? 1 : 0);
-    if (c.taken)
+    EXPECT_EQ(search.count(), c.taken && !c.groupNode ? 1 : 0);
+    EXPECT_EQ(open.count(), c.opened);
+    if (c.taken && !c.groupNode)
         EXPECT_EQ(asked, &channel);
 }
 
@@ -90,33 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Table, TreeDropTest,
                                            DropCase{"unknown_kind", 77, 0, false},
                                            DropCase{"channel_as_group", KvTreeView::kDragGroup, 0, false},
                                            DropCase{"channel_from_a_list_view", KvTreeView::kDragChannel, 0, false,
-                                                    false}),
+                                                    false},
+                                           DropCase{"device_opens_its_channels", KvTreeView::kDragDevice, 0, true,
+                                                    true, true, 1},
+                                           DropCase{"group_is_taken_and_opens_nothing", KvTreeView::kDragGroup, 0,
+                                                    true, true, true, 0}),
                          [](const ::testing::TestParamInfo<DropCase> &i) { return std::string(i.param.name); });
-
-// A device dropped from the tree opens its channels; a group is taken but
-// opens nothing.
-TEST(TreeNodeDrop, a_device_opens_its_channels_and_a_group_does_nothing)
-{
-    const struct {
-        qint32 kind;
-        int opened;
-    } cases[] = {{KvTreeView::kDragDevice, 1}, {KvTreeView::kDragGroup, 0}};
-    for (const auto &c : cases) {
-        kvGroupData node;
-        OneNodeModel model(&node);
-        KvIndexObject selection;
-        QWidget grid;
-        Widget_Playback_Video window(&grid, &selection);
-        window.setTreeModel(&model);
-        QSignalSpy open(&window, &Widget_Playback_Video::openDragDev);
-        QSignalSpy search(&window, &Widget_Playback_Video::searhRequest);
-        std::unique_ptr<QMimeData> mime = treeDrag(c.kind, quint64(reinterpret_cast<quintptr>(&node)));
-        KvTreeView tree;
-        EXPECT_TRUE(window.takeDrop(mime.get(), &tree)) << c.kind;
-        EXPECT_EQ(open.count(), c.opened) << c.kind;
-        EXPECT_EQ(search.count(), 0) << c.kind;
-    }
-}
 
 TEST(WindowDrop, a_window_is_taken_only_from_the_same_grid)
 {
