@@ -42,7 +42,8 @@ void Widget_Playback_Video::swtichDisplayScale(int index)
     }
     m_lastDisplayScale = m_displayScale;
     m_displayScale = index;
-    const QByteArray request = kvpb::compact(QJsonObject{{QStringLiteral("proportion"), text}});
+    // One line ended by a line break, as the player's readers of this order take it.
+    const QByteArray request = kvpb::compact(QJsonObject{{QStringLiteral("proportion"), text}}) + '\n';
     m_dev->switchDispalyScale(m_playHandle, request.constData());
 }
 

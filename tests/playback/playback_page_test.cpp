@@ -1398,6 +1398,10 @@ TEST_P(PlaybackProportion, proportion_order_and_stored_value)
     w->setPortraitFrame(GetParam().portrait);
     w->swtichDisplayScale(GetParam().value);
     EXPECT_EQ(lastRequest("kv_set_video_proportion").value("proportion").toString(), QLatin1String(GetParam().sent));
+    // Written compactly on one line, ended by a line break.
+    ASSERT_FALSE(FakeSdk::instance().callsOf("kv_set_video_proportion").back().texts.empty());
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_set_video_proportion").back().texts.at(0),
+              std::string("{\"proportion\":\"") + GetParam().sent + "\"}\n");
     EXPECT_EQ(w->displayScale(), GetParam().stored);
     EXPECT_EQ(w->lastDisplayScale(), 2);
 }
