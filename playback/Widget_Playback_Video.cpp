@@ -105,7 +105,7 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     // on the GUI thread.
     connect(this, &Widget_Playback_Video::sendvideomsg, this, &Widget_Playback_Video::recvvideomsg,
             Qt::UniqueConnection);
-    selected(false);
+    // No frame style yet: the first change of the selection sets it.
 }
 
 QString Widget_Playback_Video::emptyTimeText()

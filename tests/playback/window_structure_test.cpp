@@ -278,6 +278,8 @@ TEST_F(WindowStructure, selection_moves_the_frame_and_never_keeps_the_sound_of_t
     ASSERT_TRUE(other->play());
     const QString orange = QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(255,153,0);}");
     const QString black = QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(0,0,0);}");
+    // A new window keeps its plain frame until the selection first changes.
+    EXPECT_EQ(other->styleSheet(), QString());
 
     window->setSelected(true);
     EXPECT_EQ(window->styleSheet(), orange);
