@@ -39,6 +39,14 @@ public:
         online << id;
         return dev;
     }
+    // The live windows as the hooks the client installs count and restart
+    // them (none installed: no window), the restarts recorded as well.
+    int previewWindowCount(kvChannelData *c) override { return kvTreeEnv::previewWindowCount(c); }
+    void restartPreviews(kvChannelData *c) override
+    {
+        treetest::FakeEnv::restartPreviews(c);
+        kvTreeEnv::restartPreviews(c);
+    }
 };
 
 // Tree (ids as in tests/model, plus two custom groups):

@@ -217,7 +217,10 @@ TEST_F(Grid, first_stream_choice_follows_the_login_device)
         bool mirad;
         bool relay;
         int stream;
+        const char *model = "";
     };
+    const QStringList savedModels = DeviceIteminfo::editionRules().miradRelayQuietModels;
+    DeviceIteminfo::editionRules().miradRelayQuietModels = QStringList{QStringLiteral("N4")};
     const Row rows[] = {
         {"normal_login", 0, 4, false, false, 1},
         {"camera_of_a_direct_login", 1, 4, false, false, 0},
@@ -226,12 +229,14 @@ TEST_F(Grid, first_stream_choice_follows_the_login_device)
         {"mirad_camera", 1, 4, true, false, 0},
         {"mirad_camera_over_a_relay", 1, 4, true, true, 1},
         {"mirad_recorder_over_a_relay", 1, 3, true, true, 1},
+        {"mirad_listed_model_over_a_relay", 1, 3, true, true, 0, "N4"},
     };
     quint64 id = 70;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         DeviceIteminfo *dev = addDevice(id++, r.type, r.type == 4 ? 1 : 4);
         dev->m_relayMode = r.relay;
+        dev->m_paramWrap->m_DeviceNameType = QString::fromLatin1(r.model);
         env.direct = r.login ? dev : nullptr;
         Model_ServiceLocator::kv_nLoginType = r.login;
         KvAppSettings::instance()->isMirad = r.mirad;
@@ -242,6 +247,7 @@ TEST_F(Grid, first_stream_choice_follows_the_login_device)
         EXPECT_EQ(KvPreview::s_streamType, r.stream);
         EXPECT_TRUE(streams[r.stream]->isChecked());
     }
+    DeviceIteminfo::editionRules().miradRelayQuietModels = savedModels;
     KvAppSettings::instance()->isMirad = false;
     env.direct = nullptr;
     Model_ServiceLocator::kv_nLoginType = 0;
@@ -535,53 +541,6 @@ TEST_F(Grid, hidden_windows_stream_up_to_64_channels_and_pause_from_65)
         grid.stopAllPreview();
         settleWorker();
     }
-}
-
-// A device that logs in again starts every live window of its channels again
-// through the device tree, also one on a page of the grid that is not shown:
-// left stopped, that window stayed black when its page was shown, as showing
-// a page restarts only the windows whose channel is still marked playing.
-TEST_F(Grid, a_device_logging_in_again_restarts_its_windows_on_pages_not_shown)
-{
-    kvpvInstallTreeHooks();
-    struct Uninstall {
-        ~Uninstall() { kvTreeEnv::setPreviewHooks(nullptr, nullptr); }
-    } uninstall;
-    KvVideoScreen grid(nullptr);
-    grid.resize(400, 300);
-    grid.show();
-    grid.setLayout(*layout(17)); // 64 windows: every channel starts
-    const QList<kvChannelData *> chs = someChannels(5);
-    grid.openChannels(chs, -1, false);
-    settleWorker();
-    grid.setLayout(*layout(1)); // 2 x 2: the fifth window is on page 2
-    settleWorker();
-    PreviewVideoFrame *away = grid.windows()[4];
-    ASSERT_FALSE(away->isVisible());
-    ASSERT_TRUE(away->video()->isPlaying());
-    EXPECT_EQ(kvTreeEnv::instance()->previewWindowCount(chs[4]), 1);
-    // The device is lost (its windows stop), then logs in again.
-    for (kvChannelData *ch : chs)
-        ch->syncStatusWithDevice(2);
-    settleWorker();
-    for (int i = 0; i < 5; ++i)
-        ASSERT_FALSE(grid.windows()[i]->video()->isPlaying()) << i;
-    const size_t startsBefore = starts().size();
-    for (kvChannelData *ch : chs) {
-        ch->syncStatusWithDevice(0);
-        kvTreeEnv::instance()->restartPreviews(ch);
-    }
-    settleWorker();
-    EXPECT_EQ(starts().size(), startsBefore + 5);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(grid.windows()[i]->video()->isPlaying()) << i;
-    grid.turnToPage(1);
-    settleWorker();
-    EXPECT_TRUE(away->isVisible());
-    EXPECT_TRUE(away->video()->isPlaying());
-    EXPECT_EQ(chs[4]->getPreviewStatus(), 2);
-    grid.stopAllPreview();
-    settleWorker();
 }
 
 // A directly logged-in Mirad recorder streams only the shown page: windows

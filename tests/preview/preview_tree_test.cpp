@@ -768,6 +768,51 @@ TEST_F(Tree, leaving_pauses_seventy_windows_and_entering_restarts_them_and_repau
     settleWorker();
 }
 
+// A device that logs in again starts every live window of its channels
+// again through the tree, also those on pages of the grid not shown: left
+// stopped, such a window stayed black when its page was shown, as showing a
+// page restarts only the windows whose channel is still marked playing.
+TEST_F(Tree, a_device_logging_in_again_restarts_its_windows_on_pages_not_shown)
+{
+    kvpvInstallTreeHooks();
+    struct Uninstall {
+        ~Uninstall() { kvTreeEnv::setPreviewHooks(nullptr, nullptr); }
+    } uninstall;
+    const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
+    KvPreview &p = makePage();
+    p.show();
+    p.switchScreenLayout(p.layoutIndexForCount(64));
+    p.grid()->openChannels(chs, -1, false);
+    settleWorker();
+    p.switchScreenLayout(p.layoutIndexForCount(1)); // windows 2 to 4 on pages not shown
+    settleWorker();
+    ASSERT_EQ(playing(), 4);
+    PreviewVideoFrame *away = p.grid()->windows()[1];
+    ASSERT_FALSE(away->isVisible());
+    // The device is lost, its windows stop; then it logs in again and the
+    // tree reads its channel table as after a login.
+    tree.online.remove(1);
+    model->updateChStates(dev(1), -1, false, 0);
+    settleWorker();
+    ASSERT_EQ(playing(), 0);
+    const size_t startsBefore = starts().size();
+    tree.online << 1;
+    for (int no = 0; no < 4; ++no)
+        tree.chStates[(quint64(1) << 8) | quint64(no)] = 2;
+    model->updateChStates(dev(1), -1, true, 0);
+    model->openPreviewForChLogin(dev(1));
+    settleWorker();
+    EXPECT_EQ(starts().size(), startsBefore + 4);
+    EXPECT_EQ(playing(), 4);
+    p.grid()->turnToPage(1);
+    settleWorker();
+    EXPECT_TRUE(away->isVisible());
+    EXPECT_TRUE(away->video()->isPlaying());
+    EXPECT_EQ(ch(102)->getPreviewStatus(), 2);
+    p.grid()->stopAllPreview();
+    settleWorker();
+}
+
 // The face services of the device hooks, recording what the page asks.
 class FaceQueries : public KvDeviceHooks {
 public:
