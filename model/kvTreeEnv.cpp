@@ -199,8 +199,7 @@ kvTreeEnv::Editions kvTreeEnv::editions()
     e.mirad = s->isMirad;
     e.pirrel = s->isPirrelEdition;
     e.customGroupEdition = s->isNormal || s->isSorvik || s->isCorlanEdition || s->isQuarn || s->isWexhamEdition
-                           || s->isPelvinEdition || s->isTraskoEdition || s->hideAlarmPictureEdition
-                           || s->silverSchemeEdition;
+                           || s->isPelvinEdition || s->isTraskoEdition;
     e.onlineOnly = s->isOnlineOnlyEdition;
     e.playbackRight = s->isPlaybackRightEdition;
     return e;

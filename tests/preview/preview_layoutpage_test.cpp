@@ -332,13 +332,15 @@ TEST_F(LiveEditions, denvar_and_tolva_hide_their_buttons_and_the_tab_order_is_se
 }
 
 // The editions with custom groups have a group tree between the device and
-// the view trees.
+// the view trees; the tree model shows custom groups in those editions only.
 TEST_F(LiveEditions, custom_group_editions_add_the_group_tree)
 {
-    for (const char *name : {"lumivest", "NORMAL", "SORVIK", "HIDEALARMPICTURE", "SILVERSCHEME", "DARKSCHEME"}) {
+    const QList<QByteArray> customGroupEditions = {"NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO"};
+    for (const char *name : {"lumivest", "NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO",
+                             "HIDEALARMPICTURE", "SILVERSCHEME", "DARKSCHEME"}) {
         SCOPED_TRACE(name);
         edition(name);
-        const bool groups = QByteArray(name) != "lumivest" && QByteArray(name) != "DARKSCHEME";
+        const bool groups = customGroupEditions.contains(QByteArray(name));
         std::unique_ptr<KvPreview> shown = openPage();
         ASSERT_TRUE(shown);
         KvPreview &page = *shown;
