@@ -162,6 +162,7 @@ void Widget_Playback_Video::resetSmartFollow()
 
 void Widget_Playback_Video::clearTime()
 {
+    m_localFileIndex = 0;
     m_restoreTime = QTime();
     if (m_smartFollow)
         m_smartFollow->follow.reset();

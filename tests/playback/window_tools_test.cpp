@@ -1098,6 +1098,12 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     EXPECT_EQ(seek.value(QStringLiteral("index")).toInt(), 1);
     EXPECT_EQ(seek.value(QStringLiteral("time")).toString(), QStringLiteral("2024-03-05 09:00:00"));
     EXPECT_EQ(window->localFileIndex(), 1);
+    // A seek by mouse clears the play time first: the walk starts again at
+    // the first file.
+    window->clearTime();
+    EXPECT_EQ(window->localFileIndex(), 0);
+    window->changeVideoPlayTime(QTime(8, 30));
+    EXPECT_EQ(window->localFileIndex(), 1);
 
     // The player reports moving on and then the end of the last file.
     QDevDataEvent next(kvevent::LocalPlayStatus, R"({"status":"file play next"})", nullptr);
