@@ -477,6 +477,7 @@ public:
     bool siteInfoEdition = false;         // device information shows site number and service address
     bool longLayoutNameEdition = false;   // custom layout names of any length
     bool hidePrivateFormatEdition = false; // the download dialogs offer no private record format
+    bool altDownloadHeadersEdition = false; // the download-by-file list heads its check and path columns otherwise
     bool plainPageButtonsEdition = false;  // the recognition page's page buttons on a plain light grey
     // Alarm pages: event clips played with strategy 2; a clip picture without
     // data drawn black.

@@ -269,6 +269,7 @@ QVector<Edition> buildEditions()
         own("SITEINFO", &KvAppSettings::siteInfoEdition),
         own("LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition),
         own("HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition),
+        own("ALTDOWNLOADHEADERS", &KvAppSettings::altDownloadHeadersEdition),
         own("PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition),
         own("LAYOUTS80AND100", &KvAppSettings::hasLayouts80And100),
         own("TREVIK", &KvAppSettings::isTrevik),

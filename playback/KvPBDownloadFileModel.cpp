@@ -1,6 +1,7 @@
 #include "KvPBDownloadFileModel.h"
 
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "KvDate.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvRevealFile.h"
@@ -30,6 +31,10 @@ constexpr int kBoxImage = 14;
 // Status texts by state 0..10; 2 (downloading) shows the bar instead.
 constexpr int kStateTexts[] = {773, 774, 0, 776, 2938, 2600, 102, 2601, 2602, 291, 2603};
 constexpr int kSavedText = 776;
+// The first and last headers of the edition with the alternative headers.
+// The path header has its own text: the other one names a failed save.
+constexpr int kAltCheckHeader = 227;
+constexpr int kAltPathHeader = 4060;
 
 void revealInFileManager(const QString &path) { kv::revealFile(path); }
 
@@ -66,7 +71,9 @@ QString timeText(const DateTime &t, quint8 dst)
 
 KvPBDownloadFileModel::KvPBDownloadFileModel() : KvTableModel(nullptr)
 {
-    for (int id : {106, 264, 77, 245, 265, 1010})
+    const KvAppSettings *s = KvAppSettings::instance();
+    const bool alternative = s && s->altDownloadHeadersEdition;
+    for (int id : {alternative ? kAltCheckHeader : 106, 264, 77, 245, 265, alternative ? kAltPathHeader : 1010})
         m_headers << LoadStringFromID(id);
 }
 

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_228_distinct_strings_227_with_a_flag)
+TEST_F(Editions, table_holds_229_distinct_strings_228_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_228_distinct_strings_227_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 98 more that pages name by their word.
-    EXPECT_EQ(table.size(), 228);
-    EXPECT_EQ(names.size(), 228);
-    EXPECT_EQ(withFlag, 227);
-    // NELVAR sets two flags, so 228 distinct flags in all.
+    // 130 of the start-up edition table, 99 more that pages name by their word.
+    EXPECT_EQ(table.size(), 229);
+    EXPECT_EQ(names.size(), 229);
+    EXPECT_EQ(withFlag, 228);
+    // NELVAR sets two flags, so 229 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 228);
-    EXPECT_EQ(distinct, 228);
+    EXPECT_EQ(flags.size(), 229);
+    EXPECT_EQ(distinct, 229);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -150,6 +150,7 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"SITEINFO", &KvAppSettings::siteInfoEdition},
         {"LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition},
         {"HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition},
+        {"ALTDOWNLOADHEADERS", &KvAppSettings::altDownloadHeadersEdition},
         {"PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition},
         {"LAYOUTS80AND100", &KvAppSettings::hasLayouts80And100},
         {"TREVIK", &KvAppSettings::isTrevik},   {"JORVANE", &KvAppSettings::isJorvane},

@@ -136,6 +136,32 @@ TEST_F(DownloadFileModel, the_graphite_and_light_text_editions_draw_light_grey_t
     settings->isLightText = false;
 }
 
+// The edition with the alternative headers heads the check column "select
+// all" and the path column with a path text of its own (the id its headers
+// borrow elsewhere names a failed save); the middle headers stay.
+TEST_F(DownloadFileModel, the_alternative_header_edition_renames_the_first_and_last_columns)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool alternative;
+        int first;
+        int last;
+    } rows[] = {{false, 106, 1010}, {true, 227, 4060}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.alternative);
+        settings->altDownloadHeadersEdition = r.alternative;
+        KvPBDownloadFileModel m;
+        ASSERT_EQ(m.columnCount(), 6);
+        const QStringList expected = {LoadStringFromID(r.first), LoadStringFromID(264), LoadStringFromID(77),
+                                      LoadStringFromID(245),     LoadStringFromID(265), LoadStringFromID(r.last)};
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), expected.at(c)) << c;
+        EXPECT_FALSE(m.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty());
+    }
+    settings->altDownloadHeadersEdition = false;
+}
+
 // The model's black for plain states and the row numbers cannot be read on
 // the client's dark rows: drawn by the delegate under the client's style
 // sheet, both stand out from their row as text must (contrast 4.5 or more),
