@@ -478,6 +478,7 @@ public:
     bool longLayoutNameEdition = false;   // custom layout names of any length
     bool hidePrivateFormatEdition = false; // the download dialogs offer no private record format
     bool altDownloadHeadersEdition = false; // the download-by-file list heads its check and path columns otherwise
+    bool tintedSearchPanelEdition = false;  // the search option panel on the light blue of the Normal edition
     bool plainPageButtonsEdition = false;  // the recognition page's page buttons on a plain light grey
     // Alarm pages: event clips played with strategy 2; a clip picture without
     // data drawn black.

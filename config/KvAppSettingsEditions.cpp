@@ -270,6 +270,7 @@ QVector<Edition> buildEditions()
         own("LONGLAYOUTNAME", &KvAppSettings::longLayoutNameEdition),
         own("HIDEPRIVATEFORMAT", &KvAppSettings::hidePrivateFormatEdition),
         own("ALTDOWNLOADHEADERS", &KvAppSettings::altDownloadHeadersEdition),
+        own("TINTEDSEARCHPANEL", &KvAppSettings::tintedSearchPanelEdition),
         own("PLAINPAGEBUTTONS", &KvAppSettings::plainPageButtonsEdition),
         own("LAYOUTS80AND100", &KvAppSettings::hasLayouts80And100),
         own("TREVIK", &KvAppSettings::isTrevik),

@@ -237,7 +237,7 @@ void Widget_Playback_Option::InitWindows()
 {
     const KvAppSettings *s = KvAppSettings::instance();
     m_pRecordTypeWidget->show();
-    if (s && s->isNormal)
+    if (s && (s->isNormal || s->tintedSearchPanelEdition))
         setStyleSheet(QStringLiteral("background:#d6e7ef;"));
     m_pCbMainStreamType->setText(LoadStringFromID(kTextMainStream));
     m_pCbSubStreamType->setText(LoadStringFromID(kTextSubStream));

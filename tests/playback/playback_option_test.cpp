@@ -4,6 +4,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAlarmConfigBtn.h"
+#include "KvAppSettings.h"
 #include "KvControlEditions.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
@@ -162,6 +163,30 @@ TEST(PlaybackOption, closing_only_hides_the_panel)
     panel.show();
     EXPECT_FALSE(panel.close());
     EXPECT_FALSE(panel.isVisible());
+}
+
+// The Normal edition and the edition that tints the search panel show it on
+// light blue; the other editions keep the theme's panel.
+TEST(PlaybackOption, normal_and_tinted_editions_show_the_light_blue_panel)
+{
+    kvInitThemeResources();
+    KvAppSettings *s = KvAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    const struct {
+        const char *name;
+        bool normal;
+        bool tinted;
+        bool blue;
+    } rows[] = {{"plain", false, false, false}, {"Normal", true, false, true}, {"tinted", false, true, true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        s->isNormal = r.normal;
+        s->tintedSearchPanelEdition = r.tinted;
+        Widget_Playback_Option panel;
+        EXPECT_EQ(panel.styleSheet() == QStringLiteral("background:#d6e7ef;"), r.blue);
+    }
+    s->isNormal = false;
+    s->tintedSearchPanelEdition = false;
 }
 
 struct MaskCase {
