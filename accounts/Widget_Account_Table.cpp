@@ -114,16 +114,6 @@ AccountCheckBoxHeaderView::AccountCheckBoxHeaderView(int checkColumn, Qt::Orient
 
 AccountCheckBoxHeaderView::~AccountCheckBoxHeaderView() { delete m_box; }
 
-QRect AccountCheckBoxHeaderView::checkBoxRect() const
-{
-    QRect box = CheckBoxHeaderView::checkBoxRect();
-    // 9 at the theme's 31 px header, and still centred where the header is
-    // lower or higher.
-    if (height() > 0)
-        box.moveTop(qMax(0, (height() - box.height()) / 2));
-    return box;
-}
-
 void AccountCheckBoxHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     painter->save();

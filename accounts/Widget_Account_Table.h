@@ -43,9 +43,6 @@ public:
     Qt::CheckState state() const { return headerCheckState(); }
     QRect boxRect() const { return checkBoxRect(); }
 
-    // The account table's box stands in the middle of its header's height.
-    QRect checkBoxRect() const override;
-
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 

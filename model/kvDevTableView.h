@@ -132,7 +132,7 @@ public:
     int checkColumn() const { return m_checkColumn; }
     void setCheckColumn(int column) { m_checkColumn = column; }
     // The box, in the header's viewport coordinates.
-    virtual QRect checkBoxRect() const;
+    QRect checkBoxRect() const;
 
 signals:
     void checkStateChange(Qt::CheckState state);

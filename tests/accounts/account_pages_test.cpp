@@ -843,10 +843,19 @@ TEST_F(AccountPages, the_page_offers_check_boxes_and_deletion_only_where_allowed
     const int admin = rowOf(QStringLiteral("admin"));
     EXPECT_FALSE(model->index(admin, 0).data(Qt::UserRole + 2).toBool()) << "no check box, no delete button";
     save(&page, "account_page");
-    // The header's box stands in the middle of the header's height.
-    const QRect box = header->boxRect();
-    EXPECT_LE(std::abs(box.top() - (header->height() - 1 - box.bottom())), 1)
-        << box.top() << " in a header " << header->height() << " high";
+    // The header's box: 13 by 13 pixels, 3 pixels right of the sections
+    // before the check column, from y 9 to y 21 whatever the header's height.
+    auto expectBoxAt9 = [header](const char *where) {
+        int before = 0;
+        for (int section = 0; section < 4; ++section)
+            before += header->sectionSize(section);
+        const QRect box = header->boxRect();
+        EXPECT_EQ(box.left(), before + 3) << where;
+        EXPECT_EQ(box.top(), 9) << where << ", a header " << header->height() << " high";
+        EXPECT_EQ(box.bottom(), 21) << where;
+        EXPECT_EQ(box.size(), QSize(13, 13)) << where;
+    };
+    expectBoxAt9("plain");
     {
         QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
         ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
@@ -854,8 +863,7 @@ TEST_F(AccountPages, the_page_offers_check_boxes_and_deletion_only_where_allowed
         for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
             page.resize(size);
             save(&page, size.width() == 1600 ? "account_page_theme_1600" : "account_page_theme_1280");
-            const QRect themed = header->boxRect();
-            EXPECT_LE(std::abs(themed.top() - (header->height() - 1 - themed.bottom())), 1);
+            expectBoxAt9("themed");
         }
         qApp->setStyleSheet(QString());
         page.resize(697, 444);
