@@ -25,7 +25,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWebChannel>
@@ -393,17 +392,6 @@ void kvWebPage::closeEvent(QCloseEvent *event)
 {
     emit webPageClose(m_device);
     QWidget::closeEvent(event);
-}
-
-void kvWebPage::keyReleaseEvent(QKeyEvent *event)
-{
-    // The engine hands the window the keys its page left unhandled; of
-    // Escape only the release comes back.
-    if (event->key() == Qt::Key_Escape && isWindow()) {
-        close();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
 }
 
 // ---- the page's parameter messages and the results ---------------------------------------------

@@ -123,9 +123,6 @@ protected:
     void customEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // Escape closes a window of its own: it has no close of its own, and no
-    // frame where no window manager runs.
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void initPage();

@@ -174,10 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BackgroundCase> &i) { return std::string(i.param.name); });
 
 
-// A window of its own (no close of its own, no frame without a window
-// manager) closes on Escape, also from a field; placed inside another it
-// leaves Escape to its host.
-TEST_F(RemoteSettings, escape_closes_the_window_of_its_own)
+// The window ends by its frame's close only: Escape in a field leaves it
+// open and tells nobody; the close tells the opener once.
+TEST_F(RemoteSettings, escape_leaves_the_window_open_and_its_close_tells_the_opener)
 {
     kvRemoteParameterSetting w;
     w.setCurDevice(device(2));
@@ -188,16 +187,12 @@ TEST_F(RemoteSettings, escape_closes_the_window_of_its_own)
     ASSERT_NE(field, nullptr);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.close());
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(w.isVisible());
-
-    QWidget host;
-    auto *inside = new kvRemoteParameterSetting(&host);
-    QSignalSpy insideClosed(inside, &kvRemoteParameterSetting::onvifParamClose);
-    host.show();
-    QTest::keyClick(inside, Qt::Key_Escape);
-    EXPECT_EQ(insideClosed.count(), 0);
-    EXPECT_TRUE(inside->isVisible());
 }
 
 TEST_F(RemoteSettings, a_null_device_is_ignored_and_a_missing_session_asks_nothing)

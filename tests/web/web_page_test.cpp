@@ -354,10 +354,9 @@ protected:
 
 // ---- resource mode -----------------------------------------------------------------------------------
 
-// The window of its own has no close of its own (and no frame where no
-// window manager runs): Escape pressed in its page closes it; other keys
-// stay the page's.
-TEST_F(WebPage, escape_in_the_page_closes_the_window)
+// Keys pressed in the page are the page's, Escape too: the window ends by
+// its frame's close only, which tells the opener with the device.
+TEST_F(WebPage, escape_in_the_page_stays_the_page_s_and_the_close_tells_the_opener)
 {
     openResourcePage(QStringLiteral("ENU"));
     qRegisterMetaType<DeviceIteminfo *>();
@@ -371,8 +370,11 @@ TEST_F(WebPage, escape_in_the_page_closes_the_window)
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(window->isVisible());
     QTest::keyClick(render, Qt::Key_Escape);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return closed.count() > 0; }, kWaitMs));
-    EXPECT_EQ(closed.count(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return pageValue(QStringLiteral("window.keys")) == 2; }, kWaitMs));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed.first().value(0).value<DeviceIteminfo *>(), device.get());
     EXPECT_FALSE(window->isVisible());
 }

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QUrl>
@@ -551,13 +550,4 @@ void kvRemoteParameterSetting::closeEvent(QCloseEvent *event)
 {
     emit onvifParamClose();
     QWidget::closeEvent(event);
-}
-
-void kvRemoteParameterSetting::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && isWindow()) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

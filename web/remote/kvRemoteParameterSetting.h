@@ -78,9 +78,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Escape closes the window: it has no close of its own, and no frame
-    // where no window manager runs.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();
