@@ -8,6 +8,7 @@
 #include "kvBackupInputs.h"
 #include "kvPlaybackTypes.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QMap>
 #include <QMultiMap>
@@ -100,6 +101,12 @@ public:
     kvBaseLineEdit *filter() const { return m_fiterChannel; }
     QString noAuthorityText() const;
     void clearSearchParam();
+
+    // Fill colours of the ruler's records: by record type and the first
+    // extended type, and by the names of "record type arr" (invalid when no
+    // name is known).
+    static QColor getRecordFileFillColor(unsigned long long type, unsigned int *newTypes);
+    static QColor getRecordFileFillColorString(const QString &names);
 
 signals:
     void BackupStartDialog();

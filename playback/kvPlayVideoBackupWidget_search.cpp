@@ -490,16 +490,11 @@ void kvPlayVideoBackupWidget::onDayAnswer(KvBackupSearch *context, const QByteAr
         record.newType[i] = newTypes[i].toInt();
     for (int i = 0; i < kMaxNewTypes; ++i)
         types[i] = quint32(record.newType[i]);
-    const bool mirad = KvAppSettings::instance() && KvAppSettings::instance()->isMirad;
-    QColor colour = kvrecordbars::fillColorByType(record.type, types, mirad, kvrecordbars::ColorTable::Backup);
     const QJsonValue names = o.value(QStringLiteral("record type arr"));
-    if (names.isArray()) {
-        const QColor byName = kvrecordbars::fillColorByNames(
-            QString::fromUtf8(QJsonDocument(names.toArray()).toJson(QJsonDocument::Compact)), mirad,
-            kvrecordbars::ColorTable::Backup);
-        if (byName.isValid())
-            colour = byName;
-    }
+    const QColor colour =
+        names.isArray()
+            ? getRecordFileFillColorString(QString::fromUtf8(QJsonDocument(names.toArray()).toJson(QJsonDocument::Compact)))
+            : getRecordFileFillColor(record.type, types);
     record.color = colour.rgba();
     // "rsp" is the wrapper's key of its copy of the record: nothing here
     // reads or frees it.
@@ -576,6 +571,18 @@ void kvPlayVideoBackupWidget::setCurRecordDate()
         m_Calendar->setRecordFlag(it.key());
     if (turn)
         m_VideoTimeWidget->TimeToPoint(true, true);
+}
+
+static bool miradEdition() { return KvAppSettings::instance() && KvAppSettings::instance()->isMirad; }
+
+QColor kvPlayVideoBackupWidget::getRecordFileFillColor(unsigned long long type, unsigned int *newTypes)
+{
+    return kvrecordbars::fillColorByType(type, newTypes, miradEdition(), kvrecordbars::ColorTable::Backup);
+}
+
+QColor kvPlayVideoBackupWidget::getRecordFileFillColorString(const QString &names)
+{
+    return kvrecordbars::fillColorByNames(names, miradEdition(), kvrecordbars::ColorTable::Backup);
 }
 
 QString kvPlayVideoBackupWidget::noAuthorityText() const

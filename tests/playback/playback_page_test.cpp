@@ -2582,6 +2582,37 @@ TEST_F(BackupSearch, day_answers_fill_one_clipped_row_per_channel)
     EXPECT_EQ(backup->timeControl()->ruler()->getCurDate(), QDate(2024, 3, 5));
 }
 
+// "record type arr" decides the colour instead of the type whenever the
+// answer has it: "nor" alone is normal green over an alarm type, and a list
+// of names none of which is known gives the invalid colour, not the type's.
+TEST_F(BackupSearch, the_record_type_names_decide_the_colour_instead_of_the_type)
+{
+    auto named = [](const char *time, int type, const char *names) {
+        QByteArray text = item(time, type, {0});
+        text.chop(1);
+        return text + ",\"record type arr\":" + names + "}";
+    };
+    answerDays([&](quint64 channel) {
+        if (channel != 40)
+            return QList<QByteArray>{};
+        return QList<QByteArray>{named("2024-03-05 10:00:00 - 2024-03-05 10:10:00", 8, R"(["nor"])"),
+                                 named("2024-03-05 10:20:00 - 2024-03-05 10:30:00", 4, R"(["xyz"])"),
+                                 item("2024-03-05 10:40:00 - 2024-03-05 10:50:00", 4, {0})};
+    });
+    searchAndWait();
+    const QList<_KvDownloadInfo> rows = backup->timeControl()->getAllRecordList();
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows[0].files.size(), 3);
+    EXPECT_EQ(rows[0].files[0].color, QColor(0, 128, 0).rgba());
+    EXPECT_EQ(rows[0].files[1].color, QColor().rgba());
+    EXPECT_EQ(rows[0].files[2].color, QColor(255, 255, 0).rgba());
+    unsigned int ext[4] = {4, 0, 0, 0};
+    EXPECT_EQ(kvPlayVideoBackupWidget::getRecordFileFillColor(1, ext), QColor(0, 180, 255));
+    EXPECT_EQ(kvPlayVideoBackupWidget::getRecordFileFillColorString(QStringLiteral(R"(["nor","md"])")),
+              QColor(255, 255, 0));
+    EXPECT_FALSE(kvPlayVideoBackupWidget::getRecordFileFillColorString(QString()).isValid());
+}
+
 TEST_F(BackupSearch, refused_channels_are_listed_and_the_ruler_stays_empty)
 {
     answerDays([](quint64 channel) {
