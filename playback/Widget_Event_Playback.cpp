@@ -227,6 +227,8 @@ void Widget_Event_Playback::buildForm()
     m_pTableView->setMouseTracking(true);
     m_header->setMouseTracking(true);
     m_header->setSectionResizeMode(QHeaderView::Stretch);
+    // The style's minimum section width would widen the 20 px check column.
+    m_header->setMinimumSectionSize(20);
     m_header->setSectionResizeMode(KvEventPlayBackModel::ColCheck, QHeaderView::Fixed);
     m_header->setSectionResizeMode(KvEventPlayBackModel::ColNumber, QHeaderView::Fixed);
     m_header->resizeSection(KvEventPlayBackModel::ColCheck, 20);

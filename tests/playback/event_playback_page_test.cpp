@@ -36,6 +36,7 @@
 #include <QLocale>
 #include <QCheckBox>
 #include <QJsonDocument>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QTableView>
@@ -283,6 +284,19 @@ TEST_F(EventPage, return_on_the_page_jumps_to_the_field_s_page)
     QTest::keyClick(page.get(), Qt::Key_Return);
     EXPECT_EQ(page->currentPage(), 3);
     EXPECT_EQ(shown(), LoadStringFromID(192));
+}
+
+// The check and number columns keep 20 and 40 px; every other result
+// column, the date's too, takes an equal share of the rest.
+TEST_F(EventPage, the_result_columns_stretch_beside_the_fixed_check_and_number_columns)
+{
+    QHeaderView *header = page->table()->horizontalHeader();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Fixed);
+    EXPECT_EQ(header->sectionSize(0), 20);
+    EXPECT_EQ(header->sectionSize(1), 40);
+    for (int column = 2; column < page->model()->columnCount(); ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::Stretch) << column;
 }
 
 TEST_F(EventPage, lock_reply_changes_only_the_accepted_rows)
