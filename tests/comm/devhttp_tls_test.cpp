@@ -1,9 +1,11 @@
 // Certificates, credentials and the repeated-refusal rule of the device HTTP client.
 #include "devhttp/DevHttpTestAids.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -91,6 +93,52 @@ TEST_F(HttpObjSecurityTest, device_supplied_pin_store_is_used)
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].obj.value("client_error").toString(), kvhttp::kErrCertificateChanged);
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// The transport's worker waits while the client's thread judges a device's
+// certificate. The shared manager going meanwhile (here from inside the
+// judgement: the client's thread then waits for the worker in its turn) ends
+// the wait at once: no hang of either thread, no answer, the client lives on.
+TEST_F(HttpObjSecurityTest, the_manager_going_while_a_certificate_is_judged_ends_the_wait_at_once)
+{
+    struct JudgingPins : KvCertPinStore {
+        KvMemoryCertPinStore pins;
+        mutable std::function<void()> onJudge;
+        QByteArray pin(const QString &key) const override
+        {
+            if (onJudge)
+                std::exchange(onJudge, nullptr)();
+            return pins.pin(key);
+        }
+        void setPin(const QString &key, const QByteArray &sha256) override { pins.setPin(key, sha256); }
+        void clearPin(const QString &key) override { pins.clearPin(key); }
+    };
+    struct JudgingDevice : FakeDevice {
+        JudgingPins store;
+        KvCertPinStore *certPins() override { return &store; }
+    } judging;
+    FakeDeviceServer server(QStringLiteral("device_a"));
+    ASSERT_TRUE(server.start());
+    judging.pointAt(server, 1);
+    httpObj client(nullptr, &judging);
+    attach(client);
+    qint64 stopMs = -1;
+    judging.store.onJudge = [&] {
+        QElapsedTimer t;
+        t.start();
+        kvhttp::setSharedManager(nullptr);
+        manager.reset();
+        stopMs = t.elapsed();
+    };
+    ASSERT_TRUE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 1, 20));
+    ASSERT_TRUE(wait([&] { return stopMs >= 0; }));
+    // Far below the worker's limits of an unanswered question (30 s) and of its own stop (10 s).
+    EXPECT_LT(stopMs, 5000);
+    settle();
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_FALSE(client.isExistHttpApi(1));
+    EXPECT_FALSE(client.postAPI(QStringLiteral("/API/Login/Heartbeat"), kTlsRequest, 2, 20));
 }
 
 TEST_F(HttpObjSecurityTest, full_url_request_to_self_signed_server_fails_as_transfer)
