@@ -144,8 +144,9 @@ devBase *Widget_Playback_Video::device() const
 
 void Widget_Playback_Video::setChannel(kvChannelData *channel)
 {
-    if (channel != m_channel)
-        dropLocalFiles();
+    // A new binding starts without files, also for the channel it had: the
+    // pop-up window appends the one record it plays next.
+    dropLocalFiles();
     m_channel = channel;
     m_bDayExceeded = false;
     // A window of a device that logs out, or of a channel that goes, lets go

@@ -523,6 +523,27 @@ TEST_F(Popup, set_play_info_plays_one_record_without_a_search)
     }
 }
 
+// The event page plays one record after another in the same pop-up: the
+// window's file list holds the record played now, not the earlier ones of
+// the same channel.
+TEST_F(Popup, a_second_record_of_the_same_channel_plays_alone)
+{
+    make(2);
+    popup->video()->setPlayMode(false);
+    for (const char *path : {"/records/a.rf", "/records/b.rf"}) {
+        SCOPED_TRACE(path);
+        popup->ResetAllRocord();
+        recordInfo r;
+        r.recordType = 46;
+        KvLocalRecordFileInfo local;
+        local.path = QLatin1String(path);
+        popup->setPlayInfo(channel, r, whenAt("2024-03-05 10:00:00"), whenAt("2024-03-05 10:05:00"), &local);
+        const QList<KvLocalRecordFileInfo> shown = popup->video()->shownLocalFiles();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].path, QLatin1String(path));
+    }
+}
+
 TEST_F(Popup, local_files_are_added_to_the_window_and_played)
 {
     make(0);
