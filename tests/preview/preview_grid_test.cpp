@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QSplitter>
@@ -1378,6 +1380,75 @@ TEST_F(Grid, tool_bar_buttons_say_what_they_do_and_stand_out_from_the_bar)
         EXPECT_GE(checked, 5);
     }
     qApp->setStyleSheet(QString());
+}
+
+// On the client's theme the window menu's entries (white rows in the dark
+// menu) show their whole text, readable (4.5:1, what text needs), and an
+// enabled entry's icon stands out from the row (3:1, what a control's
+// picture needs). The pictures show the page at 1280x800 and 1600x1000 with
+// the menu where the operator sees it.
+TEST_F(Grid, window_menu_entries_read_whole_on_the_client_theme)
+{
+    const kvtest::ClientStyleSheet theme;
+    ASSERT_TRUE(theme.ok());
+    const QList<kvChannelData *> chs = someChannels(1);
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        const QString sizeName = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(sizeName.toStdString());
+        KvPreview page;
+        page.resize(size);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kvtest::deadlineMs(5000)));
+        KvVideoScreen &grid = *page.grid();
+        grid.windows()[0]->setChannel(chs[0], true, true);
+        settleWorker();
+        grid.setSelectedVideo(grid.windows()[0]);
+        const QPoint at = grid.windows()[0]->rect().center();
+        QMouseEvent right(QEvent::MouseButtonRelease, at, grid.windows()[0]->mapToGlobal(at), Qt::RightButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&grid, &right);
+        QMenu *menu = grid.popMenu();
+        ASSERT_TRUE(menu->isVisible());
+        QApplication::processEvents();
+        const QImage shot = menu->grab().toImage();
+        int rows = 0;
+        for (QAction *a : menu->actions()) {
+            auto *wa = qobject_cast<KvWidgetAction *>(a);
+            if (!wa || !a->isVisible())
+                continue;
+            KvWidgetActionWidget *w = wa->actionWidget();
+            QLabel *label = w->label();
+            const std::string name = label->text().toStdString();
+            ASSERT_TRUE(w->isVisible()) << name;
+            const QRect entry(w->mapTo(menu, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(shot.rect().contains(entry)) << name;
+            // The whole text inside the label.
+            const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 10000),
+                                                                 int(label->alignment()) | Qt::TextWordWrap,
+                                                                 label->text());
+            EXPECT_LE(text.width(), label->width()) << name;
+            EXPECT_LE(text.height(), label->height()) << name;
+            // Against the entry's own ground, right of the text.
+            const QRgb ground = shot.pixel(entry.right() - 2, entry.top() + 2);
+            const QRect labelRect(label->mapTo(menu, QPoint(0, 0)), label->size());
+            EXPECT_GE(kvtest::bestContrast(shot, labelRect, ground), a->isEnabled() ? 4.5 : 3.0) << name;
+            if (a->isEnabled() && w->iconButton()->isVisible()) {
+                const QRect icon(w->iconButton()->mapTo(menu, QPoint(0, 0)), w->iconButton()->size());
+                EXPECT_GE(kvtest::bestContrast(shot, icon, ground), 3.0) << name;
+            }
+            ++rows;
+        }
+        EXPECT_GE(rows, 5);
+        QImage seen = page.grab().toImage();
+        {
+            QPainter p(&seen);
+            p.drawImage(grid.mapTo(&page, grid.windows()[0]->mapTo(&grid, at)) + QPoint(2, 2), shot);
+        }
+        kvtest::savePicture(seen, QStringLiteral("preview_window_menu_client_%1.png").arg(sizeName));
+        menu->hide();
+        grid.stopAllPreview();
+        settleWorker();
+    }
 }
 
 TEST_F(Grid, channel_stream_is_stored_with_the_channel_before_its_windows_switch)
