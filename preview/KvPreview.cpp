@@ -268,6 +268,9 @@ void KvPreview::buildForm()
                        {"m_pBtnAutoSwitchScreen", "preview/auto-switch-screen", 812}};
     for (const B &b : first)
         bar->addWidget(addButton(QString::fromLatin1(b.name), QString::fromLatin1(b.image), b.tip));
+    // The light and siren buttons show and switch their device's state.
+    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer"})
+        button(QString::fromLatin1(n))->setCheckable(true);
     bar->addStretch(1);
     const B nav[] = {{"m_pBtnFirst", "faceID/first", 2714}, {"m_pBtnPrve", "faceID/prev", 958}};
     for (const B &b : nav) {
@@ -1013,6 +1016,8 @@ void KvPreview::doCurVideoStatusChanged(PreviewVideoFrame *frame)
     const bool redBlue = w && w->isSupportRedBlueLight(ch) && !w->isRedBlueLightDisable(ch);
     button(QStringLiteral("m_pBtnLight"))->setEnabled(light);
     button(QStringLiteral("m_pBtnBuzzer"))->setEnabled(siren);
+    // Disabled with no window selected too: left enabled, a click would toggle
+    // the red-blue light's switch on screen while no request goes out.
     button(QStringLiteral("m_pBtnRBLight"))->setEnabled(redBlue);
     applySoundSelection(frame);
     if (!m_pCurChannel)

@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
+#include "KvDevParamWrap.h"
 #include "KvDialogRunner.h"
 #include "KvLightWidget.h"
 #include "KvPreview.h"
@@ -127,6 +128,38 @@ TEST_F(PageLights, a_late_reply_for_another_channel_leaves_the_buttons_of_the_se
     page.recHttpResp(2, KvPreviewLights::kReadType, reply("CH1", false, true, false), 0);
     EXPECT_TRUE(light->isChecked());
     EXPECT_FALSE(siren->isChecked());
+}
+
+// With no window selected the red-blue button is disabled like the white
+// light and the siren: left enabled, a click toggled its switch on screen
+// while nothing was sent to any camera.
+TEST_F(PageLights, with_no_window_selected_the_red_blue_button_is_disabled_not_toggled_unsent)
+{
+    KvPreview page;
+    page.resize(1000, 700);
+    page.show();
+    DeviceIteminfo *dev = addDevice(1, 4, 1);
+    KvDevParamWrap *wrap = dev->m_paramWrap;
+    wrap->m_bApiDev = true;
+    if (wrap->m_chnInfoList.isEmpty())
+        wrap->m_chnInfoList.append(new ChnStatusInfo);
+    wrap->m_chnInfoList.at(0)->redBlueLight = true;
+    page.grid()->openChannel(addChannel(dev, 0));
+    settleWorker();
+    for (const char *n : {"m_pBtnRBLight", "m_pBtnLight", "m_pBtnBuzzer"})
+        EXPECT_TRUE(page.button(n)->isCheckable()) << n << " shows its switch";
+    KvClientSvgPushBtn *redBlue = page.button("m_pBtnRBLight");
+    page.grid()->setSelectedVideo(page.grid()->windows()[0]);
+    ASSERT_TRUE(redBlue->isEnabled()) << "the selected camera has a red-blue light";
+    ASSERT_FALSE(redBlue->isChecked());
+    page.grid()->setSelectedVideo(nullptr);
+    EXPECT_FALSE(redBlue->isEnabled());
+    EXPECT_FALSE(page.button("m_pBtnLight")->isEnabled());
+    EXPECT_FALSE(page.button("m_pBtnBuzzer")->isEnabled());
+    redBlue->click();
+    EXPECT_FALSE(redBlue->isChecked());
+    page.grid()->stopAllPreview();
+    settleWorker();
 }
 
 TEST_F(PageLights, a_read_reply_sets_the_deterrence_popups_switches)
