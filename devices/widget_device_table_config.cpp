@@ -71,8 +71,10 @@ void widget_device_table::getDeviceConfig(const QJsonObject &reply, DeviceItemin
 {
     const QJsonArray keys = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Key_lists")).toArray();
     kvupgrade::Proof proof;
-    // A device that wants the salt form never gets the password in clear.
-    if (!kvupgrade::makeProof(device->m_passwordEnc != 0, keys, device->loginPassword(), &proof)) {
+    // A device that gives a salt gets the derived key, whatever its login
+    // range said; one that wants the salt form never gets the password in clear.
+    const bool salted = !keys.isEmpty() || device->m_passwordEnc != 0;
+    if (!kvupgrade::makeProof(salted, keys, device->loginPassword(), &proof)) {
         disconnect(device, &DeviceIteminfo::SendDeviceConfig, this, &widget_device_table::analysisDeviceInfo);
         configMessage(LoadStringFromID(kTextExportFailed), false);
         return;

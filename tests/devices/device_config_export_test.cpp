@@ -120,6 +120,24 @@ TEST_F(ConfigExportTest, salted_export_writes_the_decoded_file_next_to_the_chose
     EXPECT_FALSE(anyBodyHolds(QStringLiteral("Secret#1")));
 }
 
+// The key list decides the form: a device whose login range did not ask for
+// encrypted passwords but that gives a salt still gets the derived key.
+TEST_F(ConfigExportTest, a_salt_from_a_device_without_password_encryption_gets_the_derived_key)
+{
+    device->m_passwordEnc = 0;
+    setKeys(QJsonArray{QJsonObject{{"key", QString::fromLatin1(kSalt)}, {"seq", 9}, {"iter", 1000}}});
+    exportRow0();
+    ASSERT_TRUE(wait([&] { return written() == "ABC"; }));
+    const QList<QJsonObject> gets = bodiesTo("/API/Maintenance/ParamManagement/Get");
+    ASSERT_EQ(gets.size(), 1);
+    const QJsonObject data = gets.first().value("data").toObject();
+    EXPECT_FALSE(data.contains("secondary_authentication"));
+    const QJsonObject proof = data.value("base_secondary_authentication").toObject();
+    EXPECT_EQ(proof.value("seq").toInt(), 9);
+    EXPECT_EQ(proof.value("cipher").toString().size(), 44);
+    EXPECT_FALSE(anyBodyHolds(QStringLiteral("Secret#1")));
+}
+
 TEST_F(ConfigExportTest, empty_key_list_sends_the_password_only_to_a_device_without_the_salt_form)
 {
     setKeys(QJsonArray());
