@@ -183,9 +183,6 @@ TEST_F(Popup, legend_lines_follow_the_edition)
     s->isDenvar = false;
 }
 
-// The legend is one row of the form ("horizontalLayout_4", spacing 9): the
-// eleven lines in their order, the last five without a minimum size, then a
-// stretch; the lines stay in that one row at every width of the window.
 // The control row and the embedded window are raised panels; the row is 60
 // pixels high and fills its background.
 TEST_F(Popup, the_control_row_and_the_window_are_raised_panels)
@@ -205,6 +202,9 @@ TEST_F(Popup, the_control_row_and_the_window_are_raised_panels)
     EXPECT_EQ(video->frameShadow(), QFrame::Raised);
 }
 
+// The legend is one row of the form ("horizontalLayout_4", spacing 9): the
+// eleven lines in their order, the last five without a minimum size, then a
+// stretch; the lines stay in that one row at every width of the window.
 TEST_F(Popup, the_legend_is_one_row_of_eleven_lines_then_a_stretch)
 {
     KvAppSettings *s = KvAppSettings::instance();
