@@ -111,8 +111,7 @@ Widget_QBarcode::Widget_QBarcode(QWidget *parent) : Widget_DialogBase(parent)
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     label = new QLabel(LoadStringFromID(kP2PLabelText), this);
-    // 50 px, or what the translated caption needs.
-    label->setFixedWidth(qMax(50, label->fontMetrics().horizontalAdvance(label->text()) + 4));
+    label->setFixedWidth(50);
     m_pP2PShowEdit = new QLineEdit(this);
     m_pP2PShowEdit->setReadOnly(true);
     m_pP2PShowEdit->setMinimumSize(165, 23);

@@ -215,6 +215,8 @@ TEST_F(DevViewsTest, qr_dialog_encodes_the_shown_text_when_no_other_is_given)
     dialog.InitWindows(QStringLiteral("ABCDEF"), QStringLiteral("https://p2p.example/ABCDEF?full"));
     EXPECT_EQ(dialog.m_pQBarcode->text(), QStringLiteral("https://p2p.example/ABCDEF?full"));
     EXPECT_EQ(dialog.label->text(), LoadStringFromID(580));
+    EXPECT_EQ(dialog.label->minimumWidth(), 50);
+    EXPECT_EQ(dialog.label->maximumWidth(), 50);
     savePicture(dialog, "qr_dialog", true);
 }
 
