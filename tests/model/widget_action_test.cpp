@@ -7,13 +7,17 @@
 #include "KvTestSupport.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -228,6 +232,46 @@ TEST(WidgetAction, client_theme_styles_the_entry_by_its_hover_property)
     // No border: the button's edge is the entry's ground.
     const QRect button = w->iconButton()->geometry();
     EXPECT_EQ(w->grab().toImage().pixelColor(button.left(), button.center().y()), QColor(0xff, 0xff, 0xff));
+}
+
+// The icon button stays plain on the client's style sheet also where the
+// theme's own button rules would paint it: a disabled entry (a dark square on
+// the white row) or a press of the icon.
+TEST(WidgetAction, client_theme_keeps_the_icon_button_plain_when_disabled_or_pressed)
+{
+    kvtest::ClientStyleSheet theme;
+    ASSERT_TRUE(theme.ok());
+    KvWidgetAction action(nullptr);
+    action.setText(QStringLiteral("Play"));
+    QPixmap clear(8, 8);
+    clear.fill(Qt::transparent);
+    action.setIcon(QIcon(clear));
+    action.setActionSize(QSize(240, 40));
+    KvWidgetActionWidget *w = action.actionWidget();
+    w->show();
+    settle();
+    QPushButton *button = w->iconButton();
+    const QPoint corner = button->geometry().topLeft() + QPoint(2, 2);
+    auto cornerColour = [&] { return w->grab().toImage().pixelColor(corner); };
+    const QColor white(0xff, 0xff, 0xff);
+    EXPECT_EQ(cornerColour(), white);
+    struct Row {
+        const char *what;
+        std::function<void(bool)> apply;
+    };
+    const Row rows[] = {
+        {"disabled", [&](bool on) { w->setEnabled(!on); }},
+        {"pressed", [&](bool on) { button->setDown(on); }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        r.apply(true);
+        button->update();
+        settle();
+        EXPECT_EQ(cornerColour(), white);
+        r.apply(false);
+        settle();
+    }
 }
 
 // An auto-popup entry whose sub-menu was taken away runs its action on a
