@@ -233,6 +233,7 @@ bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
 {
     if (!opened_) {
         std::printf("[%s], L:%d There is no call open\n", kTag, 286);
+        std::printf("[%s], L:%d  beginTime:%lld  endTime:%lld\n", kTag, 287, (long long)start_us, (long long)end_us);
         return false;
     }
     start_us = 0;

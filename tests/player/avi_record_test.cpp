@@ -1,5 +1,6 @@
 // AVI record files: ffprobe/ffmpeg check what is written, the own reader gives
 // frames back with their heads, foreign files go through the general reader.
+#include "GeneralReaderLog.h"
 #include "RecordTestUtil.h"
 
 #include "record/KvAVIRecordFile.h"
@@ -287,4 +288,14 @@ TEST(AviReader, non_avi_and_damaged_files_are_refused_or_read_safely)
     CKvAVIRecordFile rf;
     EXPECT_EQ(rf.Open(path.c_str(), true), -1);
     EXPECT_STREQ((AVI_errno = 99, AVI_strerror()), "avilib - Unkown Error");
+}
+
+TEST(AviGeneralReader, calls_before_open_print_their_line_and_leave_the_range_as_it_was)
+{
+    expectLinesBeforeOpen<kv_avi::demuxer>(
+        "[Kv_AVI], L:274 There is no call open\n"
+        "[Kv_AVI], L:303 There is no call open\n"
+        "[Kv_AVI], L:286 There is no call open\n"
+        "[Kv_AVI], L:287  beginTime:7  endTime:9\n"
+        "[Kv_AVI], L:318 There is no call open\n");
 }
