@@ -44,8 +44,10 @@ bool demuxer::open(const char *path)
 
 void demuxer::stop()
 {
-    if (!opened_)
+    if (!opened_) {
+        std::printf("[%s], L:%d There is no call open\n", kTag, 506);
         return;
+    }
     if (ctx_)
         avformat_close_input(&ctx_);
     if (pkt_)

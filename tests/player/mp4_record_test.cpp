@@ -1,5 +1,6 @@
 // MP4 record files: written files are checked by ffprobe and ffmpeg, read back
 // through the project's readers, and foreign files go through the general reader.
+#include "GeneralReaderLog.h"
 #include "RecordTestUtil.h"
 #include "KvSmallDisk.h"
 
@@ -649,4 +650,13 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
             EXPECT_EQ(h->time_stamp, c.landsUs);
         }
     }
+}
+
+TEST(Mp4GeneralReader, calls_before_open_print_their_line_and_leave_the_range_as_it_was)
+{
+    expectLinesBeforeOpen<kv_mp4::demuxer>(
+        "[Kv_MP4], L:455 There is no call open\n"
+        "[Kv_MP4], L:491 There is no call open\n"
+        "[Kv_MP4], L:476 There is no call open\n"
+        "[Kv_MP4], L:506 There is no call open\n");
 }
