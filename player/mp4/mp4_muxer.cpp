@@ -312,6 +312,9 @@ int mp4_muxer::WriteFrame(void *frame, int &)
         is_h264_ = e == 1 || e == 2;
         is_h265_ = e == 7 || e == 8;
         is_mjpeg_ = e == 4 || e == 5;
+        // Types 9 and 10 carry H.264 or H.265 without saying which: without
+        // a look at the stream the track had no sample entry, and no other
+        // player could decode the file.
         if (e == 9 || e == 10) {
             const int sniff = sniffNalCodec(payload, size_t(len));
             is_h264_ = sniff == 1;
