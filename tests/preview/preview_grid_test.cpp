@@ -18,6 +18,7 @@
 #include "PreviewDevList.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
+#include "ResFun.h"
 #include "previewTalkWidget.h"
 #include "kvpopupwidget.h"
 #include "kvDevWrap.h"
@@ -25,6 +26,7 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QtTest/QTest>
 #include <QMenu>
 #include <QLabel>
@@ -1448,6 +1450,34 @@ TEST_F(Grid, window_menu_entries_read_whole_on_the_client_theme)
         menu->hide();
         grid.stopAllPreview();
         settleWorker();
+    }
+}
+
+// Every icon of the grids' menu entries, the "on" states of the talk entries
+// included, stands out (3:1) from the entry's white ground and from its
+// hovered ground.
+TEST_F(Grid, menu_entry_icons_stand_out_from_the_white_and_the_hovered_entry)
+{
+    for (const char *name :
+         {"preview/action_stop", "preview/action_snap", "preview/action_record", "preview/action_record_rec",
+          "preview/action_talk", "preview/action_talk_on", "preview/action_ipspeaker_talk",
+          "preview/action_ipspeaker_talk_on", "preview/action_ipspeaker_intercom",
+          "preview/action_ipspeaker_voicebroadcast", "preview/devaction_talk", "preview/devaction_talk_on",
+          "preview/action_fisheye", "preview/action_previouspage", "preview/action_nextpage",
+          "preview/action_fullscreen", "preview/action_color", "preview/action_streamSet", "preview/action_hd",
+          "preview/action_sd", "preview/action_cif", "preview/action_fs", "preview/action_play"}) {
+        const QPixmap icon =
+            QIcon(ResFun::GetPngResUrlByName(QString::fromLatin1(name), true, QStringLiteral("svg"))).pixmap(20, 20);
+        ASSERT_FALSE(icon.isNull()) << name;
+        for (const QColor ground : {QColor(0xff, 0xff, 0xff), QColor(0xd3, 0xee, 0xfb)}) {
+            QImage row(icon.size(), QImage::Format_RGB32);
+            row.fill(ground);
+            {
+                QPainter p(&row);
+                p.drawPixmap(0, 0, icon);
+            }
+            EXPECT_GE(kvtest::bestContrast(row, row.rect(), ground.rgb()), 3.0) << name << " on " << ground.name().toStdString();
+        }
     }
 }
 
