@@ -29,6 +29,9 @@ constexpr int kUpgradeResultFirstText = 2375;
 constexpr int kUpgradeResultLastCode = 18;
 constexpr int kUpgradeResult20Text = 2394;
 constexpr int kUpgradeResultOtherText = 2393;
+// Code 19 means the file is through and the device restarts: no error text fits it.
+constexpr int kUpgradeRestartingCode = 19;
+constexpr int kUpgradeRestartingText = 4090;
 constexpr int kFirstLoginText = 1693;
 constexpr int kLockedText = 1192;
 constexpr int kConnLocked = 12;
@@ -191,6 +194,8 @@ QString KvEquipmentDelegate::statusToolTip(const QModelIndex &index)
         text = LoadStringFromID(kUpgradeResultFirstText + code);
     } else if (code == 20) {
         text = LoadStringFromID(kUpgradeResult20Text);
+    } else if (code == kUpgradeRestartingCode) {
+        text = LoadStringFromID(kUpgradeRestartingText);
     } else {
         text = LoadStringFromID(kUpgradeResultOtherText);
     }

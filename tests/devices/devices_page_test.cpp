@@ -623,8 +623,14 @@ TEST_F(PageTest, status_tool_tips_name_the_lock_and_the_first_password)
     EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2378));
     d->m_upgradeKind = 20;
     EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2394));
-    d->m_upgradeKind = 19;
+    d->m_upgradeKind = 18;
     EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2393));
+    d->m_upgradeKind = 77;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(2393));
+    // A finished upload whose device restarts is no error: it has a text of its own.
+    d->m_upgradeKind = 19;
+    EXPECT_EQ(KvEquipmentDelegate::statusToolTip(cell), LoadStringFromID(4090));
+    EXPECT_NE(LoadStringFromID(4090), LoadStringFromID(2393));
 }
 
 // ---- start choice and closing screen ---------------------------------------------------------
