@@ -108,39 +108,41 @@ void Widget_Device_Online::onBtnActivateClicked()
     }
 
     ensureMulticast();
-    QList<KvEquipment *> sent;
+    m_addList.clear();
+    m_activateList = rows;
+    m_actUser = user;
+    m_actPassword = password;
+    m_bChange = false;
     for (KvEquipment *row : rows) {
         DevinceInfo *record = m_found->findByMac(row->macAddress);
-        if (!record || record->activated)
+        if (!record || record->activated) {
+            m_activateList.removeOne(row);
             continue;
+        }
         PSW_Vertify_info rule;
         rule.initData(record);
         rule.setPassWord(password);
         QString tips;
         if (!rule.isPassWordOk(tips)) {
             row->showActivateTips(tips);
+            m_activateList.removeOne(row);
             continue;
         }
-        if (m_exchange->set_pwd(*record, user, password, syncCameras, cameraPassword))
-            sent.append(row);
+        // The lock is taken before the request goes out; one that cannot be
+        // sealed or sent is dropped, and the lock timer gives the page back.
+        m_pModel->setOperationLocked(true);
+        m_pBtnActivate->setEnabled(false);
+        if (!m_pActivateLockTimer->isActive())
+            m_pActivateLockTimer->start();
+        if (m_exchange->set_pwd(*record, user, password, syncCameras, cameraPassword)) {
+            m_pBtnRefresh->setEnabled(false);
+            m_pBtnFlilterSearch->setEnabled(false);
+            m_pBtnBatchActivate->setEnabled(false);
+        } else {
+            m_activateList.removeOne(row);
+        }
     }
     m_pTable->viewport()->update();
-    // A request that could not be sealed or sent is dropped: with none on its
-    // way the page stays as it was, unlocked and with its buttons enabled.
-    if (sent.isEmpty())
-        return;
-    m_addList.clear();
-    m_activateList = sent;
-    m_actUser = user;
-    m_actPassword = password;
-    m_bChange = false;
-    m_pModel->setOperationLocked(true);
-    m_pBtnActivate->setEnabled(false);
-    if (!m_pActivateLockTimer->isActive())
-        m_pActivateLockTimer->start();
-    m_pBtnRefresh->setEnabled(false);
-    m_pBtnFlilterSearch->setEnabled(false);
-    m_pBtnBatchActivate->setEnabled(false);
 }
 
 void Widget_Device_Online::enableSearchControls()

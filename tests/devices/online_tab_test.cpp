@@ -627,9 +627,10 @@ TEST_F(OnlineActivation, refused_network_change_leaves_a_running_activation_alon
     tab.batchActivateButton()->click();
 }
 
-// A device whose key cannot seal the request gets none: the page neither
-// locks its table nor starts its timer, and its buttons stay enabled.
-TEST_F(OnlineActivation, request_that_cannot_be_sealed_leaves_the_page_unlocked)
+// A device whose key cannot seal the request gets none, silently: the lock
+// taken for it holds the table and the activate button until the lock timer
+// gives them back; the search buttons, which only a sent request takes, stay.
+TEST_F(OnlineActivation, request_that_cannot_be_sealed_is_dropped_and_the_lock_timer_gives_the_page_back)
 {
     Widget_Device_Online tab;
     search(tab);
@@ -645,13 +646,22 @@ TEST_F(OnlineActivation, request_that_cannot_be_sealed_leaves_the_page_unlocked)
     tab.passwordField()->setText(QStringLiteral("abcd1234"));
     tab.confirmField()->setText(QStringLiteral("abcd1234"));
     tab.activateButton()->click();
-    EXPECT_FALSE(tab.model()->operationLocked());
-    EXPECT_FALSE(tab.activateLockTimer()->isActive());
-    EXPECT_TRUE(tab.activateButton()->isEnabled());
+    EXPECT_TRUE(tab.model()->operationLocked());
+    EXPECT_TRUE(tab.activateLockTimer()->isActive());
+    EXPECT_EQ(tab.activateLockTimer()->interval(), kv::scaledMs(10000));
+    EXPECT_FALSE(tab.activateButton()->isEnabled());
     EXPECT_TRUE(tab.batchActivateButton()->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
     EXPECT_TRUE(shownMessage().isEmpty()) << shownMessage().toStdString();
+    // The expiry of the lock timer (shortened here) ends the lock.
+    auto *lock = const_cast<QTimer *>(tab.activateLockTimer());
+    const int lockMs = lock->interval();
+    lock->setInterval(50);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !tab.model()->operationLocked(); }, kWaitMs));
+    EXPECT_FALSE(lock->isActive());
+    EXPECT_TRUE(tab.activateButton()->isEnabled());
+    lock->setInterval(lockMs);
 
     // With their keys back the same click activates as usual.
     for (auto it = keys.begin(); it != keys.end(); ++it)
