@@ -31,6 +31,9 @@ constexpr int kNewPasswordInfoText = 865;
 constexpr int kWrongAnswersText = 877;
 constexpr int kResetTooShortText = 1212;
 constexpr int kUnchangedText = 2773;
+constexpr int kResetTooLongText = 4014;
+// Passwords are kept to what every stored form of the account holds.
+constexpr int kResetMaxPasswordBytes = 32;
 constexpr int kResetMinWidth = 640;
 constexpr int kResetMinHeight = 450;
 constexpr int kResetAnswersSpacing = 20;
@@ -152,6 +155,10 @@ void Widget_ResetPwd::onFinish()
     const QString typed = m_pwd->text();
     if (typed.size() < kvaccountforms::kMinPasswordChars) {
         m_tip2->setText(LoadStringFromID(kResetTooShortText));
+        return;
+    }
+    if (typed.toUtf8().size() > kResetMaxPasswordBytes) {
+        m_tip2->setText(LoadStringFromID(kResetTooLongText));
         return;
     }
     if (m_confirm->text() != typed) {

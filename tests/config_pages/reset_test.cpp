@@ -122,13 +122,23 @@ TEST_F(Reset, shows_the_stored_questions_and_sets_a_new_password_by_the_rules)
     EXPECT_EQ(done->count(), 0);
     EXPECT_TRUE(opens(kOldPassword)) << "nothing written before the finish";
 
-    const QString fresh = QString(33, QLatin1Char('N'));
+    // Over 32 bytes in UTF-8 is refused, also when fewer characters.
+    const QString tooLong = QString(33, QLatin1Char('N'));
+    passwords(tooLong, tooLong);
+    EXPECT_EQ(page->tip(1)->text(), LoadStringFromID(4014));
+    const QString wide = QString(17, QChar(0x00e9));
+    passwords(wide, wide);
+    EXPECT_EQ(page->tip(1)->text(), LoadStringFromID(4014)) << "17 characters, 34 bytes";
+    EXPECT_EQ(done->count(), 0);
+    EXPECT_TRUE(opens(kOldPassword));
+
+    const QString fresh = QString(32, QLatin1Char('N'));
     passwords(fresh, fresh);
     ASSERT_EQ(done->count(), 1);
     EXPECT_EQ(done->at(0).at(0).value<ResultType>(), ResultAccepted);
     EXPECT_TRUE(opens(fresh));
     EXPECT_FALSE(opens(kOldPassword));
-    EXPECT_FALSE(opens(fresh.left(32)));
+    EXPECT_FALSE(opens(fresh.left(31)));
 
     // The answers stay: a second reset accepts them.
     make();
