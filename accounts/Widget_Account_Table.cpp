@@ -262,8 +262,6 @@ AccountCheckBoxTableView::AccountCheckBoxTableView(QWidget *parent)
     m_header->setMouseTracking(true);
     m_header->installEventFilter(this);
     m_header->setStretchLastSection(true);
-    // The columns share the page's width so that no type text is cut.
-    m_header->setSectionResizeMode(QHeaderView::Stretch);
     m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(kvAccountTableModel::ColName, Qt::AscendingOrder);
     setMouseTracking(true);

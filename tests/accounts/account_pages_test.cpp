@@ -590,6 +590,24 @@ TEST_F(AccountPages, only_name_and_type_headers_reorder_the_rows)
     EXPECT_EQ(names(), (QStringList{"guard", "clerk", "admin"})) << "name again: descending";
 }
 
+TEST_F(AccountPages, only_the_last_column_stretches_and_the_others_stay_resizable)
+{
+    addGuard();
+    Widget_Account_Table page;
+    page.resize(697, 444);
+    page.show();
+    QApplication::processEvents();
+    QHeaderView *header = page.table()->getHeaderView();
+    ASSERT_GE(header->count(), 4);
+    EXPECT_TRUE(header->stretchLastSection());
+    for (int section = 0; section < header->count() - 1; ++section)
+        EXPECT_EQ(header->sectionResizeMode(section), QHeaderView::Interactive) << "section " << section;
+    // The operator can widen a column by hand.
+    const int before = header->sectionSize(1);
+    header->resizeSection(1, before + 40);
+    EXPECT_EQ(header->sectionSize(1), before + 40);
+}
+
 TEST_F(AccountPages, tolva_hides_three_boxes_that_the_all_box_still_sets)
 {
     KvAppSettings *s = KvAppSettings::instance();
