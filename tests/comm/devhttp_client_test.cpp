@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QThread>
@@ -165,6 +167,112 @@ INSTANTIATE_TEST_SUITE_P(
                   httpObj::GzipCompress(R"({"result":"success","pad":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})").left(20),
                   200, 1, false}),
     [](const ::testing::TestParamInfo<ReplyCase> &info) { return std::string(info.param.name); });
+
+// Warnings of every thread (the device requests' network errors are
+// reported on the transport's worker thread).
+class WarningLog {
+public:
+    WarningLog()
+    {
+        s_log = this;
+        m_previous = qInstallMessageHandler(&WarningLog::keep);
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    QStringList startingWith(const QString &prefix) const
+    {
+        return lines().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)));
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtWarningMsg || !s_log)
+            return;
+        QMutexLocker lock(&s_log->m_mutex);
+        s_log->m_lines.append(text);
+    }
+    static WarningLog *s_log;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+WarningLog *WarningLog::s_log = nullptr;
+
+struct UnknownErrorCase {
+    const char *name;
+    int status;
+    QByteArray contentType;
+    QByteArray body;
+    bool fullUrl;        // getDownloadFile, which does not listen to the reply's errors
+    int expectCode;
+    const char *errorName; // the "unknown" kind Qt reports; null: no warning at all
+};
+
+class HttpObjUnknownErrorCases : public HttpObjTest, public ::testing::WithParamInterface<UnknownErrorCase> {};
+
+// Statuses Qt reports as one of the four "unknown" error kinds end a device
+// request at once with code 2 and the two warnings, whatever the body; a
+// full-URL download hears nothing of the error and answers by its body.
+TEST_P(HttpObjUnknownErrorCases, end_device_requests_with_code_2_and_the_two_warnings)
+{
+    const UnknownErrorCase c = GetParam();
+    server.handler = [&](const FakeRequest &) {
+        FakeReply r;
+        r.status = c.status;
+        r.header("Content-Type", c.contentType);
+        r.body = c.body;
+        return r;
+    };
+    WarningLog log;
+    if (c.fullUrl)
+        client->getDownloadFile(QStringLiteral("bearer-x"),
+                                QStringLiteral("http://127.0.0.1:%1/API/Unknown").arg(server.serverPort()), 12, 180);
+    else
+        ASSERT_TRUE(client->postAPI(QStringLiteral("/API/Unknown"), kRequest, 12, 20));
+    ASSERT_TRUE(waitAnswers(1));
+    settle(); // the reply's own end comes after the error: it adds nothing
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0].msgType, 12);
+    EXPECT_EQ(answers[0].code, c.expectCode);
+    EXPECT_FALSE(client->isExistHttpApi(12));
+    const QStringList kinds = log.startingWith(QStringLiteral("net erro: "));
+    const QStringList urls = log.startingWith(QStringLiteral("net erro url: "));
+    if (!c.errorName) {
+        EXPECT_EQ(answers[0].obj.value("htt_status").toInt(), c.status);
+        EXPECT_TRUE(kinds.isEmpty()) << kinds.join('\n').toStdString();
+        EXPECT_TRUE(urls.isEmpty()) << urls.join('\n').toStdString();
+        return;
+    }
+    EXPECT_TRUE(answers[0].obj.isEmpty());
+    EXPECT_EQ(kinds, QStringList{QStringLiteral("net erro: ") + QLatin1String(c.errorName)});
+    ASSERT_EQ(urls.size(), 1);
+    // The URL may stand in the debug stream's quotes.
+    QString shown = urls[0].mid(int(qstrlen("net erro url: ")));
+    shown.remove(QLatin1Char('"'));
+    const QUrl url(shown);
+    EXPECT_EQ(url.port(), server.serverPort());
+    EXPECT_EQ(url.path(), QStringLiteral("/API/Unknown"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, HttpObjUnknownErrorCases,
+    ::testing::Values(
+        UnknownErrorCase{"content_error_with_json_body", 422, "application/json", R"({"result":"fail"})", false, 2,
+                         "UnknownContentError"},
+        UnknownErrorCase{"server_error_page", 502, "text/html", "<html>gateway</html>", false, 2,
+                         "UnknownServerError"},
+        UnknownErrorCase{"download_hears_no_error", 422, "application/json", R"({"result":"fail"})", true, 0,
+                         nullptr}),
+    [](const ::testing::TestParamInfo<UnknownErrorCase> &info) { return std::string(info.param.name); });
 
 TEST_F(HttpObjTest, gbk_answer_reaches_the_page_as_the_same_text)
 {
