@@ -3,6 +3,7 @@
 // points (the end never to or left of the start), the windows checked for
 // the cut as a bit mask, and the reset that forgets all of it.
 #include "CXmlLanguage.h"
+#include "KvClientStyleSheet.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Widget_Playback_TimeCtrl.h"
@@ -239,6 +240,50 @@ TEST_F(ClipMode, the_clip_marks_stay_on_their_times_when_the_ruler_is_rescaled)
     send(QEvent::MouseButtonRelease, QPoint(columnOf(QTime(11, 0, 0)), 40));
     EXPECT_EQ(ctrl->getCutEndTime(), QTime(11, 0, 0));
     EXPECT_EQ(ctrl->getCutStartTime(), start);
+}
+
+
+// With the client's font and style sheet every window name of a sixteen-window
+// page, centred over the label column, ends left of the clip check box.
+TEST(ClipModeLook, every_window_label_ends_before_the_clip_check_box)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    const QFont saved = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    {
+        const kvtest::ClientStyleSheet style;
+        ASSERT_TRUE(style.ok());
+        constexpr int kWindows = 16;
+        Widget_Playback_TimeCtrl ctrl(nullptr, kWindows);
+        ctrl.setFixedHeight(30 + kWindows * 30);
+        ctrl.resize(1280 - 290, ctrl.height()); // beside the search pane of a 1280 x 800 page
+        ctrl.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl, kvtest::deadlineMs(5000)));
+        ctrl.setSearchChlNum(kWindows);
+        QList<int> labelEnds;
+        for (int i = 0; i < kWindows; ++i) {
+            const QImage img = ctrl.getTimeItemWidget(i)->grab().toImage();
+            const QColor back(img.pixel(2, 2));
+            int last = -1;
+            for (int x = 0; x < kvTimeRuler::kOrigin; ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    if (QColor(img.pixel(x, y)) != back)
+                        last = x;
+            labelEnds << last;
+        }
+        ctrl.setVideoClipModel(true);
+        for (int i = 0; i < kWindows; ++i) {
+            SCOPED_TRACE(i);
+            QCheckBox *box = ctrl.getTimeItemWidget(i)->checkBox();
+            ASSERT_TRUE(box->isVisible());
+            EXPECT_GT(labelEnds[i], 0);
+            EXPECT_LT(labelEnds[i], box->geometry().left());
+        }
+        ctrl.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_clip_mode_16_windows_client_style.png"));
+        ctrl.setVideoClipModel(false);
+        ctrl.setVideoClipArgument();
+    }
+    QApplication::setFont(saved);
 }
 
 } // namespace
