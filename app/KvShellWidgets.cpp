@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -103,8 +104,8 @@ Widget_Account_Lock::Widget_Account_Lock(QWidget *parent) : QFrame(parent)
     m_unlock->setMinimumWidth(kUnlockMinWidth);
     row->addWidget(m_unlock);
     row->addStretch();
+    // Return and Enter reach keyPressEvent: the field and the button pass them on.
     connect(m_unlock, &QPushButton::clicked, this, &Widget_Account_Lock::tryUnlock);
-    connect(m_password, &QLineEdit::returnPressed, this, &Widget_Account_Lock::tryUnlock);
 }
 
 void Widget_Account_Lock::ClearPwd() { m_password->clear(); }
@@ -142,6 +143,13 @@ void Widget_Account_Lock::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
+    event->ignore();
+}
+
+void Widget_Account_Lock::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        tryUnlock();
     event->ignore();
 }
 

@@ -48,6 +48,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Return and Enter unlock wherever the focus is in the strip.
+    void keyPressEvent(QKeyEvent *event) override;
 private slots:
     void tryUnlock();
 private:

@@ -54,6 +54,19 @@ TEST(LockStrip, unlocks_with_the_current_users_password_only)
     EXPECT_EQ(logged, QList<int>{KvAccountLog::kUnlock});
     EXPECT_TRUE(strip.passwordField()->text().isEmpty());
 
+    // Enter on the keypad unlocks too, also with the focus on the button
+    // (a button outside a dialog passes Return and Enter on to the strip).
+    QTest::keyClicks(strip.passwordField(), QStringLiteral("guard-pw"));
+    strip.unlockButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(strip.unlockButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(unlocked.count(), 2);
+    QTest::keyClicks(strip.passwordField(), QStringLiteral("guard-pw"));
+    strip.unlockButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(strip.unlockButton(), Qt::Key_Return);
+    EXPECT_EQ(unlocked.count(), 3);
+    EXPECT_EQ(logged, (QList<int>{KvAccountLog::kUnlock, KvAccountLog::kUnlock, KvAccountLog::kUnlock}))
+        << "one attempt per key press";
+
     // The next lock starts empty; a dragged-out window shows the picture only.
     QTest::keyClicks(strip.passwordField(), QStringLiteral("typed"));
     strip.ClearPwd();
