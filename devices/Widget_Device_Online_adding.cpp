@@ -14,6 +14,7 @@
 #include "QBarcode.h"
 
 #include <QDebug>
+#include <QPointer>
 #include "widget_device_table.h"
 
 namespace {
@@ -72,7 +73,12 @@ void Widget_Device_Online::AddDeviceRespone(int row)
     connect(content, &Widget_Device_Online_Add::AddCurDevSig, this, &Widget_Device_Online::AddCurDevice);
     Dialog_Base dialog(content, LoadStringFromID(kAddTitle), this);
     content->setDefaultFouce();
+    // A refresh while the dialog is open (the operation time-out's) deletes
+    // the rows: the chosen one must not be handed on afterwards.
+    const QPointer<KvEquipment> guard(chosen);
     const int result = kvwidgets::runDialog(&dialog);
+    if (!guard)
+        return;
     if (result == ResultAccepted) {
         AddCurDevice(chosen);
         return;

@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -135,7 +136,9 @@ void Widget_Device_Online::openInitialisation(KvEquipment *row, DevinceInfo *rec
         return;
     }
     Dialog_Base dialog(content, LoadStringFromID(kEditTitle), this);
-    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+    // A refresh while the dialog is open deletes the row and its record.
+    const QPointer<KvEquipment> guard(row);
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted || !guard)
         return;
     m_pEditDevice = row;
     m_pNetDevice = record;

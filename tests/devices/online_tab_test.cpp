@@ -781,6 +781,26 @@ TEST_F(OnlineTab, adding_one_row_refuses_address_and_p2p_conflicts)
     }
 }
 
+// A refresh while the add dialog is open (as the operation time-out makes)
+// deletes the rows: accepting the dialog afterwards hands nothing on, where
+// the deleted row would have reached the page's adding.
+TEST_F(OnlineTab, add_dialog_accepted_after_a_refresh_hands_no_deleted_row_on)
+{
+    Widget_Device_Online tab;
+    searchFinding(tab, {device("10.0.7.21", "00:11:22:33:49:01", "x")});
+    ASSERT_EQ(tab.model()->toList().size(), 1);
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        tab.refresh(true);
+        return int(ResultAccepted);
+    });
+    QSignalSpy addAsked(&tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+    tab.AddDeviceRespone(0);
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(addAsked.count(), 0);
+    EXPECT_TRUE(tab.getAddDeviceLs().isEmpty());
+    EXPECT_TRUE(tab.model()->toList().isEmpty());
+}
+
 TEST_F(OnlineTab, toolbar_add_gives_checked_rows_the_typed_credentials)
 {
     Widget_Device_Online tab;
@@ -1080,6 +1100,26 @@ TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
     }
     // An activated device is never sent a first password.
     EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+}
+
+// The same for the initialisation dialog: after a refresh during it the
+// accepted dialog sends nothing for the deleted row and record.
+TEST_F(OnlineNetwork, initialisation_accepted_after_a_refresh_sends_nothing)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    const int row = rowOf(tab, "ok");
+    ASSERT_GE(row, 0);
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        tab.refresh(true);
+        return int(ResultAccepted);
+    });
+    tab.EidtedDevInfoRespone(row);
+    kvwidgets::setDialogRunner(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(devices.requests(QStringLiteral("update")).isEmpty());
+    EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
+    EXPECT_TRUE(tab.model()->toList().isEmpty());
 }
 
 TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search)
