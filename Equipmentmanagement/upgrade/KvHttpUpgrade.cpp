@@ -15,6 +15,8 @@ KvHttpUpgrade::KvHttpUpgrade(QObject *parent) : KvFirmwareUpgrader(parent), m_so
     m_connectTimer.setSingleShot(true);
     m_connectTimer.setInterval(kConnectTimeoutMs);
     connect(&m_connectTimer, &QTimer::timeout, this, &KvHttpUpgrade::onConnectTimeout);
+    m_sendTimer.setInterval(kSendTickMs);
+    connect(&m_sendTimer, &QTimer::timeout, this, &KvHttpUpgrade::onSendTick);
     connect(m_socket, &QTcpSocket::connected, this, &KvHttpUpgrade::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &KvHttpUpgrade::getMessage);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &KvHttpUpgrade::onBytesWritten);
@@ -49,6 +51,8 @@ void KvHttpUpgrade::stop()
 {
     m_step = StepIdle;
     m_connectTimer.stop();
+    m_sendTimer.stop();
+    m_canSend = false;
     m_socket->abort();
     m_reader.clear();
     m_filePos = 0;
@@ -115,8 +119,12 @@ void KvHttpUpgrade::sendUpgradeHeadToDev()
     head += QStringLiteral("Content-Length: %1\r\n\r\n").arg(m_size).toUtf8();
     m_step = StepUpload;
     m_filePos = 0;
-    if (m_socket->write(head) < 0)
+    m_canSend = false;
+    if (m_socket->write(head) < 0) {
         finish(OtherFailure);
+        return;
+    }
+    m_sendTimer.start();
 }
 
 void KvHttpUpgrade::onBytesWritten()
@@ -128,23 +136,33 @@ void KvHttpUpgrade::onBytesWritten()
         m_lastPercent = percent;
         emit currentProgress(m_info.number, percent);
     }
-    if (m_filePos < m_size)
-        sendFile();
+    m_canSend = true;
 }
 
-void KvHttpUpgrade::sendFile()
+void KvHttpUpgrade::onSendTick()
+{
+    if (m_step == StepUpload && m_canSend && m_filePos < m_size && sendFile())
+        m_canSend = false;
+}
+
+bool KvHttpUpgrade::sendFile()
 {
     if (m_size < kHeadBytes || !m_data) {
         finish(FileError);
-        return;
+        return false;
     }
     const qint64 length = qMin<qint64>(m_sendBufSize, m_size - m_filePos);
     const qint64 written = m_socket->write(reinterpret_cast<const char *>(m_data + m_filePos), length);
     if (written < 0) {
         finish(OtherFailure);
-        return;
+        return false;
     }
     m_filePos += written;
+    if (m_filePos >= m_size) {
+        m_sendTimer.stop();
+        return true;
+    }
+    return written == length;
 }
 
 void KvHttpUpgrade::getMessage()

@@ -2,7 +2,8 @@
 // Firmware upgrade over one plain TCP connection to the device's HTTP port,
 // with the HTTP/1.1 messages written here: transport key (salt form only),
 // upgrade token, then the upload header and the file in chunks, each chunk
-// written once the socket has taken the previous one.
+// written at a send tick once the socket has taken the previous one, so
+// that the chunk size sets the upload rate.
 #include "KvHttpReplyReader.h"
 #include "batchUpgrade.h"
 
@@ -16,6 +17,7 @@ class KvHttpUpgrade : public KvFirmwareUpgrader {
 public:
     static constexpr int kDefaultChunkBytes = 8192;
     static constexpr int kConnectTimeoutMs = 80000;
+    static constexpr int kSendTickMs = 10;
 
     explicit KvHttpUpgrade(QObject *parent = nullptr);
     ~KvHttpUpgrade() override;
@@ -37,12 +39,13 @@ private:
     void onBytesWritten();
     void socketError(QAbstractSocket::SocketError error);
     void onConnectTimeout();
+    void onSendTick();
 
     void handleReply(int status, const QByteArray &body);
     void sendToken(const QJsonArray &keyList);
     void sendDataToDev(const QByteArray &body, const char *path);
     void sendUpgradeHeadToDev();
-    void sendFile();
+    bool sendFile();
     void finish(int code);
 
     _UPGRADE_DEV_INFO m_info;
@@ -50,6 +53,8 @@ private:
     qint64 m_size = 0;
     QTcpSocket *m_socket = nullptr;
     QTimer m_connectTimer;
+    QTimer m_sendTimer;
+    bool m_canSend = false;
     QString m_token;
     KvHttpReplyReader m_reader;
     int m_step = StepIdle;

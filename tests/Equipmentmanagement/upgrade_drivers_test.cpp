@@ -13,6 +13,7 @@
 #include "UpgradePeerAids.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -505,6 +506,31 @@ TEST_F(UpgradeDriverTest, http_device_closing_after_the_last_chunk_is_no_failure
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.lastProgress() == 100; }, kvtest::deadlineMs(kWaitMs)));
     QTest::qWait(300);
     EXPECT_TRUE(watch.status.isEmpty());
+    batchUpgrade::setUpgraderFactory(nullptr);
+}
+
+// The chunk size is the upload rate: one chunk per 10 ms tick at most, so a
+// relayed device given 2048-byte chunks is not flooded.
+TEST_F(UpgradeDriverTest, http_chunks_go_at_most_one_per_send_tick)
+{
+    installUpgraders(&manager);
+    Peer peer;
+    ASSERT_TRUE(peer.start(dir.path(), {}));
+    batchUpgrade batch;
+    batch.setUpgradeInfo(target(ProtocolHttp, peer.port, false));
+    batch.setHttpUpgradeRate(2048);
+    ASSERT_EQ(static_cast<KvHttpUpgrade *>(batch.upgrader())->chunkBytes(), 2048);
+    const int chunks = 30;
+    const QByteArray bytes = firmwareBytes(2048 * chunks, 5);
+    ASSERT_TRUE(batch.setUpgradeFile(writeFile("fw.bin", bytes)));
+    Watch watch(batch.upgrader());
+    QElapsedTimer clock;
+    clock.start();
+    batch.startUpgrade();
+    EXPECT_EQ(watch.waitResult(), Accepted);
+    // Each chunk waits for a tick of its own; timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), qint64(chunks * KvHttpUpgrade::kSendTickMs * 9 / 10));
+    EXPECT_EQ(watch.lastProgress(), 100);
     batchUpgrade::setUpgraderFactory(nullptr);
 }
 
