@@ -211,14 +211,16 @@ void Widget_SuperUser_register::onFinish()
         Msg()->setMsg(LoadStringFromID(kFirstAnswerText), kWizardMessageMs);
         return;
     }
+    // No super user exists while the wizard runs: earlier answers belong to
+    // nobody and go before the new ones are checked.
+    KvUserPwdTable table;
+    table.clearData();
     const QString e1 = KvAccountSecret::hash(a1);
     const QString e2 = KvAccountSecret::hash(a2);
     if (e1.isEmpty() || e2.isEmpty()) {
         m_tip2->setText(LoadStringFromID(kAnswersNeededText));
         return;
     }
-    KvUserPwdTable table;
-    table.clearData();
     // The wizard ends only once the answers are on disk: without them the
     // password could never be reset.
     if (!table.setSecurityAnswer({{m_pComQ1->currentData().toInt(), e1}, {m_pComQ2->currentData().toInt(), e2}})) {
