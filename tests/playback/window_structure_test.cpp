@@ -146,6 +146,12 @@ protected:
         timeCtrl = win.timeCtrl;
         win.host->show();
         QTest::qWaitForWindowExposed(win.host.get());
+        scriptSessionTime();
+    }
+    // The session tells `sessionTime` with the result `sessionTimeResult`
+    // (again after a reset of the fake).
+    void scriptSessionTime()
+    {
         FakeSdk::instance().script("kv_get_current_time", [this](FakeCall &call) {
             qstrncpy(static_cast<char *>(call.pointers.at(1)), sessionTime.constData(), size_t(call.numbers.at(0)));
             return sessionTimeResult;
@@ -369,9 +375,17 @@ TEST_F(WindowStructure, a_seek_starts_a_stopped_window_but_only_inside_its_recor
     // A playing window seeks without a second start.
     ASSERT_TRUE(window->play());
     FakeSdk::instance().reset();
+    const QTime before = timeCtrl->getCurPlayTime(0);
     window->changeVideoPlayTime(QTime(10, 15, 0));
     EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), 0);
     EXPECT_EQ(lastSeek(), QStringLiteral("2024-03-05 10:15:00"));
+    // The pointer stays until the next title update puts it at the time the
+    // session then plays, which may differ from the one asked.
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), before);
+    scriptSessionTime();
+    sessionTime = "2024-03-05 10:15:02";
+    window->SetTitelTime();
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 15, 2));
     window->stop();
 }
 
