@@ -271,7 +271,9 @@ TEST(ClipModeLook, every_window_label_ends_before_the_clip_check_box)
                         last = x;
             labelEnds << last;
         }
+        // As the page's clip button does.
         ctrl.setVideoClipModel(true);
+        ctrl.ShowDefaultThirtyMin();
         for (int i = 0; i < kWindows; ++i) {
             SCOPED_TRACE(i);
             QCheckBox *box = ctrl.getTimeItemWidget(i)->checkBox();
