@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QWidget>
 
 namespace {
 
@@ -312,7 +313,8 @@ void Model_ServiceLocator::createUserServices()
         seams.confirmSwitch = [] {
             auto *box = new Widget_ConfirmBox(LoadStringFromID(kSwitchUserText), nullptr, false, QString(),
                                               Widget_ConfirmBox::kNoCountDown);
-            Dialog_Base dialog(box, LoadStringFromID(kSwitchUserTitle), nullptr, true, 0);
+            // Over the main window, as every question of the running client.
+            Dialog_Base dialog(box, LoadStringFromID(kSwitchUserTitle), qobject_cast<QWidget *>(mainWnd()), true, 0);
             dialog.activateWindow();
             return kvwidgets::runDialog(&dialog) == 0;
         };

@@ -4,6 +4,7 @@
 #include "../database/DbTestSupport.h"
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvAccountSecret.h"
 #include "KvAccountServices.h"
 #include "KvDbSchema.h"
 #include "KvComboBox.h"
@@ -68,6 +69,49 @@ TEST(SwitchUserShell, the_login_form_opens_application_modal_on_the_user_field)
 
     kvwidgets::setDialogRunner(nullptr);
     Model_MsgHelper::setInstance(nullptr);
+}
+
+// The question whether to stop the live windows for another user stands
+// over the main window, not as a window of its own somewhere on the screen.
+TEST(SwitchUserShell, the_question_to_stop_live_views_stands_over_the_main_window)
+{
+    shelltest::useTestInstall();
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    ASSERT_TRUE(KvDbSchema::repairBaseDB());
+    Model_ServiceLocator::kv_nLoginType = 0;
+    auto services = std::make_unique<Model_ServiceLocator>();
+    QWidget mainWindow;
+    services->setMainWnd(&mainWindow);
+    ASSERT_EQ(Model_ServiceLocator::mainWnd(), &mainWindow);
+    services->createUserServices();
+    kvInstallAccountServices();
+    kvAccountTableModel *users = Model_ServiceLocator::getUsers();
+    ASSERT_NE(users, nullptr);
+    KvAccountSecret::setIterations(1000);
+    for (const auto &account : {qMakePair(QStringLiteral("admin"), 0), qMakePair(QStringLiteral("guard"), 1)}) {
+        auto *user = new KvUser(account.first, account.second);
+        user->Password = KvAccountSecret::hash(account.first + QStringLiteral("-pw"));
+        ASSERT_TRUE(users->addUser(user));
+    }
+    kvAccountTableModel::setLiveWindowSeams([] { return true; }, [] {});
+
+    QWidget *parent = nullptr;
+    int asked = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        ++asked;
+        parent = dialog->parentWidget();
+        return -1;
+    });
+    ASSERT_EQ(users->userlogin(QStringLiteral("admin"), QStringLiteral("admin-pw"), false, false, true), 0);
+    EXPECT_EQ(asked, 0) << "the first login switches nobody";
+    EXPECT_EQ(users->userlogin(QStringLiteral("guard"), QStringLiteral("guard-pw"), false, false, true), 1) << "declined";
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(parent, &mainWindow);
+
+    kvwidgets::setDialogRunner(nullptr);
+    kvAccountTableModel::setLiveWindowSeams(nullptr, nullptr);
+    KvAccountSecret::setIterations(0);
 }
 
 } // namespace
