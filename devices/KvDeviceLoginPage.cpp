@@ -393,7 +393,6 @@ void KvDeviceLoginPage::recvDevConnectStatus(int status, bool afterSuccess, int 
         if (dev)
             dev->stopDevLockTimedown();
         m_lockTimer->start();
-        onLockTick();
         return;
     }
     if (!m_lockTimer->isActive())
