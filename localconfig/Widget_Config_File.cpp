@@ -649,7 +649,8 @@ void Widget_Config_File::playSound(int row)
 {
     if (row < 0 || row >= kSoundRows)
         return;
-    // The entry the Save writes is the one tried.
+    // The entry the Save writes is the one tried: playing the newest entry
+    // instead would let the operator hear one file and store another.
     const QString file = m_sounds.at(row).chooser->currentText();
     if (soundPlayer()) {
         soundPlayer()(file);

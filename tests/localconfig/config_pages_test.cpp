@@ -437,6 +437,8 @@ TEST_F(ConfigPages, each_sound_row_has_its_label_getter_and_key)
     }
 }
 
+// Playing the chooser's first (newest) entry while the Save writes the
+// current one would let the operator try one file and store another.
 TEST_F(ConfigPages, test_button_plays_the_entry_that_save_writes)
 {
     Widget_Config window;
