@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,7 @@ KvDeviceLoginPage::KvDeviceLoginPage(QWidget *parent) : KvDeviceLoginPane(parent
     connect(m_EdtDeviceIP, &KvComboBox::removeItemReq, this, &KvDeviceLoginPage::removeItemRspForDev);
     connect(m_EdtDevicePwd, &QLineEdit::textEdited, this, &KvDeviceLoginPage::OnDevicePwdChange);
     connect(m_pLabRecoverPwd, &QLabel::linkActivated, this, &KvDeviceLoginPage::OnRecoverPwdClicked);
+    m_EdtDeviceName->installEventFilter(this);
     connect(m_eye, &QAction::triggered, this, [this] {
         const bool hidden = m_EdtDevicePwd->echoMode() == QLineEdit::Password;
         m_EdtDevicePwd->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
@@ -182,6 +184,17 @@ KvDeviceLoginPage::~KvDeviceLoginPage()
     // A user list query or change still on its way finds no page to post to.
     if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
         wrap->RemoveWebRemoteMap(this);
+}
+
+bool KvDeviceLoginPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_EdtDeviceName && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
+        m_EdtDevicePwd->setFocus(Qt::TabFocusReason);
+        m_EdtDevicePwd->end(false);
+        return true;
+    }
+    return KvDeviceLoginPane::eventFilter(watched, event);
 }
 
 void KvDeviceLoginPage::install()

@@ -92,6 +92,8 @@ public slots:
 
 protected:
     void customEvent(QEvent *event) override;
+    // Tab in the user field goes on to the password, ready to type at its end.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     DeviceIteminfo *device() const;

@@ -47,6 +47,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
+#include <QApplication>
 #include <QTest>
 #include <QPushButton>
 #include <QSemaphore>
@@ -252,6 +253,20 @@ TEST_F(DeviceLoginPage, failed_logins_show_the_status_text_and_log_the_device_ou
         EXPECT_FALSE(page->loggingIn()) << c.status;
         EXPECT_TRUE(page->addressList()->isEnabled()) << c.status;
     }
+}
+
+TEST_F(DeviceLoginPage, tab_in_the_user_field_goes_to_the_end_of_the_password)
+{
+    makePage();
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), kvtest::deadlineMs(5000)));
+    typeLogin(QStringLiteral("127.0.0.9"), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw-1"));
+    page->userField()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(page->userField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->passwordField());
+    EXPECT_FALSE(page->passwordField()->hasSelectedText()) << "ready to type, not replace";
+    EXPECT_EQ(page->passwordField()->cursorPosition(), 4);
 }
 
 TEST_F(DeviceLoginPage, a_locked_device_counts_its_seconds_down_to_zero)
