@@ -69,6 +69,13 @@ public:
     void clear();
     int size() const { return int(m_devInfoList.size()); }
     DevinceInfo *at(int i) const { return m_devInfoList.at(size_t(i)).get(); }
+    bool contains(const DevinceInfo *record) const
+    {
+        for (const auto &held : m_devInfoList)
+            if (held.get() == record)
+                return true;
+        return false;
+    }
     DevinceInfo *getDevInfoFromId(const QByteArray &id) const;
     DevinceInfo *findByMac(const QString &mac) const;
     KvEquipment *getDevFromId(const QByteArray &id) const;

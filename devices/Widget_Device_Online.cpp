@@ -370,6 +370,7 @@ void Widget_Device_Online::changeEvent(QEvent *event)
 
 void Widget_Device_Online::refresh(bool bdelay)
 {
+    ++m_nRefreshes;
     m_pModel->clearModel();
     m_pSelectNumLab->setText(QStringLiteral("0"));
     clearRecoverRequests();

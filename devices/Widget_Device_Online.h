@@ -246,6 +246,9 @@ private:
     std::map<DevinceInfo *, std::unique_ptr<HttparamContext>> m_httpContexts;
     std::unique_ptr<useRecoverPwdInfo> m_recoverInfo;
     int m_nRecoverReplies = 0;
+    // Counts refreshes: a dialog over a record knows afterwards whether the
+    // record went (its address may hold a new record by then).
+    unsigned m_nRefreshes = 0;
 
     // The record whose network settings change over multicast, its row and
     // the record given to the initialisation dialog.

@@ -135,10 +135,7 @@ void Widget_Device_Online::dispatchHttpResp(QString, int status, HttparamContext
     DevinceInfo *record = recordOfContext(context);
     if (!record)
         return;
-    bool listed = false;
-    for (int i = 0; i < m_found->size() && !listed; ++i)
-        listed = m_found->at(i) == record;
-    if (!listed)
+    if (!m_found->contains(record))
         return;
     switch (kind) {
     case kLoginRangeKind:
@@ -223,7 +220,10 @@ void Widget_Device_Online::showUseRecoverPwdPage(DevinceInfo *record)
     if (!record->passwordEnc && record->pwdMaxLen > 0)
         page->setPwdLength(int(record->pwdMaxLen), int(record->pwdMinLen));
     Dialog_Base dialog(page, LoadStringFromID(kRecoverTitle), this);
-    if (kvwidgets::runDialog(&dialog) != ResultAccepted)
+    // A refresh while the dialog is open (the operation time-out's) deletes
+    // the record: nothing is sent for it then.
+    const unsigned refreshes = m_nRefreshes;
+    if (kvwidgets::runDialog(&dialog) != ResultAccepted || m_nRefreshes != refreshes)
         return;
     // The object carries the new password: it is never logged.
     postRecover(record, QStringLiteral("API/RecoverPassword/Authorization/Set"), page->m_jsonObj, kAuthSetKind);
