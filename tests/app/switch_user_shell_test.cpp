@@ -27,16 +27,32 @@ namespace {
 
 constexpr int kNobodyToSwitchToText = 285;
 
-TEST(SwitchUserShell, the_login_form_opens_application_modal_on_the_user_field)
+// The test install, its databases and the registry whose user services the
+// title bar and the account model use.
+class SwitchUserShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::useTestInstall();
+        dbs = std::make_unique<dbtest::Databases>();
+        ASSERT_TRUE(dbs->ok());
+        ASSERT_TRUE(KvDbSchema::repairBaseDB());
+        Model_ServiceLocator::kv_nLoginType = 0;
+        services = std::make_unique<Model_ServiceLocator>();
+    }
+    void startUserServices()
+    {
+        services->createUserServices();
+        kvInstallAccountServices();
+    }
+
+    std::unique_ptr<dbtest::Databases> dbs;
+    std::unique_ptr<Model_ServiceLocator> services;
+};
+
+TEST_F(SwitchUserShell, the_login_form_opens_application_modal_on_the_user_field)
 {
-    shelltest::useTestInstall();
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    ASSERT_TRUE(KvDbSchema::repairBaseDB());
-    Model_ServiceLocator::kv_nLoginType = 0;
-    auto services = std::make_unique<Model_ServiceLocator>();
-    services->createUserServices();
-    kvInstallAccountServices();
+    startUserServices();
     Model_MsgHelper helper;
     Model_MsgHelper::setInstance(&helper);
     kvAccountTableModel *users = Model_ServiceLocator::getUsers();
@@ -73,19 +89,13 @@ TEST(SwitchUserShell, the_login_form_opens_application_modal_on_the_user_field)
 
 // The question whether to stop the live windows for another user stands
 // over the main window, not as a window of its own somewhere on the screen.
-TEST(SwitchUserShell, the_question_to_stop_live_views_stands_over_the_main_window)
+TEST_F(SwitchUserShell, the_question_to_stop_live_views_stands_over_the_main_window)
 {
-    shelltest::useTestInstall();
-    dbtest::Databases dbs;
-    ASSERT_TRUE(dbs.ok());
-    ASSERT_TRUE(KvDbSchema::repairBaseDB());
-    Model_ServiceLocator::kv_nLoginType = 0;
-    auto services = std::make_unique<Model_ServiceLocator>();
-    QWidget mainWindow;
-    services->setMainWnd(&mainWindow);
-    ASSERT_EQ(Model_ServiceLocator::mainWnd(), &mainWindow);
-    services->createUserServices();
-    kvInstallAccountServices();
+    // The registry keeps the first main window it is given for the run.
+    static QWidget *const mainWindow = new QWidget;
+    services->setMainWnd(mainWindow);
+    ASSERT_EQ(Model_ServiceLocator::mainWnd(), mainWindow);
+    startUserServices();
     kvAccountTableModel *users = Model_ServiceLocator::getUsers();
     ASSERT_NE(users, nullptr);
     KvAccountSecret::setIterations(1000);
@@ -107,7 +117,7 @@ TEST(SwitchUserShell, the_question_to_stop_live_views_stands_over_the_main_windo
     EXPECT_EQ(asked, 0) << "the first login switches nobody";
     EXPECT_EQ(users->userlogin(QStringLiteral("guard"), QStringLiteral("guard-pw"), false, false, true), 1) << "declined";
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(parent, &mainWindow);
+    EXPECT_EQ(parent, mainWindow);
 
     kvwidgets::setDialogRunner(nullptr);
     kvAccountTableModel::setLiveWindowSeams(nullptr, nullptr);
