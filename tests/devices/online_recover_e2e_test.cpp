@@ -22,6 +22,7 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -52,18 +53,24 @@ protected:
                                 + QByteArray::number(port) + "}";
         EXPECT_EQ(tab.foundList()->addSdkResult(json, 0), KvOnlineFoundList::SdkResult::Accepted);
         *dialogShown = false;
-        kvwidgets::setDialogRunner([dialogShown](Dialog_Base *dialog) {
+        const bool byAnswers = m_byAnswers;
+        kvwidgets::setDialogRunner([dialogShown, byAnswers](Dialog_Base *dialog) {
             auto *page = dialog->findChild<recoverPswUsePage *>();
             if (!page)
                 return int(ResultCancelled);
             *dialogShown = true;
-            for (int i = 0; i < page->m_pModeCombo->count()
-                            && page->stackedWidget->currentWidget() != page->m_pSuperCodePage;
-                 ++i)
+            QWidget *way = byAnswers ? page->m_pQuesPage : page->m_pSuperCodePage;
+            for (int i = 0; i < page->m_pModeCombo->count() && page->stackedWidget->currentWidget() != way; ++i)
                 page->m_pModeCombo->setCurrentIndex(i);
-            page->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
-            page->m_pNewPwdEdit[2]->setText(QStringLiteral("Found2026"));
-            page->m_pComfirmPwdEdit[2]->setText(QStringLiteral("Found2026"));
+            const int at = byAnswers ? 0 : 2;
+            if (byAnswers) {
+                for (kvBaseLineEdit *answer : page->m_pAnswerEdit)
+                    answer->setText(QStringLiteral("blue"));
+            } else {
+                page->m_pSuperCodeEdit->setText(QStringLiteral("SC-2468"));
+            }
+            page->m_pNewPwdEdit[at]->setText(QStringLiteral("Found2026"));
+            page->m_pComfirmPwdEdit[at]->setText(QStringLiteral("Found2026"));
             bool done = false;
             const QMetaObject::Connection answered = QObject::connect(
                 page, &Widget_DialogBase::doneRequest,
@@ -74,10 +81,15 @@ protected:
             return accepted ? int(ResultAccepted) : int(ResultCancelled);
         });
         tab.onRecoverPwdClicked(0);
-        kvtest::waitUntil([] { return !shownMessage().isEmpty(); }, kRecoverWaitMs);
+        if (m_doneWhen)
+            kvtest::waitUntil(m_doneWhen, kRecoverWaitMs);
+        else
+            kvtest::waitUntil([] { return !shownMessage().isEmpty(); }, kRecoverWaitMs);
         return shownMessage();
     }
     std::unique_ptr<SharedHttpManager> http;
+    bool m_byAnswers = false; // the recovery way the operator takes: answers, else the super code
+    std::function<bool()> m_doneWhen; // when set, the end of a recovery in place of a shown message
 };
 
 TEST_F(OnlineRecovery, found_device_recovers_its_password_over_its_web_port)
@@ -98,6 +110,27 @@ TEST_F(OnlineRecovery, found_device_recovers_its_password_over_its_web_port)
     const QList<QJsonObject> proofs = peer.entries(QStringLiteral("proof_ok"));
     ASSERT_EQ(proofs.size(), 1);
     EXPECT_TRUE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
+}
+
+// A device whose salt is not 32 bytes long gets no digests of the answers,
+// only empty ones: the request still goes, with the new password sealed, and
+// the device refuses the proof with its own reason.
+TEST_F(OnlineRecovery, answers_without_a_usable_salt_go_as_empty_digests_and_the_device_decides)
+{
+    AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password"),
+                      QStringLiteral("--password-enc"), QStringLiteral("--salt-bytes"), QStringLiteral("16")});
+    ASSERT_NE(peer.port(), 0);
+    m_byAnswers = true;
+    m_doneWhen = [&peer] { return !peer.entries(QStringLiteral("proof_ok")).isEmpty(); };
+    bool shown = false;
+    recover(peer, &shown);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/Login/TransKey/Get")));
+    EXPECT_TRUE(peer.saw(QStringLiteral("/API/AccountRules/Get")));
+    const QList<QJsonObject> proofs = peer.entries(QStringLiteral("proof_ok"));
+    ASSERT_EQ(proofs.size(), 1);
+    EXPECT_EQ(proofs.at(0).value(QStringLiteral("recover_mode")).toString(), QStringLiteral("Answer"));
+    EXPECT_FALSE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
 }
 
 // Without "password_enc" in its login range the device takes the new password
