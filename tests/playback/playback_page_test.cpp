@@ -2611,6 +2611,12 @@ TEST_F(BackupSearch, the_record_type_names_decide_the_colour_instead_of_the_type
     EXPECT_EQ(kvPlayVideoBackupWidget::getRecordFileFillColorString(QStringLiteral(R"(["nor","md"])")),
               QColor(255, 255, 0));
     EXPECT_FALSE(kvPlayVideoBackupWidget::getRecordFileFillColorString(QString()).isValid());
+    // The ruler as the operator sees it: green, the unknown names' span
+    // (black, as an invalid colour paints), yellow.
+    backup->resize(1280, 800);
+    backup->show();
+    QCoreApplication::processEvents();
+    backup->timeControl()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_backup_ruler_named_records.png"));
 }
 
 TEST_F(BackupSearch, refused_channels_are_listed_and_the_ruler_stays_empty)
