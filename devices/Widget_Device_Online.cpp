@@ -166,7 +166,6 @@ void Widget_Device_Online::setupForm()
     m_pTotalNumLab->setMinimumWidth(20);
     m_pSelectLab = new QLabel(LoadStringFromID(kSelectedText), this);
     m_pSelectNumLab = new QLabel(QStringLiteral("0"), this);
-    m_pSelectNumLab->setMinimumWidth(20);
     top->addWidget(m_pLabProtocol);
     top->addWidget(m_pComDevType);
     top->addWidget(m_pBtnRefresh);
