@@ -32,8 +32,10 @@ constexpr int kBoxImage = 14;
 constexpr int kStateTexts[] = {773, 774, 0, 776, 2938, 2600, 102, 2601, 2602, 291, 2603};
 constexpr int kSavedText = 776;
 // The first and last headers of the edition with the alternative headers.
-// The path header has its own text: the other one names a failed save.
-constexpr int kAltCheckHeader = 227;
+// The path header has its own text: the other one names a failed save. The
+// check header has a short "all" of its own: "Select all" runs under the
+// header's check box in the 80-pixel column.
+constexpr int kAltCheckHeader = 4061;
 constexpr int kAltPathHeader = 4060;
 
 void revealInFileManager(const QString &path) { kv::revealFile(path); }

@@ -136,9 +136,10 @@ TEST_F(DownloadFileModel, the_graphite_and_light_text_editions_draw_light_grey_t
     settings->isLightText = false;
 }
 
-// The edition with the alternative headers heads the check column "select
-// all" and the path column with a path text of its own (the id its headers
-// borrow elsewhere names a failed save); the middle headers stay.
+// The edition with the alternative headers heads the check column "all" (a
+// short text of its own, as "Select all" runs under the header's check box)
+// and the path column with a path text of its own (the id its headers borrow
+// elsewhere names a failed save); the middle headers stay.
 TEST_F(DownloadFileModel, the_alternative_header_edition_renames_the_first_and_last_columns)
 {
     KvAppSettings *settings = KvAppSettings::instance();
@@ -147,7 +148,7 @@ TEST_F(DownloadFileModel, the_alternative_header_edition_renames_the_first_and_l
         bool alternative;
         int first;
         int last;
-    } rows[] = {{false, 106, 1010}, {true, 227, 4060}};
+    } rows[] = {{false, 106, 1010}, {true, 4061, 4060}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.alternative);
         settings->altDownloadHeadersEdition = r.alternative;
