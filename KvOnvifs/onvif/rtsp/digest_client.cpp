@@ -170,7 +170,8 @@ std::string compose_header(const material &m, const std::string &uri, const std:
     const std::string nonce = get(m, "nonce");
     const std::string cnonce = get(m, "cnonce");
     const std::string nc = get(m, "nc");
-    const bool userhash = lowered(get(m, "userhash")) == "true";
+    const bool userhash = get(m, "userhash") == "true";
+    const std::string algorithm = get(m, "algorithm");
     const std::string qop = choose_qop(get(m, "qop"));
 
     std::string ha1 = H(user + ":" + realm + ":" + get(m, "pwd"));
@@ -184,18 +185,18 @@ std::string compose_header(const material &m, const std::string &uri, const std:
                                              : H(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
 
     std::string v = "Digest username=" + hl::crypto::quoted(userhash ? H(user + ":" + realm) : user);
+    if (userhash)
+        v += ", userhash=\"true\"";
     v += ", realm=" + hl::crypto::quoted(realm);
     v += ", nonce=" + hl::crypto::quoted(nonce);
     v += ", uri=" + hl::crypto::quoted(uri);
-    if (m.count("algorithm"))
-        v += ", algorithm=" + get(m, "algorithm");
+    if (!algorithm.empty())
+        v += ", algorithm=" + hl::crypto::quoted(algorithm);
     v += ", response=" + hl::crypto::quoted(response);
     if (!qop.empty())
         v += ", qop=" + qop + ", nc=" + nc + ", cnonce=" + hl::crypto::quoted(cnonce);
     if (m.count("opaque"))
         v += ", opaque=" + hl::crypto::quoted(get(m, "opaque"));
-    if (userhash)
-        v += ", userhash=true";
     return v;
 }
 
