@@ -502,6 +502,30 @@ TEST_F(TalkPeer, camera_closing_during_talk_fails_the_next_audio_write)
     EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready, rtsp::client::talk_send_failed}));
 }
 
+// The DESCRIBE reply's Content-Length is read as its run of digits, as the
+// session reads it: a blank after the number, or a body that arrives in a
+// later read, still gives the description and the talk runs.
+TEST_F(TalkPeer, describe_reply_framed_by_its_content_length_digits)
+{
+    const std::string sdp = kTalkSdp;
+    const std::string head = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\n"
+                             "Content-Base: rtsp://127.0.0.1:{port}/cam/\r\n";
+    struct row {
+        const char *name;
+        std::string length_line;
+    } rows[] = {{"trailing blank", "Content-Length: " + std::to_string(sdp.size()) + " \r\n"},
+                {"leading zero", "Content-Length: 0" + std::to_string(sdp.size()) + "\r\n"}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QJsonObject replies = talk_replies();
+        replies["DESCRIBE"] = QJsonObject{{"raw", QString::fromStdString(head + r.length_line + "\r\n" + sdp)}};
+        ASSERT_TRUE(start_row(QJsonObject{{"replies", replies}})) << m_server->errors().toStdString();
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+        EXPECT_EQ(methods(), (std::vector<QString>{"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}));
+        m_handler->stop(false);
+    }
+}
+
 // The back-channel's requests get what the session's get: a nonce called
 // stale on SETUP or PLAY is answered once with the new nonce, and a strict
 // server's 404 to the container reading of a Content-Base without its

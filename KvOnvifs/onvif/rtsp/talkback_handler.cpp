@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -160,38 +161,21 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
     }
     m_received += n;
     const char *data = reinterpret_cast<const char *>(m_receive.data());
-    const std::size_t prefix = std::min<std::size_t>(m_received, 4);
-    if (std::memcmp(data, "RTSP", prefix) != 0) {
+    // Framed as the session frames its replies: a Content-Length with a
+    // trailing blank must not end the talk when the session accepts it.
+    switch (helper::frame_reply(data, m_received, m_receive.size())) {
+    case helper::reply_framing::too_large:
+    case helper::reply_framing::not_rtsp:
         stop(true);
         return;
-    }
-    const std::string text(data, m_received);
-    const std::size_t head_end = text.find("\r\n\r\n");
-    std::size_t total = 0;
-    if (head_end != std::string::npos) {
-        if (m_context.parse_reply(data, head_end + 4) < 0) {
-            stop(true);
-            return;
-        }
-        const std::string cl = m_context.reply->header("content-length");
-        std::size_t body = 0;
-        if (!cl.empty()) {
-            if (cl.size() > 9 || cl.find_first_not_of("0123456789") != std::string::npos) {
-                stop(true);
-                return;
-            }
-            body = static_cast<std::size_t>(std::stoul(cl));
-        }
-        total = head_end + 4 + body;
-    }
-    if (total == 0 || m_received < total) {
-        if (m_received >= m_receive.size() || total >= m_receive.size()) {
-            stop(true); // a reply longer than the receive buffer
-            return;
-        }
+    case helper::reply_framing::need_more:
         read_more();
         return;
+    case helper::reply_framing::complete:
+        break;
     }
+    const std::size_t head = helper::head_length(data, m_received);
+    const std::size_t total = std::min(m_received, head + helper::content_length(data, head, m_receive.size()));
     if (m_context.parse_reply(data, total) < 0 || !m_context.cseq_matches()) {
         stop(true);
         return;
