@@ -356,6 +356,8 @@ TEST_F(KvBufferReader, stalled_reader_is_told_it_lost_frames)
     EXPECT_FALSE(m_c.got[2].first.empty());
 }
 
+// After a skipped frame the reader goes on with the frames already stored:
+// waiting for a further write would strand them once the writer stops.
 TEST_F(KvBufferReader, skipped_kinds_never_arrive_and_reading_goes_on)
 {
     put('I');

@@ -311,6 +311,8 @@ void stream_base::read_nolock(const read_callback &cb, asyn_read_mid &r)
         if (hand_over(cb, r, f, false, f->part1, f->part2, f->part3))
             return;
         // A skipped kind: go on with the next frame present, or wait for one.
+        // Waiting for the next write here would leave the frames already
+        // stored unread for good once the writer has stopped.
         if (r.last_seq == frames.back().seq) {
             add_waiter(*this, cb, r);
             return;
