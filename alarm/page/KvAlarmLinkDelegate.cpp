@@ -335,7 +335,7 @@ void KvAlarmHeadView::mouseReleaseEvent(QMouseEvent *event)
         }
         if (open) {
             m_menu->show();
-            m_menu->move(mapToGlobal(QPoint(sectionViewportPosition(s) + sectionSize(s) + 1 - m_menu->width(), kMenuTop)));
+            m_menu->move(mapToGlobal(QPoint(sectionViewportPosition(s) + sectionSize(s) - m_menu->width(), kMenuTop)));
         }
     }
     if (s == kCheckSection && checkBoxRect(s).contains(pos)) {

@@ -436,6 +436,13 @@ TEST_F(AlarmPageTest, cell_editors_and_column_menus_carry_schedule_ids_and_level
     QSignalSpy change(head, &KvAlarmHeadView::AlarmChange);
     const QPoint arrow = head->getBtnRect(kvAlarmLinkModel::ColSchedule).center();
     alarmui::mouse(head->viewport(), QEvent::MouseButtonRelease, arrow);
+    // The menu hangs 30 pixels below the header's top, its right edge on the
+    // last pixel of the section (the next section starts one pixel after it).
+    const QRect shown = head->menu()->geometry();
+    const QPoint next = head->mapToGlobal(
+        QPoint(head->sectionViewportPosition(kvAlarmLinkModel::ColSchedule + 1), KvAlarmHeadView::kMenuTop));
+    EXPECT_EQ(shown.right(), next.x() - 1);
+    EXPECT_EQ(shown.top(), next.y());
     const QList<QAction *> actions = head->menu()->actions();
     ASSERT_EQ(actions.size(), schedules->schedules().size());
     actions.last()->trigger();
