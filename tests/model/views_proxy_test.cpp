@@ -112,7 +112,7 @@ TEST_F(ProxyEditionTest, the_edition_string_selects_the_tree_rules)
         {"lumivest", 13, {}},         {"NORMAL", 13, customGroups}, {"SORVIK", 13, customGroups},
         {"CORLAN", 13, customGroups}, {"QUARN", 13, customGroups},  {"WEXHAM", 13, customGroups},
         {"PELVIN", 13, customGroups}, {"TRASKO", 13, customGroups}, {"TOLVA", 13, {}},
-        {"HIDEALARMPICTURE", 13, {}}, {"SILVERSCHEME", 13, {}},
+        {"HIDEALARMPICTURE", 13, customGroups}, {"SILVERSCHEME", 13, customGroups},
         {"lumivest", 14, allDevices}, {"ONLINEONLY", 14, onlineDevices},
     };
     for (const auto &row : rows) {

@@ -335,7 +335,8 @@ TEST_F(LiveEditions, denvar_and_tolva_hide_their_buttons_and_the_tab_order_is_se
 // the view trees; the tree model shows custom groups in those editions only.
 TEST_F(LiveEditions, custom_group_editions_add_the_group_tree)
 {
-    const QList<QByteArray> customGroupEditions = {"NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO"};
+    const QList<QByteArray> customGroupEditions = {"NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO",
+                                                   "HIDEALARMPICTURE", "SILVERSCHEME"};
     for (const char *name : {"lumivest", "NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO",
                              "HIDEALARMPICTURE", "SILVERSCHEME", "DARKSCHEME"}) {
         SCOPED_TRACE(name);
