@@ -568,27 +568,25 @@ TEST_F(TunnelSession, https_owner_with_a_refused_certificate_retries_over_tls_an
     kvnet::set_cert_pin_store(nullptr);
 }
 
-// A 401 to the GET ends the tunnel setup as a failure: no credentials go into
-// the tunnel and no POST follows (the session then tries plain RTSP).
-TEST_F(TunnelSession, a_401_to_the_get_ends_the_setup_without_credentials)
+TEST_F(TunnelSession, a_401_to_the_get_is_answered_with_the_session_credentials)
 {
     py_peer peer;
     ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "basic"})) << peer.errors().toStdString();
     connect(peer, 1);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            const auto s = m_cp->state_list();
-            return std::find(s.begin(), s.end(), rtsp::client::disconnected) != s.end();
-        },
-        kWaitMs))
-        << peer.errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->frame_count() >= 3; }, kWaitMs)) << peer.errors().toStdString();
+    // The state report comes on its own strand: it may follow the first frames.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_cp->state_list().empty(); }, kWaitMs));
+    EXPECT_EQ(m_cp->state_list(), std::vector<int>{rtsp::client::connected});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events(peer, "head").size() >= 3; }, kWaitMs));
     const auto heads = events(peer, "head");
-    ASSERT_FALSE(heads.empty());
-    for (const QJsonObject &h : heads) {
-        EXPECT_TRUE(h["text"].toString().startsWith("GET ")) << h["text"].toString().toStdString();
-        EXPECT_FALSE(h["text"].toString().contains("Authorization")) << h["text"].toString().toStdString();
-    }
-    EXPECT_TRUE(m_cp->frame_list().empty());
+    const QString answer = "Authorization: Basic " + QByteArray("admin:pw").toBase64();
+    EXPECT_TRUE(heads[0]["text"].toString().startsWith("GET "));
+    EXPECT_FALSE(heads[0]["text"].toString().contains("Authorization")) << "credentials only when asked";
+    EXPECT_TRUE(heads[1]["text"].toString().startsWith("GET "));
+    EXPECT_TRUE(heads[1]["text"].toString().contains(answer));
+    EXPECT_TRUE(heads[2]["text"].toString().startsWith("POST "));
+    EXPECT_TRUE(heads[2]["text"].toString().contains(answer));
+    EXPECT_TRUE(events(peer, "post_refused").empty());
 }
 
 // The plain RTSP port a failed tunnel falls back to, pointed at a test's

@@ -40,6 +40,8 @@ public:
     void send(const uint8_t *data, std::size_t size, send_done done);
     // Reads at least one byte, at most size.
     void receive(uint8_t *data, std::size_t size, receive_done done);
+    // The credentials a tunnel answers an HTTP 401 with; call before connect.
+    void set_credentials(const std::string &user, const std::string &password);
     // From now on a read is no sign of life by itself: only note_life() (the
     // owner found something in it that belongs to the stream) restarts the
     // count of silent ticks. Both may be called from any thread.
@@ -63,6 +65,8 @@ private:
     int m_tick_limit;
     hl::strand::callback<void()> m_on_timeout;
     boost::shared_ptr<connection_http> m_tunnel;
+    std::string m_user;
+    std::string m_password;
 };
 
 } // namespace rtsp_client

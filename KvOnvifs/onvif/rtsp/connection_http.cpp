@@ -1,5 +1,7 @@
 #include "connection_http.h"
 
+#include "digest_client.h"
+
 #include "http_auth.h"
 #include "kv_tls.h"
 #include "tunnel_head.h"
@@ -207,10 +209,58 @@ void connection_http::connect(const std::string &host, const std::string &port, 
                               setup_done done)
 {
     m_path = path;
+    m_host = host;
+    m_port = port;
+    m_https = https;
     m_done = std::move(done);
     m_get = boost::make_shared<conn_impl>(m_strand, host, port, https);
     m_post = boost::make_shared<conn_impl>(m_strand, host, port, https);
     go({}, false);
+}
+
+void connection_http::set_credentials(const std::string &user, const std::string &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+bool connection_http::answer_challenge(std::size_t head_size)
+{
+    if (m_challenge_answered || m_user.empty() || tunnel_status(m_reply.data(), head_size) != 401)
+        return false;
+    m_challenge = tunnel_challenge(m_reply.data(), head_size);
+    bool basic_offered = false;
+    if (digest_client::select_challenge(m_challenge, basic_offered).empty() && !basic_offered)
+        return false;
+    m_challenge_answered = true;
+    // The refused GET connection is given up; the setup begins again with an answer.
+    m_get->stop();
+    m_get = boost::make_shared<conn_impl>(m_strand, m_host, m_port, m_https);
+    m_step = 0;
+    go({}, false);
+    return true;
+}
+
+// The Authorization value of a tunnel request, or empty before any challenge.
+static std::string tunnel_authorization(const std::string &challenge, const std::string &user,
+                                        const std::string &password, const std::string &host,
+                                        const std::string &path, const char *method, std::string &key)
+{
+    if (challenge.empty())
+        return {};
+    bool basic_offered = false;
+    const std::string digest = digest_client::select_challenge(challenge, basic_offered);
+    std::string value;
+    if (!digest.empty()) {
+        if (key.empty())
+            digest_client::authorize(digest, user, password, host, path, method, value, key);
+        else
+            digest_client::authorize_again(key, path, method, value);
+        return value;
+    }
+    const std::string up = user + ":" + password;
+    return "Basic " + digest_client::base64_encode(reinterpret_cast<const unsigned char *>(up.data()),
+                                                   static_cast<uint32_t>(up.size()), false);
 }
 
 void connection_http::finish(const boost::system::error_code &ec, bool flag)
@@ -238,7 +288,9 @@ void connection_http::go(const boost::system::error_code &ec, bool flag)
         m_get->connect(next);
         break;
     case 1:
-        m_text = tunnel_get_head(m_path, m_cookie);
+        m_text = with_authorization(tunnel_get_head(m_path, m_cookie),
+                                    tunnel_authorization(m_challenge, m_user, m_password, m_host, m_path, "GET",
+                                                         m_material_key));
         m_get->write(m_text.data(), m_text.size(), sent);
         break;
     case 2:
@@ -249,7 +301,10 @@ void connection_http::go(const boost::system::error_code &ec, bool flag)
         m_post->connect(next);
         break;
     case 4:
-        m_text = tunnel_post_head(m_path, m_cookie);
+        // A server that asked the GET for credentials gets them on the POST too.
+        m_text = with_authorization(tunnel_post_head(m_path, m_cookie),
+                                    tunnel_authorization(m_challenge, m_user, m_password, m_host, m_path, "POST",
+                                                         m_material_key));
         m_post->write(m_text.data(), m_text.size(), sent);
         break;
     default:
@@ -286,6 +341,10 @@ void connection_http::on_reply_bytes(const boost::system::error_code &ec, std::s
         go({}, false);
         return;
     case tunnel_reply::refused:
+        if (answer_challenge(m_received))
+            return;
+        finish({}, true);
+        return;
     case tunnel_reply::overlong:
         finish({}, true);
         return;

@@ -39,6 +39,9 @@ public:
 
     void connect(const std::string &host, const std::string &port, const std::string &path, bool https,
                  setup_done done);
+    // The credentials a 401 to the GET is answered with (Basic or Digest);
+    // without them a 401 fails the setup.
+    void set_credentials(const std::string &user, const std::string &password);
     // After the setup: writes the whole buffer on the POST connection.
     void write(const uint8_t *data, std::size_t size, io_done done);
     // After the setup: reads from the GET connection; bytes that came behind
@@ -51,12 +54,22 @@ private:
     void read_reply();
     void on_reply_bytes(const boost::system::error_code &ec, std::size_t n);
     void finish(const boost::system::error_code &ec, bool flag);
+    // After a 401 to the GET: true when the setup starts again with an answer.
+    bool answer_challenge(std::size_t head_size);
 
     boost::asio::io_context::strand m_strand;
     int m_step = 0;
     bool m_stopped = false;
     std::string m_cookie;
     std::string m_path;
+    std::string m_host;
+    std::string m_port;
+    bool m_https = false;
+    std::string m_user;
+    std::string m_password;
+    std::string m_challenge;
+    std::string m_material_key;
+    bool m_challenge_answered = false;
     std::string m_text;
     boost::shared_ptr<conn_impl> m_get;
     boost::shared_ptr<conn_impl> m_post;

@@ -44,6 +44,13 @@ std::string tunnel_post_head(const std::string &path, const std::string &cookie)
            "Content-Length: 32767\r\nExpires: Sun, 9 Jan 1972 00:00:00 GMT\r\n\r\n";
 }
 
+std::string with_authorization(const std::string &head, const std::string &authorization)
+{
+    if (authorization.empty() || head.size() < kBlankLineSize)
+        return head;
+    return head.substr(0, head.size() - 2) + "Authorization: " + authorization + "\r\n\r\n";
+}
+
 int tunnel_status(const char *data, std::size_t size)
 {
     if (size < kVersionPrefixSize + 6 || std::memcmp(data, kVersionPrefix, kVersionPrefixSize) != 0)

@@ -20,6 +20,8 @@ enum class tunnel_reply {
     overlong = 4,   // kTunnelReplyMax bytes without a blank line
 };
 
+// A request head with an Authorization line added before its blank line.
+std::string with_authorization(const std::string &head, const std::string &authorization);
 // For a whole reply head: its status code (0 when there is none), and its
 // WWW-Authenticate values joined by ';'.
 int tunnel_status(const char *data, std::size_t size);
