@@ -119,15 +119,16 @@ const char *imagingAddress(const NVC_Dev_s *dev)
 
 bool imagingPresent(const char *address) { return address && strnlen(address, 2) >= 2; }
 
-// The video source token of the first profile into tok; null (logged) without
-// one: every imaging request names its video source, so nothing can be sent.
+// The video source token of the first profile into tok; null without one
+// (profiles not read): the request then goes without a source and the
+// camera answers for itself.
 char *sourceToken(const NVC_Dev_s *dev, char (&tok)[64], const char *fn)
 {
     tok[0] = '\0';
     if (dev->profiles && dev->profileCount > 0)
         nvc::copyText(tok, sizeof(tok), dev->profiles[0].vscSourceToken);
     if (!tok[0])
-        printf("<%s> no video source token (profiles not read): nothing sent\n", fn);
+        printf("<%s> no video source token (profiles not read)\n", fn);
     return tok[0] ? tok : nullptr;
 }
 
@@ -245,8 +246,6 @@ int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges)
     }
     char tok[64];
     char *token = sourceToken(dev, tok, __func__);
-    if (!token)
-        return -1;
     return nvc::callService(dev, imagingAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _timg__GetOptions req{};
         req.VideoSourceToken = token;
@@ -291,8 +290,6 @@ int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
         return -1;
     char tok[64];
     char *token = sourceToken(dev, tok, __func__);
-    if (!token)
-        return -1;
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {
         soap_dom_element *cur = nullptr;
         const int e = getSettings(s, url, token, &cur);
@@ -313,8 +310,6 @@ int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
         return -1;
     char tok[64];
     char *token = sourceToken(dev, tok, __func__);
-    if (!token)
-        return -1;
     const KvNet_ImagingColor_s in = *settings;
     return readModifyWrite(
         dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
@@ -358,8 +353,6 @@ int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options)
     }
     char tok[64];
     char *token = sourceToken(dev, tok, __func__);
-    if (!token)
-        return -1;
     return nvc::callService(dev, imagingAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _timg__GetMoveOptions req{};
         req.VideoSourceToken = token;

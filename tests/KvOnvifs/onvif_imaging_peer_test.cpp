@@ -219,22 +219,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, FocusModes,
                                            ModesCase{QJsonArray{"MANUAL"}, 1, 1, 9},
                                            ModesCase{QJsonArray{"AUTO", "MANUAL", "AUTO"}, 9, 9, 9}));
 
-// Every imaging request names its video source (the schema requires it):
-// without profiles there is none, and nothing is sent.
-TEST(Imaging, without_profiles_no_request_goes_without_a_source)
+// Without profiles the reads and the set still go to the camera, without a
+// video source token, and the camera answers for itself; only the focus move
+// options need the profiles.
+TEST(Imaging, without_profiles_requests_go_without_a_source_and_move_options_are_refused)
 {
     SimCamera cam(QJsonObject{}, false);
     ASSERT_NE(cam.d.dev, nullptr);
     ASSERT_EQ(cam.d.dev->profiles, nullptr);
     KvNet_ImagingColor_s c{};
-    EXPECT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), -1);
-    EXPECT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), -1);
+    const int read = NVC_Get_ImagingColorInfo(cam.d.dev, &c);
+    EXPECT_NE(read, -1);
     KvNet_ImagingParamRange_s r{};
-    EXPECT_EQ(NVC_Get_ImagingParamRange(cam.d.dev, &r), -1);
+    EXPECT_NE(NVC_Get_ImagingParamRange(cam.d.dev, &r), -1);
+    EXPECT_NE(NVC_Set_ImagingColorInfo(cam.d.dev, &c), -1);
+    // A camera that refuses the read (a strict one wants the source) gets no set.
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("SetImagingSettings")).isEmpty(), read != 0);
+    for (const char *op : {"GetImagingSettings", "GetOptions", "SetImagingSettings"}) {
+        EXPECT_FALSE(cam.last(op).value(QStringLiteral("values")).toObject().contains(
+            QStringLiteral("VideoSourceToken")))
+            << op;
+    }
     KvNet_MoveOptions_s m{};
     EXPECT_EQ(NVC_GetMoveOptions(cam.d.dev, &m), -1);
-    for (const char *op : {"GetImagingSettings", "SetImagingSettings", "GetOptions", "GetMoveOptions"})
-        EXPECT_TRUE(cam.sim.requests(QLatin1String(op)).isEmpty()) << op;
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("GetMoveOptions")).isEmpty());
 }
 
 TEST(Imaging, move_options_and_the_device_address_rule)
