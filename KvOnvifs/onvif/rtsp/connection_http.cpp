@@ -224,6 +224,10 @@ void connection_http::set_credentials(const std::string &user, const std::string
     m_password = password;
 }
 
+// A camera that guards its tunnel with HTTP authentication refuses the GET
+// with 401; ending the setup there (the literal reading) leaves such cameras
+// without their stream over HTTP, so the challenge is answered once, as the
+// RTSP requests answer theirs.
 bool connection_http::answer_challenge(std::size_t head_size)
 {
     if (m_challenge_answered || m_user.empty() || tunnel_status(m_reply.data(), head_size) != 401)
