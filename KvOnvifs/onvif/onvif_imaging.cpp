@@ -310,20 +310,32 @@ int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
         return -1;
     char tok[64];
     char *token = sourceToken(dev, tok, __func__);
-    const KvNet_ImagingColor_s in = *settings;
-    return readModifyWrite(
-        dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return getSettings(s, url, token, out); },
-        [&](soap_dom_element *cur) {
-            applyRecord(cur, in);
-            asEcho(cur);
-        },
-        [&](soap *s, soap_dom_element *cur) {
-            _timg__SetImagingSettings req{};
-            req.VideoSourceToken = token;
-            req.ImagingSettings = cur;
-            _timg__SetImagingSettingsResponse resp{};
-            return soap_call___timg__SetImagingSettings(s, url, nullptr, &req, &resp);
-        });
+    // Read, modify, write on two contexts (the first holds the settings while
+    // the second sends them). A reply without settings still gets the set,
+    // naming the video source alone.
+    nvc::Soap readCtx(dev);
+    if (!readCtx)
+        return -1;
+    soap_dom_element *cur = nullptr;
+    const int r = nvc::ladder(dev, readCtx.get(), __func__, __LINE__,
+                              [&] { return getSettings(readCtx.get(), url, token, &cur); });
+    if (r != 0)
+        return r;
+    if (cur) {
+        applyRecord(cur, *settings);
+        asEcho(cur);
+    }
+    nvc::Soap ctx(dev);
+    if (!ctx)
+        return -1;
+    soap *s = ctx.get();
+    return nvc::ladder(dev, s, __func__, __LINE__, [&] {
+        _timg__SetImagingSettings req{};
+        req.VideoSourceToken = token;
+        req.ImagingSettings = cur;
+        _timg__SetImagingSettingsResponse resp{};
+        return soap_call___timg__SetImagingSettings(s, url, nullptr, &req, &resp);
+    });
 }
 
 namespace {

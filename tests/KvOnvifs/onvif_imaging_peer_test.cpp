@@ -186,6 +186,23 @@ TEST(Imaging, a_failed_read_sends_no_set)
     EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetImagingSettings")).isEmpty());
 }
 
+// A camera whose reply carries no settings still gets the set, naming the
+// video source alone: nothing of the record is sent.
+TEST(Imaging, a_read_without_settings_sends_the_source_alone)
+{
+    SimCamera cam(QJsonObject{{"imaging_raw", QStringLiteral(" ")}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_ImagingColor_s c{};
+    c.brightness = 61;
+    c.exposureMode = 1;
+    EXPECT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0);
+    const QJsonObject set = cam.last("SetImagingSettings");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_FALSE(OnvifSim::value(set, QStringLiteral("VideoSourceToken")).isEmpty());
+    EXPECT_EQ(SimCamera::configChildren(set), QStringList{});
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QString());
+}
+
 struct ModesCase {
     QJsonArray modes;
     int8_t count;

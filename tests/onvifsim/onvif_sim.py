@@ -641,8 +641,10 @@ class Camera:
             xml = self.imaging_settings()
             return ti("GetImagingSettingsResponse", xml)
         if op == "SetImagingSettings":
-            self.imaging = body.find("{%s}ImagingSettings" % TIMG)
-            self.imaging.tag = "{%s}ImagingSettings" % TIMG
+            sent = body.find("{%s}ImagingSettings" % TIMG)
+            if sent is not None and (len(sent) or (sent.text or "").strip()):
+                self.imaging = sent
+                self.imaging.tag = "{%s}ImagingSettings" % TIMG
             return ti("SetImagingSettingsResponse", "")
         if op == "GetMoveOptions":
             return ti("GetMoveOptionsResponse", ti("MoveOptions", tt("Continuous", rng("Speed", "-1", "1"))))
