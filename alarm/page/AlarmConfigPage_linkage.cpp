@@ -414,8 +414,9 @@ void AlarmConfigPage::InitArming()
     m_pArmingDelegate = new kvArmingDelegate(table);
     table->setModel(m_pArmingModel);
     table->setItemDelegate(m_pArmingDelegate);
-    // The number column stays narrow, yet wide enough for its header text.
-    table->setColumnWidth(0, qMax(20, table->horizontalHeader()->sectionSizeHint(0)));
+    // The number column is 20 wide; the header's minimum section size keeps
+    // room for its title.
+    table->setColumnWidth(0, 20);
     for (int c = 1; c <= 3; ++c)
         table->setColumnWidth(c, 350);
     table->horizontalHeader()->setStretchLastSection(true);

@@ -1080,6 +1080,8 @@ TEST_F(AlarmPageTest, every_arming_header_text_fits_its_column)
     QHeaderView *header = page->form().tableView->horizontalHeader();
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     ASSERT_EQ(header->count(), 4);
+    // The number column is set to 20; the header holds it at its minimum.
+    EXPECT_EQ(header->sectionSize(0), qMax(20, header->minimumSectionSize()));
     for (int c = 0; c < header->count(); ++c) {
         const QString text = page->armingModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         ASSERT_FALSE(text.isEmpty()) << c;
