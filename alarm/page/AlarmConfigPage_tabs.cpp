@@ -184,7 +184,8 @@ void AlarmConfigPage::refreshArmInfo()
         updataDevLogin(0);
     const QList<DeviceIteminfo *> devices = m_pArmingModel->devices();
     // Only the devices that are asked can answer; the refresh is complete
-    // when each of them has answered once.
+    // when each of them has answered once. Waiting for a device without
+    // "support_disarming" would never end: no row would show its new state.
     for (DeviceIteminfo *d : devices) {
         if (!d || !d->m_supportDisarming)
             continue;
