@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,6 +93,43 @@ TEST(HlStrand, module_versions_register_once)
     hl::rapidjson_register_version();
     hl::rapidjson_register_version();
     EXPECT_EQ(hl::module_versions_manager::impl::instance().version("rapidjson"), "1.1.0");
+}
+
+TEST(HlStrand, linked_modules_are_registered_before_main)
+{
+    // Nothing in this test program asked for a registration.
+    EXPECT_EQ(hl::module_versions_manager::impl::instance().version("rapidjson"), "1.1.0");
+    EXPECT_EQ(hl::module_versions_manager::impl::instance().version("rapidxml"), "001");
+}
+
+// A posting callback called from its own strand is queued behind the running
+// handler, so a state report never runs inside the code that reports it.
+TEST(HlStrand, posting_callback_is_queued_even_on_its_strand)
+{
+    hl::strand::global_strand s;
+    std::mutex m;
+    std::vector<std::string> order;
+    auto note = [&](const char *what) {
+        std::lock_guard<std::mutex> l(m);
+        order.push_back(what);
+    };
+    auto queued = hl::strand::bind<hl::strand::__global_tag, int>(
+        s, boost::shared_ptr<const void>(), std::function<void(int)>([&](int) { note("posted"); }), true);
+    auto inline_cb = hl::strand::bind<hl::strand::__global_tag, int>(
+        s, boost::shared_ptr<const void>(), std::function<void(int)>([&](int) { note("inline"); }));
+    s.post([&] {
+        (*queued)(1);
+        (*inline_cb)(2);
+        note("handler end");
+    });
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            std::lock_guard<std::mutex> l(m);
+            return order.size() == 3;
+        },
+        5000));
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(order, (std::vector<std::string>{"inline", "handler end", "posted"}));
 }
 
 TEST(HlStrandDeath, a_second_module_of_one_name_ends_the_program)

@@ -135,11 +135,13 @@ void rtsp_live::connect(which w, const std::string &host, const std::string &por
     p.state_callback = hl::strand::bind<hl::strand::__global_tag, rtsp::client_types::connect_state>(
         m_strand, keep,
         std::function<void(rtsp::client_types::connect_state)>(
-            [self, w](rtsp::client_types::connect_state s) { self->state_cb(w, s); }));
+            [self, w](rtsp::client_types::connect_state s) { self->state_cb(w, s); }),
+        true);
     p.stream_callback = hl::strand::bind<hl::strand::__global_tag, rtsp::client_types::stream_param>(
         m_strand, keep,
         std::function<void(rtsp::client_types::stream_param)>(
-            [self, w](rtsp::client_types::stream_param) { self->stream_info_cb(w); }));
+            [self, w](rtsp::client_types::stream_param) { self->stream_info_cb(w); }),
+        true);
     p.frame_callback = [self, w](const rtsp::frame_views &views) { self->write_cb(w, views); };
     {
         std::lock_guard<std::mutex> lock(m_mutex);

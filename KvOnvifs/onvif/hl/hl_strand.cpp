@@ -190,13 +190,27 @@ std::string impl::version(const std::string &name)
 
 } // namespace module_versions_manager
 
-void rapidjson_register_version()
+namespace {
+
+// The modules linked in, registered once whoever asks first.
+void register_linked_modules()
 {
     static const bool once = [] {
         module_versions_manager::impl::instance().add("rapidjson", "1.1.0");
+        module_versions_manager::impl::instance().add("rapidxml", "001");
         return true;
     }();
     (void)once;
+}
+
+// Registered during static initialisation, so the registry is filled before main.
+const bool g_modules_registered = (register_linked_modules(), true);
+
+} // namespace
+
+void rapidjson_register_version()
+{
+    register_linked_modules();
 }
 
 } // namespace hl

@@ -84,12 +84,15 @@ using callback = boost::shared_ptr<std::function<Sig>>;
 // Binds fn to the strand: invoking the callback runs fn at once on that strand's
 // thread, and posts it there from anywhere else. keep holds whatever owns the
 // strand alive until the queued call has run.
+// With post set the call is always queued, even from the strand itself, so
+// that a callback never runs inside the code that reports it.
 template <class Tag, class... Args>
-callback<void(Args...)> bind(basic<Tag> &s, boost::shared_ptr<const void> keep, std::function<void(Args...)> fn)
+callback<void(Args...)> bind(basic<Tag> &s, boost::shared_ptr<const void> keep, std::function<void(Args...)> fn,
+                             bool post = false)
 {
     basic<Tag> *sp = &s;
-    return boost::make_shared<std::function<void(Args...)>>([sp, keep, fn](Args... args) {
-        if (sp->running_in_this_thread()) {
+    return boost::make_shared<std::function<void(Args...)>>([sp, keep, fn, post](Args... args) {
+        if (!post && sp->running_in_this_thread()) {
             fn(args...);
             return;
         }
