@@ -163,6 +163,8 @@ int NVC_Set_Audio_info(void *handle, Audio_Enc_s *enc)
             return e;
         },
         [&](soap_dom_element *c) {
+            // The name the profile gives the configuration, not the reply's.
+            setChildText(c, "Name", p->aecName);
             setChildText(c, "Encoding", kAudioEncodings[in.encoding < 3 ? in.encoding : 0]);
             setInts(c, in.bitrate, in.sampleRate);
             rename(c, kAudioTrt, "Configuration");

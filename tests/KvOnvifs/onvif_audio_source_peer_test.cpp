@@ -58,6 +58,20 @@ TEST(AudioEncoder, media_get_and_set_keep_the_devices_element)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(AudioEncoder, media_set_names_the_configuration_as_the_profile_does)
+{
+    AudioCamera cam(QJsonObject{});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_GT(cam.d.dev->profileCount, 1);
+    strcpy(cam.d.dev->profiles[1].aecName, "Profile audio");
+    Audio_Enc_s a{};
+    a.streamIndex = 1;
+    ASSERT_EQ(NVC_Set_Audio_info(cam.d.dev, &a), 0);
+    const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Name")), QStringLiteral("Profile audio"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/UseCount")), QStringLiteral("1"));
+}
+
 TEST(AudioEncoder, a_reply_without_configuration_gives_minus_one_and_no_set)
 {
     AudioCamera cam(QJsonObject{{"aec1_missing", true}});
