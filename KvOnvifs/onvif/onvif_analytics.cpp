@@ -469,26 +469,6 @@ int readRelay(soap *s, const char *url, char (&token)[64], KvNet_RelayOutputs_s 
     return e;
 }
 
-// The relay token, read from the camera when none is known yet; -1 (nothing
-// sent) when the camera names none, else the read's result. An empty token
-// is no relay any camera knows; and nothing in the client sets the relays
-// yet, so no user meets the difference.
-int knownRelayToken(NVC_Dev_s *dev, const char *url, const char *fn, int line)
-{
-    if (dev->relayToken[0])
-        return 0;
-    char token[64] = "";
-    const int r = callOnce(dev, fn, line, [&](soap *s) { return readRelay(s, url, token, nullptr); });
-    if (r != 0)
-        return r;
-    if (!token[0]) {
-        printf("<%s>:(%d) the device names no relay output: nothing sent\n", fn, line);
-        return -1;
-    }
-    nvc::copyText(dev->relayToken, sizeof(dev->relayToken), token);
-    return 0;
-}
-
 } // namespace
 
 int NVC_Get_RelayOutputs(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay)
@@ -508,17 +488,16 @@ int NVC_Set_RelayOutputSettings(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay)
     char url[nvc::kUrlBytes];
     if (!relay || !relayCall(dev, url, __func__, __LINE__))
         return -1;
-    // The camera's relay outputs are read first; an unknown token is learnt there.
-    char token[64] = "";
-    int r = callOnce(dev, __func__, __LINE__, [&](soap *s) { return readRelay(s, url, token, nullptr); });
+    // The camera's relay outputs are read first (a camera that cannot answer
+    // gets no set); the token is the one NVC_Get_RelayOutputs kept, empty
+    // before any read.
+    const int r = callOnce(dev, __func__, __LINE__, [&](soap *s) {
+        _tds__GetRelayOutputs req{};
+        _tds__GetRelayOutputsResponse resp{};
+        return soap_call___tds__GetRelayOutputs(s, url, nullptr, &req, &resp);
+    });
     if (r != 0)
         return r;
-    if (!dev->relayToken[0])
-        nvc::copyText(dev->relayToken, sizeof(dev->relayToken), token);
-    if (!dev->relayToken[0]) {
-        NVC_LOG("the device names no relay output: nothing sent");
-        return -1;
-    }
     char tok[64];
     nvc::copyText(tok, sizeof(tok), dev->relayToken);
     char delay[40];
@@ -548,9 +527,6 @@ int NVC_Set_RelayOutputState(NVC_Dev_s *dev, uint8_t state)
         NVC_LOG("relay state %u is neither active (0) nor inactive (1)", unsigned(state));
         return -1;
     }
-    const int known = knownRelayToken(dev, url, __func__, __LINE__);
-    if (known != 0)
-        return known;
     char tok[64];
     nvc::copyText(tok, sizeof(tok), dev->relayToken);
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {

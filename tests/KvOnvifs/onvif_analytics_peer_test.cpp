@@ -371,12 +371,24 @@ TEST(Relay, the_first_relay_output_gives_settings_and_token)
     EXPECT_EQ(cam.last("GetRelayOutputs").value(QStringLiteral("service")).toString(), QStringLiteral("tds"));
 }
 
-TEST(Relay, setters_before_any_read_learn_the_token_instead_of_sending_an_empty_one)
+// The setters send the token NVC_Get_RelayOutputs kept: an empty one before
+// any read (the settings' own read does not supply it).
+TEST(Relay, setters_send_the_token_of_the_last_read_and_an_empty_one_before_any)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
     ASSERT_EQ(cam.d.dev->relayToken[0], '\0');
     KvNet_RelayOutputs_s r{1, 0, 2250};
+    ASSERT_EQ(NVC_Set_RelayOutputSettings(cam.d.dev, &r), 0);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetRelayOutputs")).size(), 1);
+    EXPECT_EQ(OnvifSim::value(cam.last("SetRelayOutputSettings"), QStringLiteral("RelayOutputToken")), QString());
+    EXPECT_EQ(cam.d.dev->relayToken[0], '\0');
+    ASSERT_EQ(NVC_Set_RelayOutputState(cam.d.dev, 1), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("SetRelayOutputState"), QStringLiteral("RelayOutputToken")), QString());
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetRelayOutputs")).size(), 1); // the state is set without a read
+
+    KvNet_RelayOutputs_s read{};
+    ASSERT_EQ(NVC_Get_RelayOutputs(cam.d.dev, &read), 0);
     ASSERT_EQ(NVC_Set_RelayOutputSettings(cam.d.dev, &r), 0);
     const QJsonObject set = cam.last("SetRelayOutputSettings");
     auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
@@ -388,35 +400,25 @@ TEST(Relay, setters_before_any_read_learn_the_token_instead_of_sending_an_empty_
     ASSERT_EQ(NVC_Get_RelayOutputs(cam.d.dev, &back), 0);
     EXPECT_EQ(back.mode, 1);
     EXPECT_EQ(back.delayTime, 2250);
-
-    SimCamera fresh(QJsonObject{});
-    ASSERT_NE(fresh.d.dev, nullptr);
-    ASSERT_EQ(NVC_Set_RelayOutputState(fresh.d.dev, 1), 0);
-    EXPECT_EQ(fresh.sim.requests(QStringLiteral("GetRelayOutputs")).size(), 1);
-    const QJsonObject state = fresh.last("SetRelayOutputState");
+    ASSERT_EQ(NVC_Set_RelayOutputState(cam.d.dev, 1), 0);
+    const QJsonObject state = cam.last("SetRelayOutputState");
     EXPECT_EQ(OnvifSim::value(state, QStringLiteral("RelayOutputToken")), QStringLiteral("Relay_A"));
     EXPECT_EQ(OnvifSim::value(state, QStringLiteral("LogicalState")), QStringLiteral("inactive"));
-    ASSERT_EQ(NVC_Set_RelayOutputState(fresh.d.dev, 0), 0);
-    EXPECT_EQ(fresh.sim.requests(QStringLiteral("GetRelayOutputs")).size(), 1); // known now
-    EXPECT_EQ(OnvifSim::value(fresh.last("SetRelayOutputState"), QStringLiteral("LogicalState")),
+    ASSERT_EQ(NVC_Set_RelayOutputState(cam.d.dev, 0), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("SetRelayOutputState"), QStringLiteral("LogicalState")),
               QStringLiteral("active"));
-    EXPECT_TRUE(fresh.sim.errors().isEmpty()) << fresh.sim.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(Relay, a_camera_without_relay_outputs_gets_no_set)
+TEST(Relay, a_failed_read_sends_no_settings_and_a_state_outside_the_two_is_refused)
 {
     SimCamera cam(QJsonObject{{"relays", QJsonArray{}}});
     ASSERT_NE(cam.d.dev, nullptr);
-    KvNet_RelayOutputs_s r{};
-    EXPECT_EQ(NVC_Get_RelayOutputs(cam.d.dev, &r), 0);
-    EXPECT_EQ(NVC_Set_RelayOutputSettings(cam.d.dev, &r), -1);
-    EXPECT_EQ(NVC_Set_RelayOutputState(cam.d.dev, 0), -1);
     EXPECT_EQ(NVC_Set_RelayOutputState(cam.d.dev, 2), -1);
-    EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetRelayOutputSettings")).isEmpty());
     EXPECT_TRUE(cam.sim.requests(QStringLiteral("SetRelayOutputState")).isEmpty());
     SimCamera failing(QJsonObject{{"faults", QJsonObject{{"GetRelayOutputs", "500"}}}});
     ASSERT_NE(failing.d.dev, nullptr);
+    KvNet_RelayOutputs_s r{};
     EXPECT_GT(NVC_Set_RelayOutputSettings(failing.d.dev, &r), 0);
     EXPECT_TRUE(failing.sim.requests(QStringLiteral("SetRelayOutputSettings")).isEmpty());
 }
