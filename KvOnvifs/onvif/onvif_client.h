@@ -574,9 +574,9 @@ struct KvNet_MoveOptions_s {
 int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges);
 int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
 // Sends the camera's current settings with the record's values in the members
-// the camera has; everything else (Priority, Window, Gain, extensions, vendor
-// elements) goes back unchanged. -1 without sending when the camera returned
-// no settings.
+// the camera has (Priority, Window, Gain, other extensions and vendor
+// elements are left out). When the camera returned no settings the set names
+// the video source alone.
 int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings);
 int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options);
 
@@ -831,7 +831,7 @@ int NVC_Modify_Rules(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alar
 int NVC_Modify_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper);
 // The first relay output: its settings, and its token into dev->relayToken.
 int NVC_Get_RelayOutputs(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay);
-// Both setters act on dev->relayToken, learnt from the camera when still empty.
+// Both setters act on dev->relayToken as NVC_Get_RelayOutputs kept it (empty before any read).
 int NVC_Set_RelayOutputSettings(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay);
 int NVC_Set_RelayOutputState(NVC_Dev_s *dev, uint8_t state); // 0 active, 1 inactive
 
