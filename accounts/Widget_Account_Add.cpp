@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvAccountForms.h"
 #include "KvAccountRightsStore.h"
 #include "KvAccountSecret.h"
 #include "KvAppSettings.h"
@@ -56,6 +57,7 @@ constexpr int kOrdinaryUserText = 688;
 constexpr int kVexlorRoleText = 734;
 constexpr int kTooShortText = 1212;
 constexpr int kMismatchText = 852;
+constexpr int kTooLongText = 4014;
 constexpr int kNameTakenText = 2214;
 constexpr int kAddFailedText = 1173;
 constexpr int kNoNameText = 576;
@@ -500,6 +502,8 @@ bool Widget_Account_Add::checkInput()
     kvAccountTableModel *accounts = Model_ServiceLocator::getUsers();
     if (!keep && newPwd.size() < kMinPasswordChars)
         return fail(kTooShortText);
+    if (!keep && kvaccountforms::tooLong(newPwd))
+        return fail(kTooLongText);
     if (!keep && newPwd != confirm)
         return fail(kMismatchText);
     if (name != m_user->Name && accounts && accounts->checkuser(name))

@@ -13,6 +13,10 @@ class QWidget;
 namespace kvaccountforms {
 // Administrator passwords have at least this many characters.
 constexpr int kMinPasswordChars = 8;
+// Passwords and answers are kept to 32 bytes in UTF-8, what one stored block
+// of an account holds (accounts from older stores keep working).
+constexpr int kMaxSecretBytes = 32;
+inline bool tooLong(const QString &secret) { return secret.toUtf8().size() > kMaxSecretBytes; }
 constexpr int kQuestionCount = 10;
 // Height of the fields of the account dialogs.
 constexpr int kFieldHeight = 38;

@@ -32,8 +32,6 @@ constexpr int kWrongAnswersText = 877;
 constexpr int kResetTooShortText = 1212;
 constexpr int kUnchangedText = 2773;
 constexpr int kResetTooLongText = 4014;
-// Passwords are kept to what every stored form of the account holds.
-constexpr int kResetMaxPasswordBytes = 32;
 constexpr int kResetMinWidth = 640;
 constexpr int kResetMinHeight = 450;
 constexpr int kResetAnswersSpacing = 20;
@@ -157,7 +155,7 @@ void Widget_ResetPwd::onFinish()
         m_tip2->setText(LoadStringFromID(kResetTooShortText));
         return;
     }
-    if (typed.toUtf8().size() > kResetMaxPasswordBytes) {
+    if (kvaccountforms::tooLong(typed)) {
         m_tip2->setText(LoadStringFromID(kResetTooLongText));
         return;
     }

@@ -24,6 +24,7 @@ namespace {
 constexpr int kWizardPasswordText = 174;
 constexpr int kConfirmText = 837;
 constexpr int kMismatchText = 852;
+constexpr int kTooLongText = 4014;
 constexpr int kNextText = 860;
 constexpr int kFinishText = 861;
 constexpr int kQuestionText = 863;
@@ -197,7 +198,10 @@ void Widget_SuperUser_register::onNext()
         m_tip1->setText(LoadStringFromID(kMismatchText));
         return;
     }
-    // Any length: the stored form is a hash, nothing is cut.
+    if (kvaccountforms::tooLong(typed)) {
+        m_tip1->setText(LoadStringFromID(kTooLongText));
+        return;
+    }
     m_password = typed;
     m_tip1->clear();
     m_pages->setCurrentIndex(1);
@@ -217,7 +221,7 @@ void Widget_SuperUser_register::onFinish()
     table.clearData();
     const QString e1 = KvAccountSecret::hash(a1);
     const QString e2 = KvAccountSecret::hash(a2);
-    if (e1.isEmpty() || e2.isEmpty()) {
+    if (e1.isEmpty() || e2.isEmpty() || kvaccountforms::tooLong(a1) || kvaccountforms::tooLong(a2)) {
         m_tip2->setText(LoadStringFromID(kAnswersNeededText));
         return;
     }

@@ -550,10 +550,16 @@ TEST_F(AccountPages, input_rules_stop_at_the_first_failing_one)
         {"clerk", "Seven-7", "Seven-7", 1212},   {"clerk", "Eight-88", "Eight-89", 852},
         {"guard", "Eight-88", "Eight-88", 2214}, {"", "Eight-88", "Eight-88", 576},
         {"clerk", "Eight-88", "Eight-88", 0},
+        // Over 32 bytes in UTF-8 does not fit the account's stored form, also
+        // in fewer characters (17 times e acute is 34 bytes); 32 bytes fit.
+        {"clerk", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", 4014},
+        {"clerk", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+         "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 4014},
+        {"clerk", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", 0},
     };
     for (const Case &c : cases) {
         Widget_Account_Add d(true, nullptr, -1);
-        fill(d, QLatin1String(c.name), QLatin1String(c.pwd), QLatin1String(c.confirm));
+        fill(d, QString::fromUtf8(c.name), QString::fromUtf8(c.pwd), QString::fromUtf8(c.confirm));
         EXPECT_EQ(d.checkInput(), c.text == 0) << c.name << " " << c.pwd;
         EXPECT_EQ(d.tipLabel()->text(), c.text ? LoadStringFromID(c.text) : QString()) << c.name << " " << c.pwd;
     }
@@ -674,17 +680,21 @@ TEST_F(AccountPages, a_node_marked_without_check_box_cannot_be_toggled)
     view.setItemDelegate(nullptr);
 }
 
-TEST_F(AccountPages, a_password_over_32_bytes_is_stored_whole_and_opens_the_account)
+TEST_F(AccountPages, a_password_over_32_bytes_is_refused_and_nothing_is_stored)
 {
     const QString longSecret = QStringLiteral("a-very-long-password-of-forty-two-bytes!!");
     ASSERT_GT(longSecret.toUtf8().size(), 32);
     Widget_Account_Add d(true, nullptr, -1);
-    d.confirmField()->setMaxLength(64); // the field's own limit is for typing; the store has none
+    d.confirmField()->setMaxLength(64); // the new password field takes any length when typed
     fill(d, QStringLiteral("long"), longSecret, longSecret);
     d.okButton()->click();
-    EXPECT_EQ(users()->userlogin(QStringLiteral("long"), longSecret, false, false, true), kvAccountTableModel::LoggedIn);
-    EXPECT_EQ(users()->userlogin(QStringLiteral("long"), QString(), false, false, true),
-              kvAccountTableModel::NoSuchAccount);
+    EXPECT_EQ(d.tipLabel()->text(), LoadStringFromID(4014));
+    EXPECT_EQ(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("long"))), nullptr);
+    // 32 bytes are taken and open the account.
+    const QString longest = longSecret.left(32);
+    fill(d, QStringLiteral("long"), longest, longest);
+    d.okButton()->click();
+    EXPECT_EQ(users()->userlogin(QStringLiteral("long"), longest, false, false, true), kvAccountTableModel::LoggedIn);
 }
 
 TEST_F(AccountPages, modifying_another_user_keeps_the_stored_password_when_the_fields_stay_empty)

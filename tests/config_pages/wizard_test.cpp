@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<Widget_SuperUser_register> wizard;
 };
 
-TEST_F(Wizard, page_one_needs_eight_characters_typed_twice_and_cuts_nothing)
+TEST_F(Wizard, page_one_needs_eight_characters_typed_twice_and_at_most_32_bytes)
 {
     passwords(QStringLiteral("short7!"), QStringLiteral("short7!"));
     EXPECT_EQ(wizard->currentPage(), 0);
@@ -57,11 +57,18 @@ TEST_F(Wizard, page_one_needs_eight_characters_typed_twice_and_cuts_nothing)
     EXPECT_EQ(wizard->currentPage(), 0);
     EXPECT_EQ(wizard->tip(0)->text(), LoadStringFromID(852));
     save("first_run_wizard_password");
-    const QString longPw = QString(33, QLatin1Char('W'));
-    passwords(longPw, longPw);
+    // Over 32 bytes in UTF-8 is refused, also in fewer characters.
+    for (const QString &tooLong : {QString(33, QLatin1Char('W')), QString(17, QChar(0x00e9))}) {
+        passwords(tooLong, tooLong);
+        EXPECT_EQ(wizard->currentPage(), 0);
+        EXPECT_EQ(wizard->tip(0)->text(), LoadStringFromID(4014));
+        EXPECT_TRUE(wizard->password().isEmpty());
+    }
+    const QString longest = QString(32, QLatin1Char('W'));
+    passwords(longest, longest);
     EXPECT_EQ(wizard->currentPage(), 1);
-    EXPECT_EQ(wizard->password(), longPw);
-    EXPECT_EQ(wizard->passwordLength(), 33);
+    EXPECT_EQ(wizard->password(), longest);
+    EXPECT_EQ(wizard->passwordLength(), 32);
 }
 
 TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
@@ -79,6 +86,13 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     EXPECT_EQ(wizard->tip(1)->text(), LoadStringFromID(881));
     EXPECT_EQ(done.count(), 0);
     EXPECT_TRUE(table.getSecurityAnswer().isEmpty()) << "the table is emptied before the answers are checked";
+    wizard->tip(1)->clear();
+    wizard->answer(1)->setText(QString(33, QLatin1Char('B')));
+    wizard->finishButton()->click(); // an answer over 32 bytes
+    EXPECT_EQ(wizard->tip(1)->text(), LoadStringFromID(881));
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_TRUE(table.getSecurityAnswer().isEmpty());
+    wizard->answer(1)->clear();
 
     // Only letters and digits are typed into an answer.
     QTest::keyClicks(wizard->answer(1), QStringLiteral("Blue 7!"));
@@ -128,8 +142,8 @@ TEST_F(Wizard, answers_whose_commit_fails_keep_the_wizard_open_and_say_so)
 
 TEST_F(Wizard, start_up_makes_an_administrator_that_logs_in_with_the_typed_password)
 {
-    const QString pw = QStringLiteral("ädmin-pässwort-über-32-bytes-lang");
-    ASSERT_GT(pw.toUtf8().size(), 32);
+    const QString pw = QStringLiteral("ädmin-pässwort-über-32");
+    ASSERT_EQ(pw.toUtf8().size(), 25);
     passwords(pw, pw);
     wizard->loginBox()->setChecked(true);
     wizard->answer(0)->setText(QStringLiteral("a"));
