@@ -251,11 +251,9 @@ int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config)
             _tr2__GetAudioEncoderConfigurationsResponse resp{};
             const int e = getConfig2<_tr2__GetAudioEncoderConfigurations>(
                 s, url, *p, &resp, soap_call___tr2__GetAudioEncoderConfigurations);
+            // A configuration listed without a token goes back without one:
+            // the device's answer to the set decides.
             *out = e == SOAP_OK && resp.__sizeConfigurations > 0 ? resp.Configurations : nullptr;
-            if (*out && !attr(*out, "token")) { // a set names its configuration: without a token it cannot
-                NVC_LOG("the device's configuration has no token");
-                *out = nullptr;
-            }
             return e;
         },
         [&](soap_dom_element *c) {

@@ -136,14 +136,13 @@ TEST(AudioEncoder, media2_options_configs_and_set)
 }
 
 // A Media2 audio set names the device's configuration by the device's token
-// (never the record's); one the device lists without a token cannot be named
-// (the token is required), so nothing is sent. An empty encoding text keeps
+// (never the record's); one the device lists without a token is sent back
+// without one, and the device's answer decides. An empty encoding text keeps
 // the device's.
 struct AudioTokenCase {
     const char *name;
     const char *attrs;  // the device configuration's attributes
-    int result;
-    const char *sentToken;  // null: no set request
+    const char *sentToken;  // null: the set carries no token
 };
 
 class AudioSetToken : public ::testing::TestWithParam<AudioTokenCase> {};
@@ -157,25 +156,28 @@ TEST_P(AudioSetToken, names_the_devices_configuration)
     ASSERT_NE(cam.d.dev, nullptr);
     Kv_AudioEncConfig_t c{};
     strcpy(c.token, "mine");
-    EXPECT_EQ(NVC_Set_AudioEncoderConfig(cam.d.dev, &c), GetParam().result);
+    const int result = NVC_Set_AudioEncoderConfig(cam.d.dev, &c);
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetAudioEncoderConfigurations")).size(), 1);
     const QList<QJsonObject> sets = cam.sim.requests(QStringLiteral("SetAudioEncoderConfiguration"));
+    ASSERT_EQ(sets.size(), 1);
+    const QJsonObject attrs =
+        sets[0].value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject();
     if (!GetParam().sentToken) {
-        EXPECT_TRUE(sets.isEmpty());
+        EXPECT_FALSE(attrs.contains(QStringLiteral("token")));
+        // A camera that checks the request refuses it; the refusal is the result.
+        EXPECT_EQ(result == 0, cam.sim.errors().isEmpty()) << result;
         return;
     }
-    ASSERT_EQ(sets.size(), 1);
-    EXPECT_EQ(sets[0].value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject().value(
-                  QStringLiteral("token")).toString(),
-              QLatin1String(GetParam().sentToken));
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(OnvifSim::value(sets[0], QStringLiteral("Configuration/Encoding")), QStringLiteral("PCMU"))
         << "an empty encoding text keeps the device's";
+    EXPECT_EQ(attrs.value(QStringLiteral("token")).toString(), QLatin1String(GetParam().sentToken));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioSetToken,
-                         ::testing::Values(AudioTokenCase{"device_token", "token=\"dev_aec\"", 0, "dev_aec"},
-                                           AudioTokenCase{"no_device_token", "", -1, nullptr}),
+                         ::testing::Values(AudioTokenCase{"device_token", "token=\"dev_aec\"", "dev_aec"},
+                                           AudioTokenCase{"no_device_token", "", nullptr}),
                          [](const ::testing::TestParamInfo<AudioTokenCase> &i) { return std::string(i.param.name); });
 
 TEST(VideoSource, options_keep_their_limits)
