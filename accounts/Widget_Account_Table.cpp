@@ -280,8 +280,34 @@ void AccountCheckBoxTableView::setModelAndDelegate(QAbstractItemModel *model, in
     setItemDelegate(m_delegate);
     if (accounts)
         accounts->updataUserInfo();
+    connect(model, &QAbstractItemModel::modelReset, this, &AccountCheckBoxTableView::fitColumns, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &AccountCheckBoxTableView::fitColumns,
+            Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &AccountCheckBoxTableView::fitColumns,
+            Qt::UniqueConnection);
+    fitColumns();
     connect(m_delegate, &kvAccountTableBtnDelegate::delChnRow, this, &AccountCheckBoxTableView::deleteRow);
     connect(m_delegate, &kvAccountTableBtnDelegate::modifyRow, this, &AccountCheckBoxTableView::modifyRow);
+}
+
+// The columns keep the width the operator gives them, yet start no narrower
+// than their texts: a type such as "Ordinary user" is never cut at first sight.
+void AccountCheckBoxTableView::fitColumns()
+{
+    if (!model())
+        return;
+    for (int column = 0; column + 1 < m_header->count(); ++column) {
+        const int fit = qMax(sizeHintForColumn(column), m_header->sectionSizeHint(column));
+        if (m_header->sectionSize(column) < fit)
+            m_header->resizeSection(column, fit);
+    }
+}
+
+void AccountCheckBoxTableView::changeEvent(QEvent *event)
+{
+    KvAccountTableView::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fitColumns();
 }
 
 void AccountCheckBoxTableView::checkStateChange(Qt::CheckState state)

@@ -103,7 +103,13 @@ public slots:
     void modifyRow(int row);
     void deleteRow(int row);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Widens each column but the stretched last one to its texts.
+    void fitColumns();
+
     AccountCheckBoxHeaderView *m_header;
     kvAccountTableBtnDelegate *m_delegate = nullptr;
     bool m_flag = false;

@@ -50,6 +50,7 @@
 #include <QTreeView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -147,6 +148,13 @@ protected:
         ASSERT_TRUE(treeModel->setData(idx(ch(channel)), on ? 2 : 0, kvTree::RightsRole));
     }
     // Adds guard through the dialog: live view off on channel 102, PTZ off on 201.
+    // What a cell needs to show "Ordinary user" uncut: the text and the
+    // style's margin on either side of it.
+    static int typeTextWidth(QWidget *view)
+    {
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return view->fontMetrics().horizontalAdvance(LoadStringFromID(688)) + 2 * margin;
+    }
     void addGuard()
     {
         Widget_Account_Add d(true, nullptr, -1);
@@ -608,6 +616,10 @@ TEST_F(AccountPages, only_the_last_column_stretches_and_the_others_stay_resizabl
     EXPECT_TRUE(header->stretchLastSection());
     for (int section = 0; section < header->count() - 1; ++section)
         EXPECT_EQ(header->sectionResizeMode(section), QHeaderView::Interactive) << "section " << section;
+    // Each column starts wide enough for its texts: "Ordinary user" in the type
+    // column, the operation header.
+    EXPECT_GE(header->sectionSize(2), typeTextWidth(page.table()));
+    EXPECT_GT(header->sectionSize(3), header->fontMetrics().horizontalAdvance(LoadStringFromID(760)));
     // The operator can widen a column by hand.
     const int before = header->sectionSize(1);
     header->resizeSection(1, before + 40);
@@ -891,6 +903,8 @@ TEST_F(AccountPages, the_page_offers_check_boxes_and_deletion_only_where_allowed
         for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
             page.resize(size);
             save(&page, size.width() == 1600 ? "account_page_theme_1600" : "account_page_theme_1280");
+            EXPECT_GE(header->sectionSize(2), typeTextWidth(page.table()))
+                << "themed, " << size.width() << " wide: the type text is not cut";
             expectBoxAt9("themed");
         }
         qApp->setStyleSheet(QString());
