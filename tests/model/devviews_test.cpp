@@ -217,6 +217,9 @@ TEST_F(DevViewsTest, qr_dialog_encodes_the_shown_text_when_no_other_is_given)
     EXPECT_EQ(dialog.label->text(), LoadStringFromID(580));
     EXPECT_EQ(dialog.label->minimumWidth(), 50);
     EXPECT_EQ(dialog.label->maximumWidth(), 50);
+    // The caption keeps its 50 px, so its text must fit in them whole.
+    EXPECT_LE(dialog.label->fontMetrics().horizontalAdvance(dialog.label->text()),
+              dialog.label->contentsRect().width());
     savePicture(dialog, "qr_dialog", true);
 }
 
