@@ -257,8 +257,7 @@ int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config)
             return e;
         },
         [&](soap_dom_element *c) {
-            if (encoding[0]) // an empty text keeps the device's encoding
-                setChildText(c, "Encoding", encoding);
+            setChildText(c, "Encoding", encoding);
             setInts(c, in.bitrate, in.sampleRate);
             rename(c, kAudioTr2, "Configuration");
         },

@@ -137,8 +137,7 @@ TEST(AudioEncoder, media2_options_configs_and_set)
 
 // A Media2 audio set names the device's configuration by the device's token
 // (never the record's); one the device lists without a token is sent back
-// without one, and the device's answer decides. An empty encoding text keeps
-// the device's.
+// without one, and the device's answer decides. The encoding is the record's.
 struct AudioTokenCase {
     const char *name;
     const char *attrs;  // the device configuration's attributes
@@ -156,6 +155,7 @@ TEST_P(AudioSetToken, names_the_devices_configuration)
     ASSERT_NE(cam.d.dev, nullptr);
     Kv_AudioEncConfig_t c{};
     strcpy(c.token, "mine");
+    strcpy(c.encoding, "G726");
     const int result = NVC_Set_AudioEncoderConfig(cam.d.dev, &c);
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetAudioEncoderConfigurations")).size(), 1);
     const QList<QJsonObject> sets = cam.sim.requests(QStringLiteral("SetAudioEncoderConfiguration"));
@@ -169,8 +169,7 @@ TEST_P(AudioSetToken, names_the_devices_configuration)
         return;
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(OnvifSim::value(sets[0], QStringLiteral("Configuration/Encoding")), QStringLiteral("PCMU"))
-        << "an empty encoding text keeps the device's";
+    EXPECT_EQ(OnvifSim::value(sets[0], QStringLiteral("Configuration/Encoding")), QStringLiteral("G726"));
     EXPECT_EQ(attrs.value(QStringLiteral("token")).toString(), QLatin1String(GetParam().sentToken));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
