@@ -44,6 +44,11 @@ constexpr int kAutoPort = 3;
 constexpr int kReportQuestion = 2766;
 constexpr int kReportTitle = 107;
 constexpr int kReportRunning = 2763;
+constexpr int kFileUnreadable = 3780;
+constexpr int kFileEmpty = 3781;
+constexpr int kNotXmlText = 3785;
+constexpr int kNoListElements = 3786;
+constexpr int kEmptyOlderGroup = 3787;
 constexpr int kPortsRefused = 3950;
 
 widget_device_table::FileChooser &fileChooser()
@@ -403,14 +408,34 @@ void widget_device_table::importDevice()
         importByJson(path);
         return;
     }
-    // A file that cannot be read or is no XML imports nothing, silently.
+    // Each stop says what the file is not, as the JSON reader does.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        plainMessage(LoadStringFromID(kFileUnreadable));
         return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        plainMessage(LoadStringFromID(file.error() == QFileDevice::NoError ? kFileEmpty : kFileUnreadable));
+        return;
+    }
     QDomDocument doc;
-    if (!doc.setContent(file.readAll(), true))
+    if (!doc.setContent(bytes, true)) {
+        plainMessage(LoadStringFromID(kNotXmlText));
         return;
-    analysis_xmlimportdev(doc.documentElement().childNodes());
+    }
+    const QDomNodeList nodes = doc.documentElement().childNodes();
+    bool listElements = false;
+    for (int i = 0; i < nodes.size() && !listElements; ++i) {
+        const QString tag = nodes.at(i).toElement().tagName();
+        listElements = tag == QLatin1String("Devices") || tag == QLatin1String("Groups")
+                       || tag == QLatin1String("Channels") || tag == QLatin1String("Group");
+    }
+    if (!listElements) {
+        plainMessage(LoadStringFromID(kNoListElements));
+        return;
+    }
+    analysis_xmlimportdev(nodes);
 }
 
 QString widget_device_table::freeImportName(const QString &base, int position, bool group) const
@@ -569,6 +594,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
         } else if (tag == QLatin1String("Group")) {
             if (!e.hasChildNodes()) {
                 // Nothing of the file is stored; the import state keeps what was read.
+                plainMessage(LoadStringFromID(kEmptyOlderGroup));
                 for (DeviceIteminfo *device : qAsConst(m_xmlRead))
                     if (!m_importDevices.values().contains(device))
                         delete device;

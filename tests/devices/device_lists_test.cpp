@@ -383,12 +383,10 @@ TEST_F(ListTest, export_and_import_pick_the_form_by_the_exact_suffix)
     endProfile();
     startProfile();
     widget_device_table fresh(nullptr, model.get());
-    hideMessage();
     importFrom(fresh, renamed);
     QTest::qWait(50);
     EXPECT_TRUE(model->devices().isEmpty());
     EXPECT_TRUE(fresh.importDevices().isEmpty());
-    EXPECT_TRUE(lastMessage().isEmpty()) << lastMessage().toStdString();
 }
 
 TEST_F(ListTest, openpyxl_reads_our_workbook_under_its_xls_name)
@@ -741,9 +739,9 @@ TEST_F(ListTest, json_edge_cases_no_devices_and_channels_without_groups)
 
 // ---- files that are no device list ---------------------------------------------------------------
 
-// Every import of a JSON file that is no device list ends with a message
-// that says what the file is not (after the file password); an XML one ends
-// silently. Neither adds anything. Entries whose port is no port (cut to 16 bits, 70000
+// Every import of a file that is no device list ends with a message that
+// says what the file is not (after the file password, for the JSON form),
+// and adds nothing. Entries whose port is no port (cut to 16 bits, 70000
 // would be stored as 4464) are left out and named; the rest is imported.
 TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
 {
@@ -797,20 +795,18 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
         {"not-base64.json", QByteArrayLiteral("{\"data\": \"not base64!\"}"), nullptr, false, 3783},
         {"sealed-text.json", {}, "plain words, no JSON", false, 3784},
         {"sealed-no-devices.json", {}, "{\"data\": {\"Groups\": []}}", false, 3784},
-        // An XML file that cannot be read, is no XML or stops at an empty older-form
-        // group imports nothing and says nothing.
-        {"empty.xml", {}, nullptr, false, 0},
-        {"folder.xml", {}, nullptr, true, 0},
-        {"picture.xml", picture, nullptr, false, 0},
-        {"picture.png", picture, nullptr, false, 0},
-        {"truncated.xml", exportedXml.left(exportedXml.size() - 20), nullptr, false, 0},
+        {"empty.xml", {}, nullptr, false, 3781},
+        {"folder.xml", {}, nullptr, true, 3780},
+        {"picture.xml", picture, nullptr, false, 3785},
+        {"picture.png", picture, nullptr, false, 3785},
+        {"truncated.xml", exportedXml.left(exportedXml.size() - 20), nullptr, false, 3785},
         {"drawing.xml",
          QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>"),
-         nullptr, false, 0},
+         nullptr, false, 3786},
         {"empty-group.xml",
          QByteArrayLiteral("<tree><Group><NO DeviceName=\"Old\" IP=\"127.0.0.9\" MediaPort=\"9000\"/></Group>"
                            "<Group/></tree>"),
-         nullptr, false, 0},
+         nullptr, false, 3787},
         // Entries with ports that are no port, among good ones (these rows keep devices: they come last).
         {"ports.json", {},
          "{\"data\": {\"Devices\": ["
@@ -852,7 +848,7 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
         }
         hideMessage();
         importFrom(tab, path);
-        const QString message = c.message ? LoadStringFromID(c.message) : QString();
+        const QString message = LoadStringFromID(c.message);
         EXPECT_EQ(lastMessage(), c.named ? message.arg(QLatin1String(c.named)) : message);
         kept << c.kept;
         ASSERT_TRUE(waitDevices(tab, kept.size()));
