@@ -493,12 +493,13 @@ protected:
         for (auto &c : m_clients)
             c->close();
     }
-    void connect(py_peer &peer, int32_t transport, int32_t rtcp_keepalive = 0)
+    void connect(py_peer &peer, int32_t transport, int32_t rtcp_keepalive = 0, int32_t session_flags = 0)
     {
         auto c = boost::make_shared<rtsp::client>();
         auto p = make_param(m_cp, peer.port(), "/cam", "admin", "pw");
         p.transport = transport;
         p.rtcp_keepalive = rtcp_keepalive;
+        p.session_flags |= session_flags;
         c->connect(p);
         m_clients.push_back(c);
     }
@@ -587,6 +588,24 @@ TEST_F(TunnelSession, a_401_to_the_get_is_answered_with_the_session_credentials)
     EXPECT_TRUE(heads[2]["text"].toString().startsWith("POST "));
     EXPECT_TRUE(heads[2]["text"].toString().contains(answer));
     EXPECT_TRUE(events(peer, "post_refused").empty());
+}
+
+// A session that may not send Basic (a host only the camera named) sends it
+// through the tunnel neither: the Basic-only 401 ends the set-up unanswered.
+TEST_F(TunnelSession, a_basic_only_401_to_the_get_is_not_answered_when_basic_is_barred)
+{
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "basic"})) << peer.errors().toStdString();
+    connect(peer, 1, 0, rtsp::kFlagNoBasic);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_cp->state_list().empty(); }, kWaitMs))
+        << peer.errors().toStdString();
+    const auto s = m_cp->state_list();
+    EXPECT_EQ(std::find(s.begin(), s.end(), rtsp::client::connected), s.end());
+    EXPECT_TRUE(m_cp->frame_list().empty());
+    const auto heads = events(peer, "head");
+    ASSERT_FALSE(heads.empty());
+    for (const QJsonObject &h : heads)
+        EXPECT_FALSE(h["text"].toString().contains("Authorization")) << h["text"].toString().toStdString();
 }
 
 // The plain RTSP port a failed tunnel falls back to, pointed at a test's

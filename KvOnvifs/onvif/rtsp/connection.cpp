@@ -37,7 +37,7 @@ void connection::connect(const std::string &host, const std::string &port, conne
     arm_tick();
     if (tunnelled()) {
         m_tunnel = boost::make_shared<connection_http>(m_strand.native());
-        m_tunnel->set_credentials(m_user, m_password);
+        m_tunnel->set_credentials(m_user, m_password, m_basic);
         m_tunnel->connect(host, port, path, m_transport == 2,
                           [self, done](const boost::system::error_code &ec, bool flag) {
                               if (!self->m_stopped)
@@ -133,10 +133,11 @@ void connection::receive(uint8_t *data, std::size_t size, receive_done done)
                              }));
 }
 
-void connection::set_credentials(const std::string &user, const std::string &password)
+void connection::set_credentials(const std::string &user, const std::string &password, bool basic)
 {
     m_user = user;
     m_password = password;
+    m_basic = basic;
 }
 
 void connection::arm_tick()

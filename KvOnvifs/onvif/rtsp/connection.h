@@ -41,7 +41,8 @@ public:
     // Reads at least one byte, at most size.
     void receive(uint8_t *data, std::size_t size, receive_done done);
     // The credentials a tunnel answers an HTTP 401 with; call before connect.
-    void set_credentials(const std::string &user, const std::string &password);
+    // basic: whether a Basic-only challenge may be answered (as for RTSP).
+    void set_credentials(const std::string &user, const std::string &password, bool basic = true);
     // From now on a read is no sign of life by itself: only note_life() (the
     // owner found something in it that belongs to the stream) restarts the
     // count of silent ticks. Both may be called from any thread.
@@ -67,6 +68,7 @@ private:
     boost::shared_ptr<connection_http> m_tunnel;
     std::string m_user;
     std::string m_password;
+    bool m_basic = true;
 };
 
 } // namespace rtsp_client

@@ -218,10 +218,11 @@ void connection_http::connect(const std::string &host, const std::string &port, 
     go({}, false);
 }
 
-void connection_http::set_credentials(const std::string &user, const std::string &password)
+void connection_http::set_credentials(const std::string &user, const std::string &password, bool basic)
 {
     m_user = user;
     m_password = password;
+    m_basic = basic;
 }
 
 // A camera that guards its tunnel with HTTP authentication refuses the GET
@@ -232,10 +233,13 @@ bool connection_http::answer_challenge(std::size_t head_size)
 {
     if (m_challenge_answered || m_user.empty() || tunnel_status(m_reply.data(), head_size) != 401)
         return false;
-    m_challenge = tunnel_challenge(m_reply.data(), head_size);
+    const std::string challenge = tunnel_challenge(m_reply.data(), head_size);
     bool basic_offered = false;
-    if (digest_client::select_challenge(m_challenge, basic_offered).empty() && !basic_offered)
+    // Basic goes out only where the RTSP requests would send it: never in
+    // clear to a host that only the camera named.
+    if (digest_client::select_challenge(challenge, basic_offered).empty() && !(basic_offered && m_basic))
         return false;
+    m_challenge = challenge;
     m_challenge_answered = true;
     // The refused GET connection is given up; the setup begins again with an answer.
     m_get->stop();

@@ -40,8 +40,9 @@ public:
     void connect(const std::string &host, const std::string &port, const std::string &path, bool https,
                  setup_done done);
     // The credentials a 401 to the GET is answered with (Basic or Digest);
-    // without them a 401 fails the setup.
-    void set_credentials(const std::string &user, const std::string &password);
+    // without them a 401 fails the setup. basic false: a challenge that offers
+    // only Basic fails it too.
+    void set_credentials(const std::string &user, const std::string &password, bool basic = true);
     // After the setup: writes the whole buffer on the POST connection.
     void write(const uint8_t *data, std::size_t size, io_done done);
     // After the setup: reads from the GET connection; bytes that came behind
@@ -67,6 +68,7 @@ private:
     bool m_https = false;
     std::string m_user;
     std::string m_password;
+    bool m_basic = true;
     std::string m_challenge;
     std::string m_material_key;
     bool m_challenge_answered = false;

@@ -62,7 +62,7 @@ void process::start()
                                                            s->close(timeout);
                                                    }));
     m_conn = boost::make_shared<connection>(m_param.transport, on_timeout, kTickLimit);
-    m_conn->set_credentials(m_param.user, m_param.password);
+    m_conn->set_credentials(m_param.user, m_param.password, !(m_param.session_flags & kFlagNoBasic));
     m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(self, &process::on_connect), m_param.path);
 }
 
