@@ -36,11 +36,14 @@ void fitColumns(QTableView *table)
     const int columns = table->model() ? table->model()->columnCount() : 0;
     if (columns <= 3)
         return;
+    // The style's minimum section would widen the check-box column past 20.
+    table->horizontalHeader()->setMinimumSectionSize(20);
     table->setColumnWidth(0, 20);
     table->setColumnWidth(1, 40);
     table->setColumnWidth(2, 150);
     table->setColumnWidth(3, 150);
-    const int rest = qMax(60, (table->width() - 360) / (columns - 3));
+    // A page narrower than the four fixed columns gives no negative widths.
+    const int rest = qMax(0, (table->width() - 360) / (columns - 3));
     for (int c = 4; c < columns; ++c)
         table->setColumnWidth(c, rest);
 }
@@ -308,20 +311,8 @@ void kvLocalRecManger::SetViewStatus(bool disable)
 void kvLocalRecManger::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitColumns(m_diskTable);
     fitColumns(m_recordTable);
-    // The folder column takes what the others leave, so that a record
-    // folder's path stays readable.
-    const int columns = m_diskTable->model() ? m_diskTable->model()->columnCount() : 0;
-    if (columns > 3) {
-        const int others = 125;
-        m_diskTable->setColumnWidth(0, 20);
-        m_diskTable->setColumnWidth(1, 40);
-        for (int c = 3; c < columns; ++c)
-            m_diskTable->setColumnWidth(c, others);
-        // Measured on the page (margins 2 and 2): the table is laid out later.
-        const int inner = event->size().width() - 4 - 2 * m_diskTable->frameWidth();
-        m_diskTable->setColumnWidth(2, qMax(150, inner - 60 - others * (columns - 3) - 20));
-    }
 }
 
 // ---- the page ---------------------------------------------------------------------------

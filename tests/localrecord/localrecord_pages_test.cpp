@@ -670,6 +670,31 @@ TEST_F(LocalRecordPages, the_placeholder_row_belongs_to_normal_and_the_further_p
     edition->recordFolderPlaceholderEdition = false;
 }
 
+TEST_F(LocalRecordPages, both_tables_share_the_column_widths_by_their_own_column_count)
+{
+    listAll();
+    localrecordscheduleModelMng mng;
+    mng.init(nullptr);
+    kvLocalRecDiskModel disks;
+    disks.load();
+    kvLocalRecordSchedule page(services(&mng, operations.get(), shown.get(), &disks));
+    page.resize(1280, 760);
+    page.show();
+    QCoreApplication::processEvents();
+    for (QTableView *table : {page.recManager()->diskTable(), page.recManager()->recordTable()}) {
+        SCOPED_TRACE(table->objectName().toStdString());
+        const int columns = table->model()->columnCount();
+        ASSERT_GT(columns, 4);
+        EXPECT_EQ(table->columnWidth(0), 20);
+        EXPECT_EQ(table->columnWidth(1), 40);
+        EXPECT_EQ(table->columnWidth(2), 150);
+        EXPECT_EQ(table->columnWidth(3), 150);
+        // The last section stretches; the others get the shared width.
+        for (int c = 4; c < columns - 1; ++c)
+            EXPECT_EQ(table->columnWidth(c), (table->width() - 360) / (columns - 3)) << c;
+    }
+}
+
 TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
 {
     listAll();
