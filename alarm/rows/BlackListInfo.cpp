@@ -1,7 +1,6 @@
 // Block-list captures of the live face and plate lists in the alarm pop-up
 // screen: no alarm row, no recording, no alarm-log entry.
 #include "BlackListInfo.h"
-#include "KvAlarmLinkageEnv.h"
 #include "alarm_tablemodel.h"
 
 #include <QVariant>
@@ -35,11 +34,6 @@ void alarm_tablemodel::addBlackList(kvChannelData *node, const QJsonObject &json
     if (json.isEmpty())
         return;
     BlackListInfo *info = BlackListInfo::fromCapture(json);
-    // The live face list always hands the capture's time-out over, so no
-    // capture comes without one; should one, it stays for the settings'
-    // pop-up time rather than closing the pop-up at once.
-    if (!json.contains(QStringLiteral("BlockListTimeOut")))
-        info->blockListTimeOut = KvAlarmLinkageEnv::get()->popupSeconds();
     if (!m_popup) {
         delete info;
         return;
