@@ -64,10 +64,10 @@ public:
                 d->StopAlarmRecordForDelChannel(node);
         }
     }
-    void dropQueuedCaptures() override
+    bool dropQueuedCaptures() override
     {
-        if (KvAlarmRecorder *r = recorder())
-            r->waiteCapture(nullptr, true);
+        KvAlarmRecorder *r = recorder();
+        return r && r->waiteCapture(nullptr, true);
     }
     void requestDownload(kvChannelData *node, const QDateTime &begin, const QDateTime &end,
                          alarm_modelitem *row) override

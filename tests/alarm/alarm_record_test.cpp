@@ -389,8 +389,8 @@ TEST_F(AlarmRecordTest, node_removal_drops_queued_snapshots_and_waits_for_the_on
 }
 
 // The alarm list's Clear during a burst: the snapshots still queued are not
-// taken, the one being taken finishes without the GUI thread waiting for it,
-// and every cleared row is let go.
+// taken, Clear returns only once the one being taken has finished, and every
+// cleared row is let go.
 TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
 {
     // Forwards as the client's linkage does: snapshots go to the recorder
@@ -399,7 +399,7 @@ TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
         KvAlarmRecorder *recorder = nullptr;
         alarm_tablemodel *engine = nullptr;
         void queueCapture(kvChannelData *n, alarm_modelitem *r) override { recorder->queueCapture(n, r, engine); }
-        void dropQueuedCaptures() override { recorder->waiteCapture(nullptr, true); }
+        bool dropQueuedCaptures() override { return recorder->waiteCapture(nullptr, true); }
     };
     alarm_tablemodel engine;
     engine.Init(false);
@@ -430,11 +430,13 @@ TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
     }
     ASSERT_GE(recorder->queuedCaptures(), 2);
 
+    std::thread release([&] {
+        QThread::msleep(50);
+        fake.holdCapture = false;
+    });
     engine.clearList();
-    EXPECT_TRUE(fake.holdCapture.load()); // returned while the snapshot is still being taken
-    EXPECT_EQ(recorder->queuedCaptures(), 1); // only the one being taken is left
-    fake.holdCapture = false;
-    EXPECT_TRUE(waitUntil([&] { return recorder->queuedCaptures() == 0; }));
+    release.join();
+    EXPECT_EQ(recorder->queuedCaptures(), 0); // the one being taken finished before Clear returned
     EXPECT_TRUE(waitUntil([&] {
         return std::all_of(rows.cbegin(), rows.cend(), [](const QPointer<alarm_modelitem> &r) { return r.isNull(); });
     }));
