@@ -119,20 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
         auth_case{"opaque_echoed", "Digest realm=\"cam\", nonce=\"n4\", opaque=\"0paque\", qop=\"auth\"", "n4",
                   "0paque", "opaque=\"0paque\"", nullptr},
         auth_case{"userhash", "Digest realm=\"cam\", nonce=\"n5\", userhash=true, qop=\"auth\"", "n5", nullptr,
-                  "userhash=\"true\"", "username=\"admin\""},
+                  "userhash=true", "username=\"admin\""},
         auth_case{"sha256_preferred",
                   "Digest realm=\"cam\", nonce=\"n6\", algorithm=MD5, qop=\"auth\"|"
                   "Digest realm=\"cam\", nonce=\"n6\", algorithm=SHA-256, qop=\"auth\"",
-                  "n6", nullptr, "algorithm=\"SHA-256\"", nullptr},
+                  "n6", nullptr, "algorithm=SHA-256", nullptr},
         auth_case{"sha256_only", "Digest realm=\"cam\", nonce=\"n7\", algorithm=SHA-256", "n7", nullptr,
-                  "algorithm=\"SHA-256\"", nullptr},
+                  "algorithm=SHA-256", nullptr},
         auth_case{"md5_sess", "Digest realm=\"cam\", nonce=\"n8\", algorithm=MD5-sess, qop=\"auth\"", "n8", nullptr,
-                  "algorithm=\"MD5-sess\"", nullptr}),
+                  "algorithm=MD5-sess", nullptr}),
     [](const ::testing::TestParamInfo<auth_case> &i) { return std::string(i.param.name); });
 
 // Field order and quoting of the answer: userhash right after username, every
-// value in double quotes, no algorithm field for a challenge without one.
-TEST(AuthAnswer, fields_come_in_their_order_each_value_quoted)
+// value in double quotes but the algorithm and userhash tokens (RFC 7616
+// forbids quoting them: a strict server refuses algorithm="MD5"), no algorithm
+// field for a challenge without one.
+TEST(AuthAnswer, fields_come_in_their_order_values_quoted_tokens_bare)
 {
     struct row {
         const char *challenge;
@@ -140,7 +142,7 @@ TEST(AuthAnswer, fields_come_in_their_order_each_value_quoted)
         const char *tail;
     };
     const std::string hashed = parse_details::md5("admin:cam");
-    for (const row &r : {row{"Digest realm=\"cam\", nonce=\"u1\", algorithm=MD5, userhash=true", ", userhash=\"true\", realm=\"cam\", nonce=\"u1\", uri=\"rtsp://127.0.0.9:554/live\", algorithm=\"MD5\", response=\"", nullptr},
+    for (const row &r : {row{"Digest realm=\"cam\", nonce=\"u1\", algorithm=MD5, userhash=true", ", userhash=true, realm=\"cam\", nonce=\"u1\", uri=\"rtsp://127.0.0.9:554/live\", algorithm=MD5, response=\"", nullptr},
                          row{"Digest realm=\"cam\", nonce=\"u2\"", ", realm=\"cam\", nonce=\"u2\", uri=\"rtsp://127.0.0.9:554/live\", response=\"", "algorithm="}}) {
         rtsp::rtsp_client::request_context ctx(cam());
         ctx.build_request(rtsp::options, false);

@@ -185,13 +185,15 @@ std::string compose_header(const material &m, const std::string &uri, const std:
                                              : H(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
 
     std::string v = "Digest username=" + hl::crypto::quoted(userhash ? H(user + ":" + realm) : user);
+    // algorithm and userhash are tokens: RFC 7616 (3.4) forbids quoting them,
+    // and a server that compares the raw token refuses "MD5" in quotes.
     if (userhash)
-        v += ", userhash=\"true\"";
+        v += ", userhash=true";
     v += ", realm=" + hl::crypto::quoted(realm);
     v += ", nonce=" + hl::crypto::quoted(nonce);
     v += ", uri=" + hl::crypto::quoted(uri);
     if (!algorithm.empty())
-        v += ", algorithm=" + hl::crypto::quoted(algorithm);
+        v += ", algorithm=" + algorithm;
     v += ", response=" + hl::crypto::quoted(response);
     if (!qop.empty())
         v += ", qop=" + qop + ", nc=" + nc + ", cnonce=" + hl::crypto::quoted(cnonce);
