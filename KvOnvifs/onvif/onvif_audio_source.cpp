@@ -1,7 +1,6 @@
 // Audio encoder configurations and options (Media and Media2) and the video
-// source configuration of a profile with its options (Media). The audio
-// setters send the device's own element back with only the record's fields
-// changed; the video source setter sends the record alone.
+// source configuration of a profile with its options (Media). Setters send
+// the device's own element back with only the record's fields changed.
 #include "onvif_dom.h"
 
 #include <algorithm>
@@ -15,6 +14,7 @@ const char *const kAudioTrt = "http://www.onvif.org/ver10/media/wsdl";
 const char *const kAudioTr2 = "http://www.onvif.org/ver20/media/wsdl";
 const char *const kAudioEncodings[] = {"G711", "G726", "AAC"};
 const char *const kRotateModes[] = {"OFF", "ON", "AUTO"};
+const std::initializer_list<const char *> kRotateOrder = {"Mode", "Degree", "Extension"};
 const char *const kOrientations[] = {"LensFilp", "AngleFlip", "LensAngle"}; // codes 1, 2, 3
 
 int indexOf(const char *const *names, int n, const char *text)
@@ -406,38 +406,52 @@ int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
     if (!p)
         return -1;
     Kv_VideoSourceInfo in = *info;
-    in.name[sizeof(in.name) - 1] = in.token[sizeof(in.token) - 1] = in.sourceToken[sizeof(in.sourceToken) - 1] = '\0';
-    // The configuration is the record alone: the camera's is not read first.
-    return callOnce(dev, __func__, __LINE__, [&](soap *s) {
-        soap_dom_element *c = soap_elt_new(s, kAudioTrt, "Configuration");
-        if (!c)
-            return -1;
-        setAttr(c, "token", in.token);
-        setText(appendChild(c, "Name", kTt), in.name);
-        setInt(appendChild(c, "UseCount", kTt), in.useCount);
-        setText(appendChild(c, "SourceToken", kTt), in.sourceToken);
-        if (soap_dom_element *b = appendChild(c, "Bounds", kTt)) {
-            const int32_t values[] = {in.bounds.x, in.bounds.y, in.bounds.width, in.bounds.height};
-            for (int i = 0; i < 4; ++i)
-                setAttrInt(b, kBoundNames[i], values[i]);
-        }
-        soap_dom_element *ext = appendChild(c, "Extension", kTt);
-        if (soap_dom_element *rot = ext ? appendChild(ext, "Rotate", kTt) : nullptr) {
+    in.name[sizeof(in.name) - 1] = in.sourceToken[sizeof(in.sourceToken) - 1] = '\0';
+    return readModifyWrite(
+        dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return readSource(s, url, *p, out); },
+        [&](soap_dom_element *c) {
+            if (in.name[0])
+                setChildText(c, "Name", in.name);
+            if (in.sourceToken[0])
+                setChildText(c, "SourceToken", in.sourceToken);
+            if (soap_dom_element *b = child(c, "Bounds")) {
+                const int32_t values[] = {in.bounds.x, in.bounds.y, in.bounds.width, in.bounds.height};
+                for (int i = 0; i < 4; ++i) {
+                    char text[16];
+                    snprintf(text, sizeof(text), "%d", values[i]);
+                    setAttr(b, kBoundNames[i], text);
+                }
+            }
+            // Rotate and SceneOrientation come from the record also where
+            // the camera's element has none of them yet; the Extension
+            // follows the vendor elements, as the schema orders them. The
+            // camera's own configuration is the base, not the record alone:
+            // the set replaces the whole configuration, and what the record
+            // cannot hold (vendor modes such as a corridor view, lens
+            // descriptions, a scene orientation without a rotation) would
+            // otherwise be wiped on the camera.
+            soap_dom_element *ext = child(c, "Extension");
+            if (!ext)
+                ext = appendChild(c, "Extension", kTt);
+            soap_dom_element *rot = ensureChild(ext, "Rotate", {"Rotate", "Extension"});
             const bool known = in.rotateMode >= 0 && in.rotateMode < 3;
-            setText(appendChild(rot, "Mode", kTt), kRotateModes[known ? in.rotateMode : 0]);
-            setInt(appendChild(rot, "Degree", kTt), in.rotateDegree);
-        }
-        soap_dom_element *inner = ext ? appendChild(ext, "Extension", kTt) : nullptr;
-        if (soap_dom_element *so = inner ? appendChild(inner, "SceneOrientation", kTt) : nullptr) {
-            setText(appendChild(so, "Mode", kTt), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
-            setText(appendChild(so, "Orientation", kTt),
+            if (known || !child(rot, "Mode"))
+                setText(ensureChild(rot, "Mode", kRotateOrder), kRotateModes[known ? in.rotateMode : 0]);
+            setInt(ensureChild(rot, "Degree", kRotateOrder), in.rotateDegree);
+            soap_dom_element *so =
+                ensureChild(ensureChild(ext, "Extension", {"Rotate", "Extension"}), "SceneOrientation",
+                            {"LensDescription", "SceneOrientation"});
+            setText(ensureChild(so, "Mode", {"Mode", "Orientation"}), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
+            setText(ensureChild(so, "Orientation", {"Mode", "Orientation"}),
                     in.lensFlip >= 1 && in.lensFlip <= 3 ? kOrientations[in.lensFlip - 1] : "Close");
-        }
-        char persist[] = "false";
-        _trt__SetVideoSourceConfiguration req{};
-        req.Configuration = c;
-        req.ForcePersistence = persist;
-        _trt__SetVideoSourceConfigurationResponse resp{};
-        return soap_call___trt__SetVideoSourceConfiguration(s, url, nullptr, &req, &resp);
-    });
+            rename(c, kAudioTrt, "Configuration");
+        },
+        [&](soap *s, soap_dom_element *c) {
+            char persist[] = "false";
+            _trt__SetVideoSourceConfiguration req{};
+            req.Configuration = c;
+            req.ForcePersistence = persist;
+            _trt__SetVideoSourceConfigurationResponse resp{};
+            return soap_call___trt__SetVideoSourceConfiguration(s, url, nullptr, &req, &resp);
+        });
 }

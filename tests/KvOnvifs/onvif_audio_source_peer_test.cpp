@@ -246,12 +246,7 @@ TEST(VideoSource, set_changes_the_devices_element)
     info.rotateDegree = 180;
     info.lensFlip = 0;
     info.bounds.width = 1280;
-    strcpy(info.name, "Mine");
-    info.useCount = 7;
-    const int reads = cam.sim.requests(QStringLiteral("GetVideoSourceConfiguration")).size();
     ASSERT_EQ(NVC_Set_VideoSourceInfo(cam.d.dev, &info), 0);
-    // Built from the record alone: nothing read first, the camera's vendor elements not sent back.
-    EXPECT_EQ(cam.sim.requests(QStringLiteral("GetVideoSourceConfiguration")).size(), reads);
     const QJsonObject set = cam.last("SetVideoSourceConfiguration");
     auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
     EXPECT_EQ(v("Configuration/Extension/Rotate/Mode"), QStringLiteral("ON"));
@@ -260,11 +255,9 @@ TEST(VideoSource, set_changes_the_devices_element)
     EXPECT_EQ(v("ForcePersistence"), QStringLiteral("false"));
     EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
         QStringLiteral("width=\"1280\"")));
-    EXPECT_EQ(v("Configuration/Name"), QStringLiteral("Mine"));
-    EXPECT_EQ(v("Configuration/UseCount"), QStringLiteral("7"));
-    EXPECT_EQ(v("Configuration/SourceToken"), QStringLiteral("VideoSource_0"));
-    EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Mode"), QStringLiteral("MANUAL"));
-    EXPECT_FALSE(SimCamera::configChildren(set).contains(kVendorNs + QStringLiteral("Corridor")));
+    // The camera's vendor mode goes back with the set: sending the record alone
+    // would wipe a setting the record cannot hold.
+    EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Corridor"));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -288,10 +281,10 @@ QStringList elementsOf(const QJsonObject &request)
     return out;
 }
 
-// Whatever the camera's element holds, the set carries the record's
-// rotation and scene orientation in the places the schema gives them:
-// Rotate before the inner Extension, SceneOrientation in it; the camera's
-// vendor elements are not sent back.
+// A camera whose element lacks the rotation or the scene orientation still
+// gets both, built from the record, in the places the schema gives them:
+// the Extension after the vendor elements, Rotate before the inner
+// Extension, SceneOrientation in it.
 struct SourceSetCase {
     const char *name;
     const char *extension; // the camera's Extension element, or none ("")
@@ -322,7 +315,7 @@ TEST_P(VideoSourceSet, builds_rotate_and_scene_orientation_from_the_record)
     EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Mode"), QStringLiteral("AUTO"));
     EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Orientation"), QStringLiteral("LensAngle"));
     EXPECT_EQ(elementsOf(set),
-              (QStringList{"Name", "UseCount", "SourceToken", "Bounds", "Extension", "Rotate", "Mode",
+              (QStringList{"Name", "UseCount", "SourceToken", "Bounds", "v:Corridor", "Extension", "Rotate", "Mode",
                            "Degree", "Extension", "SceneOrientation", "Mode", "Orientation"}));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
