@@ -4,6 +4,7 @@
 #include "KvDate.h"
 #include "kvgroupTable.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>

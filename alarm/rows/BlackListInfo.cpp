@@ -1,6 +1,7 @@
 // Block-list captures of the live face and plate lists in the alarm pop-up
 // screen: no alarm row, no recording, no alarm-log entry.
 #include "BlackListInfo.h"
+#include "KvAlarmLinkageEnv.h"
 #include "alarm_tablemodel.h"
 
 #include <QVariant>

@@ -10,6 +10,7 @@
 #include "KvWindBase.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
