@@ -48,7 +48,7 @@ rm -f Testing/Temporary/LastTestsFailed*.log
 start=$(date +%s)
 rc=0
 # GUI groups need an X server for OpenGL and WebEngine.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest -j "$test_jobs" --output-on-failure "$@" >"$log" 2>&1 || rc=$?
 echo "tests: $(( $(date +%s) - start )) s with $test_jobs jobs (load $(cut -d' ' -f1-3 /proc/loadavg))"
 grep -E '^[0-9]+% tests passed' "$log" || tail -5 "$log"

@@ -52,7 +52,7 @@ for r in $(seq 1 "$rounds"); do
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$(( display + 1 )); done
   # Each round gets a temporary folder of its own; the tests make theirs below it.
   mkdir -p "$logs/tmp$r"
-  ( cd "$build" && TMPDIR="$logs/tmp$r" exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24" \
+  ( cd "$build" && TMPDIR="$logs/tmp$r" exec xvfb-run -n "$display" -s "-screen 0 1280x1024x24 -noreset" \
       ctest -j "$jobs" --output-on-failure --timeout 600 "$@" ) >"$logs/round$r.log" 2>&1 &
   round_pids+=("$!")
   display=$(( display + 1 ))

@@ -24,7 +24,7 @@ cd "$build"
 # GUI tests need an X server for OpenGL and WebEngine: run the suite under Xvfb.
 start=$(date +%s)
 rc=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest -j "$test_jobs" --output-on-failure --timeout 600 "$@" || rc=$?
 echo "tests: $(( $(date +%s) - start )) s with $test_jobs jobs"
 exit "$rc"

@@ -316,7 +316,10 @@ bool startXServer(QProcess &server, int width, int height, QString *display, QSt
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                          // Without it the server resets when its last client leaves and
+                                          // refuses the next test's connection while it does.
+                                          QStringLiteral("-noreset")});
     const bool started = server.waitForStarted(programWaitMs(60000));
     ::close(fds[1]);
     QByteArray number;
