@@ -22,8 +22,9 @@ constexpr int kListTitleText = 1;
 constexpr int kListTitleBarKind = 1;
 constexpr int kListWidth = 700;
 constexpr int kListHeight = 300;
-// Columns 0 to 5; the last column takes the rest of the dialog's width.
-constexpr int kColumnWidths[] = {60, 120, 120, 120, 150, 20};
+// The time column holds a whole date and time (at 120 pixels it was cut, so the
+// columns beside it give way); the last column takes the rest.
+constexpr int kColumnWidths[] = {50, 100, 100, 190, 140, 20};
 constexpr int kFixedColumnsWidth = 620;
 
 Dialog_Alarm::Runner s_runner;

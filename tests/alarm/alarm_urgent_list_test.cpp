@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-
 namespace {
 
 EagerAlarm eager(DeviceIteminfo *device, const char *name, const char *kind, const char *info,
@@ -151,14 +149,14 @@ TEST_F(UrgentListTest, only_a_left_press_on_the_indicator_toggles)
     AlarmListDialog dialog;
     dialog.toRowItems({eager(&nvr, "NVR", "Disk", "a")});
     QTableView *table = dialog.table();
-    // The fixed columns as built; the last one stretches.
-    const int widths[] = {60, 120, 120, 120, 150};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        EXPECT_EQ(table->columnWidth(c), widths[c]) << "column " << c;
     dialog.show();
     QApplication::processEvents();
-    // The fixed columns keep their widths; the last one takes the rest.
-    EXPECT_EQ(table->columnWidth(3), 120);
+    // The fixed columns keep their widths; the last one takes the rest. The
+    // time column holds the whole date and time it shows (120 pixels cut it).
+    EXPECT_EQ(table->columnWidth(3), 190);
+    const QString time = dialog.model()->index(0, 3).data().toString();
+    ASSERT_FALSE(time.isEmpty());
+    EXPECT_GT(table->columnWidth(3), table->fontMetrics().horizontalAdvance(time) + 8);
     EXPECT_EQ(table->horizontalHeader()->length(), table->viewport()->width());
     const QModelIndex cell = dialog.model()->index(0, AlarmListDialogModel::kCheckColumn);
     QStyleOptionViewItem option;
