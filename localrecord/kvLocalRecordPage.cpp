@@ -311,8 +311,21 @@ void kvLocalRecManger::SetViewStatus(bool disable)
 void kvLocalRecManger::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitColumns(m_diskTable);
     fitColumns(m_recordTable);
+    // The folder column takes what the others leave: at 150 pixels a record
+    // folder's path was cut to its first few letters.
+    const int columns = m_diskTable->model() ? m_diskTable->model()->columnCount() : 0;
+    if (columns > 3) {
+        const int others = 125;
+        m_diskTable->horizontalHeader()->setMinimumSectionSize(20);
+        m_diskTable->setColumnWidth(0, 20);
+        m_diskTable->setColumnWidth(1, 40);
+        for (int c = 3; c < columns; ++c)
+            m_diskTable->setColumnWidth(c, others);
+        // Measured on the page (margins 2 and 2): the table is laid out later.
+        const int inner = event->size().width() - 4 - 2 * m_diskTable->frameWidth();
+        m_diskTable->setColumnWidth(2, qMax(150, inner - 60 - others * (columns - 3) - 20));
+    }
 }
 
 // ---- the page ---------------------------------------------------------------------------

@@ -670,7 +670,7 @@ TEST_F(LocalRecordPages, the_placeholder_row_belongs_to_normal_and_the_further_p
     edition->recordFolderPlaceholderEdition = false;
 }
 
-TEST_F(LocalRecordPages, both_tables_share_the_column_widths_by_their_own_column_count)
+TEST_F(LocalRecordPages, the_channel_table_shares_its_widths_and_the_folder_column_holds_the_path)
 {
     listAll();
     localrecordscheduleModelMng mng;
@@ -681,18 +681,27 @@ TEST_F(LocalRecordPages, both_tables_share_the_column_widths_by_their_own_column
     page.resize(1280, 760);
     page.show();
     QCoreApplication::processEvents();
-    for (QTableView *table : {page.recManager()->diskTable(), page.recManager()->recordTable()}) {
-        SCOPED_TRACE(table->objectName().toStdString());
-        const int columns = table->model()->columnCount();
-        ASSERT_GT(columns, 4);
-        EXPECT_EQ(table->columnWidth(0), 20);
-        EXPECT_EQ(table->columnWidth(1), 40);
-        EXPECT_EQ(table->columnWidth(2), 150);
-        EXPECT_EQ(table->columnWidth(3), 150);
-        // The last section stretches; the others get the shared width.
-        for (int c = 4; c < columns - 1; ++c)
-            EXPECT_EQ(table->columnWidth(c), (table->width() - 360) / (columns - 3)) << c;
-    }
+    QTableView *records = page.recManager()->recordTable();
+    const int columns = records->model()->columnCount();
+    ASSERT_GT(columns, 4);
+    EXPECT_EQ(records->columnWidth(0), 20);
+    EXPECT_EQ(records->columnWidth(1), 40);
+    EXPECT_EQ(records->columnWidth(2), 150);
+    EXPECT_EQ(records->columnWidth(3), 150);
+    // The last section stretches; the others get the shared width.
+    for (int c = 4; c < columns - 1; ++c)
+        EXPECT_EQ(records->columnWidth(c), (records->width() - 360) / (columns - 3)) << c;
+
+    // The folder table: at 150 pixels a record folder's path was cut, so its
+    // column takes what the others leave.
+    QTableView *folders = page.recManager()->diskTable();
+    ASSERT_GT(folders->model()->rowCount(), 0);
+    EXPECT_EQ(folders->columnWidth(0), 20);
+    EXPECT_EQ(folders->columnWidth(1), 40);
+    const QString path = folders->model()->index(0, 2).data().toString();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_GT(folders->columnWidth(2), folders->fontMetrics().horizontalAdvance(path) + 8);
+    EXPECT_LE(folders->horizontalHeader()->length(), folders->viewport()->width());
 }
 
 TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
