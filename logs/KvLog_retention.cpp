@@ -68,12 +68,9 @@ qint64 KvLog::msToNextMidnight(const QDateTime &now)
 
 void KvLog::deleteLogsByTime(const QDateTime &time)
 {
-    // The tables delete rows at or before a time; stored times are whole
-    // seconds, so one second earlier keeps every row of `time` itself.
-    const QDateTime last = time.addSecs(-1);
-    KvAlarmLogTable().deleteAlarmLogsByTime(last);
-    KvOperationLogTable().deleteOperationLogsByTime(last);
-    KvSystemLogTable().deleteSystemLogsByTime(last);
+    KvAlarmLogTable().deleteAlarmLogsByTime(time);
+    KvOperationLogTable().deleteOperationLogsByTime(time);
+    KvSystemLogTable().deleteSystemLogsByTime(time);
 }
 
 void KvLog::delLogsAndSetLogTimer()

@@ -67,7 +67,9 @@ TEST(LogRetention, the_timer_is_armed_for_the_next_midnight_at_least_a_second_ah
 
 class LogPurge : public logtest::LogDb {};
 
-TEST_F(LogPurge, rows_from_the_cut_off_on_are_kept_in_every_table)
+// The purge removes every row at or before the cut-off, that row included:
+// only rows after it stay.
+TEST_F(LogPurge, rows_at_or_before_the_cut_off_go_from_every_table)
 {
     logtest::ZoneGuard zone("UTC");
     for (const char *time : {"2024-03-03 23:59:59", "2024-03-04 00:00:00", "2024-03-04 00:00:01"}) {
@@ -81,7 +83,7 @@ TEST_F(LogPurge, rows_from_the_cut_off_on_are_kept_in_every_table)
     kv::ManualClock clock(local("2024-03-10 10:30:00.000").toMSecsSinceEpoch());
     kv::setClock(&clock);
     KvLog::delLogsAndSetLogTimer();
-    const QStringList kept{"2024-03-04 00:00:00", "2024-03-04 00:00:01"};
+    const QStringList kept{"2024-03-04 00:00:01"};
     for (const char *table : {"TSystemLog", "TOperationLog", "TAlarmLog"})
         EXPECT_EQ(sqlite(QStringLiteral("SELECT HappenTime FROM %1 ORDER BY HappenTime").arg(table)), kept) << table;
     ASSERT_TRUE(KvLogTimer::instance()->timer()->isActive());
@@ -93,7 +95,7 @@ TEST_F(LogPurge, rows_from_the_cut_off_on_are_kept_in_every_table)
     KvLogTimer::instance()->autoDelLogs();
     EXPECT_EQ(KvLogTimer::instance()->timer()->interval(), 1000);
     KvLogTimer::instance()->timer()->stop();
-    EXPECT_EQ(sqlite("SELECT count(*) FROM TSystemLog"), QStringList{"2"});
+    EXPECT_EQ(sqlite("SELECT count(*) FROM TSystemLog"), QStringList{"1"});
 }
 
 } // namespace
