@@ -188,12 +188,14 @@ bool KvEMapsModel::removeemapObject(KvEmapObject *object)
     if (object->Type == KvEmapObject::LinkSpot) {
         removelinkemapInEmapPair(object);
     } else if (object->Type == KvEmapObject::HotSpot) {
-        // The lookup lets go of the object even when its channel is gone
-        // already (a deleted channel takes its hot spot with it).
-        if (channelPairs.value(object->ChannelID) == object)
-            channelPairs.remove(object->ChannelID);
         kvTreeModel *t = tree();
-        if (kvChannelData *channel = t ? t->getChForID(object->ChannelID, kvTreeModel::EveryChannel) : nullptr) {
+        kvChannelData *channel = t ? t->getChForID(object->ChannelID, kvTreeModel::EveryChannel) : nullptr;
+        // The lookup lets go of the object even when its channel is gone
+        // already (a deleted channel takes its hot spot with it), so it never
+        // keeps a removed object.
+        if (channel || channelPairs.value(object->ChannelID) == object)
+            channelPairs.remove(object->ChannelID);
+        if (channel) {
             channel->setOnMap(false);
             t->updateChannelhotSpot(channel);
         }

@@ -123,4 +123,52 @@ TEST_F(EmapChannels, a_channel_is_placed_once_and_only_after_its_hot_spot_is_sto
     EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"0"});
 }
 
+// Removing a hot spot takes its channel out of the channel lookup and frees
+// the channel, also when a second hot spot of that channel lies on another
+// map (whichever of the two is removed). A hot spot whose channel has left
+// the device tree leaves the lookup too, so that the lookup never hands out
+// a removed object (the caller frees it).
+TEST_F(EmapChannels, removing_a_hot_spot_takes_its_channel_out_of_the_lookup)
+{
+    auto *second = new KvEmap(QStringLiteral("yard"), emapDir() + QStringLiteral("/yard.png"), maps->getRootItemEmap());
+    second->setItemType(KvEmap::PictureMap);
+    ASSERT_TRUE(maps->addEmap(second));
+    struct Case {
+        const char *name;
+        quint64 channelId;
+        bool removeFirst; // the first stored of two hot spots; else the one stored last
+    };
+    const Case cases[] = {
+        {"earlier_of_two_hot_spots", 101, true},
+        {"later_of_two_hot_spots", 101, false},
+        {"channel_no_longer_in_the_tree", 999, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvEmapObject *first = emaptest::Fixture::hotSpot(map->getID(), c.channelId);
+        KvEmapObject *last = emaptest::Fixture::hotSpot(second->getID(), c.channelId);
+        ASSERT_TRUE(maps->addemapObject(first));
+        ASSERT_TRUE(maps->addemapObject(last));
+        if (kvChannelData *ch = channel(c.channelId))
+            ch->setOnMap(true);
+        ASSERT_EQ(maps->getEmapObjBychID(c.channelId), last);
+        KvEmapObject *removed = c.removeFirst ? first : last;
+        KvEmapObject *kept = c.removeFirst ? last : first;
+        ASSERT_TRUE(maps->removeemapObject(removed));
+        EXPECT_FALSE(maps->isExistChannel(c.channelId));
+        EXPECT_EQ(maps->getEmapObjBychID(c.channelId), nullptr);
+        EXPECT_EQ(maps->getEmapByChID(c.channelId), nullptr);
+        if (kvChannelData *ch = channel(c.channelId))
+            EXPECT_FALSE(ch->isOnMap());
+        EXPECT_FALSE(maps->getEmapObjectByEmapID(removed->EmapID).contains(removed));
+        EXPECT_TRUE(maps->getEmapObjectByEmapID(kept->EmapID).contains(kept));
+        EXPECT_EQ(base(QStringLiteral("SELECT count(*) FROM TEmapObject WHERE ID = %1").arg(removed->ID)),
+                  QStringList{"0"});
+        delete removed;
+        ASSERT_TRUE(maps->removeemapObject(kept));
+        delete kept;
+    }
+    EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"0"});
+}
+
 } // namespace
