@@ -606,17 +606,23 @@ void KvEmapTracking::UploadCompareFace(const QList<DeviceIteminfo *> &devices)
                                         {QStringLiteral("WithImage"), 1},
                                         {QStringLiteral("WithFeature"), 1},
                                         {QStringLiteral("FaceInfo"), faces}}}};
-    QSet<DeviceIteminfo *> asked;
-    for (DeviceIteminfo *d : devices)
+    // Every device of the list is awaited, also one without face operations
+    // or whose request did not go out: the wait then runs its time and says
+    // that not every device answered.
+    QSet<DeviceIteminfo *> awaited;
+    bool sent = false;
+    for (DeviceIteminfo *d : devices) {
+        awaited.insert(d);
         if (link->hasFaceOperate(d) && link->send(d, QLatin1String(kAddPath), body))
-            asked.insert(d);
-    if (asked.isEmpty())
+            sent = true;
+    }
+    if (!sent)
         return;
     if (m_upload.open) {
-        m_upload.pending.unite(asked);
+        m_upload.pending.unite(awaited);
         return;
     }
-    openSession(m_upload, asked, &KvEmapTracking::Add_ComparePicOver);
+    openSession(m_upload, awaited, &KvEmapTracking::Add_ComparePicOver);
 }
 
 void KvEmapTracking::parseAddComparePic(DeviceIteminfo *device, const QJsonObject &data)
@@ -669,8 +675,12 @@ void KvEmapTracking::OnBtnSearchClicked()
     UpdateStepLabel();
     QList<kvChannelData *> mapChannels;
     GetCurrentMapChannels(mapChannels);
-    QSet<DeviceIteminfo *> asked;
+    // Every device is awaited, also one without face operations that is sent
+    // nothing: the search then ends when its wait runs out.
+    QSet<DeviceIteminfo *> awaited;
+    bool sent = false;
     for (DeviceIteminfo *d : qAsConst(devices)) {
+        awaited.insert(d);
         if (!link->hasFaceOperate(d))
             continue;
         QJsonArray chn;
@@ -689,11 +699,15 @@ void KvEmapTracking::OnBtnSearchClicked()
                                {QStringLiteral("FaceInfo"), QJsonArray{result}}};
         const QJsonObject body{{QStringLiteral("msgType"), QStringLiteral("AI_searchSnapedFaces")},
                                {QStringLiteral("data"), data}};
-        // Only devices that were asked are awaited.
         if (link->send(d, QLatin1String(kSearchPath), body))
-            asked.insert(d);
+            sent = true;
     }
-    openSession(m_search, asked, &KvEmapTracking::GetSnapedFacesOver);
+    // Without a request sent there is nothing to wait for.
+    if (!sent) {
+        UpdateBtnStatus();
+        return;
+    }
+    openSession(m_search, awaited, &KvEmapTracking::GetSnapedFacesOver);
 }
 
 void KvEmapTracking::OnEmapTrackingRsp(DeviceIteminfo *device, const QJsonObject &reply)

@@ -31,8 +31,10 @@
 #include "KvThemeResources.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
+#include "kvpopupwidget.h"
 #include "EmapTreeSupport.h"
 #include "EmapFileDialogSupport.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_DialogBase.h"
 
@@ -385,7 +387,10 @@ TEST_F(Tracking, the_map_search_filters_the_tree_and_a_clicked_map_opens)
 TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_as_the_devices_see_it)
 {
     open();
-    // While the window waits: one device answers, the other fails.
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    // While the window waits: one device answers, the other fails; the third,
+    // without face operations, is sent nothing and still counted.
     wait.steps << [this] {
         EXPECT_TRUE(page->uploading());
         EXPECT_FALSE(page->searchButton()->isEnabled());
@@ -394,13 +399,17 @@ TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_a
                      {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}}}}});
         EXPECT_TRUE(page->uploading());
         emit faces.requestFailed(devices[1], KvEmapFaceLink::kTrackingMessage);
-        EXPECT_FALSE(page->uploading());
+        EXPECT_TRUE(page->uploading());
     };
     ASSERT_TRUE(page->addComparePicture(facePicture));
-    // One modal wait of 50 s, stopped when the last device was done.
+    // One modal wait of 50 s that runs out: not every device answered.
     EXPECT_EQ(wait.seconds, QList<int>{50});
-    EXPECT_EQ(wait.stops, 1);
+    EXPECT_EQ(wait.stops, 0);
     EXPECT_TRUE(wait.steps.isEmpty());
+    EXPECT_FALSE(page->uploading());
+    ASSERT_TRUE(messages.popup());
+    EXPECT_EQ(messages.popup()->getUrlText(), LoadStringFromID(KvEmapTracking::kUploadIncompleteText));
+    Model_MsgHelper::setInstance(nullptr);
     // Only devices with face operations are asked.
     ASSERT_EQ(faces.sent.size(), 2);
     for (int d : {0, 1}) {
@@ -433,10 +442,14 @@ TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_a
     EXPECT_FALSE(page->searchButton()->isEnabled());
 }
 
-TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operations_is_not_awaited)
+TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operations_is_waited_for)
 {
     open();
     searchTrack();
+    // The third device has no face operations: it was sent nothing, and the
+    // search ended when its wait ran out, with what the other two returned.
+    EXPECT_EQ(wait.seconds, (QList<int>{50, 50}));
+    EXPECT_EQ(wait.stops, 0);
     // The search asked the two face devices only, with their map channels.
     for (int d : {0, 1}) {
         const auto sent = faces.to(devices[d], "/API/AI/SnapedFaces/Search");
@@ -496,13 +509,14 @@ TEST_F(Tracking, a_search_that_runs_out_of_time_ignores_late_answers)
     // The second device answers the ended search: dropped.
     answer(1, 1, {face(0, 900, 905)});
     EXPECT_EQ(page->track(floor).size(), 1);
-    // The next search takes only its own answers.
+    // The next search takes only its own answers; it still waits for the
+    // device without face operations.
     wait.steps << [this] {
         EXPECT_TRUE(page->searching());
         EXPECT_TRUE(page->track(floor).isEmpty());
         answer(0, 1, {face(0, 2000, 2005)});
         answer(1, 1, {face(0, 3000, 3005)});
-        EXPECT_FALSE(page->searching());
+        EXPECT_TRUE(page->searching());
     };
     page->OnBtnSearchClicked();
     EXPECT_TRUE(wait.steps.isEmpty());
@@ -557,7 +571,8 @@ TEST_F(Tracking, a_device_coming_online_during_a_search_is_waited_for_after_it)
         EXPECT_TRUE(page->uploading());
         answer(0, 1, {face(0, 1000, 1005)});
         answer(1, 0, {});
-        EXPECT_FALSE(page->searching());
+        // The device without face operations keeps the search waiting.
+        EXPECT_TRUE(page->searching());
         EXPECT_TRUE(page->uploading());
     };
     wait.steps << [&] {
@@ -839,6 +854,14 @@ TEST_F(Tracking, export_rows_and_columns_read_back_by_openpyxl_and_csv)
         ++row;
     }
     EXPECT_EQ(c.at(0).toArray().at(5).toString(), LoadStringFromID(479));
+    // The header row: number, start, end, address or P2P id, device, channel;
+    // the address column's title is not the device name column's.
+    const int headerIds[] = {154, 264, 77, 65, 480, 479};
+    for (int col = 0; col < 6; ++col) {
+        EXPECT_EQ(c.at(0).toArray().at(col).toString(), LoadStringFromID(headerIds[col])) << col;
+        EXPECT_EQ(x.at(0).toArray().at(col).toString(), LoadStringFromID(headerIds[col])) << col;
+    }
+    EXPECT_NE(LoadStringFromID(65), LoadStringFromID(480));
 }
 
 // The client's file dialog asks for the compare face: in the last folder the
