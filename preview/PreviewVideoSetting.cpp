@@ -134,7 +134,7 @@ void Ui_PreviewVideoSetting::setupUi(QWidget *form)
     grid->addWidget(PictureStream, 0, 1);
     mInfoLabel = new QLabel(form);
     mInfoLabel->setMinimumHeight(23);
-    grid->addWidget(mInfoLabel, 1, 0, 1, 2);
+    grid->addWidget(mInfoLabel, 1, 0);
 
     // name and on-screen display
     auto *tabLayout = new QVBoxLayout(tab);
