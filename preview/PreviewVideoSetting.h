@@ -346,12 +346,16 @@ private:
     // image tab
     ImageRecord m_image;
     bool m_colorValid = false;
+    // One Set per changed key: the device applies only the value its key
+    // names, so one text for the period would lose all but the last change.
     QSet<int> m_pendingImageKeys;
     QJsonObject m_colorObject;
 
     // light tab
     QJsonObject m_lightRecord;
     QSet<QString> m_lightKeys; // the keys of message 715 the device sent
+    // Likewise per "OperBtn": a light and a siren change in one period each
+    // reach the device.
     QSet<int> m_pendingLightOps;
     QJsonObject m_httpLight;
     QJsonObject m_onvifLight;

@@ -380,7 +380,8 @@ void PreviewVideoSetting::SetLightComboxParams(int)
         m_lightRecord[QStringLiteral("FlashLight")] = mode;
         m_lightRecord[QStringLiteral("StrobeFrequency")] = u.combox_StrobeFrequency->currentIndex();
         // The level box speaks for the light value only when it changed: a
-        // camera has no level box, and its slider value must stay.
+        // mode or strobe change would otherwise send the box's step (70 for a
+        // device value of 50), a level the operator did not set.
         if (sender() == u.combox_Lightlevel)
             m_lightRecord[QStringLiteral("FloodLightValue")] = lightLevelValue(u.combox_Lightlevel->currentIndex());
         u.label_lightFrequency->setEnabled(mode == 1);

@@ -397,6 +397,37 @@ TEST_F(VideoSetting, light_tab_after_an_sdk_load)
     savePicture(QStringLiteral("video_setting_light.png"));
 }
 
+// A recorder's level box stands for the light value only when it is the box
+// that changed: a mode change sending the box's step would set a level the
+// operator did not choose (70 for the device's 50).
+TEST_F(VideoSetting, recorder_mode_change_keeps_the_light_value_and_a_level_choice_sends_its_step)
+{
+    answers[PreviewVideoSetting::kMsgLight] = kLight;
+    PreviewVideoSetting *d = open(ownDevice(3, 2, Abilities{false, true, false, false}));
+    ASSERT_EQ(d->ui()->combox_Lightlevel->currentIndex(), 1); // 50
+    d->ui()->combox_lightMode->setCurrentIndex(1);
+    d->setAllInfo();
+    settle();
+    std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgLight);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].value(QStringLiteral("FlashLight")).toInt(), 1);
+    EXPECT_EQ(s[0].value(QStringLiteral("FloodLightValue")).toInt(), 50);
+    EXPECT_TRUE(d->ui()->combox_StrobeFrequency->isEnabled());
+
+    const struct {
+        int index;
+        int value;
+    } levels[] = {{0, 40}, {2, 90}, {1, 70}};
+    for (const auto &l : levels) {
+        d->ui()->combox_Lightlevel->setCurrentIndex(l.index);
+        d->setAllInfo();
+        settle();
+        s = sets(PreviewVideoSetting::kMsgLight);
+        EXPECT_EQ(s.back().value(QStringLiteral("FloodLightValue")).toInt(), l.value) << l.index;
+        EXPECT_EQ(s.back().value(QStringLiteral("FlashLight")).toInt(), 1) << l.index;
+    }
+}
+
 TEST_F(VideoSetting, relayed_short_kvv_ids_get_a_viewing_time_limit)
 {
     const struct {
