@@ -32,6 +32,8 @@ public:
         setOption(QFileDialog::DontUseNativeDialog);
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
+        // A name filter is a pattern: ".xlsx" alone would match no file and
+        // hide every workbook of the folder, the one to overwrite included.
         setNameFilter(QStringLiteral("*.xlsx"));
         setDefaultSuffix(QStringLiteral("xlsx"));
         // The client's look of file lists: no focus frame.

@@ -759,7 +759,8 @@ TEST_F(LogPage, the_tree_check_box_toggles_on_a_left_press_inside_it)
 }
 
 // The export's own save dialog: the client's list delegate, the workbook
-// filter, save mode; cancelled, it names no file.
+// filter as a pattern (".xlsx" alone would match no file and hide the
+// workbooks of the folder), save mode; cancelled, it names no file.
 TEST_F(LogPage, the_export_dialog_is_the_clients_save_dialog)
 {
     bool seen = false;
