@@ -416,13 +416,10 @@ void kvWebPage::recvFromWeb(const QString &msg)
     const int opt = kvweb::toInt(optValue);
     devBase *conn = getConn();
     kvDevWrap *wrap = kvDevWrap::getDevWrap();
-    if (!conn || !wrap) {
-        // A query that cannot go out is answered as a failed one: the page
-        // counts on one answer for each query it asked.
-        if (opt == 0)
-            sendErrno(0, message);
+    // Offline, nothing goes out and nothing is answered: the page learns of
+    // the lost connection from the connection state messages.
+    if (!conn || !wrap)
         return;
-    }
     if (opt == 1) {
         const Json::Value data = root.get("data", Json::Value());
         // A setting needs its parameter text; without one nothing is sent.

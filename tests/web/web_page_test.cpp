@@ -521,37 +521,34 @@ TEST_F(WebPage, parameter_queries_and_settings_answer_the_page)
     EXPECT_FALSE(byPage.contains(717));
 }
 
-// Offline, a query of the page is answered as failed at once (the page
-// waits for one answer per query); a setting is not sent.
-TEST_F(WebPage, a_query_while_the_device_is_offline_is_answered_as_failed)
+// Offline, neither a query nor a setting of the page goes to the device, and
+// nothing is answered: the page hears of the lost connection through the
+// connection state messages.
+TEST_F(WebPage, a_query_or_setting_while_the_device_is_offline_is_dropped_without_an_answer)
 {
     openResourcePage();
     int queries = 0;
+    int settings = 0;
     FakeSdk::instance().script("kv_query_param", [&queries](FakeCall &) {
         ++queries;
+        return std::intptr_t(0);
+    });
+    FakeSdk::instance().script("kv_set_param", [&settings](FakeCall &) {
+        ++settings;
         return std::intptr_t(0);
     });
     device->m_connectStatus = 0;
     pageSendsText(QJsonObject{{"message", 508}, {"optType", 0}, {"data", "{}"}});
     pageSendsText(QJsonObject{{"message", 715}, {"optType", 1}, {"data", R"({"v":1})"}});
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            settle();
-            for (const QJsonObject &m : messages())
-                if (m.value("MainType").toInt(-1) == 5)
-                    return true;
-            return false;
-        },
-        kWaitMs));
+    // A parameter file choice of an unknown kind is answered at once, device
+    // or not: once its answer is back the two messages before it were handled.
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 57}});
+    ASSERT_TRUE(waitEnvelope(54, 57));
     settle();
-    QList<QJsonObject> params;
     for (const QJsonObject &m : messages())
-        if (m.value("MainType").toInt(-1) == 5)
-            params << m;
-    ASSERT_EQ(params.size(), 1);
-    EXPECT_EQ(QJsonDocument(params[0]).toJson(QJsonDocument::Compact),
-              QByteArray(R"({"Data":{"Page":508,"ParamData":"err"},"MainType":5,"SubType":0})"));
+        EXPECT_NE(m.value("MainType").toInt(-1), 5) << QJsonDocument(m).toJson(QJsonDocument::Compact).constData();
     EXPECT_EQ(queries, 0);
+    EXPECT_EQ(settings, 0);
     device->m_connectStatus = 1;
 }
 
