@@ -49,6 +49,7 @@ constexpr int kAddressText = 565;
 
 constexpr unsigned kMainLogin = 0;
 constexpr unsigned kSubLoginReply = 101;
+constexpr const char *kPageEncodeKey = "LxeubfBcresseh";
 constexpr unsigned kMainParam = 5;
 constexpr unsigned kMainSize = 57;
 constexpr int kCommandCloudRecord = 824;
@@ -287,11 +288,11 @@ void kvWebPage::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Va
     switch (mainType) {
     case kMainLogin:
         if (subType == kSubLoginReply) {
-            // The page gets the login reply only: the client's own pages read
-            // nothing else of it, and no password, encoded or fixed, goes
-            // into a page's messages.
+            // The pages take the login reply together with the fixed key
+            // they encode the passwords they send with.
             Json::Value login(Json::objectValue);
             login["LoginRsp"] = data;
+            login["EncodePWD"] = kPageEncodeKey;
             envelope["Data"] = login;
         }
         break;

@@ -426,14 +426,15 @@ TEST_F(WebPage, a_hosted_window_tells_the_page_the_web_page_area_of_the_main_win
     window.reset();
 }
 
-TEST_F(WebPage, the_login_reply_goes_without_encoded_password_and_asks_for_the_reports)
+TEST_F(WebPage, the_login_reply_goes_with_the_pages_encode_key_and_asks_for_the_reports)
 {
     openResourcePage();
     pageSends(QJsonObject{{"msgID", 1}});
     ASSERT_TRUE(waitEnvelope(0, 101));
     const QJsonObject reply = lastOf(0, 101);
     EXPECT_EQ(reply.value("Data").toObject().value("LoginRsp").toObject().value("ChannelNum").toInt(), 4);
-    EXPECT_FALSE(reply.value("Data").toObject().contains("EncodePWD"));
+    EXPECT_EQ(reply.value("Data").toObject().value("EncodePWD").toString(), QStringLiteral("LxeubfBcresseh"));
+    EXPECT_EQ(reply.value("Data").toObject().size(), 2);
     EXPECT_FALSE(waitShown);
     EXPECT_TRUE(window->loginAnswered());
     // A recorder is asked for its remote channel report, then its status report.
