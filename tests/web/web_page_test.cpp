@@ -598,7 +598,10 @@ TEST_F(WebPage, links_and_navigation_leave_the_client_only_for_web_addresses)
     EXPECT_EQ(window->bridgePage()->url().scheme(), QStringLiteral("qrc"));
 }
 
-TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_gets_code_3_until_one_is_configured)
+// The built-in account's key never goes out without its server: until one
+// is configured the test is not started, and, like any test that does not
+// start, it gets no answer.
+TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_is_not_sent_until_one_is_configured)
 {
     openResourcePage();
     const QJsonObject test{{"msgID", 41},
@@ -608,9 +611,13 @@ TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_gets_code_3_until_on
                                                                                 {"SendEmailPW", "Auto"},
                                                                                 {"SendEmail", "Desk"}}}}}};
     pageSends(test);
-    ASSERT_TRUE(waitEnvelope(7, 413));
-    EXPECT_EQ(lastOf(7, 413).value("Data").toObject().value("Code").toInt(), 3);
+    // Answered at once whatever the device: once it is back the test was handled.
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 57}});
+    ASSERT_TRUE(waitEnvelope(54, 57));
+    settle();
     EXPECT_TRUE(session->remoteTests.isEmpty());
+    for (const QJsonObject &m : messages())
+        EXPECT_NE(m.value("MainType").toInt(-1), 7) << QJsonDocument(m).toJson(QJsonDocument::Compact).constData();
 
     QSettings *s = KvAppSettingItemBase::settings();
     s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay.test"));
