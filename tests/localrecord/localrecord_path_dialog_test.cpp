@@ -5,6 +5,7 @@
 // goes to the test pictures.
 #include "CXmlLanguage.h"
 #include "GlobalArg.h"
+#include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
 #include "KvEquipmentHeadView.h"
 #include "KvFileDialog.h"
@@ -12,17 +13,67 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvXPComboBox.h"
+#include "LocalRecDelegates.h"
+#include "Model_MsgHelper.h"
 #include "kvLocalRecDiskModel.h"
 #include "kvLocalSetRecPath.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// The settings file of a test in a temporary folder, put back afterwards.
+class PathDialogSettings {
+public:
+    explicit PathDialogSettings(const QString &folder) : m_saved(*GlobalArg::settingConfigPath())
+    {
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = folder + QStringLiteral("/client.ini");
+    }
+    ~PathDialogSettings()
+    {
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = m_saved;
+    }
+    // The value on disk, as the next start reads it.
+    QVariant stored(const QString &key) const
+    {
+        KvAppSettingItemBase::closeSettings();
+        return QSettings(*GlobalArg::settingConfigPath(), QSettings::IniFormat).value(key);
+    }
+
+private:
+    const QString m_saved;
+};
+
+void loadPathDialogTexts()
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    kvInitThemeResources();
+}
+
+QString pathDialogMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
+void clearPathDialogMessage()
+{
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+}
+
+void sendPathDialogMouse(QWidget *to, QEvent::Type type, const QPoint &at)
+{
+    QMouseEvent e(type, at, to->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(to, &e);
+}
 
 TEST(RecordPathDialog, folders_are_picked_on_their_own_disk_and_saved_with_the_overwrite_choice)
 {
@@ -106,6 +157,129 @@ TEST(RecordPathDialog, folders_are_picked_on_their_own_disk_and_saved_with_the_o
     EXPECT_EQ(file.value(QStringLiteral("localRecord/overwriteIndex")).toInt(), 7);
     EXPECT_EQ(file.value(QStringLiteral("LocalRecordSaveMng/1/Filepath")).toString(), a);
     *GlobalArg::settingConfigPath() = savedSettings;
+}
+
+struct OverwriteCase {
+    const char *name;
+    bool quarn;
+    QVariant stored; // invalid: no value in the settings
+    int selectedText; // 0: no item selected
+    int savedValue;
+};
+
+void PrintTo(const OverwriteCase &c, std::ostream *os) { *os << c.name; }
+
+class RecordPathOverwrite : public ::testing::TestWithParam<OverwriteCase> {};
+
+// The overwrite box lists its choices in their order (two days only in the
+// Quarn edition), selects the stored one and, saved untouched, writes back
+// the selected choice, or 0 when none is selected.
+TEST_P(RecordPathOverwrite, selects_the_stored_choice_and_saves_the_selected_one)
+{
+    const OverwriteCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    loadPathDialogTexts();
+    PathDialogSettings settings(dir.path());
+    if (c.stored.isValid())
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), c.stored);
+    KvAppSettings *edition = KvAppSettings::instance();
+    ASSERT_NE(edition, nullptr);
+    const bool quarnBefore = edition->isQuarn;
+    edition->isQuarn = c.quarn;
+    {
+        kvLocalRecDiskModel model;
+        kvLocalSetRecPath dialog(&model);
+        KvXPComboBox *box = dialog.overwriteBox();
+        std::vector<std::pair<int, int>> choices = {{995, -1}, {2183, 0}, {996, 1},   {1259, 2},    {997, 3},    {998, 7},
+                                                    {999, 14}, {1000, 30}, {1001, 90}, {1002, 180}, {1003, 365}};
+        if (!c.quarn)
+            choices.erase(choices.begin() + 3);
+        ASSERT_EQ(box->count(), int(choices.size()));
+        for (int i = 0; i < box->count(); ++i) {
+            EXPECT_EQ(box->itemText(i), LoadStringFromID(choices[i].first)) << i;
+            EXPECT_EQ(box->itemData(i).toInt(), choices[i].second) << i;
+        }
+        if (c.selectedText)
+            EXPECT_EQ(box->currentText(), LoadStringFromID(c.selectedText));
+        else
+            EXPECT_EQ(box->currentIndex(), -1);
+        dialog.SaveDiskChange();
+    }
+    edition->isQuarn = quarnBefore;
+    EXPECT_EQ(settings.stored(QStringLiteral("localRecord/overwriteIndex")).toInt(), c.savedValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RecordPathOverwrite,
+    ::testing::Values(OverwriteCase{"no_value_gives_auto", false, QVariant(), 2183, 0},
+                      OverwriteCase{"not_a_number_gives_auto", false, QVariant(QStringLiteral("soon")), 2183, 0},
+                      OverwriteCase{"none", false, QVariant(-1), 995, -1},
+                      OverwriteCase{"a_year", false, QVariant(365), 1003, 365},
+                      OverwriteCase{"two_days_outside_quarn_selects_nothing", false, QVariant(2), 0, 0},
+                      OverwriteCase{"two_days_in_quarn", true, QVariant(2), 1259, 2}),
+    [](const ::testing::TestParamInfo<OverwriteCase> &info) { return std::string(info.param.name); });
+
+// A double click on a folder cell and a click on a row's edit button open the
+// folder picker at that row's folder; a cancelled picker changes nothing and
+// says nothing, and a double click on another column opens no picker.
+TEST(RecordPathDialog, the_table_opens_the_picker_for_the_row_and_a_cancel_keeps_it)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    loadPathDialogTexts();
+    PathDialogSettings settings(dir.path());
+    const QString first = dir.path() + QStringLiteral("/first");
+    const QString second = dir.path() + QStringLiteral("/second");
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    {
+        QSettings *s = KvAppSettingItemBase::settings();
+        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 2);
+        int i = 0;
+        for (const QString &folder : {first, second}) {
+            s->setArrayIndex(i);
+            s->setValue(QStringLiteral("Filepath"), folder);
+            s->setValue(QStringLiteral("status"), i == 0 ? 2 : 1);
+            s->setValue(QStringLiteral("reservedSize"), 100);
+            ++i;
+        }
+        s->endArray();
+    }
+    kvLocalRecDiskModel model;
+    model.load();
+    ASSERT_EQ(model.rowCount(), 2);
+    kvLocalSetRecPath dialog(&model);
+    dialog.resize(1015, 300);
+    dialog.show();
+    QCoreApplication::processEvents();
+    QStringList openedAt;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        openedAt << d->directory().absolutePath();
+        return int(QDialog::Rejected);
+    });
+    clearPathDialogMessage();
+    QTableView *table = dialog.table();
+    QWidget *viewport = table->viewport();
+    const auto doubleClick = [&](int row, int column) {
+        const QPoint at = table->visualRect(model.index(row, column)).center();
+        sendPathDialogMouse(viewport, QEvent::MouseButtonPress, at);
+        sendPathDialogMouse(viewport, QEvent::MouseButtonRelease, at);
+        sendPathDialogMouse(viewport, QEvent::MouseButtonDblClick, at);
+        sendPathDialogMouse(viewport, QEvent::MouseButtonRelease, at);
+    };
+    doubleClick(1, kvlocaldiskdelegate::kPathColumn);
+    EXPECT_EQ(openedAt, QStringList{second});
+    const QPoint button = kvlocaldiskdelegate::buttonRect(table->visualRect(model.index(0, kvlocaldiskdelegate::kButtonColumn))).center();
+    sendPathDialogMouse(viewport, QEvent::MouseButtonPress, button);
+    sendPathDialogMouse(viewport, QEvent::MouseButtonRelease, button);
+    EXPECT_EQ(openedAt, (QStringList{second, first}));
+    doubleClick(0, 3);
+    EXPECT_EQ(openedAt.size(), 2);
+    KvFileDialog::setDialogRunner(nullptr);
+    EXPECT_EQ(model.shownRows().at(0).path, first);
+    EXPECT_EQ(model.shownRows().at(1).path, second);
+    EXPECT_TRUE(pathDialogMessage().isEmpty()) << pathDialogMessage().toStdString();
 }
 
 } // namespace
