@@ -7,7 +7,10 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemDelegate>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -16,6 +19,20 @@ const int kYesText = 312;
 const int kCancelText = 28;
 const int kColumnTitles[] = {1103, 1104, 1105};
 const int kColumnWidths[] = {150, 150, 159};
+const int kDialogWidth = 480;
+const int kDialogHeight = 300;
+const QSize kLeadSpace(268, 20);
+const QSize kTrailSpace(18, 20);
+const Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+int colourPosition(const QString &text)
+{
+    const QList<Widget_emap_addHotRegion::Colour> &list = Widget_emap_addHotRegion::colours();
+    for (int i = 0; i < list.size(); ++i)
+        if (LoadStringFromID(list.at(i).textId) == text)
+            return i;
+    return -1;
+}
 } // namespace
 
 const QList<Widget_emap_addHotRegion::Colour> &Widget_emap_addHotRegion::colours()
@@ -31,68 +48,146 @@ Widget_emap_addHotRegion::Widget_emap_addHotRegion(KvEmap *edited, const QList<K
                                                    QWidget *parent)
     : Widget_DialogBase(parent), m_edited(edited), m_candidates(candidates)
 {
-    setFixedWidth(480);
-    resize(480, 300);
-    m_table = new QTableWidget(int(candidates.size()), 3, this);
+    setFixedWidth(kDialogWidth);
+    resize(kDialogWidth, kDialogHeight);
+    m_table = new QTableWidget(0, 3, this);
+    m_table->setObjectName(QStringLiteral("m_pMapsList"));
+    m_pYes = new QPushButton(this);
+    m_pYes->setObjectName(QStringLiteral("m_pYes"));
+    m_pCancel = new QPushButton(this);
+    m_pCancel->setObjectName(QStringLiteral("m_pCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addSpacerItem(new QSpacerItem(kLeadSpace.width(), kLeadSpace.height(), QSizePolicy::Expanding));
+    buttons->addWidget(m_pYes);
+    buttons->addWidget(m_pCancel);
+    buttons->addSpacerItem(new QSpacerItem(kTrailSpace.width(), kTrailSpace.height(), QSizePolicy::Fixed));
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(m_table);
+    column->addLayout(buttons);
+    init();
+    CreateConnection();
+    InitText();
+}
+
+void Widget_emap_addHotRegion::init()
+{
+    m_table->setItemDelegate(new QItemDelegate(m_table));
     m_table->verticalHeader()->hide();
     m_table->setShowGrid(false);
     m_table->setFocusPolicy(Qt::NoFocus);
+    // Cells change only through the editors put over them on a click.
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     for (int c = 0; c < 3; ++c) {
         auto *header = new QTableWidgetItem(LoadStringFromID(kColumnTitles[c]));
-        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        header->setTextAlignment(kCellAlignment);
         header->setBackground(QColor(QStringLiteral("#DEDEDE")));
         m_table->setHorizontalHeaderItem(c, header);
         m_table->setColumnWidth(c, kColumnWidths[c]);
     }
-    for (int row = 0; row < candidates.size(); ++row) {
-        const QString name = candidates.at(row)->getItemName();
+    m_table->setRowCount(int(m_candidates.size()));
+    const Colour &proposed = colours().first();
+    for (int row = 0; row < m_candidates.size(); ++row) {
+        const QString name = m_candidates.at(row)->getItemName();
         auto *check = new QTableWidgetItem(name);
         check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         check->setCheckState(Qt::Unchecked);
-        m_table->setItem(row, 0, check);
         auto *title = new QTableWidgetItem(name);
-        title->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        m_table->setItem(row, 1, title);
-        m_table->setItem(row, 2, new QTableWidgetItem);
-        // The client's list: a wheel over the table scrolls it, never a row's colour.
-        auto *box = new KvXPComboBox;
-        for (const Colour &c : colours())
-            box->addItem(Model_ServiceLocator::getColorIcon(c.swatch), LoadStringFromID(c.textId),
-                         QLatin1String(c.name));
-        m_table->setCellWidget(row, 2, box);
-        connect(box, QOverload<int>::of(&KvXPComboBox::currentIndexChanged), this,
-                [this, row](int position) { setColourAt(row, position); });
-        setColourAt(row, 0);
+        auto *colour = new QTableWidgetItem(Model_ServiceLocator::getColorIcon(proposed.swatch),
+                                            LoadStringFromID(proposed.textId));
+        // The stored colour is the fixed name; the shown text is the
+        // operator's language, which a later start may not share.
+        colour->setData(kColourRole, QLatin1String(proposed.name));
+        for (QTableWidgetItem *item : {check, title, colour})
+            item->setTextAlignment(kCellAlignment);
+        m_table->setItem(row, 0, check);
+        m_table->setItem(row, kNameColumn, title);
+        m_table->setItem(row, kColourColumn, colour);
     }
-    auto *yesButton = new QPushButton(LoadStringFromID(kYesText), this);
-    auto *cancelButton = new QPushButton(LoadStringFromID(kCancelText), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(yesButton);
-    buttons->addWidget(cancelButton);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(m_table);
-    column->addLayout(buttons);
-    connect(yesButton, &QPushButton::clicked, this, &Widget_emap_addHotRegion::yes);
-    connect(cancelButton, &QPushButton::clicked, this, &Widget_emap_addHotRegion::cancel);
 }
 
-void Widget_emap_addHotRegion::setColourAt(int row, int position)
+void Widget_emap_addHotRegion::CreateConnection()
 {
-    QTableWidgetItem *cell = m_table->item(row, 2);
-    if (!cell || position < 0 || position >= colours().size())
+    connect(m_pYes, &QPushButton::clicked, this, &Widget_emap_addHotRegion::yes);
+    connect(m_pCancel, &QPushButton::clicked, this, &Widget_emap_addHotRegion::cancel);
+    connect(m_table, &QTableWidget::itemClicked, this, &Widget_emap_addHotRegion::clickItemResponse);
+    connect(m_table, &QTableWidget::currentItemChanged, this, &Widget_emap_addHotRegion::currentItemChangedResponse);
+}
+
+void Widget_emap_addHotRegion::InitText()
+{
+    m_pYes->setText(LoadStringFromID(kYesText));
+    m_pCancel->setText(LoadStringFromID(kCancelText));
+}
+
+void Widget_emap_addHotRegion::clickItemResponse(QTableWidgetItem *pItem)
+{
+    if (!pItem)
         return;
-    const Colour &c = colours().at(position);
-    cell->setText(LoadStringFromID(c.textId));
-    cell->setIcon(Model_ServiceLocator::getColorIcon(c.swatch));
-    // The stored colour is the fixed name; the shown text is the operator's language.
-    cell->setData(kColourRole, QLatin1String(c.name));
-    if (auto *box = qobject_cast<KvXPComboBox *>(m_table->cellWidget(row, 2)))
-        if (box->currentIndex() != position)
-            box->setCurrentIndex(position);
+    const int row = pItem->row();
+    if (pItem->column() == kNameColumn) {
+        auto *editor = new QLineEdit(pItem->text());
+        m_table->setCellWidget(row, kNameColumn, editor);
+        connect(editor, &QLineEdit::textEdited, this, &Widget_emap_addHotRegion::getHotRegionName,
+                Qt::UniqueConnection);
+        pItem->setText(editor->text());
+        editor->setFocus();
+    } else if (pItem->column() == kColourColumn) {
+        // The client's list: a wheel over it scrolls the table, never the colour.
+        auto *list = new KvXPComboBox(nullptr);
+        for (const Colour &c : colours())
+            list->addItem(Model_ServiceLocator::getColorIcon(c.swatch), LoadStringFromID(c.textId));
+        list->setCurrentIndex(0);
+        m_table->setCellWidget(row, kColourColumn, list);
+        connect(list, &QComboBox::currentTextChanged, this, &Widget_emap_addHotRegion::getHotRegionColor,
+                Qt::UniqueConnection);
+        getHotRegionColor(list->currentText());
+    }
+}
+
+void Widget_emap_addHotRegion::getHotRegionName(const QString &hotRegionName)
+{
+    if (QTableWidgetItem *item = m_table->currentItem())
+        item->setText(hotRegionName);
+}
+
+void Widget_emap_addHotRegion::getHotRegionColor(const QString &colorName)
+{
+    QTableWidgetItem *item = m_table->currentItem();
+    if (!item)
+        return;
+    item->setText(colorName);
+    const int position = colourPosition(colorName);
+    if (position >= 0)
+        item->setData(kColourRole, QLatin1String(colours().at(position).name));
+}
+
+void Widget_emap_addHotRegion::currentItemChangedResponse(QTableWidgetItem *current, QTableWidgetItem *previous)
+{
+    if (!previous || previous == current)
+        return;
+    const int row = previous->row();
+    QWidget *editor = m_table->cellWidget(row, previous->column());
+    if (!editor || !editor->isVisibleTo(m_table))
+        return;
+    if (previous->column() == kColourColumn) {
+        auto *list = qobject_cast<KvXPComboBox *>(editor);
+        const int position = list ? list->currentIndex() : -1;
+        if (position < 0 || position >= colours().size())
+            return;
+        const Colour &c = colours().at(position);
+        previous->setIcon(Model_ServiceLocator::getColorIcon(c.swatch));
+        previous->setText(list->currentText());
+        previous->setData(kColourRole, QLatin1String(c.name));
+        m_table->removeCellWidget(row, kColourColumn);
+    } else if (previous->column() == kNameColumn) {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            return;
+        previous->setText(line->text());
+        m_table->removeCellWidget(row, kNameColumn);
+    }
 }
 
 bool Widget_emap_addHotRegion::isChecked(int row) const
@@ -103,13 +198,13 @@ bool Widget_emap_addHotRegion::isChecked(int row) const
 
 QString Widget_emap_addHotRegion::nameAt(int row) const
 {
-    const QTableWidgetItem *item = m_table->item(row, 1);
+    const QTableWidgetItem *item = m_table->item(row, kNameColumn);
     return item ? item->text() : QString();
 }
 
 QString Widget_emap_addHotRegion::colourNameAt(int row) const
 {
-    const QTableWidgetItem *item = m_table->item(row, 2);
+    const QTableWidgetItem *item = m_table->item(row, kColourColumn);
     return item ? item->data(kColourRole).toString() : QString();
 }
 

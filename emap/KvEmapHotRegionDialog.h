@@ -1,19 +1,23 @@
 #pragma once
 // The dialog content that offers the maps a map can link to: one row per
-// candidate with a check box, the link's name and its colour.
+// candidate with a check box, the link's name and its colour. The name and
+// the colour are edited in a line edit and a colour list put over the cell
+// that is clicked; leaving the cell puts the choice into it.
 #include <QList>
 #include <QStringList>
 
 #include "Widget_DialogBase.h"
 
+class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class KvEmap;
 
 class Widget_emap_addHotRegion : public Widget_DialogBase
 {
     Q_OBJECT
 public:
-    // The colours offered, in list order: stored name and text id.
+    // The colours offered, in list order: stored name, text id, swatch index.
     struct Colour {
         const char *name;
         int textId;
@@ -21,6 +25,8 @@ public:
     };
     static const QList<Colour> &colours();
     static constexpr int kColourRole = Qt::UserRole + 1;
+    static constexpr int kNameColumn = 1;
+    static constexpr int kColourColumn = 2;
 
     Widget_emap_addHotRegion(KvEmap *edited, const QList<KvEmap *> &candidates, QWidget *parent = nullptr);
 
@@ -31,14 +37,24 @@ public:
     bool isChecked(int row) const;
     QString nameAt(int row) const;
     QString colourNameAt(int row) const;
-    void setColourAt(int row, int listPosition);
+    QPushButton *yesButton() const { return m_pYes; }
 
 public slots:
     void yes();
     void cancel();
+    void clickItemResponse(QTableWidgetItem *pItem);
+    void currentItemChangedResponse(QTableWidgetItem *current, QTableWidgetItem *previous);
+    void getHotRegionColor(const QString &colorName);
+    void getHotRegionName(const QString &hotRegionName);
 
 private:
+    void init();
+    void CreateConnection();
+    void InitText();
+
     KvEmap *m_edited;
     QList<KvEmap *> m_candidates;
     QTableWidget *m_table = nullptr;
+    QPushButton *m_pYes = nullptr;
+    QPushButton *m_pCancel = nullptr;
 };

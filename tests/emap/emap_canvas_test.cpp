@@ -23,6 +23,7 @@
 #include "KvWidgetAction.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "kvpopupwidget.h"
 
 #include <QDropEvent>
@@ -37,6 +38,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -486,6 +488,13 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
     EXPECT_EQ(b->trackPosition(), Widget_emap_Object::TrackLast);
 }
 
+// A left click on a table cell, as the operator makes it.
+void clickCell(QTableWidget *table, int row, int column)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualItemRect(table->item(row, column)).center());
+}
+
 TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_colour_names)
 {
     emaptest::loadThemeAndTexts(); // the dialog's picture shows its texts and swatches
@@ -507,13 +516,32 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
             return int(ResultCancelled);
         for (KvEmap *m : content->getEmapList())
             offered << m->getItemName();
-        // Row 0 renamed, row 1 in blue (list position 5); both checked.
-        content->getTableWidget()->item(0, 1)->setText("to the cellar");
-        content->setColourAt(1, 5);
-        content->getTableWidget()->item(0, 0)->setCheckState(Qt::Checked);
-        content->getTableWidget()->item(1, 0)->setCheckState(Qt::Checked);
+        QTableWidget *table = content->getTableWidget();
+        dialog->show();
+        QCoreApplication::processEvents();
+        // Row 0 renamed in the editor its name cell gets on a click; row 1 in
+        // blue (list position 5) from the list its colour cell gets; both
+        // checked. Yes is pressed with the colour list still open.
+        clickCell(table, 0, 1);
+        auto *editor = qobject_cast<QLineEdit *>(table->cellWidget(0, 1));
+        EXPECT_NE(editor, nullptr) << "a click on the name cell puts a line edit over it";
+        if (!editor)
+            return int(ResultCancelled);
+        EXPECT_EQ(editor->text(), "cellar");
+        editor->selectAll();
+        QTest::keyClicks(editor, "to the cellar");
+        EXPECT_EQ(table->item(0, 1)->text(), "to the cellar");
+        clickCell(table, 1, 2);
+        EXPECT_EQ(table->cellWidget(0, 1), nullptr) << "leaving the name cell removes its editor";
+        auto *list = qobject_cast<KvXPComboBox *>(table->cellWidget(1, 2));
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return int(ResultCancelled);
+        list->setCurrentIndex(5);
+        table->item(0, 0)->setCheckState(Qt::Checked);
+        table->item(1, 0)->setCheckState(Qt::Checked);
         content->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_hot_region_dialog.png"));
-        content->yes();
+        QTest::mouseClick(content->yesButton(), Qt::LeftButton);
         return dialog->result();
     });
     QSignalSpy buttons(first.get(), &KvEditEmapWidget::showEditEmapObjectButton);
@@ -539,42 +567,70 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
     EXPECT_EQ(second->objectWidgets()[2]->backgroundColor(), QColor("white"));
 }
 
-// Each row's colour list is the client's drop-down: a wheel over it leaves
-// the colour as it is, a choice from it is what the hot region stores.
-TEST_F(EmapCanvas, the_hot_region_colour_lists_ignore_the_wheel_and_store_the_choice)
+// A colour cell gets the client's colour list when it is clicked; the list
+// starts on green whatever the cell held, ignores the wheel, and leaving the
+// cell leaves the chosen colour's text and swatch in it, for each colour.
+TEST_F(EmapCanvas, the_hot_region_colour_cell_gets_a_list_on_a_click_that_leaves_its_colour_in_the_cell)
 {
     emaptest::loadThemeAndTexts();
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
     KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
     auto page = canvas(floor);
+    const struct {
+        int textId;
+        int swatch;
+    } colours[] = {{1096, 1}, {1097, 6}, {1098, 0}, {1099, 4}, {1100, 2}, {1101, 5}, {1102, 3}};
     kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
         auto *content = dialog->findChild<Widget_emap_addHotRegion *>();
         if (!content)
             return int(ResultCancelled);
         QTableWidget *table = content->getTableWidget();
-        auto *box = qobject_cast<KvXPComboBox *>(table->cellWidget(0, 2));
-        EXPECT_NE(box, nullptr) << "the colour cell holds the client's combo box";
-        if (!box)
-            return int(ResultCancelled);
-        EXPECT_EQ(box->count(), 7);
-        content->show();
-        QWheelEvent wheel(QPointF(box->rect().center()), QPointF(box->mapToGlobal(box->rect().center())), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(box, &wheel);
-        EXPECT_EQ(box->currentIndex(), 0);
+        dialog->show();
+        QCoreApplication::processEvents();
+        // At the start: the green proposal, and no list until a click.
+        EXPECT_EQ(table->cellWidget(0, 2), nullptr);
         EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(1096));
-        box->setCurrentIndex(3); // yellow
-        EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(1099));
+        EXPECT_EQ(table->item(0, 2)->icon().cacheKey(), Model_ServiceLocator::getColorIcon(1).cacheKey());
+        for (int position = 0; position < 7; ++position) {
+            clickCell(table, 0, 2);
+            auto *list = qobject_cast<KvXPComboBox *>(table->cellWidget(0, 2));
+            EXPECT_NE(list, nullptr) << position;
+            if (!list)
+                return int(ResultCancelled);
+            EXPECT_EQ(list->count(), 7);
+            EXPECT_EQ(list->currentIndex(), 0) << position;
+            EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(1096)) << position;
+            QWheelEvent wheel(QPointF(list->rect().center()), QPointF(list->mapToGlobal(list->rect().center())),
+                              QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &wheel);
+            EXPECT_EQ(list->currentIndex(), 0);
+            list->setCurrentIndex(position);
+            EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(colours[position].textId));
+            clickCell(table, 0, 1);
+            EXPECT_EQ(table->cellWidget(0, 2), nullptr) << position;
+            EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(colours[position].textId)) << position;
+            // The swatches are made with the client's services (null here):
+            // the cell holds the one of the chosen colour.
+            const QIcon swatch = Model_ServiceLocator::getColorIcon(colours[position].swatch);
+            EXPECT_EQ(table->item(0, 2)->icon().cacheKey(), swatch.cacheKey()) << position;
+        }
+        // Black is in the cell; clicking it again proposes green once more.
+        clickCell(table, 0, 2);
+        EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(1096));
+        auto *list = qobject_cast<KvXPComboBox *>(table->cellWidget(0, 2));
+        if (!list)
+            return int(ResultCancelled);
+        list->setCurrentIndex(3); // yellow
         table->item(0, 0)->setCheckState(Qt::Checked);
-        content->yes();
+        QTest::mouseClick(content->yesButton(), Qt::LeftButton);
         return dialog->result();
     });
     page->addHotRegion();
     ASSERT_TRUE(kvtest::waitUntil([&] { return page->objectWidgets().size() == 1; }, 5000));
     kvwidgets::setDialogRunner(nullptr);
-    EXPECT_EQ(base(QStringLiteral("SELECT ColorName || ':' || LinkMapID FROM TEmapObject WHERE EmapID = %1")
+    EXPECT_EQ(base(QStringLiteral("SELECT Name || ':' || ColorName || ':' || LinkMapID FROM TEmapObject WHERE EmapID = %1")
                        .arg(floor->getID())),
-              (QStringList{QStringLiteral("yellow:%1").arg(cellar->getID())}));
+              (QStringList{QStringLiteral("cellar:yellow:%1").arg(cellar->getID())}));
 }
 
 TEST_F(EmapCanvas, the_object_menu_is_the_client_pop_up_menu_with_modify_then_delete)
