@@ -411,7 +411,10 @@ void kvWebPage::sendSyncJsonRsp(QDevDataEvent *e)
     if (!e || !m_bridgePage || int(e->type()) != kvevent::WebPageResult || e->length <= 0)
         return;
     Json::Value data;
-    kvweb::parseJson(std::string(e->data, size_t(e->length)), data);
+    // A text cut short parses up to the break: the page gets null, never the
+    // part of an object that was read.
+    if (!kvweb::parseJson(std::string(e->data, size_t(e->length)), data))
+        data = Json::Value();
     qDebug() << "get log time:" << (m_asyncJsonTime.isValid() ? m_asyncJsonTime.secsTo(QTime::currentTime()) : 0);
     Json::Value envelope(Json::objectValue);
     envelope["MainType"] = 19;

@@ -1144,6 +1144,37 @@ TEST_F(WebPage, an_asynchronous_answer_after_the_window_is_gone_is_dropped)
     EXPECT_EQ(answers, 1);
 }
 
+TEST_F(WebPage, an_asynchronous_answer_that_is_empty_sends_nothing_and_one_that_is_not_json_sends_data_null)
+{
+    openResourcePage();
+    pageSends(QJsonObject{{"msgID", 138}, {"Data", QJsonObject{{"param", QJsonObject{{"cmd", "x"}}}}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->asyncRequests.size() == 1; }, kWaitMs));
+    const auto answersToPage = [this] {
+        QList<QJsonObject> out;
+        for (const QJsonObject &m : messages())
+            if (m.contains("MainType") && m.value("MainType").toInt() == 19 && m.value("SubType").toInt() == 0)
+                out << m;
+        return out;
+    };
+    // Answers arrive in order: had the empty one been sent, it would come first.
+    const char notJson[] = "not json";
+    const char cutShort[] = R"({"answer":1,)";
+    std::thread library([&] {
+        session->asyncCallback("", 0, session->asyncUser);
+        session->asyncCallback(notJson, int(sizeof notJson - 1), session->asyncUser);
+        session->asyncCallback(cutShort, int(sizeof cutShort - 1), session->asyncUser);
+    });
+    library.join();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answersToPage().size() >= 2; }, kWaitMs));
+    const QList<QJsonObject> answers = answersToPage();
+    ASSERT_EQ(answers.size(), 2);
+    // A text that does not parse, whole or cut short, reaches the page as null, never as a part of an object.
+    for (const QJsonObject &m : answers) {
+        EXPECT_TRUE(m.contains("Data"));
+        EXPECT_TRUE(m.value("Data").isNull()) << QJsonDocument(m).toJson(QJsonDocument::Compact).toStdString();
+    }
+}
+
 TEST_F(WebPage, connection_states_follow_the_login_reply_and_the_size_is_told)
 {
     openResourcePage();
