@@ -36,6 +36,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QDir>
 #include <QFile>
@@ -821,6 +822,109 @@ TEST_F(LocalPage, the_tree_delegate_draws_the_local_playback_box_and_flips_it_on
     QMouseEvent outside(QEvent::MouseButtonPress, QPoint(190, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     delegate.editorEvent(&outside, &items, option, items.index(0, 0));
     EXPECT_EQ(items.index(0, 0).data(kvTree::LocalPlaybackRole).toInt(), 2);
+}
+
+// The record type button opens its pop-up; a click on it while the pop-up is
+// open (the press closes the pop-up first, with the mouse on the button)
+// leaves it closed, and the next click opens it again. Closed elsewhere, the
+// pop-up opens again at the first click.
+TEST_F(LocalPage, the_record_type_button_closes_its_open_pop_up_for_good)
+{
+    QPushButton *others = nullptr;
+    for (QPushButton *b : page->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String(">>"))
+            others = b;
+    ASSERT_NE(others, nullptr);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    kvRecordTYpeWidget *popup = page->recordTypePopup();
+    others->click();
+    EXPECT_TRUE(popup->isVisible());
+    QCursor::setPos(others->mapToGlobal(others->rect().center()));
+    popup->close();
+    others->click();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(popup->m_bShow);
+    others->click();
+    EXPECT_TRUE(popup->isVisible());
+    QCursor::setPos(others->mapToGlobal(others->rect().bottomRight() + QPoint(40, 40)));
+    popup->close();
+    EXPECT_FALSE(popup->m_bShow);
+    others->click();
+    EXPECT_TRUE(popup->isVisible());
+    popup->close();
+}
+
+// A click in the tree selects the window that shows the clicked channel; a
+// click on a device or group row, or on a channel that no window shows,
+// keeps the selection.
+TEST_F(LocalPage, a_tree_click_selects_the_window_of_that_channel_only)
+{
+    const auto &w = page->windows();
+    kvChannelData *shownChannel = model->getmChannel().value(102);
+    w[2]->setCurChannel(shownChannel);
+    w[0]->setSelected(true);
+    ASSERT_EQ(page->m_pCurWnd, w[0]);
+    KvTreeView *view = page->treeView();
+    const auto click = [&](const QModelIndex &source) {
+        const QModelIndex row = page->proxy()->mapFromSource(source);
+        ASSERT_TRUE(row.isValid());
+        emit view->clicked(row);
+    };
+    const QModelIndex channelRow = model->getModelIndex(shownChannel);
+    click(channelRow.parent());
+    EXPECT_EQ(page->m_pCurWnd, w[0]);
+    click(model->getModelIndex(model->getmChannel().value(104)));
+    EXPECT_EQ(page->m_pCurWnd, w[0]);
+    click(channelRow);
+    EXPECT_EQ(page->m_pCurWnd, w[2]);
+    EXPECT_EQ(page->proxy()->mapToSource(view->currentIndex()), channelRow);
+}
+
+// A page built after a local-account login starts without local playback
+// checks; one built after a direct device login keeps them.
+TEST_F(LocalPage, a_local_login_clears_the_local_playback_checks_of_a_new_page)
+{
+    struct LoginKind {
+        int before = Model_ServiceLocator::kv_nLoginType;
+        ~LoginKind() { Model_ServiceLocator::kv_nLoginType = before; }
+    } restore;
+    check(101);
+    ASSERT_EQ(model->getLocalPlaybackCheckLs().size(), 1);
+    Model_ServiceLocator::kv_nLoginType = 1;
+    auto direct = std::make_unique<Widget_LocalPlayback>(nullptr, 4);
+    EXPECT_EQ(model->getLocalPlaybackCheckLs().size(), 1);
+    Model_ServiceLocator::kv_nLoginType = 0;
+    auto local = std::make_unique<Widget_LocalPlayback>(nullptr, 4);
+    EXPECT_TRUE(model->getLocalPlaybackCheckLs().isEmpty());
+    EXPECT_EQ(model->getModelIndex(model->getmChannel().value(101)).data(kvTree::LocalPlaybackRole).toInt(),
+              int(Qt::Unchecked));
+}
+
+// Four windows need no layout menu: its button is hidden. Sixteen show it,
+// with the window counts of the layouts.
+TEST_F(LocalPage, the_layout_button_shows_only_with_more_than_four_windows)
+{
+    Widget_LocalPlayback four(nullptr, 4);
+    EXPECT_TRUE(four.button("m_pBtnLayoutMenu")->isHidden());
+    EXPECT_FALSE(page->button("m_pBtnLayoutMenu")->isHidden());
+    EXPECT_EQ(page->layoutWindowCounts(), (QVector<int>{1, 4, 6, 8, 9, 10, 10, 13, 13, 14, 16}));
+}
+
+// The download button needs record files in the selected window.
+TEST_F(LocalPage, the_download_button_asks_for_record_files_in_the_selected_window)
+{
+    page->windows()[0]->setSelected(true);
+    ASSERT_TRUE(page->windows()[0]->getRecordFileLs().isEmpty());
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&dialogs](Dialog_Base *) {
+        ++dialogs;
+        return 0;
+    });
+    clearShown();
+    page->button("m_pBtnDownload")->click();
+    EXPECT_EQ(shown(), LoadStringFromID(766));
+    EXPECT_EQ(dialogs, 0);
 }
 
 } // namespace
