@@ -113,6 +113,8 @@ void KvPreviewVideoForEmap::placeBar()
 void KvPreviewVideoForEmap::setChannel(kvChannelData *channel)
 {
     if (!channel) {
+        // The window forgets the stopped channel too: its title and the
+        // channel it reports to the alarm screens would name one not shown.
         m_video->StopForMap();
         m_channel = nullptr;
         m_title->clear();

@@ -70,6 +70,17 @@ TEST_F(EmapLive, the_alarm_screens_get_a_live_window_that_follows_its_channel)
     window->show();
     QCoreApplication::processEvents();
     window->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_live_alarm.png"));
+    // A null channel stops the window, which then names no channel: a title
+    // or a reported channel left over would name one that is not shown.
+    view->setChannel(nullptr);
+    settleWorker();
+    EXPECT_EQ(view->channel(), nullptr);
+    EXPECT_EQ(window->video()->channel(), nullptr);
+    EXPECT_TRUE(window->titleLabel()->text().isEmpty());
+    view->setChannel(ch[1]);
+    settleWorker();
+    EXPECT_EQ(starts().size(), 3u);
+    EXPECT_EQ(window->titleLabel()->text(), ch[1]->itemName());
 
     view->setTitleVisible(false);
     EXPECT_FALSE(window->titleLabel()->isVisibleTo(window));
