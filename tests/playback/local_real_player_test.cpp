@@ -32,6 +32,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -252,6 +253,54 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
     EXPECT_FALSE(window.m_bPlaying);
     EXPECT_EQ(window.titleTime(), QStringLiteral("0000-00-00 00:00:00"));
+}
+
+// A clip asked for while no record file name can be made (the record folder
+// cannot be made) still goes to the player, which refuses the empty name:
+// no clip runs, nothing is written, and the refusal is told.
+TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_by_the_player_and_told)
+{
+    for (const char *key : {"file/video", "file-device/video"})
+        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), QStringLiteral("/proc/kv-no-such-folder"));
+    struct Restore {
+        ~Restore()
+        {
+            for (const char *key : {"file/video", "file-device/video"})
+                KvAppSettingItemBase::settings()->remove(QLatin1String(key));
+        }
+    } restore;
+    kvChannelData channel;
+    channel.setID(102);
+    channel.setTreeItemName(QStringLiteral("Gate"));
+    const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
+    const QString path = dir.filePath(QStringLiteral("long.rf"));
+    ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+    window.setCurChannel(&channel);
+    auto *f = new KvLocalRecordFileInfo;
+    f->path = path;
+    f->start = start.toLocalTime();
+    f->end = f->start.addSecs(40);
+    f->hasTimes = true;
+    *window.recordFileList() << f;
+    window.repairToUISlot();
+    window.play(false);
+    ASSERT_TRUE(window.m_bPlaying);
+    const QString picture = QDir::current().filePath(QStringLiteral(".png"));
+    const bool pictureBefore = QFileInfo::exists(picture);
+    QSignalSpy recording(&window, &Widget_LocalPlayback_Video::updateVideoRecord);
+    window.record();
+    EXPECT_FALSE(window.m_bRecording);
+    EXPECT_EQ(window.m_strClipFile, QString());
+    EXPECT_EQ(window.m_strClipPicture, QStringLiteral(".png"));
+    ASSERT_EQ(recording.count(), 1);
+    EXPECT_FALSE(recording.at(0).at(0).toBool());
+    EXPECT_EQ(shown(), LoadStringFromID(261));
+    EXPECT_EQ(QFileInfo::exists(picture), pictureBefore);
+    EXPECT_TRUE(window.m_bPlaying);
+    window.stop();
 }
 
 // The record folder fills up under a window's clip of a workstation file:
