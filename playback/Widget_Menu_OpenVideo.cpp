@@ -49,8 +49,10 @@ constexpr int kOvMsgWrongPassword = 2397;
 constexpr int kOvMsgAviFailed = 653;
 constexpr int kOvMsgFileFailed = 654;
 constexpr int kOvTitlePassword = 2402;
-// The list button's tooltip once it has been pressed, whichever way it left the list.
-constexpr int kOvTipListToggle = 762;
+// The list button's tooltip once it has been pressed, whichever way it left the
+// list: one text for both states, so not the bare "Hide" (762), which named a
+// hidden list's button wrongly.
+constexpr int kOvTipListToggle = 4031;
 // The list starts hidden: its button first offers to show it.
 constexpr int kOvTipListShow = 1033;
 constexpr int kOvPasswordMin = 6;

@@ -280,21 +280,27 @@ TEST_F(LocalPlayer, a_single_step_shows_a_speed_text_that_fits_the_label)
     player->grab().save(kvtest::pictureDir() + QStringLiteral("/local_player_single_step.png"));
 }
 
-// The list button's tool tip: 1033 while the list has not been toggled, 762
-// after every toggle, whichever way it went.
-TEST_F(LocalPlayer, the_list_button_tool_tip_is_1033_then_762_once_toggled)
+// The list button's tool tip: "Show" (1033) while the list has not been
+// toggled, then one text after every toggle, whichever way it went. That text
+// says both ways: the bare "Hide" (762, the alarm list's label) named the
+// button of a hidden list wrongly.
+TEST_F(LocalPlayer, the_list_button_tool_tip_is_show_then_show_or_hide_once_toggled)
 {
     KvClientSvgPushBtn *toggle = player->button("showOrHideBtn");
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(player->listWidget()->isVisibleTo(player.get())) << "the list starts hidden";
     EXPECT_EQ(toggle->toolTip(), LoadStringFromID(1033));
-    for (bool shown : {true, false}) {
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show"));
+    for (bool shown : {true, false, true}) {
         player->hideListWidget();
         EXPECT_EQ(player->listWidget()->isVisibleTo(player.get()), shown);
-        EXPECT_EQ(toggle->toolTip(), LoadStringFromID(762)) << shown;
+        EXPECT_EQ(toggle->toolTip(), LoadStringFromID(4031)) << shown;
+        EXPECT_EQ(toggle->toolTip(), QStringLiteral("Show or hide the file list")) << shown;
     }
 }
 
+// Named after the selected row, the picture of one file would be filed under
+// the other file's channel and recording time.
 TEST_F(LocalPlayer, a_snapshot_is_named_after_the_playing_file)
 {
     const QString playing = file("11_41_NVR_cam1_20240305080000_0.rf");
