@@ -114,7 +114,8 @@ bool isCounterField(QStringView field)
 }
 
 // The time of a name without its suffix: the second-last field, or the field
-// before the three-digit counter of the unique-time form.
+// before the three-digit counter of the unique-time form. The download pages
+// name their files in that form; read at the counter, they were never found.
 bool nameStamp(QStringView base, qint64 *stamp)
 {
     const int last = base.lastIndexOf(QLatin1Char('_'));
@@ -136,6 +137,8 @@ QStringView baseOf(QStringView name)
     return dot < 0 ? name : name.left(dot);
 }
 
+// The whole 64-bit id the names are written with: cut to 32 bits, a channel
+// above 4294967295 would never find its own files.
 quint64 channelOf(QStringView base)
 {
     bool ok = false;

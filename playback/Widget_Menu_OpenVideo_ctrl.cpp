@@ -312,7 +312,8 @@ void Widget_Menu_OpenVideo::closeSound()
 void Widget_Menu_OpenVideo::capture()
 {
     // The picture is named after the file that plays, whichever row is
-    // selected now.
+    // selected now: the selected row's name would file the picture under
+    // another channel and recording time.
     const QString file = playingPath();
     if (file.isEmpty())
         return message(kOcMsgCapture);
