@@ -31,6 +31,16 @@ public:
     // Asks for the days of a month that hold face records; the answer comes
     // as monthReply with the same request number.
     virtual bool searchMonth(DeviceIteminfo *device, const QJsonObject &body, quint64 request) = 0;
+    // The search and engine type shared by the face data operations: a map
+    // search sets them, as each face page does before its own requests, and
+    // its fetch of the matches names the engine.
+    virtual void setSearchTypes(int searchType, int engineType)
+    {
+        m_searchType = searchType;
+        m_engineType = engineType;
+    }
+    virtual int searchType() const { return m_searchType; }
+    virtual int engineType() const { return m_engineType; }
 
 signals:
     // A reply whose message id names e-map tracking.
@@ -38,4 +48,8 @@ signals:
     // A request that failed (HTTP status or a non-zero result).
     void requestFailed(DeviceIteminfo *device, int messageType);
     void monthReply(DeviceIteminfo *device, const QJsonObject &reply, int status, quint64 request);
+
+private:
+    int m_searchType = 0;
+    int m_engineType = 0;
 };

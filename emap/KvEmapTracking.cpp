@@ -671,6 +671,7 @@ void KvEmapTracking::OnBtnSearchClicked()
         message(kTimesText);
         return;
     }
+    link->setSearchTypes(kTrackSearchType, kTrackEngineType);
     openTrack()->clear();
     UpdateStepLabel();
     QList<kvChannelData *> mapChannels;
@@ -729,7 +730,7 @@ void KvEmapTracking::parseSnapedFacesCompare(DeviceIteminfo *device, const QJson
         return;
     const int n = data.value(QStringLiteral("Count")).toInt();
     const QJsonObject fetch{{QStringLiteral("MsgId"), QLatin1String(kFetchId)},
-                            {QStringLiteral("Engine"), 0},
+                            {QStringLiteral("Engine"), link->engineType()},
                             {QStringLiteral("MatchedFaces"), 1},
                             {QStringLiteral("StartIndex"), 0},
                             {QStringLiteral("Count"), n},

@@ -67,6 +67,9 @@ class KvEmapTracking : public QWidget
     Q_OBJECT
 public:
     static constexpr int kWaitSeconds = 50;
+    // The shared face search settings a map search sets.
+    static constexpr int kTrackSearchType = 1;
+    static constexpr int kTrackEngineType = 0;
     static constexpr int kMessageMs = 3000;
     static constexpr int kPictureRefusedText = 3219;
     static constexpr int kPictureRefusedTitle = 309;

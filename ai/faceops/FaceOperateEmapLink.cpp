@@ -57,3 +57,13 @@ bool FaceOperateEmapLink::searchMonth(DeviceIteminfo *device, const QJsonObject 
                                         qlonglong(request), kTimeoutSec, -1);
     return true;
 }
+
+void FaceOperateEmapLink::setSearchTypes(int searchType, int engineType)
+{
+    FaceOperateObj::s_SearchType = searchType;
+    FaceOperateObj::s_EngineType = engineType;
+}
+
+int FaceOperateEmapLink::searchType() const { return FaceOperateObj::s_SearchType; }
+
+int FaceOperateEmapLink::engineType() const { return FaceOperateObj::s_EngineType; }

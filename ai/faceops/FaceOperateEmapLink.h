@@ -19,6 +19,10 @@ public:
     bool hasFaceOperate(DeviceIteminfo *device) const override;
     bool send(DeviceIteminfo *device, const QString &path, const QJsonObject &body) override;
     bool searchMonth(DeviceIteminfo *device, const QJsonObject &body, quint64 request) override;
+    // The statics of FaceOperateObj that the other face pages read.
+    void setSearchTypes(int searchType, int engineType) override;
+    int searchType() const override;
+    int engineType() const override;
 
 private:
     // Connects the replies of the device's AI object once; false without one.

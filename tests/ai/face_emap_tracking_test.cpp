@@ -192,8 +192,14 @@ TEST_F(RealFaceTracking, compare_face_search_and_fetch_over_the_devices_make_one
     EXPECT_FALSE(page->uploading());
     ASSERT_TRUE(page->searchButton()->isEnabled());
 
+    // The search sets the face operations' shared search and engine type.
+    FaceOperateObj::s_SearchType = 0;
+    FaceOperateObj::s_EngineType = 1;
     page->OnBtnSearchClicked();
     EXPECT_FALSE(page->searching());
+    EXPECT_EQ(FaceOperateObj::s_SearchType, 1);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    FaceOperateObj::s_SearchType = 0;
     waiting->window()->removeEventFilter(&shown);
     EXPECT_EQ(shown.count, 2);
     EXPECT_FALSE(waiting->window()->isVisible());

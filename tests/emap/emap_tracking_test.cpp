@@ -445,7 +445,11 @@ TEST_F(Tracking, the_compare_face_goes_to_the_maps_face_devices_and_comes_back_a
 TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operations_is_waited_for)
 {
     open();
+    // Another face page left other shared search settings behind.
+    faces.setSearchTypes(0, 1);
     searchTrack();
+    EXPECT_EQ(faces.searchType(), 1);
+    EXPECT_EQ(faces.engineType(), 0);
     // The third device has no face operations: it was sent nothing, and the
     // search ended when its wait ran out, with what the other two returned.
     EXPECT_EQ(wait.seconds, (QList<int>{50, 50}));
@@ -464,6 +468,7 @@ TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operation
         const auto fetch = faces.to(devices[d], "/API/AI/SnapedFaces/GetByIndex");
         ASSERT_EQ(fetch.size(), 1);
         EXPECT_EQ(fetch.first().body.value("data").toObject().value("Count").toInt(), 2);
+        EXPECT_EQ(fetch.first().body.value("data").toObject().value("Engine").toInt(), 0);
     }
     EXPECT_TRUE(faces.to(devices[2], "/API/AI/SnapedFaces/Search").isEmpty());
 
