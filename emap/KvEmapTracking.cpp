@@ -371,9 +371,6 @@ KvEditWebEmapWidget *KvEmapTracking::onlineEditor(int kind) const
 
 void KvEmapTracking::OpenSelEmap(KvEmap *map)
 {
-    // An online map in an installation without online maps is not shown.
-    if (map && map->getItemType() != KvEmap::PictureMap && !onlineEditor(map->getItemType()))
-        return;
     stopRun(false);
     m_map = map;
     if (!map)
@@ -382,8 +379,12 @@ void KvEmapTracking::OpenSelEmap(KvEmap *map)
     if (type == KvEmap::PictureMap) {
         m_picture->init(map, m_StackedWidget->width(), m_StackedWidget->height());
         showTrack();
+    } else if (type == KvEmap::OnlineMapFirst || type == KvEmap::OnlineMapSecond) {
+        // Without online maps the map's page stays empty.
+        if (KvEditWebEmapWidget *editor = onlineEditor(type))
+            editor->setCurrentEmap(map);
     } else {
-        onlineEditor(type)->setCurrentEmap(map);
+        return;
     }
     m_StackedWidget->setCurrentIndex(type);
     m_StackedWidget->currentWidget()->show();

@@ -611,7 +611,7 @@ TEST_F(Tracking, a_page_closed_during_its_wait_ends_the_wait)
 
 // An installation that offers no online maps builds no browser views; an
 // online map chosen in the tree leaves the open map in place.
-TEST_F(Tracking, without_online_maps_no_browser_views_are_made_and_an_online_map_is_not_shown)
+TEST_F(Tracking, without_online_maps_no_browser_views_are_made_and_an_online_map_opens_on_its_empty_page)
 {
     open();
     for (int kind : {int(KvEmap::OnlineMapFirst), int(KvEmap::OnlineMapSecond)})
@@ -622,10 +622,17 @@ TEST_F(Tracking, without_online_maps_no_browser_views_are_made_and_an_online_map
     street->setItemType(KvEmap::OnlineMapFirst);
     ASSERT_TRUE(maps->addEmap(street));
     page->OpenSelEmap(street);
-    EXPECT_EQ(page->GetCurrentEmap(), floor);
+    // The map is open on its page, which has no view; the map finds no face
+    // device, so Search asks nobody.
+    EXPECT_EQ(page->GetCurrentEmap(), street);
     auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("m_StackedWidget"));
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->currentIndex(), int(KvEmap::PictureMap));
+    EXPECT_EQ(stack->currentIndex(), int(KvEmap::OnlineMapFirst));
+    EXPECT_TRUE(stack->currentWidget()->isVisibleTo(stack));
+    const int sent = faces.sent.size();
+    page->OnBtnSearchClicked();
+    EXPECT_EQ(faces.sent.size(), sent);
+    EXPECT_TRUE(wait.seconds.isEmpty());
 }
 
 TEST_F(Tracking, equal_times_are_refused_and_a_reply_with_another_id_is_ignored)
