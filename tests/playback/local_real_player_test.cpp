@@ -102,6 +102,20 @@ struct WindowOnScreen {
     }
 };
 
+// The record folder of both login kinds while it lives.
+struct RecordFolder {
+    explicit RecordFolder(const QString &folder)
+    {
+        for (const char *key : {"file/video", "file-device/video"})
+            KvAppSettingItemBase::settings()->setValue(QLatin1String(key), folder);
+    }
+    ~RecordFolder()
+    {
+        for (const char *key : {"file/video", "file-device/video"})
+            KvAppSettingItemBase::settings()->remove(QLatin1String(key));
+    }
+};
+
 class LocalRealPlayer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,6 +148,24 @@ protected:
             input->m_strPassword = *answer;
             return int(ResultAccepted);
         });
+    }
+
+    // The window plays a forty-second file of the channel from `start`.
+    void playFortySeconds(Widget_LocalPlayback_Video &window, kvChannelData *channel, const QDateTime &start)
+    {
+        const QString path = dir.filePath(QStringLiteral("long.rf"));
+        ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+        window.setCurChannel(channel);
+        auto *f = new KvLocalRecordFileInfo;
+        f->path = path;
+        f->start = start.toLocalTime();
+        f->end = f->start.addSecs(40);
+        f->hasTimes = true;
+        *window.recordFileList() << f;
+        window.repairToUISlot();
+        window.play(false);
+        ASSERT_TRUE(window.m_bPlaying);
     }
 
     QTemporaryDir dir;
@@ -260,34 +292,13 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
 // no clip runs, nothing is written, and the refusal is told.
 TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_by_the_player_and_told)
 {
-    for (const char *key : {"file/video", "file-device/video"})
-        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), QStringLiteral("/proc/kv-no-such-folder"));
-    struct Restore {
-        ~Restore()
-        {
-            for (const char *key : {"file/video", "file-device/video"})
-                KvAppSettingItemBase::settings()->remove(QLatin1String(key));
-        }
-    } restore;
+    const RecordFolder folder(QStringLiteral("/proc/kv-no-such-folder"));
     kvChannelData channel;
     channel.setID(102);
     channel.setTreeItemName(QStringLiteral("Gate"));
-    const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
-    const QString path = dir.filePath(QStringLiteral("long.rf"));
-    ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
     WindowOnScreen screen;
     Widget_LocalPlayback_Video &window = screen.window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
-    window.setCurChannel(&channel);
-    auto *f = new KvLocalRecordFileInfo;
-    f->path = path;
-    f->start = start.toLocalTime();
-    f->end = f->start.addSecs(40);
-    f->hasTimes = true;
-    *window.recordFileList() << f;
-    window.repairToUISlot();
-    window.play(false);
-    ASSERT_TRUE(window.m_bPlaying);
+    ASSERT_NO_FATAL_FAILURE(playFortySeconds(window, &channel, QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC)));
     const QString picture = QDir::current().filePath(QStringLiteral(".png"));
     const bool pictureBefore = QFileInfo::exists(picture);
     QSignalSpy recording(&window, &Widget_LocalPlayback_Video::updateVideoRecord);
@@ -337,22 +348,10 @@ TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_noti
     channel.setTreeItemName(QStringLiteral("Yard"));
 
     const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
-    const QString path = dir.filePath(QStringLiteral("long.rf"));
-    // Forty seconds: the disk fills long before the file ends.
-    ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
     WindowOnScreen screen;
     Widget_LocalPlayback_Video &window = screen.window;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
-    window.setCurChannel(&channel);
-    auto *f = new KvLocalRecordFileInfo;
-    f->path = path;
-    f->start = start.toLocalTime();
-    f->end = f->start.addSecs(40);
-    f->hasTimes = true;
-    *window.recordFileList() << f;
-    window.repairToUISlot();
-    window.play(false);
-    ASSERT_TRUE(window.m_bPlaying);
+    // Forty seconds: the disk fills long before the file ends.
+    ASSERT_NO_FATAL_FAILURE(playFortySeconds(window, &channel, start));
     // The clip is named by the play time the title shows.
     ASSERT_TRUE(kvtest::waitUntil([&] { return window.titleTime().startsWith(QLatin1String("2024-03-05")); }, kWaitMs))
         << window.titleTime().toStdString();
