@@ -645,7 +645,13 @@ void KvEditEmapWidget::modifyEmapObject()
                       : o->Type == KvEmapObject::LinkSpot ? kModifyHotRegionTitle
                                                           : -1;
     Dialog_Base dialog(content, title < 0 ? QString() : LoadStringFromID(title), this);
-    if (kvwidgets::runDialog(&dialog) == ResultCancelled) {
+    const QPointer<Widget_emap_Object> guard(w);
+    const int result = kvwidgets::runDialog(&dialog);
+    // While the dialog ran, a device that logged in with fewer channels may
+    // have taken the object off the map: its widget and object are gone.
+    if (!guard || !m_thumb->objectWidgets.contains(w) || w->getEmapObject() != o)
+        return;
+    if (result == ResultCancelled) {
         // The preview goes back to the stored look.
         w->setpaintColor(QColor(o->colorName));
         w->setbackgroundColor(QColor(o->bgColor));
@@ -681,7 +687,10 @@ void KvEditEmapWidget::deleteEmapObject()
     const int question = o->Type == KvEmapObject::LinkSpot ? kDeleteHotRegionText : kDeleteHotSpotText;
     auto *box = new Widget_ConfirmBox(LoadStringFromID(question) + QStringLiteral("[%1]").arg(o->Name), this);
     Dialog_Base dialog(box, LoadStringFromID(kDeleteTitle), this);
-    if (kvwidgets::runDialog(&dialog) != 0)
+    const QPointer<Widget_emap_Object> guard(w);
+    const int result = kvwidgets::runDialog(&dialog);
+    // The object may have left the map while the question was open.
+    if (result != 0 || !guard || !m_thumb->objectWidgets.contains(w) || w->getEmapObject() != o)
         return;
     removeEmapObj(o);
 }

@@ -7,6 +7,9 @@
 #include "EmapPageSupport.h"
 
 #include "CXmlLanguage.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvEmapObjectDialog.h"
 #include "DeviceIteminfo.h"
 #include "KvPlainDeviceHooks.h"
 #include "KvEMapsModel.h"
@@ -29,7 +32,9 @@
 #include "tree_fixture.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <memory>
@@ -335,4 +340,71 @@ TEST_F(EmapPageChannels, the_clear_alarms_button_puts_out_the_lights_of_every_ob
         }
     }
     page.grab().save(kvtest::pictureDir() + QStringLiteral("/emap_page_alarms_cleared.png"));
+}
+
+// A device that logs in with fewer channels takes their hot spots off the map
+// at once, also while the operator has the object's modify dialog or delete
+// question open: when the dialog ends there is nothing left to touch.
+TEST_F(EmapPageChannels, an_object_that_leaves_the_map_while_its_dialog_is_open_is_left_alone)
+{
+    KvEmapPage page;
+    ASSERT_NO_FATAL_FAILURE(openHall(page));
+    KvEditEmapWidget *canvas = page.pictureEditor();
+    QSignalSpy announced(maps, &KvEMapsModel::updateEmapobjSig);
+    struct Case {
+        quint64 channel;
+        bool modify;
+        int result;
+    };
+    const Case cases[] = {{201, true, int(ResultCancelled)}, {101, true, int(ResultConfirmed)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel);
+        Widget_emap_Object *w = nullptr;
+        for (Widget_emap_Object *o : canvas->objectWidgets())
+            if (o->getEmapObject()->ChannelID == c.channel)
+                w = o;
+        ASSERT_TRUE(w);
+        emit w->eMapObjectPress();
+        ASSERT_EQ(canvas->selectedWidget(), w);
+        const QPointer<Widget_emap_Object> watched(w);
+        announced.clear();
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            if (auto *content = dialog->findChild<Widget_emap_modify_object *>()) {
+                content->nameEdit()->setText(QStringLiteral("Renamed"));
+                content->textColourBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("blue"));
+            }
+            tree->delChannel(c.channel);
+            // The dialog's own event loop lets the removed object go.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return c.result;
+        });
+        canvas->modifyEmapObject();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_EQ(maps->getEmapObjBychID(c.channel), nullptr);
+        // Only the removal was announced; nothing was written back.
+        ASSERT_EQ(announced.size(), 1);
+        EXPECT_EQ(announced.at(0).at(2).value<KvEMapsModel::UPDATEOBJ>(), KvEMapsModel::OBJ_DELETE);
+        EXPECT_TRUE(base(QStringLiteral("SELECT Name FROM TEmapObject WHERE Name = 'Renamed'")).isEmpty());
+    }
+    EXPECT_TRUE(shownChannels(page).isEmpty());
+
+    // The delete question, answered yes after the object has already gone.
+    page.openSelEmap(yard);
+    ASSERT_EQ(shownChannels(page), (QList<quint64>{102, 202}));
+    Widget_emap_Object *w = canvas->objectWidgets().value(0);
+    ASSERT_TRUE(w);
+    const quint64 channel = w->getEmapObject()->ChannelID;
+    emit w->eMapObjectPress();
+    announced.clear();
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        tree->delChannel(channel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return 0;
+    });
+    canvas->deleteEmapObject();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(announced.size(), 1);
+    EXPECT_EQ(shownChannels(page), QList<quint64>{channel == 102 ? 202u : 102u});
+    EXPECT_EQ(canvas->selectedWidget(), nullptr);
 }
