@@ -248,12 +248,10 @@ void Widget_emap_Object::setHotSpotWithLight(const KvEmapAlarm &alarm)
 
 void Widget_emap_Object::setEmapObjectOnly()
 {
-    // A hidden label's blinking would not show: it stops too, and the next
-    // alarm of its kind starts it again.
-    for (KvLabelForAlarm *l : alarmLabels()) {
-        l->timerStart(false);
+    // Only hidden: pictures and blinking stay as they are until the next
+    // alarm of the label's kind or a clear.
+    for (KvLabelForAlarm *l : alarmLabels())
         l->hide();
-    }
     update();
 }
 

@@ -198,10 +198,12 @@ protected:
         m.tree = mapTree.get();
         return m;
     }
+    // A lit label shows and blinks; a cleared one is hidden (its blinking
+    // may go on out of sight).
     static bool marked(KvEmapMonitor &m, int type)
     {
         for (Widget_emap_Object *w : m.pictureEditor()->objectWidgets())
-            if (w->labelForType(type) && w->labelForType(type)->isFlickering())
+            if (w->labelForType(type) && !w->labelForType(type)->isHidden() && w->labelForType(type)->isFlickering())
                 return true;
         return false;
     }

@@ -117,10 +117,16 @@ TEST_F(EmapParts, an_ended_alarm_shows_its_label_empty_and_still_and_a_clear_hid
     }
     EXPECT_FALSE(w.flickerTimer()->isActive());
 
-    // Showing the object alone hides the labels; the next alarm shows its label again.
+    // Showing the object alone hides the labels and leaves their pictures and
+    // blinking as they are; the next alarm shows its label again.
     w.setHotSpotWithLight({1, true});
+    w.setHotSpotWithLight({9, false});
     w.setEmapObjectOnly();
     EXPECT_FALSE(w.labelForType(1)->isVisible());
+    EXPECT_FALSE(w.labelForType(9)->isVisible());
+    EXPECT_TRUE(w.labelForType(1)->isFlickering());
+    EXPECT_FALSE(w.labelForType(9)->isFlickering());
+    EXPECT_EQ(labelImage(w.labelForType(1)), themeImage(QStringLiteral("emap/emap-alarm-io")));
     w.setHotSpotWithLight({1, true});
     EXPECT_TRUE(w.labelForType(1)->isVisible());
     EXPECT_TRUE(w.labelForType(1)->isFlickering());
