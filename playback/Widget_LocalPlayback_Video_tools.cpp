@@ -298,7 +298,8 @@ bool Widget_LocalPlayback_Video::takeDrop(const QMimeData *data, QObject *source
     kvItemData *node = drop.valid ? kvpbdrop::findTreeNode(model, drop.node) : nullptr;
     if (!node)
         return false;
-    if (drop.kind == KvTreeView::kDragGroup || drop.kind == KvTreeView::kDragDevice) {
+    // A device opens its channels here; a group of devices opens nothing.
+    if (drop.kind == KvTreeView::kDragDevice) {
         auto *group = qobject_cast<kvGroupData *>(node);
         if (!group)
             return false;

@@ -433,6 +433,27 @@ INSTANTIATE_TEST_SUITE_P(Drops, LocalPageRefused,
                                            RefusedInGroup{"two_searches_each", 405, 0, true}),
                          [](const ::testing::TestParamInfo<RefusedInGroup> &info) { return info.param.name; });
 
+// Of the tree's nodes a window opens devices (all their channels) and
+// channels; a group of devices dragged onto it, from a tree that lets groups
+// be dragged, opens nothing.
+TEST_F(LocalPage, a_device_dropped_on_a_window_opens_its_channels_and_a_group_of_devices_nothing)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+    page->treeView()->setGroupDragEnabled(true);
+    Widget_LocalPlayback_Video *window = page->windows().at(0);
+    QSignalSpy opened(window, &Widget_LocalPlayback_Video::openDragDev);
+    QSignalSpy searched(window, &Widget_LocalPlayback_Video::dragSearhRequest);
+    EXPECT_FALSE(dropOnWindow(model->getGroupByGrpID(1), 0));
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_EQ(searched.count(), 0);
+    EXPECT_FALSE(page->isSearching());
+    EXPECT_TRUE(dropOnWindow(model->getGroupByGrpID(12), 0));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<kvGroupData *>(), model->getGroupByGrpID(12));
+    EXPECT_TRUE(kvtest::waitUntil([this] { return !page->isSearching(); }, 20000));
+}
+
 TEST_F(LocalPage, the_edition_styles_colour_the_page)
 {
     KvAppSettings *settings = KvAppSettings::instance();
