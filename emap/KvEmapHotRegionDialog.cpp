@@ -27,10 +27,12 @@ const Qt::Alignment kCellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 int colourPosition(const QString &text)
 {
-    const QList<Widget_emap_addHotRegion::Colour> &list = Widget_emap_addHotRegion::colours();
-    for (int i = 0; i < list.size(); ++i)
-        if (LoadStringFromID(list.at(i).textId) == text)
-            return i;
+    int position = 0;
+    for (const Widget_emap_addHotRegion::Colour &c : Widget_emap_addHotRegion::colours()) {
+        if (LoadStringFromID(c.textId) == text)
+            return position;
+        ++position;
+    }
     return -1;
 }
 } // namespace
