@@ -642,8 +642,7 @@ bool KvEquipmentModel::deleteDeviceInfo(int row, QObject *receiver, DeviceItemin
     if (tree)
         emit tree->UpdataConfig();
     emit devConnectStatusChange(id);
-    // Every deleted device: the live snapshot column may show any device's snapshots.
-    if (tree)
+    if (tree && device->m_supportFaceOp)
         emit tree->removeFaceList(device);
     return true;
 }
@@ -665,7 +664,7 @@ bool KvEquipmentModel::deletepartInfo(QObject *receiver)
         const quint64 id = device->deviceId();
         if (device->m_devType == kDevTypeUnknown || device->m_devType == kDevTypeSwitch)
             extraGroupIds << device->m_groupId;
-        if (tree)
+        if (tree && device->m_supportFaceOp && device->m_logined)
             emit tree->removeFaceList(device);
         if (hasRunningTask(device)) {
             m_ExecuTaskDev << id;

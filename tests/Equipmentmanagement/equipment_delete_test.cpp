@@ -9,6 +9,7 @@
 #include "StoredDevices.h"
 #include "devBase.h"
 #include "kvDevWrap.h"
+#include "kvTreeModel.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -170,4 +171,51 @@ TEST_F(DeleteTest, edit_stores_the_row_and_rekeys_the_name_map)
     EXPECT_EQ(model->getNewDevName(QStringLiteral("a"), QStringLiteral("a")), QStringLiteral("a"));
     EXPECT_EQ(model->getNewDevName(QStringLiteral("renamed"), QStringLiteral("renamed")),
               QStringLiteral("renamed(1)"));
+}
+
+// The live snapshot column drops the entries of a face device when the tree
+// model names it: a single deletion names every face device, a batch only
+// those logged in; devices without the face operations are never named.
+TEST_F(DeleteTest, face_devices_take_their_snapshot_entries_with_them)
+{
+    Model_ServiceLocator::setTreeModelMaker([](QObject *parent) {
+        auto *tree = new kvTreeModel(parent);
+        return Model_ServiceLocator::TreeModelParts{tree, tree, tree};
+    });
+    auto services = std::make_unique<Model_ServiceLocator>();
+    services->createServices();
+    kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
+    ASSERT_NE(tree, nullptr);
+    qRegisterMetaType<DeviceIteminfo *>();
+    QSignalSpy named(tree, &kvTreeModel::removeFaceList);
+
+    load({QStringLiteral("face"), QStringLiteral("plain"), QStringLiteral("faceOn"), QStringLiteral("faceOff"),
+          QStringLiteral("plainOn")});
+    DeviceIteminfo *face = model->getDeviceByRow(0);
+    DeviceIteminfo *plain = model->getDeviceByRow(1);
+    DeviceIteminfo *faceOn = model->getDeviceByRow(2);
+    DeviceIteminfo *faceOff = model->getDeviceByRow(3);
+    DeviceIteminfo *plainOn = model->getDeviceByRow(4);
+    face->m_supportFaceOp = true;
+    faceOn->m_supportFaceOp = true;
+    faceOff->m_supportFaceOp = true;
+
+    EXPECT_TRUE(model->deleteDeviceInfo(-1, &page, face));
+    EXPECT_TRUE(model->deleteDeviceInfo(-1, &page, plain));
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(named.at(0).at(0).value<DeviceIteminfo *>(), face);
+
+    named.clear();
+    for (DeviceIteminfo *device : {faceOn, faceOff, plainOn})
+        device->m_checked = true;
+    faceOn->m_logined = true;
+    plainOn->m_logined = true;
+    EXPECT_TRUE(model->deletepartInfo(&page));
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_EQ(named.at(0).at(0).value<DeviceIteminfo *>(), faceOn);
+    EXPECT_EQ(model->rowCount(), 0);
+    ASSERT_TRUE(page.waitFor(3));
+
+    services.reset();
+    Model_ServiceLocator::setTreeModelMaker(nullptr);
 }
