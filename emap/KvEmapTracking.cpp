@@ -509,7 +509,9 @@ void KvEmapTracking::waitForAnswers()
         if (!s.open || s.tag != tag)
             continue;
         // The time ran out with answers missing: the session ends with what
-        // came, and later answers are dropped.
+        // came, and later answers are dropped; taken in, one would land in the
+        // track of a map opened since, or count for a newer search and end it
+        // before its own devices answered.
         s.open = false;
         if (&s == &m_upload)
             message(kUploadIncompleteText);
