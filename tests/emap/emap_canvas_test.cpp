@@ -519,10 +519,18 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
         QTableWidget *table = content->getTableWidget();
         dialog->show();
         QCoreApplication::processEvents();
-        // Row 0 renamed in the editor its name cell gets on a click; row 1 in
-        // blue (list position 5) from the list its colour cell gets; both
-        // checked. Yes is pressed with the colour list still open.
+        // Row 1 in blue (list position 5) from the list its colour cell gets
+        // on a click; row 0 renamed in the editor its name cell gets, and Yes
+        // pressed with that editor still open; both checked.
+        clickCell(table, 1, 2);
+        auto *list = qobject_cast<KvXPComboBox *>(table->cellWidget(1, 2));
+        EXPECT_NE(list, nullptr) << "a click on the colour cell puts the colour list over it";
+        if (!list)
+            return int(ResultCancelled);
+        list->setCurrentIndex(5);
         clickCell(table, 0, 1);
+        EXPECT_EQ(table->cellWidget(1, 2), nullptr) << "leaving the colour cell removes its list";
+        EXPECT_EQ(table->item(1, 2)->text(), LoadStringFromID(1101));
         auto *editor = qobject_cast<QLineEdit *>(table->cellWidget(0, 1));
         EXPECT_NE(editor, nullptr) << "a click on the name cell puts a line edit over it";
         if (!editor)
@@ -531,13 +539,6 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
         editor->selectAll();
         QTest::keyClicks(editor, "to the cellar");
         EXPECT_EQ(table->item(0, 1)->text(), "to the cellar");
-        clickCell(table, 1, 2);
-        EXPECT_EQ(table->cellWidget(0, 1), nullptr) << "leaving the name cell removes its editor";
-        auto *list = qobject_cast<KvXPComboBox *>(table->cellWidget(1, 2));
-        EXPECT_NE(list, nullptr);
-        if (!list)
-            return int(ResultCancelled);
-        list->setCurrentIndex(5);
         table->item(0, 0)->setCheckState(Qt::Checked);
         table->item(1, 0)->setCheckState(Qt::Checked);
         content->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_hot_region_dialog.png"));
