@@ -433,6 +433,11 @@ void kvWebPage::recvFromWeb(const QString &msg)
             sendErrno(0, message);
             return;
         }
+        // The save dialog waited for the operator: a device logged out
+        // meanwhile has no session any more, and nothing goes out.
+        conn = getConn();
+        if (!conn)
+            return;
         wrap->postQueryMsgToDev(0, conn->m_devHandle, message, out.isEmpty() ? msg : out, this);
     }
 }

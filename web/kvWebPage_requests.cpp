@@ -329,6 +329,11 @@ void kvWebPage::OnMsgImExportParam(Json::Value &data, int subType)
                 return refuse(channels);
             name = base.toStdString();
         }
+        // A replacement question waited for the operator: a device logged
+        // out meanwhile has no session any more, and the export is dropped.
+        conn = getConn();
+        if (!conn)
+            return;
         m_fileWriter->webWrite(data, kExportParam, kJsonTypeMsg, conn->m_devHandle);
     } else if (subType == kImportParam) {
         // Only the file the operator picked is read and sent to the device;

@@ -761,6 +761,54 @@ TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
     EXPECT_EQ(inner.value("fileName").toString(), QStringLiteral("ipc.bin"));
 }
 
+// A device that logs out while the operator answers a file dialog has no
+// session when the dialog ends: neither the camera parameter export query nor
+// the channel file export goes to it, and nothing is answered.
+TEST_F(WebPage, a_device_logged_out_during_a_file_dialog_gets_no_request_when_it_ends)
+{
+    openResourcePage();
+    const QString picked = dir.filePath(QStringLiteral("picked"));
+    QDir().mkpath(picked);
+    chooserAnswers << picked;
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 55}});
+    ASSERT_TRUE(waitEnvelope(54, 55));
+    QFile existing(picked + QStringLiteral("/cam.bin"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    settle();
+    const int queriesBefore = FakeSdk::instance().count("kv_query_param");
+
+    kvweb::setFileChooser([this](const kvweb::ChoiceRequest &) {
+        device->m_connectStatus = 0;
+        return dir.filePath(QStringLiteral("cams/ipc.bin"));
+    });
+    pageSendsText(QJsonObject{{"message", 161121},
+                              {"optType", 0},
+                              {"data", QStringLiteral(R"({"filePath":"%1","fileName":""})").arg(picked)}});
+    // Answered at once whatever the device: once it is back the query was handled.
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 57}});
+    ASSERT_TRUE(waitEnvelope(54, 57));
+    device->m_connectStatus = 1;
+    kvweb::setOverwriteConfirm([this](const QString &) {
+        device->m_connectStatus = 0;
+        return true;
+    });
+    pageSends(QJsonObject{{"msgID", 139},
+                          {"SubType", 140},
+                          {"Data", QJsonObject{{"data", QJsonObject{{"Channel", QJsonArray{0}},
+                                                                   {"filePath", picked},
+                                                                   {"fileName", QJsonArray{"cam.bin"}}}}}}});
+    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 58}});
+    ASSERT_TRUE(waitEnvelope(54, 58));
+    settle();
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_param"), queriesBefore);
+    for (const QJsonObject &m : messages()) {
+        EXPECT_NE(m.value("MainType").toInt(-1), 5) << QJsonDocument(m).toJson(QJsonDocument::Compact).constData();
+        EXPECT_NE(m.value("MainType").toInt(-1), 55) << QJsonDocument(m).toJson(QJsonDocument::Compact).constData();
+    }
+    device->m_connectStatus = 1;
+}
+
 // Replacing an existing file is asked in the client's confirm box, with a
 // question that names the file; Yes replaces, Cancel keeps it.
 TEST_F(WebPage, replacing_a_parameter_file_is_asked_in_the_confirm_box)
