@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QSettings>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -260,7 +261,11 @@ void KvEditWebEmapWidget::modifyMarker(const QString &id)
                       : o->Type == KvEmapObject::HotSpot ? kModifyHotSpotTitle
                                                          : -1;
     Dialog_Base dialog(content, title < 0 ? QString() : LoadStringFromID(title), this);
-    if (kvwidgets::runDialog(&dialog) == ResultCancelled)
+    const QPointer<KvEmapObject> guard(o);
+    const int result = kvwidgets::runDialog(&dialog);
+    // While the dialog ran, a device that logged in with fewer channels may
+    // have taken the marker off the map (and its object gone with it).
+    if (result == ResultCancelled || !guard || !m_objects.contains(o))
         return;
     KvEmapObject copy(*o);
     copy.Name = content->getObjectName();
@@ -286,7 +291,10 @@ void KvEditWebEmapWidget::removeMarker(const QString &name, const QString &id)
     const QString text = question < 0 ? QString() : LoadStringFromID(question) + QStringLiteral("[%1]").arg(name);
     auto *box = new Widget_ConfirmBox(text, this);
     Dialog_Base dialog(box, LoadStringFromID(kDeleteTitle), this);
-    if (kvwidgets::runDialog(&dialog) != 0)
+    const QPointer<KvEmapObject> guard(o);
+    const int result = kvwidgets::runDialog(&dialog);
+    // The marker may have left the map while the question was open.
+    if (result != 0 || !guard || !m_objects.contains(o))
         return;
     removeEmapObj(o);
 }

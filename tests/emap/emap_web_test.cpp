@@ -5,6 +5,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvEmapObjectDialog.h"
 #include "KvDialogRunner.h"
 #include "KvEMapsModel.h"
 #include "KvEditWebEmapWidget.h"
@@ -404,6 +405,45 @@ TEST_F(OnlineMap, drag_stores_the_position_and_delete_removes_the_marker)
     EXPECT_EQ(maps->getEmapObjBychID(101), nullptr);
     EXPECT_TRUE(base(QStringLiteral("SELECT ID FROM TEmapObject WHERE ID=%1").arg(id)).isEmpty());
     EXPECT_FALSE(tree->getChForID(101, kvTreeModel::EveryChannel)->isOnMap());
+    EXPECT_TRUE(web->objects().isEmpty());
+}
+
+// A device that logs in with fewer channels takes their markers off the map
+// at once, also while the operator has the marker's modify dialog or delete
+// question open: when the dialog ends there is nothing left to touch.
+TEST_F(OnlineMap, a_marker_that_leaves_the_map_while_its_dialog_is_open_is_left_alone)
+{
+    KvEmap *map = addMap(KvEmap::OnlineMapFirst);
+    KvEmapObject *lobby = placed(map, 101, 2.3, 48.86, QStringLiteral("Lobby"));
+    KvEmapObject *gate = placed(map, 102, 2.31, 48.87, QStringLiteral("Gate"));
+    open(map, true, 2);
+    QSignalSpy announced(maps.get(), &KvEMapsModel::updateEmapobjSig);
+    const quint64 lobbyId = lobby->ID;
+    const quint64 gateId = gate->ID;
+    int asked = 0;
+    auto leaveWhileAsked = [&](KvEmapObject *object, int answer) {
+        kvwidgets::setDialogRunner([&asked, object, answer, this](Dialog_Base *dialog) {
+            ++asked;
+            if (auto *content = dialog->findChild<Widget_emap_modify_object *>())
+                content->nameEdit()->setText(QStringLiteral("Renamed"));
+            web->removeEmapObj(object);
+            // The dialog's own event loop lets the removed object go.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return answer;
+        });
+    };
+    leaveWhileAsked(lobby, int(ResultConfirmed));
+    js(QStringLiteral("kvmap.context().modifyMarker('%1')").arg(lobbyId));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return asked == 1 && liveCount() == 1; }, kWaitMs));
+    leaveWhileAsked(gate, 0);
+    js(QStringLiteral("kvmap.context().removeMarker('Gate', '%1')").arg(gateId));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return asked == 2 && liveCount() == 0; }, kWaitMs));
+    kvwidgets::setDialogRunner(nullptr);
+    // Each marker was taken off once; nothing was written back.
+    ASSERT_EQ(announced.size(), 2);
+    for (const QList<QVariant> &a : announced)
+        EXPECT_EQ(a.at(2).value<KvEMapsModel::UPDATEOBJ>(), KvEMapsModel::OBJ_DELETE);
+    EXPECT_TRUE(base(QStringLiteral("SELECT ID FROM TEmapObject")).isEmpty());
     EXPECT_TRUE(web->objects().isEmpty());
 }
 
