@@ -92,6 +92,7 @@
 #include "KvDeviceUpgradeDialogs.h"
 #include "kvTreeModel.h"
 #include "kvTreeViewModel.h"
+#include "kvLocalTreeModel.h"
 #include "KvCruisePlans.h"
 #include "CruiseSetting.h"
 #include "devBase.h"
@@ -459,6 +460,7 @@ int main(int argc, char *argv[])
         auto *plans = new KvCruisePlans(parent);
         return Model_ServiceLocator::ServiceParts{plans, plans};
     });
+    kvLocalTreeModel::installService();
     kvswitch::installServices();
     services.createServices();
     // Every file a size split opens is listed and indexed as the recording's

@@ -67,6 +67,11 @@ std::function<Model_ServiceLocator::ServiceParts(QObject *)> &eventModelMaker()
     static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
     return maker;
 }
+std::function<Model_ServiceLocator::ServiceParts(QObject *)> &localTreeModelMaker()
+{
+    static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
+    return maker;
+}
 std::function<Model_ServiceLocator::ServiceParts(QObject *)> &personModelMaker()
 {
     static std::function<Model_ServiceLocator::ServiceParts(QObject *)> maker;
@@ -182,6 +187,7 @@ QObject *Model_ServiceLocator::m_treeModelObject = nullptr;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_treeViewModel;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_cruisePlans;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_eventModel;
+Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_LocalTreeModel;
 Model_ServiceLocator::ServiceParts Model_ServiceLocator::kv_personModel;
 KvStartupSchedules *Model_ServiceLocator::kv_scheduleService = nullptr;
 KvStartupEmaps *Model_ServiceLocator::kv_emapService = nullptr;
@@ -228,7 +234,8 @@ Model_ServiceLocator::~Model_ServiceLocator()
         Model_MsgHelper::setInstance(nullptr);
         deleteMember(kv_msgHelper);
     }
-    for (ServiceParts *parts : {&kv_cruisePlans, &kv_treeViewModel, &kv_personModel, &kv_eventModel})
+    for (ServiceParts *parts :
+         {&kv_cruisePlans, &kv_treeViewModel, &kv_personModel, &kv_eventModel, &kv_LocalTreeModel})
         if (parts->object) {
             QObject *object = parts->object;
             *parts = ServiceParts();
@@ -398,6 +405,11 @@ void Model_ServiceLocator::setEventModelMaker(std::function<ServiceParts(QObject
     eventModelMaker() = std::move(maker);
 }
 
+void Model_ServiceLocator::setLocalTreeModelMaker(std::function<ServiceParts(QObject *parent)> maker)
+{
+    localTreeModelMaker() = std::move(maker);
+}
+
 void Model_ServiceLocator::setTreeModelMaker(std::function<TreeModelParts(QObject *parent)> maker)
 {
     treeModelMaker() = std::move(maker);
@@ -419,6 +431,8 @@ void Model_ServiceLocator::createServices()
         kv_cruisePlans = cruisePlansMaker()(this);
     if (!kv_eventModel.object && eventModelMaker())
         kv_eventModel = eventModelMaker()(this);
+    if (!kv_LocalTreeModel.object && localTreeModelMaker())
+        kv_LocalTreeModel = localTreeModelMaker()(this);
     if (kv_nLoginType == 0) {
         // Tolva builds ship without alarm e-mail.
         const KvAppSettings *settings = getSettings();

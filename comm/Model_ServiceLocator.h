@@ -26,6 +26,7 @@ class KvAttendanceTableModel;
 class KvCurUserRight;
 class KvCruisePlans;
 class kvEventHandlingModel;
+class kvLocalTreeModel;
 class kvTreeViewModel;
 class KvDeviceModelHooks;
 class KvLocalAlarmRecordFileInfoTable;
@@ -203,6 +204,13 @@ public:
     {
         return static_cast<kvEventHandlingModel *>(kv_eventModel.service);
     }
+    // The one local tree of the local playback page: made by its layer's
+    // maker in createServices (in every login mode), owned by the registry.
+    static void setLocalTreeModelMaker(std::function<ServiceParts(QObject *parent)> maker);
+    static kvLocalTreeModel *getLocalTreeModel()
+    {
+        return static_cast<kvLocalTreeModel *>(kv_LocalTreeModel.service);
+    }
     // The one person list of the attendance pages: made by createUserServices
     // with the registry as its parent; null until then.
     static void setPersonModelMaker(std::function<ServiceParts(QObject *parent)> maker);
@@ -298,6 +306,7 @@ private:
     static ServiceParts kv_cruisePlans;
     static ServiceParts kv_eventModel;
     static ServiceParts kv_personModel;
+    static ServiceParts kv_LocalTreeModel;
     static KvStartupSchedules *kv_scheduleService;
     static KvStartupEmaps *kv_emapService;
     static inline KvEMapsModel *kv_emapModel = nullptr;

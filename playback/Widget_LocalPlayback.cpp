@@ -439,7 +439,8 @@ void Widget_LocalPlayback::InitWindows()
     m_pTreeView->setProxyModel(m_pProxy);
     m_pTreeView->setItemDelegate(new KvLocalPlayBackModelDelege(m_pTreeView));
     m_pTreeView->header()->setStretchLastSection(true);
-    getLocalTreeModel()->setupModelData();
+    if (kvLocalTreeModel *local = Model_ServiceLocator::getLocalTreeModel())
+        local->setupModelData();
 
     m_FilterEdit->setPlaceholderText(LoadStringFromID(kLpTextSearch));
     m_FilterEdit->setClearButtonEnabled(true);

@@ -8,7 +8,6 @@
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
 
-#include <QCoreApplication>
 #include <QIcon>
 
 namespace {
@@ -29,6 +28,14 @@ kvLocalTreeModel::kvLocalTreeModel(QObject *parent, int windowCount) : QAbstract
 }
 
 kvLocalTreeModel::~kvLocalTreeModel() { delete m_pRootItem; }
+
+void kvLocalTreeModel::installService()
+{
+    Model_ServiceLocator::setLocalTreeModelMaker([](QObject *parent) {
+        auto *tree = new kvLocalTreeModel(parent);
+        return Model_ServiceLocator::ServiceParts{tree, tree};
+    });
+}
 
 void kvLocalTreeModel::setupModelData()
 {
@@ -151,10 +158,4 @@ bool kvLocalTreeModel::setData(const QModelIndex &index, const QVariant &value, 
         emit dataChanged(index, index);
     }
     return QAbstractItemModel::setData(index, value, role);
-}
-
-kvLocalTreeModel *getLocalTreeModel()
-{
-    static kvLocalTreeModel *model = new kvLocalTreeModel(QCoreApplication::instance());
-    return model;
 }

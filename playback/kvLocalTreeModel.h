@@ -14,6 +14,9 @@ public:
     // windowCount <= 0: GlobalArg::supportPlayBackWnd() (16 when unset).
     explicit kvLocalTreeModel(QObject *parent = nullptr, int windowCount = 0);
     ~kvLocalTreeModel() override;
+    // Lets the service registry make the one local tree with the other
+    // services (Model_ServiceLocator::getLocalTreeModel) and delete it with them.
+    static void installService();
 
     // Builds the tree from the shared model's groups once; later calls add nothing.
     void setupModelData();
@@ -39,6 +42,3 @@ private:
     QList<kvItemData *> m_chkItemLs;
     int m_windows = 16;
 };
-
-// The process-wide local tree, made on first use on the GUI thread.
-kvLocalTreeModel *getLocalTreeModel();

@@ -43,6 +43,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -774,6 +775,34 @@ TEST_F(LocalPage, the_fisheye_panel_of_a_later_window_shows_and_seeks_its_row)
     EXPECT_EQ(seeks.at(0).at(1).toInt(), 2);
     page->grab().save(kvtest::pictureDir() + QStringLiteral("/local_playback_fisheye_third_window.png"));
     panel->button("fisheyeBtn")->click();
+}
+
+// The one local tree belongs to the service registry: made with the other
+// services in every login mode, with the registry as its parent, made once,
+// and deleted when the services are released.
+TEST(LocalTreeService, the_registry_makes_the_one_local_tree_with_its_services_and_deletes_it_with_them)
+{
+    const int before = Model_ServiceLocator::kv_nLoginType;
+    kvLocalTreeModel::installService();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Model_ServiceLocator::kv_nLoginType = mode;
+        QPointer<kvLocalTreeModel> tree;
+        {
+            Model_ServiceLocator services;
+            EXPECT_EQ(Model_ServiceLocator::getLocalTreeModel(), nullptr);
+            services.createServices();
+            tree = Model_ServiceLocator::getLocalTreeModel();
+            ASSERT_FALSE(tree.isNull());
+            EXPECT_EQ(static_cast<QObject *>(tree.data())->parent(), &services);
+            services.createServices();
+            EXPECT_EQ(Model_ServiceLocator::getLocalTreeModel(), tree.data());
+        }
+        EXPECT_TRUE(tree.isNull());
+        EXPECT_EQ(Model_ServiceLocator::getLocalTreeModel(), nullptr);
+    }
+    Model_ServiceLocator::setLocalTreeModelMaker(nullptr);
+    Model_ServiceLocator::kv_nLoginType = before;
 }
 
 TEST_F(LocalPage, the_local_tree_copies_groups_with_a_record_strategy_and_limits_its_checks)
