@@ -225,7 +225,8 @@ void KvEmapTrackPopup::openFisheyeVideo(bool found)
     if (window && found)
         window->SetDisableLayout();
     // Framed over the tracking page, which the pop-up itself is not.
-    Widget_Playback_Fisheye::runWhenFound(window, found, LoadStringFromID(kPlayerTitle), parentWidget(), &m_running);
+    Widget_Playback_Fisheye::runWhenFound(window, found, LoadStringFromID(kPlayerTitle), parentWidget(), &m_running,
+                                          this);
 }
 
 void KvEmapTrackPopup::fitLastColumn()

@@ -489,8 +489,9 @@ void Widget_Playback_Fisheye::setType(qint64 type)
 }
 
 void Widget_Playback_Fisheye::runInDialog(QWidget *content, const QString &title, QWidget *parent,
-                                          Dialog_Base **running)
+                                          Dialog_Base **running, QObject *holder)
 {
+    const QPointer<QObject> holderAlive(holder);
     auto *dialog = new Dialog_Base(content, title, parent, true, 0);
     // Openers keep the window hidden while it searches; a child hidden
     // by hand stays hidden when its frame shows.
@@ -499,18 +500,20 @@ void Widget_Playback_Fisheye::runInDialog(QWidget *content, const QString &title
     dialog->setWindowModality(Qt::WindowModal);
     dialog->activateWindow();
     dialog->raise();
-    // The opener may go (and take the dialog with it) while the dialog runs.
+    // The opener may go (and take the dialog with it) while the dialog runs,
+    // and so may the object that holds `running`.
     QPointer<Dialog_Base> alive(dialog);
     kvwidgets::runDialog(dialog);
     if (alive) {
         dialog->setParent(nullptr);
         delete dialog;
     }
-    *running = nullptr;
+    if (!holder || holderAlive)
+        *running = nullptr;
 }
 
 void Widget_Playback_Fisheye::runWhenFound(Widget_Playback_Fisheye *window, bool ok, const QString &title,
-                                           QWidget *parent, Dialog_Base **running)
+                                           QWidget *parent, Dialog_Base **running, QObject *holder)
 {
     if (!window)
         return;
@@ -519,7 +522,7 @@ void Widget_Playback_Fisheye::runWhenFound(Widget_Playback_Fisheye *window, bool
         return;
     }
     window->setCurPlayTime(QTime());
-    runInDialog(window, title.isEmpty() ? window->getTitleName() : title, parent, running);
+    runInDialog(window, title.isEmpty() ? window->getTitleName() : title, parent, running, holder);
 }
 
 void Widget_Playback_Fisheye::setTagCurTime(const QDateTime &begin, const QDateTime &end)

@@ -42,13 +42,15 @@ public:
 
     void setType(qint64 type);
     // Runs a pop-up playback window modally in a frame titled `title`;
-    // `running` names the frame while it runs.
-    static void runInDialog(QWidget *content, const QString &title, QWidget *parent, Dialog_Base **running);
+    // `running` names the frame while it runs. When `holder` is given, it is
+    // the object `running` lives in: gone after the run, it is not written.
+    static void runInDialog(QWidget *content, const QString &title, QWidget *parent, Dialog_Base **running,
+                            QObject *holder = nullptr);
     // The outcome of a pop-up window's first search: one that found nothing
     // goes unseen, one that found something runs (titled with its own title
     // when `title` is empty).
     static void runWhenFound(Widget_Playback_Fisheye *window, bool ok, const QString &title, QWidget *parent,
-                             Dialog_Base **running);
+                             Dialog_Base **running, QObject *holder = nullptr);
     qint64 type() const { return m_type; }
     void setTagCurTime(const QDateTime &begin, const QDateTime &end);
     const kvpopup::Span &span() const { return m_span; }

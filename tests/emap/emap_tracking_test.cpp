@@ -1121,4 +1121,27 @@ TEST_F(Tracking, a_double_clicked_channel_lists_its_sightings_in_pages_of_twelve
     kvwidgets::setDialogRunner(nullptr);
 }
 
+// The pop-up may go while its playback frame runs (the page closing under
+// it): the frame ends with it and nothing writes into the gone pop-up (the
+// sanitizer builds catch such a write).
+TEST_F(Tracking, a_pop_up_gone_while_its_playback_frame_runs_is_not_touched_after_the_run)
+{
+    QWidget page;
+    QPointer<KvEmapTrackPopup> popup = new KvEmapTrackPopup(&page);
+    QPointer<Widget_Playback_Fisheye> window = new Widget_Playback_Fisheye(popup, Widget_Playback_Fisheye::Item);
+    QObject::connect(window, &Widget_Playback_Fisheye::getRecSuccess, popup, &KvEmapTrackPopup::openFisheyeVideo);
+    int runs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++runs;
+        delete popup.data();
+        return int(ResultCancelled);
+    });
+    emit window->getRecSuccess(true);
+    kvwidgets::setDialogRunner(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_TRUE(window.isNull());
+}
+
 } // namespace
