@@ -61,8 +61,8 @@ bool credentialFits(const char *text, size_t width) { return strnlen(text, width
 int sendUser(NVC_Dev_s *dev, KvNet_Users_s *user, bool create, const char *fn, int line)
 {
     if (!credentialFits(user->userName, sizeof(user->userName))
-        || !credentialFits(user->password, sizeof(user->password)) || !user->userName[0]) {
-        printf("<%s>:(%d) user name or password too long or empty: refused\n", fn, line);
+        || !credentialFits(user->password, sizeof(user->password))) {
+        printf("<%s>:(%d) user name or password too long: refused\n", fn, line);
         return -1;
     }
     tt__User u{};

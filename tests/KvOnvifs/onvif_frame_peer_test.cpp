@@ -1116,6 +1116,16 @@ TEST(Credentials, user_accounts_are_sent_whole_or_refused)
     memset(u.password, 'z', sizeof(u.password));
     EXPECT_EQ(NVC_Set_Users(closer.dev, &u), -1);
     EXPECT_TRUE(sim.requests(QStringLiteral("SetUser")).isEmpty());
+
+    // An empty user name is the camera's to judge: the request goes out.
+    KvNet_Users_s unnamed{};
+    strcpy(unnamed.password, "pw");
+    NVC_Creat_Users(closer.dev, &unnamed);
+    ASSERT_EQ(sim.requests(QStringLiteral("CreateUsers")).size(), 2);
+    const QJsonObject sentUnnamed = sim.requests(QStringLiteral("CreateUsers")).last();
+    EXPECT_TRUE(sentUnnamed.value(QStringLiteral("values")).toObject().contains(QStringLiteral("User/Username")));
+    EXPECT_EQ(OnvifSim::value(sentUnnamed, QStringLiteral("User/Username")), QString());
+    EXPECT_EQ(OnvifSim::value(sentUnnamed, QStringLiteral("User/Password")), QStringLiteral("pw"));
 }
 
 class Https : public ::testing::Test {
