@@ -102,7 +102,10 @@ std::string ruleE(const NVC_Dev_s *dev)
     for (int i = 0; i < profileCount(dev); ++i) {
         const NVC_Profile_s &p = dev->profiles[i];
         if (present(p.ptzToken))
-            return p.ptzToken; // a configuration token, Media or Media2 alike
+            // A configuration token, Media or Media2 alike: a node token names
+            // no configuration, a camera refuses it, and home (command 20)
+            // could never read its speeds on a Media-only camera.
+            return p.ptzToken;
     }
     if (profileCount(dev) == 0)
         return "";
@@ -142,6 +145,8 @@ tt__Vector1D *vec1(soap *s, float x, const char *space)
 // A speed in the generic speed spaces for a move to a preset or home: the
 // parts the caller gives (pan-tilt when either is not 0, zoom above 0);
 // null when it gives none, so the camera moves at its own default speed.
+// The degrees and millimetre spaces are optional ones a camera may refuse,
+// and a pan-tilt speed of 0 would hold it still: the goto would not move.
 tt__PTZSpeed *gotoSpeed(soap *s, float pan, float tilt, float zoom)
 {
     const bool panTilt = pan != 0.0f || tilt != 0.0f;
