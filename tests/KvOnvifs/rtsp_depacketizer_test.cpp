@@ -982,6 +982,29 @@ INSTANTIATE_TEST_SUITE_P(
                       jpeg_header_case{"type127_restart", 127, 50, 40, 30, 0x1234, 0, 0x22, 611}),
     [](const ::testing::TestParamInfo<jpeg_header_case> &i) { return std::string(i.param.name); });
 
+// An in-band table length need not be a multiple of 64: L / 64 tables are
+// used, and the frame goes on.
+TEST(JpegStream, inband_tables_of_a_length_that_is_no_multiple_of_64)
+{
+    stream_handler h(params(false));
+    session_description d;
+    h.configure(d, "JPEG", 0, 1, 0, 2, 3, 0);
+    bytes payload = {0, 0, 0, 0, 1, 200, 40, 30, 0, 0, 0, 100};
+    bytes tables;
+    for (int i = 0; i < 100; ++i)
+        tables.push_back(static_cast<uint8_t>(i + 1));
+    append(payload, tables);
+    append(payload, {0x12, 0x34});
+    const run_result r = run(h, interleave({0, 26, 1, 3000, 1, true, payload}));
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 1u);
+    const bytes &j = r.frames[0].payload;
+    ASSERT_EQ(j.size(), 467u + 69u + 2u);
+    EXPECT_EQ(bytes(j.begin() + 2, j.begin() + 7), (bytes{0xFF, 0xDB, 0x00, 0x43, 0x00}));
+    EXPECT_EQ(bytes(j.begin() + 7, j.begin() + 71), bytes(tables.begin(), tables.begin() + 64));
+    EXPECT_EQ(bytes(j.begin() + 71, j.begin() + 73), (bytes{0xFF, 0xC0}));
+}
+
 TEST(JpegTables, q_gives_the_factor_and_the_clamp)
 {
     struct row {

@@ -961,7 +961,7 @@ bool stream_handler::on_jpeg_packet(bool &finished, bool &facts_changed)
                 return false;
             const uint32_t len = (static_cast<uint32_t>(p[i + 2]) << 8) | p[i + 3];
             i += 4;
-            if (len > sizeof tables || i + len > n || len % 64 != 0)
+            if (len > sizeof tables || i + len > n)
                 return false;
             std::memcpy(tables, p + i, len);
             count = static_cast<int>(len / 64);
