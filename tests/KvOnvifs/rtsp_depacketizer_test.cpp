@@ -294,6 +294,42 @@ TEST(H264Stream, stap_a_slices_are_delivered_and_stap_b_mtap_are_dropped)
     EXPECT_EQ(r.frames[0].payload, expected);
 }
 
+// In an aggregation packet the first SPS and the first PPS are kept, and an
+// SPS whose picture size cannot be read is passed over: it neither replaces
+// the stored one nor ends the session.
+TEST(H264Stream, stap_a_keeps_its_first_parameter_sets_and_passes_over_an_unreadable_sps)
+{
+    stream_handler h = h264_handler();
+    const bytes sps = sps_320x240_with_epb();
+    bytes sps_again = sps;
+    sps_again.push_back(0x80); // readable too, but the second one
+    const bytes pps = {0x68, 0xce, 0x3c, 0x80};
+    bytes stap = {0x18};
+    auto unit = [&stap](const bytes &u) {
+        stap.push_back(static_cast<uint8_t>(u.size() >> 8));
+        stap.push_back(static_cast<uint8_t>(u.size()));
+        append(stap, u);
+    };
+    unit({0x67, 0x42});             // no picture size in it
+    unit(sps);
+    unit(sps_again);
+    unit(pps);
+    unit({0x68, 0xAA, 0xBB});       // a second PPS
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, false, stap}));
+    append(stream, interleave({0, 96, 2, 3000, 1, true, {0x65, 0x88, 0x84}}));
+    append(stream, interleave({0, 96, 3, 6000, 1, true, {0x41, 0x9a}}));
+    append(stream, interleave({0, 96, 4, 9000, 1, true, {0x41, 0x9b}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_GE(r.frames.size(), 2u);
+    EXPECT_EQ(r.frames[0].type(), 'I');
+    EXPECT_EQ(r.frames[0].payload, concat({{0, 0, 0, 1}, sps, {0, 0, 0, 1}, pps, {0, 0, 0, 1, 0x65, 0x88, 0x84}}));
+    EXPECT_EQ(r.frames[0].u16(32), 320);
+    EXPECT_EQ(r.frames[0].u16(34), 240);
+    EXPECT_TRUE(r.facts_changed);
+}
+
 // ---- loss and reordering -------------------------------------------------------
 
 struct loss_case {

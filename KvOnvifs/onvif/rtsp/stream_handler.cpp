@@ -782,7 +782,7 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
 }
 
 bool stream_handler::add_whole_nal(uint32_t offset, uint32_t size, bool &ends_picture, char &type,
-                                   bool &facts_changed)
+                                   bool &facts_changed, aggregation_sets *aggregation)
 {
     const uint8_t *p = m_data + offset;
     const codec::nal_packet np =
@@ -794,12 +794,16 @@ bool stream_handler::add_whole_nal(uint32_t offset, uint32_t size, bool &ends_pi
     if (size <= np.header_len)
         return true; // a header without payload is dropped
     if (np.is_sps) {
+        if (aggregation && aggregation->sps)
+            return true;
         uint16_t w = 0;
         uint16_t h = 0;
         const bool ok = m_codec == codec_h265 ? codec::h265::sps_size(p + 2, size - 2, w, h)
                                               : codec::h264::sps_size(p + 1, size - 1, w, h);
         if (!ok)
-            return false;
+            return aggregation != nullptr; // inside an aggregation it is passed over
+        if (aggregation)
+            aggregation->sps = true;
         if (w != width || h != height) {
             width = w;
             height = h;
@@ -809,10 +813,18 @@ bool stream_handler::add_whole_nal(uint32_t offset, uint32_t size, bool &ends_pi
         return true;
     }
     if (np.is_pps) {
+        if (aggregation && aggregation->pps)
+            return true;
+        if (aggregation)
+            aggregation->pps = true;
         m_pps.assign(p, p + size);
         return true;
     }
     if (np.is_vps) {
+        if (aggregation && aggregation->vps)
+            return true;
+        if (aggregation)
+            aggregation->vps = true;
         m_vps.assign(p, p + size);
         return true;
     }
@@ -856,10 +868,11 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
         // Every unit of an aggregation packet counts: parameter sets are stored,
         // slices and the rest join the frame in order.
         bool ok = true;
+        aggregation_sets sets;
         codec::walk_aggregation(p, n, np.header_len, [&](std::size_t off, std::size_t size) {
             if (ok)
                 ok = add_whole_nal(m_payload + static_cast<uint32_t>(off), static_cast<uint32_t>(size), ends_picture,
-                                   type, facts_changed);
+                                   type, facts_changed, &sets);
         });
         if (!ok)
             return false;

@@ -171,7 +171,13 @@ private:
     bool starts_picture() const;
     bool on_video_packet(frame_views &frame, bool &finished, bool &facts_changed);
     bool on_nal_packet(bool &finished, bool &facts_changed);
-    bool add_whole_nal(uint32_t offset, uint32_t size, bool &ends_picture, char &type, bool &facts_changed);
+    // The parameter sets an aggregation packet brought so far: the first of
+    // each kind is kept, and an SPS whose picture size cannot be read is passed over.
+    struct aggregation_sets {
+        bool vps = false, sps = false, pps = false;
+    };
+    bool add_whole_nal(uint32_t offset, uint32_t size, bool &ends_picture, char &type, bool &facts_changed,
+                       aggregation_sets *aggregation = nullptr);
     bool on_jpeg_packet(bool &finished, bool &facts_changed);
     bool on_audio_packet(frame_views &frame);
     void start_frame();
