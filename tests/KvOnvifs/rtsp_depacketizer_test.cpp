@@ -330,6 +330,36 @@ TEST(H264Stream, stap_a_keeps_its_first_parameter_sets_and_passes_over_an_unread
     EXPECT_TRUE(r.facts_changed);
 }
 
+// Parameter sets and NAL units that already begin with a start code get
+// none in front (00 00 00 01) or the one byte 00 (00 00 01); the head's
+// payload length counts what was added.
+TEST(H264Stream, start_codes_already_in_front_are_not_doubled)
+{
+    const bytes sps = sps_320x240_with_epb();
+    const bytes pps = {0x68, 0xce, 0x3c, 0x80};
+    stream_handler h(params(false));
+    session_description d;
+    const bytes sps3 = concat({{0, 0, 1}, sps});
+    const bytes pps4 = concat({{0, 0, 0, 1}, pps});
+    d.sps.assign(sps3.begin(), sps3.end());
+    d.pps.assign(pps4.begin(), pps4.end());
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x84}}));
+    append(stream, interleave({0, 96, 2, 6000, 1, true, {0x41, 0x00, 0x00, 0x01, 0x9a}}));
+    append(stream, interleave({0, 96, 3, 9000, 1, true, {0x41, 0x9b}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_GE(r.frames.size(), 2u);
+    const bytes key = concat({{0}, sps3, pps4, {0, 0, 0, 1, 0x65, 0x88, 0x84}});
+    EXPECT_EQ(r.frames[0].type(), 'I');
+    EXPECT_EQ(r.frames[0].payload, key);
+    EXPECT_EQ(r.frames[0].u32(12), key.size());
+    const bytes p = {0, 0x41, 0x00, 0x00, 0x01, 0x9a};
+    EXPECT_EQ(r.frames[1].payload, p);
+    EXPECT_EQ(r.frames[1].u32(12), p.size());
+}
+
 // ---- loss and reordering -------------------------------------------------------
 
 struct loss_case {

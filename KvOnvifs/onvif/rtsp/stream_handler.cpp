@@ -28,6 +28,17 @@ constexpr uint32_t kMaxUnitOffset = 0x7FFFFFFF;
 constexpr std::size_t kMaxMethodBytes = 32;
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
 
+// The start code to put in front of bytes that may already begin with one:
+// none behind 00 00 00 01, the one byte 00 behind 00 00 01, else 00 00 00 01.
+std::size_t start_code_length(const uint8_t *p, std::size_t n)
+{
+    if (n >= 4 && std::memcmp(p, kStartCode, 4) == 0)
+        return 0;
+    if (n >= 3 && std::memcmp(p, kStartCode + 1, 3) == 0)
+        return 1;
+    return 4;
+}
+
 uint32_t be32(const uint8_t *p)
 {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
@@ -1067,10 +1078,10 @@ void stream_handler::build_frame(frame_views &frame, bool audio)
         for (const std::vector<uint8_t> *ps : {&m_vps, &m_sps, &m_pps}) {
             if (ps->empty())
                 continue;
-            const bool has_start = ps->size() >= 4 && std::memcmp(ps->data(), kStartCode, 4) == 0;
-            if (!has_start) {
-                frame.push_back({kStartCode, 4});
-                size += 4;
+            const std::size_t start = start_code_length(ps->data(), ps->size());
+            if (start != 0) {
+                frame.push_back({kStartCode, start});
+                size += static_cast<uint32_t>(start);
             }
             frame.push_back({ps->data(), ps->size()});
             size += static_cast<uint32_t>(ps->size());
@@ -1079,9 +1090,11 @@ void stream_handler::build_frame(frame_views &frame, bool audio)
     const std::size_t header_len = m_codec == codec_h265 ? 2 : 1;
     for (const piece &pc : m_pieces) {
         if (m_codec != codec_jpeg && (pc.kind == 1 || pc.kind == 2)) {
-            frame.push_back({kStartCode, 4});
+            const std::size_t start = start_code_length(m_data + pc.offset, pc.length);
+            if (start != 0)
+                frame.push_back({kStartCode, start});
             frame.push_back({pc.header, header_len});
-            size += 4 + static_cast<uint32_t>(header_len);
+            size += static_cast<uint32_t>(start + header_len);
         }
         frame.push_back({m_data + pc.offset, pc.length});
         size += pc.length;
