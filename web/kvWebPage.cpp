@@ -49,7 +49,6 @@ constexpr int kAddressText = 565;
 
 constexpr unsigned kMainLogin = 0;
 constexpr unsigned kSubLoginReply = 101;
-constexpr const char *kPageEncodeKey = "LxeubfBcresseh";
 constexpr unsigned kMainParam = 5;
 constexpr unsigned kMainSize = 57;
 constexpr int kCommandCloudRecord = 824;
@@ -292,7 +291,7 @@ void kvWebPage::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Va
             // they encode the passwords they send with.
             Json::Value login(Json::objectValue);
             login["LoginRsp"] = data;
-            login["EncodePWD"] = kPageEncodeKey;
+            login["EncodePWD"] = kvweb::pageEncodeKey().toStdString();
             envelope["Data"] = login;
         }
         break;
