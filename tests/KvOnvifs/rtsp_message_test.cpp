@@ -189,6 +189,31 @@ TEST(RequestText, setup_carries_session_of_the_first_setup)
     EXPECT_EQ(play, "PLAY rtsp://H:554/live RTSP/1.0\r\nCSeq: 3\r\nSession: A1B2C3\r\nRange: npt=0.000-\r\n\r\n");
 }
 
+// The back-channel's requests carry their headers in the catalogue's order:
+// a DESCRIBE sent after an earlier challenge carries Authorization last, one
+// that answers a challenge first; PLAY names Session and Require, no Range.
+TEST(RequestText, back_channel_requests_in_their_header_order)
+{
+    rtsp::rtsp_client::request_context ctx(tcp_param());
+    ctx.auth_required = true;
+    ctx.challenge = "Basic realm=\"cam\"";
+    ctx.description.backchannel_url = "rtsp://H:554/live/trackID=3";
+    const std::string tag = "Require: www.onvif.org/ver20/backchannel\r\n";
+    const std::string auth = "Authorization: Basic dTpw\r\n";
+    EXPECT_EQ(ctx.build_backchannel_request("DESCRIBE", false),
+              "DESCRIBE rtsp://H:554/live RTSP/1.0\r\nCSeq: 1\r\nAccept: application/sdp\r\n" + tag + auth + "\r\n");
+    EXPECT_EQ(ctx.build_backchannel_request("DESCRIBE", true),
+              "DESCRIBE rtsp://H:554/live RTSP/1.0\r\nCSeq: 2\r\n" + auth + "Accept: application/sdp\r\n" + tag + "\r\n");
+    EXPECT_EQ(ctx.build_backchannel_request("SETUP", false),
+              "SETUP rtsp://H:554/live/trackID=3 RTSP/1.0\r\nCSeq: 3\r\n" + auth +
+                  "Transport: RTP/AVP/TCP;unicast;interleaved=4-5\r\n" + tag + "\r\n");
+    ctx.media_session_id = "B1";
+    EXPECT_EQ(ctx.build_backchannel_request("PLAY", false),
+              "PLAY rtsp://H:554/live RTSP/1.0\r\nCSeq: 4\r\n" + auth + "Session: B1\r\n" + tag + "\r\n");
+    EXPECT_EQ(ctx.build_backchannel_request("GET_PARAMETER", false),
+              "GET_PARAMETER rtsp://H:554/live RTSP/1.0\r\nCSeq: 5\r\n" + auth + "Session: B1\r\n\r\n");
+}
+
 struct options_case {
     const char *name;
     const char *reply;

@@ -454,11 +454,18 @@ std::string request_context::build_backchannel_request(const std::string &method
         auth_required = true;
     }
     std::string url = method == "SETUP" ? description.backchannel_url : session_url;
-    if (auth_required) {
+    auto add_auth = [&] {
+        if (!auth_required)
+            return;
         make_authorization(method, url);
         if (!authorization.empty())
             h.emplace_back("Authorization", authorization);
-    }
+    };
+    // A DESCRIBE that answers a challenge leads with its answer; one sent
+    // after an earlier request's challenge carries it last.
+    const bool auth_last = method == "DESCRIBE" && !with_auth;
+    if (!auth_last)
+        add_auth();
     if (method == "DESCRIBE") {
         h.emplace_back("Accept", "application/sdp");
         h.emplace_back("Require", kBackchannelTag);
@@ -466,12 +473,14 @@ std::string request_context::build_backchannel_request(const std::string &method
         h.emplace_back("Transport", kTransportBackchannel);
         h.emplace_back("Require", kBackchannelTag);
     } else if (method == "PLAY") {
+        // The back-channel's PLAY names no Range: its media flows to the camera.
         h.emplace_back("Session", media_session_id);
-        h.emplace_back("Range", "npt=0.000-");
         h.emplace_back("Require", kBackchannelTag);
     } else {
         h.emplace_back("Session", media_session_id);
     }
+    if (auth_last)
+        add_auth();
     return format_request(method, h, url);
 }
 
