@@ -121,7 +121,9 @@ TEST_P(LocalTimeZone, writes_the_workstation_offset)
 INSTANTIATE_TEST_SUITE_P(Zones, LocalTimeZone,
                          ::testing::Values(LocalZoneCase{"<-0330>3:30", "-03:30"}, LocalZoneCase{"<+0530>-5:30", "+05:30"},
                                            LocalZoneCase{"<-05>5", "-05:00"}, LocalZoneCase{"<+08>-8", "+08:00"},
-                                           LocalZoneCase{"UTC0", ""}));
+                                           LocalZoneCase{"UTC0", ""},
+                                           // Less than an hour from UTC: written, never shown as UTC.
+                                           LocalZoneCase{"<-0030>0:30", "-00:30"}));
 
 TEST(ChannelStatus, marks_the_channels_that_have_profiles)
 {

@@ -129,6 +129,8 @@ std::string offset_text(int seconds)
 {
     const int hours = seconds / 3600;
     const int minutes = seconds / 60 - hours * 60;
+    // Fault change: a zone less than an hour from UTC (-00:30) is written
+    // too; writing nothing for it would show the workstation as UTC.
     if (hours == 0 && minutes == 0)
         return {};
     char buf[16];
