@@ -1005,11 +1005,22 @@ TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
     }
     if (std::string(c.uriHost) == "127.0.0.1")
         EXPECT_EQ(decoyRequests, 0);
+    if (std::string(c.uriHost).empty()) {
+        // A stream address without a host opens no second connection: an
+        // empty host would reach this computer's own RTSP service.
+        int describes = 0;
+        for (const QJsonObject &o : sim.requests())
+            describes += o.value("kind").toString() == "rtsp_describe" ? 1 : 0;
+        EXPECT_EQ(describes, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, LiveView,
     ::testing::Values(LiveCase{"127.0.0.1", "none", "secret", true, 0}, LiveCase{"127.0.0.2", "basic", "secret", true, 0},
+                      LiveCase{"", "none", "secret", true, 0},
+                      // Refused credentials are told at once: the client gives up
+                      // for good, and the view would stay black without a word.
                       LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
 
 // A camera that names its H.265 stream "H265" in Media 1 (outside that

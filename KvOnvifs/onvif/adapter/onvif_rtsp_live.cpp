@@ -178,6 +178,9 @@ void rtsp_live::start(const KvNetPreviewParam &param)
     if (!same)
         m_second_wanted = true;
     connect(which::first, devHost, a.port, a.target, false);
+    // Fault change: an address without a host opens no second connection;
+    // an empty host resolves to this computer, whose own RTSP service would
+    // get the camera's credentials and could win with another stream.
     if (m_second_wanted && !a.host.empty() && !same)
         connect(which::second, a.host, a.port, a.target, true);
 }
@@ -290,8 +293,9 @@ void rtsp_live::state_cb(which w, rtsp::client_types::connect_state state)
         report(code, false);
         return;
     }
-    // Refused credentials are reported even before any frame (once), so
-    // that a wrong password does not look like a silent stream.
+    // Fault change: refused credentials are reported even before any frame
+    // (once): the client gives up for good, and a live view whose start
+    // succeeded would otherwise stay black without a word.
     if (won) {
         report(code, true);
     } else if (code == kLiveRefused && !anyWon) {
