@@ -108,16 +108,16 @@ void alarm_modelitem::setAlarmInfo(DeviceIteminfo *device, const AlarmCache &ala
         return;
     }
 
-    setDescription();
-
-    if (directLogin() || !logsChannelAlarm(m_type))
-        return;
-    if (m_type == ALARM_OFFLINE) {
-        // Written after the description so that the log row says what happened.
-        env->addDeviceAlarmLog(device, kLogSubTypeOffline, m_time, m_alarmText);
-        return;
+    if (!directLogin() && logsChannelAlarm(m_type)) {
+        // Written before the description: the offline row carries no comment,
+        // so the log page shows the text of its sub type.
+        if (m_type == ALARM_OFFLINE)
+            env->addDeviceAlarmLog(device, kLogSubTypeOffline, m_time, m_alarmText);
+        else
+            m_logText = env->channelAlarmLog(m_type, channel, m_time);
     }
-    m_logText = env->channelAlarmLog(m_type, channel, m_time);
+
+    setDescription();
 }
 
 void alarm_modelitem::setDeviceLogInfo(DeviceIteminfo *device, const AlarmCache &alarm)

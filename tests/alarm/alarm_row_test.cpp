@@ -150,15 +150,17 @@ TEST_F(AlarmRowTest, channel_alarm_prepares_its_log_values_in_normal_login)
     EXPECT_TRUE(env.deviceLogs.empty());
 }
 
-TEST_F(AlarmRowTest, offline_writes_one_device_log_row_that_carries_its_text)
+TEST_F(AlarmRowTest, offline_writes_one_device_log_row_without_comment)
 {
     alarm_modelitem row(&device, alarm(ALARM_OFFLINE, 1), &channel);
     ASSERT_EQ(env.deviceLogs.size(), 1u);
     EXPECT_EQ(env.deviceLogs[0].device, &device);
     EXPECT_EQ(env.deviceLogs[0].subType, 44);
     EXPECT_EQ(env.deviceLogs[0].time, when);
-    // The row's description, not the empty text it had before it was worked out.
-    EXPECT_EQ(env.deviceLogs[0].text, QStringLiteral("T1720"));
+    // Written while the description is still empty: the log page then shows
+    // the content text of sub type 44, not the row's description.
+    EXPECT_TRUE(env.deviceLogs[0].text.isEmpty());
+    EXPECT_EQ(row.m_alarmText, QStringLiteral("T1720"));
     EXPECT_TRUE(row.m_logText.isNull());
 }
 
