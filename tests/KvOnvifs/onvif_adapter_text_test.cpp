@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +126,24 @@ INSTANTIATE_TEST_SUITE_P(Zones, LocalTimeZone,
                                            LocalZoneCase{"UTC0", ""},
                                            // Less than an hour from UTC: written, never shown as UTC.
                                            LocalZoneCase{"<-0030>0:30", "-00:30"}));
+
+// A system that can make no more threads: the adapter's start ends the
+// program with its fatal text (the I/O thread, like the device threads).
+TEST(AdapterThreads, a_thread_that_cannot_be_made_is_fatal_with_its_text)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto start_without_threads = [] {
+        // The process limit binds no superuser: the child gives that up first.
+        constexpr uid_t kNobody = 65534;
+        if (getuid() == 0 && setuid(kNobody) != 0)
+            std::_Exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            std::_Exit(3);
+        KvOnvifInit();
+    };
+    EXPECT_DEATH(start_without_threads(), "thread constructor failed");
+}
 
 TEST(ChannelStatus, marks_the_channels_that_have_profiles)
 {

@@ -1,6 +1,20 @@
 #include "io_context.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
 namespace kv_onvifs {
+
+std::thread start_thread(std::function<void()> fn)
+{
+    try {
+        return std::thread(std::move(fn));
+    } catch (const std::system_error &) {
+        std::fprintf(stderr, "thread constructor failed\n");
+        std::abort();
+    }
+}
 
 io_context &io_context::instance()
 {
@@ -26,7 +40,7 @@ void io_context::start()
         m_context.restart();
         m_guard = std::make_unique<guard_type>(m_context.get_executor());
     }
-    m_thread = std::thread([this] { m_context.run(); });
+    m_thread = start_thread([this] { m_context.run(); });
 }
 
 void io_context::stop()

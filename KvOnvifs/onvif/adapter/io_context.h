@@ -4,11 +4,16 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace kv_onvifs {
+
+// Starts one of the adapter's threads; a thread the system cannot make ends
+// the program with "thread constructor failed".
+std::thread start_thread(std::function<void()> fn);
 
 class io_context {
 public:

@@ -3,6 +3,7 @@
 #include "onvif_device_session.h"
 
 #include "adapter_text.h"
+#include "io_context.h"
 #include "onvif_rtsp_live.h"
 
 #include "play/TaskPool.h"
@@ -38,16 +39,6 @@ template <std::size_t N> void copy_text(char (&dst)[N], const std::string &src)
 template <std::size_t N> void copy_text(char (&dst)[N], const char *src)
 {
     std::snprintf(dst, N, "%s", src ? src : "");
-}
-
-std::thread start_thread(std::function<void()> fn)
-{
-    try {
-        return std::thread(std::move(fn));
-    } catch (const std::system_error &) {
-        std::fprintf(stderr, "thread constructor failed\n");
-        std::abort();
-    }
 }
 
 // The device whose callback runs on this thread (logout from inside it must not wait for itself).
