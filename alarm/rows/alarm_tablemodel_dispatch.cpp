@@ -121,7 +121,9 @@ KvAlarmLogValues alarm_tablemodel::addAlarm(DeviceIteminfo *device, const AlarmC
 
 void alarm_tablemodel::addCurDevJsonAlarm(DeviceIteminfo *device, const AlarmCache &alarm)
 {
-    // A device-log alarm concerns the device: one row, written to the log by the row itself.
+    // A device-log alarm concerns the device: one row, written to the log by
+    // the row itself. Not one per node of channel 0: a device without that
+    // node in the tree would lose its log alarms from the list and the log.
     auto *row = new alarm_modelitem(device, alarm, nullptr);
     if (!row->m_valid) {
         delete row;
