@@ -70,6 +70,8 @@ void KvAlarmRecordDevice::closeStream(kvChannelData *node, void *handle)
 
 int KvAlarmRecordDevice::capture(kvChannelData *node, const QString &json)
 {
+    // Without a session no picture is taken: counted as failed, so the row
+    // shows no snapshot rather than the name of a file that never came.
     devBase *session = sessionOf(node);
     return session ? session->capturePictureByRemote(json.toUtf8().constData()) : -1;
 }
