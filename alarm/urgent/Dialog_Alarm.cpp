@@ -22,10 +22,15 @@ constexpr int kListTitleText = 1;
 constexpr int kListTitleBarKind = 1;
 constexpr int kListWidth = 700;
 constexpr int kListHeight = 300;
-// The time column holds a whole date and time (at 120 pixels it was cut, so the
-// columns beside it give way); the last column takes the rest.
-constexpr int kColumnWidths[] = {50, 100, 100, 190, 140, 20};
-constexpr int kFixedColumnsWidth = 620;
+// Columns 0 to 5; the last column takes the rest. The time column holds a
+// whole date and time and the kind column "P2P ID conflict" (at 120 pixels
+// both were cut); the room comes from the row numbers (three digits fit in
+// 40), the description (free text, cut at any width) and the empty last
+// column, whose 58 pixels at 700 still hold its title with a scroll bar shown.
+constexpr int kColumnWidths[] = {40, 130, 120, 190, 126, 20};
+constexpr int kFixedColumnsWidth = 642;
+// The style's minimum section would widen the check-box column past 20.
+constexpr int kMinimumSectionWidth = 20;
 
 Dialog_Alarm::Runner s_runner;
 
@@ -104,6 +109,7 @@ AlarmListDialog::AlarmListDialog(QWidget *parent)
     m_pAlarm->setAlternatingRowColors(true);
     m_pAlarm->setShowGrid(false);
     m_header->setStretchLastSection(true);
+    m_header->setMinimumSectionSize(kMinimumSectionWidth);
     m_pAlarm->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int c = 0; c < int(std::size(kColumnWidths)); ++c)
         m_pAlarm->setColumnWidth(c, kColumnWidths[c]);

@@ -4,18 +4,24 @@
 // state) and delegate (only a left press on the indicator toggles).
 #include "AlarmListDialogModel.h"
 #include "AlarmUiAids.h"
+#include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Alarm.h"
 #include "Dialog_Base.h"
+#include "KvClientStyleSheet.h"
 #include "KvEquipmentHeadView.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -183,6 +189,73 @@ TEST_F(UrgentListTest, only_a_left_press_on_the_indicator_toggles)
     EXPECT_EQ(nvr.m_alarmPopupOff, int(Qt::Checked));
     EXPECT_TRUE(send(QEvent::MouseButtonPress, Qt::LeftButton, onIndicator));
     EXPECT_EQ(nvr.m_alarmPopupOff, int(Qt::Unchecked));
+}
+
+// Every header and every fixed text the devices report (the row number, the
+// kind, the time) fits its column, with and without the scroll bar, plain and
+// under the client's style sheet. At the widths of 60, 120, 120, 120, 150 and
+// 20 the date and time and "P2P ID conflict" were cut, so those two columns
+// are wider and the row numbers, the description (free text) and the empty
+// last column give them the room; the device name and check-box columns keep
+// their 120 and 20.
+TEST_F(UrgentListTest, every_header_and_fixed_text_fits_its_column)
+{
+    const QString kinds[] = {LoadStringFromID(71), LoadStringFromID(551)};
+    ASSERT_EQ(kinds[1], QStringLiteral("P2P ID conflict"));
+    struct Case {
+        const char *name;
+        int rows;
+        bool clientStyle;
+    };
+    const Case cases[] = {{"two_rows", 2, false}, {"a_hundred_rows", 100, false},
+                          {"a_hundred_rows_client_style", 100, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<kvtest::ClientStyleSheet> style;
+        if (c.clientStyle) {
+            style = std::make_unique<kvtest::ClientStyleSheet>();
+            ASSERT_TRUE(style->ok());
+        }
+        QList<EagerAlarm> rows;
+        for (int i = 0; i < c.rows; ++i) {
+            EagerAlarm a = eager(&nvr, "NVR", "", "", "2028-12-28 23:58:58");
+            a.alarmType = kinds[i % 2];
+            a.alarmInfo = LoadStringFromID(1627);
+            rows << a;
+        }
+        AlarmListDialog dialog;
+        dialog.toRowItems(rows);
+        // As in the client's frame, which takes the size its content asks for.
+        dialog.adjustSize();
+        dialog.show();
+        QApplication::processEvents();
+        QTableView *table = dialog.table();
+        QHeaderView *header = table->horizontalHeader();
+        EXPECT_EQ(table->verticalScrollBar()->isVisible(), c.rows > 2);
+        const int widths[] = {40, 130, 120, 190, 126, 20};
+        for (int col = 0; col < 6; ++col)
+            EXPECT_EQ(table->columnWidth(col), widths[col]) << "column " << col;
+        // Nothing lies beyond the view (its scroll bar is off): the last
+        // column ends at the view's edge.
+        EXPECT_EQ(header->length(), table->viewport()->width());
+        if (c.rows == 100)
+            alarmui::savePicture(&dialog, QStringLiteral("alarm_urgent_list_%1").arg(QLatin1String(c.name)));
+
+        const int cellMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int col = 0; col < dialog.model()->columnCount(); ++col) {
+            const QString title = dialog.model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargins, header->sectionSize(col))
+                << "header " << col << " " << title.toStdString();
+        }
+        for (int row : {0, 1, c.rows - 1}) {
+            for (int col : {0, 1, 3}) {
+                const QString text = dialog.model()->index(row, col).data().toString();
+                EXPECT_LE(table->fontMetrics().horizontalAdvance(text) + cellMargins, table->columnWidth(col))
+                    << "row " << row << " column " << col << " " << text.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
