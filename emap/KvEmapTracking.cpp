@@ -482,6 +482,8 @@ void KvEmapTracking::openSession(Session &session, const QSet<DeviceIteminfo *> 
     session.tag = ++m_nextTag;
     session.pending = asked;
     session.open = !asked.isEmpty();
+    session.late = false;
+    session.mapId = m_map ? m_map->getID() : 0;
     session.done = done;
     m_BtnSearch->setEnabled(false);
     m_BtnAddFace->setEnabled(!m_upload.open && !m_search.open);
@@ -509,13 +511,11 @@ void KvEmapTracking::waitForAnswers()
         if (!s.open || s.tag != tag)
             continue;
         // The time ran out with answers missing: the session ends with what
-        // came, and later answers are dropped; taken in, one would land in the
-        // track of a map opened since, or count for a newer search and end it
-        // before its own devices answered.
+        // came, and the missing answers are still taken in when they come.
         s.open = false;
+        s.late = true;
         if (&s == &m_upload)
             message(kUploadIncompleteText);
-        s.pending.clear();
         (this->*s.done)();
     }
     m_waiting = false;
@@ -524,6 +524,7 @@ void KvEmapTracking::waitForAnswers()
 void KvEmapTracking::closeSession(Session &session)
 {
     session.open = false;
+    session.late = false;
     (this->*session.done)();
 }
 
@@ -541,7 +542,23 @@ KvEmapTrackWait *KvEmapTracking::trackWait() const
 
 bool KvEmapTracking::takeAnswer(Session &session, DeviceIteminfo *device)
 {
-    return session.open && session.pending.contains(device);
+    if (!session.pending.contains(device))
+        return false;
+    if (session.open)
+        return true;
+    // A late sighting of a search whose map is no longer open would land in
+    // the open map's track, which it was not searched for.
+    return session.late && (&session != &m_search || (m_map && m_map->getID() == session.mapId));
+}
+
+void KvEmapTracking::endLateAnswers(Session &session)
+{
+    // A late answer of an earlier picture or search would count for the new
+    // one, or bring back a compare face that was deleted.
+    if (session.open)
+        return;
+    session.late = false;
+    session.pending.clear();
 }
 
 // ---- the compare face ------------------------------------------------------------------------
@@ -581,6 +598,7 @@ bool KvEmapTracking::addComparePicture(const QString &path)
     m_BtnSearch->setEnabled(false);
     m_BtnDelFace->setEnabled(false);
     m_compareFace = kvemaptrack::compareFace(picture.bytes);
+    endLateAnswers(m_upload);
     QList<DeviceIteminfo *> devices;
     GetCurrentMapDevs(devices, false);
     UploadCompareFace(devices);
@@ -592,6 +610,7 @@ void KvEmapTracking::OnBtnDelClicked()
     m_LabPic->clear();
     m_compareResults.clear();
     m_compareFace = QJsonObject();
+    endLateAnswers(m_upload);
     m_BtnSearch->setEnabled(false);
     m_BtnDelFace->setEnabled(false);
 }
@@ -675,6 +694,7 @@ void KvEmapTracking::OnBtnSearchClicked()
         return;
     }
     link->setSearchTypes(kTrackSearchType, kTrackEngineType);
+    endLateAnswers(m_search);
     openTrack()->clear();
     UpdateStepLabel();
     QList<kvChannelData *> mapChannels;
@@ -744,8 +764,9 @@ void KvEmapTracking::parseSnapedFacesCompare(DeviceIteminfo *device, const QJson
                             {QStringLiteral("WithFeature"), 0}};
     const QJsonObject body{{QStringLiteral("msgType"), QStringLiteral("AI_getSnapedFaces")},
                            {QStringLiteral("data"), fetch}};
-    if (!link->send(device, QLatin1String(kFetchPath), body))
-        OnReqFailed(device, KvEmapFaceLink::kTrackingMessage);
+    // A fetch that did not go out leaves the device awaited, as a search
+    // request that did not go out does.
+    link->send(device, QLatin1String(kFetchPath), body);
 }
 
 void KvEmapTracking::parseGetSnapedFaces(DeviceIteminfo *device, const QJsonObject &data)

@@ -163,6 +163,11 @@ private:
     struct Session {
         quint64 tag = 0;
         bool open = false;
+        // After a wait that ran out: the answers still missing are taken in
+        // when they come, until the next session of the kind.
+        bool late = false;
+        // The map open when the session started (searches: their track's map).
+        quint64 mapId = 0;
         QSet<DeviceIteminfo *> pending;
         // The completion step, run when the last answer is in or the wait ends.
         void (KvEmapTracking::*done)() = nullptr;
@@ -179,7 +184,7 @@ private:
     void parseGetSnapedFaces(DeviceIteminfo *device, const QJsonObject &data);
     void Add_ComparePicOver();
     void GetSnapedFacesOver();
-    // Opens a session over the devices the requests went to and waits for them.
+    // Opens a session over the devices awaited and waits for them.
     void openSession(Session &session, const QSet<DeviceIteminfo *> &asked, void (KvEmapTracking::*done)());
     // Runs the modal wait while a session is open. A session opened during a
     // wait (a device coming online) is waited for when the running wait ends.
@@ -191,6 +196,7 @@ private:
     KvEmapTrackWait *trackWait() const;
     // Whether an answer of this device belongs to the session; counts it.
     bool takeAnswer(Session &session, DeviceIteminfo *device);
+    void endLateAnswers(Session &session);
     void SearchByMonth(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase);
     // The month request itself; its answer marks the start field or the end field.
     void sendMonthRequests(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase, bool startField);

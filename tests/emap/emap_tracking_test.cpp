@@ -86,8 +86,12 @@ public:
     QList<Sent> months;
     QList<quint64> monthRequests;
     bool hasFaceOperate(DeviceIteminfo *device) const override { return withFaceOperate.contains(device); }
+    // Requests that do not go out: (device, path).
+    QList<QPair<DeviceIteminfo *, QString>> refused;
     bool send(DeviceIteminfo *device, const QString &path, const QJsonObject &body) override
     {
+        if (refused.contains(qMakePair(device, path)))
+            return false;
         sent.append({device, path, body});
         return true;
     }
@@ -491,15 +495,19 @@ TEST_F(Tracking, answers_merge_by_start_time_and_a_device_without_face_operation
         page->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_tracking_client_style.png"));
     }
 
-    // An answer after the search ended is not merged.
+    // A second answer of a device that already answered is not merged: it
+    // is no missing answer of the search.
     answer(0, 1, {face(0, 500, 505)});
     EXPECT_EQ(page->track(floor).size(), 3);
 }
 
-TEST_F(Tracking, a_search_that_runs_out_of_time_ignores_late_answers)
+// Answers that come after the wait ran out are still taken in: a late
+// sighting joins the open map's track and the search's end runs again.
+TEST_F(Tracking, a_search_that_runs_out_of_time_takes_its_late_answers_until_the_next_search)
 {
     open();
     compareFaceAccepted();
+    faces.withFaceOperate.insert(devices[2]); // a third device that can answer late
     // Only the first device answers before the time runs out.
     wait.steps << [this] {
         answer(0, 1, {face(0, 1000, 1005)});
@@ -511,11 +519,19 @@ TEST_F(Tracking, a_search_that_runs_out_of_time_ignores_late_answers)
     EXPECT_EQ(wait.stops, stops);
     EXPECT_EQ(page->track(floor).size(), 1);
     EXPECT_EQ(page->stepLabel()->text(), "1/1");
-    // The second device answers the ended search: dropped.
+    // The second device answers the ended search: merged, with no new wait.
+    const int runs = wait.seconds.size();
     answer(1, 1, {face(0, 900, 905)});
-    EXPECT_EQ(page->track(floor).size(), 1);
+    EXPECT_EQ(page->track(floor).keys(), (QList<quint64>{900, 1000}));
+    EXPECT_EQ(wait.seconds.size(), runs);
+    EXPECT_FALSE(page->searching());
+    // The last missing answer ends the search once more: the track is shown
+    // again from its first step.
+    answer(2, 0, {});
+    EXPECT_EQ(page->stepLabel()->text(), "1/2");
+    EXPECT_EQ(wait.seconds.size(), runs);
     // The next search takes only its own answers; it still waits for the
-    // device without face operations.
+    // third device.
     wait.steps << [this] {
         EXPECT_TRUE(page->searching());
         EXPECT_TRUE(page->track(floor).isEmpty());
@@ -544,8 +560,8 @@ TEST_F(Tracking, an_upload_that_runs_out_of_time_keeps_the_faces_that_came)
     EXPECT_TRUE(page->searchButton()->isEnabled());
     ASSERT_TRUE(page->pictureLabel()->pixmap());
     EXPECT_FALSE(page->pictureLabel()->pixmap()->isNull());
-    // The late answer of the second device is not taken: its search carries
-    // no compare face of its own.
+    // The late answer of the second device is taken: its search carries the
+    // compare face it returned.
     faces.reply(devices[1], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
                              {"FaceInfo", QJsonArray{QJsonObject{{"Id", 9}}}}});
     wait.steps << [] {};
@@ -554,8 +570,65 @@ TEST_F(Tracking, an_upload_that_runs_out_of_time_keeps_the_faces_that_came)
         const auto sent = faces.to(devices[d], "/API/AI/SnapedFaces/Search");
         ASSERT_EQ(sent.size(), 1);
         const QJsonObject compare = sent.first().body.value("data").toObject().value("FaceInfo").toArray().first().toObject();
-        EXPECT_EQ(compare.value("Id").toInt(), d == 0 ? 4 : 0) << d;
+        EXPECT_EQ(compare.value("Id").toInt(), d == 0 ? 4 : 9) << d;
     }
+}
+
+// Late answers belong to what was asked: a compare face that comes after
+// its picture was deleted does not bring the picture back, and a sighting
+// that comes while another map is open joins no track.
+TEST_F(Tracking, late_answers_of_a_deleted_picture_or_of_a_map_left_are_dropped)
+{
+    open();
+    const QJsonObject returned{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                               {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
+                                                                   {"Id", 4}}}}};
+    wait.steps << [] {}; // nobody answers in time
+    ASSERT_TRUE(page->addComparePicture(facePicture));
+    ASSERT_FALSE(page->uploading());
+    page->OnBtnDelClicked();
+    faces.reply(devices[0], returned);
+    EXPECT_FALSE(page->searchButton()->isEnabled());
+    EXPECT_FALSE(page->pictureLabel()->pixmap() && !page->pictureLabel()->pixmap()->isNull());
+
+    compareFaceAccepted();
+    wait.steps << [this] { answer(0, 1, {face(0, 1000, 1005)}); };
+    page->OnBtnSearchClicked();
+    ASSERT_FALSE(page->searching());
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(QColor(200, 220, 200));
+    ASSERT_TRUE(img.save(emapDir() + QStringLiteral("/annex.png")));
+    auto *annex = new KvEmap(QStringLiteral("Annex"), emapDir() + QStringLiteral("/annex.png"));
+    annex->setItemType(KvEmap::PictureMap);
+    ASSERT_TRUE(mapTree->updateTree(annex, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    page->OpenSelEmap(annex);
+    ASSERT_EQ(page->GetCurrentEmap(), annex);
+    answer(1, 1, {face(0, 900, 905)});
+    EXPECT_TRUE(page->track(annex).isEmpty());
+    EXPECT_EQ(page->track(floor).keys(), QList<quint64>{1000});
+}
+
+// A device whose fetch of the matches did not go out is still awaited: the
+// search ends when its wait runs out, as for a search request not sent.
+TEST_F(Tracking, a_fetch_that_did_not_go_out_keeps_its_device_awaited)
+{
+    open();
+    compareFaceAccepted();
+    faces.withFaceOperate.insert(devices[2]);
+    faces.refused << qMakePair(devices[0], QStringLiteral("/API/AI/SnapedFaces/GetByIndex"));
+    wait.steps << [this] {
+        // The first device's count comes; the fetch it leads to does not go out.
+        faces.reply(devices[0], {{"MsgId", "EmapTracking_SnapedFacesCompare_VMS"}, {"Count", 1}});
+        answer(1, 1, {face(0, 1000, 1005)});
+        answer(2, 0, {});
+        EXPECT_TRUE(page->searching());
+    };
+    const int stops = wait.stops;
+    page->OnBtnSearchClicked();
+    EXPECT_TRUE(wait.steps.isEmpty());
+    EXPECT_EQ(wait.stops, stops);
+    EXPECT_FALSE(page->searching());
+    EXPECT_EQ(page->track(floor).keys(), QList<quint64>{1000});
 }
 
 // A device that comes online while a search waits is sent the compare face;
