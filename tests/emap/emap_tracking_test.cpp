@@ -56,8 +56,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -589,7 +593,7 @@ TEST_F(Tracking, late_answers_of_a_deleted_picture_or_of_a_map_left_are_dropped)
     page->OnBtnDelClicked();
     faces.reply(devices[0], returned);
     EXPECT_FALSE(page->searchButton()->isEnabled());
-    EXPECT_FALSE(page->pictureLabel()->pixmap() && !page->pictureLabel()->pixmap()->isNull());
+    EXPECT_TRUE(page->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
 
     compareFaceAccepted();
     wait.steps << [this] { answer(0, 1, {face(0, 1000, 1005)}); };
@@ -1195,26 +1199,37 @@ TEST_F(Tracking, a_double_clicked_channel_lists_its_sightings_in_pages_of_twelve
 }
 
 // The pop-up may go while its playback frame runs (the page closing under
-// it): the frame ends with it and nothing writes into the gone pop-up (the
-// sanitizer builds catch such a write).
+// it): the frame ends with it and nothing writes into the gone pop-up. The
+// pop-up lives in storage the test keeps and fills once the pop-up is gone,
+// so a write after the run shows in a plain build as well as under the
+// sanitizers.
 TEST_F(Tracking, a_pop_up_gone_while_its_playback_frame_runs_is_not_touched_after_the_run)
 {
     QWidget page;
-    QPointer<KvEmapTrackPopup> popup = new KvEmapTrackPopup(&page);
+    constexpr unsigned char kFill = 0xA5;
+    alignas(KvEmapTrackPopup) unsigned char storage[sizeof(KvEmapTrackPopup)];
+    KvEmapTrackPopup *held = new (storage) KvEmapTrackPopup(&page);
+    QPointer<KvEmapTrackPopup> popup = held;
     QPointer<Widget_Playback_Fisheye> window = new Widget_Playback_Fisheye(popup, Widget_Playback_Fisheye::Item);
-    QObject::connect(window, &Widget_Playback_Fisheye::getRecSuccess, popup, &KvEmapTrackPopup::openFisheyeVideo);
+    // Queued, as the pop-up connects the window it opens.
+    QObject::connect(window, &Widget_Playback_Fisheye::getRecSuccess, popup, &KvEmapTrackPopup::openFisheyeVideo,
+                     Qt::QueuedConnection);
     int runs = 0;
     kvwidgets::setDialogRunner([&](Dialog_Base *) {
         ++runs;
-        delete popup.data();
+        held->~KvEmapTrackPopup();
+        std::memset(storage, kFill, sizeof storage);
         return int(ResultCancelled);
     });
     emit window->getRecSuccess(true);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return runs == 1; }, 5000));
     kvwidgets::setDialogRunner(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(popup.isNull());
     EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(std::all_of(std::begin(storage), std::end(storage), [](unsigned char b) { return b == kFill; }))
+        << "the gone pop-up was written into after its frame's run";
 }
 
 } // namespace
