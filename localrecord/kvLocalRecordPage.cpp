@@ -27,25 +27,90 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVector>
+
+#include <numeric>
 
 namespace {
 
+constexpr int kCheckColumnWidth = 20;
+constexpr int kNumberColumnWidth = 40;
+constexpr int kWideColumnWidth = 150;
+constexpr int kFixedColumnsWidth = 360;
+constexpr int kPathColumn = 2;
+constexpr int kFirstSharedColumn = 4;
+// Room between a whole path and the next column's value, which would read as
+// one text with it.
+constexpr int kPathGap = 12;
+
 // Column 0 20 px, 1 40, 2 and 3 150 each, the rest share what is left.
+QVector<int> sharedWidths(int columns, int tableWidth)
+{
+    QVector<int> widths(columns, 0);
+    widths[0] = kCheckColumnWidth;
+    widths[1] = kNumberColumnWidth;
+    widths[2] = kWideColumnWidth;
+    widths[3] = kWideColumnWidth;
+    // A page narrower than the four fixed columns gives no negative widths.
+    const int rest = qMax(0, (tableWidth - kFixedColumnsWidth) / (columns - 3));
+    for (int c = kFirstSharedColumn; c < columns; ++c)
+        widths[c] = rest;
+    return widths;
+}
+
+void applyWidths(QTableView *table, const QVector<int> &widths)
+{
+    // The style's minimum section would widen the check-box column past 20.
+    table->horizontalHeader()->setMinimumSectionSize(kCheckColumnWidth);
+    for (int c = 0; c < widths.size(); ++c)
+        table->setColumnWidth(c, widths.at(c));
+}
+
 void fitColumns(QTableView *table)
 {
     const int columns = table->model() ? table->model()->columnCount() : 0;
-    if (columns <= 3)
+    if (columns > 3)
+        applyWidths(table, sharedWidths(columns, table->width()));
+}
+
+// The folder table takes the channel table's widths, but its folder column
+// widens to hold the longest path (at 150 pixels a record folder's path was
+// cut to its first letters); the columns right of it give way only as far as
+// the path needs, never below their own title or values.
+void fitFolderColumns(QTableView *table, int tableWidth)
+{
+    const int columns = table->model() ? table->model()->columnCount() : 0;
+    if (columns <= 3 || tableWidth <= 0)
         return;
-    // The style's minimum section would widen the check-box column past 20.
-    table->horizontalHeader()->setMinimumSectionSize(20);
-    table->setColumnWidth(0, 20);
-    table->setColumnWidth(1, 40);
-    table->setColumnWidth(2, 150);
-    table->setColumnWidth(3, 150);
-    // A page narrower than the four fixed columns gives no negative widths.
-    const int rest = qMax(0, (table->width() - 360) / (columns - 3));
-    for (int c = 4; c < columns; ++c)
-        table->setColumnWidth(c, rest);
+    QVector<int> widths = sharedWidths(columns, tableWidth);
+    QHeaderView *header = table->horizontalHeader();
+    // The table view makes the column size hint protected; its base has it public.
+    const QAbstractItemView *view = table;
+    const int pathNeed = qMax(view->sizeHintForColumn(kPathColumn) + kPathGap, header->sectionSizeHint(kPathColumn));
+    const int path = qMax(widths[kPathColumn], pathNeed);
+    widths[kPathColumn] = path;
+    QVector<int> floors(columns, 0);
+    for (int c = kPathColumn + 1; c < columns; ++c)
+        floors[c] = qMin(widths[c], qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
+    const int inner = tableWidth - 2 * table->frameWidth();
+    int excess = std::accumulate(widths.cbegin(), widths.cend(), 0) - inner;
+    while (excess > 0) {
+        int shrinkable = 0;
+        for (int c = kPathColumn + 1; c < columns; ++c)
+            shrinkable += widths[c] > floors[c] ? 1 : 0;
+        if (shrinkable == 0)
+            break;
+        const int step = qMax(1, excess / shrinkable);
+        for (int c = kPathColumn + 1; c < columns && excess > 0; ++c) {
+            const int cut = qMin(qMin(step, widths[c] - floors[c]), excess);
+            widths[c] -= cut;
+            excess -= cut;
+        }
+    }
+    // Too narrow a page for every title: the path gives way last.
+    if (excess > 0)
+        widths[kPathColumn] = qMax(kWideColumnWidth, path - excess);
+    applyWidths(table, widths);
 }
 } // namespace
 
@@ -221,6 +286,12 @@ void kvLocalRecManger::CreatConnect()
         connect(disks, &kvLocalRecDiskModel::checkStateToHeaderView, m_diskHeader, &KvEquipmentHeadView::onCheckStateChangeToTable);
         connect(disks, &kvLocalRecDiskModel::SendRecordStatus, this, &kvLocalRecManger::SetViewStatus);
         connect(disks, &kvLocalRecDiskModel::CheckPathModify, this, &kvLocalRecManger::SaveDiskChange);
+        // A folder added, changed or removed may need another path width.
+        const auto refit = [this] { fitFolderColumns(m_diskTable, m_folderTableWidth); };
+        connect(disks, &QAbstractItemModel::modelReset, this, refit);
+        connect(disks, &QAbstractItemModel::rowsInserted, this, refit);
+        connect(disks, &QAbstractItemModel::rowsRemoved, this, refit);
+        connect(disks, &QAbstractItemModel::dataChanged, this, refit);
         disks->updataCheck();
         SetViewStatus(disks->isRecording());
     }
@@ -312,20 +383,9 @@ void kvLocalRecManger::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitColumns(m_recordTable);
-    // The folder column takes what the others leave: at 150 pixels a record
-    // folder's path was cut to its first few letters.
-    const int columns = m_diskTable->model() ? m_diskTable->model()->columnCount() : 0;
-    if (columns > 3) {
-        const int others = 125;
-        m_diskTable->horizontalHeader()->setMinimumSectionSize(20);
-        m_diskTable->setColumnWidth(0, 20);
-        m_diskTable->setColumnWidth(1, 40);
-        for (int c = 3; c < columns; ++c)
-            m_diskTable->setColumnWidth(c, others);
-        // Measured on the page (margins 2 and 2): the table is laid out later.
-        const int inner = event->size().width() - 4 - 2 * m_diskTable->frameWidth();
-        m_diskTable->setColumnWidth(2, qMax(150, inner - 60 - others * (columns - 3) - 20));
-    }
+    // Measured on the page (margins 2 and 2): the table is laid out later.
+    m_folderTableWidth = event->size().width() - 4;
+    fitFolderColumns(m_diskTable, m_folderTableWidth);
 }
 
 // ---- the page ---------------------------------------------------------------------------

@@ -100,6 +100,8 @@ private:
     LocalRecDelegate *m_recordDelegate = nullptr;
     KvEquipmentHeadView *m_diskHeader = nullptr;
     kvlocaldiskdelegate *m_diskDelegate = nullptr;
+    // The folder table's width at the last resize, before its layout runs.
+    int m_folderTableWidth = 0;
 };
 
 class kvLocalRecordSchedule : public QWidget {

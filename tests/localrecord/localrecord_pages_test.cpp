@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QSettings>
@@ -693,7 +695,7 @@ TEST_F(LocalRecordPages, the_channel_table_shares_its_widths_and_the_folder_colu
         EXPECT_EQ(records->columnWidth(c), (records->width() - 360) / (columns - 3)) << c;
 
     // The folder table: at 150 pixels a record folder's path was cut, so its
-    // column takes what the others leave.
+    // column widens to hold the path.
     QTableView *folders = page.recManager()->diskTable();
     ASSERT_GT(folders->model()->rowCount(), 0);
     EXPECT_EQ(folders->columnWidth(0), 20);
@@ -702,6 +704,65 @@ TEST_F(LocalRecordPages, the_channel_table_shares_its_widths_and_the_folder_colu
     ASSERT_FALSE(path.isEmpty());
     EXPECT_GT(folders->columnWidth(2), folders->fontMetrics().horizontalAdvance(path) + 8);
     EXPECT_LE(folders->horizontalHeader()->length(), folders->viewport()->width());
+}
+
+// The folder table keeps the channel table's widths wherever the path leaves
+// room for them: only the columns right of the path give way, and only as far
+// as the path needs, never so far that a title is cut.
+TEST_F(LocalRecordPages, the_folder_table_keeps_the_shared_widths_where_the_path_leaves_room)
+{
+    listAll();
+    localrecordscheduleModelMng mng;
+    mng.init(nullptr);
+    kvLocalRecDiskModel disks;
+    disks.load();
+    kvLocalRecordSchedule page(services(&mng, operations.get(), shown.get(), &disks));
+    QTableView *folders = page.recManager()->diskTable();
+    QHeaderView *header = folders->horizontalHeader();
+    const int columns = folders->model()->columnCount();
+    ASSERT_GT(columns, 4);
+    ASSERT_GT(folders->model()->rowCount(), 0);
+    const QString path = folders->model()->index(0, 2).data().toString();
+    const int cellMargins = 2 * (folders->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, folders) + 1);
+    const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int pageWidth : {1280, 2600}) {
+        SCOPED_TRACE(pageWidth);
+        page.resize(pageWidth, 760);
+        page.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(folders->columnWidth(0), 20);
+        EXPECT_EQ(folders->columnWidth(1), 40);
+        EXPECT_LE(folders->fontMetrics().horizontalAdvance(path) + cellMargins, folders->columnWidth(2));
+        for (int c = 1; c < columns; ++c) {
+            const QString title = folders->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargins, header->sectionSize(c))
+                << title.toStdString();
+        }
+        EXPECT_LE(header->length(), folders->viewport()->width());
+        if (pageWidth == 2600) {
+            // Room enough: 150 for column 3 and the shared width for the rest.
+            EXPECT_EQ(folders->columnWidth(3), 150);
+            for (int c = 4; c < columns - 1; ++c)
+                EXPECT_EQ(folders->columnWidth(c), (folders->width() - 360) / (columns - 3)) << c;
+        } else {
+            // The path takes from the columns right of it, not the whole rest.
+            EXPECT_LT(folders->columnWidth(2) + 60 + 100 * (columns - 3), folders->viewport()->width());
+        }
+    }
+    // A folder with a longer path, read while the page is shown, widens the
+    // column again without a resize.
+    page.resize(1280, 760);
+    QCoreApplication::processEvents();
+    const int before = folders->columnWidth(2);
+    const QString longer = home.path() + QStringLiteral("/recordings/of/the/warehouse/cameras");
+    ASSERT_TRUE(QDir().mkpath(longer));
+    saveCurrentFolder(longer);
+    disks.load();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(folders->model()->index(0, 2).data().toString(), longer);
+    EXPECT_GT(folders->columnWidth(2), before);
+    EXPECT_LE(folders->fontMetrics().horizontalAdvance(longer) + cellMargins, folders->columnWidth(2));
+    EXPECT_LE(header->length(), folders->viewport()->width());
 }
 
 TEST_F(LocalRecordPages, pictures_of_both_tabs_and_the_folder_editor)
