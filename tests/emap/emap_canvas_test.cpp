@@ -488,6 +488,14 @@ TEST_F(EmapCanvas, tracking_route_marks_its_ends_and_draws_each_segment_once)
     EXPECT_EQ(b->trackPosition(), Widget_emap_Object::TrackLast);
 }
 
+// The colour swatches are the client's status icons, which its services
+// make once per process at start-up.
+void makeSwatches()
+{
+    Model_ServiceLocator services;
+    services.createServices();
+}
+
 // A left click on a table cell, as the operator makes it.
 void clickCell(QTableWidget *table, int row, int column)
 {
@@ -498,6 +506,7 @@ void clickCell(QTableWidget *table, int row, int column)
 TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_colour_names)
 {
     emaptest::loadThemeAndTexts(); // the dialog's picture shows its texts and swatches
+    makeSwatches();
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
     KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
     KvEmap *roof = addMap("roof", picture("roof.png", 200, 100, "PNG"));
@@ -541,6 +550,8 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
         EXPECT_EQ(table->item(0, 1)->text(), "to the cellar");
         table->item(0, 0)->setCheckState(Qt::Checked);
         table->item(1, 0)->setCheckState(Qt::Checked);
+        // The list left goes with the next turn of the event loop, as on screen.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         content->grab().save(kvtest::pictureDir() + QStringLiteral("/emap_hot_region_dialog.png"));
         QTest::mouseClick(content->yesButton(), Qt::LeftButton);
         return dialog->result();
@@ -574,6 +585,9 @@ TEST_F(EmapCanvas, hot_regions_from_the_dialog_go_through_the_model_with_fixed_c
 TEST_F(EmapCanvas, the_hot_region_colour_cell_gets_a_list_on_a_click_that_leaves_its_colour_in_the_cell)
 {
     emaptest::loadThemeAndTexts();
+    makeSwatches();
+    for (int swatch = 0; swatch < 7; ++swatch)
+        ASSERT_FALSE(Model_ServiceLocator::getColorIcon(swatch).isNull()) << swatch;
     KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
     KvEmap *cellar = addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
     auto page = canvas(floor);
@@ -610,8 +624,7 @@ TEST_F(EmapCanvas, the_hot_region_colour_cell_gets_a_list_on_a_click_that_leaves
             clickCell(table, 0, 1);
             EXPECT_EQ(table->cellWidget(0, 2), nullptr) << position;
             EXPECT_EQ(table->item(0, 2)->text(), LoadStringFromID(colours[position].textId)) << position;
-            // The swatches are made with the client's services (null here):
-            // the cell holds the one of the chosen colour.
+            // The cell holds the swatch of the chosen colour.
             const QIcon swatch = Model_ServiceLocator::getColorIcon(colours[position].swatch);
             EXPECT_EQ(table->item(0, 2)->icon().cacheKey(), swatch.cacheKey()) << position;
         }
