@@ -562,6 +562,22 @@ INSTANTIATE_TEST_SUITE_P(
                       retry_row{"quick_retry", rtsp::kFlagQuickRetry, {rtsp::client::connected}}),
     [](const ::testing::TestParamInfo<retry_row> &i) { return std::string(i.param.name); });
 
+// talk_mark is carried, not read: a session connected with it set is an
+// ordinary one, which sets up its video track and starts anew after a failure.
+TEST_F(ScriptPeer, a_session_with_the_talk_mark_plays_video_and_reconnects)
+{
+    bytes stream = small_stream(2);
+    append(stream, {'x', 'x', 'x', 'x'}); // where a unit must start
+    start(QJsonObject{{"replies", standard_replies()}}, stream);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam");
+    m_param.talk_mark = 1;
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("SETUP") >= 2; }, kScriptWaitMs));
+    EXPECT_GE(m_c.frame_count(), 1);
+}
+
 TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
 {
     start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));

@@ -153,7 +153,7 @@ void client_impl::on_report(error_type error)
 {
     if (m_closed)
         return;
-    if (error == unauthorized || error == stopped || m_param.talk_mark != 0) {
+    if (error == unauthorized || error == stopped || m_talk_only) {
         close();
         return;
     }

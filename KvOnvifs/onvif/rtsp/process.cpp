@@ -603,8 +603,8 @@ void process::on_reply()
         }
         m_stage = 3;
         m_ctx.begin_step();
-        if (m_param.talk_mark != 0) {
-            after_setup();
+        if (m_talk_only) {
+            after_setup(); // a talk-only session plays the audio track alone
             return;
         }
         // A server that kept the session of a connection it closed counts it
