@@ -80,7 +80,16 @@ public:
             return;
         m_tls = std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(strand.context(),
                                                                                           tunnel_tls_context());
-        kvnet::set_sni(m_tls->native_handle(), host);
+        SSL *ssl = m_tls->native_handle();
+        kvnet::set_sni(ssl, host);
+        // An address is never a server name; a name the library refuses
+        // (empty, longer than 255) is said, and the channel goes on without it.
+        boost::system::error_code not_address;
+        boost::asio::ip::make_address(host, not_address);
+        if (not_address && !SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name)) {
+            std::printf("SSL_set_tlsext_host_name fail");
+            std::fflush(stdout);
+        }
     }
 
     void connect(connected done)
