@@ -30,6 +30,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -588,6 +589,36 @@ TEST_F(VideoSetting, failed_load_still_completes_with_the_failure_text)
     EXPECT_TRUE(d->closeEnabled());
     EXPECT_EQ(d->ui()->mInfoLabel->text(), LoadStringFromID(51));
     EXPECT_FALSE(d->ui()->groupBox_light->isEnabled());
+}
+
+// The status line sits in row 1, column 0 of the content's grid: under the
+// tabs only, never under the picture's column, and a load failure reads whole
+// there in the client's frame.
+TEST_F(VideoSetting, the_status_line_sits_under_the_tabs_beside_the_picture_column)
+{
+    answers[PreviewVideoSetting::kMsgImage] = kImage; // the light and name queries fail
+    PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{}));
+    const Ui_PreviewVideoSetting *u = d->ui();
+    ASSERT_EQ(u->mInfoLabel->text(), LoadStringFromID(51));
+    auto *grid = d->findChild<QGridLayout *>(QStringLiteral("gridLayout_5"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->parentWidget(), d);
+    int row = -1;
+    int column = -1;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(u->mInfoLabel), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(rowSpan, 1);
+    EXPECT_EQ(columnSpan, 1);
+    auto frame = std::make_unique<Dialog_Base>(dialog.release(), LoadStringFromID(308), nullptr, true, 0);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(u->mInfoLabel->geometry().right(), u->tabWidget->geometry().right());
+    EXPECT_LT(u->mInfoLabel->geometry().right(), u->PictureStream->geometry().left());
+    EXPECT_LE(u->mInfoLabel->sizeHint().width(), u->mInfoLabel->width());
+    kvtest::savePicture(frame->grab().toImage(), QStringLiteral("video_setting_status_line.png"));
 }
 
 // ---- image over the SDK -----------------------------------------------------------------
