@@ -346,6 +346,37 @@ TEST_F(Chrome, tool_tip_tells_who_is_logged_in)
     EXPECT_FALSE(meter.isToolTipShow());
 }
 
+// The tip of a device login, shown as the pointer shows it: the address
+// caption and a long address are whole, not cut.
+TEST_F(Chrome, the_device_login_tip_shows_its_address_caption_and_address_whole)
+{
+    Widget_Cpu::setSampleSource([] { return std::optional<kv::CpuTimes>(); });
+    KvCpuLoginInfo login;
+    login.deviceLogin = true;
+    login.deviceAddress = QStringLiteral("camera-entrance.example.org");
+    login.deviceType = 3;
+    login.loginTime = QStringLiteral("2024-05-01 08:30:00");
+    Widget_Cpu::setLoginInfoSource([&] { return login; });
+    Widget_Cpu meter;
+    meter.show();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&meter, &enter);
+    KvCpuToolTip *tip = meter.toolTipWindow();
+    ASSERT_TRUE(meter.isToolTipShow());
+    bool captionShown = false;
+    for (QLabel *label : tip->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        captionShown = captionShown || label->text() == LoadStringFromID(65) + QLatin1Char(':');
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_TRUE(captionShown);
+    EXPECT_EQ(tip->value1(), login.deviceAddress);
+    tip->grab().save(kvtest::pictureDir() + QStringLiteral("/cpu_meter_device_tip.png"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&meter, &leave);
+}
+
 // ---- image buttons and dock ----
 
 TEST_F(Chrome, slices_of_strips)
