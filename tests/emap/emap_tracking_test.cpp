@@ -324,6 +324,18 @@ protected:
         ASSERT_FALSE(page->searching());
         ASSERT_TRUE(wait.steps.isEmpty());
     }
+    // A second picture map, without objects.
+    KvEmap *addAnnex()
+    {
+        QImage img(400, 300, QImage::Format_RGB32);
+        img.fill(QColor(200, 220, 200));
+        const QString path = emapDir() + QStringLiteral("/annex.png");
+        if (!img.save(path))
+            return nullptr;
+        auto *annex = new KvEmap(QStringLiteral("Annex"), path);
+        annex->setItemType(KvEmap::PictureMap);
+        return mapTree->updateTree(annex, KvEmapTreeModel::TREE_ADD, false, nullptr) ? annex : nullptr;
+    }
     kvChannelData *channel(quint64 id) { return tree->getChForID(id, kvTreeModel::EveryChannel); }
     QList<quint64> channelsOf(const KvEmapTrack &t)
     {
@@ -349,12 +361,8 @@ protected:
 // monitor: the text filters the tree, and a filtered row still opens its map.
 TEST_F(Tracking, the_map_search_filters_the_tree_and_a_clicked_map_opens)
 {
-    QImage img(400, 300, QImage::Format_RGB32);
-    img.fill(QColor(200, 220, 200));
-    ASSERT_TRUE(img.save(emapDir() + QStringLiteral("/annex.png")));
-    auto *annex = new KvEmap(QStringLiteral("Annex"), emapDir() + QStringLiteral("/annex.png"));
-    annex->setItemType(KvEmap::PictureMap);
-    ASSERT_TRUE(mapTree->updateTree(annex, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    KvEmap *annex = addAnnex();
+    ASSERT_NE(annex, nullptr);
     open();
     QLineEdit *search = page->mapSearchField();
     ASSERT_TRUE(search);
@@ -599,12 +607,8 @@ TEST_F(Tracking, late_answers_of_a_deleted_picture_or_of_a_map_left_are_dropped)
     wait.steps << [this] { answer(0, 1, {face(0, 1000, 1005)}); };
     page->OnBtnSearchClicked();
     ASSERT_FALSE(page->searching());
-    QImage img(400, 300, QImage::Format_RGB32);
-    img.fill(QColor(200, 220, 200));
-    ASSERT_TRUE(img.save(emapDir() + QStringLiteral("/annex.png")));
-    auto *annex = new KvEmap(QStringLiteral("Annex"), emapDir() + QStringLiteral("/annex.png"));
-    annex->setItemType(KvEmap::PictureMap);
-    ASSERT_TRUE(mapTree->updateTree(annex, KvEmapTreeModel::TREE_ADD, false, nullptr));
+    KvEmap *annex = addAnnex();
+    ASSERT_NE(annex, nullptr);
     page->OpenSelEmap(annex);
     ASSERT_EQ(page->GetCurrentEmap(), annex);
     answer(1, 1, {face(0, 900, 905)});
