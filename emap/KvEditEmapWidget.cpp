@@ -700,6 +700,8 @@ void KvEditEmapWidget::removeEmapObj(KvEmapObject *object)
     if (!object || !m_map || object->EmapID != m_map->getID() || !maps())
         return;
     Widget_emap_Object *w = widgetForId(object->ID);
+    // A row that could not be deleted keeps its object on the map: the widget
+    // stays shown and selected, since hiding it would read as deleted.
     if (!maps()->removeemapObject(object))
         return;
     if (w) {

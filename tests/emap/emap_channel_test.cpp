@@ -7,6 +7,7 @@
 #include "KvDialogRunner.h"
 #include "KvEMapsModel.h"
 #include "KvEditEmapWidget.h"
+#include "KvEmapCanvasParts.h"
 #include "KvEmapTreeView.h"
 #include "tree_fixture.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QStandardItemModel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <memory>
 
 namespace {
@@ -121,6 +123,49 @@ TEST_F(EmapChannels, a_channel_is_placed_once_and_only_after_its_hot_spot_is_sto
     EXPECT_FALSE(placedVariant());
     EXPECT_FALSE(maps->isExistChannel(101));
     EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"0"});
+}
+
+// A hot spot whose row the base refuses to delete is still on the map: its
+// widget stays shown and selected (hidden, it would read as deleted until the
+// map is opened again), the channel stays placed and nothing is announced.
+// Once the base lets the row go, the same question deletes it.
+TEST_F(EmapChannels, a_hot_spot_whose_row_is_not_deleted_stays_shown_and_placed)
+{
+    view.setModel(&viewModel);
+    auto c = canvas();
+    c->dropChannel(101, QPoint(420, 360));
+    ASSERT_EQ(c->objectWidgets().size(), 1);
+    Widget_emap_Object *w = c->objectWidgets()[0];
+    emit w->eMapObjectPress();
+    ASSERT_EQ(c->selectedWidget(), w);
+    ASSERT_EQ(base("CREATE TRIGGER keep_objects BEFORE DELETE ON TEmapObject "
+                   "BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+              QStringList());
+    QSignalSpy announced(maps.get(), &KvEMapsModel::updateEmapobjSig);
+    QSignalSpy buttons(c.get(), &KvEditEmapWidget::showEditEmapObjectButton);
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    c->deleteEmapObject();
+    EXPECT_EQ(c->objectWidgets(), QList<Widget_emap_Object *>{w});
+    EXPECT_EQ(c->selectedWidget(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), c.get());
+    EXPECT_TRUE(channel(101)->isOnMap());
+    EXPECT_TRUE(maps->isExistChannel(101));
+    EXPECT_EQ(base("SELECT ChannelID FROM TEmapObject"), QStringList{"101"});
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(buttons.count(), 0);
+
+    ASSERT_EQ(base("DROP TRIGGER keep_objects"), QStringList());
+    c->deleteEmapObject();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_TRUE(c->objectWidgets().isEmpty());
+    EXPECT_EQ(c->selectedWidget(), nullptr);
+    EXPECT_FALSE(channel(101)->isOnMap());
+    EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"0"});
+    EXPECT_EQ(announced.count(), 1);
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons.at(0).at(0).toBool(), true);
+    EXPECT_EQ(buttons.at(0).at(1).toInt(), -1);
 }
 
 // Removing a hot spot takes its channel out of the channel lookup and frees
