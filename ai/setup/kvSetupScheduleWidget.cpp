@@ -327,8 +327,8 @@ void kvSetupScheduleWidget::buildBuffers()
 
 void kvSetupScheduleWidget::showBuffer()
 {
-    if (m_count <= 0)
-        return;
+    // A count of 0 goes to the frame too: it then draws no rows, where
+    // skipping it would leave the last device's schedule on show.
     QByteArray bytes = m_buffers.value(m_curChannel, QByteArray(m_count * kDays * kSlots, '\0'));
     m_ScheduleFram->setData(reinterpret_cast<uchar *>(bytes.data()), &m_edited, m_count);
     m_ScheduleFram->update();

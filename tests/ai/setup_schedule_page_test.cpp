@@ -115,6 +115,31 @@ TEST_F(SetupSchedulePageTest, each_button_edits_the_row_of_its_own_value_in_the_
     EXPECT_EQ(after.at(at(0, 0, 0, 2)), before.at(at(0, 0, 0, 2)));
 }
 
+// A device that lists no schedule types (N = 0) gets an empty week grid: the
+// frame is handed N = 0 like any other count, never left showing the rows of
+// the device loaded before.
+TEST_F(SetupSchedulePageTest, a_device_without_schedule_types_shows_no_rows_of_the_last_device)
+{
+    auto fdCells = [this] {
+        QApplication::sendPostedEvents();
+        // The whole page first: grabbing it lays it out, then the frame's part.
+        const QImage full = page->grab().toImage();
+        const QImage img = full.copy(page->frame()->geometry());
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += qAbs(c.red() - 33) < 12 && qAbs(c.green() - 210) < 12 && qAbs(c.blue() - 55) < 12;
+            }
+        return n;
+    };
+    ASSERT_GT(fdCells(), 0) << "the FD cell of CH1 on Sunday is drawn";
+    load(rangeOf(QJsonArray{}));
+    ASSERT_EQ(page->categoryCount(), 0);
+    EXPECT_TRUE(page->frame()->isVisible());
+    EXPECT_EQ(fdCells(), 0);
+}
+
 TEST_F(SetupSchedulePageTest, a_day_copy_takes_every_row_of_that_day_and_leaves_the_source_alone)
 {
     const QByteArray ch1 = page->buffer("CH1");
