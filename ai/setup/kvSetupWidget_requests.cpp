@@ -202,7 +202,10 @@ void kvSetupWidget::HttpRespSlot(int index, QJsonObject obj, int res)
         m_stack->setCurrentIndex(function);
         if (m_env.stopWait)
             m_env.stopWait();
-        message(LoadStringFromID(kTextLoaded));
+        // In the plain look the message pop-up replaces a text with its
+        // failure text ("Operation failed"): a load that worked would be told
+        // as a failure. It is told in the success look.
+        message(LoadStringFromID(kTextLoaded), true);
         return;
     default:
         break;

@@ -119,8 +119,9 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
     addRecorder(1, QStringLiteral("NVR"), peer);
     makeWindow();
     click(1);
-    // A finished load is told as good news.
-    ASSERT_TRUE(saidLast(aisetuptest::T(1236)));
+    // A finished load is told as good news: in the plain look the pop-up
+    // would show its failure text over a load that worked.
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236)));
     ASSERT_TRUE(settled());
     EXPECT_EQ(waitSeconds, kvSetupWidget::kWaitSeconds);
     EXPECT_EQ(window->stack()->currentIndex(), kvSetupWidget::FD);
@@ -341,7 +342,7 @@ TEST_F(SetupWindowTest, the_current_device_deleted_from_the_model_leaves_the_win
     EXPECT_EQ(window->stack()->currentIndex(), 0);
     // A click on the remaining recorder works as usual.
     click(1);
-    EXPECT_TRUE(saidLast(aisetuptest::T(1236)));
+    EXPECT_TRUE(saidLast("+" + aisetuptest::T(1236)));
 }
 
 // A recorder that has logged in and asked for its page menu, whose answer
@@ -396,7 +397,7 @@ TEST_F(SetupWindowMenuLater, the_functions_of_a_menu_that_comes_after_the_window
     EXPECT_TRUE(peers[0].paths().isEmpty());
 
     answerMenu();
-    ASSERT_TRUE(saidLast(aisetuptest::T(1236))) << peers[0].paths().join(' ').toStdString();
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236))) << peers[0].paths().join(' ').toStdString();
     ASSERT_TRUE(settled());
     expectMenuLaidOut();
     EXPECT_EQ(peers[0].paths(), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
@@ -431,7 +432,7 @@ TEST_F(SetupWindowMenuLater, a_failed_menu_leaves_the_window_unloaded_until_the_
 
     answerMenu();
     dev->getDevicePage(); // the next login
-    ASSERT_TRUE(saidLast(aisetuptest::T(1236)));
+    ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236)));
     ASSERT_TRUE(settled());
     expectMenuLaidOut();
     EXPECT_EQ(peers[0].paths(), (QStringList{"/API/AI/Setup/FD/Range", "/API/AI/Setup/FD/Get"}));
