@@ -445,6 +445,18 @@ TEST_F(WebPage, the_login_reply_goes_with_the_pages_encode_key_and_asks_for_the_
         },
         kWaitMs));
     EXPECT_EQ(commandsSeen(), (QList<quint32>{611, 610}));
+
+    // A deployment whose pages encode with another key names it in the
+    // settings; the next login reply carries that key.
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("web/page_encode_key"), QStringLiteral("SiteKey42"));
+    pageSends(QJsonObject{{"msgID", 1}});
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return lastOf(0, 101).value("Data").toObject().value("EncodePWD").toString() == QStringLiteral("SiteKey42");
+        },
+        kWaitMs));
+    EXPECT_EQ(lastOf(0, 101).value("Data").toObject().value("LoginRsp").toObject().value("ChannelNum").toInt(), 4);
 }
 
 // The page's wait can end with another window active (the main window,
