@@ -141,6 +141,7 @@ private:
     QRect m_labelRect;
 
     // Channels whose count the operator asked to reset; the next Set body
-    // carries "reset_count": true for them, and no later one.
+    // carries "reset_count": true for them, and no later one: a later Save
+    // of other settings would otherwise wipe the count again.
     QSet<QString> m_resetPending;
 };

@@ -252,7 +252,8 @@ void kvSetupCDWidget::saveCDChannelConfig(const QString &channel)
             it.value() = m_ComboxCDSensitivity->currentText().toInt();
         else if (key == QLatin1String("detection_range")) {
             // The chosen entry's own device value: an entry the client has no
-            // text for goes back as the device named it.
+            // text for goes back as the device named it, not as "Customize",
+            // which would switch the device to a mode the operator never chose.
             if (m_ComboxDTyperange->count() > 0)
                 it.value() = deviceValue(m_ComboxDTyperange);
         } else {

@@ -31,7 +31,8 @@ struct Category {
     int textId;
     const char *image;
 };
-// Fixed order; LPD reads as licence plates (1754), RSD as rare sound (1755).
+// Fixed order; LPD reads as licence plates (1754), RSD as rare sound (1755),
+// as their window buttons do: the other way round each would name the other.
 const Category kCategories[kvSetupScheduleWidget::kCategoryCount] = {
     {"fd", "m_RbtnScheFD", 1048, "FD"},           {"pvd", "m_RbtnSchePVD", 1378, "PVD"},
     {"pld_lcd", "m_RbtnSchePIDLCD", 1505, "PIDLCD"}, {"cc", "m_RbtnScheCC", 1448, "CC"},

@@ -175,6 +175,8 @@ TEST_F(SetupCCPageTest, without_maxima_or_picture_the_canvas_divides_by_nothing)
     EXPECT_EQ(end(1), QPoint(60, 120));
 }
 
+// Sent with every later Set, the reset would wipe the count again whenever
+// the operator saves another setting.
 TEST_F(SetupCCPageTest, reset_count_goes_out_in_one_set_only)
 {
     QSignalSpy saves(page.get(), &kvSetupCCountWidget::saveCCountReq);

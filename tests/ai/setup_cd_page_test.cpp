@@ -112,6 +112,8 @@ TEST_F(SetupCDPageTest, full_screen_hides_the_rule_rows_and_a_press_starts_nothi
     EXPECT_TRUE(sent("CH3")["rule_info"].toObject()["rule_number1"].toObject()["rule_switch"].toBool());
 }
 
+// Saved as "Customize", such an entry would switch the device to a mode the
+// operator never chose.
 TEST_F(SetupCDPageTest, a_detection_range_without_a_text_goes_back_as_the_device_named_it)
 {
     load("CH2");

@@ -76,7 +76,8 @@ TEST_F(SetupSchedulePageTest, three_categories_give_1008_byte_buffers_filled_by_
     // Only the offered categories have buttons.
     for (int i = 0; i < kvSetupScheduleWidget::kCategoryCount; ++i)
         EXPECT_EQ(page->categoryButton(i)->isVisible(), i < 3) << i;
-    // Captions by category: licence plates (LPD) 1754, rare sound (RSD) 1755.
+    // Captions by category: licence plates (LPD) 1754, rare sound (RSD) 1755;
+    // swapped, the licence-plate button would read "Rare Sound Detection".
     const int captions[] = {1048, 1378, 1505, 1448, 1713, 1714, 1754, 1755};
     for (int i = 0; i < kvSetupScheduleWidget::kCategoryCount; ++i)
         EXPECT_EQ(page->categoryButton(i)->text(), aisetuptest::T(captions[i])) << i;
