@@ -228,6 +228,13 @@ stream_handler h264_handler(bool audio = false)
     return h;
 }
 
+stream_handler jpeg_handler()
+{
+    stream_handler h(params(false));
+    h.configure(session_description(), "JPEG", 0, 1, 0, 2, 3, 0);
+    return h;
+}
+
 bytes concat(std::initializer_list<bytes> parts)
 {
     bytes out;
@@ -542,9 +549,7 @@ TEST(JpegStream, header_from_q_and_size)
     EXPECT_EQ(tables[64], 17);
     ASSERT_TRUE(rtsp::codec::jpeg::make_tables(10, tables));
     EXPECT_EQ(tables[0], 80); // factor 500
-    stream_handler h(params(false));
-    session_description d;
-    h.configure(d, "JPEG", 0, 1, 0, 2, 3, 0);
+    stream_handler h = jpeg_handler();
     bytes stream;
     append(stream, interleave({0, 26, 1, 3000, 1, false, {0, 0, 0, 0, 1, 50, 80, 60, 0x11, 0x22}}));
     append(stream, interleave({0, 26, 2, 3000, 1, true, {0, 0, 0, 2, 1, 50, 80, 60, 0x33}}));
@@ -978,6 +983,7 @@ struct jpeg_header_case {
     int inband_tables; // tables in the packet when q >= 128
     uint8_t sampling;
     std::size_t header_length;
+    int inband_extra = 0; // table bytes beyond the whole tables: L need not be a multiple of 64
 };
 
 class JpegHeaders : public ::testing::TestWithParam<jpeg_header_case> {};
@@ -987,15 +993,13 @@ class JpegHeaders : public ::testing::TestWithParam<jpeg_header_case> {};
 TEST_P(JpegHeaders, header_is_rebuilt_from_the_main_header_fields)
 {
     const jpeg_header_case &c = GetParam();
-    stream_handler h(params(false));
-    session_description d;
-    h.configure(d, "JPEG", 0, 1, 0, 2, 3, 0);
+    stream_handler h = jpeg_handler();
     bytes payload = {0, 0, 0, 0, c.type, c.q, c.width8, c.height8};
     if (c.type >= 64)
         append(payload, {static_cast<uint8_t>(c.restart >> 8), static_cast<uint8_t>(c.restart), 0xFF, 0xFF});
     bytes tables;
     if (c.q >= 128) {
-        for (int i = 0; i < 64 * c.inband_tables; ++i)
+        for (int i = 0; i < 64 * c.inband_tables + c.inband_extra; ++i)
             tables.push_back(static_cast<uint8_t>(i + 1));
         append(payload, {0, 0, 0, static_cast<uint8_t>(tables.size())});
         append(payload, tables);
@@ -1045,31 +1049,10 @@ INSTANTIATE_TEST_SUITE_P(
                       jpeg_header_case{"type64_restart_0", 64, 50, 40, 30, 0, 0, 0x21, 605},
                       jpeg_header_case{"inband_two_tables", 1, 255, 40, 30, 0, 2, 0x22, 605},
                       jpeg_header_case{"inband_one_table", 1, 128, 40, 30, 0, 1, 0x22, 536},
+                      // L = 100: L / 64 tables, and the stream goes on.
+                      jpeg_header_case{"inband_length_100", 1, 200, 40, 30, 0, 1, 0x22, 536, 36},
                       jpeg_header_case{"type127_restart", 127, 50, 40, 30, 0x1234, 0, 0x22, 611}),
     [](const ::testing::TestParamInfo<jpeg_header_case> &i) { return std::string(i.param.name); });
-
-// An in-band table length need not be a multiple of 64: L / 64 tables are
-// used, and the frame goes on.
-TEST(JpegStream, inband_tables_of_a_length_that_is_no_multiple_of_64)
-{
-    stream_handler h(params(false));
-    session_description d;
-    h.configure(d, "JPEG", 0, 1, 0, 2, 3, 0);
-    bytes payload = {0, 0, 0, 0, 1, 200, 40, 30, 0, 0, 0, 100};
-    bytes tables;
-    for (int i = 0; i < 100; ++i)
-        tables.push_back(static_cast<uint8_t>(i + 1));
-    append(payload, tables);
-    append(payload, {0x12, 0x34});
-    const run_result r = run(h, interleave({0, 26, 1, 3000, 1, true, payload}));
-    ASSERT_EQ(r.error, 0);
-    ASSERT_EQ(r.frames.size(), 1u);
-    const bytes &j = r.frames[0].payload;
-    ASSERT_EQ(j.size(), 467u + 69u + 2u);
-    EXPECT_EQ(bytes(j.begin() + 2, j.begin() + 7), (bytes{0xFF, 0xDB, 0x00, 0x43, 0x00}));
-    EXPECT_EQ(bytes(j.begin() + 7, j.begin() + 71), bytes(tables.begin(), tables.begin() + 64));
-    EXPECT_EQ(bytes(j.begin() + 71, j.begin() + 73), (bytes{0xFF, 0xC0}));
-}
 
 TEST(JpegTables, q_gives_the_factor_and_the_clamp)
 {

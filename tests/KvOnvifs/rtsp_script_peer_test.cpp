@@ -534,6 +534,7 @@ struct retry_row {
     const char *name;
     int32_t session_flags;
     std::vector<int> states; // before the next session's connected
+    uint8_t talk_mark = 0;
 };
 
 class ScriptRetry : public ScriptPeer, public ::testing::WithParamInterface<retry_row> {};
@@ -546,9 +547,12 @@ TEST_P(ScriptRetry, broken_stream_data_ends_the_session_and_a_new_one_follows)
     m_client = boost::make_shared<rtsp::client>();
     m_param = make_param(m_cp, m_server.port(), "/cam");
     m_param.session_flags = GetParam().session_flags;
+    m_param.talk_mark = GetParam().talk_mark;
     m_client->connect(m_param);
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.state_list().size() > GetParam().states.size(); }, kScriptWaitMs));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return count_requests("SETUP") >= 2; }, kScriptWaitMs))
+        << "each session sets up its video track";
     std::vector<int> first = m_c.state_list();
     first.resize(GetParam().states.size());
     EXPECT_EQ(first, GetParam().states);
@@ -559,24 +563,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScriptRetry,
     ::testing::Values(retry_row{"reported", 0, {rtsp::client::connected, rtsp::client::disconnected}},
                       // Quick retry: nothing reported, the next session 1 s later.
-                      retry_row{"quick_retry", rtsp::kFlagQuickRetry, {rtsp::client::connected}}),
+                      retry_row{"quick_retry", rtsp::kFlagQuickRetry, {rtsp::client::connected}},
+                      // The talk mark is carried, not read: an ordinary session.
+                      retry_row{"with_the_talk_mark", 0, {rtsp::client::connected, rtsp::client::disconnected}, 1}),
     [](const ::testing::TestParamInfo<retry_row> &i) { return std::string(i.param.name); });
-
-// talk_mark is carried, not read: a session connected with it set is an
-// ordinary one, which sets up its video track and starts anew after a failure.
-TEST_F(ScriptPeer, a_session_with_the_talk_mark_plays_video_and_reconnects)
-{
-    bytes stream = small_stream(2);
-    append(stream, {'x', 'x', 'x', 'x'}); // where a unit must start
-    start(QJsonObject{{"replies", standard_replies()}}, stream);
-    m_client = boost::make_shared<rtsp::client>();
-    m_param = make_param(m_cp, m_server.port(), "/cam");
-    m_param.talk_mark = 1;
-    m_client->connect(m_param);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("SETUP") >= 2; }, kScriptWaitMs));
-    EXPECT_GE(m_c.frame_count(), 1);
-}
 
 TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
 {
