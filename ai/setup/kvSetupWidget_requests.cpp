@@ -202,9 +202,8 @@ void kvSetupWidget::HttpRespSlot(int index, QJsonObject obj, int res)
         m_stack->setCurrentIndex(function);
         if (m_env.stopWait)
             m_env.stopWait();
-        // In the plain look the message pop-up replaces a text with its
-        // failure text ("Operation failed"): a load that worked would be told
-        // as a failure. It is told in the success look.
+        // The pop-up has no neutral look: without the success look a load
+        // that worked would be drawn as a failure (red, with the failed icon).
         message(LoadStringFromID(kTextLoaded), true);
         return;
     default:

@@ -119,8 +119,8 @@ TEST_F(SetupWindowTest, a_load_shows_its_page_and_a_failed_one_the_time_out_text
     addRecorder(1, QStringLiteral("NVR"), peer);
     makeWindow();
     click(1);
-    // A finished load is told as good news: in the plain look the pop-up
-    // would show its failure text over a load that worked.
+    // A finished load is told as good news: the pop-up's other look draws
+    // it as a failure (red, with the failed icon).
     ASSERT_TRUE(saidLast("+" + aisetuptest::T(1236)));
     ASSERT_TRUE(settled());
     EXPECT_EQ(waitSeconds, kvSetupWidget::kWaitSeconds);
