@@ -11,7 +11,9 @@
 namespace kvaisetup {
 // True when no two edges of the closed polygon p[0]..p[7] that share no
 // corner cross each other; touching (a corner on another edge) and
-// collinear overlaps are no crossing.
+// collinear overlaps are no crossing. A real crossing point is asked for:
+// a test that also rejected a vertical edge merely beside another edge's x
+// span would send a sound region to the device as zeros, losing it.
 bool regionEdgesClear(const QPoint (&p)[8]);
 // p inside the closed polygon p[0]..p[7] (crossing number, as the
 // quadrilateral test: both ends of an edge's y range count).

@@ -87,7 +87,8 @@ TEST(SetupCDRegion, crossing_edges_are_found_and_touching_or_parallel_ones_pass)
          {{300, 100}, {500, 100}, {600, 400}, {600, 200}, {500, 500}, {300, 500}, {200, 400}, {200, 200}}, false},
         {"corner on a far edge",
          {{100, 100}, {300, 100}, {300, 300}, {200, 100}, {150, 300}, {50, 300}, {50, 200}, {60, 150}}, true},
-        // No two edges meet: a vertical edge beside another edge's x span is no crossing.
+        // No two edges meet: a vertical edge beside another edge's x span is no
+        // crossing; rejected, the region would go out as zeros and be lost.
         {"vertical edge apart",
          {{10, 100}, {50, 100}, {80, 120}, {80, 0}, {30, 0}, {30, 20}, {5, 20}, {5, 120}}, true},
         {"vertical edge apart, reversed",
