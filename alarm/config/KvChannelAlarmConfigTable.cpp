@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QMutex>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -218,6 +217,9 @@ QList<KvChannelAlarmConfig *> KvChannelAlarmConfigTable::loadAll(kvDataBase *db,
         r->isChannel = q.value(12).toInt() != 0;
         r->TriggerEmail = byteArrayTouint128(q.value(13).toByteArray());
         r->AlarmLevel = StringToListByLevel(q.value(14).toString(), 0);
+        // A shown flag the row lacks (its column added by the repair, a list of
+        // fewer types) reads as shown: read as 0 it would silently drop every
+        // alarm of the type where the edition honours the flags.
         r->Checkbox = StringToListByLevel(q.value(15).toString(), 1);
         records << r;
     }
@@ -263,25 +265,13 @@ void KvChannelAlarmConfigTable::getAllChannelAlarmConfigs(QObject *receiver)
 QList<KvChannelAlarmConfig *> KvChannelAlarmConfigTable::addAlarmConfig(kvDataBase *db,
                                                                        const QList<ChannelRef> &channels)
 {
-    // Owners that already have a row of each level are skipped: the rows may
-    // have been loaded in any order, and a second device row would be dead weight.
-    QSet<QPair<quint64, bool>> existing;
-    {
-        QSqlQuery q(*db->getDB());
-        if (q.exec(QStringLiteral("SELECT ChannelID, isChannel FROM TChannelAlarmConfig"))) {
-            while (q.next())
-                existing.insert({q.value(0).toULongLong(), q.value(1).toInt() != 0});
-        }
-    }
+    // No look for rows already stored: a device that has its record gets a
+    // second row, and the model keeps the record it holds (the first loaded).
     QList<quint64> devices;
     QList<KvChannelAlarmConfig *> added;
     auto add = [&](quint64 owner, bool isChannel) {
-        if (existing.contains({owner, isChannel}))
-            return;
-        if (KvChannelAlarmConfig *r = addChannelAlarmConfig(db, owner, isChannel)) {
-            existing.insert({owner, isChannel});
+        if (KvChannelAlarmConfig *r = addChannelAlarmConfig(db, owner, isChannel))
             added << r;
-        }
     };
     for (const ChannelRef &ch : channels) {
         if (!devices.contains(ch.second))
@@ -360,7 +350,10 @@ void KvChannelAlarmConfigTable::modifyChannelAlarmConfig(const QList<QSharedPoin
 QList<quint64> KvChannelAlarmConfigTable::deleteOwners(kvDataBase *db, const QList<quint64> &ids, bool isChannel)
 {
     QList<quint64> deleted;
-    const bool began = ids.size() > 1 && db->beginTransaction();
+    // One owner is told only when its rows went; a batch is told whole after
+    // its commit, a failed statement included.
+    const bool batch = ids.size() > 1;
+    const bool began = batch && db->beginTransaction();
     QSqlQuery q(*db->getDB());
     for (quint64 id : ids) {
         q.prepare(QStringLiteral("DELETE FROM TChannelAlarmConfig WHERE ChannelID = :ChannelID AND isChannel = "
@@ -372,9 +365,9 @@ QList<quint64> KvChannelAlarmConfigTable::deleteOwners(kvDataBase *db, const QLi
         else
             qDebug() << "sql errno:" << q.lastError().text();
     }
-    if (began && !db->commitTransaction())
-        deleted.clear();
-    return deleted;
+    if (began)
+        db->commitTransaction();
+    return batch ? ids : deleted;
 }
 
 void KvChannelAlarmConfigTable::delChannelAlarmConfig(quint64 id, bool isChannel)
@@ -408,7 +401,8 @@ bool KvChannelAlarmConfigTable::repairAlarmObjTable(kvDataBase *db)
         if (ok)
             s_repaired = true;
     } else {
-        // Older tables: add what is missing, keep every row.
+        // Older tables: add what is missing, keep every row (re-creating the
+        // table would lose every linkage setting the operator made).
         const QStringList have = columnsOf(q, table);
         const struct {
             const char *name;
