@@ -268,7 +268,9 @@ void KvLocalAlarmRecordFileInfoTable::getAllToDb()
             record->end = t;
         if (record->start.isNull())
             record->start = record->saveStartTime.isNull() ? t : record->saveStartTime;
-        // Each record goes into the table of its own day folder.
+        // Each record goes into the table of its own day folder: in another
+        // day's table the day search would not find it and the clean-up would
+        // age it by the wrong day.
         writeAndDelete(record);
     }
 }

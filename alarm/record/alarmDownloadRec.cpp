@@ -299,7 +299,9 @@ QString alarmDownloadRec::downloadRequest(kvChannelData *channel, const QString 
     o.insert(QStringLiteral("begin time"), KvDateTime::toString(begin, kTimeFormat));
     o.insert(QStringLiteral("end time"), KvDateTime::toString(end, kTimeFormat));
     o.insert(QStringLiteral("streamtype"), 0);
-    // Every record type: the session layer reads "type" unsigned, so -1 goes as all 32 bits set.
+    // Every record type: the session layer reads "type" unsigned, so -1 goes
+    // as all 32 bits set (a -1 is refused and no clip is fetched), and reads
+    // the list under "New Type" only.
     o.insert(QStringLiteral("type"), kAllRecordTypes);
     o.insert(QStringLiteral("New Type"), QJsonArray{-1});
     o.insert(QStringLiteral("channel"), double(channel ? channel->getNO() : 0));
