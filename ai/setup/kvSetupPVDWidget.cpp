@@ -227,8 +227,10 @@ void kvSetupPVDWidget::analysisPVDData(const QJsonObject &reply)
         if (listed(kPvdListKeys, key))
             return v.isString() ? v.toString() : QString();
         if (key == kPvdDetectionType) {
-            if (v.isString() && !v.toString().isEmpty())
-                return v.toString();
+            // A named kind stays a string; an empty one is the list form with
+            // one empty entry, and goes back to the device as that list.
+            if (v.isString())
+                return v.toString().isEmpty() ? QVariant(QStringList{QString()}) : QVariant(v.toString());
             QStringList list;
             for (const QJsonValue &e : v.toArray())
                 list << e.toString();

@@ -147,6 +147,40 @@ TEST_P(SetupPVDPageTest, the_string_form_lists_texts_and_sends_device_values)
     }
 }
 
+// A channel the operator never opened goes out with the detection type the
+// device reported: a named kind as that string, anything else as a list (an
+// empty string is a list of one empty string, a non-list no kind at all).
+TEST_P(SetupPVDPageTest, an_unopened_channel_sends_its_detection_type_as_read)
+{
+    struct Case {
+        const char *name;
+        QJsonValue reported;
+        QJsonValue sent;
+    };
+    const Case cases[] = {
+        {"named kind", "Vehicle", "Vehicle"},
+        {"empty string", "", QJsonArray{""}},
+        {"list", QJsonArray{"Pedestrian", "Motor Vehicle"}, QJsonArray{"Pedestrian", "Motor Vehicle"}},
+        {"empty list", QJsonArray{}, QJsonArray{}},
+        {"number", 7, QJsonArray{}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject get = fixture("pvd_get.json");
+        QJsonObject data = get["data"].toObject();
+        QJsonObject channels = data["channel_info"].toObject();
+        QJsonObject ch2 = channels["CH2"].toObject();
+        ch2["detection_type"] = c.reported;
+        channels["CH2"] = ch2;
+        data["channel_info"] = channels;
+        get["data"] = data;
+        load(get);
+        ASSERT_EQ(page->currentChannel(), "CH1");
+        auto text = [](const QJsonValue &v) { return compact(QJsonObject{{"detection_type", v}}); };
+        EXPECT_EQ(text(sent("CH2")["detection_type"]), text(c.sent));
+    }
+}
+
 TEST_P(SetupPVDPageTest, snap_rows_follow_the_interval_mode_and_hidden_rows_are_still_sent)
 {
     load();
