@@ -37,9 +37,9 @@ public:
     QPoint pictureOrigin() const { return m_pictureOrigin; }
 
 signals:
-    void channelChange(QString channel);
-    void savaFDRrq();
     void refreshFDReq();
+    void savaFDRrq();
+    void channelChange(QString channel);
 
 public slots:
     void setBtnstatus(bool status);

@@ -32,8 +32,8 @@ public:
     void refreshTimeOut();
 
 signals:
-    void refreshRSDReq();
     void saveRSDReq();
+    void refreshRSDReq();
     void channelChange(QString channel);
 
 private slots:
