@@ -360,8 +360,11 @@ void kvLocalDiskMng::checkClientFolders()
     }
     KvStopFlags flags;
     if (!full.isEmpty()) {
-        // The snapshots of alarms go first: the picture folder on that disk.
-        const QString captures = kvlocaldisk::sameVolume(picture, full) ? picture : QString();
+        // The alarm snapshots past the kept days go first: from the direct
+        // login's picture folder when its path holds the full folder's, else
+        // from the account login's, on whichever disk it lies.
+        const QString captures =
+            c.deviceLogin && !c.devicePicture.isEmpty() && c.devicePicture.contains(full) ? c.devicePicture : c.picture;
         if (!captures.isEmpty())
             pruneAlarmCaptures(captures, c.keepDays);
         delOldAlarmFile(full, c);

@@ -312,6 +312,53 @@ TEST_F(DiskManager, a_full_client_folder_is_reported_and_stops_only_the_writers_
     EXPECT_EQ(flags.last(), KvStopFlags{});
 }
 
+// The old alarm snapshot days go from the picture folder that the login
+// names, whichever client folder is full and on whichever disk it lies: the
+// direct login's picture folder when its path holds the full folder's, else
+// the account login's.
+TEST_F(DiskManager, a_full_client_folder_prunes_the_snapshot_days_of_the_picture_folder_the_login_names)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString p = disk("p", 16);
+    const QString v = disk("v", 16);
+    KvClientFolders client;
+    client.picture = p + QStringLiteral("/pictures");
+    client.devicePicture = p + QStringLiteral("/device-pictures");
+    client.video = v + QStringLiteral("/videos");
+    client.deviceVideo = v + QStringLiteral("/device-videos");
+    for (const QString &f : {client.picture, client.devicePicture, client.video, client.deviceVideo})
+        QDir().mkpath(f);
+    client.limitMiB = 8;
+    client.keepDays = 30;
+    const auto oldDay = [](const QString &pictures) { return pictures + QStringLiteral("/Alarm Capture/20240101"); };
+    struct Case {
+        const char *name;
+        bool deviceLogin;
+        QString fullDisk;
+        QString pruned;
+        QString kept;
+    } cases[] = {
+        {"account login, video folder full on the other disk", false, v, client.picture, client.devicePicture},
+        {"direct login, its picture folder full", true, p, client.devicePicture, client.picture},
+        {"direct login, its video folder full", true, v, client.picture, client.devicePicture},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &pictures : {client.picture, client.devicePicture}) {
+            QDir().mkpath(oldDay(pictures));
+            QFile f(oldDay(pictures) + QStringLiteral("/a.jpg"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        client.deviceLogin = c.deviceLogin;
+        mng.setClientFolders(client);
+        ASSERT_TRUE(kvtest::fillDisk(c.fullDisk, 4 * kMiB));
+        mng.scanDisk();
+        EXPECT_FALSE(QFileInfo::exists(oldDay(c.pruned)));
+        EXPECT_TRUE(QFileInfo::exists(oldDay(c.kept) + QStringLiteral("/a.jpg")));
+        ASSERT_TRUE(QFile::remove(c.fullDisk + QStringLiteral("/.filler")));
+    }
+}
+
 } // namespace
 
 namespace {
