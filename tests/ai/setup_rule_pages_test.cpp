@@ -52,10 +52,10 @@ TYPED_TEST(RulePagesTest, save_without_edits_sends_every_channel_as_loaded)
     aisetuptest::savePicture(*this->page, QStringLiteral("ai_setup_%1_loaded").arg(QLatin1String(TypeParam::staticMetaObject.className())));
 }
 
-// The scene and string-form detection type boxes know only their own entries:
-// a device value they do not list goes back unchanged until the operator
-// picks an entry.
-TYPED_TEST(RulePagesTest, scene_and_detection_type_keep_the_device_value_unless_picked)
+// The scene and string-form detection type boxes have fixed entries: a
+// device value they do not list shows as "Outdoor" or "Pedestrian & Vehicle",
+// and the save sends what the box shows, picked or not.
+TYPED_TEST(RulePagesTest, scene_and_detection_type_go_back_as_the_boxes_show_them)
 {
     struct Case {
         int scenePick; // string id of the picked entry, 0: none
@@ -64,13 +64,16 @@ TYPED_TEST(RulePagesTest, scene_and_detection_type_keep_the_device_value_unless_
         const char *type;
     };
     const Case cases[] = {
-        {0, 0, "indoor", "Motor Vehicle"},    {1498, 0, "Indoor", "Motor Vehicle"},
-        {1497, 995, "Outdoor", "Off"},        {0, 917, "indoor", "Vehicle"},
-        {0, 1492, "indoor", "Pedestrian & Vehicle"},
+        {0, 0, "Outdoor", "Pedestrian & Vehicle"}, {1498, 0, "Indoor", "Pedestrian & Vehicle"},
+        {1497, 995, "Outdoor", "Off"},             {0, 917, "Outdoor", "Vehicle"},
+        {1498, 1491, "Indoor", "Pedestrian"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " / " + c.type);
         this->load();
+        // CH1 holds "indoor" and "Motor Vehicle", values neither box lists.
+        EXPECT_EQ(this->box("m_ComboxScene")->currentText(), aisetuptest::T(1497));
+        EXPECT_EQ(this->box("m_ComboxDType")->currentText(), aisetuptest::T(1492));
         if (c.scenePick)
             this->pick("m_ComboxScene", aisetuptest::T(c.scenePick));
         if (c.typePick)
@@ -79,6 +82,23 @@ TYPED_TEST(RulePagesTest, scene_and_detection_type_keep_the_device_value_unless_
         EXPECT_EQ(this->sent("CH1")["scene"].toString(), c.scene);
         EXPECT_EQ(this->sent("CH1")["detection_type"].toString(), c.type);
     }
+}
+
+// A channel not on show keeps its scene and detection type as received.
+TYPED_TEST(RulePagesTest, a_channel_left_unshown_sends_its_scene_as_received)
+{
+    QJsonObject get = this->fx("get");
+    QJsonObject data = get["data"].toObject();
+    QJsonObject channels = data["channel_info"].toObject();
+    QJsonObject ch2 = channels["CH2"].toObject();
+    ch2["scene"] = "indoor";
+    channels["CH2"] = ch2;
+    data["channel_info"] = channels;
+    get["data"] = data;
+    this->load(get);
+    this->save();
+    EXPECT_EQ(this->sent("CH2")["scene"].toString(), "indoor") << "only the channel on show is stored from the form";
+    EXPECT_EQ(this->sent("CH1")["scene"].toString(), "Outdoor");
 }
 
 TYPED_TEST(RulePagesTest, array_form_sends_the_checked_kinds)
