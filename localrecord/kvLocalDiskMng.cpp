@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 kvLocalDiskMng::kvLocalDiskMng(QObject *parent) : QObject(parent) {}
 
 kvLocalDiskMng::~kvLocalDiskMng()
@@ -204,7 +206,12 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite)
             const KvLocalRecordFileInfo &f = batch.files.at(i);
             const bool due = overwrite && days == 0 ? true : f.saveTime.date().addDays(days) <= today;
             const bool missing = !QFileInfo::exists(f.path);
+            // The folder of a deleted file is not kept as the file dialogs'
+            // last folder: this runs on the scan's thread, and the dialogs
+            // read and write that folder on the GUI thread without a lock.
             if (missing || (due && kvlocaldisk::deleteRecordFile(f.path))) {
+                if (!missing)
+                    modifyVideoSavePathFlag(f.path);
                 batch.ids << f.id;
                 batch.files.removeAt(i);
                 ++taken;
@@ -232,6 +239,22 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite)
     batch.files.clear();
     batch.ids.clear();
     return deleted;
+}
+
+void kvLocalDiskMng::modifyVideoSavePathFlag(const QString &filePath)
+{
+    const QString root = QFileInfo(QFileInfo(QDir::fromNativeSeparators(filePath)).path()).path();
+    QMutexLocker lock(&m_mutex);
+    const bool anyCurrent = std::any_of(m_rows.cbegin(), m_rows.cend(),
+                                        [](const KvRecordDiskRow &r) { return r.kind == KvRecordDiskRow::kCurrent; });
+    for (KvRecordDiskRow &r : m_rows) {
+        const QString path = QDir::fromNativeSeparators(r.path);
+        if (path != root && path != root + QLatin1Char('/'))
+            continue;
+        r.spaceState = 1;
+        if (!anyCurrent && r.kind == KvRecordDiskRow::kStandby)
+            r.kind = KvRecordDiskRow::kCurrent;
+    }
 }
 
 void kvLocalDiskMng::delEmptyDir(const QStringList &files)

@@ -151,6 +151,9 @@ private:
     bool isNeedDelOutDateFile();
     // Deletes what the batch allows; true when at least one file went.
     bool delOldVideoFile(Batch &batch, bool overwrite);
+    // A recording was deleted: its record folder (the parent of its day
+    // folder) has room again, and becomes current when no folder is.
+    void modifyVideoSavePathFlag(const QString &filePath);
     // Removes the emptied day folders that held the files (a folder with
     // content stays).
     static void delEmptyDir(const QStringList &files);

@@ -151,6 +151,37 @@ TEST_F(DiskManager, full_folders_lose_their_oldest_recordings)
     EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240301/1_old_locked.mp4")));
 }
 
+// A deleted recording gives its record folder (the parent of its day folder)
+// room again; with no current folder at all, that folder becomes current. A
+// standby folder stays standby while another one is current.
+TEST_F(DiskManager, a_deleted_recording_frees_its_folder_and_makes_it_current_when_none_is)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString a = disk("a", 16);
+    const QString b = disk("b", 16);
+    mng.setOverwriteDays(0);
+    mng.setRecordingChannels([] { return 1; });
+    mng.setFolders({row(a, KvRecordDiskRow::kStandby, 8), row(b, KvRecordDiskRow::kStandby, 8)});
+    recording(b, "20240301", "1_old_b.mp4", "2024-03-01 08:00:00");
+    recording(a, "20240302", "1_old_a.mp4", "2024-03-02 08:00:00");
+    ASSERT_TRUE(kvtest::fillDisk(a, 4 * kMiB));
+    ASSERT_TRUE(kvtest::fillDisk(b, 4 * kMiB));
+    mng.scanDisk(); // the oldest, on b, goes: b becomes current
+    EXPECT_FALSE(QFileInfo::exists(b + QStringLiteral("/20240301/1_old_b.mp4")));
+    QList<KvRecordDiskRow> rows = mng.folders();
+    EXPECT_EQ(rows[0].kind, KvRecordDiskRow::kStandby);
+    EXPECT_EQ(rows[1].kind, KvRecordDiskRow::kCurrent);
+    EXPECT_EQ(rows[1].spaceState, 1);
+    EXPECT_EQ(mng.getRecrodDir(), b);
+    mng.scanDisk(); // the next one, on a: a has room, b stays current
+    EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240302/1_old_a.mp4")));
+    rows = mng.folders();
+    EXPECT_EQ(rows[0].kind, KvRecordDiskRow::kStandby);
+    EXPECT_EQ(rows[0].spaceState, 1);
+    EXPECT_EQ(rows[1].kind, KvRecordDiskRow::kCurrent);
+    EXPECT_TRUE(told.isEmpty());
+}
+
 // Every folder full: the oldest recordings on the full disk go wherever
 // they lie on it, also in a folder no longer listed (they would hold the
 // disk full for good); a recording on a disk with room stays, however old,
