@@ -182,6 +182,9 @@ TEST_F(SetupFDPageTest, the_rule_kind_picks_the_detection_range_or_the_rule_type
     EXPECT_EQ(rule["detection_range"].toString(), "Customize");
 }
 
+// Storing every control whatever the channel's Range listed would send CH2
+// the values CH1 left in the hidden controls (face enhancement switched off,
+// an apply mode CH2 never had): a key the form did not fill keeps its value.
 TEST_F(SetupFDPageTest, values_the_form_was_not_filled_with_keep_the_channel_s_own)
 {
     load();

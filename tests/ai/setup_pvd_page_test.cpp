@@ -181,6 +181,30 @@ TEST_P(SetupPVDPageTest, an_unopened_channel_sends_its_detection_type_as_read)
     }
 }
 
+// As on the face detection page: storing the controls of keys CH2's Range
+// does not list would send CH2 the sensitivity and snap mode CH1 left there.
+TEST_P(SetupPVDPageTest, values_the_form_was_not_filled_with_keep_the_channel_s_own)
+{
+    QJsonObject get = fixture("pvd_get.json");
+    QJsonObject data = get["data"].toObject();
+    QJsonObject channels = data["channel_info"].toObject();
+    QJsonObject ch2 = channels["CH2"].toObject();
+    ch2["sensitivity"] = 42;
+    ch2["snap_mode"] = "IntervalMode";
+    channels["CH2"] = ch2;
+    data["channel_info"] = channels;
+    get["data"] = data;
+    load(get);
+    ASSERT_EQ(child<QSpinBox>("m_SpinbPVDsensitivity")->value(), 10) << "CH1's sensitivity, held to its range";
+    pick("m_CombPVDchannel", 1);
+    ASSERT_EQ(page->currentChannel(), "CH2");
+    save();
+    const QJsonObject sentCh2 = sent("CH2");
+    EXPECT_EQ(sentCh2["sensitivity"].toInt(), 42);
+    EXPECT_EQ(sentCh2["snap_mode"].toString(), "IntervalMode");
+    EXPECT_EQ(sentCh2["detection_type"].toString(), "Pedestrian & Vehicle") << "a filled key is still stored";
+}
+
 TEST_P(SetupPVDPageTest, snap_rows_follow_the_interval_mode_and_hidden_rows_are_still_sent)
 {
     load();
