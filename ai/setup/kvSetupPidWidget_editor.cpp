@@ -60,6 +60,9 @@ void kvSetupPidWidget::mousePressEvent(QMouseEvent *event)
     if (m_editMode != ZoneIdle) {
         m_pressPoint = p;
         m_lastPoint = p;
+        // A press while the fourth corner is still held (a second button)
+        // places nothing: a fifth corner would go to the device as "x5"/"y5",
+        // and the release, finding five, would never end the drawing.
         if (m_editMode == ZoneDrawing && m_vertexCount < kCorners) {
             ++m_vertexCount;
             placeCorner(currentRule(), m_vertexCount, m_pressPoint);

@@ -97,6 +97,31 @@ TEST_F(PidEditorTest, while_drawing_presses_place_corners_even_on_a_check_box_or
     EXPECT_EQ(zone(2), points({200, 200, 400, 200, 400, 360, 400, 360}));
 }
 
+// A second button pressed while the fourth corner is held places no fifth
+// corner: "x5"/"y5" would reach the device, and the release, counting five,
+// would leave the editor drawing for good.
+TEST_F(PidEditorTest, a_press_while_the_fourth_corner_is_held_places_nothing_and_the_release_ends_the_drawing)
+{
+    load();
+    pick("m_ComboxRNumber", "2");
+    const auto m = mouse();
+    m.click({100, 100});
+    m.click({200, 100});
+    m.click({200, 180});
+    m.press({100, 180});
+    QTest::mousePress(page.get(), Qt::RightButton, Qt::NoModifier, m.origin + QPoint(150, 60));
+    m.release({100, 180});
+    const QJsonObject placed = points({200, 200, 400, 200, 400, 360, 200, 360});
+    EXPECT_EQ(zone(2), placed);
+    EXPECT_FALSE(zone(2).contains("x5"));
+    m.move({150, 150}, Qt::NoButton);
+    EXPECT_EQ(zone(2), placed) << "the drawing ended with the release";
+    page->grab(); // the paint that draws its check box at corner 1
+    m.click({108, 108});
+    click("m_BtnDelete");
+    EXPECT_EQ(zone(2), zeros());
+}
+
 // A corner at the picture's top-left corner is stored as (0, 0), which counts
 // as unset: while drawing, the outline stops before it.
 TEST_F(PidEditorTest, a_corner_at_the_origin_stops_the_outline_while_drawing)
