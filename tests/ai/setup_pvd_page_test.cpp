@@ -42,6 +42,20 @@ protected:
         aisetuptest::load(*page, &kvSetupPVDWidget::analysisPVDRange, &kvSetupPVDWidget::analysisPVDData,
                           &kvSetupPVDWidget::updatePVDInterface, fixture("pvd_range.json"), get);
     }
+    // The simulator's Get reply with some members of one channel replaced.
+    static QJsonObject getWith(const QString &channel, const QJsonObject &changes)
+    {
+        QJsonObject get = fixture("pvd_get.json");
+        QJsonObject data = get["data"].toObject();
+        QJsonObject channels = data["channel_info"].toObject();
+        QJsonObject values = channels[channel].toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            values[it.key()] = it.value();
+        channels[channel] = values;
+        data["channel_info"] = channels;
+        get["data"] = data;
+        return get;
+    }
     template <class W = QWidget>
     W *child(const char *name)
     {
@@ -166,15 +180,7 @@ TEST_P(SetupPVDPageTest, an_unopened_channel_sends_its_detection_type_as_read)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QJsonObject get = fixture("pvd_get.json");
-        QJsonObject data = get["data"].toObject();
-        QJsonObject channels = data["channel_info"].toObject();
-        QJsonObject ch2 = channels["CH2"].toObject();
-        ch2["detection_type"] = c.reported;
-        channels["CH2"] = ch2;
-        data["channel_info"] = channels;
-        get["data"] = data;
-        load(get);
+        load(getWith("CH2", {{"detection_type", c.reported}}));
         ASSERT_EQ(page->currentChannel(), "CH1");
         auto text = [](const QJsonValue &v) { return compact(QJsonObject{{"detection_type", v}}); };
         EXPECT_EQ(text(sent("CH2")["detection_type"]), text(c.sent));
@@ -185,16 +191,7 @@ TEST_P(SetupPVDPageTest, an_unopened_channel_sends_its_detection_type_as_read)
 // does not list would send CH2 the sensitivity and snap mode CH1 left there.
 TEST_P(SetupPVDPageTest, values_the_form_was_not_filled_with_keep_the_channel_s_own)
 {
-    QJsonObject get = fixture("pvd_get.json");
-    QJsonObject data = get["data"].toObject();
-    QJsonObject channels = data["channel_info"].toObject();
-    QJsonObject ch2 = channels["CH2"].toObject();
-    ch2["sensitivity"] = 42;
-    ch2["snap_mode"] = "IntervalMode";
-    channels["CH2"] = ch2;
-    data["channel_info"] = channels;
-    get["data"] = data;
-    load(get);
+    load(getWith("CH2", {{"sensitivity", 42}, {"snap_mode", "IntervalMode"}}));
     ASSERT_EQ(child<QSpinBox>("m_SpinbPVDsensitivity")->value(), 10) << "CH1's sensitivity, held to its range";
     pick("m_CombPVDchannel", 1);
     ASSERT_EQ(page->currentChannel(), "CH2");
