@@ -246,7 +246,9 @@ void kvSetupRSDWidget::saveRSDChannelConfig(const QString &channel)
     QMap<QString, QVariant> entry = m_valueMap.value(channel);
     if (entry.isEmpty())
         return;
-    // Only what the form was filled with for this channel comes from it.
+    // Only what the form was filled with for this channel comes from it: a
+    // setting its range does not offer is hidden, and its control still holds
+    // the channel shown before, which would go to the device in its place.
     auto filled = [&](const QString &key) {
         return channel == m_formChannel && m_filledKeys.contains(key) && entry.contains(key);
     };

@@ -110,6 +110,36 @@ TEST_F(SetupRSDPageTest, a_type_with_an_ampersand_shows_whole_and_goes_back_as_t
     EXPECT_EQ(sent("CH1")["detection_type"].toArray(), (QJsonArray{"Glass & Metal", "Person"}));
 }
 
+// A setting the channel's range does not offer is hidden, and its control
+// still holds the channel shown before: the save keeps the channel's own value
+// instead of sending the other channel's.
+TEST_F(SetupRSDPageTest, a_setting_the_range_does_not_offer_keeps_its_received_value)
+{
+    const QJsonObject range = QJsonDocument::fromJson(
+        R"({"data": {"channel_info": {"items": {
+            "CH1": {"items": {"switch": {}, "sensitivity": {"min": 1, "max": 100},
+                              "detection_type": {"items": {"items": ["Person", "Car"]}}}},
+            "CH2": {"items": {"switch": {}}}}}}})").object();
+    const QJsonObject get = QJsonDocument::fromJson(
+        R"({"data": {"channel_info": {
+            "CH1": {"switch": true, "sensitivity": 50, "detection_type": ["Person"]},
+            "CH2": {"switch": true, "sensitivity": 20, "detection_type": ["Car"]}}}})").object();
+    aisetuptest::load(*page, &kvSetupRSDWidget::analysisRSDRange, &kvSetupRSDWidget::analysisRSDData,
+                      &kvSetupRSDWidget::updateRSDInterface, range, get);
+    child<QSlider>("m_HSliderSensitivity")->setValue(70);
+    chooseChannel(1);
+    ASSERT_EQ(page->currentChannel(), "CH2");
+    EXPECT_FALSE(child("m_HSliderSensitivity")->isVisible());
+    QTest::mouseClick(child("m_BtnRSDenable"), Qt::LeftButton);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !child("m_HSliderSensitivity")->isEnabled(); }, 5000));
+    save();
+    const QJsonObject ch2 = sent("CH2");
+    EXPECT_FALSE(ch2["switch"].toBool()) << "the switch is offered and was turned off";
+    EXPECT_EQ(ch2["sensitivity"].toInt(), 20);
+    EXPECT_EQ(ch2["detection_type"].toArray(), (QJsonArray{"Car"}));
+    EXPECT_EQ(sent("CH1")["sensitivity"].toInt(), 70) << "stored when CH1 was left";
+}
+
 TEST_F(SetupRSDPageTest, the_switch_enables_the_slider_and_the_boxes)
 {
     chooseChannel(1);
