@@ -402,6 +402,54 @@ TEST_F(SceneData, upload_refusals_and_unreadable_files)
     EXPECT_TRUE(dialog.images().isEmpty());
 }
 
+// A later file of an upload that cannot be read, is empty, or finds the
+// device no longer usable ends the chain; the busy indicator started for the
+// file before it stays until its own time-out.
+TEST_F(SceneData, an_upload_ending_at_a_later_file_leaves_the_busy_indicator_to_its_time_out)
+{
+    chooseAndSettle();
+    kvSceneImageWidget dialog;
+    QFile empty(dir.filePath("empty.png"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    struct Case {
+        const char *name;
+        QString later;
+        bool offline;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing", dir.filePath("none.png"), false, aitest::T(2507)},
+        {"empty", empty.fileName(), false, QString()},
+        {"not usable", file("c.png"), true, aitest::T(1199)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const int stops = busyStops;
+        const int added = countKind("AddImage");
+        emit setup->addImagesSig({file("a.png"), c.later}, &dialog);
+        ASSERT_TRUE(busy);
+        if (c.offline)
+            device->m_connectStatus = 0;
+        const bool answered = wait([&] { return !device->m_httpObj->isExistHttpApi(kvAIScene::kImageAdd); });
+        device->m_connectStatus = 1;
+        ASSERT_TRUE(answered);
+        QCoreApplication::processEvents();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), size_t(1));
+            EXPECT_EQ(messages.front().text, c.message);
+            EXPECT_FALSE(messages.front().success);
+        }
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(busyStops, stops);
+        EXPECT_EQ(countKind("AddImage"), added + 1);
+        kvaiscene::stopBusy();
+    }
+}
+
 TEST_F(SceneData, closing_the_image_dialog_mid_upload_stops_after_the_file_in_flight)
 {
     chooseAndSettle();
@@ -412,7 +460,8 @@ TEST_F(SceneData, closing_the_image_dialog_mid_upload_stops_after_the_file_in_fl
     delete dialog;
     EXPECT_EQ(window->imageWidget(), nullptr);
     ASSERT_TRUE(wait([&] { return !device->m_httpObj->isExistHttpApi(kvAIScene::kImageAdd); }));
-    EXPECT_FALSE(busy);
+    // The indicator started for a.png is left to its own 35 s time-out.
+    EXPECT_TRUE(busy);
     EXPECT_EQ(deviceImageNames(), QStringList{"a.png"});
     EXPECT_EQ(window->imageMap().keys(), QStringList{"a.png"});
     EXPECT_FALSE(device->m_httpObj->isExistHttpApi(kvAIScene::kImageAdd));
