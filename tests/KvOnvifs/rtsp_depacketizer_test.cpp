@@ -443,6 +443,8 @@ TEST(LossAndReorder, a_lone_fragment_is_never_a_frame)
     stream_handler h = h264_handler();
     bytes stream = interleave({0, 96, 1, 3000, 1, true, {0x7C, 0x45, 0xA1, 0xA2, 0xA3}});
     append(stream, interleave({0, 96, 2, 6000, 1, true, {0x65, 0x88, 0x84}}));
+    // The key picture ends when the next unit of its channel has another timestamp.
+    append(stream, interleave({0, 96, 3, 9000, 1, false, {0x06, 0x05, 0x01}}));
     const run_result r = run(h, stream);
     ASSERT_EQ(r.frames.size(), 1u);
     EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x84}));
@@ -492,6 +494,27 @@ TEST(H264Stream, byte_by_byte_reads_give_the_same_frames)
         EXPECT_EQ(a.frames[i].payload, b.frames[i].payload) << i;
 }
 
+// A camera that sets the marker on every slice: a key picture of two slices
+// is held together by the look-ahead (the next video unit has the same
+// timestamp), whether the reads bring it whole or byte by byte.
+TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_reads)
+{
+    bytes stream;
+    append(stream, interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x01}}));
+    append(stream, interleave({0, 96, 2, 3000, 1, true, {0x65, 0x08, 0x02}}));
+    append(stream, interleave({0, 96, 3, 6000, 1, true, {0x41, 0x9a, 0x03}}));
+    append(stream, interleave({0, 96, 4, 9000, 1, true, {0x41, 0x9a, 0x04}}));
+    for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(17)}) {
+        stream_handler h = h264_handler();
+        const run_result r = run(h, stream, chunk);
+        ASSERT_EQ(r.error, 0) << chunk;
+        ASSERT_GE(r.frames.size(), 2u) << chunk;
+        EXPECT_EQ(r.frames[0].type(), 'I') << chunk;
+        EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01, 0, 0, 0, 1, 0x65, 0x08, 0x02})) << chunk;
+        EXPECT_EQ(r.frames[1].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x03})) << chunk;
+    }
+}
+
 TEST(H264Stream, media_time_is_unwrapped_across_the_32_bit_timestamp)
 {
     stream_handler h = h264_handler();
@@ -529,6 +552,8 @@ TEST(H265Stream, aggregation_is_walked_and_cra_pictures_are_key_frames)
     append(stream, interleave({0, 96, 2, 6000, 1, false, {0x62, 0x01, 0x81, 0x55}})); // FU start, TRAIL_R
     append(stream, interleave({0, 96, 3, 6000, 1, true, {0x62, 0x01, 0x41, 0x66}}));  // FU end
     append(stream, interleave({0, 96, 4, 9000, 1, true, {0x26, 0x01, 0x77}}));        // IDR_W_RADL (19)
+    // The key picture ends when the next unit of its channel has another timestamp.
+    append(stream, interleave({0, 96, 5, 12000, 1, false, {0x4E, 0x01, 0x05}}));      // SEI
     const run_result r = run(h, stream);
     ASSERT_EQ(r.error, 0);
     ASSERT_EQ(r.frames.size(), 3u);

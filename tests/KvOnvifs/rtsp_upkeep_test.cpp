@@ -256,6 +256,8 @@ TEST(ServerRequests, a_request_cut_short_waits_and_noise_is_still_an_error)
     EXPECT_TRUE(s.handler.server_requests.empty());
     data = text_bytes(head);
     rtsptest::append(data, rtsptest::interleave({0, 96, 0, 0, 0x1234, true, {0x65, 0x88, 0x80}}));
+    // A key picture ends when the next unit of its channel has another timestamp.
+    rtsptest::append(data, rtsptest::interleave({0, 96, 1, 3000, 0x1234, false, {0x06, 0x05, 0x01}}));
     s.feed(data);
     EXPECT_EQ(s.frames.size(), 1u);
     ASSERT_EQ(s.handler.server_requests.size(), 1u);
@@ -280,7 +282,10 @@ TEST(GrantedChannels, receiver_reports_go_on_the_granted_rtcp_channels)
     s.handler.configure(d, "H264", 10, 11, 0, 12, 13, 0);
     s.handler.build_rtcp_rr_pack(rr, false);
     EXPECT_EQ(rr[1], 13);
-    s.feed(rtsptest::interleave({10, 96, 0, 0, 0x1234, true, {0x65, 0x88, 0x80}}));
+    bytes data = rtsptest::interleave({10, 96, 0, 0, 0x1234, true, {0x65, 0x88, 0x80}});
+    // A key picture ends when the next unit of its channel has another timestamp.
+    rtsptest::append(data, rtsptest::interleave({10, 96, 1, 3000, 0x1234, false, {0x06, 0x05, 0x01}}));
+    s.feed(data);
     EXPECT_EQ(s.frames.size(), 1u) << "video read on the granted channel";
 }
 

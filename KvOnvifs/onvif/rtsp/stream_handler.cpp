@@ -396,9 +396,10 @@ int stream_handler::next_accepted_unit(unit &u)
 
 // Looks ahead, without taking anything, for the next packet of the video
 // channel: whether it starts a new picture (another timestamp) and whether it
-// is a non-IDR slice. A frame's last packet is never held back for it: when
-// the next packet has not arrived, the marker bit alone ends the frame.
-void stream_handler::peek_video_boundary(const unit &cur)
+// is a non-IDR slice. False when it has not arrived yet: the marker bit alone
+// cannot end a key picture whose every slice carries it, and a picture split
+// wherever a read happened to end would reach the decoder as two.
+bool stream_handler::peek_video_boundary(const unit &cur)
 {
     m_timestamp_changes = true;
     m_next_is_non_idr = false;
@@ -411,13 +412,18 @@ void stream_handler::peek_video_boundary(const unit &cur)
         m_timestamp_changes = be32(m_data + h.u.payload + 4) != be32(m_data + cur.payload + 4);
         const uint8_t b = m_data[h.u.payload + kRtpHeaderBytes];
         m_next_is_non_idr = m_codec == codec_h265 ? ((b >> 1) & 0x3F) <= 9 : (b & 0x1F) == 1;
-        return;
+        return true;
     }
+    // A packet of the video channel already waiting in the window, out of
+    // its turn, is the next one there too.
+    bool found = !m_video_order.held.empty();
     m_peeking = true; // a request seen ahead is recorded when the scan reaches it
     unit n;
-    while (next_accepted_unit(n) == 1) {
+    int r = 0;
+    while ((r = next_accepted_unit(n)) == 1) {
         if (n.channel != m_video_rtp)
             continue;
+        found = true;
         if (n.end - n.payload > kRtpHeaderBytes && cur.end - cur.payload >= kRtpHeaderBytes) {
             m_timestamp_changes = be32(m_data + n.payload + 4) != be32(m_data + cur.payload + 4);
             const uint8_t b = m_data[n.payload + kRtpHeaderBytes];
@@ -427,6 +433,8 @@ void stream_handler::peek_video_boundary(const unit &cur)
     }
     m_peeking = false;
     m_scan = saved;
+    // Broken framing ahead is met, and reported, when the scan reaches it.
+    return found || r < 0;
 }
 
 uint32_t stream_handler::compact()
@@ -503,14 +511,16 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     m_length = std::min<std::size_t>(length, kMaxUnitOffset);
     if (frame_taken && !m_frame_pending)
         start_frame();
+    bool video_waits = false; // until another video unit comes into the window
     for (;;) {
         // Video and audio go on in sequence order, out of their reorder windows.
-        if (m_video_order.take_ready(m_cur)) {
+        if (!video_waits && m_video_order.take_ready(m_cur)) {
             const int v = on_video_unit(frame, facts_changed);
             if (v < 0)
                 return v;
             if (v == 1)
                 return 0;
+            video_waits = v == kVideoWaits;
             continue;
         }
         if (m_audio_order.take_ready(m_cur)) {
@@ -539,6 +549,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
             return err_rtp_header;
         if (video) {
             m_video_order.hold(m_cur, static_cast<uint16_t>(m_sequence), packets_late);
+            video_waits = false;
             continue;
         }
         if (ch == m_audio_rtp) {
@@ -644,15 +655,34 @@ void stream_handler::release(uint32_t next)
     m_consumed = std::max(m_consumed, floor);
 }
 
+// Whether the current packet may end a key picture that only the next unit
+// of the channel can close (Frame completion: another timestamp), before
+// P-after-I is known.
+bool stream_handler::end_needs_next_unit() const
+{
+    if (m_codec == codec_jpeg || m_p_after_i)
+        return false;
+    const uint8_t *p = m_data + m_payload;
+    const uint32_t n = m_payload_end - m_payload;
+    const codec::nal_packet np =
+        m_codec == codec_h265 ? codec::h265::parse_payload(p, n) : codec::h264::parse_payload(p, n);
+    return np.kind == codec::nal_packet::aggregation || (np.frame_type == 'I' && np.ends_picture);
+}
+
 int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
 {
     if (!parse_rtp_header())
         return err_rtp_header;
+    // Where the next unit of the channel tells whether a key picture ends
+    // here, the unit waits for it: taken at once, the picture would end
+    // wherever a read happened to end.
+    if (m_marker && !peek_video_boundary(m_cur) && end_needs_next_unit()) {
+        m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
+        return kVideoWaits;
+    }
     store_report_source(true);
     note_video_sequence();
     bool finished = false;
-    if (m_marker)
-        peek_video_boundary(m_cur);
     if (!on_video_packet(frame, finished, facts_changed))
         return err_payload;
     if (!finished)

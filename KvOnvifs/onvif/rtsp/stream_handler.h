@@ -156,13 +156,17 @@ private:
     // follows (the SETUP's, or else the first one seen).
     bool from_other_source(const unit &u);
     void note_current_source(const unit &u);
-    void peek_video_boundary(const unit &cur);
+    // False when the next video unit is not in the buffer yet.
+    bool peek_video_boundary(const unit &cur);
     uint32_t compact();
     bool parse_rtp_header();
 
     int on_audio_unit(frame_views &frame);
-    // 1 a frame finished, 0 more packets needed, below zero an error.
+    // 1 a frame finished, 0 more packets needed, kVideoWaits the unit waits
+    // in its window for the next video unit, below zero an error.
+    static constexpr int kVideoWaits = 2;
     int on_video_unit(frame_views &frame, bool &facts_changed);
+    bool end_needs_next_unit() const;
     void note_video_sequence();
     void begin_access_unit();
     void drop_access_unit(uint32_t release_to);
