@@ -105,9 +105,3 @@ void kvSceneGroupChannel::SetCCGroupEmap()
         kvaiscene::startBusy(this, kBusySeconds);
 }
 
-void kvSceneGroupChannel::analyseSetGroupEmapReply(QJsonObject reply)
-{
-    // The recorder has the picture now; later updates send the positions only.
-    if (!reply.isEmpty() && reply.value(QStringLiteral("result")).toString() != QLatin1String("failed"))
-        m_Emap->m_bImageChanged = false;
-}
