@@ -69,6 +69,18 @@ protected:
                                                   "FROM TLocalRecordFileInfo_%1 ORDER BY ID")
                                        .arg(QLatin1String(day)));
     }
+    // The four client folders, made: the pictures on disk p, the videos on disk v.
+    static KvClientFolders clientFoldersOn(const QString &p, const QString &v)
+    {
+        KvClientFolders client;
+        client.picture = p + QStringLiteral("/pictures");
+        client.devicePicture = p + QStringLiteral("/device-pictures");
+        client.video = v + QStringLiteral("/videos");
+        client.deviceVideo = v + QStringLiteral("/device-videos");
+        for (const QString &f : {client.picture, client.devicePicture, client.video, client.deviceVideo})
+            QDir().mkpath(f);
+        return client;
+    }
     static KvRecordDiskRow row(const QString &path, int kind, quint64 reserveMiB)
     {
         KvRecordDiskRow r;
@@ -294,13 +306,7 @@ TEST_F(DiskManager, a_full_client_folder_is_reported_and_stops_only_the_writers_
     }
     ASSERT_TRUE(QFile::link(outside, captures + QStringLiteral("/20230101")));
 
-    KvClientFolders client;
-    client.picture = p + QStringLiteral("/pictures");
-    client.devicePicture = p + QStringLiteral("/device-pictures");
-    client.video = v + QStringLiteral("/videos");
-    client.deviceVideo = v + QStringLiteral("/device-videos");
-    for (const QString &f : {client.picture, client.devicePicture, client.video, client.deviceVideo})
-        QDir().mkpath(f);
+    KvClientFolders client = clientFoldersOn(p, v);
     client.limitMiB = 8;
     client.keepDays = 30;
     mng.setClientFolders(client);
@@ -352,13 +358,7 @@ TEST_F(DiskManager, a_full_client_folder_prunes_the_snapshot_days_of_the_picture
     KV_RUN_IN_MOUNT_NAMESPACE();
     const QString p = disk("p", 16);
     const QString v = disk("v", 16);
-    KvClientFolders client;
-    client.picture = p + QStringLiteral("/pictures");
-    client.devicePicture = p + QStringLiteral("/device-pictures");
-    client.video = v + QStringLiteral("/videos");
-    client.deviceVideo = v + QStringLiteral("/device-videos");
-    for (const QString &f : {client.picture, client.devicePicture, client.video, client.deviceVideo})
-        QDir().mkpath(f);
+    KvClientFolders client = clientFoldersOn(p, v);
     client.limitMiB = 8;
     client.keepDays = 30;
     const auto oldDay = [](const QString &pictures) { return pictures + QStringLiteral("/Alarm Capture/20240101"); };
