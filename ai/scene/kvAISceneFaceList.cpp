@@ -44,11 +44,6 @@ void kvAISceneFaceList::setHlayout(bool topToBottom)
     setWrapping(false);
 }
 
-QScrollBar *kvAISceneFaceList::flowScrollBar() const
-{
-    return flow() == QListView::LeftToRight ? horizontalScrollBar() : m_pVScrollBar;
-}
-
 void kvAISceneFaceList::AddFaceImagePic(AttendancePicInfo *info)
 {
     addCard(info, 1, QSize(380, 193));
@@ -64,9 +59,7 @@ void kvAISceneFaceList::addCard(AttendancePicInfo *info, int kind, const QSize &
     auto *card = new kvAISceneAttendanceWid(this);
     card->setcurInfo(info, kind);
     const int rows = count();
-    const int value = flowScrollBar()->value();
-    // The end the operator saw: a list scrolled to its end stays there.
-    const int end = flowScrollBar()->maximum();
+    const int value = m_pVScrollBar->value();
     if (rows >= kMaxCards) {
         QListWidgetItem *oldest = item(rows - 1);
         QWidget *old = itemWidget(oldest);
@@ -78,22 +71,17 @@ void kvAISceneFaceList::addCard(AttendancePicInfo *info, int kind, const QSize &
     it->setSizeHint(hint);
     insertItem(0, it);
     setItemWidget(it, card);
-    keepPosition(value, end);
+    dealWithCurScrollVal(value);
 }
 
 void kvAISceneFaceList::dealWithCurScrollVal(int value)
 {
-    keepPosition(value, flowScrollBar()->maximum());
-}
-
-void kvAISceneFaceList::keepPosition(int value, int end)
-{
     // The list scrolls per item: one card more above the shown ones moves
     // them one step, so a list scrolled away from its top keeps its cards
-    // in view; at the top (or at the end) the new card shows.
-    QScrollBar *bar = flowScrollBar();
-    if (value != 0 && value != end)
-        bar->setValue(value + 1);
+    // in view; at the top (or at the end) the new card shows. Only the
+    // vertical bar is kept: a list flowing left to right does not use it.
+    if (value != 0 && value != m_pVScrollBar->maximum())
+        m_pVScrollBar->setValue(value + 1);
     else
-        bar->setValue(value);
+        m_pVScrollBar->setValue(value);
 }

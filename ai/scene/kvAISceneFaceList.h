@@ -19,13 +19,10 @@ public:
     void AddFaceImagePic(AttendancePicInfo *info);
     void AddImagePic(AttendancePicInfo *info);
     void dealWithCurScrollVal(int value);
-    // The bar along which the cards flow.
-    QScrollBar *flowScrollBar() const;
 
 private:
     void Init();
     void addCard(AttendancePicInfo *info, int kind, const QSize &hint);
-    void keepPosition(int value, int end);
 
     QScrollBar *m_pVScrollBar = nullptr;
 };

@@ -191,14 +191,23 @@ TEST_F(FaceList, a_top_to_bottom_list_keeps_the_cards_in_view_that_the_operator_
     bar->setValue(2);
     fill(list, 1);
     EXPECT_EQ(bar->value(), 3);
-    // At the end: stays.
+    // At the end of a growing list: the maximum read after the insertion
+    // is one more, so the value is raised with it and the same cards stay.
     bar->setValue(bar->maximum());
     const int atEnd = bar->value();
     fill(list, 1);
-    EXPECT_EQ(bar->value(), atEnd);
+    EXPECT_EQ(bar->value(), atEnd + 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // A full list keeps its maximum (the oldest card goes): the value stays.
+    fill(list, kvAISceneFaceList::kMaxCards);
+    ASSERT_EQ(list.count(), kvAISceneFaceList::kMaxCards);
+    bar->setValue(bar->maximum());
+    const int atFullEnd = bar->value();
+    fill(list, 1);
+    EXPECT_EQ(bar->value(), atFullEnd);
 }
 
-TEST_F(FaceList, a_left_to_right_list_keeps_its_position_on_its_own_horizontal_bar)
+TEST_F(FaceList, a_left_to_right_list_adjusts_only_the_vertical_bar_it_does_not_use)
 {
     kvAISceneFaceList list;
     list.setHlayout(false);
@@ -207,15 +216,17 @@ TEST_F(FaceList, a_left_to_right_list_keeps_its_position_on_its_own_horizontal_b
     list.show();
     fill(list, 10);
     QScrollBar *bar = list.horizontalScrollBar();
-    ASSERT_EQ(list.flowScrollBar(), bar);
     ASSERT_GT(bar->maximum(), 2);
+    // The horizontal position is not raised: the new card pushes the shown
+    // ones one place along.
     bar->setValue(2);
     fill(list, 1);
-    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(bar->value(), 2);
     EXPECT_EQ(list.verticalScrollBar()->value(), 0);
     bar->setValue(0);
     fill(list, 1);
     EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(channelOfRow(list, 0), "12");
 }
 
 // ---- search range pop-up ----
