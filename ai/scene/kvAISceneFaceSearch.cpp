@@ -20,6 +20,8 @@ constexpr int kTextThisMonth = 912;
 constexpr int kTextThisYear = 1359;
 constexpr int kEntryMonth = 7;
 constexpr int kEntryYear = 8;
+// The highest index passed on to the box (one past its last entry).
+constexpr int kMaxSelectable = 9;
 
 QPushButton *formButton(QWidget *parent, const char *name, int textId)
 {
@@ -73,9 +75,9 @@ kvAISceneFaceSearch::kvAISceneFaceSearch(QWidget *parent) : Widget_DialogBase(pa
 
 void kvAISceneFaceSearch::setCurSelTime(int index)
 {
-    // Only the entries that exist: an index past them or below 0 would
-    // leave the box without a choice.
-    if (index >= 0 && index < kEntries)
+    // 9 and negative values leave the box without a choice; OK then
+    // counts from today.
+    if (index <= kMaxSelectable)
         m_pComTime->setCurrentIndex(index);
 }
 

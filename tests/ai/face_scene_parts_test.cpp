@@ -261,7 +261,7 @@ TEST_F(FaceSceneParts, each_entry_of_the_range_pop_up_runs_from_midnight_of_its_
     }
 }
 
-TEST_F(FaceSceneParts, the_range_pop_up_takes_entries_0_to_8_only_and_cancel_keeps_the_last_range)
+TEST_F(FaceSceneParts, the_range_pop_up_ignores_indexes_above_9_and_cancel_keeps_the_last_range)
 {
     FixedClock clock(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
     kvAISceneFaceSearch search;
@@ -270,12 +270,21 @@ TEST_F(FaceSceneParts, the_range_pop_up_takes_entries_0_to_8_only_and_cancel_kee
     EXPECT_EQ(search.m_pComTime->itemText(3), "4 T910");
     EXPECT_EQ(search.m_pComTime->itemText(8), "T1359");
     search.setCurSelTime(5);
-    // 9, 10 and negative values leave the choice as it was (9 and negative
-    // values used to leave the box without a choice).
-    for (int bad : {9, 10, -1, -5}) {
-        search.setCurSelTime(bad);
-        EXPECT_EQ(search.getCurSelTime(), 5) << bad;
+    // A value above 9 is ignored; 9 and negative values are passed on and
+    // leave the box without a choice, and OK then counts from today.
+    for (int ignored : {10, 25}) {
+        search.setCurSelTime(ignored);
+        EXPECT_EQ(search.getCurSelTime(), 5) << ignored;
     }
+    for (int none : {9, -1, -5}) {
+        search.setCurSelTime(5);
+        search.setCurSelTime(none);
+        EXPECT_EQ(search.getCurSelTime(), -1) << none;
+        search.saveSearchTime();
+        EXPECT_EQ(search.m_startTime, QDateTime(QDate(2026, 3, 15), QTime(0, 0))) << none;
+        EXPECT_EQ(search.m_endTime, QDateTime(QDate(2026, 3, 15), QTime(10, 0))) << none;
+    }
+    search.setCurSelTime(5);
     search.saveSearchTime();
     const QDateTime start = search.m_startTime;
     EXPECT_EQ(start.date(), QDate(2026, 3, 10));
