@@ -384,7 +384,8 @@ bool alarmDownloadRec::start(downInfo *info, void *search)
     if (!device || !m_device->canDownload(channel))
         return false;
     const QString path = m_device->recordFileName(channel, info->begin);
-    // Without a file there is nothing to download into.
+    // Without a file there is nothing to download into: requested all the
+    // same, a success would mark the alarm row as recorded with no file.
     if (path.isEmpty())
         return false;
     const QString json = downloadRequest(channel, path, info->begin, info->end, info->index, qint64(quintptr(search)),
