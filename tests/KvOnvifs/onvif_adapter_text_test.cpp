@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <pthread.h>
 
 namespace {
 
@@ -133,12 +133,13 @@ TEST(AdapterThreads, a_thread_that_cannot_be_made_is_fatal_with_its_text)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto start_without_threads = [] {
-        // The process limit binds no superuser: the child gives that up first.
-        constexpr uid_t kNobody = 65534;
-        if (getuid() == 0 && setuid(kNobody) != 0)
-            std::_Exit(3);
-        const rlimit none{0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+        // Every new thread asks for a stack larger than any address space, so
+        // the system refuses it (EAGAIN) for any user: a process limit binds
+        // no superuser, and giving up root needs a right that containers and
+        // CI users may lack.
+        pthread_attr_t huge;
+        if (pthread_attr_init(&huge) != 0 || pthread_attr_setstacksize(&huge, std::size_t(1) << 62) != 0
+            || pthread_setattr_default_np(&huge) != 0)
             std::_Exit(3);
         KvOnvifInit();
     };
