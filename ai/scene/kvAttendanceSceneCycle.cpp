@@ -36,6 +36,8 @@ qint64 idOf(const QJsonValue &v)
     return 0;
 }
 
+// Ids go out whole: the device's face ids are 64-bit, and one cut to 32
+// bits would ask the device for another face.
 QJsonArray idArray(const QList<qint64> &ids)
 {
     QJsonArray out;
@@ -64,17 +66,7 @@ kvAttendanceSceneCycle::~kvAttendanceSceneCycle()
     deleteGroupCards();
 }
 
-void kvAttendanceSceneCycle::setDevice(DeviceIteminfo *device)
-{
-    if (device != m_pCurDevice) {
-        // The lookup out to the previous device is answered to it alone: the
-        // next device's lookups must not wait for it.
-        m_liveOut = false;
-        m_liveOutIds.clear();
-        m_liveQueue.clear();
-    }
-    m_pCurDevice = device;
-}
+void kvAttendanceSceneCycle::setDevice(DeviceIteminfo *device) { m_pCurDevice = device; }
 
 bool kvAttendanceSceneCycle::send(const QJsonObject &data, const QString &msgType, const QString &path)
 {
@@ -163,11 +155,12 @@ void kvAttendanceSceneCycle::Attendance_rspSlot(QJsonObject reply)
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     const QString msgId = data.value(QStringLiteral("MsgId")).toString();
     if (msgId == QLatin1String(kLiveMsg)) {
-        if (m_liveOut)
-            parseNewAddedFacesById(data);
+        parseNewAddedFacesById(data);
         return;
     }
-    // A cycle's step takes only the reply it waits for.
+    // A cycle's step takes only the reply it waits for: a late reply of
+    // another step (an earlier cycle's search or page) would run a second
+    // chain beside this one on the same counters and garble the counts.
     if (msgId.isEmpty() || msgId != m_awaited)
         return;
     if (msgId == QLatin1String(kIdsMsg))
@@ -376,48 +369,24 @@ void kvAttendanceSceneCycle::onFaceInfoTimeout()
 {
     if (!m_pCurDevice)
         return;
-    const QList<qint64> ids = m_waitingFaceIds;
-    m_waitingFaceIds.clear();
-    // With nobody new, a tick still resends a lost lookup or sends what a
-    // refused one left queued.
-    if (ids.isEmpty() && m_liveQueue.isEmpty() && !m_liveOut)
+    if (m_waitingFaceIds.isEmpty())
         return;
-    GetFaceInfoById(ids);
+    GetFaceInfoById(m_waitingFaceIds);
 }
 
 void kvAttendanceSceneCycle::GetFaceInfoById(const QList<qint64> &ids)
 {
-    m_liveQueue << ids;
-    if (m_liveOut && m_liveSentAt.msecsTo(kvaiscene::now()) >= kLiveLostMs) {
-        m_liveQueue = m_liveOutIds + m_liveQueue;
-        m_liveOutIds.clear();
-        m_liveOut = false;
-    }
-    if (m_liveOut || m_liveQueue.isEmpty())
-        return;
-    const QList<qint64> page = m_liveQueue.mid(0, kPageSize);
-    m_liveQueue = m_liveQueue.mid(page.size());
-    m_liveOut = sendFaceInfo(QLatin1String(kLiveMsg), page);
-    if (!m_liveOut) {
-        // Not taken (no session, no HTTP client): kept for the next tick.
-        m_liveQueue = page + m_liveQueue;
-        return;
-    }
-    m_liveOutIds = page;
-    m_liveSentAt = kvaiscene::now();
+    // All waiting people in one request; they are asked once; a person seen
+    // again without a card is queued anew by that event.
+    sendFaceInfo(QLatin1String(kLiveMsg), ids);
+    m_waitingFaceIds.clear();
 }
 
 void kvAttendanceSceneCycle::parseNewAddedFacesById(const QJsonObject &data)
 {
-    m_liveOut = false;
-    m_liveOutIds.clear();
     for (const QJsonValue &v : data.value(QStringLiteral("FaceInfo")).toArray())
         if (!v.toObject().isEmpty())
             m_faceInfos << v.toObject();
-    if (!m_liveQueue.isEmpty()) {
-        GetFaceInfoById({});
-        return;
-    }
     OnSearchOk();
 }
 

@@ -27,10 +27,6 @@ public:
     static constexpr int kPageSize = 50;
     static constexpr int kMessageType = 102;
     static constexpr int kLiveLookupMs = 5000;
-    // A live lookup unanswered this long is lost: the device's 20 s request
-    // time-out has passed and a refused or timed-out answer never reaches
-    // the cycle (its face object drops it).
-    static constexpr int kLiveLostMs = 20000 + kLiveLookupMs;
 
     explicit kvAttendanceSceneCycle(QObject *parent = nullptr);
     ~kvAttendanceSceneCycle() override;
@@ -117,12 +113,6 @@ private:
 
     DeviceIteminfo *m_pCurDevice = nullptr;
     QTimer *m_pFaceInfoTimer = nullptr;
-    // Live lookups still to ask, 50 ids a request, and the one that is out:
-    // its ids and when it was sent, so that a lost one is asked again.
-    QList<qint64> m_liveQueue;
-    bool m_liveOut = false;
-    QList<qint64> m_liveOutIds;
-    QDateTime m_liveSentAt;
     // The ids of m_faceIds, for the look-up while de-duplicating.
     QSet<qint64> m_faceIdSet;
 };

@@ -289,24 +289,30 @@ TEST_F(AttendanceCycle, live_events_move_a_known_card_and_queue_unknown_people_f
     EXPECT_EQ(summary, (QList<int>{3, 4, -1}));
 }
 
-TEST_F(AttendanceCycle, people_seen_live_are_asked_fifty_a_request)
+// Request 5 carries every waiting id (no limit of 50, 64-bit numbers), and
+// every answer to it rebuilds the cards.
+TEST_F(AttendanceCycle, people_seen_live_are_asked_together_in_one_request_and_each_answer_rebuilds)
 {
     cycle.m_groupIds = {1};
-    for (int i = 0; i < 120; ++i)
+    QJsonArray expected;
+    for (int i = 0; i < 120; ++i) {
         cycle.m_waitingFaceIds << kBig + i;
-    cycle.onFaceInfoTimeout();
-    QList<int> sizes{last().value("FacesId").toArray().size()};
-    reply(kLive, {{"FaceInfo", QJsonArray{}}});
-    sizes << last().value("FacesId").toArray().size();
-    reply(kLive, {{"FaceInfo", QJsonArray{}}});
-    sizes << last().value("FacesId").toArray().size();
+        expected << QJsonValue(kBig + i);
+    }
     const int before = sent.size();
-    reply(kLive, {{"FaceInfo", QJsonArray{}}});
-    EXPECT_EQ(sizes, (QList<int>{50, 50, 20}));
-    EXPECT_EQ(sent.size(), before);
-    reply(kLive, {{"FaceInfo", QJsonArray{info(1, 1, "late")}}});
-    EXPECT_TRUE(cycle.m_faceInfos.size() <= 0 || cycle.m_faceInfos.last().value("Name") != "late")
-        << "a live reply nobody waits for is dropped";
+    cycle.onFaceInfoTimeout();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(lastMsg(), kLive);
+    EXPECT_EQ(last().value("FacesId").toArray(), expected);
+    EXPECT_TRUE(cycle.m_waitingFaceIds.isEmpty());
+    cycle.onFaceInfoTimeout();
+    EXPECT_EQ(sent.size(), before + 1) << "nobody waits";
+    QSignalSpy cards(&cycle, &kvAttendanceSceneCycle::cardsChanged);
+    reply(kLive, {{"FaceInfo", QJsonArray{QJsonObject{}, info(1, 1, "Ann")}}});
+    reply(kLive, {{"FaceInfo", QJsonArray{info(2, 1, "Bo")}}});
+    EXPECT_EQ(cards.size(), 2);
+    ASSERT_EQ(cycle.m_faceInfos.size(), 2) << "empty objects are not kept";
+    EXPECT_EQ(cycle.m_faceInfos.last().value("Name"), "Bo");
 }
 
 } // namespace
@@ -314,12 +320,11 @@ TEST_F(AttendanceCycle, people_seen_live_are_asked_fifty_a_request)
 namespace {
 
 // A live lookup whose answer never reaches the cycle (refused or timed out:
-// the face object drops it) must not hold up every later lookup, nor may one
-// still out to the previous device hold up the next device's.
-TEST_F(AttendanceCycle, a_lost_live_lookup_is_asked_again_and_a_new_device_does_not_wait_for_the_old_one)
+// the face object drops it) holds up no later lookup, and its people are not
+// asked again until an event queues them anew; after a change of device the
+// next lookups go to the new device.
+TEST_F(AttendanceCycle, an_unanswered_live_lookup_holds_up_no_later_one_and_is_not_asked_again)
 {
-    QDateTime clock(QDate(2026, 5, 6), QTime(10, 0));
-    kvaiscene::env().now = [&clock] { return clock; };
     cycle.m_groupIds = {1};
     const auto lookups = [this] {
         QList<QJsonArray> out;
@@ -330,35 +335,11 @@ TEST_F(AttendanceCycle, a_lost_live_lookup_is_asked_again_and_a_new_device_does_
     };
     cycle.m_waitingFaceIds << 13;
     cycle.onFaceInfoTimeout();
-    ASSERT_EQ(lookups(), (QList<QJsonArray>{QJsonArray{13}}));
-
-    // Unanswered: while it may still come, newcomers wait their turn ...
-    const struct {
-        int afterMs;
-        QList<QJsonArray> asked;
-    } ticks[] = {
-        {kvAttendanceSceneCycle::kLiveLookupMs, {QJsonArray{13}}},
-        {kvAttendanceSceneCycle::kLiveLostMs - 1, {QJsonArray{13}}},
-        // ... once it is lost it goes out again with them, and nobody twice.
-        {kvAttendanceSceneCycle::kLiveLostMs, {QJsonArray{13}, QJsonArray{13, 14}}},
-        {kvAttendanceSceneCycle::kLiveLostMs + kvAttendanceSceneCycle::kLiveLookupMs,
-         {QJsonArray{13}, QJsonArray{13, 14}}},
-    };
-    const QDateTime sentAt = clock;
     cycle.m_waitingFaceIds << 14;
-    for (const auto &t : ticks) {
-        clock = sentAt.addMSecs(t.afterMs);
-        cycle.onFaceInfoTimeout();
-        EXPECT_EQ(lookups(), t.asked) << t.afterMs;
-    }
-    reply(kLive, {{"FaceInfo", QJsonArray{info(13, 1, "Cy"), info(14, 1, "Di")}}});
-    EXPECT_EQ(cycle.m_faceInfos.size(), 2);
-
-    // Out to one device when the page moves to another: the other's own
-    // lookups go out at the next tick, to it.
-    cycle.m_waitingFaceIds << 15;
     cycle.onFaceInfoTimeout();
-    ASSERT_EQ(lookups().size(), 3);
+    cycle.onFaceInfoTimeout();
+    EXPECT_EQ(lookups(), (QList<QJsonArray>{QJsonArray{13}, QJsonArray{14}}));
+
     auto other = std::make_unique<DeviceIteminfo>(nullptr);
     other->m_id = 8;
     other->m_realProtocol = 2;
@@ -372,29 +353,33 @@ TEST_F(AttendanceCycle, a_lost_live_lookup_is_asked_again_and_a_new_device_does_
     cycle.setDevice(other.get());
     cycle.m_waitingFaceIds << 16;
     cycle.onFaceInfoTimeout();
-    ASSERT_EQ(lookups().size(), 4);
+    ASSERT_EQ(lookups().size(), 3);
     EXPECT_EQ(lookups().last(), QJsonArray{16});
     EXPECT_EQ(to, QList<DeviceIteminfo *>{other.get()});
     cycle.setDevice(device.get());
 }
 
-// A lookup the device's session does not take keeps its people for the next tick.
-TEST_F(AttendanceCycle, a_live_lookup_that_was_not_sent_keeps_its_people_for_the_next_tick)
+// Without a current device the ids stay waiting; with one, they are asked
+// and the list is emptied, also when the session does not take the request.
+TEST_F(AttendanceCycle, waiting_people_stay_without_a_device_and_are_asked_once_with_one)
 {
     cycle.m_groupIds = {1};
-    bool take = false;
-    FaceOperateObj::env().send = [&](DeviceIteminfo *, const QByteArray &text) {
-        if (take)
-            sent << QJsonDocument::fromJson(text).object();
-        return take;
+    int offered = 0;
+    FaceOperateObj::env().send = [&](DeviceIteminfo *, const QByteArray &) {
+        ++offered;
+        return false;
     };
     cycle.m_waitingFaceIds << 21 << 22;
+    cycle.setDevice(nullptr);
     cycle.onFaceInfoTimeout();
-    EXPECT_TRUE(sent.isEmpty());
-    take = true;
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(cycle.m_waitingFaceIds, (QList<qint64>{21, 22}));
+    cycle.setDevice(device.get());
     cycle.onFaceInfoTimeout();
-    ASSERT_EQ(lastMsg(), kLive);
-    EXPECT_EQ(last().value("FacesId").toArray(), (QJsonArray{21, 22}));
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(cycle.m_waitingFaceIds.isEmpty());
+    cycle.onFaceInfoTimeout();
+    EXPECT_EQ(offered, 1);
 }
 
 } // namespace

@@ -196,10 +196,10 @@ TEST_F(AttendanceScenePage, a_chosen_recorder_fills_counters_group_cards_and_fac
     EXPECT_TRUE(filled());
 }
 
-// A person recognised live whose face lookup the device refused is asked for
-// again once that lookup is lost, and gets a card: the refusal does not stop
-// every later live lookup of the page.
-TEST_F(AttendanceScenePage, a_live_person_whose_lookup_failed_is_asked_again_and_gets_a_card)
+// A person recognised live whose face lookup the device refused is not asked
+// again by itself; the next recognition queues the person anew, and that
+// lookup gives the card.
+TEST_F(AttendanceScenePage, a_live_person_whose_lookup_failed_gets_a_card_when_seen_again)
 {
     QDateTime clock(kToday, QTime(12, 0));
     kvaiscene::env().now = [&clock] { return clock; };
@@ -213,8 +213,9 @@ TEST_F(AttendanceScenePage, a_live_person_whose_lookup_failed_is_asked_again_and
     ASSERT_NE(ops, nullptr);
     QSignalSpy failed(ops, &FaceOperateObj::Req_Failed);
     const qint64 at = QDateTime(kToday, QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
-    emit ops->UpdataAttendancePic(QJsonObject{{"StartTime", at}, {"EndTime", at + 2}, {"GrpId", 1}, {"Id", kEve},
-                                              {"Name", "Eve"}, {"Chn", 0}, {"SnapId", 9}});
+    const QJsonObject seen{{"StartTime", at}, {"EndTime", at + 2}, {"GrpId", 1}, {"Id", kEve},
+                           {"Name", "Eve"}, {"Chn", 0}, {"SnapId", 9}};
+    emit ops->UpdataAttendancePic(seen);
     EXPECT_TRUE(page->cycle()->faceInfoTimer()->isActive());
     const auto asked = [this] {
         int n = 0;
@@ -226,9 +227,11 @@ TEST_F(AttendanceScenePage, a_live_person_whose_lookup_failed_is_asked_again_and
     page->cycle()->onFaceInfoTimeout();
     ASSERT_TRUE(wait([&] { return !failed.isEmpty(); }));
     EXPECT_EQ(asked(), 1);
+    page->cycle()->onFaceInfoTimeout();
+    EXPECT_EQ(asked(), 1) << "a refused lookup is not asked again by itself";
 
     writeCatalogue({}, eve);
-    clock = clock.addMSecs(kvAttendanceSceneCycle::kLiveLostMs);
+    emit ops->UpdataAttendancePic(seen);
     page->cycle()->onFaceInfoTimeout();
     ASSERT_TRUE(wait([&] {
         for (const AttendancePicInfo *card : page->cycle()->m_picInfos)
