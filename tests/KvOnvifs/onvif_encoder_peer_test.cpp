@@ -349,6 +349,44 @@ TEST(VideoEncoder, media2_unknown_encoding_reads_as_all_bits_set)
     EXPECT_EQ(s.encodingType, 0xFFFFFFFFu);
 }
 
+// A record read and passed back unchanged, as a caller that changes nothing
+// does: the camera keeps every setting, only the frame rate comes back as
+// the whole number the record holds.
+TEST(VideoEncoder, media2_record_passed_back_unchanged_keeps_the_camera_settings)
+{
+    SimCamera cam(config());
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_VideoEncConfig_t before{};
+    ASSERT_EQ(NVC_Get_VideoEncoderConfigs(cam.d.dev, &before), 0);
+    KvNet_VideoStream_s s{};
+    ASSERT_EQ(NVC_Get_H265VideoStreamInfo(cam.d.dev, &s), 0);
+    ASSERT_EQ(s.encodingType, 3u);
+    ASSERT_EQ(NVC_Set_H265VideoStreamInfo(cam.d.dev, &s), 0);
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("H265"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Port")), QStringLiteral("5000"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Multicast/Address/IPv4Address")),
+              QStringLiteral("239.1.1.1"));
+
+    KvNet_VideoEncConfig_t after{};
+    ASSERT_EQ(NVC_Get_VideoEncoderConfigs(cam.d.dev, &after), 0);
+    const auto &b = before.item[0];
+    const auto &a = after.item[0];
+    EXPECT_STREQ(a.name, b.name);
+    EXPECT_STREQ(a.token, b.token);
+    EXPECT_STREQ(a.encoding, "H265");
+    EXPECT_STREQ(a.profile, "Main");
+    EXPECT_EQ(a.govLength, 60);
+    EXPECT_EQ(a.width, 2560);
+    EXPECT_EQ(a.height, 1440);
+    EXPECT_EQ(a.bitrateLimit, 6144);
+    EXPECT_EQ(a.constantBitRate, 1);
+    EXPECT_FLOAT_EQ(a.quality, 5.0f);
+    EXPECT_FLOAT_EQ(b.frameRateLimit, 29.97f);
+    EXPECT_FLOAT_EQ(a.frameRateLimit, 29.0f) << "the record holds whole frames per second";
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
 struct GovCase {
     uint32_t govLength;
     const char *profile;
