@@ -380,7 +380,14 @@ TEST_F(AlarmLogTexts, search_content_is_the_comment_except_for_disk_and_network)
     card.subType = 30;
     card.content = 30;
     card.comment = "SN123";
-    KvAlarmLogTable().addAlarmLog(QVector<KvAlarmLogEntry>{face, card});
+    // A device going offline is logged before its row has a description:
+    // without a comment the content is the text of its sub type.
+    KvAlarmLogEntry offline = face;
+    offline.time = "2024-05-01 10:00:02";
+    offline.subType = 44;
+    offline.content = 44;
+    offline.comment.clear();
+    KvAlarmLogTable().addAlarmLog(QVector<KvAlarmLogEntry>{face, card, offline});
     KvAlarmLogSearch s;
     s.begin = QDateTime::fromString("2024-05-01 00:00:00", "yyyy-MM-dd hh:mm:ss");
     s.end = s.begin.addDays(1);
@@ -389,10 +396,12 @@ TEST_F(AlarmLogTexts, search_content_is_the_comment_except_for_disk_and_network)
         KvAlarmLogTable::runSearch(d, s, &rows);
     });
     DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].contentText, "gate 2");
     EXPECT_EQ(rows[0].typeText, "t2481 Alarm");
     EXPECT_EQ(rows[1].contentText, "t3118");
+    EXPECT_EQ(rows[2].contentText, "t1720 alarm");
+    EXPECT_EQ(rows[2].typeText, "t1720 Alarm");
 }
 
 } // namespace
