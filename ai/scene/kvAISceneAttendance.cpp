@@ -446,7 +446,8 @@ void kvAISceneAttendance::setCurDeviceStatus()
     m_pLabStatus->setText(LoadStringFromID(online ? kAttTextOnline : kAttTextOffline));
     m_pLabStatus->setStyleSheet(
         QStringLiteral("font-size: 30px; color:%1;").arg(QLatin1String(online ? look.online : look.offline)));
-    // A device chosen while logged out gets its scene once it has logged in.
+    // A device chosen while logged out (the stored one, at start-up) gets its
+    // scene once it has logged in: else it would show online, empty, all run.
     if (online && !m_bApplied)
         applyLoggedIn(m_pCurDevice);
 }

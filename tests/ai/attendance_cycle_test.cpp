@@ -22,7 +22,9 @@ const QString kSearch = QStringLiteral("Attendance_SearchSnapedFaces_VMS");
 const QString kSnaps = QStringLiteral("Attendance_GetSnapedFaces_VMS");
 const QString kInfo = QStringLiteral("Attendance_GetAddedFacesById_VMS");
 const QString kLive = QStringLiteral("Attendance_NewGetAddedFacesById_VMS");
-constexpr qint64 kBig = (qint64(1) << 32) + 5; // an id above 2^32
+// An id above 2^32: the requests carry it whole, where one cut to a 32-bit
+// int would ask the device for another face.
+constexpr qint64 kBig = (qint64(1) << 32) + 5;
 
 qint64 secs(const QDateTime &utc) { return utc.toSecsSinceEpoch(); }
 
@@ -206,6 +208,9 @@ TEST_F(AttendanceCycle, first_and_last_times_are_the_utc_times_of_the_first_and_
     EXPECT_EQ(cycle.m_groupStructs.value(1)->absent, 0);
 }
 
+// A late reply of another step (here an earlier cycle's search) would start
+// a second chain beside the running one on the same counters and pages and
+// garble the counts; each step takes only the reply it waits for.
 TEST_F(AttendanceCycle, each_step_takes_only_the_reply_it_waits_for)
 {
     ASSERT_NO_FATAL_FAILURE(walk({1}, {QJsonArray{1, 2}}));

@@ -243,6 +243,9 @@ TEST_F(AttendanceScenePage, a_live_person_whose_lookup_failed_gets_a_card_when_s
     EXPECT_EQ(page->facePanel()->personCards().size(), 3);
 }
 
+// The stored recorder is chosen at start-up before it has logged in; were
+// its scene applied only on a change of device, the page would show it online
+// with empty panels and nobody present for the whole run.
 TEST_F(AttendanceScenePage, a_recorder_chosen_logged_out_gets_its_scene_once_it_logs_in)
 {
     DeviceIteminfo *d = gate(false);
