@@ -20,6 +20,10 @@ const char kMapGetPath[] = "/API/AI/Scenario/CC/MapConfig/Get";
 const char kMapSetPath[] = "/API/AI/Scenario/CC/MapConfig/Set";
 } // namespace
 
+// A position is read whole, with its fraction cut off rather than read as 0:
+// an update sends positions scaled by the frame's factor, often fractional,
+// and reading those back as 0 would move every such camera to the map's
+// corner and save it there at the next update.
 int kvSceneGroupChannel::mapNumber(const QJsonValue &value)
 {
     const double v = value.toDouble(0);
