@@ -227,7 +227,8 @@ TEST_F(SceneViewPeer, a_map_round_trip_keeps_the_recorders_positions_and_drops_f
     ASSERT_EQ(view->mapRecord()->m_listObjects.size(), 2) << "channel 5 is not in the group";
     EXPECT_DOUBLE_EQ(camera(0)->xPos, 160);
     EXPECT_DOUBLE_EQ(camera(0)->yPos, 90);
-    // A fractional position is read whole, not as 0.
+    // A fractional position is read whole, not as 0: the update itself sends
+    // fractional positions, and reading them as 0 would lose the camera's place.
     EXPECT_DOUBLE_EQ(camera(1)->xPos, 3);
     EXPECT_DOUBLE_EQ(camera(1)->yPos, 22.5);
     EXPECT_EQ(camera(0)->channelName, QStringLiteral("T10511"));
