@@ -10,9 +10,10 @@ class QCheckBox;
 class QScrollArea;
 class QVBoxLayout;
 
-// The order of the pop-up's items: entries with the local word first, then
-// channel entries by their number, then the rest by text. A strict weak
-// order for every pair, so any standard sort may use it.
+// Whether item a is listed before item b: entries with the local word
+// first, then channel entries by their number. Not a strict order for every
+// pair (two local entries each come first), so it needs a sort that ends
+// whatever it answers.
 bool channelItemLess(const QString &a, const QString &b);
 
 class kvScenePopupWidget : public QWidget {
