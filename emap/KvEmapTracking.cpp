@@ -480,6 +480,11 @@ void KvEmapTracking::openSession(Session &session, const QSet<DeviceIteminfo *> 
                                  void (KvEmapTracking::*done)())
 {
     session.tag = ++m_nextTag;
+    // A device coming online or a map opened asks again while answers of an
+    // upload that ran out are still missing: those are still taken in.
+    if (session.late)
+        session.overdue.unite(session.pending);
+    session.overdue.subtract(asked);
     session.pending = asked;
     session.open = !asked.isEmpty();
     session.late = false;
@@ -542,19 +547,29 @@ KvEmapTrackWait *KvEmapTracking::trackWait() const
 
 bool KvEmapTracking::takeAnswer(Session &session, DeviceIteminfo *device)
 {
-    if (!session.pending.contains(device))
+    const bool awaited = session.pending.contains(device) && (session.open || session.late);
+    if (!awaited && !session.overdue.contains(device))
         return false;
-    if (session.open)
+    if (session.open && session.pending.contains(device))
         return true;
     // A late sighting of a search whose map is no longer open would land in
     // the open map's track, which it was not searched for.
-    return session.late && (&session != &m_search || (m_map && m_map->getID() == session.mapId));
+    return &session != &m_search || (m_map && m_map->getID() == session.mapId);
+}
+
+void KvEmapTracking::settleAnswer(Session &session, DeviceIteminfo *device)
+{
+    session.overdue.remove(device);
+    session.pending.remove(device);
+    if (session.pending.isEmpty())
+        closeSession(session);
 }
 
 void KvEmapTracking::endLateAnswers(Session &session)
 {
     // A late answer of an earlier picture or search would count for the new
     // one, or bring back a compare face that was deleted.
+    session.overdue.clear();
     if (session.open)
         return;
     session.late = false;
@@ -654,9 +669,7 @@ void KvEmapTracking::parseAddComparePic(DeviceIteminfo *device, const QJsonObjec
     const QJsonArray infos = data.value(QStringLiteral("FaceInfo")).toArray();
     for (const QJsonValue &v : infos)
         m_compareResults.insert(device, v.toObject());
-    m_upload.pending.remove(device);
-    if (m_upload.pending.isEmpty())
-        closeSession(m_upload);
+    settleAnswer(m_upload, device);
 }
 
 void KvEmapTracking::Add_ComparePicOver()
@@ -788,9 +801,7 @@ void KvEmapTracking::parseGetSnapedFaces(DeviceIteminfo *device, const QJsonObje
         kvemaptrack::insertSighting(*track, start,
                                     KvEmapFaceData{ch, kvemaptrack::deviceTime(start), kvemaptrack::deviceTime(end)});
     }
-    m_search.pending.remove(device);
-    if (m_search.pending.isEmpty())
-        closeSession(m_search);
+    settleAnswer(m_search, device);
 }
 
 void KvEmapTracking::OnReqFailed(DeviceIteminfo *device, int messageType)
@@ -800,9 +811,7 @@ void KvEmapTracking::OnReqFailed(DeviceIteminfo *device, int messageType)
     for (Session *s : {&m_upload, &m_search}) {
         if (!takeAnswer(*s, device))
             continue;
-        s->pending.remove(device);
-        if (s->pending.isEmpty())
-            closeSession(*s);
+        settleAnswer(*s, device);
         return;
     }
 }

@@ -169,6 +169,9 @@ private:
         // The map open when the session started (searches: their track's map).
         quint64 mapId = 0;
         QSet<DeviceIteminfo *> pending;
+        // Devices still missing from an earlier session of the kind whose wait
+        // ran out: their answers are taken in, but the wait is not held up.
+        QSet<DeviceIteminfo *> overdue;
         // The completion step, run when the last answer is in or the wait ends.
         void (KvEmapTracking::*done)() = nullptr;
     };
@@ -196,6 +199,8 @@ private:
     KvEmapTrackWait *trackWait() const;
     // Whether an answer of this device belongs to the session; counts it.
     bool takeAnswer(Session &session, DeviceIteminfo *device);
+    // Counts a taken answer; the last one awaited ends the session.
+    void settleAnswer(Session &session, DeviceIteminfo *device);
     void endLateAnswers(Session &session);
     void SearchByMonth(const QDate &date, const QList<DeviceIteminfo *> &devices, int phase);
     // The month request itself; its answer marks the start field or the end field.

@@ -586,6 +586,52 @@ TEST_F(Tracking, an_upload_that_runs_out_of_time_keeps_the_faces_that_came)
     }
 }
 
+// A device that comes online after an upload ran out of time is sent the
+// compare face on its own; the answer still missing from the earlier upload
+// is taken in when it comes, and the new wait ends with the new device's
+// answer, not held up by the late one.
+TEST_F(Tracking, a_late_compare_face_is_taken_while_a_device_coming_online_is_waited_for)
+{
+    devices[2]->m_connectStatus = 0;
+    env.online.remove(3);
+    faces.withFaceOperate.insert(devices[2]);
+    open();
+    auto added = [](int id) {
+        return QJsonObject{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                           {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
+                                                               {"Id", id}}}}};
+    };
+    wait.steps << [&] { faces.reply(devices[0], added(4)); };
+    ASSERT_TRUE(page->addComparePicture(facePicture));
+    ASSERT_FALSE(page->uploading());
+    ASSERT_TRUE(faces.to(devices[2], "/API/AI/CompareFaces/Add").isEmpty());
+
+    devices[2]->m_connectStatus = 1;
+    env.online << 3;
+    const int stops = wait.stops;
+    wait.steps << [&] {
+        faces.reply(devices[1], added(9));
+        EXPECT_TRUE(page->uploading()) << "the device come online has not answered yet";
+        faces.reply(devices[2], added(11));
+        EXPECT_FALSE(page->uploading());
+    };
+    page->OnDevStatusChange(devices[2]);
+    EXPECT_TRUE(wait.steps.isEmpty());
+    EXPECT_EQ(wait.stops, stops + 1);
+    EXPECT_EQ(faces.to(devices[2], "/API/AI/CompareFaces/Add").size(), 1);
+    EXPECT_EQ(faces.to(devices[1], "/API/AI/CompareFaces/Add").size(), 1);
+
+    wait.steps << [] {};
+    page->OnBtnSearchClicked();
+    const int expected[] = {4, 9, 11};
+    for (int d : {0, 1, 2}) {
+        const auto sent = faces.to(devices[d], "/API/AI/SnapedFaces/Search");
+        ASSERT_EQ(sent.size(), 1) << d;
+        const QJsonObject compare = sent.first().body.value("data").toObject().value("FaceInfo").toArray().first().toObject();
+        EXPECT_EQ(compare.value("Id").toInt(), expected[d]) << d;
+    }
+}
+
 // Late answers belong to what was asked: a compare face that comes after
 // its picture was deleted does not bring the picture back, and a sighting
 // that comes while another map is open joins no track.
