@@ -651,13 +651,16 @@ void KvEditEmapWidget::modifyEmapObject()
     // have taken the object off the map: its widget and object are gone.
     if (!guard || !m_thumb->objectWidgets.contains(w) || w->getEmapObject() != o)
         return;
-    if (result == ResultCancelled) {
-        // The preview goes back to the stored look.
+    const auto showStored = [w, o] {
         w->setpaintColor(QColor(o->colorName));
         w->setbackgroundColor(QColor(o->bgColor));
         w->setEmapObjectName(o->Name);
         w->setPicType(o->picType);
         w->setIpcAngle(o->ipcAngle);
+    };
+    if (result == ResultCancelled) {
+        // The preview goes back to the stored look.
+        showStored();
         return;
     }
     KvEmapObject copy(*o);
@@ -666,14 +669,14 @@ void KvEditEmapWidget::modifyEmapObject()
     copy.bgColor = content->getBackGroundName();
     copy.picType = quint8(content->getPicType());
     copy.ipcAngle = content->getIPCAngle();
-    if (!maps() || !maps()->modifyemapObject(&copy))
+    if (!maps() || !maps()->modifyemapObject(&copy)) {
+        // The row kept the stored values: the previewed look left in place
+        // would read as saved until the map is opened again.
+        showStored();
         return;
+    }
     *o = copy;
-    w->setpaintColor(QColor(o->colorName));
-    w->setbackgroundColor(QColor(o->bgColor));
-    w->setEmapObjectName(o->Name);
-    w->setPicType(o->picType);
-    w->setIpcAngle(o->ipcAngle);
+    showStored();
     w->updatehotSpotToolTips();
     announce(o, KvEMapsModel::OBJ_MODIFY);
 }

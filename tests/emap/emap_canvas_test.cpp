@@ -751,6 +751,46 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
     save(*first, "emap_canvas_long_name.png");
 }
 
+// A confirmed change that the base does not store leaves the object as it
+// was: the widget goes back from the previewed look to the stored one (left
+// in place, it would read as saved until the map is opened again), and
+// nothing is announced to the other canvases.
+TEST_F(EmapCanvas, a_modification_the_base_does_not_store_shows_the_stored_look_again)
+{
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    KvEmapObject *spot = placeSpot(floor->getID(), 4, 105, 90);
+    ASSERT_TRUE(spot);
+    auto first = canvas(floor);
+    auto second = canvas(floor);
+    Widget_emap_Object *w = first->objectWidgets()[0];
+    emit w->eMapObjectPress();
+    ASSERT_EQ(first->selectedWidget(), w);
+    const QString name = spot->Name;
+    const QString shownName = w->getObjectNameDrawText();
+    ASSERT_EQ(base("CREATE TRIGGER keep_objects BEFORE UPDATE ON TEmapObject "
+                   "BEGIN SELECT RAISE(ABORT, 'kept'); END"),
+              QStringList());
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_modify_object *>();
+        content->nameEdit()->setText("Door");
+        content->textColourBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("blue"));
+        content->backgroundBox()->setCurrentIndex(Widget_emap_modify_object::colourIndex("yellow"));
+        EXPECT_EQ(w->paintColor(), QColor("blue")) << "previewed at once";
+        content->yes();
+        return dialog->result();
+    });
+    first->modifyEmapObject();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(spot->Name, name);
+    EXPECT_EQ(spot->colorName, "Black");
+    EXPECT_EQ(w->getObjectNameDrawText(), shownName);
+    EXPECT_EQ(w->paintColor(), QColor("Black"));
+    EXPECT_EQ(w->backgroundColor(), QColor(spot->bgColor));
+    EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), shownName);
+    EXPECT_EQ(base("SELECT Name || ':' || ColorName FROM TEmapObject"), QStringList{name + ":Black"});
+    ASSERT_EQ(base("DROP TRIGGER keep_objects"), QStringList());
+}
+
 TEST_F(EmapCanvas, the_modify_dialog_shows_the_object_by_its_kind_and_announces_only_changes)
 {
     emaptest::loadThemeAndTexts();
