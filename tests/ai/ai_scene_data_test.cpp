@@ -56,6 +56,13 @@ protected:
         f.write(picture(colour));
         return path;
     }
+    // A picture file with nothing in it.
+    QString emptyFile()
+    {
+        const QString path = dir.filePath("empty.png");
+        QFile(path).open(QIODevice::WriteOnly);
+        return path;
+    }
     QStringList deviceImageNames() const
     {
         QStringList names;
@@ -370,9 +377,7 @@ TEST_F(SceneData, upload_refusals_and_unreadable_files)
 {
     chooseAndSettle();
     kvSceneImageWidget dialog;
-    QFile empty(dir.filePath("empty.png"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    const QString empty = emptyFile();
     struct Case {
         const char *name;
         QString path;
@@ -381,7 +386,7 @@ TEST_F(SceneData, upload_refusals_and_unreadable_files)
     };
     const Case cases[] = {
         {"missing_file", dir.filePath("none.png"), "", aitest::T(2507)},
-        {"empty_file", empty.fileName(), "", QString()},
+        {"empty_file", empty, "", QString()},
         {"refused", file("b.png"), "failed", aitest::T(1173)},
     };
     for (const Case &c : cases) {
@@ -409,9 +414,7 @@ TEST_F(SceneData, an_upload_ending_at_a_later_file_leaves_the_busy_indicator_to_
 {
     chooseAndSettle();
     kvSceneImageWidget dialog;
-    QFile empty(dir.filePath("empty.png"));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    const QString empty = emptyFile();
     struct Case {
         const char *name;
         QString later;
@@ -420,7 +423,7 @@ TEST_F(SceneData, an_upload_ending_at_a_later_file_leaves_the_busy_indicator_to_
     };
     const Case cases[] = {
         {"missing", dir.filePath("none.png"), false, aitest::T(2507)},
-        {"empty", empty.fileName(), false, QString()},
+        {"empty", empty, false, QString()},
         {"not usable", file("c.png"), true, aitest::T(1199)},
     };
     for (const Case &c : cases) {
