@@ -1,14 +1,13 @@
 // RTSP through the HTTP and HTTPS tunnel: the request heads and the GET reply
 // check in memory, the tunnel set-up against a scripted tunnel peer
 // (rtsp_tunnel_server.py) on loopback, certificate pinning, and whole sessions.
-#include "rtsp_script_fixture.h"
+#include "rtsp_test_util.h"
 #include "KvTestSupport.h"
 
 #include "connection_http.h"
 #include "hl_strand.h"
 #include "kv_tls.h"
 #include "tunnel_head.h"
-#include "client.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -638,48 +637,28 @@ TEST_F(TunnelSession, a_basic_only_401_to_the_get_is_not_answered_when_basic_is_
         EXPECT_FALSE(h["text"].toString().contains("Authorization")) << h["text"].toString().toStdString();
 }
 
-// The plain RTSP port a failed tunnel falls back to, pointed at a test's
-// own server while the guard lives.
-struct FallbackPort {
-    explicit FallbackPort(const std::string &port) { rtsp::set_plain_fallback_port(port); }
-    ~FallbackPort() { rtsp::set_plain_fallback_port(std::string()); }
-};
-
-TEST(TunnelFallback, the_rtsp_port_is_554_unless_a_test_moves_it)
+// A camera whose HTTP tunnel fails is tried again as plain RTSP on the port
+// its URL named: a camera serving RTSP on a port of its own (not 554) would
+// otherwise never be reached again after one failed tunnel.
+TEST_F(TunnelSession, a_failed_http_tunnel_is_retried_on_the_port_of_the_url)
 {
-    EXPECT_EQ(rtsp::plain_fallback_port(), "554");
-    {
-        FallbackPort moved("8554");
-        EXPECT_EQ(rtsp::plain_fallback_port(), "8554");
-    }
-    EXPECT_EQ(rtsp::plain_fallback_port(), "554");
-}
-
-// A camera whose HTTP tunnel fails gets its video back over plain RTSP on
-// the RTSP port, not on the tunnel's port that the URL named; the tunnel is
-// not tried again.
-TEST_F(TunnelSession, a_failed_http_tunnel_is_retried_as_plain_rtsp_on_the_rtsp_port)
-{
-    py_peer tunnel;
-    ASSERT_TRUE(tunnel.start("rtsp_tunnel_server.py", {"--reply", "overlong"})) << tunnel.errors().toStdString();
-    py_peer plain;
-    QTemporaryDir dir;
-    ASSERT_TRUE(start_script_server(plain, dir, QJsonObject{{"replies", standard_replies()}}, small_stream(30)));
-    ASSERT_NE(plain.port(), tunnel.port());
-    FallbackPort fallback(plain.port());
-    connect(tunnel, 1);
-    // The first attempt fails at the GET; the retry, 5 s later, plays.
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->frame_count() >= 5; }, 3 * kWaitMs))
-        << tunnel.errors().toStdString() << plain.lines().join('\n').toStdString();
-    const auto requests = plain.events("request");
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.front()["method"].toString(), "OPTIONS");
-    EXPECT_EQ(requests.front()["uri"].toString().toStdString(), "rtsp://127.0.0.1:" + plain.port() + "/cam");
-    const auto heads = events(tunnel, "head");
-    ASSERT_EQ(heads.size(), 1u) << "the tunnel port saw one attempt only";
-    EXPECT_TRUE(heads[0]["text"].toString().startsWith("GET /cam HTTP/1.0"));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->state_list().size() >= 2; }, kWaitMs));
-    EXPECT_EQ(m_cp->state_list(), (std::vector<int>{rtsp::client::disconnected, rtsp::client::connected}));
+    py_peer peer;
+    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "overlong"})) << peer.errors().toStdString();
+    connect(peer, 1);
+    // The retry, 5 s later, is plain RTSP to the same port, not to 554.
+    const QString plain = "OPTIONS rtsp://127.0.0.1:" + QString::fromStdString(peer.port()) + "/cam RTSP/1.0";
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const QJsonObject &h : events(peer, "head"))
+                if (h["text"].toString().startsWith(plain))
+                    return true;
+            return false;
+        },
+        3 * kWaitMs))
+        << peer.errors().toStdString();
+    const auto heads = events(peer, "head");
+    ASSERT_GE(heads.size(), 2u);
+    EXPECT_TRUE(heads[0]["text"].toString().startsWith("GET /cam HTTP/1.0")) << "the first attempt is the tunnel";
 }
 
 } // namespace

@@ -9,28 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 
 namespace rtsp {
-
-namespace {
-constexpr char kDefaultPort[] = "554";
-std::mutex g_fallback_mutex;
-std::string g_fallback_port = kDefaultPort;
-} // namespace
-
-std::string plain_fallback_port()
-{
-    std::lock_guard<std::mutex> lock(g_fallback_mutex);
-    return g_fallback_port;
-}
-
-void set_plain_fallback_port(const std::string &port)
-{
-    std::lock_guard<std::mutex> lock(g_fallback_mutex);
-    g_fallback_port = port.empty() ? kDefaultPort : port;
-}
-
 namespace rtsp_client {
 
 namespace {
@@ -169,13 +149,11 @@ void client_impl::on_report(error_type error)
     }
     // A failed HTTPS tunnel (a refused certificate included) is tried again
     // over HTTPS: falling back to plain RTSP would send the credentials in clear.
-    // A failed HTTP tunnel is tried, this time and every later one, as plain
-    // RTSP on the RTSP port: the port the URL named is the tunnel's HTTP port,
-    // on which a camera rarely also serves plain RTSP.
-    if (m_param.transport == 1) {
+    // A failed HTTP tunnel is tried as plain RTSP on the port the URL named:
+    // a camera that serves RTSP on its own port (8554, 10554...) and not on
+    // 554 would otherwise never be reached again after one failed tunnel.
+    if (m_param.transport == 1)
         m_param.transport = 0;
-        m_param.port = plain_fallback_port();
-    }
     m_retry_delay_s = delay;
     auto self = shared_from_this();
     m_timer.expires_after(std::chrono::seconds(delay));

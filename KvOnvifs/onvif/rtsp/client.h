@@ -16,13 +16,6 @@
 #include <string>
 
 namespace rtsp {
-
-// The port a failed HTTP tunnel is retried on as plain RTSP: "554", the RTSP
-// port, whatever port the URL named. Tests point it at a server of their own
-// (an empty text restores "554").
-std::string plain_fallback_port();
-void set_plain_fallback_port(const std::string &port);
-
 namespace rtsp_client {
 
 class process;
