@@ -244,11 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
         options_case{"set_preferred", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: DESCRIBE,SETUP,PLAY,SET_PARAMETER,GET_PARAMETER\r\n\r\n",
                      0, 0},
         options_case{"none", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: DESCRIBE, SETUP, PLAY\r\n\r\n", 0, 2},
-        // Method names are case-sensitive: in lower case they are not the methods.
-        options_case{"lower_case", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: describe, setup, play\r\n\r\n", 1, 0},
-        options_case{"lower_case_get", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: options, describe, setup, play, get_parameter\r\n\r\n", 1, 0},
-        // A reply without Public lists no method: refused.
-        options_case{"no_public", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n", 1, 0},
+        // The list is read leniently: method names in any letter case. Read as
+        // sent, a camera answering in lower case was refused and asked again for ever.
+        options_case{"lower_case", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: describe, setup, play\r\n\r\n", 0, 2},
+        options_case{"lower_case_get", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: options, describe, setup, play, get_parameter\r\n\r\n", 0, 1},
+        options_case{"mixed_case_set", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: Describe,Setup,Play,Set_Parameter\r\n\r\n", 0, 0},
+        // Without a Public header the session is tried and kept alive with
+        // OPTIONS: refusing it left a camera that sends none unplayable.
+        options_case{"no_public", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n", 0, 2},
+        options_case{"lower_case_play_missing", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: options, describe, setup\r\n\r\n", 1, 0},
         options_case{"play_missing", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: OPTIONS, DESCRIBE, SETUP, GET_PARAMETER\r\n\r\n", 1, 0},
         options_case{"unauthorized", "RTSP/1.0 401 Unauthorized\r\nCSeq: 1\r\n\r\n", 2, 0},
         options_case{"status_300", "RTSP/1.0 300 X\r\nCSeq: 1\r\n\r\n", 1, 0}),

@@ -134,7 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // seconds until the next session were lost from the video.
                       keepalive_row{"no_parameter_methods", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN", "OPTIONS"},
                       keepalive_row{"no_parameter_methods_stale_nonce", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN",
-                                    "OPTIONS", true}),
+                                    "OPTIONS", true},
+                      // Method names in any letter case: read as sent, such a camera
+                      // was refused and asked again every 5 s without a picture.
+                      keepalive_row{"lower_case_public", "options, describe, setup, play, teardown, set_parameter",
+                                    "SET_PARAMETER"},
+                      // No Public header: the session is tried and kept with OPTIONS;
+                      // refusing it left such a camera unplayable.
+                      keepalive_row{"no_public_header", nullptr, "OPTIONS"}),
     [](const ::testing::TestParamInfo<keepalive_row> &i) { return std::string(i.param.name); });
 
 struct public_row {
@@ -144,9 +151,8 @@ struct public_row {
 
 class OptionsRefused : public Upkeep, public ::testing::WithParamInterface<public_row> {};
 
-// An OPTIONS reply that does not list DESCRIBE, SETUP and PLAY exactly (no
-// Public header, or the names in lower case) is a refusal: no DESCRIBE, and
-// the next session asks again after 5 s.
+// A Public list that lacks DESCRIBE, SETUP or PLAY in any letter case is a
+// refusal: no DESCRIBE, and the next session asks again after 5 s.
 TEST_P(OptionsRefused, a_reply_without_the_play_methods_ends_the_session_as_refused)
 {
     QJsonObject replies = standard_replies();
@@ -162,9 +168,9 @@ TEST_P(OptionsRefused, a_reply_without_the_play_methods_ends_the_session_as_refu
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OptionsRefused,
-                         ::testing::Values(public_row{"no_public_header", nullptr},
-                                           public_row{"lower_case_public",
-                                                            "options, describe, setup, play, teardown, set_parameter"}),
+                         ::testing::Values(public_row{"play_missing", "OPTIONS, DESCRIBE, SETUP, GET_PARAMETER"},
+                                           public_row{"lower_case_setup_missing",
+                                                      "options, describe, play, teardown, set_parameter"}),
                          [](const ::testing::TestParamInfo<public_row> &i) { return std::string(i.param.name); });
 
 // ---- PLAY ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "http_auth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -319,14 +320,25 @@ int request_context::check_options_reply()
 {
     if (const int v = status_verdict())
         return v;
-    // Method names are compared as sent (case-sensitive); a reply without
-    // Public lists none and is refused.
+    // Cameras that send no Public header still play: refusing them left the
+    // stream down for good. Nothing is known of their methods, so the session
+    // is tried and kept alive with OPTIONS, which every server answers.
+    if (reply->headers.find("public") == reply->headers.end()) {
+        keepalive_method = kNoParameterMethod;
+        return 0;
+    }
     std::set<std::string> methods;
     const std::string pub = reply->header("public");
     std::size_t i = 0;
     for (;;) {
         const std::size_t c = pub.find(',', i);
-        methods.insert(rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i)));
+        // Methods are case-sensitive on the wire, but the list is read
+        // leniently: a camera answering "options, describe, ..." has them,
+        // and comparing as sent refused it and looped on OPTIONS.
+        std::string m = rc_trim_spaces(pub.substr(i, c == std::string::npos ? std::string::npos : c - i));
+        std::transform(m.begin(), m.end(), m.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        methods.insert(m);
         if (c == std::string::npos)
             break;
         i = c + 1;
