@@ -294,6 +294,41 @@ TEST_F(FaceDevicesTest, add_dialog_makes_missing_groups_and_shows_each_devices_r
     savePicture(&dialog, "faces_add_dialog");
 }
 
+// The row's outcome by the face reply's result code, as for the delete
+// dialog: only a code other than 0 is a refusal; no code, an empty array or
+// one that is not a number reads as 0 and so as saved.
+TEST_F(FaceDevicesTest, add_dialog_rows_read_a_face_reply_without_a_code_as_saved)
+{
+    const QJsonObject store = storeWith({group(1, "Default")}, {});
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", store);
+    ASSERT_TRUE(a);
+    const struct {
+        const char *name;
+        QJsonObject knob;
+        QString status;
+    } cases[] = {
+        {"[0]", {{"Result", QJsonArray{0}}}, T(1695)},
+        {"[-12]", {{"Result", QJsonArray{-12}}}, QStringLiteral("Failed to add")},
+        {"no code", {{"no_result", true}}, T(1695)},
+        {"an empty array", {{"Result", QJsonArray{}}}, T(1695)},
+        {"not a number", {{"Result", QJsonArray{"1"}}}, T(1695)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setKnobs(0, store, {{"/API/AI/Faces/Add", c.knob}});
+        KvFaceConfigAddFaceDialog dialog(nullptr, a);
+        dialog.m_nEditMode = 0;
+        dialog.takePicture(base64Jpeg(3));
+        dialog.nameEdit()->setText("Dora");
+        dialog.ageEdit()->setText("52");
+        dialog.saveButton()->click();
+        ASSERT_EQ(statuses(), QStringList{QStringLiteral("Adding face")});
+        ASSERT_TRUE(waitFor([&] { return statuses().first() != QLatin1String("Adding face"); }))
+            << statuses().join('|').toStdString();
+        EXPECT_EQ(statuses(), QStringList{c.status});
+    }
+}
+
 TEST_F(FaceDevicesTest, add_dialog_refuses_without_picture_or_age)
 {
     DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default")}, {}));
