@@ -74,6 +74,9 @@ QList<ApplyToDevice *> usableRows(KvApplyToDeviceModel *model)
     return out;
 }
 
+// A row stands for its own device, not for every device of that name: by
+// name, ticking one of two same-named recorders would write faces to, or
+// delete them from, the one left unticked.
 QList<DeviceIteminfo *> targetDevices(KvApplyToDeviceModel *model)
 {
     QList<DeviceIteminfo *> rowsDevices;

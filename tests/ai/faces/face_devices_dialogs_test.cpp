@@ -156,6 +156,8 @@ TEST_F(FaceDevicesTest, a_device_that_never_answers_leaves_the_next_press_free)
     EXPECT_TRUE(storeFaces(0, 1).isEmpty());
 }
 
+// Matching rows to devices by name would delete the faces of the unticked
+// recorder of the same name as well: each row stands for its own device.
 TEST_F(FaceDevicesTest, same_named_devices_get_only_the_checked_rows_request)
 {
     const QJsonObject store = storeWith({group(1, "Staff")}, {face(11, 1, "Ann")});
