@@ -107,6 +107,28 @@ protected:
         o->setParent(model.get());
         return model->addemapObject(o) ? o : nullptr;
     }
+    // One hot spot on a floor map that two canvases show, selected on the first.
+    struct SelectedSpot {
+        KvEmapObject *spot = nullptr;
+        std::unique_ptr<Canvas> first;
+        std::unique_ptr<Canvas> second;
+        Widget_emap_Object *widget = nullptr;
+    };
+    SelectedSpot selectedSpotOnTwoCanvases()
+    {
+        SelectedSpot s;
+        KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+        s.spot = placeSpot(floor->getID(), 4, 105, 90);
+        if (!s.spot)
+            return s;
+        s.first = canvas(floor);
+        s.second = canvas(floor);
+        s.widget = s.first->objectWidgets().value(0);
+        if (s.widget)
+            emit s.widget->eMapObjectPress();
+        EXPECT_EQ(s.first->selectedWidget(), s.widget);
+        return s;
+    }
     static void save(QWidget &w, const char *name)
     {
         w.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(name));
@@ -687,14 +709,12 @@ TEST_F(EmapCanvas, the_object_menu_is_the_client_pop_up_menu_with_modify_then_de
 
 TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_every_canvas)
 {
-    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
-    KvEmapObject *spot = placeSpot(floor->getID(), 4, 105, 90);
-    ASSERT_TRUE(spot);
-    auto first = canvas(floor);
-    auto second = canvas(floor);
-    Widget_emap_Object *w = first->objectWidgets()[0];
-    emit w->eMapObjectPress();
-    ASSERT_EQ(first->selectedWidget(), w);
+    const SelectedSpot s = selectedSpotOnTwoCanvases();
+    ASSERT_TRUE(s.widget);
+    KvEmapObject *spot = s.spot;
+    Canvas *first = s.first.get();
+    Canvas *second = s.second.get();
+    Widget_emap_Object *w = s.widget;
 
     // Cancelled: the preview returns to the stored look, nothing is written.
     kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
@@ -757,14 +777,10 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
 // nothing is announced to the other canvases.
 TEST_F(EmapCanvas, a_modification_the_base_does_not_store_shows_the_stored_look_again)
 {
-    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
-    KvEmapObject *spot = placeSpot(floor->getID(), 4, 105, 90);
-    ASSERT_TRUE(spot);
-    auto first = canvas(floor);
-    auto second = canvas(floor);
-    Widget_emap_Object *w = first->objectWidgets()[0];
-    emit w->eMapObjectPress();
-    ASSERT_EQ(first->selectedWidget(), w);
+    const SelectedSpot s = selectedSpotOnTwoCanvases();
+    ASSERT_TRUE(s.widget);
+    KvEmapObject *spot = s.spot;
+    Widget_emap_Object *w = s.widget;
     const QString name = spot->Name;
     const QString shownName = w->getObjectNameDrawText();
     ASSERT_EQ(base("CREATE TRIGGER keep_objects BEFORE UPDATE ON TEmapObject "
@@ -779,14 +795,14 @@ TEST_F(EmapCanvas, a_modification_the_base_does_not_store_shows_the_stored_look_
         content->yes();
         return dialog->result();
     });
-    first->modifyEmapObject();
+    s.first->modifyEmapObject();
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_EQ(spot->Name, name);
     EXPECT_EQ(spot->colorName, "Black");
     EXPECT_EQ(w->getObjectNameDrawText(), shownName);
     EXPECT_EQ(w->paintColor(), QColor("Black"));
     EXPECT_EQ(w->backgroundColor(), QColor(spot->bgColor));
-    EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), shownName);
+    EXPECT_EQ(s.second->objectWidgets()[0]->getObjectNameDrawText(), shownName);
     EXPECT_EQ(base("SELECT Name || ':' || ColorName FROM TEmapObject"), QStringList{name + ":Black"});
     ASSERT_EQ(base("DROP TRIGGER keep_objects"), QStringList());
 }

@@ -301,6 +301,12 @@ protected:
         ASSERT_FALSE(page->uploading());
         ASSERT_TRUE(page->searchButton()->isEnabled());
     }
+    // A device's answer to the compare face upload, with the face id it gave.
+    static QJsonObject added(int id)
+    {
+        return {{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
+                {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}, {"Id", id}}}}};
+    }
     static QJsonObject face(int chn, qint64 start, qint64 end)
     {
         return {{"Chn", chn}, {"StartTime", start}, {"EndTime", end}};
@@ -596,11 +602,6 @@ TEST_F(Tracking, a_late_compare_face_is_taken_while_a_device_coming_online_is_wa
     env.online.remove(3);
     faces.withFaceOperate.insert(devices[2]);
     open();
-    auto added = [](int id) {
-        return QJsonObject{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
-                           {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
-                                                               {"Id", id}}}}};
-    };
     wait.steps << [&] { faces.reply(devices[0], added(4)); };
     ASSERT_TRUE(page->addComparePicture(facePicture));
     ASSERT_FALSE(page->uploading());
@@ -690,11 +691,6 @@ TEST_F(Tracking, a_fetch_that_did_not_go_out_keeps_its_device_awaited)
 TEST_F(Tracking, a_device_coming_online_during_a_search_is_waited_for_after_it)
 {
     open();
-    auto added = [](int id) {
-        return QJsonObject{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
-                           {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
-                                                               {"Id", id}}}}};
-    };
     wait.steps << [&] { faces.reply(devices[0], added(4)); };
     ASSERT_TRUE(page->addComparePicture(facePicture));
     ASSERT_FALSE(page->uploading());
