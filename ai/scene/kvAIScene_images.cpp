@@ -132,17 +132,19 @@ void kvAIScene::addImagesSlot(QStringList imageList, QWidget *imageWidget)
     if (m_pendingFiles.isEmpty())
         return;
     QFile file(m_pendingFiles.first());
-    // A chain that ends here at a later file leaves the busy indicator of
-    // the file before it to its own time-out.
     if (!file.open(QIODevice::ReadOnly)) {
+        kvaiscene::stopBusy();
         kvaiscene::message(LoadStringFromID(kTextFileUnreadable), false);
         return;
     }
     const QByteArray data = file.readAll().toBase64();
     file.close();
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        kvaiscene::stopBusy();
         return;
+    }
     if (!usableDevice()) {
+        kvaiscene::stopBusy();
         kvaiscene::message(LoadStringFromID(kTextNotUsable), false);
         return;
     }
@@ -172,8 +174,9 @@ void kvAIScene::analysisAddImage(const QJsonObject &reply)
     m_imageMap.insert(m_curImageName, m_curImageData);
     giveImageWidgetMap();
     if (!m_pendingFiles.isEmpty()) {
-        // The busy indicator stays on; without the dialog (it went away) the
-        // remaining files are not sent and it ends at its own time-out.
+        // Without the dialog (it went away) the remaining files are not sent.
+        if (!m_pImageWidget)
+            kvaiscene::stopBusy();
         addImagesSlot(m_pendingFiles, m_pImageWidget.data());
         return;
     }

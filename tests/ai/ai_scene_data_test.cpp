@@ -408,9 +408,9 @@ TEST_F(SceneData, upload_refusals_and_unreadable_files)
 }
 
 // A later file of an upload that cannot be read, is empty, or finds the
-// device no longer usable ends the chain; the busy indicator started for the
-// file before it stays until its own time-out.
-TEST_F(SceneData, an_upload_ending_at_a_later_file_leaves_the_busy_indicator_to_its_time_out)
+// device no longer usable ends the chain, and with it the busy indicator:
+// nothing more was sent, so nothing would end it before its 35 s.
+TEST_F(SceneData, an_upload_ending_at_a_later_file_ends_the_busy_indicator)
 {
     chooseAndSettle();
     kvSceneImageWidget dialog;
@@ -446,10 +446,9 @@ TEST_F(SceneData, an_upload_ending_at_a_later_file_leaves_the_busy_indicator_to_
             EXPECT_EQ(messages.front().text, c.message);
             EXPECT_FALSE(messages.front().success);
         }
-        EXPECT_TRUE(busy);
-        EXPECT_EQ(busyStops, stops);
+        EXPECT_FALSE(busy);
+        EXPECT_EQ(busyStops, stops + 1);
         EXPECT_EQ(countKind("AddImage"), added + 1);
-        kvaiscene::stopBusy();
     }
 }
 
@@ -463,8 +462,7 @@ TEST_F(SceneData, closing_the_image_dialog_mid_upload_stops_after_the_file_in_fl
     delete dialog;
     EXPECT_EQ(window->imageWidget(), nullptr);
     ASSERT_TRUE(wait([&] { return !device->m_httpObj->isExistHttpApi(kvAIScene::kImageAdd); }));
-    // The indicator started for a.png is left to its own 35 s time-out.
-    EXPECT_TRUE(busy);
+    EXPECT_FALSE(busy);
     EXPECT_EQ(deviceImageNames(), QStringList{"a.png"});
     EXPECT_EQ(window->imageMap().keys(), QStringList{"a.png"});
     EXPECT_FALSE(device->m_httpObj->isExistHttpApi(kvAIScene::kImageAdd));
