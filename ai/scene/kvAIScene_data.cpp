@@ -173,13 +173,17 @@ void kvAIScene::recHttpResp(int index, QJsonObject obj, int res)
                            << "recv obj:" << QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
         break;
     case kConfigRange:
-        // Ranges for a device that is no longer usable are dropped; the busy
-        // indicator then ends at its own time-out, as when the values cannot
-        // be asked for.
-        if (!usableDevice())
+        if (!usableDevice()) {
+            // Nothing follows: the busy indicator must not wait for a reply
+            // that will never be asked for.
+            kvaiscene::stopBusy();
             break;
+        }
         m_pSetupScene->analysisRange(obj);
-        post(kConfigGetPath, versioned({}), kConfigGet, kRequestTimeoutSec);
+        // The values follow under the same wait; values that cannot be asked
+        // for end it.
+        if (!post(kConfigGetPath, versioned({}), kConfigGet, kRequestTimeoutSec))
+            kvaiscene::stopBusy();
         break;
     case kConfigGet:
         m_pSetupScene->analysisValue(obj);
