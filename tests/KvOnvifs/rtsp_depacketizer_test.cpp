@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -1267,23 +1268,31 @@ TEST(RtcpReport, fixed_loss_fields_and_the_last_sequence_number_in_cycle_one)
     EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00}));
 }
 
-TEST(RtcpReport, login_name_cname_fixed_loss_and_the_last_source)
+// The CNAME is 96 random bits (RFC 7022), new for each session: the login
+// name told every camera who runs the client, and two clients of one user
+// sent the same CNAME, which a server takes as one participant.
+TEST(RtcpReport, random_cname_fixed_loss_and_the_last_source)
 {
     stream_handler h = h264_handler();
     bytes stream = interleave({0, 96, 4660, 0, 0x0BADCAFE, true, {0x41, 1}});
     ASSERT_EQ(run(h, stream).frames.size(), 1u);
     std::vector<uint8_t> rr;
     h.build_rtcp_rr_pack(rr, true);
-    // The CNAME is the login name of the user running the program.
+    const std::string cname = h.cname();
+    ASSERT_EQ(cname.size(), 16u); // 12 bytes in Base64, no padding
+    for (const char c : cname)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') << cname;
     const passwd *pw = getpwuid(getuid());
-    const std::string cname = pw && pw->pw_name && *pw->pw_name ? pw->pw_name : "default_user";
-    EXPECT_EQ(h.cname(), cname);
+    if (pw && pw->pw_name && *pw->pw_name) {
+        EXPECT_EQ(cname.find(pw->pw_name), std::string::npos);
+    }
+    EXPECT_NE(h264_handler().cname(), cname);
     const std::size_t n = cname.size();
     const std::size_t pad = 4 - (10 + n) % 4; // null octets up to a 32-bit boundary, at least one
-    ASSERT_EQ(rr.size(), 46 + n + pad);
+    ASSERT_EQ(rr.size(), 64u);
     EXPECT_EQ(rr[0], 0x24);
     EXPECT_EQ(rr[1], 1);
-    EXPECT_EQ(std::size_t((rr[2] << 8) | rr[3]), 42 + n + pad);
+    EXPECT_EQ(std::size_t((rr[2] << 8) | rr[3]), 42 + n + pad); // 60
     EXPECT_EQ(rr[5], 201);
     EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16), (bytes{0x0B, 0xAD, 0xCA, 0xFE}));
     EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00})); // fixed loss fields

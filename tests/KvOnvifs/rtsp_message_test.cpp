@@ -302,10 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SetupSession,
 
 TEST(Keepalive, period_follows_the_session_timeout)
 {
-    // A third from 33 s on, else 11 s; a time-out of 11 s or less, which 11 s
-    // would let lapse between two keep-alives, gets half of it, at least 1 s.
-    const uint32_t rows[][2] = {{60, 20}, {30, 11}, {0, 11}, {33, 11}, {34, 11}, {36, 12}, {120, 40},
-                                {12, 11}, {11, 5},  {10, 5}, {3, 1},   {2, 1},   {1, 1}};
+    // Half the time-out, at least 1 s; no time-out counts as 60 s. A floor of
+    // 11 s left a 12 s time-out a single second of margin, so one late
+    // keep-alive let the camera drop the session.
+    const uint32_t rows[][2] = {{60, 30}, {30, 15}, {0, 30}, {33, 16}, {34, 17}, {36, 18}, {120, 60},
+                                {12, 6},  {11, 5},  {10, 5}, {3, 1},   {2, 1},   {1, 1}};
     for (const auto &r : rows)
         EXPECT_EQ(rtsp::rtsp_client::keepalive_period_s(r[0]), r[1]) << r[0];
 }

@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -391,17 +388,11 @@ TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 11; }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
     EXPECT_EQ(events("connect").size(), 1u);
-    // Then the server holds the connection and says nothing but its answer
-    // to the keep-alive (every 20 s for time-out 60): ten seconds after the
-    // last byte the session ends.
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            const auto s = m_c.state_list();
-            return std::find(s.begin(), s.end(), rtsp::client::disconnected) != s.end();
-        },
-        2 * kScriptWaitMs));
+    // Then the server holds the connection and says nothing: the keep-alive
+    // (every 30 s for time-out 60) comes too late to keep the session.
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
     EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
-    EXPECT_LE(count_requests("GET_PARAMETER"), 1);
+    EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
     // A timeout is retried.
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
 }
@@ -423,14 +414,9 @@ TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_no_keepalive_reques
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("interleaved").empty(); }, kScriptWaitMs));
     const QJsonObject rr = events("interleaved").front();
     EXPECT_EQ(rr["channel"].toInt(), 1);
-    // The CNAME is the login name of the user running the program, padded
-    // with null octets to a 32-bit boundary.
-    const passwd *pw = getpwuid(getuid());
-    const int n = int(std::strlen(pw && pw->pw_name && *pw->pw_name ? pw->pw_name : "default_user"));
-    const int size = 46 + n + (4 - (10 + n) % 4);
-    EXPECT_EQ(rr["length"].toInt(), size);
+    EXPECT_EQ(rr["length"].toInt(), 64); // a 16-character random CNAME
     const QByteArray bytes = QByteArray::fromHex(rr["hex"].toString().toLatin1());
-    ASSERT_EQ(bytes.size(), size);
+    ASSERT_EQ(bytes.size(), 64);
     EXPECT_EQ(static_cast<uint8_t>(bytes[5]), 201);
     EXPECT_EQ(bytes.mid(12, 4), QByteArray::fromHex("00001234")) << "the source of the packets received";
     EXPECT_EQ(bytes.mid(16, 4), QByteArray::fromHex("ffffff00")) << "fixed loss fields";

@@ -24,9 +24,8 @@
 namespace rtsp {
 namespace rtsp_client {
 
-// Seconds between keep-alive requests for a SETUP time-out of t seconds:
-// t / 3 from 33 s on, else 11 s (also without a time-out); half of a time-out
-// of 11 s or less, at least 1 s.
+// Seconds between keep-alive requests for a SETUP time-out of t seconds: half
+// of it, at least 1 s; a session without a time-out is taken as 60 s.
 uint32_t keepalive_period_s(uint32_t session_timeout_s);
 
 // The session a server may still hold for an ended session: kept up to date

@@ -1,5 +1,6 @@
 #include "stream_handler.h"
 
+#include "digest_client.h"
 #include "jpeg_audio.h"
 #include "request_context.h"
 
@@ -9,9 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <pwd.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 namespace rtsp {
 namespace rtsp_client {
@@ -65,16 +64,16 @@ uint32_t random_u32()
     return v;
 }
 
-// The report's CNAME: the login name of the user who runs the program.
-std::string login_user_name()
+// RFC 7022: a short-term persistent CNAME of 96 random bits. The login name
+// told every camera who runs the client, and two clients of the same user
+// sent the same CNAME, which a server takes as one participant.
+std::string random_cname()
 {
-    char work[1024];
-    passwd entry{};
-    passwd *found = nullptr;
-    if (getpwuid_r(getuid(), &entry, work, sizeof work, &found) != 0 || !found || !found->pw_name ||
-        !*found->pw_name)
-        return "default_user";
-    return found->pw_name;
+    unsigned char bits[12];
+    if (RAND_bytes(bits, sizeof bits) != 1)
+        for (auto &b : bits)
+            b = static_cast<unsigned char>(random_u32());
+    return digest_client::base64_encode(bits, sizeof bits, false);
 }
 
 void init_report(std::array<uint8_t, kRtcpTemplateBytes> &t, int channel, uint32_t ssrc)
@@ -147,7 +146,7 @@ int64_t stream_handler::track_clock::unwrap(uint32_t ts)
 }
 
 stream_handler::stream_handler(const client_types::connect_param &param)
-    : m_flags(param.session_flags), m_audio_enabled(param.with_audio), m_cname(login_user_name())
+    : m_flags(param.session_flags), m_audio_enabled(param.with_audio), m_cname(random_cname())
 {
     init_report(m_video_report, 1, random_u32());
     init_report(m_audio_report, 3, random_u32());
