@@ -89,6 +89,8 @@ const AllowedSite kAllowed[] = {
      "the attendance detail window's information and duty fields are read-only line edits"},
     {"Equipmentmanagement/upgrade/widget_device_configfile.cpp", "QLineEdit", "widget_device_configfile::m_pLinePath",
      "the configuration file dialog's path is a read-only line edit"},
+    {"emap/KvEmapHotRegionDialog.cpp", "QLineEdit", "Widget_emap_addHotRegion::clickItemResponse",
+     "the hot region table edits a name cell in a plain QLineEdit put over the cell"},
     {"emap/KvEmapDialogs.cpp", "QLineEdit", "KvCreateEmapWidget::m_name",
      "the new map dialog's name is a line edit in its form"},
     {"emap/KvEmapDialogs.cpp", "QLineEdit", "KvCreateEmapWidget::m_location",
