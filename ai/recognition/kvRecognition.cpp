@@ -399,6 +399,10 @@ void kvRecognition::OnSingleClicked(QListWidgetItem *item)
 {
     if (!item)
         return;
+    // The click lets the page's device go first: an item whose device has
+    // gone meanwhile keeps that device chosen, but no longer answering here.
+    if (m_pSelDev)
+        disconnect(m_pSelDev, &DeviceIteminfo::sendHttpObjSigCognition, this, &kvRecognition::recHttpResp);
     // The item names its device by id: devices may share a name.
     const qulonglong id = item->data(kDeviceIdRole).toULongLong();
     for (DeviceIteminfo *device : kvfaces::env().devices()) {

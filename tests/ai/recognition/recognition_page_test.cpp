@@ -137,6 +137,38 @@ TEST_F(RecognitionPageTest, devices_are_listed_per_page_and_chosen_by_their_id)
     EXPECT_EQ(messages, QStringList{T(474)}) << "a dropped device's reply reaches the page no more";
 }
 
+// Clicking an item whose device has gone meanwhile keeps the page's device
+// chosen, but without its replies: the read that follows goes unanswered.
+TEST_F(RecognitionPageTest, an_item_whose_device_has_gone_keeps_the_device_without_its_replies)
+{
+    ASSERT_NE(groupRecorder(5, "Hall", QJsonArray{fgroup(1, "five")}), nullptr);
+    extraDevices.push_back(std::make_unique<DeviceIteminfo>(nullptr));
+    DeviceIteminfo *gone = extraDevices.back().get();
+    gone->m_id = 21;
+    gone->m_name = QStringLiteral("gone");
+    gone->m_supportFaceOp = true;
+    gone->m_logined = true;
+    gone->m_connectStatus = 1;
+    gone->m_realProtocol = 0;
+    gone->m_devType = 0;
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 5));
+    DeviceIteminfo *five = page.selectedDevice();
+    ASSERT_NE(five, nullptr);
+    QListWidgetItem *stale = itemOf(page, 21);
+    ASSERT_NE(stale, nullptr);
+    extraDevices.clear();
+
+    page.OnSingleClicked(stale);
+    EXPECT_EQ(page.selectedDevice(), five) << "the previous device stays the page's device";
+    messages.clear();
+    emit five->sendHttpObjSigCognition(85, QJsonObject{{"data", QJsonObject{{"Result", 0}, {"Group", QJsonArray{fgroup(9, "late")}}}}}, 0);
+    EXPECT_FALSE(modelNames(page.faceGroupsModel()).contains("late")) << "its replies no longer reach the page";
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(waitFor([&] { return count(0, "/API/AI/FDGroup/Get") == 2; })) << "the read still goes to it";
+    EXPECT_TRUE(waiting) << "and its answer ends no wait";
+}
+
 TEST_F(RecognitionPageTest, face_groups_are_added_renamed_switched_saved_deleted_and_read_again)
 {
     DeviceIteminfo *dev = groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "Staff", 0, 2), fgroup(2, "Visitors")});
