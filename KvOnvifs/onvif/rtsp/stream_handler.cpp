@@ -558,9 +558,19 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         // Packets on the back-channel's channel have a numbering of their own.
         return on_audio_unit(frame);
     }
-    if (m_consumed != 0)
+    if (m_consumed != 0 && !m_keep_bytes)
         return static_cast<int>(compact());
     return static_cast<int>(m_length);
+}
+
+int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed)
+{
+    m_take_waiting = true;
+    m_keep_bytes = true;
+    const int r = parse(data, length, frame, false, facts_changed);
+    m_take_waiting = false;
+    m_keep_bytes = false;
+    return r;
 }
 
 // The audio packet in m_cur (its RTP header read) as the frame to hand over.
@@ -675,10 +685,15 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
     // Where the next unit of the channel tells whether a key picture ends
     // here, the unit waits for it: taken at once, the picture would end
     // wherever a read happened to end.
-    if (m_marker && !peek_video_boundary(m_cur) && end_needs_next_unit()) {
+    if (m_marker && !peek_video_boundary(m_cur) && !m_take_waiting && end_needs_next_unit()) {
+        if (!m_video_waiting)
+            ++m_video_wait_serial;
+        m_video_waiting = true;
         m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
         return kVideoWaits;
     }
+    m_video_waiting = false;
+    m_take_waiting = false;
     store_report_source(true);
     note_video_sequence();
     bool finished = false;
@@ -906,7 +921,9 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
         return true;
     case codec::nal_packet::aggregation: {
         // Every unit of an aggregation packet counts: parameter sets are stored,
-        // slices and the rest join the frame in order.
+        // slices and the rest join the frame in order. A camera that packs its
+        // parameter sets and a slice into one packet would otherwise lose that
+        // picture, and with it every key frame.
         bool ok = true;
         aggregation_sets sets;
         codec::walk_aggregation(p, n, np.header_len, [&](std::size_t off, std::size_t size) {
