@@ -226,22 +226,27 @@ TEST(TunnelStop, stopped_while_awaiting_the_reply_reports_nothing)
     EXPECT_EQ(reports->load(), 0);
 }
 
-// Each HTTPS channel gives its host as the server name. A name the TLS
-// library refuses (over 255 characters) is said once per channel, GET and
-// POST, and the set-up goes on; a name it takes, or an address, says nothing.
+// Each channel gives its host as the server name, the plain tunnel's too. A
+// name the TLS library refuses (over 255 characters) is said once per channel,
+// GET and POST, and the set-up goes on; a name it takes, or an address, says
+// nothing.
 TEST(TunnelSni, a_name_the_library_refuses_is_said_once_per_channel)
 {
     struct row {
         std::string host;
+        bool tls;
         int said;
-    } rows[] = {{std::string(300, 'a') + ".invalid", 2}, {"camera.invalid", 0}, {"127.0.0.1", 0}};
+    } rows[] = {{std::string(300, 'a') + ".invalid", true, 2},
+                {std::string(300, 'a') + ".invalid", false, 2},
+                {"camera.invalid", true, 0},
+                {"127.0.0.1", true, 0}};
     for (const row &r : rows) {
         hl::strand::cpu_strand strand;
         auto tunnel = boost::make_shared<connection_http>(strand.native());
         ::testing::internal::CaptureStdout();
         std::promise<void> started;
         strand.post([tunnel, &r, &started] {
-            tunnel->connect(r.host, "1", "/cam", true, [](const boost::system::error_code &, bool) {});
+            tunnel->connect(r.host, "1", "/cam", r.tls, [](const boost::system::error_code &, bool) {});
             tunnel->stop();
             started.set_value();
         });
@@ -252,7 +257,7 @@ TEST(TunnelSni, a_name_the_library_refuses_is_said_once_per_channel)
         for (std::size_t at = out.find("SSL_set_tlsext_host_name fail"); at != std::string::npos;
              at = out.find("SSL_set_tlsext_host_name fail", at + 1))
             ++said;
-        EXPECT_EQ(said, r.said) << r.host.size() << " characters: " << out;
+        EXPECT_EQ(said, r.said) << r.host.size() << " characters, TLS " << r.tls << ": " << out;
     }
 }
 

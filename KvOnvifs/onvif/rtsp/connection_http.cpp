@@ -76,8 +76,8 @@ public:
         : m_strand(strand), m_resolver(strand.context()), m_socket(strand.context()), m_https(https), m_host(host),
           m_port(port)
     {
-        if (!https)
-            return;
+        // Both channels get their TLS stream and server name, also for the
+        // plain tunnel, which only uses the plain socket.
         m_tls = std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(strand.context(),
                                                                                           tunnel_tls_context());
         SSL *ssl = m_tls->native_handle();

@@ -52,6 +52,8 @@ nal_packet parse_payload(const uint8_t *p, std::size_t n)
         return r;
     }
     if (type == kAggregation) {
+        // Walked as STAP-A is: refused, it ended the stream of every camera
+        // that sends its VPS, SPS and PPS in one aggregation packet.
         r.kind = nal_packet::aggregation;
         return r;
     }
