@@ -9,6 +9,7 @@
 #include "kvChannelAlarm.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 namespace {
 
@@ -57,6 +58,49 @@ TEST_F(ChannelAlarmServiceTest, keeps_one_record_per_owner_and_level)
     ASSERT_TRUE(kvtest::waitUntil([] { return kvChannelAlarm::m_alarmChs.size() == 2; }, 5000));
     EXPECT_EQ(record(11, true), nullptr);
     EXPECT_NE(record(1, false), nullptr);
+}
+
+// A device that gets a new channel gets a second device row, and the model
+// keeps the record it holds, whose row its saves write. At the next start the
+// rows load in the order they were stored, the same record is kept again,
+// and the operator's device settings are the ones in force.
+TEST_F(ChannelAlarmServiceTest, a_second_device_row_leaves_the_saved_device_settings_in_force_at_the_next_start)
+{
+    addDefaults({{11, 1}}, 2);
+    KvChannelAlarmConfig *device = record(1, false);
+    ASSERT_NE(device, nullptr);
+    const quint64 savedRow = device->ID;
+    device->TriggerRecord.set(1);
+    device->ScheduleID[3] = 9;
+    device->modified = true;
+    QSignalSpy saved(service.get(), &kvChannelAlarm::saveFinished);
+    service->saveAlarmConfig();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return saved.count() == 1; }, 5000));
+    ASSERT_TRUE(saved[0][0].toBool());
+    addDefaults({{12, 1}}, 3);
+    EXPECT_EQ(record(1, false), device);
+    int deviceRows = 0;
+    db()->sendSqlexec([&](kvDataBase *d) {
+        QSqlQuery q(*d->getDB());
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TChannelAlarmConfig WHERE ChannelID = 1 AND isChannel = 0")) &&
+            q.next())
+            deviceRows = q.value(0).toInt();
+    });
+    EXPECT_EQ(deviceRows, 2);
+
+    // The next start: the model is filled afresh from every stored row.
+    qDeleteAll(kvChannelAlarm::m_alarmChs);
+    kvChannelAlarm::m_alarmChs.clear();
+    QList<KvChannelAlarmConfig *> rows;
+    db()->sendSqlexec([&](kvDataBase *d) { rows = KvChannelAlarmConfigTable::loadAll(d); });
+    ASSERT_EQ(rows.size(), 4);
+    service->addAlarmConfigs(rows);
+    ASSERT_TRUE(kvtest::waitUntil([] { return kvChannelAlarm::m_alarmChs.size() == 3; }, 5000));
+    const KvChannelAlarmConfig *back = record(1, false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ID, savedRow);
+    EXPECT_TRUE(back->TriggerRecord.test(1));
+    EXPECT_EQ(back->ScheduleID[3], 9u);
 }
 
 TEST_F(ChannelAlarmServiceTest, save_writes_copies_clears_flags_and_recounts)
