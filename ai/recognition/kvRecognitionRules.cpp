@@ -1,5 +1,7 @@
 #include "kvRecognitionRules.h"
 
+#include "kvFaceRules.h"
+
 #include <QSet>
 
 namespace kvrecognition {
@@ -52,8 +54,7 @@ int groupNamesFault(const QJsonArray &groups)
 
 bool groupChangeSucceeded(const QJsonObject &reply)
 {
-    const QJsonValue result = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result"));
-    return result.isDouble() && result.toInt(-1) == 0;
+    return kvfaces::firstResult(reply.value(QStringLiteral("data")).toObject(), 0) == 0;
 }
 
 bool groupReadSucceeded(const QJsonObject &reply)

@@ -217,7 +217,10 @@ TEST_F(RecognitionPageTest, face_groups_are_added_renamed_switched_saved_deleted
     EXPECT_EQ(modelNames(model), (QStringList{"Staff", "Visitors"}));
 }
 
-TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_failures)
+// An add or delete reply without "Result" counts as success: the added
+// groups it lists (none here) join the table, the deleted one named in the
+// request leaves it.
+TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_successes)
 {
     const QJsonObject knobs{{"/API/AI/FDGroup/Add", QJsonObject{{"no_result", true}}},
                             {"/API/AI/FDGroup/Remove", QJsonObject{{"no_result", true}}}};
@@ -226,13 +229,15 @@ TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_failures
     ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
     messages.clear();
     page.m_pBtnAdd->click();
-    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1399)); }));
+    ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1172)) && !waiting; }));
+    EXPECT_FALSE(messages.contains(T(1399)));
+    EXPECT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
     player = [](Dialog_Base *) { return int(ResultConfirmed); };
     page.DeleteFaceGroupInfo(2);
-    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1398)); }));
-    EXPECT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
-    EXPECT_FALSE(messages.contains("+" + T(1307)));
-    EXPECT_FALSE(waiting);
+    ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1307)) && !waiting; }));
+    EXPECT_FALSE(messages.contains(T(1398)));
+    EXPECT_EQ(modelNames(page.faceGroupsModel()), QStringList{"Staff"});
+    EXPECT_FALSE(page.selectedDevice()->m_faceGroups.contains(2));
 }
 
 TEST_F(RecognitionPageTest, limits_and_names_are_checked_before_anything_is_sent)
