@@ -67,11 +67,10 @@ KvFaceLpdDataBaseWidget::KvFaceLpdDataBaseWidget(int kind, QWidget *parent) : QW
     m_tableView->setModel(m_pModel);
     m_pDelegate = new KvFaceConfigDataBaseDelegate(m_tableView);
     m_tableView->setItemDelegate(m_pDelegate);
-    const int widths[] = {24, 40, 250, 120, 250, 100};
-    for (int c = 0; c < 6; ++c)
+    const int widths[] = {20, 30, 250, 250, 250};
+    for (int c = 0; c < 5; ++c)
         m_tableView->setColumnWidth(c, widths[c]);
-    // The state column gives way so the operation buttons stay in sight.
-    m_tableView->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setAlternatingRowColors(true);

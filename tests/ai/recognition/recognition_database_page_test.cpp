@@ -10,11 +10,14 @@
 #include "kvVerifyPassWord.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <algorithm>
 
 using namespace recogtest;
 
@@ -78,6 +81,34 @@ TEST_F(DataBasePageTest, direction_paths_and_checks_before_a_transfer)
     QTest::qWait(50);
     EXPECT_TRUE(opTypes(0).isEmpty());
     EXPECT_EQ(messages.size(), 2);
+}
+
+// The device table's columns: check box 20, number 30, name, status and
+// progress 250 each; the operation column takes the rest of the row.
+TEST_F(DataBasePageTest, the_device_table_columns_have_their_form_widths_and_the_last_stretches)
+{
+    const QString dbFile = dir.filePath(QStringLiteral("w.db"));
+    ASSERT_TRUE(facestest::writeFile(dbFile, patternBytes(1000, 4)));
+    ASSERT_NE(recorder(2, dbFile), nullptr);
+    KvFaceLpdDataBaseWidget page(0);
+    page.resize(1000, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTableView *view = page.table();
+    const int widths[] = {20, 30, 250, 250, 250};
+    // The header keeps no section below its own minimum (the style's, about
+    // a text's height), so the check box column may come out a little wider.
+    const int least = view->horizontalHeader()->minimumSectionSize();
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(view->columnWidth(c), std::max(widths[c], least)) << "column " << c;
+    EXPECT_TRUE(view->horizontalHeader()->stretchLastSection());
+    const int last = view->model()->columnCount() - 1;
+    EXPECT_EQ(last, 5);
+    EXPECT_GT(view->columnWidth(last), 0);
+    EXPECT_EQ(view->horizontalHeader()->sectionPosition(last) + view->columnWidth(last),
+              view->viewport()->width())
+        << "the operation column reaches the right edge";
+    facestest::savePicture(&page, "recognition_database_columns");
 }
 
 // The path button of the upload direction asks with the client's file
