@@ -11,6 +11,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvDiskWorkThreadWrap.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,19 @@
 #include <QVariant>
 
 #include <algorithm>
+
+namespace {
+
+// The file dialogs' last folder is read and written on the GUI thread without
+// a lock; the scan's thread hands its value over there instead of writing it.
+void keepAsLastFolder(const QString &folder)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [folder] { Model_ServiceLocator::s_bcurPath = folder; }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 kvLocalDiskMng::kvLocalDiskMng(QObject *parent) : QObject(parent) {}
 
@@ -206,9 +220,8 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite)
             const KvLocalRecordFileInfo &f = batch.files.at(i);
             const bool due = overwrite && days == 0 ? true : f.saveTime.date().addDays(days) <= today;
             const bool missing = !QFileInfo::exists(f.path);
-            // The folder of a deleted file is not kept as the file dialogs'
-            // last folder: this runs on the scan's thread, and the dialogs
-            // read and write that folder on the GUI thread without a lock.
+            if (!missing && due)
+                keepAsLastFolder(QFileInfo(f.path).path());
             if (missing || (due && kvlocaldisk::deleteRecordFile(f.path))) {
                 if (!missing)
                     modifyVideoSavePathFlag(f.path);
@@ -285,6 +298,7 @@ void kvLocalDiskMng::delEmptyDir()
             return;
         if (!info.isDir())
             continue;
+        keepAsLastFolder(path);
         const QFileInfoList days = QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QFileInfo &day : days) {
             if (!QDate::fromString(day.fileName(), QStringLiteral("yyyyMMdd")).isValid())

@@ -12,8 +12,10 @@
 #include "KvLocalRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvSmallDisk.h"
+#include "Model_ServiceLocator.h"
 #include "kvLocalDiskMng.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,8 +180,13 @@ TEST_F(DiskManager, a_deleted_recording_frees_its_folder_and_makes_it_current_wh
     recording(a, "20240302", "1_old_a.mp4", "2024-03-02 08:00:00");
     ASSERT_TRUE(kvtest::fillDisk(a, 4 * kMiB));
     ASSERT_TRUE(kvtest::fillDisk(b, 4 * kMiB));
+    Model_ServiceLocator::s_bcurPath.clear();
     mng.scanDisk(); // the oldest, on b, goes: b becomes current
     EXPECT_FALSE(QFileInfo::exists(b + QStringLiteral("/20240301/1_old_b.mp4")));
+    // The file dialogs open next in the folder of the deleted file, set on this (the GUI) thread.
+    EXPECT_TRUE(Model_ServiceLocator::s_bcurPath.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, b + QStringLiteral("/20240301"));
     QList<KvRecordDiskRow> rows = mng.folders();
     EXPECT_EQ(rows[0].kind, KvRecordDiskRow::kStandby);
     EXPECT_EQ(rows[1].kind, KvRecordDiskRow::kCurrent);
@@ -270,7 +277,10 @@ TEST_F(DiskManager, the_sweep_removes_only_empty_day_folders_up_to_a_row_that_na
     plain.close();
     mng.setFolders({row(a + QLatin1Char('/'), KvRecordDiskRow::kCurrent, 0), row(file, KvRecordDiskRow::kStandby, 0),
                     row(c, KvRecordDiskRow::kStandby, 0)});
+    Model_ServiceLocator::s_bcurPath.clear();
     mng.delEmptyDir();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, a) << "the last folder swept, before the row that names a file";
     EXPECT_FALSE(QFileInfo::exists(a + QStringLiteral("/20240301")));
     EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/20240302/1_kept.mp4")));
     EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/archive")));
