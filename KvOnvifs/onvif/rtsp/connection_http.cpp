@@ -200,7 +200,8 @@ private:
     bool m_stopped = false;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
-    // Only on an HTTPS connection.
+    // Made for every channel (it carries the server name); carries the bytes
+    // only on an HTTPS connection.
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> m_tls;
     bool m_https;
     std::string m_host;
