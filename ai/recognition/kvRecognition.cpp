@@ -453,13 +453,6 @@ void kvRecognition::openSwitches(QTableView *view, int rows)
         view->openPersistentEditor(view->model()->index(r, 4));
 }
 
-bool kvRecognition::confirmDelete()
-{
-    auto *box = new Widget_ConfirmBox(LoadStringFromID(21), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
-    Dialog_Base dialog(box, LoadStringFromID(45), this);
-    return kvwidgets::runDialog(&dialog) == ResultConfirmed;
-}
-
 // ---- replies ----
 
 void kvRecognition::recHttpResp(int type, QJsonObject reply, int status)
@@ -808,7 +801,7 @@ void kvRecognition::analyzeSaveLPGroups(const QJsonObject &reply)
 
 void kvRecognition::DeleteFaceGroupInfo(int id)
 {
-    if (!deviceReady(false) || !confirmDelete())
+    if (!deviceReady(false))
         return;
     post(QStringLiteral("/API/AI/FDGroup/Remove"),
          QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), id}}}}}, 88);
@@ -816,7 +809,7 @@ void kvRecognition::DeleteFaceGroupInfo(int id)
 
 void kvRecognition::DeleteLPGroupInfo(int id)
 {
-    if (!deviceReady(false) || !confirmDelete())
+    if (!deviceReady(false))
         return;
     post(QStringLiteral("/API/AI/PlateGroup/Remove"),
          QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), id}}}}}, 193);

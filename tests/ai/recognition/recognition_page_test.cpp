@@ -201,14 +201,11 @@ TEST_F(RecognitionPageTest, face_groups_are_added_renamed_switched_saved_deleted
     EXPECT_EQ(model->data(model->index(1, 4), KvFaceGroupsConfigModel::EnabledRole).toInt(), 0);
     facestest::savePicture(&page, "recognition_face_groups");
 
-    // Delete asks first: cancelled sends nothing, confirmed removes it.
-    page.DeleteFaceGroupInfo(3);
-    EXPECT_EQ(dialogTitles.size(), 1);
-    QTest::qWait(50);
-    EXPECT_EQ(count(0, "/API/AI/FDGroup/Remove"), 0);
-    player = [](Dialog_Base *) { return int(ResultConfirmed); };
+    // Delete asks nothing: the delete button sends the removal at once.
     messages.clear();
     page.DeleteFaceGroupInfo(3);
+    EXPECT_TRUE(dialogTitles.isEmpty()) << "no confirmation";
+    EXPECT_TRUE(waitFor([&] { return count(0, "/API/AI/FDGroup/Remove") == 1; }));
     ASSERT_TRUE(waitFor([&] { return model->rowCount() == 2 && !waiting; }));
     EXPECT_EQ(messages, QStringList{"+" + T(1307)});
     EXPECT_FALSE(dev->m_faceGroups.contains(3));
@@ -232,7 +229,6 @@ TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_successe
     ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1172)) && !waiting; }));
     EXPECT_FALSE(messages.contains(T(1399)));
     EXPECT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
-    player = [](Dialog_Base *) { return int(ResultConfirmed); };
     page.DeleteFaceGroupInfo(2);
     ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1307)) && !waiting; }));
     EXPECT_FALSE(messages.contains(T(1398)));
