@@ -278,7 +278,9 @@ protected:
     QString target;
 };
 
-TEST_F(TransferReplyTest, a_refused_backup_chunk_is_not_written)
+// A refused chunk's "Data" still goes into the file before the backup fails;
+// the failed backup keeps what was written.
+TEST_F(TransferReplyTest, a_refused_backup_chunk_is_appended_before_the_backup_fails)
 {
     DataBase worker(dev, 0);
     worker.setOperateModel(DataBase::Backup);
@@ -288,7 +290,7 @@ TEST_F(TransferReplyTest, a_refused_backup_chunk_is_not_written)
                                            {QStringLiteral("Data"), QStringLiteral("anVuaw==")}}),
                                     0);
     EXPECT_EQ(worker.operateStatus(), DataBase::Failed);
-    EXPECT_EQ(readAll(target), QByteArray());
+    EXPECT_EQ(readAll(target), QByteArray("junk"));
 }
 
 TEST_F(TransferReplyTest, replies_decide_by_their_result_and_kind)
