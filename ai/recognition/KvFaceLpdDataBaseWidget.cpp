@@ -133,7 +133,7 @@ void KvFaceLpdDataBaseWidget::SelPath()
         return;
     }
     const QString path = chosen.first();
-    kvfaces::setLastFolder(import ? QFileInfo(path).absolutePath() : path);
+    kvfaces::setLastFolder(QFileInfo(path).absolutePath());
     lineEdit->setText(path);
     (import ? m_ImportPath : m_ExportPath) = path;
 }

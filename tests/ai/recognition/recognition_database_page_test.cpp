@@ -186,6 +186,9 @@ TEST_F(DataBasePageTest, the_export_folder_is_chosen_with_the_clients_folder_dia
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(QDir(page.lineEdit->text()).absolutePath(), QDir(target).absolutePath());
     EXPECT_EQ(page.m_ExportPath, page.lineEdit->text());
+    // As for a file, the folder part of the chosen path is the folder used
+    // last: the folder that holds the chosen one.
+    EXPECT_EQ(QDir(Model_ServiceLocator::s_bcurPath).absolutePath(), QDir(dir.path()).absolutePath());
     Model_ServiceLocator::s_bcurPath = oldFolder;
 }
 
