@@ -10,7 +10,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 
 #include <unistd.h>
 #include <pwd.h>
@@ -966,7 +965,7 @@ TEST_P(RtpHeaderForms, payload_and_report_fields_survive_every_header_form)
               (bytes{static_cast<uint8_t>(c.ssrc >> 24), static_cast<uint8_t>(c.ssrc >> 16),
                      static_cast<uint8_t>(c.ssrc >> 8), static_cast<uint8_t>(c.ssrc)}));
     EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24),
-              (bytes{0, 1, static_cast<uint8_t>(c.seq >> 8), static_cast<uint8_t>(c.seq)})); // 65536 + seq
+              (bytes{0, 0, static_cast<uint8_t>(c.seq >> 8), static_cast<uint8_t>(c.seq)})); // no wrap yet
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1273,10 +1272,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 4}, 3}),
     [](const ::testing::TestParamInfo<source_case> &i) { return std::string(i.param.name); });
 
-// The reports keep the server's session alive: after a sequence wrap and a
-// lost packet they still carry the fixed loss fields, the last sequence
-// number in cycle 1, no sender-report times, and the time >> 21 as jitter.
-TEST(RtcpReport, fixed_loss_fields_and_the_last_sequence_number_in_cycle_one)
+// The report block as RFC 3550 counts it: the extended highest sequence
+// number with its real wraps (A.1), the packets lost (A.3) and LSR/DLSR from
+// the last sender report (A.8). Fixed loss fields and a sequence always in
+// cycle 1 told a camera of losses that never happened and hid the real ones.
+TEST(RtcpReport, wraps_losses_and_the_last_sender_report)
 {
     stream_handler h = h264_handler();
     bytes stream;
@@ -1285,7 +1285,7 @@ TEST(RtcpReport, fixed_loss_fields_and_the_last_sequence_number_in_cycle_one)
         if (i != 65536)
             append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x0BADCAFE,
                                        true, {0x41, 1}}));
-    // A sender report on the video RTCP channel, which the reports do not echo.
+    // A sender report with NTP time 0x11223344.55667788 on the video RTCP channel.
     const bytes sr = {0x80, 200, 0, 6, 0x0B, 0xAD, 0xCA, 0xFE, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bytes rtcp = {0x24, 1, 0, static_cast<uint8_t>(sr.size())};
@@ -1293,22 +1293,40 @@ TEST(RtcpReport, fixed_loss_fields_and_the_last_sequence_number_in_cycle_one)
     append(stream, rtcp);
     run(h, stream);
     std::vector<uint8_t> rr;
-    const uint32_t before = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >> 21);
     h.build_rtcp_rr_pack(rr, true);
-    const uint32_t after = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >> 21);
-    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00}));
-    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0, 12})); // 65536 + 12
-    const uint32_t jitter = static_cast<uint32_t>(rr[24] << 24 | rr[25] << 16 | rr[26] << 8 | rr[27]);
-    EXPECT_TRUE(jitter == before || jitter == after) << jitter;
-    EXPECT_EQ(bytes(rr.begin() + 28, rr.begin() + 36), bytes(8, 0)); // no LSR, no DLSR
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0, 12})); // one real wrap
+    EXPECT_EQ(bytes(rr.begin() + 17, rr.begin() + 20), (bytes{0, 0, 1}));    // one packet lost
+    EXPECT_EQ(rr[16], 256 / 15);                                             // 1 in 15 this interval
+    EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 28), bytes(4, 0));          // no jitter claimed
+    EXPECT_EQ(bytes(rr.begin() + 28, rr.begin() + 32), (bytes{0x33, 0x44, 0x55, 0x66})); // LSR
+    const uint32_t dlsr = static_cast<uint32_t>(rr[32] << 24 | rr[33] << 16 | rr[34] << 8 | rr[35]);
+    EXPECT_LT(dlsr, 65536u * 5); // 1/65536 s since the report arrived
     h.build_rtcp_rr_pack(rr, true);
-    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(rr[16], 0); // nothing new lost since the last report
+    EXPECT_EQ(bytes(rr.begin() + 17, rr.begin() + 20), (bytes{0, 0, 1})); // the total stays
+    EXPECT_EQ(h.packets_lost, 1u);
+}
+
+// Below the wrap the cycle count stays 0: the sequence number is reported as
+// it came, and a stream with no sender report leaves LSR and DLSR at 0.
+TEST(RtcpReport, no_wrap_no_loss_and_no_sender_report_leave_their_fields_zero)
+{
+    stream_handler h = h264_handler();
+    bytes stream;
+    for (uint16_t i = 100; i <= 110; ++i)
+        append(stream, interleave({0, 96, i, 3000u * i, 0x0BADCAFE, true, {0x41, 1}}));
+    run(h, stream);
+    std::vector<uint8_t> rr;
+    h.build_rtcp_rr_pack(rr, true);
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), bytes(4, 0));
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 0, 0, 110}));
+    EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 36), bytes(12, 0));
 }
 
 // The CNAME is 96 random bits (RFC 7022), new for each session: the login
 // name told every camera who runs the client, and two clients of one user
 // sent the same CNAME, which a server takes as one participant.
-TEST(RtcpReport, random_cname_fixed_loss_and_the_last_source)
+TEST(RtcpReport, random_cname_no_loss_no_jitter_and_the_last_source)
 {
     stream_handler h = h264_handler();
     bytes stream = interleave({0, 96, 4660, 0, 0x0BADCAFE, true, {0x41, 1}});
@@ -1332,8 +1350,9 @@ TEST(RtcpReport, random_cname_fixed_loss_and_the_last_source)
     EXPECT_EQ(std::size_t((rr[2] << 8) | rr[3]), 42 + n + pad); // 60
     EXPECT_EQ(rr[5], 201);
     EXPECT_EQ(bytes(rr.begin() + 12, rr.begin() + 16), (bytes{0x0B, 0xAD, 0xCA, 0xFE}));
-    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0xFF, 0xFF, 0xFF, 0x00})); // fixed loss fields
-    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 1, 0x12, 0x34})); // 70196: 65536 + 4660
+    EXPECT_EQ(bytes(rr.begin() + 16, rr.begin() + 20), (bytes{0, 0, 0, 0})); // nothing lost
+    EXPECT_EQ(bytes(rr.begin() + 20, rr.begin() + 24), (bytes{0, 0, 0x12, 0x34})); // no wrap yet
+    EXPECT_EQ(bytes(rr.begin() + 24, rr.begin() + 28), (bytes{0, 0, 0, 0})); // no jitter claimed
     EXPECT_EQ(rr[37], 202);
     EXPECT_EQ(std::size_t((rr[38] << 8) | rr[39]), (10 + n + pad) / 4 - 1);
     EXPECT_EQ(rr[44], 1);

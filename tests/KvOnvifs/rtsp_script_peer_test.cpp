@@ -397,15 +397,18 @@ TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= 2; }, kScriptWaitMs));
 }
 
-// A session kept alive by RTCP sends receiver reports every 5 s and no
-// keep-alive requests: the report names the source and its last sequence
-// number in cycle 1 and carries the fixed loss fields and no sender-report
-// times, whatever the server's sender reports said.
-TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_no_keepalive_requests)
+// Receiver reports for a server that watches RTCP, filled from what was
+// received and the server's last sender report; the RTSP keep-alive goes on
+// beside them: a server that ignores RTCP dropped a session kept by reports
+// only at its time-out.
+TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_keeps_the_rtsp_keepalive)
 {
     QJsonObject replies = standard_replies();
     replies["SETUP"] = make_reply("200 OK", {{"Session", "S1;timeout=4"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
-    start(QJsonObject{{"replies", replies}, {"sender_reports", QJsonObject{{"every", 1}, {"ssrc", 0x1234}}}},
+    // The server drops a session that sends no request for 4 s, RTCP or not.
+    start(QJsonObject{{"replies", replies},
+                      {"sender_reports", QJsonObject{{"every", 1}, {"ssrc", 0x1234}}},
+                      {"enforce_timeout", 4}},
           small_stream(3));
     m_client = boost::make_shared<rtsp::client>();
     m_param = make_param(m_cp, m_server.port(), "/cam");
@@ -419,12 +422,24 @@ TEST_F(ScriptPeer, rtcp_keepalive_sends_receiver_reports_and_no_keepalive_reques
     ASSERT_EQ(bytes.size(), 64);
     EXPECT_EQ(static_cast<uint8_t>(bytes[5]), 201);
     EXPECT_EQ(bytes.mid(12, 4), QByteArray::fromHex("00001234")) << "the source of the packets received";
-    EXPECT_EQ(bytes.mid(16, 4), QByteArray::fromHex("ffffff00")) << "fixed loss fields";
-    EXPECT_EQ(bytes.mid(20, 4), QByteArray::fromHex("00010002")) << "65536 + the last sequence number, 2";
-    EXPECT_EQ(bytes.mid(28, 8), QByteArray(8, '\0')) << "no sender-report times";
-    // By the first report, 5 s in, a time-out of 4 s would have had two
-    // keep-alive requests: none is sent.
-    EXPECT_EQ(count_requests("GET_PARAMETER") + count_requests("SET_PARAMETER") + count_requests("OPTIONS"), 1);
+    EXPECT_EQ(bytes.mid(16, 4), QByteArray(4, '\0')) << "nothing lost";
+    EXPECT_EQ(bytes.mid(20, 4), QByteArray::fromHex("00000002")) << "highest sequence 2, no wrap";
+    EXPECT_EQ(bytes.mid(24, 4), QByteArray(4, '\0')) << "no jitter claimed";
+    const auto srs = events("sr");
+    ASSERT_EQ(srs.size(), 3u);
+    const uint32_t lsr = static_cast<uint32_t>(srs.back()["lsr"].toDouble());
+    const auto be32 = [&](int at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+    };
+    EXPECT_EQ(be32(28), lsr) << "LSR of the last sender report";
+    // About the 5 s from the report to the receiver report, in 1/65536 s.
+    EXPECT_GT(be32(32), 65536u * 3);
+    EXPECT_LT(be32(32), 65536u * 60);
+    // The time-out of 4 s gets its RTSP keep-alive every 2 s all the same.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 2; }, kScriptWaitMs));
+    EXPECT_TRUE(events("expired").empty());
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 

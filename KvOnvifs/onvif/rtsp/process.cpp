@@ -668,11 +668,12 @@ void process::after_setup()
 
 void process::on_streaming_started()
 {
-    // A session kept alive by receiver reports sends no keep-alive requests.
+    // Receiver reports keep a server alive that watches RTCP; one that
+    // ignores RTCP dropped the session at its time-out when it got reports
+    // only, so the RTSP keep-alive always goes on beside them.
     if (m_param.rtcp_keepalive != 0)
         arm_rtcp_timer();
-    else
-        setup_heart_timer(true);
+    setup_heart_timer(true);
     // Bytes of packets the stream skips (another source, another payload
     // type) keep no session alive: a camera that sends only those is
     // silent, and the session ends by its silence watch.

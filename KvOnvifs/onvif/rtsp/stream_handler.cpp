@@ -86,11 +86,7 @@ void init_report(std::array<uint8_t, kRtcpTemplateBytes> &t, int channel, uint32
     t[6] = 0;
     t[7] = 7;
     put_be32(&t[8], ssrc);
-    // The reports only keep the session alive: loss fields hold fixed values.
-    t[16] = 0xFF;
-    t[17] = 0xFF;
-    t[18] = 0xFF;
-    t[19] = 0x00;
+    // The report block is filled from the reception figures when it is sent.
     t[36] = 0x81; // SDES, one chunk
     t[37] = 202;
     put_be32(&t[40], ssrc);
@@ -495,11 +491,65 @@ bool stream_handler::parse_rtp_header()
     return true;
 }
 
+// Fixed loss fields and a sequence number always in cycle 1 told a camera
+// that watches its reports of losses that never happened, and hid the real
+// ones: the figures are kept as RFC 3550 A.1 and A.3 count them.
+void stream_handler::source_stats::update(uint16_t seq)
+{
+    if (!started) {
+        started = true;
+        base_seq = seq;
+        max_seq = seq;
+        cycles = 0;
+        received = 1;
+        return;
+    }
+    ++received;
+    const uint16_t delta = static_cast<uint16_t>(seq - max_seq);
+    if (delta < kMaxDropout) {
+        if (seq < max_seq)
+            cycles += 65536; // the sequence wrapped
+        max_seq = seq;
+    } else if (delta <= 65536 - kMaxMisorder) {
+        // A jump this far is a new numbering: counted from here.
+        base_seq = seq;
+        max_seq = seq;
+        cycles = 0;
+        received = 1;
+        expected_prior = 0;
+        received_prior = 0;
+    } // else a late or repeated packet
+}
+
 void stream_handler::store_report_source(bool video)
 {
     auto &t = video ? m_video_report : m_audio_report;
     put_be32(&t[12], m_ssrc);
     (video ? m_video_stats : m_audio_stats).update(static_cast<uint16_t>(m_sequence));
+}
+
+// RTCP from the server: the last sender report of each source gives LSR and
+// the time it arrived for DLSR (RFC 3550 6.4.1, A.8). Left at 0, they kept a
+// camera from measuring the round trip it adapts its sending to.
+void stream_handler::read_sender_reports(bool video)
+{
+    const uint8_t *p = m_data + m_cur.payload;
+    uint32_t n = m_cur.end - m_cur.payload;
+    while (n >= 4 && (p[0] >> 6) == 2) {
+        const uint32_t len = 4u * ((static_cast<uint32_t>(p[2]) << 8 | p[3]) + 1);
+        if (len > n)
+            break;
+        if (p[1] == 200 && len >= 28) {
+            source_stats &st = video ? m_video_stats : m_audio_stats;
+            st.lsr = be32(p + 10);
+            st.has_sr = true;
+            st.sr_arrival_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+        }
+        p += len;
+        n -= len;
+    }
 }
 
 int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
@@ -534,8 +584,10 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         if (r == 0)
             break;
         const int ch = m_cur.channel;
-        if (ch == m_video_rtcp || ch == m_audio_rtcp)
+        if (ch == m_video_rtcp || ch == m_audio_rtcp) {
+            read_sender_reports(ch == m_video_rtcp);
             continue;
+        }
         if (ch == kRtspInStreamChannel)
             continue;
         const bool video = ch == m_video_rtp;
@@ -1187,14 +1239,38 @@ void stream_handler::fill_frame_head(bool audio)
 
 void stream_handler::build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track)
 {
-    // The report block keeps the server's session alive; only the source
-    // and its latest sequence number (in cycle 1) are its own, the jitter
-    // field carries the time in units of 2^21 s.
+    // Report block (RFC 3550 6.4.1): loss as A.3 counts it, the extended
+    // highest sequence number with its real wraps, and LSR and DLSR from the
+    // last sender report of the source (A.8). No jitter is claimed.
     auto &t = first_track ? m_video_report : m_audio_report;
-    const source_stats &st = first_track ? m_video_stats : m_audio_stats;
-    if (st.started)
-        put_be32(&t[20], 0x10000u + st.last_seq);
-    put_be32(&t[24], static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) >> 21));
+    source_stats &st = first_track ? m_video_stats : m_audio_stats;
+    if (st.started) {
+        const uint32_t expected = st.extended_max() - st.base_seq + 1;
+        const int64_t lost = static_cast<int64_t>(expected) - static_cast<int64_t>(st.received);
+        const int64_t clamped = std::max<int64_t>(-0x800000, std::min<int64_t>(0x7FFFFF, lost));
+        const uint32_t expected_interval = expected - st.expected_prior;
+        const uint32_t received_interval = st.received - st.received_prior;
+        st.expected_prior = expected;
+        st.received_prior = st.received;
+        const int64_t lost_interval = static_cast<int64_t>(expected_interval) - received_interval;
+        t[16] = expected_interval == 0 || lost_interval <= 0
+                    ? 0
+                    : static_cast<uint8_t>(std::min<int64_t>(255, (lost_interval << 8) / expected_interval));
+        const uint32_t cumulative = static_cast<uint32_t>(clamped) & 0xFFFFFF;
+        t[17] = static_cast<uint8_t>(cumulative >> 16);
+        t[18] = static_cast<uint8_t>(cumulative >> 8);
+        t[19] = static_cast<uint8_t>(cumulative);
+        put_be32(&t[20], st.extended_max());
+    }
+    put_be32(&t[24], 0);
+    if (st.has_sr) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        const int64_t since = std::max<int64_t>(0, now - st.sr_arrival_us);
+        put_be32(&t[28], st.lsr);
+        put_be32(&t[32], static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, since * 65536 / 1000000)));
+    }
 
     const std::string &name = m_cname;
     const std::size_t n = std::min<std::size_t>(name.size(), 255);

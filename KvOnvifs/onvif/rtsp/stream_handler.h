@@ -108,15 +108,21 @@ private:
         uint32_t length = 0;
         uint8_t header[2] = {0, 0};
     };
-    // The sequence number of the last packet of a track, for its receiver reports.
+    // Reception of one RTP source (RFC 3550 A.1, A.3) and its last sender
+    // report (A.8), for the receiver reports.
     struct source_stats {
         bool started = false;
-        uint16_t last_seq = 0;
-        void update(uint16_t seq)
-        {
-            started = true;
-            last_seq = seq;
-        }
+        uint16_t max_seq = 0;
+        uint32_t cycles = 0; // wraps counted in units of 65536
+        uint32_t base_seq = 0;
+        uint32_t received = 0;
+        uint32_t expected_prior = 0;
+        uint32_t received_prior = 0;
+        uint32_t lsr = 0;
+        bool has_sr = false;
+        int64_t sr_arrival_us = 0; // steady clock
+        void update(uint16_t seq);
+        uint32_t extended_max() const { return cycles + max_seq; }
     };
     struct held_unit {
         unit u;
@@ -181,6 +187,7 @@ private:
     void begin_access_unit();
     void drop_access_unit(uint32_t release_to);
     void release(uint32_t next);
+    void read_sender_reports(bool video);
     void note_slice(const uint8_t *nal_header);
     bool starts_picture() const;
     bool on_video_packet(frame_views &frame, bool &finished, bool &facts_changed);
