@@ -24,6 +24,7 @@
 #include "kvTreeModel.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace {
@@ -260,7 +261,12 @@ void KvFaceID::showPlaybackDialog(QWidget *window)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->activateWindow();
     dialog->raise();
+    const QPointer<KvFaceID> self(this);
     kvwidgets::runDialog(dialog);
+    // The page itself may have gone while the dialog ran: its teardown
+    // closed the dialog, and nothing of the page may be read any more.
+    if (!self)
+        return;
     // The page may have closed it meanwhile (teardown).
     if (m_faceDialog == dialog)
         closefacedialog();

@@ -704,6 +704,32 @@ TEST_F(FaceIdPageTest, each_page_keeps_its_own_playback_dialog_and_a_missed_sear
     EXPECT_TRUE(foundGuard.isNull()); // closed with its dialog
 }
 
+// The page going away while its own playback dialog runs (the window it sits
+// in is closed): its teardown closes the dialog, and the return of the run
+// must not touch the page that is gone (a use after free otherwise).
+TEST_F(FaceIdPageTest, a_page_destroyed_while_its_playback_dialog_runs_closes_it_and_nothing_touches_it_after)
+{
+    auto page = makePage();
+    QPointer<KvFaceID> pageGuard(page.get());
+    bool closedByTeardown = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        QPointer<Dialog_Base> frameGuard(frame);
+        EXPECT_EQ(page->faceDialog(), frame);
+        page.reset();
+        closedByTeardown = frameGuard.isNull();
+        return int(ResultCancelled);
+    });
+    auto *found = new QCheckBox;
+    QObject::connect(found, &QCheckBox::toggled, page.get(), &KvFaceID::openFisheyeVideo, Qt::QueuedConnection);
+    QPointer<QWidget> foundGuard(found);
+    found->setChecked(true);
+    QApplication::processEvents();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_TRUE(pageGuard.isNull());
+    EXPECT_TRUE(closedByTeardown);
+    EXPECT_TRUE(foundGuard.isNull()); // the window went with its dialog
+}
+
 // A hit on a channel the device tree does not list (channel 10 of a
 // four-channel device) plays nothing full size, in either playback window:
 // no window waits for a search, and none is counted.
