@@ -87,7 +87,8 @@ quint64 getSelectFileSize(const QList<_KvTimeDetailRSp> &files, QDateTime &begin
 
 QString cleanNamePart(const QString &name)
 {
-    static const QRegularExpression unfit(QStringLiteral("[/:\\\\*<>|\"?\\n\\r\\t]"));
+    // Colons are left to the caller, which removes every one from the name.
+    static const QRegularExpression unfit(QStringLiteral("[/\\\\*<>|\"?\\n\\r\\t]"));
     QString out = name;
     out.replace(unfit, QStringLiteral("_"));
     static const QRegularExpression dotsOnly(QStringLiteral("^\\.+$"));

@@ -30,9 +30,9 @@ DayPayload parseDayDetail(const QByteArray &payload, _KvTimeDetailRSp &detail);
 // to the counted parts when at least one file overlaps.
 quint64 getSelectFileSize(const QList<_KvTimeDetailRSp> &files, QDateTime &begin, QDateTime &end);
 
-// A device or channel name made fit for a file name: separators, drive
-// colons, wild cards, quotes and control characters become "_", and a name
-// of dots only (".", "..") becomes "_".
+// A device or channel name made fit for a file name: separators, wild
+// cards, quotes and control characters become "_", and a name of dots only
+// (".", "..") becomes "_". Colons stay: getSavePath removes them.
 QString cleanNamePart(const QString &name);
 
 // The file of one event inside `folder` ("<channel>_<device>_<begin>_<end>_

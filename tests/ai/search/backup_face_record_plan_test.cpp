@@ -98,6 +98,9 @@ TEST(BackupFaceRecordPlan, names_are_cleaned_and_stay_in_the_folder)
     const QString path = getSavePath(dir.path(), "CH1", "Gate-2", at(10, 5, 9), at(11), true, uuid);
     EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_EQ(QFileInfo(path).fileName(), "CH1_Gate2_20240303 100509_20240303 110000_" + uuid + ".rf");
+    // Colons and hyphens of the names go as those of the times do.
+    const QString colons = getSavePath(dir.path(), "CH:1", "Gate:2-b", at(10, 5, 9), at(11), false, uuid);
+    EXPECT_EQ(QFileInfo(colons).fileName(), "CH1_Gate2b_20240303 100509_20240303 110000_" + uuid + ".mp4");
 
     struct Case {
         QString channel;
