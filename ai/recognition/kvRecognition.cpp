@@ -294,10 +294,7 @@ void kvRecognition::CreateConnect()
     });
     connect(m_pBtnSaveGroupInfo, &QPushButton::clicked, this, &kvRecognition::SaveFaceGroupInfo);
     connect(m_addLPBtn, &QPushButton::clicked, this, &kvRecognition::AddLPGroupforDev);
-    connect(m_refreshLPBtn, &QPushButton::clicked, this, [this] {
-        m_bQuietRefresh = false;
-        OnBtnLPRefreshClick();
-    });
+    connect(m_refreshLPBtn, &QPushButton::clicked, this, &kvRecognition::OnBtnLPRefreshClick);
     connect(m_saveLPBtn, &QPushButton::clicked, this, &kvRecognition::SaveLPGroupInfo);
     connect(m_pListGroup, &QListWidget::itemClicked, this, &kvRecognition::OnSingleClicked);
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())

@@ -322,6 +322,27 @@ TEST_F(RecognitionPageTest, a_save_whose_next_request_cannot_leave_ends_its_wait
     EXPECT_EQ(count(0, "/API/AI/PlateGroup/Modify"), 1);
 }
 
+// The plate Refresh button leaves the quiet mark of a save under way alone:
+// the read it starts shows nothing, the read after the refused batch shows
+// that the groups were read.
+TEST_F(RecognitionPageTest, plate_refresh_during_a_save_reads_quietly)
+{
+    const QJsonObject knobs{{"/API/AI/PlateGroup/Modify", QJsonObject{{"Result", QJsonArray{1}}}}};
+    ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, QJsonArray{fgroup(1, "cars"), fgroup(2, "vans")},
+                            knobs),
+              nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    QSignalSpy resets(page.plateGroupsModel(), &QAbstractItemModel::modelReset);
+    messages.clear();
+    page.m_saveLPBtn->click();
+    page.m_refreshLPBtn->click();
+    // Two reads emptied the table, and both answers filled it again.
+    ASSERT_TRUE(waitFor([&] { return resets.count() >= 4 && !waiting; }));
+    EXPECT_EQ(messages.count("+" + T(209)), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(messages.count(T(1061)), 1);
+}
+
 TEST_F(RecognitionPageTest, failed_transfers_and_foreign_plate_replies)
 {
     ASSERT_NE(groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")}, QJsonArray{fgroup(1, "cars")}), nullptr);
