@@ -51,7 +51,8 @@ Scenario keys:
       "pause": seconds of silence at that point ({"event": "pause"}, then "resume").
   stream "drip": {"hex": ["<a unit>", ...], "every_ms": n, "seconds": t}  after the
       stream file, the units in turn, one every n ms, for t seconds or until the
-      client closes ({"event": "drip_end", "reason": "done" | "closed", "sent": k}).
+      client closes ({"event": "drip_end", "reason": "done" | "closed", "sent": k});
+      "beside_requests": true  drips while the client's requests are read and answered.
   lead: {"SETUP": "<hex>", ...}  bytes sent in front of that method's reply
       (interleaved data a camera sends at any time, such as an RTCP BYE);
       trail: the same, sent right behind the reply in the same write. A value
@@ -128,6 +129,8 @@ class Conn(threading.Thread):
         super().__init__(daemon=True)
         self.sock, self.sc, self.n, self.port, self.state = sock, scenario, number, port, state
         self.used = {}
+        # Replies and a drip beside requests go out whole, never one inside the other.
+        self.send_lock = threading.Lock()
 
     def reply_for(self, method):
         r = self.sc.get("replies", {}).get(method, {"status": "200 OK"})
@@ -151,8 +154,9 @@ class Conn(threading.Thread):
         if lead or trail:
             log({"event": "framed", "conn": self.n, "method": method, "lead": len(lead), "trail": len(trail)})
         if "raw" in r:
-            self.sock.sendall(lead + r["raw"].replace("{cseq}", cseq).replace("{port}", str(self.port)).encode(
-                "latin-1") + trail)
+            with self.send_lock:
+                self.sock.sendall(lead + r["raw"].replace("{cseq}", cseq).replace("{port}", str(self.port)).encode(
+                    "latin-1") + trail)
             return
         body = r.get("body", "").replace("{port}", str(self.port)).encode("latin-1")
         lines = ["RTSP/1.0 " + r.get("status", "200 OK"), "CSeq: " + r.get("cseq", cseq)]
@@ -161,7 +165,8 @@ class Conn(threading.Thread):
                 lines.append(k + ": " + one.replace("{port}", str(self.port)))
         if body:
             lines.append("Content-Length: %d" % len(body))
-        self.sock.sendall(lead + ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body + trail)
+        with self.send_lock:
+            self.sock.sendall(lead + ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body + trail)
 
     def open_session(self):
         """True when a SETUP may open one more session (waits for a TEARDOWN)."""
@@ -269,19 +274,30 @@ class Conn(threading.Thread):
         self.sock.sendall(data[at:])
 
     def drip(self, d):
+        if d.get("beside_requests"):
+            d = dict(d, beside_requests=False)
+            threading.Thread(target=self.drip_beside, args=(d,), daemon=True).start()
+            return
         units = [bytes.fromhex(h) for h in d["hex"]]
         every = d.get("every_ms", 100) / 1000.0
         end = time.monotonic() + d.get("seconds", 60)
         sent = 0
         try:
             while time.monotonic() < end:
-                self.sock.sendall(units[sent % len(units)])
+                with self.send_lock:
+                    self.sock.sendall(units[sent % len(units)])
                 sent += 1
                 time.sleep(every)
         except OSError:
             log({"event": "drip_end", "conn": self.n, "reason": "closed", "sent": sent})
             raise
         log({"event": "drip_end", "conn": self.n, "reason": "done", "sent": sent})
+
+    def drip_beside(self, d):
+        try:
+            self.drip(d)
+        except OSError:
+            pass
 
     def challenges(self):
         a = self.sc["auth"]

@@ -34,6 +34,13 @@ kv_add_test(rtsp_upkeep_peer_tests LABEL peer
   INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
   TIMEOUT 300
 )
+# One session kept for 90 s by keep-alives alone: a group of its own for its length.
+kv_add_test(rtsp_upkeep_long_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_upkeep_long_peer_test.cpp
+  LIBS kv_rtsp
+  INCLUDES ${PROJECT_SOURCE_DIR}/KvOnvifs/onvif/rtsp
+  TIMEOUT 300
+)
 
 kv_add_test(rtsp_tunnel_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/rtsp_tunnel_test.cpp
