@@ -415,8 +415,8 @@ void KvFaceConfigAddFaceDialog::OnAddGroupFinish(QJsonObject data, DeviceIteminf
 
 void KvFaceConfigAddFaceDialog::OnFaceConfigFaceReq(QJsonObject data, QObject *device)
 {
-    // Refusals carry a code other than 0; an answer without one took the face.
-    const int code = kvfaces::firstResult(data, 0);
+    // A reply without a result code is no proof that the device took the face.
+    const int code = kvfaces::firstResult(data, -1);
     if (m_tableHidden) {
         kvfaces::stopWait();
         emit doneRequest(code == 0 ? ResultAccepted : ResultConfirmed, nullptr);

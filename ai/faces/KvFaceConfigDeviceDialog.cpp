@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -124,9 +123,8 @@ void KvFaceConfigDeviceDialog::OnFaceConfigFaceReq(QJsonObject reply, QObject *s
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("MsgId")).toString() != kvfaces::deleteOnDevicesMsgId())
         return;
-    // Only a result code other than 0 tells of a failure.
-    OnDeleteFaceFinish(data.value(QStringLiteral("Result")).toArray().at(0).toInt(),
-                       qobject_cast<DeviceIteminfo *>(sender));
+    // A reply without a result code is no proof that anything was deleted.
+    OnDeleteFaceFinish(kvfaces::firstResult(data, -1), qobject_cast<DeviceIteminfo *>(sender));
 }
 
 void KvFaceConfigDeviceDialog::OnDeleteFaceFinish(int result, DeviceIteminfo *device)

@@ -247,8 +247,8 @@ void kvChangeGroupFace::OnAddGroupFinish(const QJsonObject &data, DeviceIteminfo
 
 void kvChangeGroupFace::OnFaceConfigFaceReq(const QJsonObject &data, QObject *device)
 {
-    // Refusals carry a code other than 0; an answer without one took the face.
-    const int code = kvfaces::firstResult(data, 0);
+    // A reply without a result code is no proof that the device took the face.
+    const int code = kvfaces::firstResult(data, -1);
     const kvfaces::ResultNotice n = kvfaces::addResultNotice(code);
     kvfaces::notice(n.textId, n.success);
     if (!m_pendingPics.isEmpty())

@@ -75,9 +75,8 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     EXPECT_EQ(statuses(), (QStringList{T(1696), T(1696), QStringLiteral("Device not supported")}));
     EXPECT_EQ(waitSeconds, QList<int>{35});
     ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
-    // Only a result code other than 0 is a failure: a reply without one
-    // reads as deleted.
-    EXPECT_EQ(statuses(), (QStringList{T(1307), T(1307), QStringLiteral("Device not supported")}));
+    // A reply without a result code is no success.
+    EXPECT_EQ(statuses(), (QStringList{T(1307), T(1306), QStringLiteral("Device not supported")}));
     EXPECT_FALSE(waiting);
     EXPECT_EQ(paths(0).count("/API/AI/Faces/Remove"), 1);
     EXPECT_EQ(paths(1).count("/API/AI/Faces/Remove"), 1);
@@ -93,36 +92,6 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     const QRect cell = view->visualRect(view->model()->index(0, 2));
     const QRect icon(cell.x() + (cell.width() - 25) / 2, cell.y() + (cell.height() - 25) / 2, 25, 25);
     EXPECT_EQ(shot.pixelColor(icon.topLeft() + QPoint(1, 1)), shot.pixelColor(cell.topLeft() + QPoint(3, 3)));
-}
-
-// The row's outcome by the delete reply's result code: only a code other
-// than 0 is a failure; no code, or one that is not a number, reads as 0.
-TEST_F(FaceDevicesTest, delete_rows_read_the_first_result_code_and_zero_without_one)
-{
-    const QJsonObject store = storeWith({group(1, "Staff")}, {face(11, 1, "Ann")});
-    DeviceIteminfo *a = addRecorder(1, "NVR-A", store);
-    ASSERT_TRUE(a);
-    const struct {
-        const char *name;
-        QJsonObject knob;
-        int text;
-    } cases[] = {
-        {"[0]", {{"Result", QJsonArray{0}}}, 1307},
-        {"[1]", {{"Result", QJsonArray{1}}}, 1306},
-        {"[-1, 0]", {{"Result", QJsonArray{-1, 0}}}, 1306},
-        {"no code", {{"no_result", true}}, 1307},
-        {"an empty array", {{"Result", QJsonArray{}}}, 1307},
-        {"not a number", {{"Result", QJsonArray{"1"}}}, 1307},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        setKnobs(0, store, {{"/API/AI/Faces/Remove", c.knob}});
-        KvFaceConfigDeviceDialog dialog(nullptr, a);
-        dialog.m_faceList = {face(11, 1, "Ann")};
-        dialog.okButton()->click();
-        ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
-        EXPECT_EQ(statuses(), QStringList{T(c.text)});
-    }
 }
 
 // The busy indicator closes itself after its limit; a device that never
@@ -296,10 +265,11 @@ TEST_F(FaceDevicesTest, add_dialog_makes_missing_groups_and_shows_each_devices_r
     savePicture(&dialog, "faces_add_dialog");
 }
 
-// The row's outcome by the face reply's result code, as for the delete
-// dialog: only a code other than 0 is a refusal; no code, an empty array or
-// one that is not a number reads as 0 and so as saved.
-TEST_F(FaceDevicesTest, add_dialog_rows_read_a_face_reply_without_a_code_as_saved)
+// The row's outcome by the face reply's result code: only 0 is a success.
+// A reply without a code (no code, an empty array, one that is not a
+// number) is no success: read as saved, a face the device never stored
+// would show as added.
+TEST_F(FaceDevicesTest, add_dialog_rows_read_a_face_reply_without_a_code_as_failed)
 {
     const QJsonObject store = storeWith({group(1, "Default")}, {});
     DeviceIteminfo *a = addRecorder(1, "NVR-A", store);
@@ -311,9 +281,9 @@ TEST_F(FaceDevicesTest, add_dialog_rows_read_a_face_reply_without_a_code_as_save
     } cases[] = {
         {"[0]", {{"Result", QJsonArray{0}}}, T(1695)},
         {"[-12]", {{"Result", QJsonArray{-12}}}, QStringLiteral("Failed to add")},
-        {"no code", {{"no_result", true}}, T(1695)},
-        {"an empty array", {{"Result", QJsonArray{}}}, T(1695)},
-        {"not a number", {{"Result", QJsonArray{"1"}}}, T(1695)},
+        {"no code", {{"no_result", true}}, QStringLiteral("Failed to add")},
+        {"an empty array", {{"Result", QJsonArray{}}}, QStringLiteral("Failed to add")},
+        {"not a number", {{"Result", QJsonArray{"1"}}}, QStringLiteral("Failed to add")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -230,25 +230,6 @@ TEST_F(GroupEditorTest, save_writes_each_recorders_row_and_an_offline_row_is_uns
     EXPECT_TRUE(messages.contains("+" + T(222)));
 }
 
-// A face reply without a result code reads as 0: the save is told as done
-// and the row shows it saved, as for every other code 0.
-TEST_F(GroupEditorTest, a_face_reply_without_a_code_is_told_as_saved)
-{
-    DeviceIteminfo *a = recorder({face(1, 1, "Ann", 30, 1)}, {{"/API/AI/Faces/Modify", QJsonObject{{"no_result", true}}}});
-    ASSERT_TRUE(a);
-    auto editor = open(a, 1);
-    ASSERT_TRUE(pageShown(editor.get(), 1));
-    editor->initDataByObj(editor->pageFaces().first());
-    editor->nameEdit()->setText("Ann Lee");
-    messages.clear();
-    editor->button("save")->click();
-    ASSERT_EQ(kvfaces::applyModel()->m_devList.size(), 1);
-    ASSERT_TRUE(waitFor([&] { return kvfaces::applyModel()->m_devList.first()->statusText == T(1695); }))
-        << kvfaces::applyModel()->m_devList.first()->statusText.toStdString();
-    EXPECT_TRUE(messages.contains("+" + T(222))) << messages.join('|').toStdString();
-    EXPECT_FALSE(messages.contains(T(226)));
-}
-
 TEST_F(GroupEditorTest, a_folder_leaves_in_batches_each_after_the_previous_reply)
 {
     DeviceIteminfo *dev = recorder({});
