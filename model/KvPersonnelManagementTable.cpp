@@ -249,13 +249,11 @@ bool KvPersonnelManagementTable::updataPerSonnelInfo(const KvPersonList &inserts
     const QList<PersonRow> insertRows = rowsOf(inserts);
     const QList<PersonRow> updateRows = rowsOf(updates);
     const QList<PersonRow> deleteRows = rowsOf(deletes);
-    bool ok = true;
+    bool ok = false;
     QList<qint64> newIds;
     kvpersonneldb::wrap()->sendSqlexec([&](kvDataBase *db) {
-        if (!kvpersonneldb::isOpen(db))
+        if (!kvpersonneldb::isOpen(db) || !db->beginTransaction())
             return;
-        // Without a transaction the statements still run, each on its own.
-        const bool begun = db->beginTransaction();
         QSqlQuery q(*db->getDB());
         bool good = true;
         for (int i = 0; good && i < deleteRows.size(); ++i) {
@@ -276,16 +274,20 @@ bool KvPersonnelManagementTable::updataPerSonnelInfo(const KvPersonList &inserts
         }
         if (!good)
             qDebug() << "sql errno:" << q.lastError().text();
-        // The batch stops at the first failure; what ran before it stays.
-        if (begun)
-            db->commitTransaction();
-        ok = good;
+        // A half-written device would be taken for the whole one at the next
+        // start: what ran before a failure goes back with it.
+        if (good && db->commitTransaction())
+            ok = true;
+        else
+            db->rollbackTransaction();
     });
-    // The records inserted before a failure have their rows and take their ids.
-    int i = 0;
-    for (KvPersonData *p : inserts) {
-        if (p && i < newIds.size())
-            p->id = int(newIds.at(i++));
+    // New ids only once the rows are really there.
+    if (ok) {
+        int i = 0;
+        for (KvPersonData *p : inserts) {
+            if (p)
+                p->id = int(newIds.at(i++));
+        }
     }
     return ok;
 }

@@ -45,8 +45,7 @@ public:
     static void getAllPerSonnelsByDevID(const std::shared_ptr<KvPersonMap> &map, QObject *receiver,
                                         quint64 deviceId, void *user);
     // Deletes by "ID", updates by "ID", inserts (each insert takes its new
-    // id), in one transaction; the batch stops at a failing statement and
-    // returns false, and what ran before it stays written.
+    // id), in one transaction; false and nothing written when a statement fails.
     static bool updataPerSonnelInfo(const KvPersonList &inserts, const KvPersonList &updates,
                                     const KvPersonList &deletes);
 };

@@ -151,9 +151,8 @@ TEST_F(PersonModelTest, answer_after_clear_is_dropped_and_writes_nothing)
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
-// A refused write empties the table and keeps the update that ran before
-// it; a person a page took before the answer stays valid until the table is
-// refilled.
+// A refused write writes nothing and empties the table; a person a page took
+// before the answer stays valid until the table is refilled.
 TEST_F(PersonModelTest, failed_write_empties_the_table_and_keeps_the_persons_until_the_next_refill)
 {
     store(1, "old", kDevice, 41);
@@ -170,7 +169,7 @@ TEST_F(PersonModelTest, failed_write_empties_the_table_and_keeps_the_persons_unt
     ASSERT_TRUE(compared(finished));
 
     EXPECT_EQ(finished.size(), 1);
-    EXPECT_EQ(rows(), QStringList{"1 renamed 7 41 "}); // the update before the refused insert stays
+    EXPECT_EQ(rows(), QStringList{"1 old 7 41 "}); // the update went back with the refused insert
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.getPersonInfo(41), nullptr);
     EXPECT_TRUE(model.getPersonMap(QString()).isEmpty());

@@ -209,10 +209,9 @@ TEST_F(PersonnelStoreTest, add_answer_for_records_and_receiver_gone_is_dropped)
     EXPECT_EQ(people().size(), 1);
 }
 
-// A statement failing midway stops the batch: the deletes and updates that
-// ran before it stay written, nothing after it runs, and no added record
-// whose insert did not run takes an id.
-TEST_F(PersonnelStoreTest, reconcile_stops_at_a_failing_statement_and_keeps_what_ran_before_it)
+// A statement failing midway leaves the table as it was: the deletes and
+// updates that ran before it go back, and no added record takes an id.
+TEST_F(PersonnelStoreTest, reconcile_goes_back_whole_when_a_statement_fails)
 {
     struct Case {
         const char *name;
@@ -220,11 +219,10 @@ TEST_F(PersonnelStoreTest, reconcile_stops_at_a_failing_statement_and_keeps_what
         const char *when;
         const char *editedName;
         const char *addedName;
-        QStringList after;
     };
     const Case cases[] = {
-        {"refused update", "UPDATE", "NEW.FACENAME = 'bad'", "bad", "new", {"2 kept 7 2", "3 edited 7 3"}},
-        {"refused insert", "INSERT", "NEW.FACENAME = 'bad'", "fine", "bad", {"2 kept 7 2", "3 fine 7 3"}},
+        {"refused update", "UPDATE", "NEW.FACENAME = 'bad'", "bad", "new"},
+        {"refused insert", "INSERT", "NEW.FACENAME = 'bad'", "fine", "bad"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +230,7 @@ TEST_F(PersonnelStoreTest, reconcile_stops_at_a_failing_statement_and_keeps_what
         dbtest::baseRows("DROP TRIGGER IF EXISTS refuse");
         dbtest::baseRows("INSERT INTO TPersonnelManagement (ID, FACENAME, DeviceID, FACEID) VALUES "
                          "(1, 'gone', 7, 1), (2, 'kept', 7, 2), (3, 'edited', 7, 3)");
+        const QStringList before = people();
         createTrigger(QLatin1String(c.event), QStringLiteral("TPersonnelManagement"), QLatin1String(c.when));
 
         std::unique_ptr<KvPersonData> gone(person(QStringLiteral("gone"), 7, 1));
@@ -240,7 +239,7 @@ TEST_F(PersonnelStoreTest, reconcile_stops_at_a_failing_statement_and_keeps_what
         edited->id = 3;
         std::unique_ptr<KvPersonData> added(person(QLatin1String(c.addedName), 7, 4));
         EXPECT_FALSE(KvPersonnelManagementTable::updataPerSonnelInfo({added.get()}, {edited.get()}, {gone.get()}));
-        EXPECT_EQ(people(), c.after);
+        EXPECT_EQ(people(), before);
         EXPECT_EQ(added->id, 0);
         // The connection is usable again: no transaction was left open.
         EXPECT_EQ(dbtest::baseRows("INSERT INTO TPersonnelManagement (FACENAME) VALUES ('after')"), QStringList());
