@@ -176,8 +176,9 @@ void kvChangeGroupFace::OnImportLocalDir()
     kvfaces::setLastFolder(folder);
     if (!QFileInfo(folder).isDir())
         return;
-    // A new run starts from its own folder only.
-    m_pendingPics = kvfaces::folderPictures(folder);
+    // Pictures still waiting for their batch (a run whose reply is late)
+    // stay and leave first.
+    m_pendingPics += kvfaces::folderPictures(folder);
     batchAddPic();
 }
 

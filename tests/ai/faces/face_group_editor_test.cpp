@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace facestest;
 
 namespace {
@@ -256,6 +258,38 @@ TEST_F(GroupEditorTest, a_folder_leaves_in_batches_each_after_the_previous_reply
     EXPECT_EQ(editor->totalFaces(), 57);
 }
 
+// A folder chosen while a run still waits for a reply joins the run: the
+// pictures still pending leave first, then the new folder's.
+TEST_F(GroupEditorTest, a_folder_chosen_during_a_run_is_appended_to_its_pending_pictures)
+{
+    DeviceIteminfo *dev = recorder({});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 2);
+    ASSERT_TRUE(pageShown(editor.get(), 0));
+    chosenFolder = makeFolder("thirty", 30);
+    editor->OnImportLocalDir();
+    ASSERT_EQ(editor->pendingPictures().size(), 2);
+    chosenFolder = makeFolder("three", 3);
+    editor->OnImportLocalDir(); // before the first batch is answered
+    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 2; }));
+    QList<QStringList> batches;
+    for (const auto &r : requests(0)) {
+        if (r.first != "/API/AI/Faces/Add")
+            continue;
+        batches << QStringList();
+        for (const QJsonValue &f : r.second.value("FaceInfo").toArray())
+            batches.last() << f.toObject().value("Name").toString();
+    }
+    // Both requests are out at once; the device may log either first.
+    ASSERT_EQ(batches.size(), 2);
+    std::sort(batches.begin(), batches.end(), [](const QStringList &a, const QStringList &b) { return a.size() > b.size(); });
+    EXPECT_EQ(batches.first().size(), 28);
+    EXPECT_EQ(batches.last(), (QStringList{"p28", "p29", "p00", "p01", "p02"}));
+    EXPECT_TRUE(waitFor([&] { return storeFaces(0, 2).size() == 33 && !waiting; }));
+}
+
+// A run that breaks drops what it had left, so that no later import or save
+// carries pictures of that run that the operator did not choose then.
 TEST_F(GroupEditorTest, a_broken_folder_run_leaves_nothing_for_the_next_run)
 {
     DeviceIteminfo *dev = recorder({});
