@@ -226,10 +226,11 @@ TEST(TunnelStop, stopped_while_awaiting_the_reply_reports_nothing)
     EXPECT_EQ(reports->load(), 0);
 }
 
-// Each channel gives its host as the server name, the plain tunnel's too. A
-// name the TLS library refuses (over 255 characters) is said once per channel,
-// GET and POST, and the set-up goes on; a name it takes, or an address, says
-// nothing.
+// Each HTTPS channel gives its host as the server name. A name the TLS
+// library refuses (over 255 characters) is said once per channel, GET and
+// POST, and the set-up goes on; a name it takes, or an address, says nothing.
+// A plain tunnel makes no TLS stream (it would load the system's certificates
+// for nothing), so it says nothing either.
 TEST(TunnelSni, a_name_the_library_refuses_is_said_once_per_channel)
 {
     struct row {
@@ -237,7 +238,7 @@ TEST(TunnelSni, a_name_the_library_refuses_is_said_once_per_channel)
         bool tls;
         int said;
     } rows[] = {{std::string(300, 'a') + ".invalid", true, 2},
-                {std::string(300, 'a') + ".invalid", false, 2},
+                {std::string(300, 'a') + ".invalid", false, 0},
                 {"camera.invalid", true, 0},
                 {"127.0.0.1", true, 0}};
     for (const row &r : rows) {

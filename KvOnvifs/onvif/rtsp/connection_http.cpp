@@ -76,8 +76,11 @@ public:
         : m_strand(strand), m_resolver(strand.context()), m_socket(strand.context()), m_https(https), m_host(host),
           m_port(port)
     {
-        // Both channels get their TLS stream and server name, also for the
-        // plain tunnel, which only uses the plain socket.
+        // A plain tunnel makes no TLS stream: that would load the system's
+        // certificates for every plain channel, and a set-up still loading
+        // them when the program ends reads freed library state.
+        if (!https)
+            return;
         m_tls = std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(strand.context(),
                                                                                           tunnel_tls_context());
         SSL *ssl = m_tls->native_handle();
@@ -200,8 +203,7 @@ private:
     bool m_stopped = false;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
-    // Made for every channel (it carries the server name); carries the bytes
-    // only on an HTTPS connection.
+    // Only on an HTTPS connection.
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> m_tls;
     bool m_https;
     std::string m_host;
