@@ -185,6 +185,8 @@ void kvAiRuleSetupPage::createConnect()
     connect(m_ComboxChannel, &QComboBox::textActivated, this, &kvAiRuleSetupPage::curChannelChange);
     connect(m_BtnRefresh, &QPushButton::clicked, this, &kvAiRuleSetupPage::refreshReq);
     connect(m_BtnSave, &QPushButton::clicked, this, &kvAiRuleSetupPage::onSave);
+    connect(m_ComboxScene, QOverload<int>::of(&QComboBox::activated), this, [this] { m_scenePicked = true; });
+    connect(m_ComboxDType, QOverload<int>::of(&QComboBox::activated), this, [this] { m_typePicked = true; });
 }
 
 void kvAiRuleSetupPage::onSave()
@@ -320,6 +322,8 @@ void kvAiRuleSetupPage::updateInterface(const QString &channel)
     resetPicture();
     changeLayout();
     chooseChannel(channel);
+    m_scenePicked = false;
+    m_typePicked = false;
     const QMap<QString, QJsonObject> ranges = m_rangeMap.value(m_curChannel);
     const QMap<QString, QVariant> values = m_valueMap.value(m_curChannel);
 
@@ -483,12 +487,17 @@ void kvAiRuleSetupPage::saveChannelConfig(const QString &channel)
         } else if (key == kCurrentRule) {
             it.value() = m_ComboxRNumber->currentText();
         } else if (key == QLatin1String("scene")) {
-            // The box decides: a value it has no entry for was shown as, and
-            // goes back as, "Outdoor".
-            it.value() = deviceValue(m_ComboxScene);
+            // A value the box has no entry for stays until the operator picks
+            // one: storing the box's "Outdoor" would overwrite the device's
+            // scene at a save of another setting, a change nobody chose.
+            if (m_scenePicked)
+                it.value() = deviceValue(m_ComboxScene);
         } else if (key == kDetectionType) {
             if (m_detectionTypeForm.value(channel) == kStringForm) {
-                it.value() = deviceValue(m_ComboxDType);
+                // Likewise a kind the box does not list ("Motor Vehicle") is
+                // not turned into "Pedestrian & Vehicle" unless picked.
+                if (m_typePicked)
+                    it.value() = deviceValue(m_ComboxDType);
             } else {
                 QJsonArray kinds;
                 for (int i = 0; i < 3; ++i)

@@ -183,4 +183,8 @@ private:
     QSpacerItem *m_typeSpacer = nullptr;
     QSpacerItem *m_ruleNumberSpacer = nullptr;
     QSpacerItem *m_ruleTypeSpacer = nullptr;
+    // The operator picked an entry of the scene or detection type box since
+    // the channel was shown: only then does the box decide what is stored.
+    bool m_scenePicked = false;
+    bool m_typePicked = false;
 };

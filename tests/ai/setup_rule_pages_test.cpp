@@ -52,10 +52,11 @@ TYPED_TEST(RulePagesTest, save_without_edits_sends_every_channel_as_loaded)
     aisetuptest::savePicture(*this->page, QStringLiteral("ai_setup_%1_loaded").arg(QLatin1String(TypeParam::staticMetaObject.className())));
 }
 
-// The scene and string-form detection type boxes have fixed entries: a
-// device value they do not list shows as "Outdoor" or "Pedestrian & Vehicle",
-// and the save sends what the box shows, picked or not.
-TYPED_TEST(RulePagesTest, scene_and_detection_type_go_back_as_the_boxes_show_them)
+// The scene and string-form detection type boxes know only their own entries:
+// a device value they do not list goes back unchanged until the operator
+// picks an entry. Sending what the box shows would overwrite the device's
+// "indoor" with "Outdoor" at a save of any other setting.
+TYPED_TEST(RulePagesTest, scene_and_detection_type_keep_the_device_value_unless_picked)
 {
     struct Case {
         int scenePick; // string id of the picked entry, 0: none
@@ -64,16 +65,13 @@ TYPED_TEST(RulePagesTest, scene_and_detection_type_go_back_as_the_boxes_show_the
         const char *type;
     };
     const Case cases[] = {
-        {0, 0, "Outdoor", "Pedestrian & Vehicle"}, {1498, 0, "Indoor", "Pedestrian & Vehicle"},
-        {1497, 995, "Outdoor", "Off"},             {0, 917, "Outdoor", "Vehicle"},
-        {1498, 1491, "Indoor", "Pedestrian"},
+        {0, 0, "indoor", "Motor Vehicle"},    {1498, 0, "Indoor", "Motor Vehicle"},
+        {1497, 995, "Outdoor", "Off"},        {0, 917, "indoor", "Vehicle"},
+        {0, 1492, "indoor", "Pedestrian & Vehicle"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " / " + c.type);
         this->load();
-        // CH1 holds "indoor" and "Motor Vehicle", values neither box lists.
-        EXPECT_EQ(this->box("m_ComboxScene")->currentText(), aisetuptest::T(1497));
-        EXPECT_EQ(this->box("m_ComboxDType")->currentText(), aisetuptest::T(1492));
         if (c.scenePick)
             this->pick("m_ComboxScene", aisetuptest::T(c.scenePick));
         if (c.typePick)
@@ -84,7 +82,8 @@ TYPED_TEST(RulePagesTest, scene_and_detection_type_go_back_as_the_boxes_show_the
     }
 }
 
-// A channel not on show keeps its scene and detection type as received.
+// A channel not on show keeps its scene as received, and so does the shown
+// one while its box is left alone.
 TYPED_TEST(RulePagesTest, a_channel_left_unshown_sends_its_scene_as_received)
 {
     QJsonObject get = this->fx("get");
@@ -96,9 +95,11 @@ TYPED_TEST(RulePagesTest, a_channel_left_unshown_sends_its_scene_as_received)
     data["channel_info"] = channels;
     get["data"] = data;
     this->load(get);
+    // CH1 on show holds "indoor" too: its box shows "Outdoor".
+    EXPECT_EQ(this->box("m_ComboxScene")->currentText(), aisetuptest::T(1497));
     this->save();
-    EXPECT_EQ(this->sent("CH2")["scene"].toString(), "indoor") << "only the channel on show is stored from the form";
-    EXPECT_EQ(this->sent("CH1")["scene"].toString(), "Outdoor");
+    EXPECT_EQ(this->sent("CH2")["scene"].toString(), "indoor");
+    EXPECT_EQ(this->sent("CH1")["scene"].toString(), "indoor");
 }
 
 TYPED_TEST(RulePagesTest, array_form_sends_the_checked_kinds)
