@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QStyleOption>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kPopTextSelectAll = 227;
@@ -24,20 +25,34 @@ constexpr int kPopListTop = 6;
 constexpr int kPopSpacerWidth = 20;
 constexpr int kPopSpacerHeight = 40;
 
-// A decimal number; a text that is none reads as 0.
-int numberOf(const QString &text) { return text.toInt(); }
+enum PopItemRank { PopLocal = 0, PopChannel, PopOther };
 
-// The number after the first '>', or of the whole text without one.
-int numberAfterArrow(const QString &text) { return numberOf(text.mid(text.indexOf(QLatin1Char('>')) + 1)); }
+struct PopItemKey {
+    int rank;
+    qlonglong number;
+};
 
-// The answers of channelItemLess are not a strict order for every pair (two
-// local entries each come first), which the standard sorts do not allow: an
-// insertion sort ends and stays within the list whatever it is told.
-void sortItems(QStringList &items)
+// The number that follows the first channel word, 0 when none does.
+qlonglong numberAfter(const QString &text, const QString &word)
 {
-    for (int i = 1; i < items.size(); ++i)
-        for (int j = i; j > 0 && channelItemLess(items.at(j), items.at(j - 1)); --j)
-            items.swapItemsAt(j, j - 1);
+    const int at = text.indexOf(word);
+    if (at < 0)
+        return 0;
+    int end = at + word.size();
+    const int begin = end;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return text.midRef(begin, end - begin).toLongLong();
+}
+
+PopItemKey itemKey(const QString &text, const QString &local, const QString &channel)
+{
+    // An empty word would be found in every text.
+    if (!local.isEmpty() && text.contains(local))
+        return {PopLocal, 0};
+    if (!channel.isEmpty() && text.contains(channel))
+        return {PopChannel, numberAfter(text, channel)};
+    return {PopOther, 0};
 }
 } // namespace
 
@@ -45,29 +60,15 @@ bool channelItemLess(const QString &a, const QString &b)
 {
     const QString local = LoadStringFromID(kPopTextLocal);
     const QString channel = LoadStringFromID(kPopTextChannel);
-    if (a.contains(local))
-        return true;
-    if (b.contains(local))
-        return false;
-    QString x = a;
-    QString y = b;
-    const QString ipUnderscore = QStringLiteral("IP_") + channel;
-    const QString ipBlank = QStringLiteral("IP ") + channel;
-    if (x.contains(ipUnderscore) && y.contains(ipUnderscore)) {
-        x.remove(ipUnderscore);
-        y.remove(ipUnderscore);
-    } else if (x.contains(ipBlank) && y.contains(ipBlank)) {
-        x.remove(ipBlank);
-        y.remove(ipBlank);
-    } else if (x.startsWith(channel) && y.startsWith(channel)) {
-        x.remove(channel);
-        y.remove(channel);
-    } else if (x.contains(channel) && y.contains(channel)) {
-        return numberAfterArrow(x) < numberAfterArrow(y);
-    } else {
-        return true;
-    }
-    return numberOf(x) < numberOf(y);
+    // One total order by rank, number, then text: an order where two entries
+    // each come first lets the standard sort read past the list (a crash).
+    const PopItemKey ka = itemKey(a, local, channel);
+    const PopItemKey kb = itemKey(b, local, channel);
+    if (ka.rank != kb.rank)
+        return ka.rank < kb.rank;
+    if (ka.number != kb.number)
+        return ka.number < kb.number;
+    return a < b;
 }
 
 kvScenePopupWidget::kvScenePopupWidget(QWidget *parent) : QWidget(parent)
@@ -126,7 +127,7 @@ void kvScenePopupWidget::setItems(const QString &tag, const QStringList &items, 
     if (items.isEmpty())
         return;
     QStringList sorted = items;
-    sortItems(sorted);
+    std::sort(sorted.begin(), sorted.end(), channelItemLess);
     const int count = sorted.size();
     setMinimumHeight(count < kFullListRows ? kRowHeight * count + kRowHeight : kFullListHeight);
     for (int i = count - 1; i >= 0; --i) {

@@ -10,10 +10,9 @@ class QCheckBox;
 class QScrollArea;
 class QVBoxLayout;
 
-// Whether item a is listed before item b: entries with the local word
-// first, then channel entries by their number. Not a strict order for every
-// pair (two local entries each come first), so it needs a sort that ends
-// whatever it answers.
+// The order of the pop-up's items: entries with the local word first, then
+// channel entries by their number, then the rest by text. A strict weak
+// order for every pair, so any standard sort may use it.
 bool channelItemLess(const QString &a, const QString &b);
 
 class kvScenePopupWidget : public QWidget {

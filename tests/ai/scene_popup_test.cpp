@@ -41,19 +41,13 @@ TEST_F(ScenePopupTest, minimum_height_grows_with_the_items_up_to_400)
     }
 }
 
-TEST_F(ScenePopupTest, lists_the_local_entry_first_then_channels_by_number)
+TEST_F(ScenePopupTest, lists_the_local_entry_first_then_channels_by_number_then_the_rest)
 {
     kvScenePopupWidget popup;
-    popup.setItems(QStringLiteral("3"), {ch(10), ch(2), "x" + T(1520)}, {});
-    EXPECT_EQ(popup.shownItems(), (QStringList{"x" + T(1520), ch(2), ch(10)}));
+    popup.setItems(QStringLiteral("3"), {ch(10), "Siren", ch(2), T(1520) + "1", "Buzzer"}, {});
+    EXPECT_EQ(popup.shownItems(), (QStringList{T(1520) + "1", ch(2), ch(10), "Buzzer", "Siren"}));
     for (QCheckBox *b : popup.boxes())
         EXPECT_EQ(b->objectName(), QStringLiteral("3"));
-    // IP channels of either spelling in the order of their numbers too.
-    popup.setItems(QStringLiteral("3"), {"IP " + ch(10), "IP " + ch(2), "IP_" + ch(11), "IP_" + ch(3)}, {});
-    const QStringList ip = popup.shownItems();
-    EXPECT_LT(ip.indexOf("IP " + ch(2)), ip.indexOf("IP " + ch(10)));
-    EXPECT_LT(ip.indexOf("IP_" + ch(3)), ip.indexOf("IP_" + ch(11)));
-    popup.setItems(QStringLiteral("3"), {ch(10), "Siren", ch(2), T(1520) + "1", "Buzzer"}, {});
     aitest::applyThemeStyle();
     popup.show();
     // The first paint widens it to its widest item, so only the rows scroll.
@@ -65,43 +59,9 @@ TEST_F(ScenePopupTest, lists_the_local_entry_first_then_channels_by_number)
     qApp->setStyleSheet(QString());
 }
 
-// The comparison step by step: the local word, the two IP spellings, a
-// leading channel word, then the number after the first '>' when both only
-// hold the channel word, and "before" for any other pair.
-TEST_F(ScenePopupTest, the_comparison_follows_its_steps)
-{
-    const QString L = T(1520);
-    const QString C = T(1051);
-    struct Case {
-        QString a;
-        QString b;
-        bool less;
-    };
-    const Case cases[] = {
-        {"x" + L, C + "1", true},
-        {C + "1", "x" + L, false},
-        {L + "1", L + "2", true},
-        {L + "2", L + "1", true}, // two local entries: each comes first
-        {"IP_" + C + "2", "IP_" + C + "10", true},
-        {"IP_" + C + "10", "IP_" + C + "2", false},
-        {"IP " + C + "2", "IP " + C + "10", true},
-        {C + "2", C + "10", true},
-        {C + "10", C + "2", false},
-        {C + "1x", C + "2", true}, // "1x" is no number: 0
-        {"IP " + C + "2>1", C + "1>5", true},
-        {C + "1>5", "IP " + C + "2>1", false},
-        {"IP " + C + "7", C + "3", false}, // no '>': each read whole, 0 and 0
-        {"Siren", C + "2", true},
-        {C + "2", "Siren", true},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(channelItemLess(c.a, c.b), c.less) << c.a.toStdString() << " / " << c.b.toStdString();
-}
-
-// Over names of every shape, including pairs that each come first, the sort
-// ends with every item listed once, the local entries first and the plain
-// channel entries in the order of their numbers.
-TEST_F(ScenePopupTest, the_sort_ends_and_keeps_every_item_whatever_the_comparison_answers)
+// An order that is not strict and weak lets the standard sort read past the
+// list: checked over random names of every shape.
+TEST_F(ScenePopupTest, the_order_is_strict_and_weak_over_random_names)
 {
     QRandomGenerator random(20240305);
     QStringList names;
@@ -114,32 +74,25 @@ TEST_F(ScenePopupTest, the_sort_ends_and_keeps_every_item_whatever_the_compariso
                      .replace("%3", QStringLiteral("x%1").arg(random.bounded(5)))
                      .replace("%4", T(1520));
     }
+    for (const QString &a : names) {
+        EXPECT_FALSE(channelItemLess(a, a)) << a.toStdString();
+        for (const QString &b : names) {
+            if (channelItemLess(a, b))
+                EXPECT_FALSE(channelItemLess(b, a)) << a.toStdString() << " / " << b.toStdString();
+            for (const QString &c : names) {
+                if (channelItemLess(a, b) && channelItemLess(b, c))
+                    EXPECT_TRUE(channelItemLess(a, c));
+            }
+        }
+    }
     kvScenePopupWidget popup;
     popup.setItems(QStringLiteral("0"), names, {});
     const QStringList shown = popup.shownItems();
     ASSERT_EQ(shown.size(), 40);
-    QStringList a = shown;
-    QStringList b = names;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    EXPECT_EQ(a, b);
-    const int locals = names.filter(T(1520)).size();
-    for (int i = 0; i < locals; ++i)
-        EXPECT_TRUE(shown.at(i).contains(T(1520))) << i;
-
-    // Channels among texts without the channel word keep their number order.
-    QStringList plain{"Siren", "Buzzer"};
-    for (int i = 0; i < 20; ++i)
-        plain.insert(int(random.bounded(plain.size() + 1)), ch(int(random.bounded(30))));
-    popup.setItems(QStringLiteral("0"), plain, {});
-    int lastChannel = -1;
-    for (const QString &n : popup.shownItems()) {
-        if (!n.startsWith(T(1051)))
-            continue;
-        const int number = n.mid(T(1051).size()).toInt();
-        EXPECT_LE(lastChannel, number) << n.toStdString();
-        lastChannel = number;
-    }
+    QStringList sorted = names;
+    std::stable_sort(sorted.begin(), sorted.end(), channelItemLess);
+    EXPECT_EQ(shown, sorted);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), channelItemLess));
 }
 
 TEST_F(ScenePopupTest, reports_ticks_after_filling_and_select_all_clears_only_a_full_set)
