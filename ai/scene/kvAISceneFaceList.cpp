@@ -44,6 +44,11 @@ void kvAISceneFaceList::setHlayout(bool topToBottom)
     setWrapping(false);
 }
 
+QScrollBar *kvAISceneFaceList::flowScrollBar() const
+{
+    return flow() == QListView::LeftToRight ? horizontalScrollBar() : m_pVScrollBar;
+}
+
 void kvAISceneFaceList::AddFaceImagePic(AttendancePicInfo *info)
 {
     addCard(info, 1, QSize(380, 193));
@@ -59,7 +64,7 @@ void kvAISceneFaceList::addCard(AttendancePicInfo *info, int kind, const QSize &
     auto *card = new kvAISceneAttendanceWid(this);
     card->setcurInfo(info, kind);
     const int rows = count();
-    const int value = m_pVScrollBar->value();
+    const int value = flowScrollBar()->value();
     if (rows >= kMaxCards) {
         QListWidgetItem *oldest = item(rows - 1);
         QWidget *old = itemWidget(oldest);
@@ -78,10 +83,12 @@ void kvAISceneFaceList::dealWithCurScrollVal(int value)
 {
     // The list scrolls per item: one card more above the shown ones moves
     // them one step, so a list scrolled away from its top keeps its cards
-    // in view; at the top (or at the end) the new card shows. Only the
-    // vertical bar is kept: a list flowing left to right does not use it.
-    if (value != 0 && value != m_pVScrollBar->maximum())
-        m_pVScrollBar->setValue(value + 1);
+    // in view; at the top (or at the end) the new card shows. The bar is the
+    // one the cards flow along: a list flowing left to right has no use for
+    // the vertical one, and its shown cards would slide one place along.
+    QScrollBar *bar = flowScrollBar();
+    if (value != 0 && value != bar->maximum())
+        bar->setValue(value + 1);
     else
-        m_pVScrollBar->setValue(value);
+        bar->setValue(value);
 }

@@ -19,6 +19,8 @@ public:
     void AddFaceImagePic(AttendancePicInfo *info);
     void AddImagePic(AttendancePicInfo *info);
     void dealWithCurScrollVal(int value);
+    // The bar along which the cards flow.
+    QScrollBar *flowScrollBar() const;
 
 private:
     void Init();

@@ -20,8 +20,6 @@ constexpr int kTextThisMonth = 912;
 constexpr int kTextThisYear = 1359;
 constexpr int kEntryMonth = 7;
 constexpr int kEntryYear = 8;
-// The highest index passed on to the box (one past its last entry).
-constexpr int kMaxSelectable = 9;
 
 QPushButton *formButton(QWidget *parent, const char *name, int textId)
 {
@@ -75,9 +73,9 @@ kvAISceneFaceSearch::kvAISceneFaceSearch(QWidget *parent) : Widget_DialogBase(pa
 
 void kvAISceneFaceSearch::setCurSelTime(int index)
 {
-    // 9 and negative values leave the box without a choice; OK then
-    // counts from today.
-    if (index <= kMaxSelectable)
+    // Only the entries that exist: 9 or a value below 0 would leave the box
+    // without a choice, and OK would then silently search from today.
+    if (index >= 0 && index < kEntries)
         m_pComTime->setCurrentIndex(index);
 }
 

@@ -207,7 +207,9 @@ TEST_F(FaceList, a_top_to_bottom_list_keeps_the_cards_in_view_that_the_operator_
     EXPECT_EQ(bar->value(), atFullEnd);
 }
 
-TEST_F(FaceList, a_left_to_right_list_adjusts_only_the_vertical_bar_it_does_not_use)
+// Adjusting the vertical bar of a list that flows left to right would slide
+// the cards the operator looks at one place along at every new card.
+TEST_F(FaceList, a_left_to_right_list_keeps_its_position_on_its_own_horizontal_bar)
 {
     kvAISceneFaceList list;
     list.setHlayout(false);
@@ -216,12 +218,11 @@ TEST_F(FaceList, a_left_to_right_list_adjusts_only_the_vertical_bar_it_does_not_
     list.show();
     fill(list, 10);
     QScrollBar *bar = list.horizontalScrollBar();
+    ASSERT_EQ(list.flowScrollBar(), bar);
     ASSERT_GT(bar->maximum(), 2);
-    // The horizontal position is not raised: the new card pushes the shown
-    // ones one place along.
     bar->setValue(2);
     fill(list, 1);
-    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(bar->value(), 3);
     EXPECT_EQ(list.verticalScrollBar()->value(), 0);
     bar->setValue(0);
     fill(list, 1);
@@ -261,7 +262,7 @@ TEST_F(FaceSceneParts, each_entry_of_the_range_pop_up_runs_from_midnight_of_its_
     }
 }
 
-TEST_F(FaceSceneParts, the_range_pop_up_ignores_indexes_above_9_and_cancel_keeps_the_last_range)
+TEST_F(FaceSceneParts, the_range_pop_up_takes_entries_0_to_8_only_and_cancel_keeps_the_last_range)
 {
     FixedClock clock(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
     kvAISceneFaceSearch search;
@@ -270,21 +271,12 @@ TEST_F(FaceSceneParts, the_range_pop_up_ignores_indexes_above_9_and_cancel_keeps
     EXPECT_EQ(search.m_pComTime->itemText(3), "4 T910");
     EXPECT_EQ(search.m_pComTime->itemText(8), "T1359");
     search.setCurSelTime(5);
-    // A value above 9 is ignored; 9 and negative values are passed on and
-    // leave the box without a choice, and OK then counts from today.
-    for (int ignored : {10, 25}) {
-        search.setCurSelTime(ignored);
-        EXPECT_EQ(search.getCurSelTime(), 5) << ignored;
+    // 9, 10 and negative values leave the choice as it was (9 and negative
+    // values used to leave the box without a choice).
+    for (int bad : {9, 10, -1, -5}) {
+        search.setCurSelTime(bad);
+        EXPECT_EQ(search.getCurSelTime(), 5) << bad;
     }
-    for (int none : {9, -1, -5}) {
-        search.setCurSelTime(5);
-        search.setCurSelTime(none);
-        EXPECT_EQ(search.getCurSelTime(), -1) << none;
-        search.saveSearchTime();
-        EXPECT_EQ(search.m_startTime, QDateTime(QDate(2026, 3, 15), QTime(0, 0))) << none;
-        EXPECT_EQ(search.m_endTime, QDateTime(QDate(2026, 3, 15), QTime(10, 0))) << none;
-    }
-    search.setCurSelTime(5);
     search.saveSearchTime();
     const QDateTime start = search.m_startTime;
     EXPECT_EQ(start.date(), QDate(2026, 3, 10));
