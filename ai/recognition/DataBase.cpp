@@ -274,20 +274,23 @@ void DataBase::BackupDataBaseByIndex()
 
 void DataBase::OnBackupByIndex(const QJsonObject &reply)
 {
+    // A refused chunk is not written: its "Data" is not the file's.
+    if (firstResult(reply) != 0) {
+        setOperateStatus(Failed);
+        return;
+    }
     QFile target(m_SelPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Append)) {
         setOperateStatus(Failed);
         kvfaces::notice(1207, false);
         return;
     }
-    // The chunk is appended before its result is read; a failed backup keeps
-    // what was written, and a chunk that did not reach the disk fails the
-    // digest at the end.
     const QByteArray bytes = QByteArray::fromBase64(reply.value(QStringLiteral("Data")).toString().toLatin1());
-    target.write(bytes);
+    const bool written = target.write(bytes) == bytes.size();
     target.close();
-    if (firstResult(reply) != 0) {
+    if (!written) {
         setOperateStatus(Failed);
+        kvfaces::notice(1207, false);
         return;
     }
     m_ReqPos += quint32(bytes.size());

@@ -450,6 +450,13 @@ void kvRecognition::openSwitches(QTableView *view, int rows)
         view->openPersistentEditor(view->model()->index(r, 4));
 }
 
+bool kvRecognition::confirmDelete()
+{
+    auto *box = new Widget_ConfirmBox(LoadStringFromID(21), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
+    Dialog_Base dialog(box, LoadStringFromID(45), this);
+    return kvwidgets::runDialog(&dialog) == ResultConfirmed;
+}
+
 // ---- replies ----
 
 void kvRecognition::recHttpResp(int type, QJsonObject reply, int status)
@@ -798,7 +805,7 @@ void kvRecognition::analyzeSaveLPGroups(const QJsonObject &reply)
 
 void kvRecognition::DeleteFaceGroupInfo(int id)
 {
-    if (!deviceReady(false))
+    if (!deviceReady(false) || !confirmDelete())
         return;
     post(QStringLiteral("/API/AI/FDGroup/Remove"),
          QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), id}}}}}, 88);
@@ -806,7 +813,7 @@ void kvRecognition::DeleteFaceGroupInfo(int id)
 
 void kvRecognition::DeleteLPGroupInfo(int id)
 {
-    if (!deviceReady(false))
+    if (!deviceReady(false) || !confirmDelete())
         return;
     post(QStringLiteral("/API/AI/PlateGroup/Remove"),
          QJsonObject{{QStringLiteral("Group"), QJsonArray{QJsonObject{{QStringLiteral("Id"), id}}}}}, 193);

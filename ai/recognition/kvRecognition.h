@@ -145,6 +145,7 @@ private:
     bool deviceReady(bool stopWait);
     bool post(const QString &path, const QJsonObject &data, int type, bool startWait = true);
     void openSwitches(QTableView *view, int rows);
+    bool confirmDelete();
     void readGroupsReply(const QJsonObject &reply, bool plates);
     void addGroupsReply(const QJsonObject &reply, bool plates);
     void deleteGroupsReply(const QJsonObject &reply, bool plates);

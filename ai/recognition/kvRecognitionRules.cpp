@@ -1,7 +1,5 @@
 #include "kvRecognitionRules.h"
 
-#include "kvFaceRules.h"
-
 #include <QSet>
 
 namespace kvrecognition {
@@ -54,7 +52,8 @@ int groupNamesFault(const QJsonArray &groups)
 
 bool groupChangeSucceeded(const QJsonObject &reply)
 {
-    return kvfaces::firstResult(reply.value(QStringLiteral("data")).toObject(), 0) == 0;
+    const QJsonValue result = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Result"));
+    return result.isDouble() && result.toInt(-1) == 0;
 }
 
 bool groupReadSucceeded(const QJsonObject &reply)

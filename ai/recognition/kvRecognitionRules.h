@@ -23,9 +23,8 @@ QString nextPlateGroupName(const QString &base, const QList<QJsonObject> &groups
 // (284 an empty name, 1257 two equal names).
 int groupNamesFault(const QJsonArray &groups);
 
-// An add or delete reply succeeded: refusals carry a "Result" other than 0
-// (a number or the first of an array); a reply without one took the change,
-// as the face pages read their add and delete replies.
+// An add or delete reply succeeded: "data" holds a "Result" that reads 0.
+// A reply without one proves nothing and counts as a failure.
 bool groupChangeSucceeded(const QJsonObject &reply);
 // A read reply succeeded: "data" is present and its "Result" (0 when
 // absent) is 0.

@@ -84,13 +84,12 @@ TEST(RecognitionRules, names_are_checked_before_a_save)
 TEST(RecognitionRules, group_replies_mean_what_they_say)
 {
     auto r = [](const QJsonObject &data) { return QJsonObject{{QStringLiteral("data"), data}}; };
-    // Add and delete: "Result" reads as an integer, 0 when absent; only a
-    // value other than 0 is a refusal.
+    // Add and delete: only a "Result" of 0 is a success.
     EXPECT_TRUE(kvrecognition::groupChangeSucceeded(r({{"Result", 0}})));
-    EXPECT_TRUE(kvrecognition::groupChangeSucceeded(r({})));
+    EXPECT_FALSE(kvrecognition::groupChangeSucceeded(r({})));
     EXPECT_FALSE(kvrecognition::groupChangeSucceeded(r({{"Result", -3}})));
-    EXPECT_FALSE(kvrecognition::groupChangeSucceeded(r({{"Result", QJsonArray{5}}})));
-    EXPECT_TRUE(kvrecognition::groupChangeSucceeded(QJsonObject{}));
+    EXPECT_FALSE(kvrecognition::groupChangeSucceeded(r({{"Result", "0"}})));
+    EXPECT_FALSE(kvrecognition::groupChangeSucceeded(QJsonObject{}));
     // Read: a reply without "data" fails, a missing "Result" reads 0.
     EXPECT_FALSE(kvrecognition::groupReadSucceeded(QJsonObject{}));
     EXPECT_TRUE(kvrecognition::groupReadSucceeded(r({{"Group", QJsonArray()}})));

@@ -201,11 +201,14 @@ TEST_F(RecognitionPageTest, face_groups_are_added_renamed_switched_saved_deleted
     EXPECT_EQ(model->data(model->index(1, 4), KvFaceGroupsConfigModel::EnabledRole).toInt(), 0);
     facestest::savePicture(&page, "recognition_face_groups");
 
-    // Delete asks nothing: the delete button sends the removal at once.
+    // Delete asks first: cancelled sends nothing, confirmed removes it.
+    page.DeleteFaceGroupInfo(3);
+    EXPECT_EQ(dialogTitles.size(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(count(0, "/API/AI/FDGroup/Remove"), 0);
+    player = [](Dialog_Base *) { return int(ResultConfirmed); };
     messages.clear();
     page.DeleteFaceGroupInfo(3);
-    EXPECT_TRUE(dialogTitles.isEmpty()) << "no confirmation";
-    EXPECT_TRUE(waitFor([&] { return count(0, "/API/AI/FDGroup/Remove") == 1; }));
     ASSERT_TRUE(waitFor([&] { return model->rowCount() == 2 && !waiting; }));
     EXPECT_EQ(messages, QStringList{"+" + T(1307)});
     EXPECT_FALSE(dev->m_faceGroups.contains(3));
@@ -214,10 +217,7 @@ TEST_F(RecognitionPageTest, face_groups_are_added_renamed_switched_saved_deleted
     EXPECT_EQ(modelNames(model), (QStringList{"Staff", "Visitors"}));
 }
 
-// An add or delete reply without "Result" counts as success: the added
-// groups it lists (none here) join the table, the deleted one named in the
-// request leaves it.
-TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_successes)
+TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_failures)
 {
     const QJsonObject knobs{{"/API/AI/FDGroup/Add", QJsonObject{{"no_result", true}}},
                             {"/API/AI/FDGroup/Remove", QJsonObject{{"no_result", true}}}};
@@ -226,14 +226,13 @@ TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_successe
     ASSERT_TRUE(choose(page, kvRecognition::GroupPage, 4));
     messages.clear();
     page.m_pBtnAdd->click();
-    ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1172)) && !waiting; }));
-    EXPECT_FALSE(messages.contains(T(1399)));
-    EXPECT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1399)); }));
+    player = [](Dialog_Base *) { return int(ResultConfirmed); };
     page.DeleteFaceGroupInfo(2);
-    ASSERT_TRUE(waitFor([&] { return messages.contains("+" + T(1307)) && !waiting; }));
-    EXPECT_FALSE(messages.contains(T(1398)));
-    EXPECT_EQ(modelNames(page.faceGroupsModel()), QStringList{"Staff"});
-    EXPECT_FALSE(page.selectedDevice()->m_faceGroups.contains(2));
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1398)); }));
+    EXPECT_EQ(modelNames(page.faceGroupsModel()), (QStringList{"Staff", "Visitors"}));
+    EXPECT_FALSE(messages.contains("+" + T(1307)));
+    EXPECT_FALSE(waiting);
 }
 
 TEST_F(RecognitionPageTest, limits_and_names_are_checked_before_anything_is_sent)

@@ -278,9 +278,7 @@ protected:
     QString target;
 };
 
-// A refused chunk's "Data" still goes into the file before the backup fails;
-// the failed backup keeps what was written.
-TEST_F(TransferReplyTest, a_refused_backup_chunk_is_appended_before_the_backup_fails)
+TEST_F(TransferReplyTest, a_refused_backup_chunk_is_not_written)
 {
     DataBase worker(dev, 0);
     worker.setOperateModel(DataBase::Backup);
@@ -290,7 +288,7 @@ TEST_F(TransferReplyTest, a_refused_backup_chunk_is_appended_before_the_backup_f
                                            {QStringLiteral("Data"), QStringLiteral("anVuaw==")}}),
                                     0);
     EXPECT_EQ(worker.operateStatus(), DataBase::Failed);
-    EXPECT_EQ(readAll(target), QByteArray("junk"));
+    EXPECT_EQ(readAll(target), QByteArray());
 }
 
 TEST_F(TransferReplyTest, replies_decide_by_their_result_and_kind)
