@@ -658,44 +658,109 @@ struct redirect_row {
     const char *method;
     const char *status;
     const char *location;
+    const char *followed_path; // the DESCRIBE of the new session
 };
 
 class Redirect : public Upkeep, public ::testing::WithParamInterface<redirect_row> {};
 
-// A redirect is not followed: it ends the session as a refusal, and the next
-// session, 5 s later, asks the same URL again.
-TEST_P(Redirect, is_a_refusal_and_the_same_url_is_tried_again_after_5_s)
+// A camera that moved its stream answers 301/302/303/307 with its new URL:
+// the client plays it there. Taken as a refusal and asked again at the old
+// URL every 5 s, such a camera was never played.
+TEST_P(Redirect, is_followed_to_its_location)
 {
     QJsonObject replies = standard_replies();
     const QJsonObject normal = replies[GetParam().method].toObject();
     replies[GetParam().method] = QJsonArray{make_reply(GetParam().status, {{"Location", GetParam().location}}), normal};
     start(QJsonObject{{"replies", replies}}, small_stream(3));
     connect();
-    ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.lines().join('\n').toStdString();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->retry_delay_s() != 0; }, kScriptWaitMs));
-    EXPECT_EQ(m_client->owner()->retry_delay_s(), rtsp::rtsp_client::client_impl::kRetryDelayS);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "a redirect is no failure";
     ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY", 2) == 1; }, kScriptWaitMs));
     EXPECT_EQ(events("connect").size(), 2u);
-    for (const QJsonObject &r : requests_of(GetParam().method))
-        EXPECT_EQ(r["uri"].toString(), url("/cam")) << r["conn"].toInt();
+    const auto describes = requests_of("DESCRIBE");
+    ASSERT_FALSE(describes.empty());
+    EXPECT_EQ(describes.back()["conn"].toInt(), 2);
+    EXPECT_EQ(describes.back()["uri"].toString(), url(GetParam().followed_path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Redirect,
-    ::testing::Values(redirect_row{"describe_301", "DESCRIBE", "301 Moved Permanently", "rtsp://127.0.0.1:{port}/moved"},
-                      redirect_row{"describe_307", "DESCRIBE", "307 Temporary Redirect", "/relative"},
-                      redirect_row{"options_302", "OPTIONS", "302 Found", "rtsp://localhost:{port}/first"}),
+    ::testing::Values(
+        redirect_row{"describe_301", "DESCRIBE", "301 Moved Permanently", "rtsp://127.0.0.1:{port}/moved", "/moved"},
+        redirect_row{"describe_302", "DESCRIBE", "302 Found", "rtsp://127.0.0.1:{port}/other?x=1", "/other?x=1"},
+        redirect_row{"describe_303", "DESCRIBE", "303 See Other", "rtsp://127.0.0.1:{port}/seen", "/seen"},
+        redirect_row{"describe_307", "DESCRIBE", "307 Temporary Redirect", "/relative", "/relative"},
+        redirect_row{"options_302", "OPTIONS", "302 Found", "rtsp://127.0.0.1:{port}/first", "/first"}),
     [](const ::testing::TestParamInfo<redirect_row> &i) { return std::string(i.param.name); });
+
+struct refused_row {
+    const char *name;
+    const char *location;
+    std::size_t connections; // before the failure is reported
+};
+
+class RedirectRefused : public Upkeep, public ::testing::WithParamInterface<refused_row> {};
+
+// A redirect loop ends after three hops, and a target this client cannot
+// play (another scheme, rtsps without a TLS transport) is a failure, tried
+// again later from the first URL.
+TEST_P(RedirectRefused, ends_as_a_failure_retried_later)
+{
+    QJsonObject replies = standard_replies();
+    replies["DESCRIBE"] = make_reply("302 Found", {{"Location", GetParam().location}});
+    start(QJsonObject{{"replies", replies}});
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return events("connect").size() >= GetParam().connections; }, kScriptWaitMs));
+    EXPECT_EQ(events("connect").size(), GetParam().connections);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::disconnected});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->retry_delay_s() != 0; }, kScriptWaitMs));
+    EXPECT_EQ(m_client->owner()->retry_delay_s(), rtsp::rtsp_client::client_impl::kRetryDelayS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RedirectRefused,
+    ::testing::Values(refused_row{"three_hops_at_most", "rtsp://127.0.0.1:{port}/loop", 4},
+                      refused_row{"http_scheme", "http://127.0.0.1:{port}/web", 1},
+                      refused_row{"rtsps_without_tls_transport", "rtsps://127.0.0.1:{port}/tls", 1}),
+    [](const ::testing::TestParamInfo<refused_row> &i) { return std::string(i.param.name); });
+
+// A redirect to another host gets no credentials: the camera's password
+// must not go to a server the user never named.
+TEST_F(Upkeep, credentials_follow_a_redirect_only_to_the_same_host)
+{
+    QJsonObject replies = standard_replies();
+    replies["OPTIONS"] = QJsonArray{make_reply("302 Found", {{"Location", "rtsp://localhost:{port}/elsewhere"}}),
+                                    replies["OPTIONS"].toObject()};
+    start(QJsonObject{{"replies", replies},
+                      {"auth", QJsonObject{{"user", "admin"}, {"password", "right"}, {"challenges", QJsonArray{"Basic realm=\"cam\""}}}}});
+    connect("admin", "right");
+    ASSERT_TRUE(wait_state(rtsp::client::auth_failed)) << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("OPTIONS", 2) >= 2; }, kScriptWaitMs));
+    const QString secret = QByteArray("admin:right").toBase64();
+    bool answered_first = false;
+    for (const QJsonObject &r : events("request")) {
+        if (r["conn"].toInt() == 1)
+            answered_first = answered_first || r["authorization"].toString().contains(secret);
+        else
+            EXPECT_FALSE(r["authorization"].toString().contains(secret)) << "sent to another host";
+    }
+    EXPECT_TRUE(answered_first);
+    EXPECT_GE(events("connect").size(), 2u);
+}
 
 struct busy_row {
     const char *name;
     const char *retry_after; // nullptr: none
+    int delay_s;
 };
 
 class Busy : public Upkeep, public ::testing::WithParamInterface<busy_row> {};
 
-// A busy server's refusal is retried after 5 s, whatever its Retry-After asks.
-TEST_P(Busy, is_retried_after_5_s_whatever_retry_after_asks)
+// A busy camera's 503 Retry-After is waited for (capped at 60 s): asked again
+// after 5 s, a camera that asked for 30 refused every try.
+TEST_P(Busy, waits_what_retry_after_asks)
 {
     QJsonObject replies = standard_replies();
     QJsonObject headers;
@@ -706,13 +771,18 @@ TEST_P(Busy, is_retried_after_5_s_whatever_retry_after_asks)
     connect();
     ASSERT_TRUE(wait_state(rtsp::client::disconnected));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_client->owner()->retry_delay_s() != 0; }, kScriptWaitMs));
-    EXPECT_EQ(m_client->owner()->retry_delay_s(), rtsp::rtsp_client::client_impl::kRetryDelayS);
+    EXPECT_EQ(m_client->owner()->retry_delay_s(), GetParam().delay_s);
+    if (GetParam().delay_s <= 2) {
+        ASSERT_TRUE(wait_state(rtsp::client::connected));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("PLAY") == 1; }, kScriptWaitMs));
+        EXPECT_EQ(events("connect").size(), 2u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Busy,
-                         ::testing::Values(busy_row{"retry_after_1", "1"}, busy_row{"retry_after_3600", "3600"},
-                                           busy_row{"without_retry_after", nullptr},
-                                           busy_row{"retry_after_date", "Fri, 31 Dec 1999 23:59:59 GMT"}),
+                         ::testing::Values(busy_row{"retry_after_1", "1", 1}, busy_row{"retry_after_capped", "3600", 60},
+                                           busy_row{"without_retry_after", nullptr, 5},
+                                           busy_row{"retry_after_date", "Fri, 31 Dec 1999 23:59:59 GMT", 5}),
                          [](const ::testing::TestParamInfo<busy_row> &i) { return std::string(i.param.name); });
 
 TEST_F(Upkeep, a_challenge_that_cannot_be_answered_ends_as_auth_failed)
@@ -788,23 +858,27 @@ TEST_F(Upkeep, requests_of_the_server_mid_stream_are_answered_and_the_stream_goe
     EXPECT_EQ(events("connect").size(), 1u);
 }
 
-// A REDIRECT of the server is not followed: it is answered as a method the
-// client lacks, and the stream goes on in the same session.
-TEST_F(Upkeep, a_redirect_request_of_the_server_is_answered_501_and_the_stream_goes_on)
+// A REDIRECT of the server mid-stream is answered 200 and followed: the old
+// session is torn down and the stream goes on at the new URL. Answered 501,
+// the camera stopped sending on the old session and the picture froze.
+TEST_F(Upkeep, a_redirect_request_of_the_server_moves_the_session)
 {
     const QJsonArray inject{QJsonObject{
         {"after", stream_bytes(2)},
         {"raw", "REDIRECT rtsp://127.0.0.1:{port}/cam RTSP/1.0\r\nCSeq: 201\r\nLocation: rtsp://127.0.0.1:{port}/moved\r\n\r\n"}}};
     start(QJsonObject{{"replies", standard_replies()}}, small_stream(3), "hold", inject);
     connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("answer").empty() && m_c.frame_count() >= 3; }, kScriptWaitMs))
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_state(rtsp::client::connected) >= 2; }, kScriptWaitMs))
         << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("answer").empty(); }, kScriptWaitMs));
     const auto answers = events("answer");
     EXPECT_EQ(answers[0]["cseq"].toString(), "201");
-    EXPECT_EQ(answers[0]["status"].toString(), "501");
-    EXPECT_EQ(count_requests("DESCRIBE"), 1);
-    EXPECT_EQ(events("connect").size(), 1u);
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(answers[0]["status"].toString(), "200");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN", 1) == 1; }, kScriptWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("DESCRIBE") == 2; }, kScriptWaitMs));
+    const auto describes = requests_of("DESCRIBE");
+    EXPECT_EQ(describes[1]["uri"].toString(), url("/moved"));
+    EXPECT_EQ(count_state(rtsp::client::disconnected), 0) << "a redirect is no failure";
 }
 
 // ---- header values, track URLs, channels --------------------------------------------

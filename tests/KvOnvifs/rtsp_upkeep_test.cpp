@@ -1,5 +1,5 @@
-// Session upkeep in memory: URL resolution of track controls, redirects and
-// busy servers taken as refusals, keep-alive and TEARDOWN texts,
+// Session upkeep in memory: URL resolution of track controls and redirects,
+// the replies that redirect or ask to wait, keep-alive and TEARDOWN texts,
 // requests of the server between interleaved packets, granted channels.
 #include "request_context.h"
 #include "rtsp_test_util.h"
@@ -13,6 +13,8 @@
 
 using rtsp::rtsp_client::request_context;
 using rtsp::rtsp_client::resolve_url;
+using rtsp::rtsp_client::split_url;
+using rtsp::rtsp_client::url_parts;
 using rtsptest::bytes;
 
 namespace {
@@ -101,6 +103,25 @@ INSTANTIATE_TEST_SUITE_P(
         control_case{"session_relative_without_base", "", "all", "v", "rtsp://h:554/live/v", "rtsp://h:554/live/all"}),
     [](const ::testing::TestParamInfo<control_case> &i) { return std::string(i.param.name); });
 
+TEST(SplitUrl, reads_redirect_targets)
+{
+    url_parts u;
+    ASSERT_TRUE(split_url("rtsp://user:pw@Cam.example:8554/a/b?c=1", u));
+    EXPECT_EQ(u.scheme, "rtsp");
+    EXPECT_EQ(u.host, "Cam.example");
+    EXPECT_EQ(u.port, "8554");
+    EXPECT_EQ(u.path, "/a/b?c=1");
+    EXPECT_EQ(u.user, "user");
+    ASSERT_TRUE(split_url("RTSP://[::1]/x", u));
+    EXPECT_EQ(u.scheme, "rtsp");
+    EXPECT_EQ(u.host, "::1");
+    EXPECT_EQ(u.port, "");
+    ASSERT_TRUE(split_url("rtsp://h", u));
+    EXPECT_EQ(u.path, "/");
+    for (const char *bad : {"/relative", "rtsp://h:port/x", "rtsp://:554/x", "rtsp://[::1/x", "rtsp://h:123456/"})
+        EXPECT_FALSE(split_url(bad, u)) << bad;
+}
+
 rtsp::client_types::connect_param upkeep_param()
 {
     rtsp::client_types::connect_param p;
@@ -118,31 +139,42 @@ void reply(request_context &ctx, const std::string &text)
 struct status_row {
     const char *name;
     const char *reply;
+    bool redirect;
+    const char *location;
+    uint32_t retry_after_s;
 };
 
 class ReplyVerdict : public ::testing::TestWithParam<status_row> {};
 
-// A redirect or a busy server's answer to DESCRIBE is a refusal like any
-// other failure: the session ends and is tried again later at the same URL.
-TEST_P(ReplyVerdict, redirects_and_busy_servers_are_refusals)
+TEST_P(ReplyVerdict, redirects_and_busy_servers)
 {
     request_context ctx(upkeep_param());
     ctx.build_request(rtsp::describe, false);
     reply(ctx, GetParam().reply);
-    EXPECT_EQ(ctx.check_describe_reply(), 1);
+    std::string location;
+    EXPECT_EQ(ctx.redirect_location(location), GetParam().redirect);
+    if (GetParam().redirect) {
+        EXPECT_EQ(location, GetParam().location);
+    }
+    EXPECT_EQ(ctx.retry_after_s(), GetParam().retry_after_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReplyVerdict,
     ::testing::Values(
-        status_row{"moved_301", "RTSP/1.0 301 Moved\r\nCSeq: 1\r\nLocation: rtsp://g/x\r\n\r\n"},
-        status_row{"found_302", "RTSP/1.0 302 Found\r\nCSeq: 1\r\nLocation:  rtsp://g/y \r\n\r\n"},
-        status_row{"see_other_303", "RTSP/1.0 303 See Other\r\nCSeq: 1\r\nLocation: /z\r\n\r\n"},
-        status_row{"temporary_307", "RTSP/1.0 307 Temporary\r\nCSeq: 1\r\nLocation: rtsp://g/t\r\n\r\n"},
-        status_row{"302_without_location", "RTSP/1.0 302 Found\r\nCSeq: 1\r\n\r\n"},
-        status_row{"305_use_proxy", "RTSP/1.0 305 Use Proxy\r\nCSeq: 1\r\nLocation: rtsp://p/\r\n\r\n"},
-        status_row{"busy_503_seconds", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: 7\r\n\r\n"},
-        status_row{"busy_503_date", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: Fri, 31 Dec 1999 23:59:59 GMT\r\n\r\n"}),
+        status_row{"moved_301", "RTSP/1.0 301 Moved\r\nCSeq: 1\r\nLocation: rtsp://g/x\r\n\r\n", true, "rtsp://g/x", 0},
+        status_row{"found_302", "RTSP/1.0 302 Found\r\nCSeq: 1\r\nLocation:  rtsp://g/y \r\n\r\n", true, "rtsp://g/y", 0},
+        status_row{"see_other_303", "RTSP/1.0 303 See Other\r\nCSeq: 1\r\nLocation: /z\r\n\r\n", true, "/z", 0},
+        status_row{"temporary_307", "RTSP/1.0 307 Temporary\r\nCSeq: 1\r\nLocation: rtsp://g/t\r\n\r\n", true,
+                   "rtsp://g/t", 0},
+        status_row{"302_without_location", "RTSP/1.0 302 Found\r\nCSeq: 1\r\n\r\n", false, "", 0},
+        status_row{"305_use_proxy", "RTSP/1.0 305 Use Proxy\r\nCSeq: 1\r\nLocation: rtsp://p/\r\n\r\n", false, "", 0},
+        status_row{"busy_503_seconds", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: 7\r\n\r\n", false, "", 7},
+        status_row{"busy_503_capped", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: 3600\r\n\r\n", false, "", 60},
+        status_row{"busy_503_date", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: Fri, 31 Dec 1999 23:59:59 GMT\r\n\r\n",
+                   false, "", 0},
+        status_row{"busy_503_huge", "RTSP/1.0 503 Busy\r\nCSeq: 1\r\nRetry-After: 99999999999999\r\n\r\n", false, "", 0},
+        status_row{"retry_after_on_200", "RTSP/1.0 200 OK\r\nCSeq: 1\r\nRetry-After: 9\r\n\r\n", false, "", 0}),
     [](const ::testing::TestParamInfo<status_row> &i) { return std::string(i.param.name); });
 
 TEST(UpkeepRequests, teardown_checked_play_and_the_options_keep_alive_carry_the_session)

@@ -67,6 +67,14 @@ int kvfuzz_rtsp_reply(const std::uint8_t *data, std::size_t size)
     ctx.build_request(rtsp::setup_video, false);
     ctx.build_request(rtsp::play, false);
     ctx.check_play_reply();
+    kvfuzz::require(ctx.retry_after_s() <= rtsp::rtsp_client::request_context::kMaxRetryAfterS, "Retry-After is capped");
+    std::string location;
+    if (ctx.redirect_location(location)) {
+        const std::string target = rtsp::rtsp_client::resolve_url(ctx.session_url, location);
+        rtsp::rtsp_client::url_parts parts;
+        if (rtsp::rtsp_client::split_url(target, parts))
+            kvfuzz::require(!parts.host.empty() && !parts.path.empty(), "a usable target names a host and a path");
+    }
     ctx.build_request(rtsp::options, false);
     ctx.build_request(rtsp::teardown, false);
     return 0;

@@ -14,6 +14,7 @@ namespace rtsp {
 namespace rtsp_client {
 
 namespace {
+constexpr char kDefaultPort[] = "554";
 
 bool same_host(const std::string &a, const std::string &b)
 {
@@ -139,7 +140,14 @@ void client_impl::on_report(error_type error)
     }
     int delay = (error == stream_error && (m_param.session_flags & kFlagQuickRetry)) ? kQuickRetryDelayS
                                                                                      : kRetryDelayS;
+    std::string target;
     if (m_process) {
+        // A busy server's Retry-After sets the wait (the session capped it):
+        // asked again after 5 s, a camera that said 30 refused every try.
+        if (const uint32_t asked = m_process->retry_after_s())
+            delay = static_cast<int>(asked);
+        if (error == redirected)
+            target = m_process->redirect_target();
         // A server that closed the connection may keep the session all the same.
         m_left_session = m_process->session_left_behind();
         m_left_host = m_param.host;
@@ -147,11 +155,25 @@ void client_impl::on_report(error_type error)
         m_process->stop();
         m_process.reset();
     }
+    // A camera that moved its stream answers with its new URL; taken as a
+    // failure and retried at the old URL, it was never played again.
+    if (error == redirected) {
+        if (follow_redirect(target)) {
+            start_process();
+            return;
+        }
+        // Too many hops: a failure like any other, tried again from the first URL.
+        hl::strand::invoke(m_param.state_callback, client_types::disconnected);
+    }
     // A failed HTTPS tunnel (a refused certificate included) is tried again
     // over HTTPS: falling back to plain RTSP would send the credentials in clear.
     // A failed HTTP tunnel is tried as plain RTSP on the port the URL named:
     // a camera that serves RTSP on its own port (8554, 10554...) and not on
     // 554 would otherwise never be reached again after one failed tunnel.
+    if (m_redirects > 0) {
+        m_param = m_origin;
+        m_redirects = 0;
+    }
     if (m_param.transport == 1)
         m_param.transport = 0;
     m_retry_delay_s = delay;
@@ -159,6 +181,25 @@ void client_impl::on_report(error_type error)
     m_timer.expires_after(std::chrono::seconds(delay));
     m_timer.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self](const boost::system::error_code &ec) { self->on_timer(ec); }));
+}
+
+bool client_impl::follow_redirect(const std::string &target)
+{
+    url_parts u;
+    if (m_redirects >= kMaxRedirects || !split_url(target, u))
+        return false;
+    if (m_redirects++ == 0)
+        m_origin = m_param;
+    // Credentials go only to the host they were given for: a redirect must
+    // not hand the camera's password to another server.
+    if (!same_host(u.host, m_param.host)) {
+        m_param.user.clear();
+        m_param.password.clear();
+    }
+    m_param.host = u.host;
+    m_param.port = u.port.empty() ? kDefaultPort : u.port;
+    m_param.path = u.path;
+    return true;
 }
 
 void client_impl::on_timer(const boost::system::error_code &ec)

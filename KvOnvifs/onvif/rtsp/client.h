@@ -27,6 +27,7 @@ public:
     using strand_tag = hl::strand::__cpu_tag;
     static constexpr int kRetryDelayS = 5;
     static constexpr int kQuickRetryDelayS = 1;
+    static constexpr int kMaxRedirects = 3;
 
     explicit client_impl(std::shared_ptr<std::atomic<bool>> cancelled);
     hl::strand::cpu_strand &strand() { return m_strand; }
@@ -50,11 +51,15 @@ public:
 private:
     void start_process();
     void on_timer(const boost::system::error_code &ec);
+    // Points the parameters at a redirect target; false beyond kMaxRedirects hops.
+    bool follow_redirect(const std::string &target);
 
     hl::strand::cpu_strand m_strand;
     bool m_closed = false;
     boost::shared_ptr<process> m_process;
     client_types::connect_param m_param;
+    client_types::connect_param m_origin; // before the first redirect: a failed session's retry starts here
+    int m_redirects = 0;
     // The session the last ended one may have left on its server, and where.
     std::shared_ptr<const left_session> m_left_session;
     std::string m_left_host;

@@ -86,6 +86,8 @@ void process::close(error_type error)
         if (m_talk_only && m_talk_param.talk_status_callback)
             m_talk_param.talk_status_callback(error == unauthorized ? client_types::talk_auth_failed
                                                                     : client_types::talk_ended);
+    } else if (error == redirected) {
+        hl::strand::invoke(m_report, error); // the owner follows it; the caller sees nothing
     }
     if (m_conn) {
         // A session the server set up is ended there too, so that a camera
@@ -497,6 +499,8 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
         close(reply_mismatch);
         return;
     }
+    // A busy camera's wait, for the owner's next try (see client_impl).
+    m_retry_after_s = m_ctx.retry_after_s();
     if (m_stage == 6) {
         on_play_reply(lead, lead + used, total);
         return;
@@ -549,6 +553,20 @@ void process::on_play_reply(std::size_t lead, std::size_t used, std::size_t tota
     run_stream(lead + rest);
 }
 
+void process::on_redirect(const std::string &location)
+{
+    const std::string target = resolve_url(m_ctx.session_url, location);
+    url_parts u;
+    // Plain RTSP only: this client has no TLS transport for an rtsps target,
+    // and any other scheme is no stream at all.
+    if (!split_url(target, u) || u.scheme != "rtsp") {
+        close(request_refused);
+        return;
+    }
+    m_redirect = target;
+    close(redirected);
+}
+
 // A reply's verdict other than 0: a challenge is answered with the same
 // request, or ends the session as unauthorized when it cannot be; any other
 // failure ends it as refused. True when the reply was dealt with so.
@@ -570,6 +588,13 @@ bool process::answer_failure(int verdict)
 
 void process::on_reply()
 {
+    // A camera that moved its stream names the new URL in a 3xx to OPTIONS
+    // or DESCRIBE; taken as a refusal, the old URL was asked for ever.
+    std::string location;
+    if ((m_pending == options || m_pending == describe) && m_ctx.redirect_location(location)) {
+        on_redirect(location);
+        return;
+    }
     switch (m_pending) {
     case options: {
         if (answer_failure(m_ctx.check_options_reply()))
@@ -934,12 +959,14 @@ void process::answer_server_requests()
 {
     std::vector<stream_handler::server_request> requests;
     requests.swap(m_handler.server_requests);
+    std::string redirect_to;
     auto self = shared_from_this();
     for (const auto &r : requests) {
         // Every request is answered: a server that gets no answer ends the
-        // session. A REDIRECT is not followed: it is answered as a method
-        // this client lacks.
-        const bool known = r.method == "OPTIONS" || r.method == "GET_PARAMETER" || r.method == "SET_PARAMETER";
+        // session. A REDIRECT is followed as a redirect: answered 501 and
+        // ignored, the camera that moved its stream was never played again.
+        const bool known = r.method == "OPTIONS" || r.method == "GET_PARAMETER" || r.method == "SET_PARAMETER" ||
+                           r.method == "REDIRECT";
         std::string cseq = r.cseq;
         cseq.erase(std::remove_if(cseq.begin(), cseq.end(), [](char c) { return c < '0' || c > '9'; }), cseq.end());
         std::string text = std::string("RTSP/1.0 ") + (known ? "200 OK" : "501 Not Implemented") +
@@ -947,13 +974,17 @@ void process::answer_server_requests()
         if (!m_ctx.media_session_id.empty())
             text += "Session: " + m_ctx.media_session_id + "\r\n";
         if (r.method == "OPTIONS")
-            text += "Public: OPTIONS, GET_PARAMETER, SET_PARAMETER\r\n";
+            text += "Public: OPTIONS, GET_PARAMETER, SET_PARAMETER, REDIRECT\r\n";
         text += "\r\n";
         write_out(std::move(text), [self](boost::system::error_code ec) {
             if (!self->m_closed && ec)
                 self->close(send_failed);
         });
+        if (r.method == "REDIRECT" && !r.location.empty())
+            redirect_to = r.location;
     }
+    if (!redirect_to.empty())
+        on_redirect(redirect_to);
 }
 
 } // namespace rtsp_client

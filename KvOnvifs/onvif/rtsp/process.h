@@ -94,6 +94,10 @@ public:
     // Figures for tests and statistics (read on the strand or after the end).
     uint32_t keepalive_count() const { return m_keepalive_count; }
     int stage() const { return m_stage; }
+    // After a report of redirected: the URL to go to next.
+    const std::string &redirect_target() const { return m_redirect; }
+    // After a refusal: the seconds a 503 asked to wait (Retry-After), else 0.
+    uint32_t retry_after_s() const { return m_retry_after_s; }
     // Before start: a session an earlier connection to the same server left
     // behind; it is torn down before this session's SETUP.
     void set_stale_session(const std::string &session_id) { m_ctx.stale_session_id = session_id; }
@@ -123,6 +127,7 @@ private:
     void hand_off();
     void count_figures();
     void setup_heart_timer(bool first);
+    void on_redirect(const std::string &location);
     void answer_server_requests();
     void answer_server_replies();
     void send_keepalive(method_type kind);
@@ -174,6 +179,8 @@ private:
     bool m_receiving = false;
     std::size_t m_receive_offset = 0; // where the pending read puts its bytes
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
+    std::string m_redirect;
+    uint32_t m_retry_after_s = 0;
     std::vector<uint8_t> m_rtcp_buffer;
     std::vector<uint8_t> m_buffer;
     std::size_t m_kept = 0; // interleaved bytes after a reply, kept for the next read

@@ -351,6 +351,26 @@ int request_context::check_options_reply()
 
 int request_context::check_play_reply() { return status_verdict(); }
 
+bool request_context::redirect_location(std::string &location) const
+{
+    const std::string code = status_code();
+    if (code != "301" && code != "302" && code != "303" && code != "307")
+        return false;
+    location = rc_trim_spaces(reply->header("location"));
+    return !location.empty();
+}
+
+uint32_t request_context::retry_after_s() const
+{
+    if (status_code() != "503")
+        return 0;
+    const std::string v = rc_trim_spaces(reply->header("retry-after"));
+    // Delta-seconds only; an HTTP date or any other text asks for nothing.
+    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::min<uint32_t>(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)), kMaxRetryAfterS);
+}
+
 int request_context::check_describe_reply()
 {
     if (session_description_usable(description, false))

@@ -47,11 +47,17 @@ public:
     // kNoParameterMethod neither (a media session then keeps itself with
     // OPTIONS naming it).
     static constexpr uint32_t kNoParameterMethod = 2;
+    // The longest wait a 503's Retry-After may ask for.
+    static constexpr uint32_t kMaxRetryAfterS = 60;
 
     // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).
     int check_options_reply();
     // 0 playing, 1 refused, 2 unauthorised (a fresh challenge to answer).
     int check_play_reply();
+    // A 301, 302, 303 or 307 reply with a Location: true and the location as written.
+    bool redirect_location(std::string &location) const;
+    // The seconds a 503 reply asks to wait (Retry-After), at most kMaxRetryAfterS; 0 when none.
+    uint32_t retry_after_s() const;
     // 0 accepted, 1 failed, 2 unauthorised, 3 send the same DESCRIBE again.
     int check_describe_reply();
     // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).

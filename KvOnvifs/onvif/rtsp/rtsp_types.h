@@ -131,6 +131,7 @@ enum error_type {
     unauthorized = 7,
     buffer_overflow = 8,
     stopped = 9,
+    redirected = 10, // the server named another URL; the owner follows it
 };
 
 } // namespace rtsp_client

@@ -179,5 +179,48 @@ std::string resolve_url(const std::string &base, const std::string &ref, bool co
     return recompose(t);
 }
 
+bool split_url(const std::string &url, url_parts &out)
+{
+    const ref_parts r = parse_ref(url);
+    if (!r.has_scheme || !r.has_authority)
+        return false;
+    out = url_parts();
+    out.scheme = r.scheme;
+    std::transform(out.scheme.begin(), out.scheme.end(), out.scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string host_port = r.authority;
+    const std::size_t at = host_port.rfind('@');
+    if (at != std::string::npos) {
+        const std::string info = host_port.substr(0, at);
+        const std::size_t c = info.find(':');
+        out.user = info.substr(0, c);
+        if (c != std::string::npos)
+            out.password = info.substr(c + 1);
+        host_port.erase(0, at + 1);
+    }
+    if (!host_port.empty() && host_port[0] == '[') {
+        const std::size_t close = host_port.find(']');
+        if (close == std::string::npos)
+            return false;
+        out.host = host_port.substr(1, close - 1);
+        if (close + 1 < host_port.size()) {
+            if (host_port[close + 1] != ':')
+                return false;
+            out.port = host_port.substr(close + 2);
+        }
+    } else {
+        const std::size_t c = host_port.rfind(':');
+        out.host = host_port.substr(0, c);
+        if (c != std::string::npos)
+            out.port = host_port.substr(c + 1);
+    }
+    if (out.host.empty() || out.port.find_first_not_of("0123456789") != std::string::npos || out.port.size() > 5)
+        return false;
+    out.path = r.path.empty() ? std::string("/") : r.path;
+    if (r.has_query)
+        out.path += "?" + r.query;
+    return true;
+}
+
 } // namespace rtsp_client
 } // namespace rtsp

@@ -14,5 +14,17 @@ namespace rtsp_client {
 // last segment (a request URL names a resource, not a container).
 std::string resolve_url(const std::string &base, const std::string &ref, bool container = true);
 
+struct url_parts {
+    std::string scheme; // lower case
+    std::string user;
+    std::string password;
+    std::string host;   // without brackets
+    std::string port;   // empty when the URL names none
+    std::string path;   // path and query, "/" at least
+};
+
+// False unless url is absolute and names a host.
+bool split_url(const std::string &url, url_parts &out);
+
 } // namespace rtsp_client
 } // namespace rtsp
