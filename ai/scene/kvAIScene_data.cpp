@@ -171,6 +171,7 @@ void kvAIScene::recHttpResp(int index, QJsonObject obj, int res)
         kvaiscene::stopBusy();
         qDebug().noquote() << "Set_CC_GroupEmap index :" << index
                            << "recv obj:" << QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+        m_pGroupChanelScene->analyseSetGroupEmapReply(obj);
         break;
     case kConfigRange:
         if (!usableDevice()) {
