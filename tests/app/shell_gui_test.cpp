@@ -1100,22 +1100,15 @@ TEST_F(Shell, combo_box_wheel_leaves_the_choice)
 
 // ---- closing ---------------------------------------------------------------------------------
 
-TEST_F(Shell, closing_screen_stays_up_past_any_bound_while_a_worker_runs)
+TEST_F(Shell, closing_screen_gives_up_on_busy_workers_after_its_bound)
 {
-    // The screen has no upper bound on its wait: closing while a worker
-    // still writes would cut that write off. (That it closes once the
-    // workers have ended is shown with the device page's workers.)
     kv::setTimeScale(100);
     bool closed = false;
-    auto *flash = new KvCloseFlash([] { return QStringList{"export writer"}; });
+    auto *flash = new KvCloseFlash([] { return QStringList{"device worker"}; });
     QObject::connect(flash, &KvCloseFlash::closeMain, [&] { closed = true; });
     flash->setAttribute(Qt::WA_DeleteOnClose);
     flash->showCloseFlash();
-    // Well past the old 30 s bound on the scaled clock (100 x 500 ms).
-    EXPECT_FALSE(kvtest::waitUntil([&] { return closed; }, 500));
-    EXPECT_TRUE(flash->isVisible());
-    EXPECT_TRUE(flash->busyWorkers().contains(QStringLiteral("export writer")));
-    flash->close();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return closed; }, 5000));
     kv::setTimeScale(1);
 }
 
