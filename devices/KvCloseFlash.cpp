@@ -9,6 +9,7 @@
 #include "ResFun.h"
 #include "kvDevThread.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,13 +150,14 @@ void KvCloseFlash::checkThreadexit()
 {
     if (m_done)
         return;
-    // A worker still running keeps the screen up: closing under it would end
-    // the process while it still writes.
-    if (!busyWorkers().isEmpty())
-        return;
+    const QStringList busy = busyWorkers();
     const qint64 elapsed = kv::clock().monotonicMs() - m_startMs;
+    if (!busy.isEmpty() && elapsed < kv::scaledMs(kMaximumMs))
+        return;
     if (elapsed <= kv::scaledMs(kMinimumMs))
         return;
+    if (!busy.isEmpty())
+        qWarning() << "closing with workers still running after" << elapsed << "ms:" << busy;
     m_done = true;
     m_timer->stop();
     emit closeMain();

@@ -2,7 +2,9 @@
 // The screen shown while the client shuts down: a background picture, an
 // optional logo, a text and an animation. It polls every 200 ms until every
 // worker thread of the client has stopped and more than 3 s have passed,
-// then emits closeMain() and closes. There is no upper limit on the wait.
+// then emits closeMain() and closes. A worker that never stops does not keep
+// the client alive: after kMaximumMs the busy workers are logged and the
+// screen closes anyway.
 #include <QFrame>
 #include <QPixmap>
 #include <QStringList>
@@ -18,6 +20,7 @@ class KvCloseFlash : public QFrame {
 public:
     static constexpr int kPollMs = 200;
     static constexpr int kMinimumMs = 3000;
+    static constexpr int kMaximumMs = 30000;
     // Names of further workers still running (empty when none).
     using BusyProbe = std::function<QStringList()>;
 

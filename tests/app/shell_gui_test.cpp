@@ -1102,6 +1102,7 @@ TEST_F(Shell, combo_box_wheel_leaves_the_choice)
 
 TEST_F(Shell, closing_screen_gives_up_on_busy_workers_after_its_bound)
 {
+    // A worker that never stops must not keep the client from quitting.
     kv::setTimeScale(100);
     bool closed = false;
     auto *flash = new KvCloseFlash([] { return QStringList{"device worker"}; });

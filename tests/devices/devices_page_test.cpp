@@ -671,7 +671,7 @@ TEST_F(PageTest, closing_screen_leaves_at_the_first_poll_after_3_s)
     kv::setClock(nullptr);
 }
 
-TEST_F(PageTest, closing_screen_waits_for_a_worker_however_long_it_runs)
+TEST_F(PageTest, closing_screen_gives_up_on_a_worker_that_never_stops)
 {
     kv::ManualClock clock;
     kv::setClock(&clock);
@@ -683,15 +683,11 @@ TEST_F(PageTest, closing_screen_waits_for_a_worker_however_long_it_runs)
     clock.advanceMs(10000);
     flash.checkThreadexit();
     EXPECT_TRUE(closed.isEmpty());
-    // No upper limit: ten minutes later the screen still waits.
-    clock.advanceMs(600000);
-    flash.checkThreadexit();
-    EXPECT_TRUE(closed.isEmpty());
-    stuck = false;
-    clock.advanceMs(KvCloseFlash::kPollMs);
+    // Past the bound the screen closes anyway: a worker that never stops
+    // would otherwise keep the client from ever quitting.
+    clock.advanceMs(KvCloseFlash::kMaximumMs - 10000);
     flash.checkThreadexit();
     EXPECT_EQ(closed.size(), 1);
-    stuck = true;
     // A worker that stops earlier lets the screen go at the next poll.
     KvCloseFlash second;
     QSignalSpy secondClosed(&second, &KvCloseFlash::closeMain);
