@@ -77,11 +77,12 @@ PreviewVideoFrame::~PreviewVideoFrame()
 
 QDateTime PreviewVideoFrame::playbackWindowEnd(const QString &lastPreviewTime, const QDateTime &now)
 {
-    // Without a last preview time the window ends now; one that does not
-    // parse gives an invalid end, and the search still goes out with it.
+    // A last preview time that does not parse gives the current time, never
+    // an invalid window.
     if (lastPreviewTime.isEmpty())
         return now;
-    return QDateTime::fromString(lastPreviewTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime t = QDateTime::fromString(lastPreviewTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return t.isValid() ? t : now;
 }
 
 void PreviewVideoFrame::startPlayback()

@@ -82,15 +82,15 @@ TEST(PlaybackSeek, half_way_lands_thirty_seconds_into_the_second_span)
     EXPECT_FALSE(kvspans::seekTarget(spans, total, 100).isValid());
 }
 
-// The window ends at the last preview time, now without one; a time that
-// does not parse gives an invalid end.
-TEST(PlaybackWindow, ends_at_the_last_preview_time_now_without_one_and_invalid_when_it_does_not_parse)
+// A last preview time that does not parse ends the window now: an invalid
+// end would send a search for no span at all.
+TEST(PlaybackWindow, ends_at_the_last_preview_time_or_now)
 {
     const QDateTime now = at("12:00:00");
     EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("2024-05-01 10:00:00", now), at("10:00:00"));
     EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("", now), now);
-    EXPECT_FALSE(PreviewVideoFrame::playbackWindowEnd("garbage", now).isValid());
-    EXPECT_FALSE(PreviewVideoFrame::playbackWindowEnd("2024-13-45 99:00:00", now).isValid());
+    EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("garbage", now), now);
+    EXPECT_EQ(PreviewVideoFrame::playbackWindowEnd("2024-13-45 99:00:00", now), now);
 }
 
 // ---- a scripted day ----------------------------------------------------------------------
