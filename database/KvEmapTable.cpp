@@ -346,6 +346,16 @@ bool KvEmapObjectTable::deleteEmapObjectListByEmapId(quint64 mapId)
     return result;
 }
 
+bool KvEmapObjectTable::deleteLinkSpotsTo(quint64 linkedMapId)
+{
+    bool result = false;
+    base()->sendSqlexec([&](kvDataBase *db) {
+        result = runWrite(db, QStringLiteral("DELETE FROM TEmapObject WHERE Type = 1 AND LinkMapID = :LinkMapID"),
+                          {idValue(linkedMapId)});
+    });
+    return result;
+}
+
 void KvEmapObjectTable::getEmapObjectsByEmapID(quint64 mapId, QList<KvEmapObject *> &objects, QObject *)
 {
     QList<KvEmapObject *> *out = &objects;

@@ -51,6 +51,8 @@ public:
     bool modifyEmapObject(const KvEmapObject *object, QObject *receiver = nullptr);
     bool deleteEmapObject(const KvEmapObject *object);
     bool deleteEmapObjectListByEmapId(quint64 mapId);
+    // Deletes every link spot that opens `linkedMapId` (on any map).
+    bool deleteLinkSpotsTo(quint64 linkedMapId);
     // Blocking read of one map's objects, appended to `objects`.
     void getEmapObjectsByEmapID(quint64 mapId, QList<KvEmapObject *> &objects, QObject *receiver = nullptr);
     // Queued read of every object into its map's list in `objects`, a

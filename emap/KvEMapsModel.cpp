@@ -126,6 +126,23 @@ bool KvEMapsModel::removeEMap(KvEmap *map)
             clearChannelFlag(o->ChannelID);
         emit updateEmapobjSig(map, o, OBJ_DELETE);
     }
+    // Link spots on other maps that open this one would lead nowhere: they go
+    // with the map, from the table and from memory.
+    objectTable.deleteLinkSpotsTo(id);
+    for (auto it = emapObjects.begin(); it != emapObjects.end(); ++it) {
+        if (it.key() == id)
+            continue;
+        QList<KvEmapObject *> &list = it.value();
+        for (int i = list.size() - 1; i >= 0; --i) {
+            KvEmapObject *o = list.at(i);
+            if (o->Type != KvEmapObject::LinkSpot || o->LinkMapID != id)
+                continue;
+            list.removeAt(i);
+            removelinkemapInEmapPair(o);
+            emit updateEmapobjSig(emaps.value(it.key(), nullptr), o, OBJ_DELETE);
+            removed.insert(o);
+        }
+    }
     emaps.remove(id);
     emapObjects.remove(id);
     for (auto it = channelPairs.begin(); it != channelPairs.end();) {

@@ -149,9 +149,9 @@ TEST_F(EmapModel, objects_are_stored_then_registered_and_unknown_types_refused)
     delete link;
 }
 
-// Link spots on other maps that open the removed map stay, in memory and in
-// the table; opening one finds no map and does nothing.
-TEST_F(EmapModel, deleting_a_map_takes_its_objects_and_leaves_the_link_spots_that_open_it)
+// Link spots on other maps that open the removed map go with it: left behind
+// they would lead nowhere, in memory and in the table.
+TEST_F(EmapModel, deleting_a_map_takes_its_objects_and_the_link_spots_that_open_it)
 {
     auto model = loaded();
     KvEmapTreeModel tree(nullptr, false, model.get());
@@ -175,18 +175,16 @@ TEST_F(EmapModel, deleting_a_map_takes_its_objects_and_leaves_the_link_spots_tha
                          gone << o;
                      });
     ASSERT_TRUE(tree.updateTree(b, KvEmapTreeModel::TREE_DELETE, false, nullptr));
-    EXPECT_EQ(gone.size(), 2);
-    EXPECT_FALSE(gone.contains(toB.data())) << "the link spot on map a that opened b";
+    EXPECT_EQ(gone.size(), 3);
+    EXPECT_TRUE(gone.contains(toB.data())) << "the link spot on map a that opened b";
     // The views had the announcement; the objects go after it.
     EXPECT_TRUE(spot && toB && toA);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(spot || toA) << "objects of a removed map are freed";
-    ASSERT_TRUE(toB) << "the link spot on map a stays";
+    EXPECT_FALSE(spot || toB || toA) << "objects of a removed map are freed";
     EXPECT_FALSE(model->isExistChannel(7));
-    EXPECT_TRUE(model->isExistLinkEmapSpotInCurEmap(bId, aId));
-    EXPECT_EQ(model->getEmapObjectByEmapID(aId), QList<KvEmapObject *>{toB.data()});
-    EXPECT_EQ(base("SELECT EmapID || ',' || LinkMapID FROM TEmapObject"),
-              QStringList{QStringLiteral("%1,%2").arg(aId).arg(bId)});
+    EXPECT_FALSE(model->isExistLinkEmapSpotInCurEmap(bId, aId));
+    EXPECT_TRUE(model->getEmapObjectByEmapID(aId).isEmpty());
+    EXPECT_EQ(base("SELECT count(*) FROM TEmapObject"), QStringList{"0"});
     EXPECT_EQ(base("SELECT Name FROM TEmap"), QStringList{"a"});
     // A map no longer known is refused.
     KvEmap stranger;
