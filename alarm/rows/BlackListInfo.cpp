@@ -35,6 +35,11 @@ void alarm_tablemodel::addBlackList(kvChannelData *node, const QJsonObject &json
     if (json.isEmpty())
         return;
     BlackListInfo *info = BlackListInfo::fromCapture(json);
+    // The live face list always hands the capture's time-out over, so no
+    // capture comes without one; should one, it stays for the settings'
+    // pop-up time rather than closing the pop-up at once.
+    if (!json.contains(QStringLiteral("BlockListTimeOut")))
+        info->blockListTimeOut = KvAlarmLinkageEnv::get()->popupSeconds();
     if (!m_popup) {
         delete info;
         return;

@@ -1,5 +1,5 @@
 // Block-list captures in the alarm pop-up: the entry read from the capture,
-// its time-out (0 seconds when the capture has none, whatever the settings),
+// its time-out (the pop-up time of the settings when the capture has none),
 // and nothing without a capture or without a pop-up screen.
 #include "BlackListInfo.h"
 #include "KvAlarmLinkageEnv.h"
@@ -96,7 +96,7 @@ TEST_F(BlackListTest, capture_fields_reach_the_pop_up_entry)
     EXPECT_EQ(i.sex, 0); // missing integers read as 0
 }
 
-TEST_F(BlackListTest, time_out_of_the_capture_only)
+TEST_F(BlackListTest, time_out_of_the_capture_or_of_the_settings)
 {
     struct Case {
         const char *name;
@@ -106,7 +106,9 @@ TEST_F(BlackListTest, time_out_of_the_capture_only)
     };
     const Case cases[] = {
         {"own time-out", {{"isBlacklist", true}, {"BlockListTimeOut", 10}}, 6, 10},
-        {"no time-out: 0, not the pop-up time", {{"isBlacklist", true}}, 6, 0},
+        // Without a time-out of its own the capture keeps the pop-up for the
+        // settings' time rather than vanishing before it can be read.
+        {"no time-out: the pop-up time", {{"isBlacklist", true}}, 6, 6},
         {"non-numeric time-out: 0", {{"isBlacklist", true}, {"BlockListTimeOut", "ten"}}, 6, 0},
         {"no time-out, pop-up time 0", {{"isBlacklist", true}}, 0, 0},
         {"explicit 0 stays 0", {{"isBlacklist", true}, {"BlockListTimeOut", 0}}, 6, 0},
