@@ -163,14 +163,7 @@ void PreviewVideo::GetCurPreViewTime()
 
 bool PreviewVideo::deviceDateTime(const QJsonObject &data, QDateTime &out)
 {
-    // A date format the device does not name is read as month/day/year; a
-    // date that does not read so still sends no tag (it would be invalid).
-    QJsonObject known = data;
-    const QString format = data.value(QStringLiteral("date_format")).toString();
-    if (format != QLatin1String("YYYY-MM-DD") && format != QLatin1String("MM/DD/YYYY") &&
-        format != QLatin1String("DD/MM/YYYY"))
-        known.insert(QStringLiteral("date_format"), QStringLiteral("MM/DD/YYYY"));
-    return DeviceIteminfo::clockFromAnswer(known, out);
+    return DeviceIteminfo::clockFromAnswer(data, out);
 }
 
 void PreviewVideo::ParsePreviewTimeRes(int, QJsonObject Timeobj, int res, qlonglong param)

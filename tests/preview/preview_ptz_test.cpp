@@ -2161,13 +2161,13 @@ TEST(TagDate, device_formats_and_an_unknown_one)
                           {"YYYY-MM-DD", "2023-12-31", true, QDate(2023, 12, 31)},
                           // Not a date of its format: no tag either.
                           {"DD/MM/YYYY", "12/31/2023", false, QDate()},
-                          // Any other format is read as month/day/year; a date that
-                          // does not read so sends nothing (it used to send an
-                          // invalid date).
+                          // An unknown format sends nothing, also for a date that would
+                          // read as month/day/year: guessed, the tag could carry an
+                          // invalid or a wrong date.
                           {"YYYY/MM/DD", "2023/12/31", false, QDate()},
                           {"", "31/12/2023", false, QDate()},
-                          {"", "12/31/2023", true, QDate(2023, 12, 31)},
-                          {"mm/dd/yyyy", "12/31/2023", true, QDate(2023, 12, 31)}};
+                          {"", "12/31/2023", false, QDate()},
+                          {"mm/dd/yyyy", "12/31/2023", false, QDate()}};
     for (const Case &c : cases) {
         QDateTime t;
         const bool ok = PreviewVideo::deviceDateTime(
@@ -3073,16 +3073,16 @@ TEST_F(Ver2, older_panel_clears_what_it_set_and_the_foreign_table_keeps_its_rule
 
 namespace {
 
-TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_reads_month_day_year)
+TEST_F(PtzRoute, a_tag_carries_the_device_date_and_an_unknown_date_format_sends_none)
 {
     struct Case {
         QStringList args;
         bool tagged;
     };
-    // A format the device does not name is read as month/day/year: a date
-    // that reads so is tagged, one that does not sends none.
+    // A format the device does not name sends no tag, not one with a guessed
+    // or invalid date.
     const Case cases[] = {{{}, true},
-                          {{"--date-format", "mm/dd/yyyy", "--device-date", "12/31/2023"}, true},
+                          {{"--date-format", "mm/dd/yyyy", "--device-date", "12/31/2023"}, false},
                           {{"--date-format", "YYYY/MM/DD", "--device-date", "2023/12/31"}, false}};
     for (const Case &c : cases) {
         PtzPeer peer(c.args);
