@@ -206,9 +206,10 @@ void widget_device_table::exportDevice()
                              ? info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
                              : info.absoluteFilePath();
     m_credentialsLeftOut.clear();
-    // Only a name ending in exactly "xls" gives a workbook, under the name as
-    // chosen; every other name gives the XML file beside it.
-    if (suffix == QLatin1String("xls")) {
+    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        // Workbooks keep the ".xls" name that other installations read.
+        path = base + QStringLiteral(".xls");
         if (exportByXlsx(path))
             successMessage(path);
         else
@@ -399,8 +400,8 @@ void widget_device_table::importDevice()
         return;
     const QFileInfo info(path);
     Model_ServiceLocator::s_bcurPath = info.absolutePath();
-    // The suffix alone picks the reader, as the export names its files.
-    if (info.suffix() == QLatin1String("xls")) {
+    // A workbook is known by its content (a ZIP archive), whatever its suffix says.
+    if (KvWorkbook::isZipFile(path)) {
         importByxlsx(path);
         return;
     }

@@ -139,7 +139,7 @@ TEST_F(ListTest, each_form_exported_imports_on_a_clean_profile_without_duplicate
     };
     for (const Form &form : QList<Form>{{"list.json", "list.json", 0}, {"list.xml", "list.xml", 3},
                                         {"list.xls", "list.xls", 3},
-                                        {"list.XLSX", "list.xml", 3},
+                                        {"list.XLSX", "list.xls", 3},
                                         {"list.json", "list.json", 0}}) {
         SCOPED_TRACE(form.chosen);
         QStringList exportedRows;
@@ -344,10 +344,11 @@ TEST_F(ListTest, import_asks_the_clients_file_dialog_in_the_last_folder)
 
 // ---- workbooks against other programs ------------------------------------------------------------
 
-// The name's suffix alone, compared as written, picks the form: only "xls"
-// gives a workbook, under the name as chosen; every other name gives the
-// XML file beside it, and a folder's dot is no suffix.
-TEST_F(ListTest, export_and_import_pick_the_form_by_the_exact_suffix)
+// Any spelling of "xls" or "xlsx" gives a workbook under the ".xls" name other
+// installations read, and an import knows a workbook by its content: picked by
+// the suffix as written, "list.XLS" would go to the XML reader and import
+// nothing without a word.
+TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lists.d")));
     {
@@ -359,8 +360,8 @@ TEST_F(ListTest, export_and_import_pick_the_form_by_the_exact_suffix)
             bool workbook;
         };
         for (const Case &c : QList<Case>{{"list.xls", "list.xls", true},
-                                         {"a.xlsx", "a.xml", false},
-                                         {"b.XLS", "b.xml", false},
+                                         {"a.xlsx", "a.xls", true},
+                                         {"b.XLS", "b.xls", true},
                                          {"c.txt", "c.xml", false},
                                          {"d", "d.xml", false},
                                          {"lists.d/e", "lists.d/e.xml", false}}) {
@@ -371,22 +372,19 @@ TEST_F(ListTest, export_and_import_pick_the_form_by_the_exact_suffix)
             ASSERT_TRUE(QFile::exists(written));
             EXPECT_EQ(KvWorkbook::isZipFile(written), c.workbook);
             EXPECT_TRUE(lastMessage().contains(written)) << lastMessage().toStdString();
-    }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.xlsx"))));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lists.xml"))));
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.xlsx"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lists.xml"))));
     }
 
-    // A workbook under another suffix than "xls" goes to the XML reader,
-    // which finds no XML in it: nothing is imported.
+    // A workbook under another suffix is still read as a workbook.
     const QString renamed = dir.filePath(QStringLiteral("list.XLS"));
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("list.xls")), renamed));
     endProfile();
     startProfile();
     widget_device_table fresh(nullptr, model.get());
     importFrom(fresh, renamed);
-    QTest::qWait(50);
-    EXPECT_TRUE(model->devices().isEmpty());
-    EXPECT_TRUE(fresh.importDevices().isEmpty());
+    EXPECT_TRUE(waitDevices(fresh, 2));
 }
 
 TEST_F(ListTest, openpyxl_reads_our_workbook_under_its_xls_name)
@@ -425,7 +423,7 @@ TEST_F(ListTest, openpyxl_reads_our_workbook_under_its_xls_name)
 TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
 {
     // openpyxl: sparse rows, a sheet whose used range starts on row 2, 17-digit numbers.
-    const QString openpyxl = dir.filePath(QStringLiteral("openpyxl.xls"));
+    const QString openpyxl = dir.filePath(QStringLiteral("openpyxl.XLS"));
     peer({QStringLiteral("write-xlsx"), openpyxl}, QByteArray(),
          {QStringLiteral("KV_USER_CODE=") + widget_device_table::EncodeString(QStringLiteral("op")),
           QStringLiteral("KV_PASSWORD_CODE=") + widget_device_table::EncodeString(QStringLiteral("pw"))});
@@ -455,7 +453,7 @@ TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
               (QStringList{"C1", "C2", "C3"}));
 
     // libxlsxwriter: shared strings, a name with quotes and a comma, all 18 columns.
-    const QString shared = dir.filePath(QStringLiteral("shared.xls"));
+    const QString shared = dir.filePath(QStringLiteral("shared.xlsx"));
     QProcess writer;
     writer.start(qEnvironmentVariable("KV_XLSX_FIXTURE"), {shared});
     ASSERT_TRUE(writer.waitForFinished(kvtest::deadlineMs(30000)));
