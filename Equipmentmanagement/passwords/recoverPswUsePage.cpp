@@ -391,12 +391,16 @@ void recoverPswUsePage::recoverByAnswer()
         }
     QJsonObject data{{QStringLiteral("mode"), QStringLiteral("Answer")}};
     if (encrypted()) {
-        // The digests prove the answers and replace nothing on the device:
-        // one that could not be made (no usable salt) goes empty, and the
-        // device turns the proof down with its own reason.
         QJsonArray digests;
-        for (kvBaseLineEdit *edit : m_pAnswerEdit)
-            digests << QString::fromStdString(m_info.enc_salt(edit->text().toUtf8().toStdString(), true));
+        for (kvBaseLineEdit *edit : m_pAnswerEdit) {
+            const std::string digest = m_info.enc_salt(edit->text().toUtf8().toStdString(), true);
+            // A digest that could not be made is never sent in its place.
+            if (digest.empty()) {
+                showTips(kAnswerPage, LoadStringFromID(kSealFailed));
+                return;
+            }
+            digests << QString::fromStdString(digest);
+        }
         data.insert(QStringLiteral("enc_answers"),
                     QJsonObject{{QStringLiteral("seq"), m_info.getSalt().second}, {QStringLiteral("cipher"), digests}});
     } else {

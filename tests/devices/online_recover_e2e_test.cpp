@@ -54,7 +54,9 @@ protected:
         EXPECT_EQ(tab.foundList()->addSdkResult(json, 0), KvOnlineFoundList::SdkResult::Accepted);
         *dialogShown = false;
         const bool byAnswers = m_byAnswers;
-        kvwidgets::setDialogRunner([dialogShown, byAnswers](Dialog_Base *dialog) {
+        QString *tip = &m_tip;
+        tip->clear();
+        kvwidgets::setDialogRunner([dialogShown, byAnswers, tip](Dialog_Base *dialog) {
             auto *page = dialog->findChild<recoverPswUsePage *>();
             if (!page)
                 return int(ResultCancelled);
@@ -76,7 +78,12 @@ protected:
                 page, &Widget_DialogBase::doneRequest,
                 [&done](ResultType r, QObject *) { done = r == ResultAccepted; });
             page->m_pOkButton->click();
-            const bool accepted = kvtest::waitUntil([&] { return done; }, kRecoverWaitMs);
+            // By answers a refusal of the page itself ends at its tip.
+            const bool accepted = kvtest::waitUntil(
+                                      [&] { return done || (byAnswers && !page->m_pTip[at][0]->text().isEmpty()); },
+                                      kRecoverWaitMs)
+                                  && done;
+            *tip = page->m_pTip[at][0]->text();
             QObject::disconnect(answered);
             return accepted ? int(ResultAccepted) : int(ResultCancelled);
         });
@@ -90,6 +97,7 @@ protected:
     std::unique_ptr<SharedHttpManager> http;
     bool m_byAnswers = false; // the recovery way the operator takes: answers, else the super code
     std::function<bool()> m_doneWhen; // when set, the end of a recovery in place of a shown message
+    QString m_tip;                    // the page's tip when the dialog ended
 };
 
 TEST_F(OnlineRecovery, found_device_recovers_its_password_over_its_web_port)
@@ -112,25 +120,21 @@ TEST_F(OnlineRecovery, found_device_recovers_its_password_over_its_web_port)
     EXPECT_TRUE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
 }
 
-// A device whose salt is not 32 bytes long gets no digests of the answers,
-// only empty ones: the request still goes, with the new password sealed, and
-// the device refuses the proof with its own reason.
-TEST_F(OnlineRecovery, answers_without_a_usable_salt_go_as_empty_digests_and_the_device_decides)
+// A device whose salt is not 32 bytes long gets no digests of the answers.
+// Empty digests must not go in their place: the page stops with 3290 at its
+// tip and the device is sent no recovery at all.
+TEST_F(OnlineRecovery, answers_without_a_usable_salt_stop_at_the_page_and_nothing_is_sent)
 {
     AccountPeer peer({QStringLiteral("--recover"), QStringLiteral("support_recover_password,use_recover_password"),
                       QStringLiteral("--password-enc"), QStringLiteral("--salt-bytes"), QStringLiteral("16")});
     ASSERT_NE(peer.port(), 0);
     m_byAnswers = true;
-    m_doneWhen = [&peer] { return !peer.entries(QStringLiteral("proof_ok")).isEmpty(); };
+    m_doneWhen = [] { return true; };
     bool shown = false;
     recover(peer, &shown);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(peer.saw(QStringLiteral("/API/Login/TransKey/Get")));
-    EXPECT_TRUE(peer.saw(QStringLiteral("/API/AccountRules/Get")));
-    const QList<QJsonObject> proofs = peer.entries(QStringLiteral("proof_ok"));
-    ASSERT_EQ(proofs.size(), 1);
-    EXPECT_EQ(proofs.at(0).value(QStringLiteral("recover_mode")).toString(), QStringLiteral("Answer"));
-    EXPECT_FALSE(proofs.at(0).value(QStringLiteral("proof_ok")).toBool());
+    EXPECT_EQ(m_tip, LoadStringFromID(3290));
+    EXPECT_TRUE(peer.entries(QStringLiteral("proof_ok")).isEmpty());
 }
 
 // Without "password_enc" in its login range the device takes the new password
