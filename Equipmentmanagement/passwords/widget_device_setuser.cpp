@@ -435,12 +435,11 @@ void widget_device_setuser::onKeys(DeviceIteminfo *device, Chain &chain, const Q
                                       {QStringLiteral("cipher"), QString::fromStdString(cipher)}};
         }
     }
-    // A new password that could not be sealed for the key the device gave is
-    // not sent: it travels only sealed to such a device, so the user would be
-    // set up without it. An administrator proof that could not be made goes
-    // empty; it changes nothing, and the device turns it down itself.
+    // No administrator proof, or a new password that could not be sealed
+    // for the key the device gave: nothing is sent.
+    const bool noProof = chain.salt.value(QStringLiteral("cipher")).toString().isEmpty();
     const bool unsealed = !chain.baseX.isEmpty() && chain.baseX.value(QStringLiteral("cipher")).toString().isEmpty();
-    if (unsealed) {
+    if (noProof || unsealed) {
         setResult(chain.row, str(kUserSealFailed));
         return;
     }

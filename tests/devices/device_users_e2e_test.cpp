@@ -276,12 +276,12 @@ TEST_F(UsersE2e, each_failing_device_ends_its_own_line_with_the_reason)
     EXPECT_TRUE(full.requests(QStringLiteral("/API/Maintenance/TransKey/Get")).isEmpty());
 }
 
-// A new password that cannot be sealed for the device's key fails the
-// device's line with 3290 and the device is sent no new user. An
-// administrator proof that cannot be made (a salt that is not 32 bytes, an
-// iteration count of 0) goes empty and the device refuses it with its own
-// reason; the delete seals nothing, so it always reaches the device.
-TEST_F(UsersE2e, device_without_a_proof_decides_itself_and_one_without_a_seal_is_sent_no_new_user)
+// Without the administrator's proof (a salt that is not 32 bytes, an
+// iteration count of 0) or with a new password that cannot be sealed for the
+// device's key, a device's line fails with 3290 and the device is sent no
+// change: an empty proof is never sent in place of the proof. The delete
+// seals nothing, so only the proof stops it.
+TEST_F(UsersE2e, device_without_a_proof_or_a_seal_fails_its_line_and_is_sent_no_change)
 {
     AccountPeer shortSalt({QStringLiteral("--salt-bytes"), QStringLiteral("16"), QStringLiteral("--users-enabled"),
                            QStringLiteral("2")});
@@ -306,31 +306,16 @@ TEST_F(UsersE2e, device_without_a_proof_decides_itself_and_one_without_a_seal_is
         deleted = lines(*page);
     });
     ASSERT_TRUE(ran);
-    EXPECT_FALSE(shortSalt.entries(QStringLiteral("admin_proof_ok")).isEmpty());
     const QStringList unsealed({LoadStringFromID(2267), LoadStringFromID(3290)});
-    const QStringList refused({LoadStringFromID(2267), QStringLiteral("verify_failed")});
-    EXPECT_EQ(added.value(QStringLiteral("bad key")), unsealed);
-    EXPECT_EQ(added.value(QStringLiteral("short salt")), refused);
-    EXPECT_EQ(deleted.value(QStringLiteral("short salt")), refused);
-    // The simulator cannot check a proof against 0 iterations; its line fails all the same.
-    EXPECT_EQ(added.value(QStringLiteral("no iterations")).value(0), LoadStringFromID(2267));
-    EXPECT_EQ(deleted.value(QStringLiteral("no iterations")).value(0), LoadStringFromID(2267));
+    for (const char *name : {"short salt", "no iterations", "bad key"})
+        EXPECT_EQ(added.value(QString::fromLatin1(name)), unsealed) << name;
+    EXPECT_EQ(deleted.value(QStringLiteral("short salt")), unsealed);
+    EXPECT_EQ(deleted.value(QStringLiteral("no iterations")), unsealed);
     EXPECT_EQ(deleted.value(QStringLiteral("bad key")), QStringList({LoadStringFromID(2268), QString()}));
     for (const AccountPeer *peer : {&shortSalt, &noIterations}) {
-        // Each batch sent its change with an empty proof, which the device refused.
+        // Both batches reached the keys and stopped there.
         EXPECT_EQ(peer->requests(QStringLiteral("/API/Maintenance/TransKey/Get")).size(), 2);
-        const QList<QJsonObject> sets = peer->requests(QStringLiteral("/API/SystemConfig/User/Set"));
-        // One change a batch; the simulator's failure on 0 iterations makes the client send it again.
-        ASSERT_GE(sets.size(), 2);
-        for (const QJsonObject &set : sets) {
-            const QJsonObject proof =
-                set.value(QStringLiteral("data")).toObject().value(QStringLiteral("base_secondary_authentication")).toObject();
-            EXPECT_EQ(proof.value(QStringLiteral("cipher")).toString(), QString());
-            EXPECT_TRUE(proof.contains(QStringLiteral("seq")));
-        }
-        for (const QJsonObject &check : peer->entries(QStringLiteral("admin_proof_ok")))
-            EXPECT_FALSE(check.value(QStringLiteral("admin_proof_ok")).toBool());
-        EXPECT_TRUE(peer->entries(QStringLiteral("user_slot")).isEmpty()); // no slot was changed
+        EXPECT_TRUE(peer->requests(QStringLiteral("/API/SystemConfig/User/Set")).isEmpty());
     }
     // The key device was sent the delete alone: no new user, no password.
     const QList<QJsonObject> sets = badKey.requests(QStringLiteral("/API/SystemConfig/User/Set"));
