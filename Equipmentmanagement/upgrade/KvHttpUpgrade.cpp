@@ -41,6 +41,9 @@ void KvHttpUpgrade::start(const uchar *data, qint64 size)
     stop();
     m_data = data;
     m_size = size;
+    // A token belongs to one attempt: reused, a later attempt would upload to
+    // this device with the token another device or attempt was given.
+    m_token.clear();
     m_step = StepTransKey;
     // Before the connect: a connection refused at once is reported inside it.
     m_connectTimer.start();
@@ -232,9 +235,11 @@ void KvHttpUpgrade::handleReply(int status, const QByteArray &body)
         finish(NotSupported);
         return;
     }
-    // A reply without a token leaves the one of the last attempt.
-    if (data.contains(QStringLiteral("upgrade_token")))
-        m_token = data.value(QStringLiteral("upgrade_token")).toString();
+    m_token = data.value(QStringLiteral("upgrade_token")).toString();
+    if (m_token.isEmpty()) {
+        finish(NotSupported);
+        return;
+    }
     sendUpgradeHeadToDev();
 }
 
