@@ -377,10 +377,12 @@ void kvAlarmLinkModel::SaveAlarmConfig()
 {
     const QMap<quint64, DeviceIteminfo *> devices = kvalarmpage::deviceMap();
     if (m_channelMode) {
-        // The channels of an offline device are not saved; the save stays silent.
         DeviceIteminfo *d = devices.value(m_devId, nullptr);
-        if (d && !d->isOnlineDev())
+        // Nothing can be saved for the channels of an offline device: say so.
+        if (d && !d->isOnlineDev()) {
+            showFailure(kDeviceOfflineText);
             return;
+        }
     }
     for (KvChannelAlarmConfig *row : qAsConst(m_configs)) {
         if (!m_channelMode) {

@@ -381,7 +381,8 @@ TEST_F(AlarmPageTest, save_copies_rows_spreads_devices_to_channels_and_survives_
     EXPECT_FALSE(untouched.record);
 }
 
-TEST_F(AlarmPageTest, a_channel_save_for_an_offline_device_does_nothing_and_says_nothing)
+// A silent refusal would let the operator take the unsaved rows for stored.
+TEST_F(AlarmPageTest, a_channel_save_for_an_offline_device_says_so_and_writes_nothing)
 {
     makePage();
     kvAlarmLinkModel *m = page->linkModel();
@@ -391,7 +392,7 @@ TEST_F(AlarmPageTest, a_channel_save_for_an_offline_device_does_nothing_and_says
     alarmui::clearMessage();
     QSignalSpy saved(service.get(), &kvChannelAlarm::saveFinished);
     m->SaveAlarmConfig();
-    EXPECT_TRUE(alarmui::lastMessage().isEmpty());
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(2407));
     EXPECT_FALSE(stored(301, true)->TriggerEmail.test(0));
     EXPECT_FALSE(stored(301, true)->modified);
     QCoreApplication::processEvents();
