@@ -409,12 +409,14 @@ int NVC_Set_NetworkProtocolRequest(void *handle, KvNet_Protol_s *proto)
         entries[n].Port = &ports[n];
         ++n;
     }
-    // Without a valid port the request carries an empty list; the camera's
-    // answer (a refusal, as its schema wants one protocol) is the status.
+    if (n == 0) { // the request needs at least one protocol: an empty one is refused by the schema
+        NVC_LOG("no protocol with a port between 1 and %d: nothing sent", kMaxPort);
+        return -1;
+    }
     return directCall(dev, __func__, __LINE__, [&](soap *s, const char *url) {
         _tds__SetNetworkProtocols req{};
         req.__sizeNetworkProtocols = n;
-        req.NetworkProtocols = n ? entries : nullptr;
+        req.NetworkProtocols = entries;
         _tds__SetNetworkProtocolsResponse resp{};
         return soap_call___tds__SetNetworkProtocols(s, url, nullptr, &req, &resp);
     });

@@ -4,8 +4,6 @@
 
 #include "onvif/onvif_client.h"
 
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 #include <list>
@@ -275,31 +273,16 @@ TEST(Protocols, the_direct_pair_reads_three_entries_and_sends_the_valid_ports)
     EXPECT_EQ(OnvifSim::value(sent, QStringLiteral("NetworkProtocols/Port"), 1), QStringLiteral("554"));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errors().join('\n').toStdString();
 
-    // No usable port at all, (0, 0, 0) or one beyond 65535: the request goes
-    // out with an empty list, and the camera's answer is the status (this
-    // one refuses it, as the schema wants one protocol at least).
-    const int before = sim.requests(QStringLiteral("SetNetworkProtocols")).size();
+    // No usable port at all, (0, 0, 0) or one beyond 65535: the request would
+    // carry no protocol, which the schema refuses, so nothing is sent.
     KvNet_Protol_s none{};
+    none.port[0] = 0;
     none.port[1] = 70000;
     none.enabled[2] = 1;
     KvNet_Protol_s zeros{};
-    for (KvNet_Protol_s *p : {&none, &zeros}) {
-        const int r = NVC_Set_NetworkProtocolRequest(d.dev, p);
-        EXPECT_NE(r, 0) << "the camera refused the empty list";
-        EXPECT_NE(r, -1) << "the request was sent";
-    }
-    const QList<QJsonObject> empty = sim.requests(QStringLiteral("SetNetworkProtocols")).mid(before);
-    ASSERT_EQ(empty.size(), 2);
-    for (const QJsonObject &sentEmpty : empty) {
-        const QString raw = sentEmpty.value(QStringLiteral("raw")).toString();
-        EXPECT_TRUE(raw.contains(QStringLiteral("SetNetworkProtocols"))) << raw.toStdString();
-        EXPECT_FALSE(raw.contains(QRegularExpression(QStringLiteral(":NetworkProtocols[ >]")))) << "no protocol entry";
-        // The camera's refusal names the missing protocol list.
-        const QString refusal = sentEmpty.value(QStringLiteral("error")).toString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("appears 0 times"))
-                    || refusal.contains(QStringLiteral("'tds:NetworkProtocols' expected")))
-            << refusal.toStdString();
-    }
+    for (KvNet_Protol_s *p : {&none, &zeros})
+        EXPECT_EQ(NVC_Set_NetworkProtocolRequest(d.dev, p), -1);
+    EXPECT_EQ(sim.requests(QStringLiteral("SetNetworkProtocols")).size(), 1) << "nothing more is sent";
 }
 
 TEST(Protocols, the_service_pair_takes_usable_ports_and_sets_http_alone)
