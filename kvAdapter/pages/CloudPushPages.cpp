@@ -191,9 +191,7 @@ bool KvPush::timeout_ms(const Json::Value &root, uint32_t &out)
     int64_t ms = 0;
     if (!kvparam::read_number(root.get("time out", Json::Value()), ms))
         return false;
-    // Stored in the field's width as given; the cap keeps one registration
-    // from holding the parameter thread of every device for hours.
-    out = std::min(uint32_t(ms), max_timeout_ms);
+    out = ms == 0 ? 0u : uint32_t(std::clamp<int64_t>(ms, min_timeout_ms, max_timeout_ms));
     return true;
 }
 

@@ -56,10 +56,10 @@ public:
     int SaveAll(std::string text) override;
     static constexpr uint32_t message = 596;
     static constexpr uint32_t structure_size = 1824;
+    static constexpr uint32_t min_timeout_ms = 1000;
     static constexpr uint32_t max_timeout_ms = 60000;
-    // The time-out of the set request from the save object: its low 32 bits
-    // (0 when absent: the SDK's default), at most max_timeout_ms; false when
-    // it is not a number.
+    // The time-out of the set request from the save object: 0 when absent
+    // or 0, else clamped to min..max; false when it is not a number.
     static bool timeout_ms(const Json::Value &root, uint32_t &out);
     // Whether the save object holds each of the seven text keys as a text.
     static bool texts_given(const Json::Value &root);

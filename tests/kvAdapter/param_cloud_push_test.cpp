@@ -118,19 +118,17 @@ TEST_F(CloudPeer, push_registration_is_built_afresh)
     EXPECT_EQ(a.query(push, 1000), failed);   // no query
 }
 
-// The time-out goes into its u32 field as given; only a value above one
-// minute is cut to one minute, so that a registration cannot hold the
-// parameter thread of every device for hours.
-TEST_F(CloudPeer, push_time_out_is_sent_as_given_up_to_sixty_seconds)
+// Clamped, never cut to the field's 32 bits: 2^32 ms would wrap to 0 (the
+// SDK's default) and 1 ms would leave no time for an answer.
+TEST_F(CloudPeer, push_time_out_is_clamped_to_one_to_sixty_seconds)
 {
     struct Row {
         const char *more;
         uint32_t sent_ms;
     };
-    const Row rows[] = {{R"(,"time out":0)", 0},          {R"(,"time out":1)", 1},
-                        {R"(,"time out":5000)", 5000},    {R"(,"time out":60000)", 60000},
-                        {R"(,"time out":600000)", 60000}, {R"(,"time out":-5)", 60000},
-                        {R"(,"time out":4294967296)", 0}, {R"(,"time out":4294967297)", 1}};
+    const Row rows[] = {{R"(,"time out":0)", 0},          {R"(,"time out":1)", 1000},
+                        {R"(,"time out":5000)", 5000},    {R"(,"time out":600000)", 60000},
+                        {R"(,"time out":-5)", 1000},      {R"(,"time out":4294967296)", 60000}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.more);
         ASSERT_EQ(a.save(push, registration("t", row.more)), 0);
