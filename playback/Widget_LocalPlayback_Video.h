@@ -101,7 +101,7 @@ public:
     // The colour and type bits of a record type on the time line.
     static _recfile_info_t timeLineRecord(const KvLocalRecordFileInfo &file, bool mirad);
     // The picture file of a clip: the clip's file name with ".png" as its
-    // suffix, in the clip's folder; ".png" for an empty clip name.
+    // suffix, in the clip's folder; empty for an empty clip name.
     static QString clipPictureName(const QString &clipFile);
     // The zoomed part of the picture in surface pixels; null: the whole one.
     QRect zoomRegion() const { return m_zoomDrag.zoom(); }

@@ -61,8 +61,9 @@ QPoint ltPos(QEvent *e) { return static_cast<QMouseEvent *>(e)->localPos().toPoi
 
 QString Widget_LocalPlayback_Video::clipPictureName(const QString &clipFile)
 {
-    // Only the file name's suffix changes; a dot in a folder name stays, so
-    // the picture never lands in, or is removed from, another folder.
+    if (clipFile.isEmpty())
+        return QString();
+    // Only the file name's suffix changes; a dot in a folder name stays.
     const QFileInfo info(clipFile);
     const QString name = info.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -134,9 +135,15 @@ void Widget_LocalPlayback_Video::record()
     const QDateTime t = getDevLocalTime();
     const bool show = ltShowSavePath();
     const QDateTime start = QDateTime::fromString(titleTime(), QLatin1String(kLtTimeFormat));
-    // Without a name (no record folder can be made) the request still goes
-    // out: the player refuses the empty path and the refusal is told.
     const QString clip = FileSearch::getRecordFileName(start, m_pChannel, FileSearch::PlaybackRecord, 0, true, false);
+    // A clip needs a file to go to: without a name nothing is asked of the
+    // player.
+    if (clip.isEmpty()) {
+        if (show)
+            showMessage(LoadStringFromID(kLtTextClipRefused), false, 0);
+        emit updateVideoRecord(m_bRecording);
+        return;
+    }
     m_strClipFile = clip;
     m_strClipPicture = clipPictureName(clip);
     m_writeFailure.recordingStarted();

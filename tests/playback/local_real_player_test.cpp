@@ -288,9 +288,10 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
 }
 
 // A clip asked for while no record file name can be made (the record folder
-// cannot be made) still goes to the player, which refuses the empty name:
-// no clip runs, nothing is written, and the refusal is told.
-TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_by_the_player_and_told)
+// cannot be made) is refused before the player is asked: an empty name would
+// start a clip with nowhere to go and a picture ".png" in the working folder.
+// No clip runs, nothing is written, and the refusal is told.
+TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_and_told)
 {
     const RecordFolder folder(QStringLiteral("/proc/kv-no-such-folder"));
     kvChannelData channel;
@@ -305,7 +306,7 @@ TEST_F(LocalRealPlayer, a_clip_without_a_file_name_is_refused_by_the_player_and_
     window.record();
     EXPECT_FALSE(window.m_bRecording);
     EXPECT_EQ(window.m_strClipFile, QString());
-    EXPECT_EQ(window.m_strClipPicture, QStringLiteral(".png"));
+    EXPECT_EQ(window.m_strClipPicture, QString());
     ASSERT_EQ(recording.count(), 1);
     EXPECT_FALSE(recording.at(0).at(0).toBool());
     EXPECT_EQ(shown(), LoadStringFromID(261));

@@ -14,7 +14,6 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "KvTreeView.h"
-#include "Model_ServiceLocator.h"
 #include "Model_MsgHelper.h"
 #include "PreviewTestEnv.h"
 #include "Widget_LocalPlayback_Controlbar.h"
@@ -467,16 +466,15 @@ TEST_F(LocalWindow, normalised_rectangles_and_clip_picture_names)
     } names[] = {{"/rec/20240305/clip.mp4", "/rec/20240305/clip.png"},
                  {"/rec/day.1/clip", "/rec/day.1/clip.png"},
                  {"/rec/a.b/c.d.kvr", "/rec/a.b/c.d.png"},
-                 {"", ".png"}};
+                 {"", ""}};
     for (const auto &n : names)
         EXPECT_EQ(Widget_LocalPlayback_Video::clipPictureName(QLatin1String(n.clip)), QLatin1String(n.picture))
             << n.clip;
 }
 
-// Without a record file name the clip request still goes out, with an
-// empty "file name" and the picture name ".png"; the player refuses the
-// empty path and the refusal is told, as for any clip it refuses.
-TEST_F(LocalWindow, a_clip_without_a_file_name_still_asks_the_player_and_tells_its_refusal)
+// Asked with an empty name the player would start a clip with nowhere to go
+// and write its picture as ".png" in the working folder.
+TEST_F(LocalWindow, a_clip_without_a_file_name_is_refused)
 {
     fill();
     w().play(false);
@@ -484,18 +482,9 @@ TEST_F(LocalWindow, a_clip_without_a_file_name_still_asks_the_player_and_tells_i
     // A record folder that cannot be made: no clip name.
     for (const char *key : {"file/video", "file-device/video"})
         KvAppSettingItemBase::settings()->setValue(QLatin1String(key), QStringLiteral("/proc/kv-no-such-folder"));
-    FakeSdk::instance().script("kv_start_record", [](FakeCall &call) -> std::intptr_t {
-        const QJsonObject r = QJsonDocument::fromJson(QByteArray::fromStdString(call.texts.at(0))).object();
-        return r.value(QStringLiteral("file name")).toString().isEmpty() ? -1 : 0;
-    });
     QSignalSpy recording(&w(), &Widget_LocalPlayback_Video::updateVideoRecord);
     w().record();
-    const std::vector<FakeCall> starts = FakeSdk::instance().callsOf("kv_start_record");
-    ASSERT_EQ(starts.size(), 1u);
-    const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(starts[0].texts.at(0))).object();
-    EXPECT_EQ(request.value(QStringLiteral("file name")).toString(), QString());
-    EXPECT_EQ(request.value(QStringLiteral("picture name")).toString(), QStringLiteral(".png"));
-    EXPECT_EQ(request.value(QStringLiteral("max single file size")).toInt(), Model_ServiceLocator::getVideoMaxSize());
+    EXPECT_EQ(FakeSdk::instance().count("kv_start_record"), 0);
     EXPECT_FALSE(w().m_bRecording);
     ASSERT_EQ(recording.count(), 1);
     EXPECT_FALSE(recording.at(0).at(0).toBool());
