@@ -340,6 +340,7 @@ void kvSceneGroupChannel::init()
     m_pComGroup->setObjectName(QStringLiteral("aiscene"));
     if (m_pComGroup->view())
         m_pComGroup->view()->setObjectName(QStringLiteral("aiscene"));
+    updateClearButtons();
 }
 
 void kvSceneGroupChannel::CreateConnect()
@@ -416,7 +417,10 @@ void kvSceneGroupChannel::setCurScreen(int screen)
         if (kvScenePreview *w = m_ChannelScreen->getCurFrame())
             if (w->m_pNumbar)
                 setnumber(w->m_pNumbar->getNumber());
+    } else {
+        return;
     }
+    updateClearButtons();
 }
 
 void kvSceneGroupChannel::setPrveNextBtnConnectMode(int mode)
@@ -536,6 +540,7 @@ void kvSceneGroupChannel::selVideoChangeSlot()
         loadButton(m_pBtnAiMark, m_bAiMarkOn ? "faceID/attendance_aiMarkOpen" : "faceID/attendance_aiMarkClose");
         m_pBtnAiMark->setEnabled(w && w->isSupportSubStream());
     }
+    updateClearButtons();
 }
 
 void kvSceneGroupChannel::onAiMarkClicked()
@@ -594,4 +599,19 @@ void kvSceneGroupChannel::setOperatVisit(bool visible)
     for (QWidget *w : std::initializer_list<QWidget *>{m_pBtnPrve, m_pBtnNext, m_pBtnLayout, m_pEditPage, m_pLabPage,
                                                        m_pBtnClearAll, m_pBtnClearOne, m_pBtnShowInfo, m_pBtnAiMark})
         w->setVisible(visible);
+}
+
+void kvSceneGroupChannel::updateClearButtons()
+{
+    // Clearing one needs something chosen: the selected channel window or a
+    // group of the list. Left enabled, a click with nothing chosen would send
+    // channel or group 0 and wipe counts the operator never picked.
+    bool chosen = false;
+    if (channelScreenShown()) {
+        kvScenePreview *w = m_ChannelScreen->getCurFrame();
+        chosen = w && w->getCurChannel();
+    } else {
+        chosen = m_pComGroup->currentIndex() >= 0;
+    }
+    m_pBtnClearOne->setEnabled(chosen);
 }

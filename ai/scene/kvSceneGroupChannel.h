@@ -140,6 +140,7 @@ private:
     void setMapMode(bool map);
     void setTableColumnWidths();
     void sendClear(bool one);
+    void updateClearButtons();
     bool channelScreenShown() const;
     quint64 currentGroupId() const;
     QList<kvChannelData *> channelNodes(quint64 channel) const;

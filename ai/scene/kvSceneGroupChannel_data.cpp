@@ -143,6 +143,7 @@ void kvSceneGroupChannel::analyseGetCCScenario(QJsonObject reply, bool viewShown
         m_GroupScreen->setdisplaybar(false);
     else
         m_ChannelScreen->setdisplaybar(false);
+    updateClearButtons();
 }
 
 void kvSceneGroupChannel::analyseAppealobj(QJsonObject push)
@@ -235,6 +236,7 @@ void kvSceneGroupChannel::changeCurGroup(int index)
         analyseGroupChannel(quint64(m_pComGroup->itemData(index).toUInt()));
     if (stackedWidget->currentIndex() == 1)
         getCCGroupEmap();
+    updateClearButtons();
 }
 
 void kvSceneGroupChannel::setCurDevice(DeviceIteminfo *device)
@@ -268,6 +270,7 @@ void kvSceneGroupChannel::setCurDevice(DeviceIteminfo *device)
         connect(device->m_faceOperate, SIGNAL(QueryFaceScene(QJsonObject)), this, SLOT(analyseAppealobj(QJsonObject)),
                 Qt::UniqueConnection);
     }
+    updateClearButtons();
 }
 
 void kvSceneGroupChannel::analyseSearchCCScenario(QJsonObject reply)
@@ -367,9 +370,7 @@ void kvSceneGroupChannel::sendClear(bool one)
     const bool channels = channelScreenShown();
     QJsonObject data{{QStringLiteral("msgType"), QStringLiteral("clear_CCScenario_RTData")}};
     if (one) {
-        // Clearing one needs a choice: without a selected window or a group
-        // of the list, the counts of channel or group 0, which the operator
-        // did not choose, would be wiped on the recorder.
+        // Clearing one needs a choice; without it channel or group 0 would go.
         if (channels) {
             kvScenePreview *w = m_ChannelScreen->getCurFrame();
             if (!w || !w->getCurChannel())

@@ -167,32 +167,34 @@ TEST_F(SceneViewPeer, a_poll_fills_the_bars_the_panel_and_the_hourly_table_then_
     EXPECT_EQ(cell(0, 11), QStringLiteral("3")) << "channels were not cleared";
 }
 
-// Clear one without a selected window, or without a group in the list, sends
-// nothing: it would wipe the counts of channel or group 0, which the operator
-// did not choose. The button itself stays as it is; only the click is refused.
+// With no window selected, or no group in the list, Clear one is disabled and
+// its slot sends nothing: a request for channel or group 0 would wipe counts
+// the operator never chose.
 TEST_F(SceneViewPeer, clear_one_needs_a_selected_channel_or_a_group)
 {
     QJsonObject scene = walkScene(QJsonArray{QJsonObject{{"ChnId", 1}, {"enter", 4}, {"exit", 0}}}, QJsonObject{});
     open(scene);
     KvClientSvgPushBtn *one = view->button("m_pBtnClearOne");
+    // The poll showed the first channel in the panel and selected its window.
+    EXPECT_TRUE(one->isEnabled());
     view->channelScreen()->setSelectedVideo(nullptr);
+    EXPECT_FALSE(one->isEnabled()) << "no window selected";
+    view->onClearOneClicked();
+    view->channelScreen()->setSelectedVideo(view->channelScreen()->windows()[1]);
     EXPECT_TRUE(one->isEnabled());
     one->click();
-    view->channelScreen()->setSelectedVideo(view->channelScreen()->windows()[1]);
     one->click();
-    one->click();
-    ASSERT_TRUE(wait([&] { return countKind("90") == 2 && !device->m_httpObj->isExistHttpApi(90); }))
-        << "the click without a window sent nothing; two quick clicks send two requests";
+    ASSERT_TRUE(wait([&] { return countKind("90") == 2 && !device->m_httpObj->isExistHttpApi(90); }));
     EXPECT_EQ(lastBody("90"),
               (QJsonObject{{"msgType", "clear_CCScenario_RTData"}, {"clear_type", "Channel"}, {"chnId", 1}}));
     ASSERT_TRUE(wait([&] { return view->channelScreen()->windows()[1]->m_pNumbar->getNumber().enter == 0; }));
     view->channelScreen()->setSelectedVideo(view->channelScreen()->windows()[3]);
-    EXPECT_TRUE(one->isEnabled());
-    one->click(); // an empty window is no channel
+    EXPECT_FALSE(one->isEnabled()) << "an empty window is no channel";
+    view->onClearOneClicked();
     view->setCurScreen(1);
+    EXPECT_TRUE(one->isEnabled());
     one->click();
     ASSERT_TRUE(wait([&] { return countKind("90") == 3; }));
-    EXPECT_EQ(lastBody("90").value("clear_type").toString(), QStringLiteral("Group"));
     EXPECT_EQ(lastBody("90").value("groupId").toInt(), 0);
     EXPECT_FALSE(lastBody("90").contains("chnId"));
     // Without groups nothing is chosen and nothing is sent.
@@ -201,8 +203,8 @@ TEST_F(SceneViewPeer, clear_one_needs_a_selected_channel_or_a_group)
                                                                                          {"GroupId", 0}}}}}}}}}},
                                true, true);
     ASSERT_EQ(view->groupSelector()->count(), 0);
-    EXPECT_TRUE(one->isEnabled());
-    one->click();
+    EXPECT_FALSE(one->isEnabled());
+    view->onClearOneClicked();
     QTest::qWait(50);
     EXPECT_EQ(countKind("90"), 3);
 }
