@@ -178,26 +178,25 @@ void kvDeviceConfigModel::ImportFile(DeviceIteminfo *device, const QJsonObject &
         return;
     const QJsonArray keys =
         saltReply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Key_lists")).toArray();
-    QJsonObject data;
-    int seq = 0;
+    // Without a salt the only proof would be the password itself: send nothing.
     if (keys.isEmpty()) {
-        // A device that offers no salt takes its login password as it stands.
-        data.insert(QStringLiteral("secondary_authentication"), device->loginPassword());
-    } else {
-        const QJsonObject key = keys.first().toObject();
-        seq = key.value(QStringLiteral("seq")).toInt();
-        const int iterations = key.value(QStringLiteral("iter")).toInt();
-        useRecoverPwdInfo salt;
-        salt.setSalt(key.value(QStringLiteral("key")).toString().toStdString(), seq, iterations, true);
-        const std::string cipher = salt.enc_salt(device->loginPassword().toStdString(), true);
-        if (cipher.empty()) {
-            // A salt of the wrong size or an iteration count the helper refuses.
-            setDeviceStatus(device, StatusFailed);
-            return;
-        }
-        data.insert(QStringLiteral("base_secondary_authentication"),
-                    QJsonObject{{QStringLiteral("seq"), seq}, {QStringLiteral("cipher"), QString::fromStdString(cipher)}});
+        setDeviceStatus(device, StatusFailed);
+        return;
     }
+    const QJsonObject key = keys.first().toObject();
+    const int seq = key.value(QStringLiteral("seq")).toInt();
+    const int iterations = key.value(QStringLiteral("iter")).toInt();
+    useRecoverPwdInfo salt;
+    salt.setSalt(key.value(QStringLiteral("key")).toString().toStdString(), seq, iterations, true);
+    const std::string cipher = salt.enc_salt(device->loginPassword().toStdString(), true);
+    if (cipher.empty()) {
+        // A salt of the wrong size or an iteration count the helper refuses.
+        setDeviceStatus(device, StatusFailed);
+        return;
+    }
+    QJsonObject data{{QStringLiteral("base_secondary_authentication"),
+                      QJsonObject{{QStringLiteral("seq"), seq},
+                                  {QStringLiteral("cipher"), QString::fromStdString(cipher)}}}};
 
     // Only read: a read-only parameter file imports as well.
     QFile file(m_filePath);
@@ -210,10 +209,7 @@ void kvDeviceConfigModel::ImportFile(DeviceIteminfo *device, const QJsonObject &
     data.insert(QStringLiteral("param"), QString::fromStdString(encoded));
     if (!device->m_httpObj)
         return;
-    if (keys.isEmpty())
-        qInfo() << "parameter import to" << device->m_name << "without a salt";
-    else
-        qInfo() << "parameter import to" << device->m_name << "key seq" << seq;
+    qInfo() << "parameter import to" << device->m_name << "key seq" << seq;
     device->m_httpObj->postAPI(kImportPath,
                                QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}},
                                kImportRequest, kRequestTimeoutSec, -1);

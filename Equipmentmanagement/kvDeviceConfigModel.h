@@ -2,9 +2,8 @@
 // Import of a device parameter file into the selected devices: after the
 // operator re-enters the device password, each device whose stored password
 // matches gets a salt request, then the file (Base64) together with a proof
-// of the password derived from that salt (a device that offers no salt
-// takes the password itself). The table shows each device's state; the
-// password never reaches a log.
+// of the password derived from that salt. The table shows each device's
+// state. The plain password never leaves the client.
 #include <QAbstractTableModel>
 #include <QJsonObject>
 #include <QList>

@@ -1,8 +1,7 @@
 // Parameter import and the health table's disk requests against scripted
 // loopback devices. Import: the requests as the device receives them, the
 // password proof checked against Python's hashlib, and the row states the
-// replies lead to. Only a device that offers no salt gets the plain password,
-// and no log line ever holds it.
+// replies lead to. No request carries the plain password.
 #include "KvTestSupport.h"
 #include "DeviceOpsTestAids.h"
 #include "Dialog_Base.h"
@@ -16,7 +15,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QMutex>
 #include <QProcess>
 #include <QLineEdit>
 
@@ -24,32 +22,6 @@ namespace devops {
 namespace {
 
 const QByteArray kSaltB64 = QByteArray(32, '\x5a').toBase64();
-
-// Keeps every Qt message written while it lives.
-class LogCapture {
-public:
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::keep); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-    static QString text()
-    {
-        QMutexLocker lock(&s_lock);
-        return s_lines.join(QLatin1Char('\n'));
-    }
-
-private:
-    static void keep(QtMsgType, const QMessageLogContext &, const QString &line)
-    {
-        QMutexLocker lock(&s_lock);
-        s_lines << line;
-    }
-    static QMutex s_lock;
-    static QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-QMutex LogCapture::s_lock;
-QStringList LogCapture::s_lines;
 
 class DeviceConfigModelTest : public DeviceOpsTest {
 protected:
@@ -172,35 +144,13 @@ TEST_F(DeviceConfigModelTest, file_that_cannot_be_written_still_imports)
     EXPECT_EQ(data.value("param").toString(), QString::fromLatin1(bytes.toBase64()));
 }
 
-// A device that lists no salt gets its stored password as the proof; the
-// password goes to the device only, never into a log line.
-TEST_F(DeviceConfigModelTest, empty_salt_list_imports_with_the_plain_password_kept_out_of_the_log)
-{
-    setSalt(QJsonArray{});
-    kvDeviceConfigModel model;
-    model.setdevicelist({device.get()});
-    answerPassword("Secret#1");
-    LogCapture log;
-    model.CheckDevice(paramFile);
-    ASSERT_TRUE(wait([&] { return requestsTo("/API/Maintenance/ParamManagement/Set").size() == 1; }));
-    ASSERT_TRUE(statusIs(model, 0, 2));
-    const QJsonObject data = QJsonDocument::fromJson(requestsTo("/API/Maintenance/ParamManagement/Set").at(0).body)
-                                 .object()
-                                 .value("data")
-                                 .toObject();
-    EXPECT_EQ(data.value("secondary_authentication"), QJsonValue("Secret#1"));
-    EXPECT_FALSE(data.contains("base_secondary_authentication"));
-    EXPECT_EQ(data.value("param").toString(), QString::fromLatin1(QByteArray("\x00\x01param\xff", 8).toBase64()));
-    EXPECT_FALSE(LogCapture::text().contains("Secret#1")) << LogCapture::text().toStdString();
-    EXPECT_EQ(model.index(0, 2).data().toString(), LoadStringFromID(923));
-}
-
-// A salt that cannot make a proof leaves the stored password as the only one
-// left, which a device with salts does not take: nothing is sent and the row
-// fails.
-TEST_F(DeviceConfigModelTest, unusable_salt_sends_nothing)
+// Without a usable salt the stored password would be the only proof left, and
+// sending it would put the plain password on the wire: nothing is sent and the
+// row fails.
+TEST_F(DeviceConfigModelTest, no_salt_or_refused_salt_sends_nothing)
 {
     const QJsonArray cases[] = {
+        QJsonArray{},
         QJsonArray{QJsonObject{{"key", QString::fromLatin1(kSaltB64)}, {"seq", 1}, {"iter", 0}}},
         QJsonArray{QJsonObject{{"key", QString::fromLatin1(kSaltB64)}, {"seq", 1}, {"iter", 2000001}}},
         QJsonArray{QJsonObject{{"key", "c2hvcnQ="}, {"seq", 1}, {"iter", 1000}}},
@@ -412,23 +362,18 @@ TEST_F(DeviceConfigPeerTest, import_reaches_the_device_peer_with_the_proof_and_n
     EXPECT_FALSE(log.readAll().contains("Secret#1"));
 }
 
-TEST_F(DeviceConfigPeerTest, peer_without_salts_gets_the_import_with_the_plain_password)
+// A device that lists no salt never receives the stored password in clear.
+TEST_F(DeviceConfigPeerTest, peer_without_salts_gets_no_import)
 {
     ASSERT_TRUE(startPeer("[]"));
     kvDeviceConfigModel model;
     model.setdevicelist({device.get()});
     answerPassword("Secret#1");
-    LogCapture log;
     model.CheckDevice(paramFile);
-    ASSERT_TRUE(statusIs(model, 0, 2)) << model.rowStatus(0);
+    ASSERT_TRUE(statusIs(model, 0, -1));
+    settle(300);
     EXPECT_EQ(loggedBodies("/API/Maintenance/TransKey/Get").size(), 1);
-    const QList<QJsonObject> imports = loggedBodies("/API/Maintenance/ParamManagement/Set");
-    ASSERT_EQ(imports.size(), 1);
-    const QJsonObject data = imports.at(0).value("data").toObject();
-    EXPECT_EQ(data.value("secondary_authentication"), QJsonValue("Secret#1"));
-    EXPECT_FALSE(data.contains("base_secondary_authentication"));
-    EXPECT_EQ(data.value("param").toString(), QString::fromLatin1(QByteArray("\x00\x01param\xff", 8).toBase64()));
-    EXPECT_FALSE(LogCapture::text().contains("Secret#1")) << LogCapture::text().toStdString();
+    EXPECT_TRUE(loggedBodies("/API/Maintenance/ParamManagement/Set").isEmpty());
 }
 
 } // namespace
