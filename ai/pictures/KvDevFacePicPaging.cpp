@@ -170,7 +170,7 @@ bool KvDevFacePicPaging::nextIdSlice(int &startIndex, int &count) const
     if (m_idsAsked >= m_total)
         return false;
     startIndex = int(m_idsAsked);
-    count = int(m_total - m_idsAsked);
+    count = int(qMin<qint64>(kIdSlice, m_total - m_idsAsked));
     return true;
 }
 
@@ -181,7 +181,8 @@ void KvDevFacePicPaging::takeSnapIds(const QJsonObject &data)
         m_snapIds << v.toObject().value(QStringLiteral("UUId")).toVariant();
     int start = 0;
     int count = 0;
-    // The request counts as answered even when the device sent fewer ids.
+    // The slice counts as asked for even when the device sent fewer ids, so
+    // that a short reply cannot make the chain ask for it forever.
     if (nextIdSlice(start, count))
         m_idsAsked += count;
 }

@@ -15,6 +15,9 @@
 class KvDevFacePicPaging {
 public:
     static constexpr int kPageSize = 28;
+    // Ids are asked for in slices, so that a large result never becomes one
+    // huge reply.
+    static constexpr int kIdSlice = 10000;
     static constexpr qint64 kMaxPageNumber = 666666666;
 
     enum Step {
@@ -55,8 +58,8 @@ public:
     bool jumpTo(const QString &typed);
     static qint64 pageStart(qint64 page) { return page * kPageSize; }
 
-    // ---- id lists, fetched in one request for the whole result ----
-    // The ids to ask for ("StartIndex", "Count"); false when every id was asked for.
+    // ---- id lists, fetched in slices ----
+    // The next slice to ask for ("StartIndex", "Count"); false when every id was asked for.
     bool nextIdSlice(int &startIndex, int &count) const;
     // Snapped faces: appends the "UUId" of each record of "SnapedFaceInfo".
     void takeSnapIds(const QJsonObject &data);

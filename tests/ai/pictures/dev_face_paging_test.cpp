@@ -112,7 +112,9 @@ TEST_F(PictureTest, paging_counts_pages_and_moves_within_them)
     EXPECT_FALSE(p.nextEnabled());
 }
 
-TEST_F(PictureTest, paging_asks_for_the_ids_of_the_whole_result_at_once)
+// One request for every id of a large result would make one huge reply that
+// the device and the client must hold whole: slices of 10000 instead.
+TEST_F(PictureTest, paging_asks_for_ids_in_slices_by_start_index)
 {
     Paging p;
     p.setTotal(25000);
@@ -123,7 +125,7 @@ TEST_F(PictureTest, paging_asks_for_the_ids_of_the_whole_result_at_once)
         slices << qMakePair(start, count);
         p.takeSnapIds(snapIdsReply(start, count));
     }
-    EXPECT_EQ(slices, (QList<QPair<int, int>>{{0, 25000}}));
+    EXPECT_EQ(slices, (QList<QPair<int, int>>{{0, 10000}, {10000, 10000}, {20000, 5000}}));
     EXPECT_TRUE(p.allIdsReceived());
     ASSERT_EQ(p.snapIds().size(), 25000);
     EXPECT_EQ(p.snapIds().at(10000), QVariant("u10000"));

@@ -514,16 +514,19 @@ TEST_F(FacePickerHttpTest, a_group_whose_ids_cannot_be_asked_for_leaves_the_wait
     });
 }
 
-TEST_F(FacePickerHttpTest, a_large_result_asks_for_all_its_ids_in_one_request)
+// Through the device: no single reply carries more than 10000 ids.
+TEST_F(FacePickerHttpTest, a_large_result_asks_for_its_ids_in_slices)
 {
     writeJson(catalogue, {{"faces", snappedFaces(10030, today(0, 0, 0), 40)}});
     pick(dev, [&](SelDevFacePicDialog *d, Dialog_Base *) {
         ASSERT_TRUE(waitFor([&] { return gridIds(d).size() == 28; }));
         EXPECT_EQ(d->form().m_pLabPage->text(), QStringLiteral("/359"));
         const QList<Logged> ids = requestsTo("/API/AI/SnapedFaces/GetByIndex");
-        ASSERT_EQ(ids.size(), 1);
+        ASSERT_EQ(ids.size(), 2);
         EXPECT_EQ(ids[0].data.value("StartIndex").toInt(), 0);
-        EXPECT_EQ(ids[0].data.value("Count").toInt(), 10030);
+        EXPECT_EQ(ids[0].data.value("Count").toInt(), 10000);
+        EXPECT_EQ(ids[1].data.value("StartIndex").toInt(), 10000);
+        EXPECT_EQ(ids[1].data.value("Count").toInt(), 30);
         EXPECT_EQ(d->paging().snapIds().size(), 10030);
         EXPECT_EQ(gridIds(d).first(), uuid(0));
     });
