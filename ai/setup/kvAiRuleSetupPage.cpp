@@ -540,8 +540,11 @@ QJsonObject kvAiRuleSetupPage::getHttpObject() const
             }
         }
         const QString current = kRuleNumber + ch.value().value(kCurrentRule).toString();
-        // The rule on show goes out as stored; only "rule_info" is zone-tested.
         QJsonObject rule = ch.value().value(current).toJsonObject();
+        // The rule on show goes out under the same zone test as in "rule_info":
+        // untested, a crossed or concave outline would reach the device there.
+        if (m_shape.zoneTest && ch.value().contains(current))
+            rule = ruleWithCheckedArea(rule);
         rule.insert(kRuleNumber, current);
         out.insert(QStringLiteral("rule"), rule);
         out.insert(kRuleInfo, rules);

@@ -171,10 +171,10 @@ TEST_F(PidEditorTest, a_selected_zone_is_reshaped_by_its_corners_and_moved_from_
     }
 }
 
-// What goes out for a zone in "rule_info": as stored when its diagonals
-// cross, else eight zeros. "rule", the rule on show, always carries the stored
-// corners untested; the stored corners stay.
-TEST_F(PidEditorTest, a_zone_that_is_not_a_proper_convex_outline_goes_out_as_zeros_in_the_rule_list_only)
+// What goes out for a zone: as stored when its diagonals cross, else eight
+// zeros, in "rule_info" and in "rule" alike (an untested "rule" would hand the
+// device a crossed outline); the stored corners stay.
+TEST_F(PidEditorTest, a_zone_that_is_not_a_proper_convex_outline_goes_out_as_zeros)
 {
     struct Case {
         const char *name;
@@ -199,9 +199,8 @@ TEST_F(PidEditorTest, a_zone_that_is_not_a_proper_convex_outline_goes_out_as_zer
         const QJsonObject expected = c.sentAsStored ? c.rect.toObject() : zeros();
         EXPECT_EQ(sentZone(1), expected);
         EXPECT_EQ(zone(1), c.rect.toObject()) << "the page keeps what it has";
-        QJsonObject storedRule = rule;
-        storedRule["rule_number"] = "rule_number1";
-        EXPECT_EQ(sent("CH1")["rule"].toObject(), storedRule);
+        EXPECT_EQ(sent("CH1")["rule"].toObject()["rule_rect"].toObject(), expected);
+        EXPECT_EQ(sent("CH1")["rule"].toObject()["rule_switch"], QJsonValue(true));
     }
 }
 
