@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cstring>
 #include <functional>
 
 using namespace faceidtest;
@@ -706,21 +707,34 @@ TEST_F(FaceIdPageTest, each_page_keeps_its_own_playback_dialog_and_a_missed_sear
 
 // The page going away while its own playback dialog runs (the window it sits
 // in is closed): its teardown closes the dialog, and the return of the run
-// must not touch the page that is gone (a use after free otherwise).
+// must not touch the page that is gone (a use after free otherwise). The page
+// lives in storage the test keeps and fills, once it is gone, with the
+// address of the dialog in every word: a page read after the run then finds
+// its dialog still open and closes it again, which fails in a plain build as
+// well as under the sanitizers.
 TEST_F(FaceIdPageTest, a_page_destroyed_while_its_playback_dialog_runs_closes_it_and_nothing_touches_it_after)
 {
-    auto page = makePage();
-    QPointer<KvFaceID> pageGuard(page.get());
+    alignas(KvFaceID) static unsigned char storage[sizeof(KvFaceID)];
+    KvFaceID *held = new (storage) KvFaceID(true, nullptr);
+    held->session().setTransport(transport.transport());
+    held->resize(1280, 800);
+    held->show();
+    QApplication::processEvents();
+    QPointer<KvFaceID> pageGuard(held);
     bool closedByTeardown = false;
+    quintptr dialogWord = 0;
     kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
         QPointer<Dialog_Base> frameGuard(frame);
-        EXPECT_EQ(page->faceDialog(), frame);
-        page.reset();
+        EXPECT_EQ(held->faceDialog(), frame);
+        held->~KvFaceID();
         closedByTeardown = frameGuard.isNull();
+        dialogWord = quintptr(frame);
+        for (std::size_t at = 0; at + sizeof dialogWord <= sizeof storage; at += sizeof dialogWord)
+            std::memcpy(storage + at, &dialogWord, sizeof dialogWord);
         return int(ResultCancelled);
     });
     auto *found = new QCheckBox;
-    QObject::connect(found, &QCheckBox::toggled, page.get(), &KvFaceID::openFisheyeVideo, Qt::QueuedConnection);
+    QObject::connect(found, &QCheckBox::toggled, held, &KvFaceID::openFisheyeVideo, Qt::QueuedConnection);
     QPointer<QWidget> foundGuard(found);
     found->setChecked(true);
     QApplication::processEvents();
@@ -728,6 +742,11 @@ TEST_F(FaceIdPageTest, a_page_destroyed_while_its_playback_dialog_runs_closes_it
     EXPECT_TRUE(pageGuard.isNull());
     EXPECT_TRUE(closedByTeardown);
     EXPECT_TRUE(foundGuard.isNull()); // the window went with its dialog
+    ASSERT_NE(dialogWord, quintptr(0)) << "the dialog never ran";
+    bool untouched = true;
+    for (std::size_t at = 0; at + sizeof dialogWord <= sizeof storage; at += sizeof dialogWord)
+        untouched = untouched && std::memcmp(storage + at, &dialogWord, sizeof dialogWord) == 0;
+    EXPECT_TRUE(untouched) << "the gone page was written into after its dialog's run";
 }
 
 // A hit on a channel the device tree does not list (channel 10 of a
