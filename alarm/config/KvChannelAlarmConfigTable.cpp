@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -265,13 +266,25 @@ void KvChannelAlarmConfigTable::getAllChannelAlarmConfigs(QObject *receiver)
 QList<KvChannelAlarmConfig *> KvChannelAlarmConfigTable::addAlarmConfig(kvDataBase *db,
                                                                        const QList<ChannelRef> &channels)
 {
-    // No look for rows already stored: a device that has its record gets a
-    // second row, and the model keeps the record it holds (the first loaded).
+    // Owners that already have a row of each level are skipped: the rows may
+    // have been loaded in any order, and a second device row would be dead weight.
+    QSet<QPair<quint64, bool>> existing;
+    {
+        QSqlQuery q(*db->getDB());
+        if (q.exec(QStringLiteral("SELECT ChannelID, isChannel FROM TChannelAlarmConfig"))) {
+            while (q.next())
+                existing.insert({q.value(0).toULongLong(), q.value(1).toInt() != 0});
+        }
+    }
     QList<quint64> devices;
     QList<KvChannelAlarmConfig *> added;
     auto add = [&](quint64 owner, bool isChannel) {
-        if (KvChannelAlarmConfig *r = addChannelAlarmConfig(db, owner, isChannel))
+        if (existing.contains({owner, isChannel}))
+            return;
+        if (KvChannelAlarmConfig *r = addChannelAlarmConfig(db, owner, isChannel)) {
+            existing.insert({owner, isChannel});
             added << r;
+        }
     };
     for (const ChannelRef &ch : channels) {
         if (!devices.contains(ch.second))
@@ -350,10 +363,7 @@ void KvChannelAlarmConfigTable::modifyChannelAlarmConfig(const QList<QSharedPoin
 QList<quint64> KvChannelAlarmConfigTable::deleteOwners(kvDataBase *db, const QList<quint64> &ids, bool isChannel)
 {
     QList<quint64> deleted;
-    // One owner is told only when its rows went; a batch is told whole after
-    // its commit, a failed statement included.
-    const bool batch = ids.size() > 1;
-    const bool began = batch && db->beginTransaction();
+    const bool began = ids.size() > 1 && db->beginTransaction();
     QSqlQuery q(*db->getDB());
     for (quint64 id : ids) {
         q.prepare(QStringLiteral("DELETE FROM TChannelAlarmConfig WHERE ChannelID = :ChannelID AND isChannel = "
@@ -365,9 +375,9 @@ QList<quint64> KvChannelAlarmConfigTable::deleteOwners(kvDataBase *db, const QLi
         else
             qDebug() << "sql errno:" << q.lastError().text();
     }
-    if (began)
-        db->commitTransaction();
-    return batch ? ids : deleted;
+    if (began && !db->commitTransaction())
+        deleted.clear();
+    return deleted;
 }
 
 void KvChannelAlarmConfigTable::delChannelAlarmConfig(quint64 id, bool isChannel)

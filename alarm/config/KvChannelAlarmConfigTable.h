@@ -54,13 +54,12 @@ public:
 
     // On the database worker.
     static QList<KvChannelAlarmConfig *> loadAll(kvDataBase *db, bool *ok = nullptr);
-    // Default records for the channels and, once each, their devices (also
-    // where a row is stored already). Hands them to the sink.
+    // Default records for the channels and, once each, their devices; owners
+    // that already have a row of that level are skipped. Hands them to the sink.
     static QList<KvChannelAlarmConfig *> addAlarmConfig(kvDataBase *db, const QList<ChannelRef> &channels);
     static KvChannelAlarmConfig *addChannelAlarmConfig(kvDataBase *db, quint64 ownerId, bool isChannel);
     static bool saveAll(kvDataBase *db, const QList<QSharedPointer<KvChannelAlarmConfig>> &copies);
-    // The ids the model is told of: one owner's when its rows were deleted,
-    // every id of a batch.
+    // Ids whose rows were deleted.
     static QList<quint64> deleteOwners(kvDataBase *db, const QList<quint64> &ids, bool isChannel);
     // Creates, repairs and migrates the table in one transaction; keeps every stored setting.
     static bool repairAlarmObjTable(kvDataBase *db);

@@ -203,26 +203,24 @@ TEST(ChannelAlarmDefaults, per_type_and_edition)
     EXPECT_EQ(copy.chName, "cam");
 }
 
-TEST_F(ChannelAlarmTest, new_channels_get_default_rows_and_one_device_row_per_call)
+// Owners with a stored row are skipped: a second device row, loaded before
+// the saved one, would put the operator's device settings out of force.
+TEST_F(ChannelAlarmTest, new_table_gets_defaults_once_per_owner)
 {
     ASSERT_TRUE(repair());
     EXPECT_TRUE(Table::repairFlag());
     // Two channels of one device: two channel rows and one device row.
     QList<KvChannelAlarmConfig *> added = addDefaults({{11, 1}, {12, 1}});
     EXPECT_EQ(added.size(), 3);
-    // A third channel of that device later: one channel row and a second
-    // device row (no look for the device's stored one).
-    added = addDefaults({{13, 1}});
-    ASSERT_EQ(added.size(), 2);
+    // A third channel later, and the first again: one new channel row, no second device row.
+    added = addDefaults({{13, 1}, {11, 1}});
+    ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0]->ChannelID, 13u);
-    EXPECT_TRUE(added[0]->isChannel);
-    EXPECT_EQ(added[1]->ChannelID, 1u);
-    EXPECT_FALSE(added[1]->isChannel);
     EXPECT_EQ(rows("SELECT ChannelID, isChannel FROM TChannelAlarmConfig ORDER BY ID"),
-              (QStringList{"11|1", "12|1", "1|0", "13|1", "1|0"}));
-    EXPECT_EQ(sink.added.size(), 5);
+              (QStringList{"11|1", "12|1", "1|0", "13|1"}));
+    EXPECT_EQ(sink.added.size(), 4);
     OwnedRecords loaded{load()};
-    ASSERT_EQ(loaded.list.size(), 5);
+    ASSERT_EQ(loaded.list.size(), 4);
     EXPECT_EQ(loaded.list[0]->ScheduleID, KvChannelAlarmConfig(11, true).ScheduleID);
     EXPECT_EQ(loaded.list[0]->Checkbox, repeated(1));
     EXPECT_EQ(loaded.list[0]->TriggerCapture, KvChannelAlarmConfig(11, true).TriggerCapture);
@@ -262,17 +260,18 @@ TEST_F(ChannelAlarmTest, save_writes_the_copies_and_reports_the_result)
     EXPECT_EQ(sink.saves, (QList<bool>{true, false}));
 }
 
-TEST_F(ChannelAlarmTest, batch_delete_tells_every_owner_and_one_owner_only_when_deleted)
+// Only owners whose rows went are reported: told of a row that stayed, the
+// model would drop a record the next start loads again.
+TEST_F(ChannelAlarmTest, batch_delete_reports_only_the_owners_it_deleted)
 {
     ASSERT_TRUE(repair());
     addDefaults({{11, 1}, {12, 1}, {13, 1}});
     ASSERT_TRUE(exec({"CREATE TRIGGER keep_12 BEFORE DELETE ON TChannelAlarmConfig WHEN OLD.ChannelID = 12 "
                       "BEGIN SELECT RAISE(FAIL, 'kept'); END"}));
     Table table;
-    // Three owners, the second failing: the model hears of all three, the row stays.
     table.delChannelAlarmConfig(QList<quint64>{11, 12, 13}, true);
     db()->sendSqlexec([](kvDataBase *) {});
-    EXPECT_EQ(sink.deleted, (QList<quint64>{11, 12, 13}));
+    EXPECT_EQ(sink.deleted, (QList<quint64>{11, 13}));
     EXPECT_TRUE(sink.deletedLevel);
     EXPECT_EQ(rows("SELECT ChannelID, isChannel FROM TChannelAlarmConfig ORDER BY ID"),
               (QStringList{"12|1", "1|0"}));

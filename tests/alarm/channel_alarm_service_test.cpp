@@ -60,11 +60,10 @@ TEST_F(ChannelAlarmServiceTest, keeps_one_record_per_owner_and_level)
     EXPECT_NE(record(1, false), nullptr);
 }
 
-// A device that gets a new channel gets a second device row, and the model
-// keeps the record it holds, whose row its saves write. At the next start the
-// rows load in the order they were stored, the same record is kept again,
-// and the operator's device settings are the ones in force.
-TEST_F(ChannelAlarmServiceTest, a_second_device_row_leaves_the_saved_device_settings_in_force_at_the_next_start)
+// A device that gets a new channel gets no second device row: rows load in
+// no set order, and a default row loaded first would put the operator's
+// saved device settings out of force at the next start.
+TEST_F(ChannelAlarmServiceTest, a_new_channel_adds_no_second_device_row_and_the_saved_device_settings_stay_in_force)
 {
     addDefaults({{11, 1}}, 2);
     KvChannelAlarmConfig *device = record(1, false);
@@ -86,14 +85,14 @@ TEST_F(ChannelAlarmServiceTest, a_second_device_row_leaves_the_saved_device_sett
             q.next())
             deviceRows = q.value(0).toInt();
     });
-    EXPECT_EQ(deviceRows, 2);
+    EXPECT_EQ(deviceRows, 1);
 
     // The next start: the model is filled afresh from every stored row.
     qDeleteAll(kvChannelAlarm::m_alarmChs);
     kvChannelAlarm::m_alarmChs.clear();
     QList<KvChannelAlarmConfig *> rows;
     db()->sendSqlexec([&](kvDataBase *d) { rows = KvChannelAlarmConfigTable::loadAll(d); });
-    ASSERT_EQ(rows.size(), 4);
+    ASSERT_EQ(rows.size(), 3);
     service->addAlarmConfigs(rows);
     ASSERT_TRUE(kvtest::waitUntil([] { return kvChannelAlarm::m_alarmChs.size() == 3; }, 5000));
     const KvChannelAlarmConfig *back = record(1, false);
