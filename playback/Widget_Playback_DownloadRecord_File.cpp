@@ -236,7 +236,9 @@ void Widget_Playback_DownloadRecord_File::setDownloadPath(const QString &path)
 
 void Widget_Playback_DownloadRecord_File::InitFreeDiskSize()
 {
-    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize, true);
+    // The free space reads as in the other download dialogs (two decimals of
+    // GiB), so 1001 to 1023 MiB never show as "00G".
+    m_nDiskFreeSize = kvdownloaddlg::showFreeSpace(m_strDownloadPath, m_pLabFree, m_pLabFreeSize);
 }
 
 bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const

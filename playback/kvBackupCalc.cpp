@@ -88,12 +88,12 @@ QString selectSizeText(double mib, double gibAbove)
     return QString::asprintf("%0.2fM", mib);
 }
 
-QString freeSpaceText(quint64 mib, bool wholeGiB)
+QString freeSpaceText(quint64 mib)
 {
     if (mib < kFreeSpaceGiBFrom)
         return QString::asprintf("%02dM", int(mib));
-    if (wholeGiB)
-        return QString::asprintf("%02dG", int(mib / 1024));
+    // Two decimals in every dialog: whole GiB would show 1001 to 1023 MiB
+    // as "00G", as if the disk were full.
     return QString::asprintf("%0.2fG", double(mib) / 1024.0);
 }
 

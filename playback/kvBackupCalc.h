@@ -46,9 +46,8 @@ bool clipRecordToSpan(QDateTime &begin, QDateTime &end, quint32 &size, const QDa
 constexpr double kFileDialogGiBAbove = 900.0;
 constexpr double kCutDialogGiBAbove = 1000.0;
 QString selectSizeText(double mib, double gibAbove);
-// Free space: "%02dM" below 1001 MiB, else "%0.2fG" of MiB / 1024, or with
-// wholeGiB (the download-by-file dialog) "%02dG" of the whole GiB.
-QString freeSpaceText(quint64 mib, bool wholeGiB = false);
+// Free space: "%02dM" below 1001 MiB, else "%0.2fG" of MiB / 1024.
+QString freeSpaceText(quint64 mib);
 // Free space is enough when it exceeds the selection by more than 10 MiB.
 bool diskSufficient(quint64 freeMib, double selectMib);
 

@@ -42,11 +42,11 @@ int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *
     return current;
 }
 
-quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value, bool wholeGiB)
+quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value)
 {
     const quint64 mib = KvLocalDiskInfo::instance()->getDiskFreeSpace(folder);
     if (mib != 0)
-        value->setText(kvbackup::freeSpaceText(mib, wholeGiB));
+        value->setText(kvbackup::freeSpaceText(mib));
     title->setVisible(mib != 0);
     value->setVisible(mib != 0);
     return mib;

@@ -19,8 +19,7 @@ void checkFormatFromSetting(QRadioButton *privateFormat, QRadioButton *mp4);
 int checkedFormat(QRadioButton *privateFormat, QRadioButton *avi, QRadioButton *mp4, QRadioButton *exe, int current);
 // Free MiB of the folder's volume (0 when it cannot be read), shown in the
 // two labels, which are visible only when it could be read.
-// wholeGiB: whole GiB above 1000 MiB (see kvbackup::freeSpaceText).
-quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value, bool wholeGiB = false);
+quint64 showFreeSpace(const QString &folder, QLabel *title, QLabel *value);
 // Asks for a folder starting at `folder`; true with the choice.
 bool chooseFolder(QString &folder);
 // A notice of the download dialogs at the bottom right for 3000 ms.

@@ -91,10 +91,11 @@ TEST(SizeTexts, selected_and_free_space_texts)
     } frees[] = {{1000, "1000M"}, {1001, "0.98G"}, {5, "05M"}, {1023, "1.00G"}, {2048, "2.00G"}};
     for (const Free &f : frees)
         EXPECT_EQ(freeSpaceText(f.mib), QString::fromLatin1(f.text)) << f.mib;
-    // The download-by-file dialog shows whole GiB.
-    const Free whole[] = {{1000, "1000M"}, {1001, "00G"}, {1024, "01G"}, {2047, "01G"}, {10240, "10G"}};
-    for (const Free &f : whole)
-        EXPECT_EQ(freeSpaceText(f.mib, true), QString::fromLatin1(f.text)) << f.mib;
+    // Above 1000 MiB always two decimals, never whole GiB: 1001 to 1023 MiB
+    // would read "00G", a disk that looks full.
+    const Free above[] = {{1001, "0.98G"}, {1022, "1.00G"}, {1024, "1.00G"}, {2047, "2.00G"}, {10240, "10.00G"}};
+    for (const Free &f : above)
+        EXPECT_EQ(freeSpaceText(f.mib), QString::fromLatin1(f.text)) << f.mib;
 }
 
 TEST(SizeTexts, free_space_must_exceed_the_selection_by_more_than_10_MiB)

@@ -5,6 +5,8 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
+#include "KvLocalDiskInfo.h"
+#include "kvBackupCalc.h"
 #include "KvPBDownloadFileModel.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -14,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidgetItem>
@@ -131,6 +134,19 @@ TEST_F(DownloadFileDialog, the_size_labels_and_one_edition_s_own_texts)
     EXPECT_EQ(edition.freeLabel()->text(), LoadStringFromID(2770));
     EXPECT_FALSE(edition.selectLabel()->text().isEmpty());
     EXPECT_FALSE(edition.freeLabel()->text().isEmpty());
+}
+
+// The free space reads as in the other download dialogs: whole GiB would
+// show 1001 to 1023 MiB free as "00G", a disk that looks full.
+TEST_F(DownloadFileDialog, free_space_reads_as_the_other_download_dialogs)
+{
+    const quint64 mib = KvLocalDiskInfo::instance()->getDiskFreeSpace(folder.path());
+    ASSERT_GT(mib, 0u);
+    EXPECT_TRUE(dialog->freeSizeLabel()->isVisibleTo(dialog.get()));
+    EXPECT_EQ(dialog->freeSizeLabel()->text(), kvbackup::freeSpaceText(mib));
+    if (mib > 1000)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\dG$")).match(dialog->freeSizeLabel()->text()).hasMatch())
+            << dialog->freeSizeLabel()->text().toStdString();
 }
 
 TEST(DownloadFileItems, size_and_state_texts_of_table_items)
