@@ -455,7 +455,8 @@ int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
         },
         [&](soap_dom_element *c) {
             static const char *const kNames[] = {"JPEG", "MPEG4", "H264", "H265"};
-            setText(ensureChild(c, "Encoding", NVC_VEC2_ORDER), in.encodingType < 4 ? kNames[in.encodingType] : "");
+            if (in.encodingType < 4) // another value keeps the device's encoding
+                setText(ensureChild(c, "Encoding", NVC_VEC2_ORDER), kNames[in.encodingType]);
             if (profile[0])
                 setAttr(c, "Profile", profile);
             setFloat(ensureChild(c, "Quality", NVC_VEC2_ORDER), in.quality);

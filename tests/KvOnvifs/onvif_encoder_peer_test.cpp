@@ -416,8 +416,6 @@ TEST_P(Media2Set, keeps_what_the_record_leaves_open)
     EXPECT_EQ(attrOf(set, "GovLength"), QLatin1String(c.wantGov));
     EXPECT_EQ(attrOf(set, "Profile"), QLatin1String(c.wantProfile));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QLatin1String(c.wantEncoding));
-    EXPECT_TRUE(set.value(QStringLiteral("values")).toObject().contains(QStringLiteral("Configuration/Encoding")))
-        << "the Encoding element is sent, empty or not";
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/RateControl/FrameRateLimit")), QStringLiteral("15"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/RateControl/BitrateLimit")), QStringLiteral("700"));
 
@@ -431,8 +429,9 @@ TEST_P(Media2Set, keeps_what_the_record_leaves_open)
 INSTANTIATE_TEST_SUITE_P(Cases, Media2Set,
                          ::testing::Values(GovCase{0, "", 3, "60", "Main", "H265"},
                                            GovCase{30, "High", 2, "30", "High", "H264"},
-                                           // An encoding of no known number goes out as an empty text.
-                                           GovCase{0, "", 9, "60", "Main", ""}));
+                                           // An encoding of no known number keeps the camera's: an
+                                           // empty Encoding is no value the camera can take.
+                                           GovCase{0, "", 9, "60", "Main", "H265"}));
 
 // ---- Options ----------------------------------------------------------------------------
 
