@@ -930,13 +930,7 @@ int soap_wsse_rand_nonce(char *buf, int len)
 {
     if (!buf || len <= 0)
         return -1;
-    // The first word is the time in seconds (machine byte order), the rest random.
-    const uint32_t now = static_cast<uint32_t>(time(nullptr));
-    const int head = len < 4 ? len : 4;
-    std::memcpy(buf, &now, static_cast<size_t>(head));
-    if (len == head)
-        return 0;
-    return RAND_bytes(reinterpret_cast<unsigned char *>(buf) + head, len - head) == 1 ? 0 : -1;
+    return RAND_bytes(reinterpret_cast<unsigned char *>(buf), len) == 1 ? 0 : -1;
 }
 
 int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userName, const char *password,

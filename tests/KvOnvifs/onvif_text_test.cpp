@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -369,23 +367,21 @@ TEST(MaskToPrefix, counts_bits_up_to_the_first_zero_byte)
     EXPECT_EQ(NetMaskToPrefixLength(nullptr, &n), -1);
 }
 
-// The first 4 bytes are the time in seconds in machine byte order; the other
-// 16 come from the random source, so no two nonces are alike.
-TEST(Nonce, first_word_is_the_time_the_rest_random)
+// The nonce must not be predictable: no time prefix, no repeats. A nonce
+// a camera or a listener can guess lets a captured token be replayed.
+TEST(Nonce, comes_from_a_cryptographic_source)
 {
-    std::set<std::string> tails;
+    std::set<std::string> seen;
+    std::set<std::string> prefixes;
     for (int i = 0; i < 200; ++i) {
         char nonce[20];
-        const uint32_t before = static_cast<uint32_t>(time(nullptr));
         ASSERT_EQ(soap_wsse_rand_nonce(nonce, sizeof(nonce)), 0);
-        const uint32_t after = static_cast<uint32_t>(time(nullptr));
-        uint32_t word = 0;
-        std::memcpy(&word, nonce, sizeof(word));
-        EXPECT_GE(word, before);
-        EXPECT_LE(word, after);
-        tails.insert(std::string(nonce + 4, sizeof(nonce) - 4));
+        seen.insert(std::string(nonce, sizeof(nonce)));
+        prefixes.insert(std::string(nonce, 4));
     }
-    EXPECT_EQ(tails.size(), 200u);
+    EXPECT_EQ(seen.size(), 200u);
+    // A time-based first word would repeat within one second.
+    EXPECT_GT(prefixes.size(), 190u);
     EXPECT_EQ(soap_wsse_rand_nonce(nullptr, 20), -1);
 }
 
