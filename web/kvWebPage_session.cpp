@@ -192,12 +192,11 @@ void kvWebPage::setCookKeyValue(const QString &domain, const QByteArray &name, c
     cookie.setDomain(domain);
     cookie.setPath(QStringLiteral("/"));
     cookie.setExpirationDate(QDateTime::currentDateTime().addDays(1));
-    // The device's own web interface reads its token and language from its
-    // scripts, so the cookies stay readable there.
-    if (protocol == 0 || protocol == 1) {
+    if (protocol == 0 || protocol == 1)
         cookie.setSecure(protocol == 1);
-        cookie.setHttpOnly(false);
-    }
+    // Fault change: the device session must not be readable by scripts of
+    // the page, which could carry it off; every cookie is HTTP-only.
+    cookie.setHttpOnly(true);
     m_cookieStore->setCookie(cookie, QUrl());
 }
 

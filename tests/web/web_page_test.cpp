@@ -1329,7 +1329,9 @@ QList<QJsonObject> peerLog(const QString &path)
     return out;
 }
 
-TEST_F(WebPage, the_device_server_gets_the_session_as_three_cookies_its_scripts_can_read)
+// Cookies the page's scripts could read would hand the device session to any
+// script the device interface runs: they are HTTP-only.
+TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
 {
     const QString log = dir.filePath(QStringLiteral("peer.log"));
     DevicePeer peer(log);
@@ -1354,22 +1356,21 @@ TEST_F(WebPage, the_device_server_gets_the_session_as_three_cookies_its_scripts_
     EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
     for (const QNetworkCookie &c : window->cookies()) {
-        EXPECT_FALSE(c.isHttpOnly()) << c.name().toStdString();
+        EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
         EXPECT_FALSE(c.isSecure()) << c.name().toStdString();
         const qint64 lifeSecs = QDateTime::currentDateTime().secsTo(c.expirationDate());
         EXPECT_GT(lifeSecs, 23 * 3600) << c.name().toStdString();
         EXPECT_LE(lifeSecs, 24 * 3600) << c.name().toStdString();
     }
-    // The device's own scripts read the token and the language.
+    // The page's scripts cannot read the session.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return window->view()->page()->title() == QStringLiteral("Device web interface"); }, kPageWaitMs));
     auto seen = std::make_shared<QString>(QStringLiteral("unset"));
     window->view()->page()->runJavaScript(QStringLiteral("document.cookie"),
                                           [seen](const QVariant &v) { *seen = v.toString(); });
     ASSERT_TRUE(kvtest::waitUntil([&] { return *seen != QStringLiteral("unset"); }, kWaitMs));
-    EXPECT_TRUE(seen->contains(QStringLiteral("session=5f2c1e9d"))) << seen->toStdString();
-    EXPECT_TRUE(seen->contains(QStringLiteral("token=tok-81af"))) << seen->toStdString();
-    EXPECT_TRUE(seen->contains(QStringLiteral("lg=VIE"))) << seen->toStdString();
+    EXPECT_FALSE(seen->contains(QStringLiteral("5f2c1e9d"))) << seen->toStdString();
+    EXPECT_FALSE(seen->contains(QStringLiteral("tok-81af"))) << seen->toStdString();
     // A download goes into the folder the operator picks, under its own name.
     const QString folder = dir.filePath(QStringLiteral("downloads"));
     QDir().mkpath(folder);
@@ -1460,7 +1461,7 @@ TEST_F(WebPage, a_device_server_whose_certificate_does_not_verify_is_not_shown)
     ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
     for (const QNetworkCookie &c : window->cookies()) {
         EXPECT_TRUE(c.isSecure()) << c.name().toStdString();
-        EXPECT_FALSE(c.isHttpOnly()) << c.name().toStdString();
+        EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
     }
 }
 
