@@ -58,6 +58,8 @@ constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
 constexpr int kTextNoChannel = 605;
 constexpr int kTextBadRange = 1237;
+// A range the page refuses: reversed, across a year or longer than 31 days.
+constexpr int kTextRefusedRange = 3342;
 constexpr int kTreeFilterKind = 5;
 
 void pageNotice(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, 3000, true); }
@@ -463,7 +465,14 @@ void KvAttendance::OnBtnSearchReq()
 {
     if (!search_check())
         return;
+    // The listed dates are what the table shows; a refused range lists none.
+    // Fault change: searching it anyway sent a reversed or year-crossing span
+    // whose results no column could show.
     const QList<QDate> dates = m_faceOption->getAllDate();
+    if (dates.isEmpty()) {
+        pageNotice(kTextRefusedRange);
+        return;
+    }
     clearState();
     if (m_selDevice)
         m_curDevice = m_selDevice;

@@ -89,31 +89,21 @@ TEST_F(SearchTest, the_search_ends_on_the_end_date_also_past_the_listed_dates)
     EXPECT_EQ(search[0].data.value("EndTime").toString(), QStringLiteral("2024-04-01 23:59:59"));
 }
 
-// A range the date pop-up refuses (reversed, or across a year) lists no
-// dates: the search still goes out, over the chosen dates, without a word.
-TEST_F(SearchTest, a_refused_range_still_searches_over_the_chosen_dates)
+// A refused range (reversed, or across a year) lists no dates; searched
+// anyway, it sent a span no column of the table could show: nothing is sent
+// and the page says which ranges it takes.
+TEST_F(SearchTest, a_refused_range_sends_nothing)
 {
     prepare(1, days(kMonday, 1));
-    struct RangeCase {
-        QDate from, to;
-        const char *start, *end;
-    };
-    const RangeCase cases[] = {
-        {QDate(2024, 3, 9), QDate(2024, 3, 4), "2024-03-09 00:00:00", "2024-03-04 23:59:59"},
-        {QDate(2023, 12, 30), QDate(2024, 1, 2), "2023-12-30 00:00:00", "2024-01-02 23:59:59"},
-    };
-    int searches = 0;
-    for (const RangeCase &c : cases) {
+    for (const auto &range : {qMakePair(QDate(2024, 3, 9), QDate(2024, 3, 4)),
+                              qMakePair(QDate(2023, 12, 30), QDate(2024, 1, 2))}) {
         pickertest::clearNotice();
-        setRange(c.from, c.to);
+        setRange(range.first, range.second);
         ASSERT_TRUE(page->m_faceOption->getAllDate().isEmpty());
         page->m_pBtnSearch->click();
-        ASSERT_EQ(requestsTo("/API/AI/SnapedFaces/Search").size(), ++searches);
-        const QJsonObject d = requestsTo("/API/AI/SnapedFaces/Search").last().data;
-        EXPECT_EQ(d.value("StartTime").toString(), QLatin1String(c.start));
-        EXPECT_EQ(d.value("EndTime").toString(), QLatin1String(c.end));
-        EXPECT_TRUE(pickertest::lastNotice().isEmpty());
+        EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(3342));
     }
+    EXPECT_TRUE(requestsTo("/API/AI/SnapedFaces/Search").isEmpty());
 }
 
 TEST_F(SearchTest, checks_before_a_search)
