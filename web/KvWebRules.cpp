@@ -19,32 +19,22 @@ namespace kvweb {
 
 // ---- mail tests --------------------------------------------------------------------------------
 
-namespace {
-// Defaults of the alert accounts' settings, as the client is delivered.
-constexpr const char *kDeliveredEditionPassword = "Kp7!rVd2Xe";
-constexpr const char *kDeliveredCloudKeyId = "QZ7P4LMX2VHN8TRD5KWC";
-constexpr const char *kDeliveredCloudSecret = "Tq4vNw8ZrE1kLp6HsY3dGm0XcJ7bUf2RiA9oPe5WnK8h";
-} // namespace
-
 AlertAccounts AlertAccounts::fromSettings()
 {
     AlertAccounts a;
     QSettings *s = KvAppSettingItemBase::settings();
     if (!s)
         return a;
-    auto read = [s](const char *key, const char *delivered = "") {
-        return s->value(QString::fromLatin1(key), QString::fromLatin1(delivered)).toString();
-    };
-    // The client is delivered with the accounts' keys; the servers and the
-    // edition's sender belong to the deployment, so an account stays unusable
-    // until they are set.
+    // Nothing is built in: a key shipped with every copy of the client is no
+    // secret. An account is usable once the deployment sets all its parts.
+    auto read = [s](const char *key) { return s->value(QString::fromLatin1(key)).toString(); };
     a.edition.server = read("alertmail/edition_server");
     a.edition.user = read("alertmail/edition_user");
-    a.edition.password = read("alertmail/edition_password", kDeliveredEditionPassword);
+    a.edition.password = read("alertmail/edition_password");
     a.editionSender = read("alertmail/edition_sender");
     a.cloud.server = read("alertmail/cloud_server");
-    a.cloud.user = read("alertmail/cloud_user", kDeliveredCloudKeyId);
-    a.cloud.password = read("alertmail/cloud_password", kDeliveredCloudSecret);
+    a.cloud.user = read("alertmail/cloud_user");
+    a.cloud.password = read("alertmail/cloud_password");
     return a;
 }
 

@@ -31,8 +31,7 @@ struct AlertAccounts {
     AlertAccount edition; // the Tolva edition's alert account
     AlertAccount cloud;   // the cloud relay account of every other edition
     QString editionSender;
-    // Read from the settings file ("alertmail/..." keys); the keys default to the
-    // delivered ones, the servers and the edition sender to empty.
+    // Read from the settings file ("alertmail/..." keys); empty by default.
     static AlertAccounts fromSettings();
 };
 

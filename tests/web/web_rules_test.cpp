@@ -229,20 +229,18 @@ TEST(WebMailTest, other_tests_and_partial_auto_pass_unchanged_and_no_account_is_
     EXPECT_EQ(t.value("SendEmailPW").toString(), "Auto");
 }
 
-TEST(WebMailTest, accounts_take_the_delivered_keys_and_wait_for_their_servers_in_the_settings)
+TEST(WebMailTest, accounts_are_empty_until_the_settings_give_them)
 {
     QTemporaryDir dir;
     ScopedSettingsFile settings(dir.filePath(QStringLiteral("client.ini")));
-    const AlertAccounts delivered = AlertAccounts::fromSettings();
-    EXPECT_EQ(delivered.edition.password, QStringLiteral("Kp7!rVd2Xe"));
-    EXPECT_EQ(delivered.cloud.user, QStringLiteral("QZ7P4LMX2VHN8TRD5KWC"));
-    EXPECT_EQ(delivered.cloud.password, QStringLiteral("Tq4vNw8ZrE1kLp6HsY3dGm0XcJ7bUf2RiA9oPe5WnK8h"));
-    EXPECT_TRUE(delivered.cloud.server.isEmpty());
-    EXPECT_TRUE(delivered.edition.server.isEmpty());
-    EXPECT_TRUE(delivered.editionSender.isEmpty());
-    // Without a server neither account is used.
-    EXPECT_FALSE(delivered.cloud.complete());
-    EXPECT_FALSE(delivered.edition.complete());
+    // No key, password or user is built into the client: a secret shipped
+    // with every copy is no secret, and would be sent to any server set.
+    const AlertAccounts none = AlertAccounts::fromSettings();
+    for (const QString &v : {none.edition.server, none.edition.user, none.edition.password, none.editionSender,
+                             none.cloud.server, none.cloud.user, none.cloud.password})
+        EXPECT_TRUE(v.isEmpty()) << v.toStdString();
+    EXPECT_FALSE(none.cloud.complete());
+    EXPECT_FALSE(none.edition.complete());
     QSettings *s = KvAppSettingItemBase::settings();
     ASSERT_NE(s, nullptr);
     s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay"));
