@@ -129,7 +129,7 @@ TEST_F(OnlineRecovery, answers_without_a_usable_salt_stop_at_the_page_and_nothin
                       QStringLiteral("--password-enc"), QStringLiteral("--salt-bytes"), QStringLiteral("16")});
     ASSERT_NE(peer.port(), 0);
     m_byAnswers = true;
-    m_doneWhen = [] { return true; };
+    m_doneWhen = [this] { return !m_tip.isEmpty(); };
     bool shown = false;
     recover(peer, &shown);
     EXPECT_TRUE(shown);
