@@ -90,7 +90,7 @@ void KvHttpUpgrade::onConnected()
 void KvHttpUpgrade::sendToken(const QJsonArray &keyList)
 {
     QJsonObject data;
-    if (const int refused = tokenRequest(m_info, fileName(), m_data, m_size, keyList, false, &data)) {
+    if (const int refused = tokenRequest(m_info, fileName(), m_data, m_size, keyList, &data)) {
         finish(refused);
         return;
     }
@@ -190,21 +190,15 @@ void KvHttpUpgrade::handleReply(int status, const QByteArray &body)
     const bool isJson = parseError.error == QJsonParseError::NoError && doc.isObject();
     const QJsonObject obj = doc.object();
     if (!isSuccess(status)) {
-        if (!isJson) {
+        if (!isJson)
             finish(NotJson);
-            return;
-        }
-        if (obj.contains(QStringLiteral("error_code"))) {
+        else if (obj.contains(QStringLiteral("error_code")))
             finish(codeForErrorContains(obj.value(QStringLiteral("error_code")).toString()));
-            return;
-        }
-        // A refused upload that names no error is still refused: counted as
-        // accepted it would tell the operator that the device took firmware
-        // it turned down. Earlier steps go on by what their reply holds.
-        if (m_step == StepUpload) {
-            finish(DeviceError);
-            return;
-        }
+        else
+            // A refusal that names no error is still a refusal: it must not go
+            // on to the next step or count as an accepted upload.
+            finish(OtherFailure);
+        return;
     }
     if (m_step == StepUpload) {
         if (m_filePos < m_size) {

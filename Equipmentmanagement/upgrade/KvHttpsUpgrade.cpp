@@ -76,7 +76,7 @@ QString KvHttpsUpgrade::path(const char *plain, const char *forSwitch) const
 void KvHttpsUpgrade::requestToken(const QJsonArray &keyList)
 {
     QJsonObject data;
-    if (const int refused = tokenRequest(m_info, fileName(), m_data, m_size, keyList, true, &data)) {
+    if (const int refused = tokenRequest(m_info, fileName(), m_data, m_size, keyList, &data)) {
         finish(refused);
         return;
     }

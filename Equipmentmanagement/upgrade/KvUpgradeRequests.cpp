@@ -55,15 +55,13 @@ QJsonObject tokenData(const QString &fileName, qint64 fileSize, const QJsonArray
 }
 
 int tokenRequest(const _UPGRADE_DEV_INFO &info, const QString &fileName, const uchar *bytes, qint64 size,
-                 const QJsonArray &keyList, bool overTls, QJsonObject *data)
+                 const QJsonArray &keyList, QJsonObject *data)
 {
     if (size < kHeadBytes || !bytes)
         return FileError;
     Proof proof;
-    // Without a key the proof is the plain password: inside TLS it is as safe
-    // as the login; over plain HTTP it would travel in clear, so nothing goes.
-    const bool salted = info.passwordEnc && !(overTls && keyList.isEmpty());
-    if (!makeProof(salted, keyList, info.password, &proof))
+    // The device wants the salt form and gave no usable salt.
+    if (!makeProof(info.passwordEnc, keyList, info.password, &proof))
         return NotSupported;
     *data = tokenData(fileName, size, KvFirmwareUpgrader::upgradeHead(bytes, size), proof);
     return 0;

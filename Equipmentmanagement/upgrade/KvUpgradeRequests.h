@@ -35,10 +35,8 @@ bool makeProof(bool passwordEnc, const QJsonArray &keyList, const QString &passw
 // "data" of the token request.
 QJsonObject tokenData(const QString &fileName, qint64 fileSize, const QJsonArray &head, const Proof &proof);
 // "data" of the target's token request for the file: 0 with *data filled, or
-// the result code that ends the attempt (file error, no usable salt). Over
-// TLS (overTls) a device that wants the salt form but gives no key gets the
-// password as the plain proof, inside the encrypted connection.
+// the result code that ends the attempt (file error, no usable salt).
 int tokenRequest(const _UPGRADE_DEV_INFO &info, const QString &fileName, const uchar *bytes, qint64 size,
-                 const QJsonArray &keyList, bool overTls, QJsonObject *data);
+                 const QJsonArray &keyList, QJsonObject *data);
 
 } // namespace kvupgrade

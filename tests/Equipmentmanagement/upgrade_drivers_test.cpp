@@ -314,35 +314,17 @@ TEST_P(UpgradeOverHttpTest, salted_upgrade_delivers_every_byte_and_reports_accep
         EXPECT_FALSE(e.value("body").toString().contains(QLatin1String(kPassword)));
 }
 
-// A device that wants the salt form but gives no key: over plain HTTP the
-// plain proof would carry the login password in clear, so nothing is sent and
-// the attempt ends with 7; inside TLS the plain password goes as the proof and
-// the upgrade carries on.
-TEST_P(UpgradeOverHttpTest, empty_key_list_with_salt_form_sends_the_plain_proof_only_inside_tls)
+// A device that wants the salt form but gives no key gets no password in its
+// place, over plain HTTP or inside TLS: the attempt ends with 7.
+TEST_P(UpgradeOverHttpTest, empty_key_list_with_salt_form_gives_7_and_never_the_password)
 {
     Peer peer;
-    // The device takes the plain password (it has no salt to offer).
-    ASSERT_TRUE(startPeer(peer, {"--salt-keys", "[]"}));
+    ASSERT_TRUE(startPeer(peer, {"--password-enc", "--salt-keys", "[]"}));
     batchUpgrade batch;
-    const int result = upgrade(batch, target(GetParam(), peer.port, true), firmwareBytes(4096, 1));
-    EXPECT_EQ(peer.entries("/TransKey/Get").size(), 1);
-    const QList<QJsonObject> tokens = peer.entries("/SystemUpgrade/Token");
-    if (!https()) {
-        EXPECT_EQ(result, NotSupported);
-        EXPECT_TRUE(tokens.isEmpty());
-        for (const QJsonObject &e : peer.entries())
-            EXPECT_FALSE(e.value("body").toString().contains(QLatin1String(kPassword)));
-        return;
-    }
-    EXPECT_EQ(result, Accepted);
-    ASSERT_EQ(tokens.size(), 1);
-    const QJsonObject data = QJsonDocument::fromJson(tokens.first().value("body").toString().toUtf8())
-                                 .object()
-                                 .value("data")
-                                 .toObject();
-    EXPECT_EQ(data.value("secondary_authentication").toString(), QLatin1String(kPassword));
-    EXPECT_FALSE(data.contains("base_secondary_authentication"));
-    EXPECT_EQ(peer.entries("/SystemUpgrade/Upgrade").size(), 1);
+    EXPECT_EQ(upgrade(batch, target(GetParam(), peer.port, true), firmwareBytes(4096, 1)), NotSupported);
+    EXPECT_TRUE(peer.entries("/SystemUpgrade/Token").isEmpty());
+    for (const QJsonObject &e : peer.entries())
+        EXPECT_FALSE(e.value("body").toString().contains(QLatin1String(kPassword)));
 }
 
 TEST_P(UpgradeOverHttpTest, plain_password_goes_only_when_the_device_does_not_want_the_salt_form)
@@ -379,12 +361,11 @@ TEST_P(UpgradeOverHttpTest, device_errors_and_broken_replies_give_their_codes)
         {{"--error", "upload=weird:400"}, DeviceError, DeviceError},
         // A failure page instead of JSON.
         {{"--fault", "html500"}, NotJson, NotJson},
-        // A refusal in JSON that names no error. Over plain HTTP a token
-        // reply goes on by what it holds: without "data", 7. A refused
-        // upload never counts as accepted: a failure the device reports
-        // must not read as firmware taken.
-        {{"--fault", "json500"}, DeviceError, NotSupported},
-        {{"--fault", "json500-upload"}, DeviceError, DeviceError},
+        // A refusal in JSON that names no error: a failure, never a next
+        // step or an accepted upload (a refused step read as accepted would
+        // tell the operator the device took firmware it turned down).
+        {{"--fault", "json500"}, DeviceError, OtherFailure},
+        {{"--fault", "json500-upload"}, DeviceError, OtherFailure},
         // A token reply without its token: over HTTP nothing is uploaded (7);
         // over HTTPS the upload goes with an empty token and the device refuses it.
         {{"--fault", "no-token"}, DeviceError, NotSupported},
