@@ -28,7 +28,6 @@ constexpr int kTextConfigTitle = 1071;
 constexpr int kSuccessKind = 3;
 constexpr int kTextNoDevice = 621;
 constexpr int kTextExportFailed = 168;
-constexpr int kHttpsProtocol = 1; // the device's negotiated HTTP protocol
 const char kParamGetPath[] = "/API/Maintenance/ParamManagement/Get";
 
 void configMessage(const QString &text, bool success)
@@ -73,11 +72,8 @@ void widget_device_table::getDeviceConfig(const QJsonObject &reply, DeviceItemin
     const QJsonArray keys = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Key_lists")).toArray();
     kvupgrade::Proof proof;
     // A device that gives a salt gets the derived key, whatever its login
-    // range said. One that wants the salt form but gives no key gets the
-    // password only inside TLS: over plain HTTP it would travel in clear,
-    // where its login never did, so nothing goes (as for a firmware upgrade).
-    const bool overTls = device->httpProtocol() == kHttpsProtocol;
-    const bool salted = !keys.isEmpty() || (device->m_passwordEnc != 0 && !overTls);
+    // range said; one that wants the salt form never gets the password in clear.
+    const bool salted = !keys.isEmpty() || device->m_passwordEnc != 0;
     if (!kvupgrade::makeProof(salted, keys, device->loginPassword(), &proof)) {
         disconnect(device, &DeviceIteminfo::SendDeviceConfig, this, &widget_device_table::analysisDeviceInfo);
         configMessage(LoadStringFromID(kTextExportFailed), false);

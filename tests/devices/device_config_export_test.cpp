@@ -1,6 +1,6 @@
 // Parameter export from the device table: the password typed again, the
-// file page, the salt proof (never the password over plain HTTP to a device
-// that wants the salt form) and the decoded file.
+// file page, the salt proof (never the password in clear to a device that
+// wants the salt form) and the decoded file.
 #include "DeviceOpsTestAids.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
@@ -157,24 +157,6 @@ TEST_F(ConfigExportTest, empty_key_list_sends_the_password_only_to_a_device_with
     ASSERT_EQ(gets.size(), 1);
     EXPECT_EQ(gets.first().value("data").toObject().value("secondary_authentication").toString(),
               QStringLiteral("Secret#1"));
-}
-
-// Inside TLS the password as the plain proof is as safe as the login, so a
-// device that wants the salt form but gives no key gets it there (over plain
-// HTTP it gets nothing, above).
-TEST_F(ConfigExportTest, empty_key_list_sends_the_password_inside_tls_to_a_device_with_the_salt_form)
-{
-    server.useCertificate(QStringLiteral("device_a"));
-    device->m_realProtocol = 1;
-    device->m_passwordEnc = 1;
-    setKeys(QJsonArray());
-    exportRow0();
-    ASSERT_TRUE(wait([&] { return written() == "ABC"; }));
-    const QList<QJsonObject> gets = bodiesTo("/API/Maintenance/ParamManagement/Get");
-    ASSERT_EQ(gets.size(), 1);
-    const QJsonObject data = gets.first().value("data").toObject();
-    EXPECT_EQ(data.value("secondary_authentication").toString(), QStringLiteral("Secret#1"));
-    EXPECT_FALSE(data.contains("base_secondary_authentication"));
 }
 
 TEST_F(ConfigExportTest, a_wrong_password_or_an_undecodable_file_writes_nothing)
