@@ -207,9 +207,8 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     EXPECT_EQ(clock.minute, 4u);
     EXPECT_EQ(clock.second, 5u);
     EXPECT_FALSE(KvOnvifGetDeviceDateAndTime(handle, nullptr));
-    // TimeZone.TZ is POSIX: CST-8 is 8 hours east of UTC (read as written,
-    // the camera's times would be sixteen hours off).
-    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), 28800);
+    // The zone's offset with its sign as written: CST-8 is -28800.
+    EXPECT_EQ(kv_onvifs::device_of(handle)->get_time_zone(), -28800);
 
     // A shorter length copies only the beginning of the record.
     LoginRsp part;

@@ -19,10 +19,7 @@
 namespace {
 // No offset a time-zone text can give: the fallback is known when it comes.
 constexpr int kNoOffset = 999999;
-// POSIX offsets reach 24:59:59, and a summer zone without its own offset is
-// an hour further.
-constexpr int kMostOffsetSeconds = 25 * 3600 + 59 * 60 + 59;
-constexpr long long kSummerNoon = 1782907200; // 2026-07-01 12:00:00 UTC
+constexpr int kMostOffsetSeconds = 14 * 3600 + 59 * 60;
 } // namespace
 
 int kvfuzz_onvif_adapter_texts(const uint8_t *data, size_t size)
@@ -55,9 +52,9 @@ int kvfuzz_onvif_adapter_texts(const uint8_t *data, size_t size)
             const uint8_t untouched[4] = {1, 2, 3, 4};
             kvfuzz::require(memcmp(ip, untouched, 4) == 0, "a refused address leaves the bytes");
         }
-        const int zone = kv_onvifs::parse_time_zone(line.c_str(), kNoOffset, kSummerNoon);
-        kvfuzz::require(zone == kNoOffset || (zone >= -kMostOffsetSeconds && zone <= kMostOffsetSeconds),
-                        "a time zone is at most a day and an hour from UTC, or none");
+        const int zone = kv_onvifs::parse_time_zone(line.c_str(), kNoOffset);
+        kvfuzz::require(zone == kNoOffset || (zone >= -kMostOffsetSeconds && zone <= kMostOffsetSeconds && zone % 60 == 0),
+                        "a time zone is a whole offset of at most 14:59, or none");
         from = end + 1;
     }
     const std::atomic<bool> running{true};

@@ -4,6 +4,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,139 +14,60 @@ namespace kv_onvifs {
 
 namespace {
 
-// ---- POSIX time-zone texts (TZ, as ONVIF's TimeZone.TZ carries them) ------------
+constexpr int kMaxOffsetHours = 14; // UTC+14 is the farthest zone from UTC
+constexpr int kMaxOffsetMinutes = 59;
+constexpr std::size_t kNameHoursSize = 3;        // "+hh"
+constexpr std::size_t kNameHoursMinutesSize = 5; // "+hhmm"
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long long days_from_civil(long long y, unsigned m, unsigned d)
+// The decimal digits of s from at on (none: false); at moves past them.
+// Values beyond a day are refused, so that no sum of them can overflow.
+bool read_number(const std::string &s, std::size_t &at, int &out)
 {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-bool leap_year(long long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-struct tz_cursor {
-    const char *p;
-    bool digit() const { return *p >= '0' && *p <= '9'; }
-    // Decimal number of at most max_digits digits.
-    bool number(int &out, int max_digits = 3)
-    {
-        if (!digit())
-            return false;
-        int v = 0;
-        int n = 0;
-        while (digit() && n < max_digits) {
-            v = v * 10 + (*p++ - '0');
-            ++n;
-        }
-        if (digit())
-            return false;
-        out = v;
-        return true;
-    }
-};
-
-// A zone name: three or more letters, or any text in angle brackets ("<+0330>").
-bool tz_name(tz_cursor &c)
-{
-    if (*c.p == '<') {
-        const char *end = std::strchr(c.p, '>');
-        if (!end || end - c.p < 4)
-            return false;
-        c.p = end + 1;
-        return true;
-    }
-    const char *start = c.p;
-    while ((*c.p >= 'A' && *c.p <= 'Z') || (*c.p >= 'a' && *c.p <= 'z'))
-        ++c.p;
-    return c.p - start >= 3;
-}
-
-// [+|-]hh[:mm[:ss]] in seconds, the sign as written (POSIX: positive is west).
-// Fault change: taking that sign as east put a "CST-8" camera sixteen hours
-// off; POSIX counts it west of UTC, so the caller turns it round.
-bool tz_time(tz_cursor &c, int &seconds, int max_hours)
-{
-    int sign = 1;
-    if (*c.p == '+' || *c.p == '-')
-        sign = *c.p++ == '-' ? -1 : 1;
-    int h = 0;
-    int m = 0;
-    int s = 0;
-    if (!c.number(h, 3) || h > max_hours)
+    if (at >= s.size() || s[at] < '0' || s[at] > '9')
         return false;
-    if (*c.p == ':') {
-        ++c.p;
-        if (!c.number(m, 2) || m > 59)
+    long v = 0;
+    for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at) {
+        v = v * 10 + (s[at] - '0');
+        if (v > 100000)
             return false;
-        if (*c.p == ':') {
-            ++c.p;
-            if (!c.number(s, 2) || s > 59)
-                return false;
-        }
     }
-    seconds = sign * (h * 3600 + m * 60 + s);
+    out = static_cast<int>(v);
     return true;
 }
 
-// One transition rule: Jn, n or Mm.w.d, then an optional /time (02:00 when absent).
-struct tz_rule {
-    char kind = 'M'; // 'J', 'N' (zero-based day) or 'M'
-    int day = 0;
-    int week = 0;
-    int month = 0;
-    int time = 7200;
-};
+bool whole_offset(int hours, int minutes) { return hours <= kMaxOffsetHours && minutes <= kMaxOffsetMinutes; }
 
-bool tz_rule_text(tz_cursor &c, tz_rule &r)
+// Where an offset's hours may end without minutes: the end of the text, the
+// name of the summer zone (a letter, or '<' for a quoted one), the end of a
+// quoted name ('>'), the start of its rule (',') or a blank. A colon further
+// on belongs to that rule.
+bool ends_offset(const std::string &s, std::size_t at)
 {
-    if (*c.p == 'J') {
-        ++c.p;
-        r.kind = 'J';
-        if (!c.number(r.day) || r.day < 1 || r.day > 365)
-            return false;
-    } else if (*c.p == 'M') {
-        ++c.p;
-        r.kind = 'M';
-        if (!c.number(r.month, 2) || r.month < 1 || r.month > 12 || *c.p++ != '.' || !c.number(r.week, 1)
-            || r.week < 1 || r.week > 5 || *c.p++ != '.' || !c.number(r.day, 1) || r.day > 6)
-            return false;
-    } else {
-        r.kind = 'N';
-        if (!c.number(r.day) || r.day > 365)
-            return false;
-    }
-    if (*c.p == '/') {
-        ++c.p;
-        if (!tz_time(c, r.time, 167))
-            return false;
-    }
-    return true;
+    if (at >= s.size())
+        return true;
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    return std::isalpha(c) || std::isspace(c) || c == '<' || c == '>' || c == ',';
 }
 
-// Seconds from the start of the year (local time) to the transition.
-long long tz_rule_seconds(const tz_rule &r, long long year)
+// The offset east of UTC that a quoted POSIX zone name such as "+0530" or
+// "-03" holds: a sign, two digits of hours, optionally two of minutes.
+bool quoted_name_offset(const std::string &name, int &offset)
 {
-    long long yday = 0;
-    if (r.kind == 'J')
-        yday = r.day - 1 + (leap_year(year) && r.day >= 60 ? 1 : 0);
-    else if (r.kind == 'N')
-        yday = r.day;
-    else {
-        static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const long long first = days_from_civil(year, unsigned(r.month), 1);
-        const int weekday_first = static_cast<int>(((first % 7) + 11) % 7); // 1970-01-01 was a Thursday (4)
-        int mday = 1 + (r.day - weekday_first + 7) % 7 + (r.week - 1) * 7;
-        const int length = kDays[r.month - 1] + (r.month == 2 && leap_year(year) ? 1 : 0);
-        while (mday > length)
-            mday -= 7;
-        yday = first - days_from_civil(year, 1, 1) + mday - 1;
-    }
-    return yday * 86400 + r.time;
+    if (name.size() != kNameHoursSize && name.size() != kNameHoursMinutesSize)
+        return false;
+    std::size_t at = 1;
+    int digits = 0;
+    if (!read_number(name, at, digits) || at != name.size())
+        return false;
+    const bool with_minutes = name.size() == kNameHoursMinutesSize;
+    const int hours = with_minutes ? digits / 100 : digits;
+    const int minutes = with_minutes ? digits % 100 : 0;
+    if (!whole_offset(hours, minutes))
+        return false;
+    offset = hours * 3600 + minutes * 60;
+    if (name[0] == '-')
+        offset = -offset;
+    return true;
 }
 
 } // namespace
@@ -163,53 +85,44 @@ int local_utc_offset()
     return static_cast<int>(std::difftime(std::mktime(&local), std::mktime(&utc)));
 }
 
-bool posix_time_zone_offset(const char *text, long long utc_seconds, int &east)
+int parse_time_zone(const char *text, int local_offset)
 {
-    if (!text)
-        return false;
-    tz_cursor c{text};
-    int std_west = 0;
-    if (!tz_name(c) || !tz_time(c, std_west, 24))
-        return false;
-    if (!*c.p) {
-        east = -std_west;
-        return true;
+    if (!text || !*text)
+        return local_offset;
+    const std::string tz(text);
+    // Fault change: "<+0530>-5:30" read from its first '+' gave 530 hours
+    // ("0530>-5"), 22 days off; a quoted name holding a signed offset is the
+    // offset. Any other text is read from its first sign as before.
+    if (tz[0] == '<' && (tz[1] == '+' || tz[1] == '-')) {
+        const std::size_t close = tz.find('>');
+        if (close != std::string::npos) {
+            int offset = 0;
+            return quoted_name_offset(tz.substr(1, close - 1), offset) ? offset : local_offset;
+        }
     }
-    if (!tz_name(c))
-        return false;
-    int dst_west = std_west - 3600;
-    if (*c.p && *c.p != ',' && !tz_time(c, dst_west, 24))
-        return false;
-    tz_rule start;
-    tz_rule end;
-    if (!*c.p) { // no rules: the ones POSIX systems assume (second Sunday of March to first Sunday of November)
-        start.month = 3;
-        start.week = 2;
-        end.month = 11;
-        end.week = 1;
-    } else if (*c.p++ != ',' || !tz_rule_text(c, start) || *c.p++ != ',' || !tz_rule_text(c, end) || *c.p)
-        return false;
-    // The year of the instant in standard time, then whether it lies between the transitions.
-    const long long local_std = utc_seconds - std_west;
-    long long days = local_std >= 0 ? local_std / 86400 : (local_std - 86399) / 86400;
-    long long year = 1970 + days / 366;
-    while (days_from_civil(year + 1, 1, 1) <= days)
-        ++year;
-    while (days_from_civil(year, 1, 1) > days)
-        --year;
-    const long long year_start = days_from_civil(year, 1, 1) * 86400;
-    const long long dst_from = year_start + tz_rule_seconds(start, year) + std_west; // as UTC
-    const long long dst_until = year_start + tz_rule_seconds(end, year) + dst_west;
-    const bool in_dst = dst_from < dst_until ? utc_seconds >= dst_from && utc_seconds < dst_until
-                                             : !(utc_seconds >= dst_until && utc_seconds < dst_from);
-    east = in_dst ? -dst_west : -std_west;
-    return true;
-}
-
-int parse_time_zone(const char *text, int local_offset, long long utc_seconds)
-{
-    int east = 0;
-    return posix_time_zone_offset(text, utc_seconds, east) ? east : local_offset;
+    std::size_t sign = tz.find('+');
+    if (sign == std::string::npos)
+        sign = tz.find('-');
+    if (sign == std::string::npos)
+        return local_offset;
+    std::size_t at = sign + 1;
+    int hours = 0;
+    int minutes = 0;
+    if (!read_number(tz, at, hours))
+        return local_offset;
+    if (at < tz.size() && tz[at] == ':') {
+        ++at;
+        if (!read_number(tz, at, minutes))
+            return local_offset;
+    } else if (!ends_offset(tz, at)) {
+        return local_offset;
+    }
+    // Fault change: a number that is no whole offset ("+0800", "+8.5",
+    // "+08:75") is no offset at all, rather than hundreds of hours.
+    if (!whole_offset(hours, minutes))
+        return local_offset;
+    const int offset = hours * 3600 + minutes * 60;
+    return tz[sign] == '-' ? -offset : offset;
 }
 
 std::string offset_text(int seconds)

@@ -9,17 +9,13 @@ struct KvNetRecordTime;
 
 namespace kv_onvifs {
 
-// Seconds east of UTC, at the instant utc_seconds (seconds since 1970 UTC),
-// of a POSIX time-zone text as ONVIF's TimeZone.TZ carries it: the offset is
-// the one to add to local time to get UTC, so "CST-8" is eight hours ahead of
-// UTC (28800) and "GMT+03" three hours behind (-10800); a zone with daylight
-// saving ("EST5EDT,M3.2.0,M11.1.0") gives the offset in force at that instant.
-// False for a text that is not a POSIX zone.
-bool posix_time_zone_offset(const char *text, long long utc_seconds, int &east);
-
-// The device's offset from its clock's time-zone text (posix_time_zone_offset
-// at utc_seconds); a text without a usable zone gives local_offset.
-int parse_time_zone(const char *text, int local_offset, long long utc_seconds);
+// Seconds east of UTC of a device clock's time-zone text, the sign taken as
+// written ("GMT+08:00" and "CST+8" give 28800, "CST-8" gives -28800,
+// "UTC-03:30" gives -12600); a text that begins with a quoted name holding an
+// offset gives that ("<+0530>-5:30" gives 19800). A text without a usable
+// offset (none, no sign, an empty hour or minute, hours above 14, minutes
+// above 59, other characters in the hours) gives local_offset.
+int parse_time_zone(const char *text, int local_offset);
 
 // The computer's current offset from UTC in seconds.
 int local_utc_offset();

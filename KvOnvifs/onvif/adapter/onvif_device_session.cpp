@@ -728,14 +728,7 @@ bool device::get_login_rsp(LoginRsp *rsp, uint32_t length)
 
 void device::convert_device_time_zone(const KvNet_SysTemDateAndTime_s &clock, int &offset)
 {
-    std::tm at{}; // the device clock (UTC) decides whether daylight saving is in force
-    at.tm_year = clock.year + 100;
-    at.tm_mon = int(clock.month) - 1;
-    at.tm_mday = int(clock.day);
-    at.tm_hour = int(clock.hour);
-    at.tm_min = int(clock.minute);
-    at.tm_sec = int(clock.second);
-    offset = parse_time_zone(clock.timeZone, local_utc_offset(), static_cast<long long>(timegm(&at)));
+    offset = parse_time_zone(clock.timeZone, local_utc_offset());
 }
 
 bool device::get_date_and_time(onvif_device_date_and_time *out)

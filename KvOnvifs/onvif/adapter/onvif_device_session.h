@@ -63,9 +63,8 @@ public:
     bool access_info();
     bool get_date_and_time(onvif_device_date_and_time *out);
     int get_time_zone() const { return time_zone_.load(); }
-    // The offset east of UTC, in seconds, of a device clock's POSIX TZ text
-    // at the clock's own (UTC) instant; the workstation's own offset for a
-    // text that is not a zone.
+    // The offset east of UTC, in seconds, of a device clock's time-zone text
+    // (parse_time_zone); the workstation's own offset for a text without one.
     static void convert_device_time_zone(const KvNet_SysTemDateAndTime_s &clock, int &offset);
     bool reboot_device(char *reply, uint64_t length);
     bool wait_event(bool connection, int seconds);
