@@ -156,6 +156,8 @@ void KvSearchPicWidget::calcPicSize(int &w, int &h) const
         return;
     int w2 = 0;
     int h2 = 0;
+    // The bar is still hidden here, and a hidden bar's width is not the room
+    // it will take (a never-shown one reads 100): its size hint is.
     const int cols2 = calcPicSizeByUsable(usable - area->verticalScrollBar()->sizeHint().width(), w2, h2);
     const int rows2 = (n + cols2 - 1) / cols2;
     if (2 * left + rows2 * h2 + (rows2 - 1) * vs <= area->height())
