@@ -159,6 +159,27 @@ TEST_F(ConfigExportTest, empty_key_list_sends_the_password_only_to_a_device_with
               QStringLiteral("Secret#1"));
 }
 
+// Inside TLS too a device that wants the salt form but gives no key is sent
+// no password in its place: the export ends with its failure notice.
+TEST_F(ConfigExportTest, empty_key_list_sends_no_password_inside_tls_to_a_device_with_the_salt_form)
+{
+    server.useCertificate(QStringLiteral("device_a"));
+    device->m_realProtocol = 1;
+    device->m_passwordEnc = 1;
+    setKeys(QJsonArray());
+    exportRow0();
+    ASSERT_TRUE(wait([&] { return !bodiesTo("/API/Maintenance/TransKey/Get").isEmpty(); }));
+    // A second export once the device gives a salt: when it has written its
+    // file, the first one's key reply has long been handled.
+    setKeys(QJsonArray{QJsonObject{{"key", QString::fromLatin1(kSalt)}, {"seq", 4}, {"iter", 1000}}});
+    table->getDeviceConfig(0);
+    ASSERT_TRUE(wait([&] { return written() == "ABC"; }));
+    const QList<QJsonObject> gets = bodiesTo("/API/Maintenance/ParamManagement/Get");
+    ASSERT_EQ(gets.size(), 1) << "the keyless export sent nothing";
+    EXPECT_TRUE(gets.first().value("data").toObject().contains("base_secondary_authentication"));
+    EXPECT_FALSE(anyBodyHolds(QStringLiteral("Secret#1")));
+}
+
 TEST_F(ConfigExportTest, a_wrong_password_or_an_undecodable_file_writes_nothing)
 {
     setKeys(QJsonArray{QJsonObject{{"key", QString::fromLatin1(kSalt)}, {"seq", 1}, {"iter", 1000}}});
