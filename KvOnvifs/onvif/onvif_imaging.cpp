@@ -165,28 +165,28 @@ void applyRecord(soap_dom_element *settings, const KvNet_ImagingColor_s &in)
 
 void readSettingsInto(const soap_dom_element *cur, KvNet_ImagingColor_s *settings);
 
-// What a set sends of the camera's settings: the members of each settings
-// type that the record writes or that carry the camera's own values on (the
-// focus limits and speed, the extension chain down to the noise reduction).
-// Exposure Priority, Window and Gain, the other extensions and anything of a
-// vendor are left out.
+// The members of the image settings types (ImagingSettings20 and the types
+// below it) that the echo keeps, and whether a type takes foreign elements.
+// Fault change: a set that left out what the record does not carry (Exposure
+// Priority, Window, Gain, the extensions) would reset those on the camera; the
+// camera's own element goes back with only the record's fields changed.
 struct SettingsType {
     const char *path; // the element's path below ImagingSettings ("" the settings themselves)
     std::initializer_list<const char *> members;
+    bool foreign;
 };
 const SettingsType kSettingsTypes[] = {
     {"", {"BacklightCompensation", "Brightness", "ColorSaturation", "Contrast", "Exposure", "Focus", "IrCutFilter",
-          "Sharpness", "WideDynamicRange", "WhiteBalance", "Extension"}},
-    {"BacklightCompensation", {"Mode", "Level"}},
-    {"Exposure", {"Mode", "MinExposureTime", "MaxExposureTime", "MinGain", "MaxGain", "MinIris", "MaxIris",
-                  "ExposureTime", "Iris"}},
-    {"Focus", {"AutoFocusMode", "DefaultSpeed", "NearLimit", "FarLimit"}},
-    {"WideDynamicRange", {"Mode", "Level"}},
-    {"WhiteBalance", {"Mode", "CrGain", "CbGain"}},
-    {"Extension", {"Extension"}},
-    {"Extension/Extension", {"Extension"}},
-    {"Extension/Extension/Extension", {"NoiseReduction"}},
-    {"Extension/Extension/Extension/NoiseReduction", {"Level"}},
+          "Sharpness", "WideDynamicRange", "WhiteBalance", "Extension"}, false},
+    {"BacklightCompensation", {"Mode", "Level"}, false},
+    {"Exposure", {"Mode", "Priority", "Window", "MinExposureTime", "MaxExposureTime", "MinGain", "MaxGain", "MinIris",
+                  "MaxIris", "ExposureTime", "Gain", "Iris"}, false},
+    {"Focus", {"AutoFocusMode", "DefaultSpeed", "NearLimit", "FarLimit", "Extension"}, false},
+    {"WideDynamicRange", {"Mode", "Level"}, false},
+    {"WhiteBalance", {"Mode", "CrGain", "CbGain", "Extension"}, false},
+    {"Extension", {"ImageStabilization", "Extension"}, true},
+    {"Extension/Extension", {"IrCutFilterAutoAdjustment", "Extension"}, false},
+    {"Extension/Extension/Extension", {"ToneCompensation", "Defogging", "NoiseReduction", "Extension"}, false},
 };
 
 const char *nameWithoutPrefix(const char *name)
@@ -195,22 +195,42 @@ const char *nameWithoutPrefix(const char *name)
     return colon ? colon + 1 : (name ? name : "");
 }
 
-// Keeps of e's children those its type has, below each the same; a member
-// that is not a type of the table is a value and keeps no child elements.
-// No attribute stays: the camera's namespace declarations would stand twice
-// beside the serializer's own, and a vendor's attributes on the values are
-// refused by a camera that keeps to the schema.
+bool isDeclaration(const soap_dom_attribute *a)
+{
+    return a->name && (strcmp(a->name, "xmlns") == 0 || strncmp(a->name, "xmlns:", 6) == 0);
+}
+
+// A vendor's attribute: a prefixed one. The schema's own attributes (a
+// Window's edges) are unqualified and stay.
+bool isVendorAttribute(const soap_dom_attribute *a) { return a->name && strchr(a->name, ':') != nullptr; }
+
+// Drops the namespace declarations a reply's element carried (the
+// serializer writes its own: kept ones would stand twice on one element),
+// and the vendor attributes a camera that keeps to the schema refuses.
+void dropDeclarations(soap_dom_element *e)
+{
+    for (; e; e = e->next) {
+        soap_dom_attribute **a = &e->atts;
+        while (*a) {
+            if (isDeclaration(*a) || isVendorAttribute(*a))
+                *a = (*a)->next;
+            else
+                a = &(*a)->next;
+        }
+        dropDeclarations(e->elts);
+    }
+}
+
+// Keeps of e's children those its type has (and foreign ones where the type
+// takes them), below each the same; a type not in the table keeps its content.
 void keepMembers(soap_dom_element *e, const std::string &path)
 {
-    e->atts = nullptr;
     const SettingsType *type = nullptr;
     for (const SettingsType &t : kSettingsTypes)
         if (path == t.path)
             type = &t;
-    if (!type) {
-        e->elts = nullptr;
+    if (!type)
         return;
-    }
     soap_dom_element **c = &e->elts;
     while (*c) {
         soap_dom_element *kid = *c;
@@ -218,20 +238,21 @@ void keepMembers(soap_dom_element *e, const std::string &path)
         bool member = false;
         for (const char *m : type->members)
             member = member || (ours && strcmp(nameWithoutPrefix(kid->name), m) == 0);
-        if (!member) {
+        if (!member && !(type->foreign && !ours)) {
             *c = kid->next;
             continue;
         }
-        const char *name = nameWithoutPrefix(kid->name);
-        keepMembers(kid, path.empty() ? std::string(name) : path + "/" + name);
+        if (member)
+            keepMembers(kid, path.empty() ? std::string(nameWithoutPrefix(kid->name)) : path + "/" + nameWithoutPrefix(kid->name));
         c = &kid->next;
     }
 }
 
-// The camera's settings as a set sends them: the schema's members and
-// values only, written by the serializer with its own declarations.
+// The camera's settings as the echo of a set sends them: only the schema's
+// members, written by the serializer with its own declarations.
 void asEcho(soap_dom_element *settings)
 {
+    dropDeclarations(settings);
     keepMembers(settings, std::string());
     rename(settings, kTimg, "ImagingSettings");
 }

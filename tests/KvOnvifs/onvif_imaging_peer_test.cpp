@@ -48,11 +48,10 @@ TEST(Imaging, a_negative_noise_reduction_level_is_not_copied)
     EXPECT_FLOAT_EQ(c.noiseReductionLevel, 0.25f);
 }
 
-// The set sends the camera's element back with the members a set carries:
-// the record's values land in the members the camera has, the focus limits
-// and speed come back unchanged, Exposure Priority, Window and Gain and the
-// extensions other than the noise reduction stay behind; nothing is made
-// that the camera lacks.
+// The set sends the camera's element back: the members the record does not
+// carry come back unchanged and in order (left out, the camera would reset
+// them); the record's values land in the
+// members the camera has; nothing is made that the camera lacks.
 TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
 {
     SimCamera cam(QJsonObject{{"auth", "digest"}});
@@ -78,19 +77,22 @@ TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
     auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
     EXPECT_EQ(v("ImagingSettings/Brightness"), QStringLiteral("61"));
     EXPECT_EQ(v("ImagingSettings/Exposure/Mode"), QStringLiteral("MANUAL"));
-    EXPECT_EQ(v("ImagingSettings/Exposure/ExposureTime"), QStringLiteral("20000"));
-    EXPECT_EQ(v("ImagingSettings/Exposure/Priority"), QString());
-    EXPECT_EQ(v("ImagingSettings/Exposure/Gain"), QString());
-    EXPECT_FALSE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
+    EXPECT_EQ(v("ImagingSettings/Exposure/Priority"), QStringLiteral("LowNoise"));
+    EXPECT_EQ(v("ImagingSettings/Exposure/Gain"), QStringLiteral("7"));
+    EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
         QStringLiteral("Window")));
+    // The schema's own attributes stay: the window keeps its edges.
+    EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
+        QStringLiteral("bottom=\"1\"")));
     EXPECT_EQ(v("ImagingSettings/Focus/AutoFocusMode"), QStringLiteral("AUTO"));
     EXPECT_EQ(v("ImagingSettings/Focus/NearLimit"), QStringLiteral("0.1"));
     EXPECT_EQ(v("ImagingSettings/Focus/DefaultSpeed"), QStringLiteral("0.5"));
     EXPECT_EQ(v("ImagingSettings/BacklightCompensation/Mode"), QStringLiteral("OFF"));
-    EXPECT_EQ(v("ImagingSettings/Extension/ImageStabilization/Mode"), QString());
-    EXPECT_EQ(v("ImagingSettings/Extension/Extension/IrCutFilterAutoAdjustment/BoundaryType"), QString());
-    EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/ToneCompensation/Mode"), QString());
+    EXPECT_EQ(v("ImagingSettings/Extension/ImageStabilization/Mode"), QStringLiteral("OFF"));
+    EXPECT_EQ(v("ImagingSettings/Extension/Extension/IrCutFilterAutoAdjustment/BoundaryType"),
+              QStringLiteral("Common"));
     EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/NoiseReduction/Level"), QStringLiteral("0.75"));
+    // Vendor elements where the settings' types take none are not echoed.
     EXPECT_EQ(v("ImagingSettings/Extension/Extension/Extension/Denoise3d"), QString());
     EXPECT_EQ(v("VideoSourceToken"), QStringLiteral("VideoSource_0"));
     EXPECT_FALSE(set.value(QStringLiteral("values")).toObject().contains(QStringLiteral("ForcePersistence")));
@@ -103,8 +105,8 @@ TEST(Imaging, set_changes_only_the_record_fields_of_the_cameras_settings)
 }
 
 // A camera that writes its settings with default namespaces: the echo is
-// well-formed (the simulator parsed it), with the schema's members only and
-// none of the vendor's elements, not even where an extension would take them.
+// well-formed (the simulator parsed it), with the schema's members only and a
+// vendor element kept where the first extension takes foreign ones.
 TEST(Imaging, settings_in_default_namespaces_are_echoed_well_formed)
 {
     const QString raw = QStringLiteral(
@@ -127,13 +129,13 @@ TEST(Imaging, settings_in_default_namespaces_are_echoed_well_formed)
     EXPECT_EQ(SimCamera::configChildren(set), (QStringList{kTtNs + "Brightness", kTtNs + "Focus", kTtNs + "Extension"}));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("70"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Focus/Motor")), QString());
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Hdr")), QString());
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Hdr")), QStringLiteral("on"));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 // A camera that puts a vendor attribute on every element of its settings and
-// refuses whatever its schema does not define: the set carries the schema's
-// elements and values only, and is taken.
+// refuses whatever its schema does not define: the set carries the camera's
+// elements without those attributes, Priority and Gain included, and is taken.
 TEST(Imaging, vendor_attributes_are_not_echoed_to_a_schema_strict_camera)
 {
     const QString raw = QStringLiteral(
@@ -167,6 +169,8 @@ TEST(Imaging, vendor_attributes_are_not_echoed_to_a_schema_strict_camera)
     EXPECT_FALSE(xml.contains(QStringLiteral("urn:vendor"))) << xml.toStdString();
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("65"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Focus/NearLimit")), QStringLiteral("0.1"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Exposure/Priority")), QStringLiteral("LowNoise"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Exposure/Gain")), QStringLiteral("7"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Extension/Extension/NoiseReduction/Level")),
               QStringLiteral("0.5"));
     KvNet_ImagingColor_s back{};
