@@ -272,14 +272,10 @@ void KvSwitchSubSession::AlalyseKeyObj(const QJsonObject &reply)
     const QJsonArray list =
         reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("Key_lists")).toArray();
     if (list.isEmpty()) {
+        // The device asked for the protected form; without its salt the
+        // password would have to travel in clear, so the upgrade stops here.
         qDebug() << "AlalyseKeyObj" << "Failed to get secret key!";
-        // Over plain HTTP the plain proof would carry the password in clear
-        // to a device that asked for the protected form: the upgrade stops.
-        if (m_nIsHttps != kHttps) {
-            UpdateStatus(kHttpFailed, 0);
-            return;
-        }
-        getTokenHttpObj(QJsonObject(), false);
+        UpdateStatus(kHttpFailed, 0);
         return;
     }
     const QJsonObject key = list.first().toObject();

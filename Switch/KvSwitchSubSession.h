@@ -41,7 +41,6 @@ public:
     static constexpr int kLoginTimeoutMs = 20000;
     static constexpr int kHeadBytes = 1024;
     static constexpr int kNoHttp = 2;
-    static constexpr int kHttps = 1; // "is_https" of a login over HTTPS
     static constexpr int kMsgTransKey = 181;
     static constexpr int kMsgToken = 0;
     static constexpr int kMsgUpload = 1;

@@ -419,9 +419,6 @@ TEST_F(SubDevice, https_road_sends_the_transfer_key_proof_and_logs_no_secret)
     }
 }
 
-// The device asks for the protected form but gives no salt: over plain HTTP
-// the password would go in clear, so nothing more is sent; over HTTPS the
-// token request carries the plain proof and the device's answer decides.
 TEST_F(SubDevice, protected_password_without_salt_is_never_sent)
 {
     const quint16 port = startPeer({"--password-enc", "--salt-keys", "[]"});
@@ -432,22 +429,6 @@ TEST_F(SubDevice, protected_password_without_salt_is_never_sent)
     ASSERT_TRUE(waitState(20)) << s.m_status;
     ASSERT_TRUE(kvtest::waitUntil([&] { return !peerPaths().isEmpty(); }, kWaitMs));
     EXPECT_EQ(peerPaths(), (QStringList{"/API/Maintenance/TransKey/Get"})) << "no token request in clear";
-}
-
-TEST_F(SubDevice, protected_password_without_salt_goes_as_the_plain_proof_over_https)
-{
-    const quint16 port = startPeer({"--self-signed", "--password-enc", "--salt-keys", "[]"});
-    ASSERT_NE(port, 0);
-    Session &s = make();
-    start(s, firmware);
-    status(s, "success", info(port, 1, true));
-    // The device wants the protected form and refuses the plain one.
-    ASSERT_TRUE(waitState(20)) << s.m_status;
-    ASSERT_TRUE(kvtest::waitUntil([&] { return peerPaths().size() == 2; }, kWaitMs));
-    EXPECT_EQ(peerPaths(), (QStringList{"/API/Maintenance/TransKey/Get", "/API/Maintenance/SystemUpgrade/Token"}));
-    const QJsonObject data =
-        QJsonDocument::fromJson(peerLog()[1].value("body").toString().toUtf8()).object().value("data").toObject();
-    EXPECT_EQ(data.value("secondary_authentication").toString(), QLatin1String(kPassword));
 }
 
 TEST_F(SubDevice, device_error_codes_become_states)
