@@ -431,6 +431,20 @@ TEST_F(SubDevice, protected_password_without_salt_is_never_sent)
     EXPECT_EQ(peerPaths(), (QStringList{"/API/Maintenance/TransKey/Get"})) << "no token request in clear";
 }
 
+// Over HTTPS too: the device asked for the protected form, so the password
+// never goes as the plain proof, inside TLS or not.
+TEST_F(SubDevice, protected_password_without_salt_is_never_sent_over_https_either)
+{
+    const quint16 port = startPeer({"--self-signed", "--password-enc", "--salt-keys", "[]"});
+    ASSERT_NE(port, 0);
+    Session &s = make();
+    start(s, firmware);
+    status(s, "success", info(port, 1, true));
+    ASSERT_TRUE(waitState(20)) << s.m_status;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !peerPaths().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(peerPaths(), (QStringList{"/API/Maintenance/TransKey/Get"})) << "no token request";
+}
+
 TEST_F(SubDevice, device_error_codes_become_states)
 {
     const std::pair<const char *, int> codes[] = {{"in_user_interface", 21}, {"lack_memory", 22}, {"file_error", 23},
