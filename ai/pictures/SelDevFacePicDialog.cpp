@@ -686,7 +686,6 @@ void SelDevFacePicDialog::parseObj_GetSnapedFacesById(const QJsonObject &data)
 
 void SelDevFacePicDialog::updatePicForPageRsp()
 {
-    ui->m_pSearchPic->SetCurrentDev(m_pDev.data());
     ui->m_pSearchPic->AddPicWidget(m_paging.pageFaces(), {});
 }
 

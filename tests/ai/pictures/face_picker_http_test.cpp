@@ -176,6 +176,13 @@ TEST_F(FacePickerHttpTest, opens_on_todays_snapped_faces_and_pages_them_one_requ
             EXPECT_EQ(pictures[i].data.value("UUIds").toArray(), QJsonArray{uuid(i)}) << i;
         EXPECT_EQ(gridIds(d).first(), uuid(0));
         EXPECT_EQ(gridIds(d).last(), uuid(27));
+        // The dialog fills its grid without naming a device, so each tile
+        // shows the bare channel number, though the tree names the channels.
+        for (KvFaceImageWidget *tile : d->form().m_pSearchPic->faceTiles()) {
+            const int chn = d->form().m_pSearchPic->recordOf(tile).value("Chn").toInt();
+            const QLabel *ch = tile->m_pLabCh;
+            EXPECT_EQ(ch->toolTip().isEmpty() ? ch->text() : ch->toolTip(), QStringLiteral("CH%1").arg(chn + 1));
+        }
 
         EXPECT_EQ(d->form().m_pLabPage->text(), QStringLiteral("/3"));
         EXPECT_EQ(d->form().m_pEditPage->text(), QStringLiteral("1"));
