@@ -163,21 +163,18 @@ TEST_F(SnappedFaces, no_result_shows_nothing_found)
     EXPECT_EQ(sent.size(), 1);
 }
 
-TEST_F(SnappedFaces, the_ids_of_all_results_are_asked_for_at_once)
+TEST_F(SnappedFaces, ids_are_asked_for_in_slices)
 {
     KvRepeatSelSnapedFacePicDialog dlg(&device);
     dlg.searchButton()->click();
     reply({{"MsgId", dlg.msgId("SearchSnapedFaces")}, {"Count", 25000}});
-    EXPECT_EQ(lastData().value("StartIndex").toInt(), 0);
-    EXPECT_EQ(lastData().value("Count").toInt(), 25000);
-    const int sentBefore = sent.size();
+    EXPECT_EQ(lastData().value("Count").toInt(), 10000);
     QJsonArray ids;
-    for (int i = 0; i < 25000; ++i)
+    for (int i = 0; i < 10000; ++i)
         ids.append(QJsonObject{{"UUId", QStringLiteral("u%1").arg(i)}});
-    reply({{"MsgId", dlg.msgId("GetSnapedFaces")}, {"Count", 25000}, {"SnapedFaceInfo", ids}});
-    // No further id request: the first page's faces are asked for next.
-    EXPECT_NE(lastData().value("MsgId").toString(), dlg.msgId("GetSnapedFaces"));
-    EXPECT_GT(sent.size(), sentBefore);
+    reply({{"MsgId", dlg.msgId("GetSnapedFaces")}, {"SnapedFaceInfo", ids}});
+    EXPECT_EQ(lastData().value("StartIndex").toInt(), 10000);
+    EXPECT_EQ(lastData().value("Count").toInt(), 10000);
 }
 
 TEST_F(SnappedFaces, a_repeated_face_is_skipped_and_the_rest_of_the_reply_kept)
