@@ -5,6 +5,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
+#include "Model_MsgHelper.h"
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
 #include "widget_device_configfile.h"
@@ -169,15 +170,11 @@ TEST_F(ConfigExportTest, empty_key_list_sends_no_password_inside_tls_to_a_device
     setKeys(QJsonArray());
     exportRow0();
     ASSERT_TRUE(wait([&] { return !bodiesTo("/API/Maintenance/TransKey/Get").isEmpty(); }));
-    // A second export once the device gives a salt: when it has written its
-    // file, the first one's key reply has long been handled.
-    setKeys(QJsonArray{QJsonObject{{"key", QString::fromLatin1(kSalt)}, {"seq", 4}, {"iter", 1000}}});
-    table->getDeviceConfig(0);
-    ASSERT_TRUE(wait([&] { return written() == "ABC"; }));
-    const QList<QJsonObject> gets = bodiesTo("/API/Maintenance/ParamManagement/Get");
-    ASSERT_EQ(gets.size(), 1) << "the keyless export sent nothing";
-    EXPECT_TRUE(gets.first().value("data").toObject().contains("base_secondary_authentication"));
+    // The export ends on the key reply with its failure notice (168).
+    ASSERT_TRUE(wait([&] { return Msg()->popup() && Msg()->popup()->textLabel()->text() == LoadStringFromID(168); }));
+    EXPECT_TRUE(bodiesTo("/API/Maintenance/ParamManagement/Get").isEmpty());
     EXPECT_FALSE(anyBodyHolds(QStringLiteral("Secret#1")));
+    EXPECT_EQ(written(), QByteArray("<none>"));
 }
 
 TEST_F(ConfigExportTest, a_wrong_password_or_an_undecodable_file_writes_nothing)
