@@ -516,8 +516,12 @@ void KvAttendance::OnAttendanceSearchReq()
     QJsonArray faces;
     for (const QJsonObject &p : qAsConst(m_searchPics))
         faces.append(p);
-    const QJsonObject members{{"StartTime", dayStart(m_faceOption->getStartTime())},
-                              {"EndTime", dayEnd(m_faceOption->getEndTime())},
+    // The search spans the listed dates: a 32-day range lists 31, and a
+    // search to the end edit's date would fetch a day no column shows.
+    const QDate first = m_searchDates.isEmpty() ? m_faceOption->getStartTime() : m_searchDates.first();
+    const QDate last = m_searchDates.isEmpty() ? m_faceOption->getEndTime() : m_searchDates.last();
+    const QJsonObject members{{"StartTime", dayStart(first)},
+                              {"EndTime", dayEnd(last)},
                               {"Chn", channels},
                               {"Similarity", m_pEditSimilarity->text().toInt()},
                               {"Engine", 0},

@@ -75,8 +75,9 @@ TEST_F(SearchTest, the_search_asks_for_the_listed_dates_and_the_ticked_channel)
 }
 
 // A range whose end lies 31 days after its start lists 31 dates and leaves
-// the end date out of the table; the search still runs to the end date.
-TEST_F(SearchTest, the_search_ends_on_the_end_date_also_past_the_listed_dates)
+// the end date out of the table; the search ends on the last listed date, as
+// a day no column shows would be fetched for nothing.
+TEST_F(SearchTest, the_search_ends_on_the_last_listed_date)
 {
     prepare(1, days(kMonday, 1));
     setRange(QDate(2024, 3, 1), QDate(2024, 4, 1));
@@ -86,7 +87,7 @@ TEST_F(SearchTest, the_search_ends_on_the_end_date_also_past_the_listed_dates)
     const QList<Logged> search = requestsTo("/API/AI/SnapedFaces/Search");
     ASSERT_EQ(search.size(), 1);
     EXPECT_EQ(search[0].data.value("StartTime").toString(), QStringLiteral("2024-03-01 00:00:00"));
-    EXPECT_EQ(search[0].data.value("EndTime").toString(), QStringLiteral("2024-04-01 23:59:59"));
+    EXPECT_EQ(search[0].data.value("EndTime").toString(), QStringLiteral("2024-03-31 23:59:59"));
 }
 
 // A refused range (reversed, or across a year) lists no dates; searched
