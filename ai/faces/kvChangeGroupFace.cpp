@@ -332,7 +332,12 @@ void kvChangeGroupFace::CreateConnect()
     connect(m_pApplyModel, &KvApplyToDeviceModel::checkStateToHeaderView, this, &kvChangeGroupFace::tableItemChangedRsp);
     if (FaceOperateObj *face = kvfaces::faceOperate(m_pDev)) {
         connect(face, &FaceOperateObj::FaceConfigImage, this, &kvChangeGroupFace::FaceConfigAddFaceDialogSlot);
-        connect(face, &FaceOperateObj::Req_Failed, this, [] { kvfaces::stopWait(); });
+        // A failed request breaks a folder run: its pictures still pending
+        // are dropped, so no later import or save sends them unasked.
+        connect(face, &FaceOperateObj::Req_Failed, this, [this] {
+            m_pendingPics.clear();
+            kvfaces::stopWait();
+        });
     }
     m_pApplyModel->init();
 }

@@ -309,6 +309,35 @@ TEST_F(GroupEditorTest, a_broken_folder_run_leaves_nothing_for_the_next_run)
     EXPECT_EQ(requests(0).last().second.value("FaceInfo").toArray().size(), 1);
 }
 
+// A batch whose request fails breaks the run the same way: the pictures it
+// had left do not join the next folder's run.
+TEST_F(GroupEditorTest, a_failed_batch_leaves_nothing_for_the_next_folder)
+{
+    DeviceIteminfo *dev = recorder({}, {{"/API/AI/Faces/Add", QJsonObject{{"raw", "not json"}}}});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 2);
+    ASSERT_TRUE(pageShown(editor.get(), 0));
+    chosenFolder = makeFolder("failing", 57);
+    editor->OnImportLocalDir();
+    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 1 && !waiting; }));
+    EXPECT_TRUE(editor->pendingPictures().isEmpty());
+    setKnobs(0, m_store, {});
+    chosenFolder = makeFolder("after", 2);
+    editor->OnImportLocalDir();
+    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 2 && !waiting; }));
+    QTest::qWait(100);
+    EXPECT_EQ(addRequests(0), 2) << "nothing of the failed run follows";
+    QStringList names; // of the last add request
+    for (const auto &r : requests(0)) {
+        if (r.first != "/API/AI/Faces/Add")
+            continue;
+        names.clear();
+        for (const QJsonValue &f : r.second.value("FaceInfo").toArray())
+            names << f.toObject().value("Name").toString();
+    }
+    EXPECT_EQ(names, (QStringList{"p00", "p01"}));
+}
+
 TEST_F(GroupEditorTest, nothing_sent_shows_no_busy_indicator)
 {
     DeviceIteminfo *dev = recorder({});
