@@ -235,6 +235,41 @@ TEST_F(RecognitionPageTest, add_and_delete_replies_without_a_result_are_failures
     EXPECT_FALSE(waiting);
 }
 
+// A plate group is deleted as a face group is: after a confirmation, and only
+// a reply whose "Result" is 0 removes it from the table.
+TEST_F(RecognitionPageTest, a_plate_group_delete_asks_first_and_needs_a_result)
+{
+    DeviceIteminfo *dev = groupRecorder(6, "Gate", QJsonArray{fgroup(1, "x")},
+                                        QJsonArray{fgroup(1, "cars"), fgroup(2, "vans"), fgroup(3, "bikes")});
+    ASSERT_NE(dev, nullptr);
+    kvRecognition page;
+    ASSERT_TRUE(choose(page, kvRecognition::PlatePage, 6));
+    KvFaceGroupsConfigModel *model = page.plateGroupsModel();
+    ASSERT_EQ(modelNames(model), (QStringList{"cars", "vans", "bikes"}));
+
+    page.DeleteLPGroupInfo(2); // the question is cancelled
+    EXPECT_EQ(dialogTitles, QStringList{T(45)});
+    QTest::qWait(50);
+    EXPECT_EQ(count(0, "/API/AI/PlateGroup/Remove"), 0);
+
+    player = [](Dialog_Base *) { return int(ResultConfirmed); };
+    messages.clear();
+    page.DeleteLPGroupInfo(2);
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 2 && !waiting; }));
+    EXPECT_EQ(modelNames(model), (QStringList{"cars", "bikes"}));
+    EXPECT_EQ(messages, QStringList{"+" + T(1307)});
+
+    setRecognition(0, QJsonObject{{"plate_groups", QJsonArray{fgroup(1, "cars"), fgroup(3, "bikes")}},
+                                  {"groups", QJsonArray{fgroup(1, "x")}},
+                                  {"knobs", QJsonObject{{"/API/AI/PlateGroup/Remove", QJsonObject{{"no_result", true}}}}}});
+    messages.clear();
+    page.DeleteLPGroupInfo(3);
+    ASSERT_TRUE(waitFor([&] { return messages.contains(T(1398)) && !waiting; }));
+    EXPECT_EQ(modelNames(model), (QStringList{"cars", "bikes"})) << "no result, no removal";
+    EXPECT_FALSE(messages.contains("+" + T(1307)));
+    EXPECT_EQ(count(0, "/API/AI/PlateGroup/Remove"), 2);
+}
+
 TEST_F(RecognitionPageTest, limits_and_names_are_checked_before_anything_is_sent)
 {
     QJsonArray sixteen;

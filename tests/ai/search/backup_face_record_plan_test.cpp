@@ -107,14 +107,16 @@ TEST(BackupFaceRecordPlan, names_are_cleaned_and_stay_in_the_folder)
         QString device;
     };
     const QList<Case> hostile{{"../../etc/x", "dev"}, {"..", ".."}, {"CH1", "/tmp/evil"},
-                              {"a\\..\\b", "x|y?*<>\"\n\t"}, {".", ""}};
+                              {"a\\..\\b", "x|y?*<>\"\n\t"}, {".", ""},
+                              // dots left once the colons are gone
+                              {":..", "..:"}, {".:.", ""}, {"C:", "..:/x"}};
     for (const Case &c : hostile) {
         const QString p = getSavePath(dir.path(), c.channel, c.device, at(10), at(11), false, uuid);
         ASSERT_FALSE(p.isEmpty()) << c.channel.toStdString();
         EXPECT_EQ(QFileInfo(p).absolutePath(), QDir(dir.path()).absolutePath()) << p.toStdString();
         EXPECT_TRUE(p.endsWith(uuid + ".mp4")) << p.toStdString();
         const QString name = QFileInfo(p).fileName();
-        for (const QChar bad : QStringLiteral("/\\|?*<>\"\n\t"))
+        for (const QChar bad : QStringLiteral("/\\|?*<>\"\n\t:"))
             EXPECT_FALSE(name.contains(bad)) << name.toStdString();
     }
     EXPECT_EQ(cleanNamePart("Gate/1"), "Gate_1");
