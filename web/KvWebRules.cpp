@@ -323,15 +323,6 @@ QStringList miradMainStreamModels()
     return s ? s->value(QStringLiteral("edition/miradMainStreamModels")).toStringList() : QStringList();
 }
 
-QString pageEncodeKey()
-{
-    // Delivered with the key the pages are made with; a deployment whose
-    // pages use another sets its own.
-    QSettings *s = KvAppSettingItemBase::settings();
-    const QString delivered = QStringLiteral("LxeubfBcresseh");
-    return s ? s->value(QStringLiteral("web/page_encode_key"), delivered).toString() : delivered;
-}
-
 QString pageLanguage(const QString &language)
 {
     if (language == QLatin1String("POS") || language == QLatin1String("UKA") || language == QLatin1String("VIE"))

@@ -85,8 +85,6 @@ void setUrlOpener(std::function<bool(const QUrl &)> opener);
 // The device models of the Mirad edition whose page picture is the main
 // stream (edition data: the settings' "edition/miradMainStreamModels" list).
 QStringList miradMainStreamModels();
-// The key the device pages encode the passwords they send with.
-QString pageEncodeKey();
 QString pageLanguage(const QString &language);
 QString streamRequest(int channel, int streamType);
 // Compact jsoncpp text (as the pages expect, ending with a line feed).

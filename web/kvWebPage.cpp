@@ -287,11 +287,11 @@ void kvWebPage::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Va
     switch (mainType) {
     case kMainLogin:
         if (subType == kSubLoginReply) {
-            // The pages take the login reply together with the fixed key
-            // they encode the passwords they send with.
+            // The page gets the login reply only: the client's own pages read
+            // nothing else of it, and no password, encoded or fixed, goes
+            // into a page's messages.
             Json::Value login(Json::objectValue);
             login["LoginRsp"] = data;
-            login["EncodePWD"] = kvweb::pageEncodeKey().toStdString();
             envelope["Data"] = login;
         }
         break;

@@ -426,15 +426,14 @@ TEST_F(WebPage, a_hosted_window_tells_the_page_the_web_page_area_of_the_main_win
     window.reset();
 }
 
-TEST_F(WebPage, the_login_reply_goes_with_the_pages_encode_key_and_asks_for_the_reports)
+TEST_F(WebPage, the_login_reply_goes_without_encoded_password_and_asks_for_the_reports)
 {
     openResourcePage();
     pageSends(QJsonObject{{"msgID", 1}});
     ASSERT_TRUE(waitEnvelope(0, 101));
     const QJsonObject reply = lastOf(0, 101);
     EXPECT_EQ(reply.value("Data").toObject().value("LoginRsp").toObject().value("ChannelNum").toInt(), 4);
-    EXPECT_EQ(reply.value("Data").toObject().value("EncodePWD").toString(), QStringLiteral("LxeubfBcresseh"));
-    EXPECT_EQ(reply.value("Data").toObject().size(), 2);
+    EXPECT_FALSE(reply.value("Data").toObject().contains("EncodePWD"));
     EXPECT_FALSE(waitShown);
     EXPECT_TRUE(window->loginAnswered());
     // A recorder is asked for its remote channel report, then its status report.
@@ -445,18 +444,6 @@ TEST_F(WebPage, the_login_reply_goes_with_the_pages_encode_key_and_asks_for_the_
         },
         kWaitMs));
     EXPECT_EQ(commandsSeen(), (QList<quint32>{611, 610}));
-
-    // A deployment whose pages encode with another key names it in the
-    // settings; the next login reply carries that key.
-    KvAppSettingItemBase::settings()->setValue(QStringLiteral("web/page_encode_key"), QStringLiteral("SiteKey42"));
-    pageSends(QJsonObject{{"msgID", 1}});
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            settle();
-            return lastOf(0, 101).value("Data").toObject().value("EncodePWD").toString() == QStringLiteral("SiteKey42");
-        },
-        kWaitMs));
-    EXPECT_EQ(lastOf(0, 101).value("Data").toObject().value("LoginRsp").toObject().value("ChannelNum").toInt(), 4);
 }
 
 // The page's wait can end with another window active (the main window,

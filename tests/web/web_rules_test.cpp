@@ -249,17 +249,6 @@ TEST(WebMailTest, accounts_are_empty_until_the_settings_give_them)
     EXPECT_TRUE(AlertAccounts::fromSettings().cloud.complete());
 }
 
-TEST(WebPageSettings, the_pages_encode_key_is_the_delivered_one_until_the_settings_name_another)
-{
-    QTemporaryDir dir;
-    ScopedSettingsFile settings(dir.filePath(QStringLiteral("client.ini")));
-    EXPECT_EQ(pageEncodeKey(), QStringLiteral("LxeubfBcresseh"));
-    QSettings *s = KvAppSettingItemBase::settings();
-    ASSERT_NE(s, nullptr);
-    s->setValue(QStringLiteral("web/page_encode_key"), QStringLiteral("OtherPagesKey"));
-    EXPECT_EQ(pageEncodeKey(), QStringLiteral("OtherPagesKey"));
-}
-
 // ---- upgrade ------------------------------------------------------------------------------------------
 
 TEST(WebUpgrade, channel_lists_file_types_sleep_and_filters)
