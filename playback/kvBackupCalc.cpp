@@ -104,10 +104,14 @@ EditPair orderAfterStartEdit(const QTime &t, const QTime &startLimit, const QTim
     EditPair out{t, end};
     if (startLimit.isValid() && t < startLimit)
         out.start = startLimit;
-    // A cut may end at midnight of the next day: one second before an end at
-    // 00:00:00 is 23:59:59 of the day before, and the end edit stays.
-    if (!(t < end))
-        out.start = end.addSecs(-1);
+    if (!(t < end)) {
+        if (end == QTime(0, 0, 0)) {
+            out.start = QTime(0, 0, 0);
+            out.end = QTime(0, 0, 1);
+        } else {
+            out.start = end.addSecs(-1);
+        }
+    }
     return out;
 }
 
@@ -116,8 +120,14 @@ EditPair orderAfterEndEdit(const QTime &t, const QTime &endLimit, const QTime &s
     EditPair out{start, t};
     if (endLimit.isValid() && endLimit < t)
         out.end = endLimit;
-    if (!(start < t))
-        out.end = start.addSecs(1);
+    if (!(start < t)) {
+        if (start == QTime(23, 59, 59)) {
+            out.end = QTime(23, 59, 59);
+            out.start = QTime(23, 59, 58);
+        } else {
+            out.end = start.addSecs(1);
+        }
+    }
     return out;
 }
 

@@ -51,10 +51,10 @@ QString freeSpaceText(quint64 mib);
 // Free space is enough when it exceeds the selection by more than 10 MiB.
 bool diskSufficient(quint64 freeMib, double selectMib);
 
-// The two time edits of a cut after one of them changed to t: the edited
-// one stays within its bound (an invalid bound is no bound) and one second
-// before the end or after the start, round the clock (a start edited at or
-// after an end of 00:00:00 becomes 23:59:59); the other edit never moves.
+// The two time edits of a cut after one of them changed to t: the start
+// stays before the end and within its bound (an invalid bound is no
+// bound). Where keeping the order would wrap across midnight, the edited
+// end stays at the day's edge and the other edit moves instead.
 struct EditPair {
     QTime start;
     QTime end;

@@ -120,21 +120,18 @@ TEST(CutEdits, the_two_edits_stay_in_order_and_within_their_bounds)
         {"start_before_end_kept", true, {10, 0, 0}, none, {11, 0, 0}, {10, 0, 0}, {11, 0, 0}},
         {"start_below_its_bound", true, {9, 0, 0}, {9, 30, 0}, {11, 0, 0}, {9, 30, 0}, {11, 0, 0}},
         {"start_at_the_end_moves_one_second_before", true, {11, 0, 0}, none, {11, 0, 0}, {10, 59, 59}, {11, 0, 0}},
-        // A cut that ends at midnight of the next day: the start goes round
-        // the clock to the second before, the end stays.
-        {"start_before_a_midnight_end_is_the_last_second", true, {0, 0, 5}, none, {0, 0, 0}, {23, 59, 59}, {0, 0, 0}},
+        {"start_never_wraps_before_midnight_end", true, {0, 0, 0}, none, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}},
         {"end_above_its_bound", false, {12, 0, 0}, {11, 30, 0}, {10, 0, 0}, {10, 0, 0}, {11, 30, 0}},
         {"end_at_the_start_moves_one_second_after", false, {10, 0, 0}, none, {10, 0, 0}, {10, 0, 0}, {10, 0, 1}},
-        {"end_after_a_last_second_start_is_midnight", false, {23, 59, 59}, none, {23, 59, 59}, {23, 59, 59},
-         {0, 0, 0}},
+        {"end_never_wraps_after_last_second_start", false, {23, 59, 59}, none, {23, 59, 59}, {23, 59, 58},
+         {23, 59, 59}},
     };
     for (const Row &r : rows) {
         const EditPair p = r.startEdited ? orderAfterStartEdit(r.t, r.limit, r.other)
                                          : orderAfterEndEdit(r.t, r.limit, r.other);
         EXPECT_EQ(p.start, r.start) << r.name;
         EXPECT_EQ(p.end, r.end) << r.name;
-        if (r.end != QTime(0, 0, 0))
-            EXPECT_LT(p.start, p.end) << r.name;
+        EXPECT_LT(p.start, p.end) << r.name;
     }
 }
 

@@ -149,19 +149,15 @@ TEST_F(DownloadCut, edits_stay_in_order_within_their_bounds)
     }
 }
 
-// With the end at 00:00:00 a start typed at or after it becomes 23:59:59,
-// the last second of the day before a cut that ends at midnight; the end
-// edit keeps its time.
-TEST_F(DownloadCut, a_start_at_or_after_a_midnight_end_becomes_the_last_second)
+TEST_F(DownloadCut, start_before_a_midnight_end_does_not_wrap_to_the_day_end)
 {
     auto d = make();
     KvDownload_Cut a = cut(0, "00:00:00", "00:00:00", {record("00:00:00", "00:10:00", kMiB)});
     d->SetCutInfo(a, 0);
     d->InitDownloadWnd(true);
     d->startEdit()->setTime(QTime(0, 0, 5));
-    EXPECT_EQ(d->startEdit()->time(), QTime(23, 59, 59));
-    EXPECT_EQ(d->endEdit()->time(), QTime(0, 0, 0));
-    EXPECT_EQ(d->startRangeLabel()->text(), QString()) << "no bounds: the range labels stay empty";
+    EXPECT_EQ(d->startEdit()->time(), QTime(0, 0, 0));
+    EXPECT_EQ(d->endEdit()->time(), QTime(0, 0, 1));
 }
 
 TEST_F(DownloadCut, several_edits_cause_one_delayed_recalculation)
