@@ -515,11 +515,11 @@ TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_r
     }
 }
 
-// A key picture with nothing after it waits, since the next packet could
-// still belong to it. Taken when the session's wait ends, it is one frame, and
-// the bytes stay where they are: the read pending meanwhile puts the next
-// packet right after them.
-TEST(H264Stream, a_waiting_key_picture_is_taken_whole_and_leaves_the_bytes_in_place)
+// Before a P picture has followed a key picture, only the next video unit
+// tells whether a key picture marked on its last packet ends there: with
+// nothing after it the picture waits, and the next picture's packet (another
+// timestamp) hands it over whole.
+TEST(H264Stream, a_key_picture_with_nothing_after_it_waits_for_the_next_video_packet)
 {
     stream_handler h = h264_handler();
     bytes data = interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x01}});
@@ -534,20 +534,16 @@ TEST(H264Stream, a_waiting_key_picture_is_taken_whole_and_leaves_the_bytes_in_pl
     const int kept = h.parse(buffer.data(), data.size(), views, true, facts);
     ASSERT_GT(kept, 0);
     EXPECT_TRUE(views.empty()) << "the second key picture waits for a packet after it";
-    EXPECT_TRUE(h.video_waits());
-    const bytes before(buffer.begin(), buffer.begin() + kept);
-
-    ASSERT_GE(h.take_waiting_video(buffer.data(), static_cast<std::size_t>(kept), views, facts), 0);
-    ASSERT_FALSE(views.empty());
-    const frame f = copy_frame(views);
-    EXPECT_EQ(f.type(), 'I');
-    EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x02}));
-    EXPECT_FALSE(h.video_waits());
-    EXPECT_EQ(bytes(buffer.begin(), buffer.begin() + kept), before);
 
     const bytes next = interleave({0, 96, 3, 9000, 1, true, {0x41, 0x9a, 0x03}});
     std::copy(next.begin(), next.end(), buffer.begin() + kept);
-    ASSERT_EQ(h.parse(buffer.data(), static_cast<std::size_t>(kept) + next.size(), views, true, facts), 0);
+    const std::size_t length = static_cast<std::size_t>(kept) + next.size();
+    ASSERT_GE(h.parse(buffer.data(), length, views, false, facts), 0);
+    ASSERT_FALSE(views.empty());
+    const frame key = copy_frame(views);
+    EXPECT_EQ(key.type(), 'I');
+    EXPECT_EQ(key.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x02}));
+    ASSERT_GE(h.parse(buffer.data(), length, views, true, facts), 0);
     ASSERT_FALSE(views.empty());
     EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x03}));
 }

@@ -569,22 +569,6 @@ INSTANTIATE_TEST_SUITE_P(
                       retry_row{"with_the_talk_mark", 0, {rtsp::client::connected, rtsp::client::disconnected}, 1}),
     [](const ::testing::TestParamInfo<retry_row> &i) { return std::string(i.param.name); });
 
-// A camera that sends one key picture and then nothing (its first picture,
-// a still scene at a low rate): the picture is handed over after a short wait
-// for a packet that would tell whether it goes on, not held until the
-// session's silence watch ends the session with the picture unseen.
-TEST_F(ScriptPeer, a_key_picture_with_nothing_after_it_is_handed_over)
-{
-    start(QJsonObject{{"replies", standard_replies()}}, small_stream(1));
-    connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 1; }, kScriptWaitMs));
-    EXPECT_EQ(events("connect").size(), 1u) << "handed over by the first session";
-    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
-    const frame f = m_c.frame_list()[0];
-    EXPECT_EQ(f.head[4], 'I');
-    EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x80}));
-}
-
 TEST_F(ScriptPeer, hand_off_writes_channel_frame_rate_and_video_flags)
 {
     start(QJsonObject{{"replies", standard_replies()}}, small_stream(3));

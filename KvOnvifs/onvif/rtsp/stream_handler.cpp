@@ -610,19 +610,9 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         // Packets on the back-channel's channel have a numbering of their own.
         return on_audio_unit(frame);
     }
-    if (m_consumed != 0 && !m_keep_bytes)
+    if (m_consumed != 0)
         return static_cast<int>(compact());
     return static_cast<int>(m_length);
-}
-
-int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed)
-{
-    m_take_waiting = true;
-    m_keep_bytes = true;
-    const int r = parse(data, length, frame, false, facts_changed);
-    m_take_waiting = false;
-    m_keep_bytes = false;
-    return r;
 }
 
 // The audio packet in m_cur (its RTP header read) as the frame to hand over.
@@ -737,15 +727,10 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
     // Where the next unit of the channel tells whether a key picture ends
     // here, the unit waits for it: taken at once, the picture would end
     // wherever a read happened to end.
-    if (m_marker && !peek_video_boundary(m_cur) && !m_take_waiting && end_needs_next_unit()) {
-        if (!m_video_waiting)
-            ++m_video_wait_serial;
-        m_video_waiting = true;
+    if (m_marker && !peek_video_boundary(m_cur) && end_needs_next_unit()) {
         m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
         return kVideoWaits;
     }
-    m_video_waiting = false;
-    m_take_waiting = false;
     store_report_source(true);
     note_video_sequence();
     bool finished = false;

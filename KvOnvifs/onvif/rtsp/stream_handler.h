@@ -40,16 +40,6 @@ public:
     // the next read must put its bytes (bytes may have been moved to the front),
     // or a negative error. frame_taken: the caller handed the last frame over.
     int parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
-    // The last packet of a key picture that waits for the next video packet
-    // (only that one tells whether the picture ends there). The session bounds
-    // the wait: a camera that sends nothing after it would hold the picture.
-    bool video_waits() const { return m_video_waiting; }
-    // Counts the waits: a new one has another value.
-    uint32_t video_wait_serial() const { return m_video_wait_serial; }
-    // Takes the waiting packet as though no video packet followed it, so its
-    // marker ends the picture. The bytes stay where they are (a read may be
-    // filling the buffer after data[length)); the result is parse's.
-    int take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed);
 
     // The receiver report of one track, RFC 3550 6.4.2, with an SDES CNAME.
     void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track);
@@ -230,10 +220,6 @@ private:
     bool m_next_is_non_idr = false;
     bool m_frame_pending = false;
     bool m_peeking = false;
-    bool m_video_waiting = false;
-    uint32_t m_video_wait_serial = 0;
-    bool m_take_waiting = false;
-    bool m_keep_bytes = false;
 
     // the current RTP packet
     uint32_t m_payload = 0;
