@@ -16,14 +16,23 @@
 #include "kvFacesEnv.h"
 #include "KvFaceConfig.h"
 #include "kvAttendanceWidget.h"
+#include "KvFaceLpdDataBaseWidget.h"
 #include "KvShellServices.h"
+#include "KvTestSupport.h"
+#include "kvRecognition.h"
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "ShellTestInstall.h"
 #include "kvAttendanceWidget.h"
 #include "Model_MsgHelper.h"
 
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
 #include <memory>
 #include <QTabWidget>
 
@@ -83,6 +92,59 @@ TEST_F(FaceConfigShell, page_eighteen_opens_the_recognition_tab)
     ASSERT_NE(page, nullptr);
     EXPECT_NE(page->recognitionPage(), nullptr);
     EXPECT_EQ(page->attendancePage(), nullptr);
+}
+
+// The database transfer page in the main window at its smallest, 1280 x 800
+// (larger screens only widen the operation column, the one that stretches):
+// the device table's columns 20, 30, 250, 250 and 250 wide and the operation
+// column taking the rest fit without a horizontal bar, and no column title or
+// control text of the page is cut.
+TEST_F(FaceConfigShell, the_database_transfer_page_fits_its_texts_in_the_smallest_window)
+{
+    const QSize size(1280, 800);
+    MainWindow window;
+    window.show();
+    window.resize(size);
+    window.openSubWindow(KvFaceConfig::kPageNumber, true);
+    auto *page = qobject_cast<KvFaceConfig *>(window.isPageExist(kFaceConfigKey));
+    ASSERT_NE(page, nullptr);
+    kvRecognition *recognition = page->recognitionPage();
+    ASSERT_NE(recognition, nullptr);
+    recognition->pageButton(kvRecognition::DataBasePage)->click();
+    QCoreApplication::processEvents();
+    for (KvFaceLpdDataBaseWidget *db : {recognition->faceDataBasePage(), recognition->plateDataBasePage()}) {
+        if (!db)
+            continue;
+        for (QWidget *up = db->parentWidget(); up; up = up->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
+                tabs->setCurrentWidget(db);
+                break;
+            }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(db->isVisible());
+        ASSERT_EQ(window.size(), size);
+        QTableView *table = db->table();
+        QHeaderView *header = table->horizontalHeader();
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "the columns overflow the table";
+        const int columns = table->model()->columnCount();
+        EXPECT_EQ(header->sectionPosition(columns - 1) + header->sectionSize(columns - 1),
+                  table->viewport()->width());
+        const int widths[] = {20, 30, 250, 250, 250};
+        for (int c = 0; c < 5; ++c) // the header keeps none below its minimum
+            EXPECT_EQ(header->sectionSize(c), std::max(widths[c], header->minimumSectionSize())) << c;
+        for (int c = 0; c < columns; ++c) {
+            const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title) + 8)
+                << "title cut: " << title.toStdString();
+        }
+        for (QPushButton *button : {db->m_DataBaseImport, db->m_DataBaseExPort})
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                << "button cut: " << button->text().toStdString();
+        if (db == recognition->faceDataBasePage())
+            window.grab().save(kvtest::pictureDir() + QStringLiteral("/recognition_database_in_window.png"));
+    }
 }
 
 TEST_F(FaceConfigShell, set_up_request_lands_on_the_attendance_tab_with_the_device)
