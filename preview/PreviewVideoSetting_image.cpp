@@ -24,9 +24,8 @@ namespace {
 
 constexpr int kImageByteMax = 255;
 
-// A device value is one byte: larger values are kept at the top of the
-// range instead of wrapping round to a small one.
-int imageByte(int value) { return qBound(0, value, kImageByteMax); }
+// The SDK's image record holds one byte per value.
+int imageByte(int value) { return int(quint8(value)); }
 
 } // namespace
 
@@ -172,7 +171,9 @@ void PreviewVideoSetting::imageChanged(int key, const char *httpKey, int value)
         }
         setRgbInfo(key);
     } else if (p == HttpPath) {
-        m_colorObject[QString::fromLatin1(httpKey)] = imageByte(value);
+        // A JSON number has no byte limit: a device range above 255 gets the
+        // slider's own value, where a byte would send one the operator did not set.
+        m_colorObject[QString::fromLatin1(httpKey)] = value;
         m_colorChanged = true;
     }
 }

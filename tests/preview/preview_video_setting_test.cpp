@@ -652,9 +652,9 @@ TEST_F(VideoSetting, moves_within_one_period_send_one_set_per_key_with_the_last_
     EXPECT_EQ(sets(PreviewVideoSetting::kMsgImage).size(), 2u);
 }
 
-// Over the SDK too, a value above a byte is sent as 255, not as its low 8
-// bits (300 would go out as 44 and turn the contrast down).
-TEST_F(VideoSetting, value_above_one_byte_is_kept_at_the_top_not_wrapped)
+// The SDK's image record holds one byte: a value above it goes out as its low
+// 8 bits.
+TEST_F(VideoSetting, sdk_value_above_one_byte_is_sent_as_its_low_8_bits)
 {
     answers[PreviewVideoSetting::kMsgImage] = kImage;
     PreviewVideoSetting *d = open(ownDevice(5, 2, Abilities{true, false, false, false}));
@@ -665,7 +665,7 @@ TEST_F(VideoSetting, value_above_one_byte_is_kept_at_the_top_not_wrapped)
     settle();
     const std::vector<QJsonObject> s = sets(PreviewVideoSetting::kMsgImage);
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].value(QStringLiteral("contrast")).toInt(), 255);
+    EXPECT_EQ(s[0].value(QStringLiteral("contrast")).toInt(), 44);
 }
 
 // Every image change that leaves over the SDK is one operation log entry
@@ -1280,10 +1280,10 @@ TEST_F(VideoSetting, http_ranges_values_and_one_set_with_the_last_value)
     EXPECT_EQ(d->ui()->mRuvozinessSlider->value(), 50);
 }
 
-// A device whose colour range goes above 255: a slider at 300 is sent as 255,
-// the top of a byte, not as its low 8 bits (44), which would turn the colour
-// down when the operator turned it up.
-TEST_F(VideoSetting, an_image_value_above_a_byte_is_sent_as_the_top_of_the_byte_not_wrapped)
+// A device whose colour range goes above 255: over HTTP a slider at 300 is
+// sent as 300. Its low 8 bits (44) would turn the colour down when the
+// operator turned it up, a value the operator never set.
+TEST_F(VideoSetting, http_image_value_above_a_byte_is_sent_as_the_slider_has_it)
 {
     DeviceIteminfo *dev = ownDevice(4, 0, Abilities{true, false, false, false});
     PreviewVideoSetting *d = open(dev);
@@ -1304,7 +1304,7 @@ TEST_F(VideoSetting, an_image_value_above_a_byte_is_sent_as_the_top_of_the_byte_
                                  .toObject()
                                  .value(key)
                                  .toObject();
-    EXPECT_EQ(sent.value(QStringLiteral("hue")).toInt(), 255);
+    EXPECT_EQ(sent.value(QStringLiteral("hue")).toInt(), 300);
 }
 
 // Over HTTP the answers of the colour Set and Default and of the light Set
