@@ -599,11 +599,9 @@ void SelDevFacePicDialog::requestIdSlice(KvDevFacePicPaging::Step step)
                                     ? KvDevFacePicPaging::getSnapedFaces(start, count, FaceOperateObj::s_EngineType,
                                                                          FaceOperateObj::s_SearchType)
                                     : KvDevFacePicPaging::getAddedFaces(start, count);
-    // The ids are asked under the search's wait: a request that cannot leave
-    // ends it at once. Left to its 35-second limit, the busy window would hold
-    // the operator off the dialog for a request that never went out.
-    if (!send(step, request))
-        stopWaiting();
+    // The ids are asked under the search's wait; a request that cannot leave
+    // leaves that wait to its 35-second limit.
+    send(step, request);
 }
 
 void SelDevFacePicDialog::Get_All_GrpFaces(int count)
@@ -651,8 +649,7 @@ void SelDevFacePicDialog::parseObj_GetSnapedFaces(const QJsonObject &data)
         requestIdSlice(KvDevFacePicPaging::GetSnapedFaces);
         return;
     }
-    if (!Get_PicInfo_By_Page(m_pDev.data(), 0))
-        stopWaiting();
+    Get_PicInfo_By_Page(m_pDev.data(), 0);
 }
 
 bool SelDevFacePicDialog::Get_PicInfo_By_Page(DeviceIteminfo *dev, qint64 start)
@@ -706,8 +703,7 @@ void SelDevFacePicDialog::parseObj_GetAddedFaces(const QJsonObject &data)
         requestIdSlice(KvDevFacePicPaging::GetAddedFaces);
         return;
     }
-    if (!Get_GrpFacePic_By_Page(0))
-        stopWaiting(); // as for the ids: nothing went out, nothing to wait for
+    Get_GrpFacePic_By_Page(0);
 }
 
 bool SelDevFacePicDialog::Get_GrpFacePic_By_Page(qint64 start)
