@@ -31,6 +31,8 @@
 #include "kvTreeModelProxy.h"
 #include "tree_fixture.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
