@@ -197,14 +197,22 @@ bool KvPush::timeout_ms(const Json::Value &root, uint32_t &out)
 
 uint32_t KvPush::last_timeout_ms() { return cloudpush::last_push_timeout; }
 
+bool KvPush::texts_given(const Json::Value &root)
+{
+    for (const kvparam::field &f : cloudpush::push_rows)
+        if (f.k == kvparam::kind::text && !root.get(f.key, Json::Value()).isString())
+            return false;
+    return true;
+}
+
 int KvPush::SaveAll(std::string text)
 {
     Json::Value root;
     uint32_t timeout = 0;
-    // A text key left out is sent as the empty text, as the JSON library
-    // reads it; refusing it would fail registrations that omit an unused
-    // text. Only a text key holding a non-text refuses the save.
-    if (!m_device || !kvparam::parse(text, root) || !root.isObject() || !timeout_ms(root, timeout))
+    // A registration names the phone and the push service in full: one
+    // without any of its texts is refused, not sent with an empty one.
+    if (!m_device || !kvparam::parse(text, root) || !root.isObject() || !texts_given(root) ||
+        !timeout_ms(root, timeout))
         return kvparam::save_failed;
     return cloudpush::send_fresh(m_device->login_handle(), message, structure_size, cloudpush::push_rows,
                           kvparam::count_of(cloudpush::push_rows), root, kvparam::context(), timeout,

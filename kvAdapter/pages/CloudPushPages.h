@@ -9,8 +9,8 @@
 //                      of element 0 names (a "curCh" naming no element
 //                      refuses the save);
 //   KvPush             (596) registers a phone with the push service: save
-//                      only, built afresh (a missing text is sent empty, a
-//                      non-text refuses the save); "time out" (ms) is clamped to
+//                      only, built afresh from all seven texts (a missing
+//                      one refuses the save); "time out" (ms) is clamped to
 //                      1..60 s (0 or absent: the SDK's default), since one
 //                      parameter worker serves every device;
 //   KvPushSubscription (728) which alarms are pushed per channel (620 bytes,
@@ -61,6 +61,8 @@ public:
     // The time-out of the set request from the save object: 0 when absent
     // or 0, else clamped to min..max; false when it is not a number.
     static bool timeout_ms(const Json::Value &root, uint32_t &out);
+    // Whether the save object holds each of the seven text keys as a text.
+    static bool texts_given(const Json::Value &root);
     // The time-out of the last set request sent (for tests).
     static uint32_t last_timeout_ms();
 };

@@ -136,42 +136,6 @@ TEST_F(CloudPeer, push_time_out_is_clamped_to_one_to_sixty_seconds)
     }
 }
 
-// A text key left out (or null) goes out as the empty text, as the JSON
-// library reads it: refusing it would fail every registration that leaves an
-// unused text out. Only a key holding a non-text refuses the save (above).
-TEST_F(CloudPeer, push_registration_without_a_text_sends_that_text_empty)
-{
-    struct Row {
-        const char *text;
-        std::size_t offset; // of the text that is left out, or null
-    };
-    const Row rows[] = {
-        {R"({"channel id":"c","api key":"a","secret key":"s","deviece name":"d","phone name":"n","phone type":"p"})", 32},
-        {R"({"device token":"t","channel id":"c","api key":"a","secret key":"s","deviece name":"d","phone name":"n"})", 1568},
-        {R"({"device token":"t","channel id":null,"api key":"a","secret key":"s","deviece name":"d","phone name":"n","phone type":"p"})",
-         288},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.text);
-        const std::size_t before = a.store.sets(push).size();
-        ASSERT_EQ(a.save(push, row.text), 0);
-        EXPECT_EQ(a.store.sets(push).size(), before + 1);
-        const std::vector<uint8_t> sent = a.last_head(push);
-        ASSERT_EQ(sent.size(), 1824u);
-        EXPECT_EQ(bytes(sent, row.offset, 256), repeat(256, 0));
-        // The texts that were given are still sent.
-        EXPECT_EQ(bytes(sent, 544, 2), std::vector<uint8_t>({'a', 0}));
-        EXPECT_EQ(bytes(sent, 1312, 2), std::vector<uint8_t>({'n', 0}));
-    }
-    // No text at all: every text empty, and still sent.
-    const std::size_t before = a.store.sets(push).size();
-    ASSERT_EQ(a.save(push, "{}"), 0);
-    EXPECT_EQ(a.store.sets(push).size(), before + 1);
-    const std::vector<uint8_t> sent = a.last_head(push);
-    ASSERT_EQ(sent.size(), 1824u);
-    EXPECT_EQ(bytes(sent, 32, 1792), repeat(1792, 0));
-}
-
 TEST_F(CloudPeer, push_refusals_are_reported)
 {
     const std::size_t before = a.store.sets(push).size();
@@ -179,6 +143,11 @@ TEST_F(CloudPeer, push_refusals_are_reported)
         registration("t", R"(,"time out":"5")"),
         R"({"device token":7,"channel id":"","api key":"","secret key":"","deviece name":"","phone name":"","phone type":""})",
         R"({"device token":"","channel id":"","api key":[],"secret key":"","deviece name":"","phone name":"","phone type":""})",
+        // Each text is required: a registration that lacks one is not sent.
+        R"({"channel id":"","api key":"","secret key":"","deviece name":"","phone name":"","phone type":""})",
+        R"({"device token":"t","channel id":"","api key":"","secret key":"","deviece name":"","phone name":""})",
+        R"({"device token":"t","channel id":null,"api key":"","secret key":"","deviece name":"","phone name":"","phone type":""})",
+        "{}",
         "{",
         "null",
     };
