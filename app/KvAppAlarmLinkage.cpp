@@ -64,10 +64,10 @@ public:
                 d->StopAlarmRecordForDelChannel(node);
         }
     }
-    bool dropQueuedCaptures() override
+    void discardAllCaptures() override
     {
-        KvAlarmRecorder *r = recorder();
-        return r && r->waiteCapture(nullptr, true);
+        if (KvAlarmRecorder *r = recorder())
+            r->discardAllCaptures();
     }
     void requestDownload(kvChannelData *node, const QDateTime &begin, const QDateTime &end,
                          alarm_modelitem *row) override

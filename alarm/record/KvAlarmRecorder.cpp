@@ -414,14 +414,23 @@ bool KvAlarmRecorder::waiteforChnCapture(kvChannelData *node)
     return dropQueued([node](kvChannelData *n) { return n == node; });
 }
 
-void KvAlarmRecorder::discardCaptures(DeviceIteminfo *device, kvChannelData *node)
+void KvAlarmRecorder::waitWhileBusy(const std::function<bool()> &drop)
 {
     for (int waited = 0; waited < kCaptureWaitLimitMs; waited += kCaptureWaitStepMs) {
-        const bool busy = node ? waiteforChnCapture(node) : waiteCapture(device, false);
-        if (!busy)
+        if (!drop())
             return;
         QThread::msleep(kCaptureWaitStepMs);
     }
+}
+
+void KvAlarmRecorder::discardCaptures(DeviceIteminfo *device, kvChannelData *node)
+{
+    waitWhileBusy([&] { return node ? waiteforChnCapture(node) : waiteCapture(device, false); });
+}
+
+void KvAlarmRecorder::discardAllCaptures()
+{
+    waitWhileBusy([this] { return waiteCapture(nullptr, true); });
 }
 
 void KvAlarmRecorder::StopAlarmPic()

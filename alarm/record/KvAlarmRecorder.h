@@ -94,6 +94,8 @@ public:
     bool waiteforChnCapture(kvChannelData *node);
     // Drops the queued snapshots and waits for the one being taken.
     void discardCaptures(DeviceIteminfo *device, kvChannelData *node);
+    // The same for every snapshot (the alarm list's Clear).
+    void discardAllCaptures();
     void StopAlarmPic();
     int queuedCaptures();
 
@@ -135,6 +137,9 @@ private:
     // Drops the queued snapshots of the nodes `concerns` picks; true while
     // one of them is being taken.
     bool dropQueued(const std::function<bool(kvChannelData *)> &concerns);
+    // Drops again in short steps while a snapshot is still being taken, up to
+    // the bound: a device that never answers does not hold its caller for ever.
+    static void waitWhileBusy(const std::function<bool()> &drop);
 
     KvLocalAlarmRecordFileInfoTable *m_index;
     KvAlarmRecordDevice *m_device;

@@ -63,8 +63,8 @@ public:
     virtual void queueCapture(kvChannelData *, alarm_modelitem *) {}
     // Drops queued snapshots of a device (or of one node) that goes away.
     virtual void discardCaptures(DeviceIteminfo *, kvChannelData *) {}
-    // Drops every queued snapshot; true while one is still being taken.
-    virtual bool dropQueuedCaptures() { return false; }
+    // Drops every queued snapshot and waits for the one being taken.
+    virtual void discardAllCaptures() {}
     // Asks the recorder for its clip of an ended alarm.
     virtual void requestDownload(kvChannelData *, const QDateTime & /*begin*/, const QDateTime & /*end*/,
                                  alarm_modelitem *)

@@ -3,15 +3,11 @@
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
 
-#include <QThread>
 #include <QTimer>
 
 namespace {
 // Classes shown whatever the operator chose.
 const ALARM_TYPE kAlwaysShown[] = {ALARM_HDD, ALARM_CHMODE, ALARM_DEVICE_LOG, ALARM_OFFLINE};
-// Clearing the list waits in these steps for a snapshot being taken.
-constexpr unsigned long kCaptureWaitStepMs = 1000;
-constexpr unsigned long kCaptureWaitLimitMs = 60000;
 } // namespace
 
 alarm_tablemodel *alarm_tablemodel::getATModel()
@@ -115,13 +111,10 @@ void alarm_tablemodel::RefreshTable()
 
 void alarm_tablemodel::clearList()
 {
-    // Cleared alarms get no snapshots; one already being taken is waited for,
-    // so the list is empty of its row too when the call returns. The bound is
-    // the recorder's own for the same wait: a device that never answers does
-    // not freeze the window for ever.
-    for (int waited = 0; KvAlarmLinkageEnv::get()->dropQueuedCaptures() && waited < kCaptureWaitLimitMs;
-         waited += kCaptureWaitStepMs)
-        QThread::msleep(kCaptureWaitStepMs);
+    // Cleared alarms get no snapshots; one already being taken is waited for
+    // (in the recorder's steps and up to its bound), so the list is empty of
+    // its row too when the call returns.
+    KvAlarmLinkageEnv::get()->discardAllCaptures();
     // The model points at the rows: empty it before they go.
     m_eventModel->clearAllAlarm();
     const QList<alarm_modelitem *> rows = m_rows;

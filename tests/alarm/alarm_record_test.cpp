@@ -399,7 +399,7 @@ TEST_F(AlarmRecordTest, clearing_the_alarm_list_drops_its_queued_snapshots)
         KvAlarmRecorder *recorder = nullptr;
         alarm_tablemodel *engine = nullptr;
         void queueCapture(kvChannelData *n, alarm_modelitem *r) override { recorder->queueCapture(n, r, engine); }
-        bool dropQueuedCaptures() override { return recorder->waiteCapture(nullptr, true); }
+        void discardAllCaptures() override { recorder->discardAllCaptures(); }
     };
     alarm_tablemodel engine;
     engine.Init(false);

@@ -150,7 +150,7 @@ void report(const QString &path)
         KV_LINKAGE_ENV(capturePath);
         KV_LINKAGE_ENV(queueCapture);
         KV_LINKAGE_ENV(discardCaptures);
-        KV_LINKAGE_ENV(dropQueuedCaptures);
+        KV_LINKAGE_ENV(discardAllCaptures);
         KV_LINKAGE_ENV(requestDownload);
         KV_LINKAGE_ENV(endRecord);
 #undef KV_LINKAGE_ENV
