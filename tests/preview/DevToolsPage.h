@@ -26,9 +26,19 @@ namespace clientx {
 
 class DevToolsPage {
 public:
-    // A loopback port free now, for the client's remote debugging.
+    // A loopback port free now, for the client's remote debugging. It is
+    // taken below the system's ephemeral range: a port the system handed out
+    // there is free again once this check lets it go, and the next test peer
+    // that listens on port 0 may get it before the client binds it (the
+    // client then read another peer's "400 Bad Request" as its targets).
     static quint16 freePort()
     {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const auto port = quint16(20000 + QRandomGenerator::global()->bounded(12000));
+            QTcpServer s;
+            if (s.listen(QHostAddress::LocalHost, port))
+                return port;
+        }
         QTcpServer s;
         if (!s.listen(QHostAddress::LocalHost, 0))
             return 0;
