@@ -225,10 +225,8 @@ void KvRepeatVisitors::OnOccurrencesChanged(QString text)
 {
     const int minimum = text.toInt();
     if (minimum == 0) {
-        // An empty or zero threshold is never used; a field being cleared
-        // keeps its empty text until it loses focus.
-        if (!text.isEmpty())
-            m_pLineOccurrences->setText(QString::number(m_nMinOccurrences));
+        // An empty or zero threshold is never used: the last one comes back.
+        m_pLineOccurrences->setText(QString::number(m_nMinOccurrences));
         return;
     }
     m_nMinOccurrences = minimum;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -180,8 +181,17 @@ TEST_F(RepeatVisitorsPage, field_validators)
     }
     page->m_pLineSimilarity->setText("");
     EXPECT_EQ(page->m_pLineSimilarity->text(), "0");
-    page->m_pLineOccurrences->setText("");
-    EXPECT_EQ(page->m_pLineOccurrences->text(), "");
+    // An empty or zero threshold gives the last one back at once.
+    page->m_pLineOccurrences->setText("3");
+    for (const QString &cleared : {QString(""), QString("0")}) {
+        page->m_pLineOccurrences->setText(cleared);
+        EXPECT_EQ(page->m_pLineOccurrences->text(), "3") << cleared.toStdString();
+    }
+    // A field left empty without a change signal becomes "1" on focus-out.
+    {
+        const QSignalBlocker quiet(page->m_pLineOccurrences);
+        page->m_pLineOccurrences->setText("");
+    }
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(page->m_pLineOccurrences, &out);
     EXPECT_EQ(page->m_pLineOccurrences->text(), "1");
