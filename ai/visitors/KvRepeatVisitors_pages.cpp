@@ -216,8 +216,9 @@ void KvRepeatVisitors::OnComboBoxChanged(int index)
     updatePageCountRsp(pageText());
     queuePage(GetCurPageInfoLs());
     if (!m_listPendingUUIds.isEmpty()) {
-        GetSnapedInfoByNoGrpMapWidthImage();
+        // The wait first, as for a page change: a refused request ends it.
         env().startWait(this, kBusySec);
+        GetSnapedInfoByNoGrpMapWidthImage();
     }
 }
 
@@ -234,8 +235,9 @@ void KvRepeatVisitors::OnOccurrencesChanged(QString text)
     updatePageCountRsp(pageText());
     queuePage(GetCurPageInfoLs());
     if (!m_listPendingUUIds.isEmpty()) {
-        GetSnapedInfoByNoGrpMapWidthImage();
+        // The wait first, as for a page change: a refused request ends it.
         env().startWait(this, kBusySec);
+        GetSnapedInfoByNoGrpMapWidthImage();
     }
 }
 

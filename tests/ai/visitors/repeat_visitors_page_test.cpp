@@ -716,6 +716,22 @@ TEST_F(RepeatVisitorsPage, closing_sends_the_stop_request_only_after_a_search)
     KvRepeatVisitors::closeVisitordialog(); // nothing open: nothing happens
 }
 
+TEST_F(RepeatVisitorsPage, closing_during_the_first_step_of_a_group_search_stops_the_search)
+{
+    // The group search over HTTP first asks for the groups' face ids; the
+    // snapped-face search itself has not left yet, but the search runs.
+    choose(http.get(), {3, 7});
+    page->OnSearchClick();
+    ASSERT_EQ(rec.sent.size(), 1);
+    EXPECT_EQ(rec.last().step(), "Repeat_searchSnapedFacesIds_VMS");
+    page.reset();
+    ASSERT_EQ(rec.sent.size(), 2);
+    EXPECT_EQ(rec.last().dev, http.get());
+    EXPECT_EQ(rec.last().path, "/API/AI/SnapedFaces/StopSearch");
+    EXPECT_EQ(rec.last().request.value("msgType"), "AI_stopSearchSnapedFaces");
+    EXPECT_EQ(rec.last().data().value("MsgId"), "VMS");
+}
+
 TEST_F(RepeatVisitorsPage, feature_pages_without_captures_end_the_search)
 {
     choose(http.get());
