@@ -168,12 +168,12 @@ KvRepeatVisitors::~KvRepeatVisitors()
 
 void KvRepeatVisitors::sendStopSearch()
 {
-    if (!m_pSearchDev || !m_bSearchSent)
+    // Any search started on the device is stopped, also one still in its first step.
+    if (!m_pSearchDev)
         return;
     const QJsonObject body{{"msgType", "AI_stopSearchSnapedFaces"},
                            {"data", QJsonObject{{"MsgId", "VMS"}, {"Engine", QJsonArray{0, 1}}}}};
     env().send(m_pSearchDev, body, QStringLiteral("/API/AI/SnapedFaces/StopSearch"), false);
-    m_bSearchSent = false;
 }
 
 void KvRepeatVisitors::buildForm()

@@ -281,8 +281,6 @@ private:
     QList<QVariant> m_listDetailSelUUIds;
     // The number of the running search; replies of older ones are dropped.
     int m_nSearch = 0;
-    // Whether a search was sent to m_pSearchDev (the stop request at close).
-    bool m_bSearchSent = false;
 
     QLabel *m_pLabSec = nullptr;
     QLabel *m_pLabPercent = nullptr;

@@ -181,9 +181,8 @@ void KvRepeatVisitors::StartRepeatVisitorSearch()
     data.insert("MouthMask", mask);
     data.insert("GlassesType", glasses);
     data.insert("Expression", expression);
-    m_bSearchSent = sendStep(m_bGroupSearch ? "Repeat_searchSnapedFacesGrp_VMS" : "Repeat_searchSnapedFaces_VMS",
-                             "AI_searchSnapedFaces", "/API/AI/SnapedFaces/Search", data) ||
-                    m_bSearchSent;
+    sendStep(m_bGroupSearch ? "Repeat_searchSnapedFacesGrp_VMS" : "Repeat_searchSnapedFaces_VMS",
+             "AI_searchSnapedFaces", "/API/AI/SnapedFaces/Search", data);
 }
 
 // ---- group mode ----

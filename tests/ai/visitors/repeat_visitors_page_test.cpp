@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QValidator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace visitorstest;
@@ -535,6 +536,40 @@ TEST_F(RepeatVisitorsPage, a_details_request_that_cannot_go_out_opens_no_wait)
     page->OnOpenInfoPageReq(page->m_pWidPic->recordOf(page->m_pWidPic->faceTiles().first()).value("UUId").toVariant());
     EXPECT_EQ(rec.sent.size(), before);
     EXPECT_FALSE(waits.contains(QStringLiteral("start"))) << waits.join(',').toStdString();
+}
+
+// The sort and the occurrence threshold reload the page as a page change
+// does: a refused picture request leaves no wait open behind it either.
+TEST_F(RepeatVisitorsPage, a_reload_by_sort_or_threshold_that_cannot_go_out_leaves_no_wait_open)
+{
+    const QList<QPair<QString, std::function<void(KvRepeatVisitors *)>>> reloads{
+        {"sort", [](KvRepeatVisitors *p) { p->m_pComboBox->setCurrentIndex(p->m_pComboBox->currentIndex() == 0 ? 1 : 0); }},
+        {"threshold", [](KvRepeatVisitors *p) { p->OnOccurrencesChanged(QStringLiteral("1")); }},
+    };
+    freeSearchToPictures(41);
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    rec.refusing << http.get();
+    for (const auto &reload : reloads) {
+        QStringList waits;
+        KvRepeatVisitors::Env &e = KvRepeatVisitors::env();
+        const auto start = e.startWait;
+        const auto stop = e.stopWait;
+        e.startWait = [&](QWidget *w, int s) {
+            waits << QStringLiteral("start");
+            start(w, s);
+        };
+        e.stopWait = [&] {
+            waits << QStringLiteral("stop");
+            stop();
+        };
+        reload.second(page.get());
+        e.startWait = start;
+        e.stopWait = stop;
+        ASSERT_FALSE(waits.isEmpty()) << reload.first.toStdString();
+        EXPECT_EQ(waits.last(), QStringLiteral("stop")) << reload.first.toStdString() << ": "
+                                                        << waits.join(',').toStdString();
+    }
 }
 
 TEST_F(RepeatVisitorsPage, forty_visitors_make_one_page)
