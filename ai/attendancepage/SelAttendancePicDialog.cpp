@@ -32,7 +32,9 @@ namespace {
 
 const QString kDialogIdsId = QStringLiteral("AttendanceDialog_GetAddedFacesId_VMS");
 const QString kDialogFacesId = QStringLiteral("AttendanceDialog_GetAddedFacesById_VMS");
-constexpr int kTextOk = 221;
+// The save text would tell the operator something gets stored; OK hands
+// the picked faces back to the page.
+constexpr int kTextOk = 4010;
 constexpr int kTextFailedReply = 1201;
 constexpr int kTextPageOutOfRange = 192;
 constexpr int kStrangerGroupId = 4;

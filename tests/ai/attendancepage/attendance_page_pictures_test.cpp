@@ -294,6 +294,9 @@ TEST_F(PickDialogTest, ok_needs_a_ticked_strip_tile_and_hands_back_only_those)
     auto d = openDialog();
     QList<int> results;
     QObject::connect(d.get(), &Widget_DialogBase::doneRequest, [&](ResultType r, QObject *) { results << int(r); });
+    // OK hands the picks back and stores nothing: it does not read as the save buttons do.
+    EXPECT_EQ(d->m_pBtnOK->text(), QStringLiteral("OK"));
+    EXPECT_NE(d->m_pBtnOK->text(), LoadStringFromID(221));
     d->m_pBtnOK->click();
     EXPECT_TRUE(results.isEmpty());
     check(d.get(), faceId(1), true);
