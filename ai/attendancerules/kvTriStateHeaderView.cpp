@@ -45,8 +45,7 @@ void kvTriStateHeaderView::paintSection(QPainter *painter, const QRect &rect, in
 void kvTriStateHeaderView::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->localPos().toPoint();
-    const QRect inclusive = kBox.adjusted(0, 0, 1, 1);
-    if (logicalIndexAt(p.x()) != 0 || !inclusive.contains(p)) {
+    if (logicalIndexAt(p.x()) != 0 || !onCheckBox(p)) {
         QHeaderView::mousePressEvent(event);
         return;
     }
@@ -54,6 +53,8 @@ void kvTriStateHeaderView::mousePressEvent(QMouseEvent *event)
     updateSection(0);
     emit checkStateChange(m_checkState);
 }
+
+bool kvTriStateHeaderView::onCheckBox(const QPoint &p) const { return kBox.adjusted(0, 0, 1, 1).contains(p); }
 
 void kvTriStateHeaderView::onCheckStateChangeToTable(Qt::CheckState state)
 {

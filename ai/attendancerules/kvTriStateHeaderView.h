@@ -28,6 +28,9 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    // Whether a press at p lies on the box of section 0; its border line
+    // just outside the 13 x 13 square counts as inside.
+    virtual bool onCheckBox(const QPoint &p) const;
 
 private:
     Qt::CheckState m_checkState = Qt::Unchecked;
@@ -51,4 +54,8 @@ public:
     {
         setSortIndicatorShown(true);
     }
+
+protected:
+    // Only the 13 x 13 square itself takes the press.
+    bool onCheckBox(const QPoint &p) const override { return checkBoxRect(0).contains(p); }
 };

@@ -302,6 +302,42 @@ TEST_F(RulesTables, a_sub_type_is_renamed_and_marked_with_the_mouse)
     EXPECT_EQ(page.saveChirdData().value("Group"), QStringList());
 }
 
+TEST_F(RulesTables, the_leave_header_box_takes_presses_on_its_13_pixel_square_only)
+{
+    Attendance_LeaveSetupWidget leave;
+    leave.setLeaveTypeData({"Group"}, {{"Group", {"a", "b"}}});
+    leave.setTypeData(leave.listModel()->index(0, 0));
+    Attendance_HolidaySetupWidget holidays;
+    for (QWidget *w : {static_cast<QWidget *>(&leave), static_cast<QWidget *>(&holidays)}) {
+        w->resize(1000, 400);
+        w->show();
+    }
+    QApplication::processEvents();
+    auto *header = static_cast<KvLeaveTypeHeaderView *>(leave.m_ChirdView->horizontalHeader());
+    ASSERT_GE(header->sectionSize(0), 30); // section 0 reaches past the box
+    auto press = [](QHeaderView *h, const QPoint &at) {
+        QTest::mousePress(h->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, at);
+    };
+    // The box is the square of 13 x 13 pixels at (3, 9): (15, 21) is its
+    // last pixel; one pixel right of it or below it is an ordinary click.
+    for (const QPoint &outside : {QPoint(16, 15), QPoint(9, 22), QPoint(2, 15)}) {
+        SCOPED_TRACE(outside.x() * 100 + outside.y());
+        press(header, outside);
+        EXPECT_EQ(header->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(leave.typeModel()->index(0, 0).data(kvLeaveTypeModel::kCheckRole).toBool());
+    }
+    press(header, QPoint(15, 21));
+    EXPECT_EQ(header->checkState(), Qt::Checked);
+    EXPECT_TRUE(leave.typeModel()->index(1, 0).data(kvLeaveTypeModel::kCheckRole).toBool());
+    press(header, QPoint(3, 9));
+    EXPECT_EQ(header->checkState(), Qt::Unchecked);
+    // The holiday table's header counts the box's border line as inside.
+    kvTriStateHeaderView *holidayHeader = holidays.headerView();
+    press(holidayHeader, QPoint(16, 22));
+    EXPECT_EQ(holidayHeader->checkState(), Qt::Checked);
+}
+
 TEST_F(RulesTables, a_date_with_five_holidays_shows_three_and_an_ellipsis)
 {
     Attendance_HolidaySetupWidget page;
