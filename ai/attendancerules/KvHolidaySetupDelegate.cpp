@@ -238,5 +238,10 @@ bool kvLeaveTypeDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, 
     auto *mouse = dynamic_cast<QMouseEvent *>(event);
     if (index.isValid() && mouse && mouse->button() == Qt::LeftButton && m_editRow >= 0)
         emit closeTypeEditor(m_editRow, kNameColumn);
-    return kvCheckEditDelegate::editorEvent(event, model, option, index);
+    const bool taken = kvCheckEditDelegate::editorEvent(event, model, option, index);
+    // In the button column a double click is taken as well: only a press
+    // goes on to the view.
+    if (taken || !index.isValid() || index.column() != kEditColumn)
+        return taken;
+    return event->type() == QEvent::MouseButtonDblClick;
 }

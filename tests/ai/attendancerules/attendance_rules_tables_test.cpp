@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
@@ -336,6 +337,30 @@ TEST_F(RulesTables, the_leave_header_box_takes_presses_on_its_13_pixel_square_on
     kvTriStateHeaderView *holidayHeader = holidays.headerView();
     press(holidayHeader, QPoint(16, 22));
     EXPECT_EQ(holidayHeader->checkState(), Qt::Checked);
+}
+
+TEST_F(RulesTables, a_double_click_on_a_sub_type_edit_button_stays_with_the_button)
+{
+    Attendance_LeaveSetupWidget page;
+    page.setLeaveTypeData({"Group"}, {{"Group", {"a"}}});
+    page.setTypeData(page.listModel()->index(0, 0));
+    page.resize(900, 400);
+    page.show();
+    QApplication::processEvents();
+    QTableView *view = page.m_ChirdView;
+    QSignalSpy activated(view, &QAbstractItemView::activated);
+    auto doubleClick = [view](const QPoint &at) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    // The button column takes the double click (the view does not go on to
+    // activate the row); the name column leaves it to the view.
+    doubleClick(buttonCentre(view->visualRect(page.typeModel()->index(0, 2)), kvLeaveTypeDelegate::kButtonSide));
+    EXPECT_EQ(activated.count(), 0);
+    doubleClick(view->visualRect(page.typeModel()->index(0, 1)).center());
+    EXPECT_EQ(activated.count(), 1);
 }
 
 TEST_F(RulesTables, a_date_with_five_holidays_shows_three_and_an_ellipsis)
