@@ -108,7 +108,6 @@ void Attendance_LeaveSetupWidget::init()
     m_ChirdView->setHorizontalHeader(m_HeaderView);
     m_ChirdView->setModel(m_TypeModel);
     m_ChirdView->setItemDelegate(m_TypeDelegate);
-    m_HeaderView->setStretchLastSection(true);
     m_HeaderView->setSectionResizeMode(QHeaderView::Interactive);
     m_HeaderView->setSectionResizeMode(0, QHeaderView::Fixed);
     m_HeaderView->resizeSection(0, 50);
