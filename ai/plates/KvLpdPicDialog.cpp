@@ -129,7 +129,7 @@ void KvLpdPicDialog::setupForm()
     f.end->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     f.dayPrev = imageButton("faceID/prev", this);
     f.days = new KvXPComboBox(this);
-    f.days->setMinimumHeight(35);
+    f.days->setMinimumSize(150, 35);
     f.dayNext = imageButton("faceID/next", this);
     f.channels = textButton("m_pBtnChannelList", kChannelListId, this);
     f.groups = textButton("m_pBtnAlarmGroup", kAlarmGroupId, this);
@@ -211,7 +211,7 @@ void KvLpdPicDialog::Init()
         f.days->addItem(QString::number(n) + LoadStringFromID(kDaysId), n);
     f.days->addItem(LoadStringFromID(kWeekId), kWeekDays);
     f.days->addItem(LoadStringFromID(kMonthId), kMonthDays);
-    // As wide as its longest entry, so that the date fields keep their room.
+    // Wider than its minimum only where its longest entry needs the room.
     f.days->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f.days->setCurrentIndex(0);
     m_channelPopup = new SelChannelWidget(this);

@@ -119,6 +119,16 @@ TEST_F(PlatePickerPeerTest, opens_with_groups_unticked_and_searches_every_channe
     for (int i = 1; i < row.size(); ++i)
         EXPECT_LT(row.at(i - 1)->geometry().right(), row.at(i)->geometry().left()) << i;
     EXPECT_LE(f.search->geometry().right(), dialog->width());
+    // The day span box is at least 150 wide, and the row still fits the
+    // dialog at its smallest size.
+    EXPECT_GE(f.days->width(), 150);
+    dialog->resize(dialog->minimumSize());
+    dialog->layout()->activate();
+    EXPECT_EQ(dialog->width(), 1024);
+    for (int i = 1; i < row.size(); ++i)
+        EXPECT_LT(row.at(i - 1)->geometry().right(), row.at(i)->geometry().left()) << "at 1024: " << i;
+    EXPECT_LE(f.search->geometry().right(), dialog->width());
+    EXPECT_GE(f.days->width(), 150);
 }
 
 struct PickerPages {
