@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QJsonArray>
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -309,6 +311,10 @@ void KvRepeatSelSnapedFacePicDialog::installAsStripPicker()
         dialog->setPic(face);
         dialog->hideChk(true);
         Dialog_Base frame(dialog, LoadStringFromID(kTextDialogTitle), parent);
+        frame.activateWindow();
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            frame.move(screen->availableGeometry().center() - frame.rect().center());
+        frame.raise();
         if (kvwidgets::runDialog(&frame) != ResultAccepted)
             return false;
         dialog->getSelPic(chosen);

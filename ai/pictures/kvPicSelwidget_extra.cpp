@@ -245,6 +245,8 @@ void kvPicSelwidget::OnPicIsClickReq(int)
 {
     auto *option = new AddOptionDialog;
     Dialog_Base frame(option, LoadStringFromID(kTextAddTitle), this);
+    frame.activateWindow();
+    frame.raise();
     if (kvwidgets::runDialog(&frame) != ResultAccepted)
         return;
     QList<QJsonObject> faces;

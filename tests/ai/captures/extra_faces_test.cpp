@@ -9,17 +9,21 @@
 #include "FaceOperateObj.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
+#include "KvRepeatSelSnapedFacePicDialog.h"
 #include "KvRepeatVisitorsFaceImage.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Menu_OpenPicture.h"
 #include "kvPicSelwidget.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -268,6 +272,49 @@ TEST_F(ExtraFaces, snapped_faces_give_their_pictures_and_the_engine_flag_returns
     EXPECT_EQ(added.at(0).toObject().value("Image").toString(), QStringLiteral("face"));
     EXPECT_EQ(added.at(1).toObject().value("Image").toString(), QStringLiteral("lib"));
     EXPECT_EQ(added.at(1).toObject().value("FaceId").toInt(), 9);
+}
+
+TEST_F(ExtraFaces, the_snapped_face_picker_opens_over_the_strip_in_the_middle_of_the_primary_screen)
+{
+    // The picker the client installs at start-up, not a stand-in.
+    KvRepeatSelSnapedFacePicDialog::installAsStripPicker();
+    kvPicSelwidget strip;
+    strip.FaceConfigAddEtrFace({}, &device, QJsonObject{{"Id", 9}});
+    strip.move(0, 0);
+    strip.show();
+    option_ = 1;
+    QString title;
+    QWidget *parent = nullptr;
+    QPoint centre;
+    int selMode = -1;
+    bool allBoxShown = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        if (auto *option = d->findChild<AddOptionDialog *>()) {
+            option->m_nType = option_;
+            return int(ResultAccepted);
+        }
+        auto *picker = d->findChild<KvRepeatSelSnapedFacePicDialog *>();
+        EXPECT_NE(picker, nullptr);
+        if (picker) {
+            title = d->getDialogTitle()->title();
+            parent = d->parentWidget();
+            centre = d->geometry().center();
+            selMode = picker->m_nSelMode;
+            allBoxShown = picker->selectAllBox()->isVisibleTo(picker);
+        }
+        return int(ResultCancelled);
+    });
+    strip.OnPicIsClickReq(-1);
+    EXPECT_EQ(title, aitest::T(610));
+    EXPECT_EQ(parent, &strip);
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    EXPECT_EQ(selMode, 2);
+    EXPECT_TRUE(allBoxShown);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
+    for (const QJsonObject &request : sent)
+        EXPECT_NE(request.value("msgType").toString(), QStringLiteral("AI_addExtraFaces"));
 }
 
 TEST_F(ExtraFaces, picture_of_an_editable_strip)
