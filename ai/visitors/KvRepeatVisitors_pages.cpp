@@ -375,10 +375,16 @@ void KvRepeatVisitors::onDetailPicSelected(int state, QJsonObject record)
         m_listDetailSelUUIds << id;
     else
         m_listDetailSelUUIds.removeAll(id);
+    // Unchecking one of two pictures of the same capture empties the list
+    // while the other stays checked: the box reads unchecked only when no
+    // picture of the view is checked either.
+    QList<QJsonObject> shownChecked;
+    if (m_listDetailSelUUIds.isEmpty())
+        m_pDetail->getSelPic(shownChecked);
     const bool blocked = m_pCheckAll->blockSignals(true);
-    m_pCheckAll->setCheckState(m_listDetailSelUUIds.isEmpty()                          ? Qt::Unchecked
+    m_pCheckAll->setCheckState(m_listDetailSelUUIds.isEmpty() && shownChecked.isEmpty() ? Qt::Unchecked
                                : m_listDetailSelUUIds.size() == m_arrDetailUUIds.size() ? Qt::Checked
-                                                                                          : Qt::PartiallyChecked);
+                                                                                        : Qt::PartiallyChecked);
     m_pCheckAll->blockSignals(blocked);
 }
 

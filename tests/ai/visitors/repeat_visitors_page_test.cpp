@@ -20,6 +20,7 @@
 #include "VisitorsTestAids.h"
 #include "kvBaseLineEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -693,6 +694,54 @@ TEST_F(RepeatVisitorsPage, details_of_a_hundred_snaps_over_http)
     EXPECT_EQ(page->m_PicWidget->currentIndex(), 0);
 }
 
+// A visitor whose captures list one UUId twice shows two pictures of it. The
+// select-all box reads unchecked only when the selection is empty and no
+// picture of the view is checked: unchecking one of the two empties the
+// selection while the other picture stays checked.
+TEST_F(RepeatVisitorsPage, the_select_all_box_stays_partial_while_a_detail_picture_is_checked)
+{
+    choose(http.get());
+    page->OnSearchClick();
+    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
+    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"u0", "u1"}}});
+    answer("Repeat_FilterSnapedFaces_VMS",
+           {{"MatchedIds", QJsonArray{"u0", "u0", "u1"}}, {"Counting", QJsonArray{1, 1, 0}}, {"Count", 3}});
+    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("u0", kDay)}}});
+    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
+    answerPictures();
+    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+
+    // Each request is answered with the capture at its own time, so the
+    // view holds two pictures of u0.
+    const int before = rec.sent.size();
+    page->onVisitorDoubleClicked("u0");
+    const QList<Sent> table = rec.sent.mid(before);
+    ASSERT_EQ(table.size(), 2);
+    for (int i = 0; i < table.size(); ++i)
+        page->RepeatVisitor_rspSlot(reply(table.at(i), {{"SnapedFaceInfo", QJsonArray{snap("u0", kDay + i)}}}));
+    const QList<Sent> pictures = rec.sent.mid(before + 2);
+    ASSERT_EQ(pictures.size(), 2);
+    for (int i = 0; i < pictures.size(); ++i)
+        page->RepeatVisitor_rspSlot(reply(pictures.at(i), {{"SnapedFaceInfo", QJsonArray{snap("u0", kDay + i)}}}));
+    const QList<KvFaceImageWidget *> tiles = page->m_pDetail->faceTiles();
+    ASSERT_EQ(tiles.size(), 2);
+
+    QCheckBox *all = page->m_pCheckAll;
+    struct Step {
+        int tile;
+        bool checked;
+        int selected;
+        Qt::CheckState box;
+    };
+    for (const Step &s : {Step{0, true, 1, Qt::PartiallyChecked}, Step{1, true, 2, Qt::Checked},
+                          Step{0, false, 0, Qt::PartiallyChecked}, Step{1, false, 0, Qt::Unchecked}}) {
+        SCOPED_TRACE(testing::Message() << "tile " << s.tile << " checked " << s.checked);
+        tiles.at(s.tile)->setChkState(s.checked);
+        EXPECT_EQ(page->detailSelection().size(), s.selected);
+        EXPECT_EQ(all->checkState(), s.box);
+    }
+}
+
 TEST_F(RepeatVisitorsPage, a_failed_request_lets_the_next_click_through)
 {
     freeSearchToPictures(2);
@@ -749,6 +798,23 @@ TEST_F(RepeatVisitorsPage, closing_sends_the_stop_request_only_after_a_search)
     EXPECT_EQ(rec.last().request.value("msgType"), "AI_stopSearchSnapedFaces");
     EXPECT_EQ(rec.last().data().value("Engine"), (QJsonArray{0, 1}));
     KvRepeatVisitors::closeVisitordialog(); // nothing open: nothing happens
+}
+
+TEST_F(RepeatVisitorsPage, date_fields_are_at_least_180_wide_and_hold_a_whole_date_and_time)
+{
+    const QFont before = QApplication::font();
+    for (int pixels : {6, 20}) {
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        KvRepeatVisitors small;
+        for (QWidget *edit : {static_cast<QWidget *>(small.m_pDateStart), static_cast<QWidget *>(small.m_pDateEnd)}) {
+            EXPECT_GE(edit->minimumWidth(), 180) << pixels;
+            EXPECT_GT(edit->minimumWidth(), edit->fontMetrics().horizontalAdvance("0000-00-00 00:00:00")) << pixels;
+            EXPECT_EQ(edit->minimumHeight(), 35);
+        }
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(RepeatVisitorsPage, closing_during_the_first_step_of_a_group_search_stops_the_search)
