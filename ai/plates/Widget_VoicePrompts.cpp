@@ -322,6 +322,8 @@ void Widget_VoicePrompts::onBtnChannelClicked()
     items.insert(0, QStringLiteral("Local"));
     for (const QJsonValue &v : infoOf(m_getReply).value("ipc_channel_info").toArray()) {
         const int ch = v.toInt();
+        // A negative channel would take the place of "Local", and one beyond
+        // the four masks could be ticked but never stored: neither is offered.
         if (ch >= 0 && ch + 1 < kMaxOutputKey)
             items.insert(ch + 1, channelName(ch));
     }

@@ -306,6 +306,29 @@ TEST_F(VoicePromptsPage, a_negative_mask_prechecks_its_channel_and_cancel_keeps_
     EXPECT_EQ(entry.VoicePromptsSel, (QJsonArray{int(0x80000001u), 0, 0, 0}));
 }
 
+// A device channel below 0 would replace "Local" (key 0), and one of 127 or
+// more gets a box whose tick the four masks cannot hold: the selector offers
+// neither, and the channels in between keep their places.
+TEST_F(VoicePromptsPage, selector_offers_no_channel_outside_the_four_masks)
+{
+    entry = withAudio({});
+    Widget_VoicePrompts page(&entry, 2);
+    page.ParseSendJson(Widget_VoicePrompts::kGet, getReply("", {-1, 0, 126, 127, 300}), 0);
+    platetest::Runner runner;
+    QStringList offered;
+    runner.on("kvAlarmOutWidget", [&](Dialog_Base *, QWidget *content) {
+        for (QCheckBox *b : qobject_cast<kvAlarmOutWidget *>(content)->itemBoxes()) {
+            offered << b->text();
+            b->setChecked(true);
+        }
+        return int(ResultConfirmed);
+    });
+    page.channelButton()->click();
+    EXPECT_EQ(offered, (QStringList{T(1520), "CH1", "CH127"}));
+    // Local, IP 0 and IP 126: bits 0, 1 and 127.
+    EXPECT_EQ(entry.VoicePromptsSel, (QJsonArray{3, 0, 0, int(0x80000000u)}));
+}
+
 struct UrlCase {
     const char *pattern;
     const char *host;
