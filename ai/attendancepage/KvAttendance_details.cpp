@@ -107,6 +107,8 @@ void KvAttendance::OnTableClicked(const QModelIndex &index)
         return;
     m_pChart->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     KvAttendanceTimeLine *line = m_pChart->timeLine;
+    // Fault change: the searched dates, not the pop-up's: a range changed
+    // after the search drew its bars past the last row, on days never searched.
     line->updateData(m_model->faceIds.value(index.row(), -1), m_searchDates, OnTime->time(), OffTime->time());
     line->update();
     m_pChart->update();
@@ -204,6 +206,7 @@ void KvAttendance::openDetail(int row)
     QList<QJsonObject> all;
     m_pComparePic->getSelPic(all, false);
     auto *detail = new KvAttendanceDetail(this);
+    // The searched dates, as the time line: a day never searched would show as absent.
     detail->dates = m_searchDates;
     detail->personId = face;
     detail->device = m_curDevice;

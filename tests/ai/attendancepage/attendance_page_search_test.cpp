@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTimeEdit>
+#include "KvAttendanceDetail.h"
 #include "KvAttendanceDetailTableModel.h"
 #include "KvFacePlaybackWidget.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "Widget_Playback_Fisheye.h"
 #include <QLabel>
+#include <QLineEdit>
 #include <QValidator>
 #include <QTreeView>
 #include "KvAppSettings.h"
@@ -327,6 +329,38 @@ TEST_F(SearchTest, scene_pictures_are_kept_for_the_earliest_arrival_and_latest_d
 } // namespace
 
 namespace {
+
+// A range picked after the search, and not searched, leaves a row's time line
+// and detail window on the searched dates: with the pop-up's dates the bars
+// went past the last row and the detail window called the person absent on
+// days the device was never asked about.
+TEST_F(SearchTest, a_range_changed_after_the_search_leaves_time_line_and_details_on_the_searched_dates)
+{
+    write({{"faces", QJsonArray{capture(faceId(0), kMonday, QTime(8, 10), QTime(17, 40), "u1")}}});
+    prepare(1, days(kMonday, 7));
+    page->m_pBtnSearch->click();
+    ASSERT_EQ(model->rowCount(), 1);
+    setRange(kMonday.addDays(7), kMonday.addDays(13));
+    ASSERT_EQ(page->m_faceOption->getAllDate().first(), kMonday.addDays(7));
+
+    page->OnTableClicked(model->index(0, 1));
+    EXPECT_EQ(page->m_pChart->timeLine->dates, days(kMonday, 7));
+
+    QList<QDate> shownDates;
+    QString arrivalState;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        auto *detail = qobject_cast<KvAttendanceDetail *>(frame->contentWidget());
+        EXPECT_NE(detail, nullptr);
+        if (detail) {
+            shownDates = detail->dates;
+            arrivalState = detail->m_pLineStateOn->text();
+        }
+        return 0;
+    });
+    emit page->m_tableDelegate->openDetail(0);
+    EXPECT_EQ(shownDates, days(kMonday, 7));
+    EXPECT_EQ(arrivalState, LoadStringFromID(156)) << "Monday's 08:10 arrival, not an absence";
+}
 
 // A bar of the time line and a row of the detail window play their capture's
 // span on the capture's channel.
