@@ -83,6 +83,7 @@ constexpr int kDefaultSort = 3;
 constexpr int kPageWidth = 928;
 // Room beside a whole date and time for the frame and the calendar button.
 constexpr int kDateEditPadding = 52;
+constexpr int kDateEditMinWidth = 180;
 constexpr int kPageHeight = 703;
 
 QString text(int id) { return LoadStringFromID(id); }
@@ -126,7 +127,8 @@ QLabel *label(QWidget *parent) { return new QLabel(parent); }
 
 int dateEditWidth(QWidget *edit)
 {
-    return edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kDateEditPadding;
+    return qMax(kDateEditMinWidth,
+                edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + kDateEditPadding);
 }
 
 QPushButton *pageButton(QWidget *parent)
