@@ -6,12 +6,14 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvFlowlayout.h"
 #include "KvLPCsv.h"
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
 #include "KvLpdPicDialog.h"
 #include "KvShownMessage.h"
 #include "KvXPComboBox.h"
+#include "Model_ServiceLocator.h"
 #include "PlateSearchAids.h"
 #include "kvBaseLineEdit.h"
 #include "kvAlarmOutWidget.h"
@@ -19,6 +21,10 @@
 #include "kvModifyLPInfoWidget.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -408,4 +414,49 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
     page->ModifyLPInfo(0);
     EXPECT_EQ(shown, (QStringList{"RT1", "teacher", "North Street", "3", "1"}));
     EXPECT_EQ(ticked, QStringList{dev->getBoardChName(8)});
+}
+
+// Export asks for the file in a save dialog in detail view with the client's
+// item delegate, opening in the folder last used; a name typed without a
+// suffix gets the filter's ".csv", and only the checked plates are written.
+TEST_F(PlateDbPageTest, export_asks_in_a_detail_view_save_dialog_and_adds_the_csv_suffix)
+{
+    store(3);
+    open();
+    ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 3; }));
+    page->model()->setData(page->model()->index(0, 0), 2, Qt::CheckStateRole);
+    page->model()->setData(page->model()->index(2, 0), 2, Qt::CheckStateRole);
+    const QString folder = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Model_ServiceLocator::s_bcurPath = folder;
+    QFileDialog::ViewMode view = QFileDialog::List;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    QStringList filters;
+    QString startedIn;
+    bool clientDelegate = false;
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        view = d->viewMode();
+        accept = d->acceptMode();
+        filters = d->nameFilters();
+        startedIn = d->directory().absolutePath();
+        clientDelegate = dynamic_cast<KvItemDelegate *>(d->itemDelegate()) != nullptr;
+        d->selectFile(QDir(folder).filePath("plates"));
+        return int(QDialog::Accepted);
+    });
+    page->form().exportCsv->click();
+    EXPECT_EQ(view, QFileDialog::Detail);
+    EXPECT_EQ(accept, QFileDialog::AcceptSave);
+    EXPECT_EQ(filters, QStringList{"*.csv"});
+    EXPECT_EQ(startedIn, QDir(folder).absolutePath());
+    EXPECT_TRUE(clientDelegate);
+    const QString written = QDir(folder).filePath("plates.csv");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(written).size() > 0; }));
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4); // header, two plates, the empty text after the last line feed
+    EXPECT_TRUE(lines.at(0).endsWith(','));
+    EXPECT_TRUE(lines.at(1).startsWith("PG000,"));
+    EXPECT_TRUE(lines.at(2).startsWith("PG002,"));
+    EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QDir(folder).absolutePath());
 }
