@@ -80,20 +80,25 @@ KvAttendanceRecordOrCalculation::KvAttendanceRecordOrCalculation(QWidget *parent
     EndDateTimeEdit->setMinimumSize(240, 30);
     comboBox = new KvXPComboBox(this);
     comboBox->setMinimumHeight(35);
+    // The list is as wide as its longest device name, also after a refill,
+    // so that a name is not cut where the row has room.
+    comboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditName = new kvBaseLineEdit(this);
     EditName->setMinimumHeight(35);
     btnSearch = new QPushButton(LoadStringFromID(475), this);
     btnSearch->setMinimumSize(100, 30);
+    // One row, left to right: start, data source, end, name, each label
+    // over its field, then the search button.
     top->addWidget(formLabel(264, "LabStartTime", this), 0, 0);
     top->addWidget(StartDateTimeEdit, 1, 0);
     top->addWidget(formLabel(1689, "labDataSource", this), 0, 1);
     top->addWidget(comboBox, 1, 1);
-    top->addWidget(formLabel(755, "labEndTime", this), 2, 0);
-    top->addWidget(EndDateTimeEdit, 3, 0);
-    top->addWidget(formLabel(742, "labName", this), 2, 1);
-    top->addWidget(EditName, 3, 1);
-    top->addWidget(btnSearch, 3, 2);
-    top->setColumnStretch(3, 1);
+    top->addWidget(formLabel(755, "labEndTime", this), 0, 2);
+    top->addWidget(EndDateTimeEdit, 1, 2);
+    top->addWidget(formLabel(742, "labName", this), 0, 3);
+    top->addWidget(EditName, 1, 3);
+    top->addWidget(btnSearch, 1, 4);
+    top->setColumnStretch(5, 1);
     outer->addLayout(top);
     auto *buttons = new QHBoxLayout;
     btnReport = new QPushButton(LoadStringFromID(1690), this);

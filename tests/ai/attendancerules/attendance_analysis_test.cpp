@@ -931,4 +931,41 @@ TEST_F(AttendanceAnalysis, the_personnel_page_ends_its_wait_when_the_next_reques
     EXPECT_FALSE(waiting->isVisible());
 }
 
+TEST_F(AttendanceAnalysis, the_search_form_is_one_row_and_shows_a_renamed_device_whole)
+{
+    KvAttendanceRecordOrCalculation page;
+    page.SetAttendancePage(true);
+    page.resize(923, 493); // the analysis window's own size
+    page.show();
+    QApplication::processEvents();
+    // Left to right: start, data source, end and name, each label over its
+    // field, then the search button, all inside the window.
+    const char *labels[] = {"LabStartTime", "labDataSource", "labEndTime", "labName"};
+    QWidget *fields[] = {page.StartDateTimeEdit, page.comboBox, page.EndDateTimeEdit, page.EditName};
+    const int labelTop = page.findChild<QLabel *>(QStringLiteral("LabStartTime"))->y();
+    int lastRight = -1;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(labels[i]);
+        auto *label = page.findChild<QLabel *>(QLatin1String(labels[i]));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->y(), labelTop);
+        EXPECT_EQ(label->x(), fields[i]->x());
+        EXPECT_LT(label->geometry().bottom(), fields[i]->y());
+        EXPECT_EQ(fields[i]->y(), page.StartDateTimeEdit->y());
+        EXPECT_GT(fields[i]->x(), lastRight);
+        lastRight = fields[i]->geometry().right();
+    }
+    EXPECT_GT(page.btnSearch->x(), lastRight);
+    EXPECT_LE(page.btnSearch->geometry().right(), page.width());
+    EXPECT_GE(page.comboBox->width(), page.comboBox->fontMetrics().horizontalAdvance(QStringLiteral("Front door")));
+    // A device renamed while the page is open shows its new name whole.
+    page.resize(1280, 493);
+    const QString longName = QStringLiteral("Main entrance, north wing recorder");
+    recorder->m_name = longName;
+    page.updataDevLogin();
+    QApplication::processEvents();
+    ASSERT_EQ(page.comboBox->itemText(0), longName);
+    EXPECT_GE(page.comboBox->width(), page.comboBox->fontMetrics().horizontalAdvance(longName));
+}
+
 } // namespace
