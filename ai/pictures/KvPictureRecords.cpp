@@ -23,6 +23,9 @@ PlatesImage PlatesImage::fromRecord(const QJsonObject &record)
     p.matchedPlate = record.value(QLatin1String("MatchedPlate")).toString();
     p.plate = record.value(QLatin1String("Plate")).toString();
     p.strChn = record.value(QLatin1String("StrChn")).toString();
+    // A capture id the device sends as a number keeps its digits: read as
+    // empty, every capture of a page would share one id and the page's
+    // repeat check would drop all but the first.
     p.uuid = record.value(QLatin1String("UUId")).toVariant().toString();
     p.background = QByteArray::fromBase64(record.value(QLatin1String("Background")).toString().toLatin1());
     p.objectImage = QByteArray::fromBase64(record.value(QLatin1String("ObjectImage")).toString().toLatin1());

@@ -293,6 +293,22 @@ TEST(PlateCaptureRecord, times_read_from_numbers_and_decimal_texts)
     EXPECT_EQ(odd.snapId, 0u);
 }
 
+// Capture ids sent as numbers keep their digits, so that the captures of a
+// page stay apart (read as empty, all but the first would be taken as repeats).
+TEST(PlateCaptureRecord, a_capture_id_sent_as_a_number_keeps_its_digits)
+{
+    EXPECT_EQ(PlatesImage::fromRecord({{"UUId", 1234567}}).uuid, "1234567");
+    EXPECT_EQ(PlatesImage::fromRecord({{"UUId", "c-9"}}).uuid, "c-9");
+    EXPECT_TRUE(PlatesImage::fromRecord({}).uuid.isEmpty());
+    KvPlateCaptureBatch batch;
+    batch.start();
+    batch.expect(QStringLiteral("11"));
+    batch.expect(QStringLiteral("12"));
+    EXPECT_EQ(batch.takeRecord(PlatesImage::fromRecord({{"UUId", 11}})), KvPlateCaptureBatch::Outcome::Pending);
+    EXPECT_EQ(batch.takeRecord(PlatesImage::fromRecord({{"UUId", 12}})), KvPlateCaptureBatch::Outcome::Complete);
+    EXPECT_EQ(batch.records().size(), 2);
+}
+
 // ---- the batch of one page ----
 
 using Outcome = KvPlateCaptureBatch::Outcome;
