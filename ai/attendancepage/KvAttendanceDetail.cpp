@@ -38,7 +38,15 @@ constexpr int kTextOutOfRange = 3343;
 constexpr int kTextMale = 927;
 constexpr int kTextFemale = 926;
 constexpr int kHeaderHeight = 30;
-const int kColumnWidths[] = {100, 100, 160, 160, 80};
+// The form's widths 100/100/160/160/80 do not fit the 700-pixel window: the
+// start and end wrap to two lines (date, then time) and share the width the
+// other columns leave.
+constexpr int kCheckColumnWidth = 80; // the header box (6 to 26) stays left of the centred title
+constexpr int kChannelColumnWidth = 70;
+constexpr int kTimePadding = 14;
+// The narrowest play cell whose drawn button and its hit area coincide.
+constexpr int kPlayColumnWidth = 45;
+constexpr int kRowPadding = 10;
 constexpr int kMinLineWidth = 80;
 constexpr int kLinePadding = 26;
 
@@ -266,10 +274,25 @@ void KvAttendanceDetail::init()
     tableView->setModel(model);
     tableView->setItemDelegate(delegate);
     tableView->setMouseTracking(true);
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    int column = 0;
-    for (int width : kColumnWidths)
-        tableView->setColumnWidth(column++, width);
+    tableView->setWordWrap(true);
+    tableView->verticalHeader()->setDefaultSectionSize(2 * tableView->fontMetrics().lineSpacing() + kRowPadding);
+    // The play buttons stay in sight: the check, channel and play columns
+    // take what their titles need, the start and end share the rest.
+    QHeaderView *columns = tableView->horizontalHeader();
+    const auto titleWidth = [this](int column) {
+        const QString title = model ? model->headerData(column, Qt::Horizontal).toString() : QString();
+        return tableView->fontMetrics().horizontalAdvance(title) + kTimePadding;
+    };
+    columns->setMinimumSectionSize(kPlayColumnWidth);
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setSectionResizeMode(KvAttendanceDetailTableModel::ColumnStart, QHeaderView::Stretch);
+    columns->setSectionResizeMode(KvAttendanceDetailTableModel::ColumnEnd, QHeaderView::Stretch);
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnCheck, kCheckColumnWidth);
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnChannel,
+                              qMax(kChannelColumnWidth, titleWidth(KvAttendanceDetailTableModel::ColumnChannel)));
+    tableView->setColumnWidth(KvAttendanceDetailTableModel::ColumnPlay,
+                              qMax(kPlayColumnWidth, titleWidth(KvAttendanceDetailTableModel::ColumnPlay)));
 
     headerCheckBox = new QCheckBox(tableView->horizontalHeader()->viewport());
     headerCheckBox->setTristate(true);

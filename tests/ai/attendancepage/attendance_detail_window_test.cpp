@@ -14,8 +14,9 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -221,9 +222,9 @@ TEST_F(DetailWindowTest, the_header_box_ticks_every_row_and_follows_single_ticks
     EXPECT_TRUE(w->model->getChkLs().isEmpty());
 }
 
-// The table takes the form's column widths, the last one stretched; in the
-// 700-pixel window its play buttons lie behind the horizontal scroll bar.
-TEST_F(DetailWindowTest, the_table_takes_the_forms_column_widths)
+// The form's column widths ran past the 700-pixel window: the play buttons
+// lay behind a horizontal scroll bar.
+TEST_F(DetailWindowTest, every_column_and_its_play_button_fit_the_window)
 {
     QList<QJsonObject> captures;
     for (int i = 0; i < 12; ++i) // more rows than the table shows: its vertical bar takes width too
@@ -237,13 +238,20 @@ TEST_F(DetailWindowTest, the_table_takes_the_forms_column_widths)
 
     QTableView *table = w->tableView;
     const int play = KvAttendanceDetailTableModel::ColumnPlay;
-    const int widths[] = {100, 100, 160, 160};
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(table->columnWidth(c), widths[c]) << c;
-    EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
-    EXPECT_GE(table->columnWidth(play), 80);
-    table->scrollTo(w->model->index(1, play));
-    QApplication::processEvents();
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(table->columnViewportPosition(play) + table->columnWidth(play), table->viewport()->width());
+    const QFontMetrics metrics = table->fontMetrics();
+    // The style keeps this margin on both sides of a cell's text.
+    const int textMargins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    for (int column : {KvAttendanceDetailTableModel::ColumnStart, KvAttendanceDetailTableModel::ColumnEnd}) {
+        const QString date = w->model->index(0, column).data().toString().section(QLatin1Char(' '), 0, 0);
+        EXPECT_GE(table->columnWidth(column), metrics.horizontalAdvance(date) + textMargins)
+            << "the date of column " << column;
+    }
+    for (int column = 0; column < w->model->columnCount(); ++column) {
+        const QString title = w->model->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(table->columnWidth(column), metrics.horizontalAdvance(title)) << title.toStdString();
+    }
 
     // The button drawn in the visible cell is the one a click reaches.
     auto *delegate = qobject_cast<KvAttendanceDetailDelegate *>(table->itemDelegate());
