@@ -251,6 +251,10 @@ void KvAttendanceDetail::init()
     for (const auto &t : texts)
         t.first->setText(LoadStringFromID(t.second));
     m_pDateTime->setCalendarPopup(true);
+    // The shown date takes the client's date pattern in the fixed locale, as
+    // the table's dates below it: the workstation's locale wrote it otherwise.
+    m_pDateTime->setLocale(KvDate::locale());
+    m_pDateTime->setDisplayFormat(KvDate::DisplayDateFormat(KvDate::FULL_DATE));
     m_pBtnNextDay->setToolTip(LoadStringFromID(1249));
     m_pBtnPrevDay->setToolTip(LoadStringFromID(1250));
     m_pBtnDownLoad->setToolTip(LoadStringFromID(73));

@@ -3,6 +3,7 @@
 // date steps and the header check box.
 #include "AttendancePageAids.h"
 #include "KvAppSettings.h"
+#include "KvDate.h"
 #include "KvAttendanceDetail.h"
 #include "KvAttendanceDetailTableModel.h"
 #include "KvFacePicWidget.h"
@@ -267,6 +268,28 @@ TEST_F(DetailWindowTest, every_column_and_its_play_button_fit_the_window)
 } // namespace
 
 namespace {
+
+// The date edit writes the shown date as the client's dates are written, in
+// the fixed locale: on a German workstation it read 04.03.24.
+TEST_F(DetailWindowTest, the_date_edit_writes_the_clients_date_pattern_whatever_the_workstation)
+{
+    struct German {
+        QLocale machine;
+        QString pattern = KvDate::s_DateFormat;
+        German() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~German()
+        {
+            QLocale::setDefault(machine);
+            KvDate::s_DateFormat = pattern;
+        }
+    } german;
+    for (const QString &pattern : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("MM/dd/yyyy")}) {
+        KvDate::s_DateFormat = pattern;
+        auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a")});
+        EXPECT_EQ(w->m_pDateTime->text(), KvDate::toString(kMonday, pattern)) << pattern.toStdString();
+        EXPECT_EQ(w->m_pDateTime->date(), kMonday);
+    }
+}
 
 TEST_F(DetailWindowTest, the_calendar_speaks_the_clients_language)
 {
