@@ -310,6 +310,10 @@ void KvAttendance::initControls()
     m_groupPopup->setItemStatus(true);
     m_groupPopup->hide();
 
+    // Times are written in the fixed locale, as the time line's labels: the
+    // workstation's locale gave them its own digits.
+    OnTime->setLocale(KvDate::locale());
+    OffTime->setLocale(KvDate::locale());
     OnTime->setDisplayFormat(QStringLiteral("hh:mm"));
     OnTime->setTime(QTime(8, 30));
     OnTime->setCalendarPopup(true);

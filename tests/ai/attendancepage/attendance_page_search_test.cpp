@@ -545,6 +545,20 @@ TEST_F(SearchTest, the_filter_shows_the_channels_whose_names_hold_it_in_any_case
     EXPECT_EQ(shown, all);
 }
 
+// The duty times read as the time line writes them on any workstation: a
+// Persian one gave the time edits its own digits.
+TEST_F(SearchTest, the_duty_times_keep_their_digits_on_any_workstation)
+{
+    struct Persian {
+        QLocale machine;
+        Persian() { QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran)); }
+        ~Persian() { QLocale::setDefault(machine); }
+    } persian;
+    KvAttendance other;
+    EXPECT_EQ(other.OnTime->text(), QStringLiteral("08:30"));
+    EXPECT_EQ(other.OffTime->text(), QStringLiteral("17:30"));
+}
+
 TEST_F(SearchTest, the_page_starts_in_group_mode_with_its_defaults)
 {
     EXPECT_TRUE(page->autoFillBackground());
