@@ -15,6 +15,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCalendar>
 #include <QDateEdit>
 #include <QDebug>
 #include <QGridLayout>
@@ -255,6 +256,14 @@ void KvAttendanceDetail::init()
     // the table's dates below it: the workstation's locale wrote it otherwise.
     m_pDateTime->setLocale(KvDate::locale());
     m_pDateTime->setDisplayFormat(KvDate::DisplayDateFormat(KvDate::FULL_DATE));
+    // A Persian interface shows and picks the date in the Persian calendar;
+    // the edit still holds the Gregorian date.
+    if (KvDate::isPersianMode()) {
+        const QCalendar persian(QCalendar::System::Jalali);
+        m_pDateTime->setCalendar(persian);
+        if (m_pDateTime->calendarWidget())
+            m_pDateTime->calendarWidget()->setCalendar(persian);
+    }
     m_pBtnNextDay->setToolTip(LoadStringFromID(1249));
     m_pBtnPrevDay->setToolTip(LoadStringFromID(1250));
     m_pBtnDownLoad->setToolTip(LoadStringFromID(73));

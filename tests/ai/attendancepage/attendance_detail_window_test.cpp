@@ -291,6 +291,28 @@ TEST_F(DetailWindowTest, the_date_edit_writes_the_clients_date_pattern_whatever_
     }
 }
 
+// A Persian interface shows the date in the Persian calendar, as the table's
+// dates, and the edit still gives the Gregorian date back.
+TEST_F(DetailWindowTest, a_persian_interface_shows_the_date_in_the_persian_calendar)
+{
+    auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
+    const uint saved = language.defaultValue();
+    const QString pattern = KvDate::s_DateFormat;
+    language.setDefaultValue(KvDate::kPersianLanguageBit);
+    KvDate::s_DateFormat = QStringLiteral("yyyy-MM-dd");
+    auto w = open({capture(7, kMonday, QTime(8, 0), QTime(8, 5), "a")});
+    const QString shown = w->m_pDateTime->text();
+    const QDate held = w->m_pDateTime->date();
+    w->on_m_pBtnNextDay_clicked();
+    const QString next = w->m_pDateTime->text();
+    language.setDefaultValue(saved);
+    KvDate::s_DateFormat = pattern;
+    EXPECT_EQ(shown, QStringLiteral("1402-12-14")) << "4 March 2024";
+    EXPECT_EQ(held, kMonday);
+    EXPECT_EQ(next, QStringLiteral("1402-12-15"));
+    EXPECT_EQ(w->curIndex, 1);
+}
+
 TEST_F(DetailWindowTest, the_calendar_speaks_the_clients_language)
 {
     auto &language = KvAppSettings::instance()->function_customize_LanguageCurrent;
