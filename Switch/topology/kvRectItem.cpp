@@ -362,8 +362,9 @@ void kvRectItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     auto *details = new kvDevicedetails(true, nullptr);
     details->InitDevice(m_pCurDevice);
     details->getDevicedetails();
-    QWidget *parent = scene() && !scene()->views().isEmpty() ? scene()->views().first()->window() : nullptr;
-    Dialog_Base frame(details, LoadStringFromID(kDetailsTitle), parent, true, 0);
+    // Framed over the main window, also when the page has a window of its own.
+    QWidget *mainWindow = qobject_cast<QWidget *>(Model_ServiceLocator::mainWnd());
+    Dialog_Base frame(details, LoadStringFromID(kDetailsTitle), mainWindow, true, 0);
     frame.setWindowModality(Qt::ApplicationModal);
     frame.show();
     frame.activateWindow();

@@ -15,6 +15,7 @@
 #include "KvWidgetAction.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "TopologyAids.h"
 #include "kvBaseLineEdit.h"
 #include "kvExportImage.h"
@@ -224,7 +225,16 @@ TEST_F(TopologyView, a_double_click_opens_the_details_and_the_button_folds_the_c
     page->resize(1000, 700);
     page->show();
     QApplication::processEvents();
-    runDialogs();
+    // The page has a window of its own here; the details frame still opens over the main window.
+    static QWidget *mainWindow = new QWidget; // kept: the service locator keeps the first main window for good
+    Model_ServiceLocator::setMainWnd(mainWindow);
+    QWidget *frameParent = nullptr;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        QWidget *content = frame->contentWidget();
+        opened << (content ? QString::fromLatin1(content->metaObject()->className()) : QString());
+        frameParent = frame->parentWidget();
+        return int(ResultCancelled);
+    });
     QWidget *viewport = page->view()->viewport();
     kvRectItem *s2 = nodeByMac(*page, hexMac(2));
     page->view()->centerOn(s2);
@@ -232,6 +242,8 @@ TEST_F(TopologyView, a_double_click_opens_the_details_and_the_button_folds_the_c
     const QPoint centre = page->view()->mapFromScene(s2->mapToScene(0, 0));
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(opened, QStringList{"kvDevicedetails"});
+    ASSERT_NE(page->window(), Model_ServiceLocator::mainWnd());
+    EXPECT_EQ(frameParent, Model_ServiceLocator::mainWnd());
     s2->setCurStatus(2);
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centre);
     kvRectItem *camera = nodeByMac(*page, hexMac(0x13));
