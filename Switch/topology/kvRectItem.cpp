@@ -26,7 +26,8 @@ namespace {
 constexpr qreal kNodeRepaintScale = 1.01;
 constexpr int kDetailsTitle = 1971;
 constexpr int kBadgeBase = 1969;
-constexpr int kBadgeSwitch = 1968;
+// Not 1968: that text names the on/off column of the port attributes.
+constexpr int kBadgeSwitch = 4043;
 constexpr int kBadgeUnknown = 648;
 constexpr int kBadgeOther = 2230;
 constexpr int kPortText = 708;

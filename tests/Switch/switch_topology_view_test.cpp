@@ -626,6 +626,9 @@ TEST_F(TopologyView, nodes_take_the_colour_of_their_state)
     kvRectItem strange(8, "x", "", "");
     EXPECT_TRUE(strange.pictureName().isEmpty());
     EXPECT_EQ(strange.badgeText(), LoadStringFromID(1969));
+    // A switch node names its kind; the port attributes' on/off column keeps its own text.
+    EXPECT_EQ(node.badgeText(), QStringLiteral("PoE switch"));
+    EXPECT_NE(node.badgeText(), LoadStringFromID(1968));
 }
 
 // The Maroon edition draws frames, badges and links in its dark-red accent;
