@@ -27,11 +27,6 @@ namespace {
 constexpr int kMaintSaved = 222;
 constexpr int kMaintPathNoticeKind = 3;
 const char *const kMaintVersion = "1.0";
-
-QJsonObject secondaryAuth(const QJsonObject &data)
-{
-    return data.value(QStringLiteral("base_secondary_authentication")).toObject();
-}
 } // namespace
 
 int kvswitchreq::conflictNotice(const QString &code)
@@ -82,18 +77,10 @@ void kvRemoteSwitchSetting::AnalyseMainTransKey(QJsonObject obj)
     const QJsonArray keys = obj.value(QStringLiteral("data")).toObject().value(QStringLiteral("Key_lists")).toArray();
     if (!m_device->m_password.isEmpty() && !keys.isEmpty()) {
         if (operation == kUserSet) {
-            const QJsonObject body = ui->m_UserA->getSendJsonObj(obj);
-            const QJsonObject data = body.value(QStringLiteral("data")).toObject();
-            const QJsonObject sealed = data.value(QStringLiteral("user_info"))
-                                           .toObject()
-                                           .value(QStringLiteral("base_enc_password"))
-                                           .toObject();
-            // Without both proofs the switch could only refuse the change.
-            if (!secondaryAuth(data).value(QStringLiteral("cipher")).toString().isEmpty()
-                && !sealed.value(QStringLiteral("cipher")).toString().isEmpty()) {
-                sendChangePassword(body);
-                sent = true;
-            }
+            // Sent as the page built it, even without both keys: the switch's
+            // refusal is what tells the operator the change did not happen.
+            sendChangePassword(ui->m_UserA->getSendJsonObj(obj));
+            sent = true;
         } else {
             const QJsonObject first = keys.first().toObject();
             const int seq = first.value(QStringLiteral("seq")).toInt();

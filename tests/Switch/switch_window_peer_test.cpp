@@ -197,17 +197,24 @@ TEST_F(SwitchWindowPeer, the_same_password_again_logs_in_nowhere_but_keeps_the_r
     EXPECT_EQ(saved.size(), 1);
 }
 
-TEST_F(SwitchWindowPeer, one_transfer_key_sends_no_password_change)
+TEST_F(SwitchWindowPeer, one_transfer_key_sends_the_empty_change_and_shows_the_refusal)
 {
     open(QJsonObject{{"trans_key", "salt_only"}});
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
     changePassword(QLatin1String(kNewPassword));
     ASSERT_TRUE(waitForReply(replies, 181));
     EXPECT_TRUE(ui()->m_UserA->getSendJsonObj(replies.last().at(1).toJsonObject()).isEmpty());
-    window->GetSwitchInfo(2); // a request after it, to wait for
-    ASSERT_TRUE(waitForReply(replies, 148));
-    EXPECT_EQ(peer.requests().count(QStringLiteral("/API/switch/SystemConfig/User/Set")), 0);
+    // The page's empty request object still goes out; the switch's refusal
+    // is the operator's answer.
+    ASSERT_TRUE(waitForReply(replies, 149));
+    EXPECT_EQ(peer.requests().count(QStringLiteral("/API/switch/SystemConfig/User/Set")), 1);
+    const QJsonObject change = doneOf("user_set").at(0).toObject();
+    EXPECT_FALSE(change.value("auth_ok").toBool());
+    EXPECT_FALSE(change.value("opened").toBool());
+    EXPECT_EQ(nextNotice(), QStringLiteral("verify_failed"));
     EXPECT_EQ(kept().value("password").toString(), kOldPassword);
+    EXPECT_EQ(sw.m_password, kOldPassword);
+    EXPECT_TRUE(logins.isEmpty());
 }
 
 struct ResetRow {
