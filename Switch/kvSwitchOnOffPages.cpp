@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -146,6 +147,9 @@ kvRemoteSwitchSettingPortIsolation::kvRemoteSwitchSettingPortIsolation(QWidget *
     horizontalLayout = buttonRow(m_pBtnSave, m_pBtnRefresh, {m_LabInfo, m_pLabInfo}, kShortSpacerHeight);
     gridLayout->addLayout(horizontalLayout, 2, 0);
     initTable(m_pTabPortIsolation, m_pBtnSave, m_pBtnRefresh);
+    // Set up like the mirroring table.
+    m_pTabPortIsolation->horizontalHeader()->setMouseTracking(true);
+    m_pTabPortIsolation->resizeColumnsToContents();
     connect(m_pBtnSave, &QPushButton::clicked, this, &kvRemoteSwitchSettingPortIsolation::SavePortIsolationInfo);
     connect(m_pBtnRefresh, &QPushButton::clicked, this, [this]() {
         refreshPending = true;
