@@ -40,6 +40,9 @@ constexpr int kTextStartTime = 264;
 constexpr int kTextEndTime = 77;
 constexpr int kTextRangeReversed = 473;
 constexpr int kTextNoHeatMap = 1456;
+// A ticked channel whose device has no web session: "check a channel" would
+// tell the operator to do what was already done.
+constexpr int kTextNoConnection = 4032;
 constexpr int kDevTypeNvr = 3;
 constexpr int kByteMask = 0xff;
 const QString kHeatChannelInfo = QStringLiteral("channel_info");
@@ -276,7 +279,7 @@ void kvDataAnalysisHeatMap::SearchHeatMap()
         return;
     }
     if (!m_device || !m_device->m_httpObj) {
-        kvanalysis::showFailure(kTextNoChannel);
+        kvanalysis::showFailure(m_device ? kTextNoConnection : kTextNoChannel);
         return;
     }
     if (!m_device->m_paramWrap || !m_device->m_paramWrap->isSupportHeatMap(m_channel->getNO())) {

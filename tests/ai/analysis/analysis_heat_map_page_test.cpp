@@ -346,6 +346,24 @@ TEST_F(HeatMapPage, any_device_going_offline_clears_the_choice)
     EXPECT_EQ(messages, QStringList{QStringLiteral("T605")});
 }
 
+// A channel is ticked but its device has no web session: the message says
+// the device is not connected, not "check a channel", and nothing is sent.
+TEST_F(HeatMapPage, search_on_a_device_without_a_web_session_says_it_is_not_connected)
+{
+    heatDevice(QJsonObject{{"heat_map_type", 0}, {"time_heat_map", QJsonArray{1, 2}}});
+    makePage();
+    tick(101);
+    ASSERT_EQ(page->currentChannel(), ch(101));
+    DeviceIteminfo *dev = env.deviceById(1);
+    httpObj *session = dev->m_httpObj;
+    dev->m_httpObj = nullptr;
+    const bool ended = search();
+    dev->m_httpObj = session;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("T4032")});
+    EXPECT_TRUE(requests().isEmpty());
+}
+
 class HeatMapReplyStatus : public HeatMapPage, public ::testing::WithParamInterface<analysistest::StatusRow> {};
 
 TEST_P(HeatMapReplyStatus, acts_on_failures_of_its_own_message_types_only)
