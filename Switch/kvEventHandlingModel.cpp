@@ -487,6 +487,8 @@ void kvEventHandlingModel::ClearDevice(DeviceIteminfo *device)
     // The object of a deleted switch may be reused by the next device made.
     m_devPortStatusMap.remove(device);
     m_devLinkStateMap.remove(device);
+    // The shown switch is being deleted: keeping it would leave a dangling
+    // object that the next node-state pass and a clear would use.
     if (device && device == m_curDevice) {
         beginResetModel();
         m_showList.clear();

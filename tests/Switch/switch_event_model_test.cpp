@@ -281,6 +281,24 @@ TEST_F(SwitchEvents, deleted_switch_leaves_no_port_or_link_state_behind)
     EXPECT_TRUE(model.getDevPortStatus(&other).isEmpty());
 }
 
+// Fault avoided: a deleted switch that was the shown one stayed the shown
+// switch, so the next report of any switch signalled the freed object.
+TEST_F(SwitchEvents, deleting_the_shown_switch_lets_go_of_it)
+{
+    Model model;
+    model.AnalysisAlarmEvent(&sw1, report({portItem(3, "poe", "offline")}));
+    model.setCurShowDevice({}, &sw1);
+    ASSERT_EQ(model.rowCount(), 1);
+    model.ClearDevice(&sw1);
+    QSignalSpy ports(&sw1, &DeviceIteminfo::updateSwitchPortStatus);
+    QSignalSpy nodes(&sw1, &DeviceIteminfo::sendSwitchStatus);
+    model.AnalysisAlarmEvent(&sw2, report({portItem(4, "poe", "offline")}));
+    model.clearSelectData();
+    EXPECT_EQ(ports.count(), 0);
+    EXPECT_EQ(nodes.count(), 0);
+    EXPECT_EQ(model.rowCount(), 0) << "the other switch's rows are not shown";
+}
+
 TEST_F(SwitchEvents, rows_come_back_after_a_restart)
 {
     {
