@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,7 +36,7 @@ kvModifyName::kvModifyName(QWidget *parent) : Widget_DialogBase(parent)
     nameRow->addWidget(m_pLabNameN);
     nameRow->addWidget(m_pLineName);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_pBtnOk = new QPushButton(LoadStringFromID(kNameOkText), this);
     m_pBtnOk->setMinimumSize(80, 25);
     m_pBtnCancel = new QPushButton(LoadStringFromID(kNameCancelText), this);
