@@ -302,7 +302,9 @@ void kvDataAnalysisFace::getFaceGroupId(QList<QListWidgetItem *> items)
     m_selectedGroups.clear();
     if (!m_current)
         return;
-    // Rows name their groups: groups of one name are chosen together.
+    // Rows name their groups: groups of one name are chosen together. Each
+    // group counts once, even when two ticked rows bear its name: the pop-up
+    // ticks its select-all row only for as many ids as it has groups.
     for (const QListWidgetItem *item : items) {
         if (item->checkState() != Qt::Checked)
             continue;

@@ -600,6 +600,13 @@ TEST_F(FacePage, pop_up_choice_selects_groups_by_name)
     ASSERT_TRUE(page->groupPopup()->isVisible());
     EXPECT_EQ(page->groupPopup()->list()->count(), 5);
     analysistest::savePicture(page->groupPopup(), "analysis_face_groups");
+    // Every row ticked, two of them named "Staff": each group is chosen once,
+    // so the pop-up opens again with its select-all row ticked (a group listed
+    // twice would leave that row unticked over a list that is all ticked).
+    untickGroups({});
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 5, 2, 9}));
+    QMetaObject::invokeMethod(page.get(), "OnFaceBtnGroup");
+    EXPECT_EQ(page->groupPopup()->list()->item(0)->checkState(), Qt::Checked);
     // Unticking one of two rows named alike keeps both through the other.
     untickGroups({LoadStringFromID(227), QStringLiteral("Guests"), QStringLiteral("Night")});
     EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 5}));
