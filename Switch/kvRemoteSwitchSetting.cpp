@@ -498,6 +498,8 @@ void kvRemoteSwitchSetting::dispatchSuccess(int index, const QJsonObject &obj)
         getPassWordRule();
         break;
     case kUserSet:
+        // The switch took the new password: keep it as the stored one too, or
+        // the next login would offer the old password and be refused.
         passwordChanged();
         break;
     case kGeneralGet:

@@ -176,6 +176,7 @@ void kvRemoteSwitchSetting::passwordChanged()
     if (changed != m_device->m_password) {
         m_device->m_password = changed;
         ui->m_UserA->setPassword(changed);
+        // The system page confirms reset, reboot and upgrade against it.
         ui->m_System->setPassword(changed);
         loginCurDevice();
     }
