@@ -84,7 +84,6 @@ constexpr int kDefaultSimilarity = 70;
 constexpr int kSingleMode = 1;
 constexpr int kStripMode = 2;
 constexpr int kMediaProtocol = 2;
-constexpr int kSecondsPerDay = 24 * 3600;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 int s_nextDialogWord = 0;
@@ -606,7 +605,9 @@ void KvRepeatSelSnapedFacePicDialog::OnPrevDayBtnClick()
     const int d = m_pComBoxDaySearch->currentData().toInt();
     const QDateTime start = m_pDateStart->getDateTime().addDays(-d);
     m_pDateStart->setDateTime(start);
-    m_pDateEnd->setDateTime(start.addSecs(qint64(d) * kSecondsPerDay - 1));
+    // Calendar days, so a range over a daylight-saving change still ends at
+    // 23:59:59 of its last day.
+    m_pDateEnd->setDateTime(start.addDays(d).addSecs(-1));
     OnSearchSnappedFaces();
 }
 
@@ -615,7 +616,7 @@ void KvRepeatSelSnapedFacePicDialog::OnNextDayBtnClick()
     const int d = m_pComBoxDaySearch->currentData().toInt();
     const QDateTime end = m_pDateEnd->getDateTime().addDays(d);
     m_pDateEnd->setDateTime(end);
-    m_pDateStart->setDateTime(end.addSecs(-qint64(d) * kSecondsPerDay + 1));
+    m_pDateStart->setDateTime(end.addDays(-d).addSecs(1));
     OnSearchSnappedFaces();
 }
 

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <time.h>
 
 namespace {
 
@@ -247,6 +248,35 @@ TEST_F(SnappedFaces, range_steps)
     dlg.OnNextDayBtnClick();
     EXPECT_EQ(dlg.startEdit()->getDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0, 0)));
     EXPECT_EQ(dlg.endEdit()->getDateTime(), QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)));
+}
+
+// A step moves by calendar days: over a daylight-saving change (a day of 23
+// or 25 hours) the range still runs from 00:00:00 to 23:59:59.
+TEST_F(SnappedFaces, range_steps_over_a_daylight_saving_change_keep_whole_days)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const auto shown = [](KvDateTimeEdit *edit) { return edit->getDateTime().toString("yyyy-MM-dd hh:mm:ss"); };
+    KvRepeatSelSnapedFacePicDialog dlg(&device);
+    dlg.dayStepBox()->setCurrentIndex(0); // a day
+    // Summer time begins on 2024-03-31, which has 23 hours.
+    dlg.startEdit()->setDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0, 0)));
+    dlg.endEdit()->setDateTime(QDateTime(QDate(2024, 4, 1), QTime(23, 59, 59)));
+    dlg.OnPrevDayBtnClick();
+    const QStringList prev{shown(dlg.startEdit()), shown(dlg.endEdit()), lastData().value("EndTime").toString()};
+    // Summer time ends on 2024-10-27, which has 25 hours.
+    dlg.startEdit()->setDateTime(QDateTime(QDate(2024, 10, 26), QTime(0, 0, 0)));
+    dlg.endEdit()->setDateTime(QDateTime(QDate(2024, 10, 26), QTime(23, 59, 59)));
+    dlg.OnNextDayBtnClick();
+    const QStringList next{shown(dlg.startEdit()), shown(dlg.endEdit()), lastData().value("StartTime").toString()};
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    EXPECT_EQ(prev, (QStringList{"2024-03-31 00:00:00", "2024-03-31 23:59:59", "2024-03-31 23:59:59"}));
+    EXPECT_EQ(next, (QStringList{"2024-10-27 00:00:00", "2024-10-27 23:59:59", "2024-10-27 00:00:00"}));
 }
 
 TEST_F(SnappedFaces, similarity_field_takes_one_hundred_or_two_digits)
