@@ -12,7 +12,9 @@
 #include "kvFaceRules.h"
 #include "KvRepeatSelSnapedFacePicDialog.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 namespace kvfaces {
 
@@ -52,7 +54,18 @@ int runSnapshotPicker(QWidget *parent, DeviceIteminfo *dev, bool single, QList<Q
         if (r == ResultAccepted && guard)
             guard->getSelPic(chosen);
     });
-    const int result = runFramed(picker, LoadStringFromID(610), parent);
+    int result = 0;
+    {
+        // The picker opens as its other openers open it: activated, in the
+        // middle of the primary screen, raised. It goes with its frame, which
+        // gives back the engine flag it found, before the flag is reset.
+        Dialog_Base frame(picker, LoadStringFromID(610), parent, true, 0);
+        frame.activateWindow();
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            frame.move(screen->availableGeometry().center() - frame.rect().center());
+        frame.raise();
+        result = kvwidgets::runDialog(&frame);
+    }
     FaceOperateObj::s_EngineType = 0;
     return result;
 }

@@ -11,6 +11,8 @@
 #include "KvXPComboBox.h"
 
 #include <QCheckBox>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -324,6 +326,48 @@ TEST_F(FaceDevicesTest, add_dialog_refuses_without_picture_or_age)
     EXPECT_EQ(dialog.ageEdit()->validator()->validate(text, pos), QValidator::Acceptable);
     text = QStringLiteral("12a");
     EXPECT_NE(dialog.phoneEdit()->validator()->validate(text, pos), QValidator::Acceptable);
+}
+
+// The snapped-face picker opens over the dialog as its other openers open
+// it: one pick at a time, activated in the middle of the primary screen.
+TEST_F(FaceDevicesTest, the_snapped_face_picker_opens_in_the_middle_of_the_primary_screen)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default")}, {}));
+    ASSERT_TRUE(a);
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    QString title;
+    QWidget *parent = nullptr;
+    QPoint centre;
+    int selMode = -1;
+    int engine = -1;
+    bool allBoxShown = true;
+    player = [&](Dialog_Base *frame) {
+        if (auto *option = qobject_cast<AddOptionDialog *>(frame->contentWidget())) {
+            option->m_nType = 1;
+            emit option->doneRequest(ResultAccepted, nullptr);
+            return int(ResultAccepted);
+        }
+        if (auto *picker = qobject_cast<KvRepeatSelSnapedFacePicDialog *>(frame->contentWidget())) {
+            title = frame->getDialogTitle()->title();
+            parent = frame->parentWidget();
+            centre = frame->geometry().center();
+            selMode = picker->m_nSelMode;
+            engine = FaceOperateObj::s_EngineType;
+            allBoxShown = picker->selectAllBox()->isVisibleTo(picker);
+        }
+        return int(ResultCancelled);
+    };
+    dialog.OnBtnChangeHeadClick();
+    EXPECT_EQ(title, T(610));
+    EXPECT_EQ(parent, &dialog);
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    EXPECT_EQ(selMode, 1);
+    EXPECT_EQ(engine, 1);
+    EXPECT_FALSE(allBoxShown);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
 }
 
 TEST_F(FaceDevicesTest, add_dialog_takes_exactly_one_picture)

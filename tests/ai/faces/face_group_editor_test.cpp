@@ -19,6 +19,8 @@
 #include "kvImportDeviceImageInfo.h"
 
 #include <QCheckBox>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -531,6 +533,33 @@ TEST_F(GroupEditorTest, snapshots_leave_together_with_their_own_pictures)
     };
     editor->getRemotePicSLOT();
     EXPECT_EQ(messages.last(), T(4021));
+}
+
+// The remote picture picker takes several snapshots and opens over the
+// editor, activated in the middle of the primary screen.
+TEST_F(GroupEditorTest, the_snapshot_picker_opens_over_the_editor_in_the_middle_of_the_primary_screen)
+{
+    DeviceIteminfo *dev = recorder({});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 2);
+    QWidget *parent = nullptr;
+    QPoint centre;
+    int selMode = -1;
+    player = [&](Dialog_Base *frame) {
+        if (auto *picker = qobject_cast<KvRepeatSelSnapedFacePicDialog *>(frame->contentWidget())) {
+            parent = frame->parentWidget();
+            centre = frame->geometry().center();
+            selMode = picker->m_nSelMode;
+        }
+        return int(ResultCancelled);
+    };
+    editor->getRemotePicSLOT();
+    EXPECT_EQ(parent, editor.get());
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    EXPECT_EQ(selMode, 0);
+    EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
 }
 
 TEST_F(GroupEditorTest, delete_button_needs_checked_faces_and_reloads_after_the_dialog)
