@@ -235,8 +235,9 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     EXPECT_FALSE(QFile::exists(saveName));
 }
 
-// The PDF report is headed like the chart it carries; the chart itself is a
-// picture, so the only text of that name in the file is the heading.
+// The PDF report is headed with a heat-map title of its own, not with the
+// human-and-vehicle title (which would name another report); the chart itself
+// is a picture, so the only text in the file is the heading.
 TEST_F(HeatMapPage, pdf_report_is_headed_with_the_heat_map_title)
 {
     showDayTimeMap(QDate(2024, 5, 15), [](int hour) { return hour % 5; });
@@ -247,7 +248,7 @@ TEST_F(HeatMapPage, pdf_report_is_headed_with_the_heat_map_title)
     EXPECT_EQ(messages, QStringList{"+3:" + saveName});
     const QString text =
         analysistest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), saveName, QStringLiteral("-")});
-    EXPECT_TRUE(text.contains(QLatin1String("T1376"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("T4033"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("T1378"))) << text.toStdString();
 }
 
