@@ -43,6 +43,9 @@ constexpr int kTextNoHeatMap = 1456;
 // A ticked channel whose device has no web session: "check a channel" would
 // tell the operator to do what was already done.
 constexpr int kTextNoConnection = 4032;
+// The device answered the statistics request with a failed search: the
+// channel does offer heat maps, it passed the ability query.
+constexpr int kTextHeatSearchFailed = 4034;
 constexpr int kDevTypeNvr = 3;
 constexpr int kByteMask = 0xff;
 const QString kHeatChannelInfo = QStringLiteral("channel_info");
@@ -378,8 +381,9 @@ void kvDataAnalysisHeatMap::analyzeHeatMap(const QJsonObject &reply)
     if (reply.value(QStringLiteral("result")).toString() == QLatin1String("failed") &&
         reply.value(QStringLiteral("reason")).toString() == QLatin1String("Search failed!")) {
         kvanalysis::showFailure(
-            reply.value(QStringLiteral("error_code")).toString() == QLatin1String("no_data_in_time") ? kTextNoData
-                                                                                                      : kTextNoHeatMap);
+            reply.value(QStringLiteral("error_code")).toString() == QLatin1String("no_data_in_time")
+                ? kTextNoData
+                : kTextHeatSearchFailed);
         return;
     }
     const QJsonObject entry = kvanalysis::channelEntry(reply, boardName());

@@ -314,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeatFailureRow{"ability_refused", QJsonObject{{"heat_map_type", 0}}, QJsonObject{{kAbility, "refused"}}, "T1456", 1},
         HeatFailureRow{"no_data_in_time", QJsonObject{{"heat_map_type", 0}},
                        QJsonObject{{kStatistics, "no_data_in_time"}}, "T1421", 2},
-        HeatFailureRow{"search_failed", QJsonObject{{"heat_map_type", 0}}, QJsonObject{{kStatistics, "failed"}}, "T1456", 2},
+        // A failed search after a good ability answer says the search failed,
+        // not that the channel has no heat maps.
+        HeatFailureRow{"search_failed", QJsonObject{{"heat_map_type", 0}}, QJsonObject{{kStatistics, "failed"}}, "T4034", 2},
         HeatFailureRow{"statistics_not_json", QJsonObject{{"heat_map_type", 0}}, QJsonObject{{kStatistics, "raw"}},
                        "T1385", 2}),
     [](const ::testing::TestParamInfo<HeatFailureRow> &info) { return std::string(info.param.name); });
