@@ -95,8 +95,9 @@ void followDevice(Page *page, QPointer<DeviceIteminfo> &device, DeviceIteminfo *
 // untick, and moves the reply connection to the new channel's device. An
 // untick forgets the channel, and the device too when forgetDevice is set.
 template <class Page>
-void chooseOneChannel(Page *page, kvChannelData *&current, QPointer<DeviceIteminfo> &device, kvChannelData *channel,
-                      bool ticked, const std::function<void(kvChannelData *)> &untick, bool forgetDevice)
+void chooseOneChannel(Page *page, QPointer<kvChannelData> &current, QPointer<DeviceIteminfo> &device,
+                      kvChannelData *channel, bool ticked, const std::function<void(kvChannelData *)> &untick,
+                      bool forgetDevice)
 {
     if (current && current != channel)
         untick(current);

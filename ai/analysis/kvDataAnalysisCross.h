@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "DeviceIteminfo.h"
+#include "kvChannelData.h"
 class KvDateTimeEdit;
 class KvTreeView;
 class KvXPComboBox;
@@ -26,7 +27,6 @@ class QwtPlotCurve;
 class QwtPlotGrid;
 class QwtPlotMarker;
 class kvBaseLineEdit;
-class kvChannelData;
 class kvTreeModel;
 class kvTreeModelProxy;
 class selfMultiBarChart;
@@ -116,7 +116,9 @@ private:
 
     kvTreeModel *m_tree = nullptr;
     QPointer<DeviceIteminfo> m_device;
-    kvChannelData *m_channel = nullptr;
+    // The tree deletes a channel node with its device, also one deleted
+    // while offline, when no offline notice lets the page forget it first.
+    QPointer<kvChannelData> m_channel;
     QList<int> m_values;
     QStringList m_labels;
     QStandardItemModel *m_model = nullptr;

@@ -5,6 +5,7 @@
 // then for the map, and shows the camera picture with its density grid or
 // a bar chart of counts per period, exportable as a workbook or a PDF.
 #include "DeviceIteminfo.h"
+#include "kvChannelData.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,7 +29,6 @@ class QTimeEdit;
 class QwtPlot;
 class QwtPlotGrid;
 class kvBaseLineEdit;
-class kvChannelData;
 class kvHeatMapViewer;
 class kvTreeModel;
 class kvTreeModelProxy;
@@ -107,7 +107,9 @@ private:
 
     kvTreeModel *m_tree = nullptr;
     QPointer<DeviceIteminfo> m_device;
-    kvChannelData *m_channel = nullptr;
+    // The tree deletes a channel node with its device, also one deleted
+    // while offline, when no offline notice lets the page forget it first.
+    QPointer<kvChannelData> m_channel;
     QStringList m_labels;
     QList<int> m_values;
     kvTreeModelProxy *m_proxy = nullptr;

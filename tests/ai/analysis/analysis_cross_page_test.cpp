@@ -175,6 +175,27 @@ TEST_F(CrossPage, ticking_another_channel_unticks_the_first_and_follows_its_devi
     EXPECT_EQ(messages, QStringList{QStringLiteral("T1385")});
 }
 
+// The ticked channel goes with its device (deleted while offline, so no
+// offline notice came first): the page lets go of the deleted channel node
+// instead of unticking or searching it later (a use after free).
+TEST_F(CrossPage, a_deleted_channel_is_let_go)
+{
+    ASSERT_TRUE(startPeer(QJsonObject{}));
+    connectDevice(1);
+    connectDevice(2);
+    makePage();
+    tick(101);
+    ASSERT_EQ(page->currentChannel(), ch(101));
+    QList<quint64> ids;
+    model->delChnByDevID(1, ids);
+    ASSERT_EQ(ch(101), nullptr);
+    EXPECT_EQ(page->currentChannel(), nullptr);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("T605")});
+    tick(202);
+    EXPECT_EQ(page->currentChannel(), ch(202));
+}
+
 struct FailureRow {
     const char *name;
     QJsonObject stats;

@@ -337,6 +337,24 @@ TEST_F(HeatMapPage, recorder_without_reported_heat_map_support_is_refused_after_
     EXPECT_EQ(requests().size(), 1);
 }
 
+// The ticked channel goes with its device (deleted while offline, so no
+// offline notice came first): the page lets go of the deleted channel node
+// instead of unticking or searching it later (a use after free).
+TEST_F(HeatMapPage, a_deleted_channel_is_let_go)
+{
+    heatDevice(QJsonObject{{"heat_map_type", 0}, {"time_heat_map", QJsonArray{1}}});
+    makePage();
+    tick(101);
+    ASSERT_EQ(page->currentChannel(), ch(101));
+    QList<quint64> ids;
+    model->delChnByDevID(1, ids);
+    ASSERT_EQ(ch(101), nullptr);
+    EXPECT_EQ(page->currentChannel(), nullptr);
+    ASSERT_TRUE(search());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("T605")});
+    EXPECT_TRUE(requests().isEmpty());
+}
+
 TEST_F(HeatMapPage, any_device_going_offline_clears_the_choice)
 {
     makePage();
