@@ -45,6 +45,8 @@ constexpr int kIdSysUpgradeFile = 1660;
 constexpr int kIdSysUpgradeProgress = 1663;
 constexpr int kIdSysUpgrade = 1661;
 constexpr int kIdSysWaiting = 1662;
+// While the file goes up the switch is not restarting yet.
+constexpr int kIdSysUpgrading = 4055;
 constexpr int kIdSysNoFile = 1665;
 constexpr int kIdSysRestarting = 2004;
 // The progress text is also the tail of other pages' status lines (", progress"):
@@ -271,7 +273,7 @@ void kvRemoteSwitchSettingSysMain::onUpgradeClicked()
         return;
     disabled(true);
     progressTimer.start();
-    m_pLabRestart->setText(LoadStringFromID(kIdSysWaiting));
+    m_pLabRestart->setText(LoadStringFromID(kIdSysUpgrading));
     emit UserOperatesig(kOpUpgrade);
 }
 

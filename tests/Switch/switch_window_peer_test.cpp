@@ -281,6 +281,7 @@ TEST_F(SwitchWindowPeer, a_reboot_counts_down_from_60_and_then_logs_in_again)
     ui()->m_System->onRebootClicked();
     ASSERT_TRUE(waitForReply(replies, 155));
     EXPECT_TRUE(doneOf("reboot").at(0).toObject().value("auth_ok").toBool());
+    EXPECT_EQ(ui()->m_System->m_pLabRestart->text(), LoadStringFromID(1662));
     EXPECT_TRUE(notice().isEmpty());
     EXPECT_FALSE(ui()->m_pWidInformation->isEnabled());
     QStringList shown;
@@ -349,6 +350,8 @@ TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_
     chooseFile(writeFirmware(QStringLiteral("good.sw"), firmware(2000, 'x')));
     ui()->m_System->onUpgradeClicked();
     EXPECT_FALSE(ui()->m_System->m_pBtnUpgrade->isEnabled());
+    // While the file goes up the status says so, not that the switch restarts.
+    EXPECT_EQ(ui()->m_System->m_pLabRestart->text(), LoadStringFromID(4055));
     ASSERT_TRUE(waitForReply(replies, 157));
     EXPECT_EQ(nextNotice(), LoadStringFromID(1972));
     EXPECT_TRUE(ui()->m_System->m_pBtnUpgrade->isEnabled());
