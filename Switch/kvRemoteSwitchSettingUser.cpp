@@ -34,7 +34,9 @@ constexpr int kIdUserTitle = 1916;
 constexpr int kIdUserName = 734;
 constexpr int kIdUserPassword = 174;
 constexpr int kIdUserConfirm = 837;
-constexpr int kIdUserWrongPassword = 853;
+// Shown after the password question was closed unconfirmed (it tells a wrong
+// entry itself, and stays open for another try).
+constexpr int kIdUserNotConfirmed = 4056;
 constexpr int kIdUserMismatch = 2005;
 const char *const kUserSalt = "base_salt";
 const char *const kUserPublic = "base_x_public";
@@ -205,7 +207,7 @@ void kvRemoteSwitchSettingUser::onSaveClicked()
     if (kvswitchlook::confirmPassword(this, loginPassword))
         emit UserSettingOperateSig(kOpChangePassword);
     else
-        kvswitchlook::notice(kIdUserWrongPassword, false);
+        kvswitchlook::notice(kIdUserNotConfirmed, false);
 }
 
 QJsonObject kvRemoteSwitchSettingUser::getSendJsonObj(QJsonObject transKeyReply) const

@@ -350,7 +350,9 @@ TEST_F(SwitchPages, a_wrong_current_password_starts_no_change)
     QSignalSpy started(&page, &kvRemoteSwitchSettingUser::UserSettingOperateSig);
     page.onSaveClicked();
     EXPECT_EQ(started.size(), 0);
-    EXPECT_EQ(notice(), LoadStringFromID(853));
+    // The question itself said the entry was wrong and was then closed: the
+    // page tells that nothing changed, not again that a password was wrong.
+    EXPECT_EQ(notice(), LoadStringFromID(4056));
 }
 
 TEST_F(SwitchPages, the_change_request_carries_the_permissions_the_switch_reported)
