@@ -395,7 +395,7 @@ TEST_F(SwitchPages, the_firmware_file_is_read_whole_in_pieces_and_one_too_large_
     ASSERT_TRUE(b.resize(kvRemoteSwitchSettingSysMain::maxUpgradeBytes() + 1));
     b.close();
     page.readUpgradeFile(big);
-    EXPECT_EQ(notice(), LoadStringFromID(1665));
+    EXPECT_EQ(notice(), LoadStringFromID(4057));
     EXPECT_EQ(page.upgradeFileSize, 0);
     EXPECT_TRUE(page.upgradeFileData.isEmpty());
     // The progress caption stands alone: no leading comma of a status-line tail.

@@ -341,9 +341,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SwitchUpgrade, ::testing::Values(UpgradeRow{1500
 TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_stops_the_display)
 {
     open(QJsonObject{{"errors", QJsonObject{{"upgrade", "no_permission"}}}});
-    chooseFile(writeFirmware(QStringLiteral("empty.sw"), QByteArray()));
     ui()->m_System->onUpgradeClicked();
     EXPECT_EQ(nextNotice(), LoadStringFromID(1665));
+    // A file chosen but empty: the notice says so, not that none was chosen.
+    chooseFile(writeFirmware(QStringLiteral("empty.sw"), QByteArray()));
+    ui()->m_System->onUpgradeClicked();
+    EXPECT_EQ(nextNotice(), LoadStringFromID(4057));
     EXPECT_EQ(questions, 0);
 
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
