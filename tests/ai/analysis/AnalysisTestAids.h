@@ -287,6 +287,19 @@ protected:
         return out;
     }
 
+    // Device 1 is deleted from the tree (while offline: no offline notice
+    // comes first) with channel 101, the page's ticked channel: the page
+    // lets go of the deleted node.
+    template <class Page>
+    void expectDeletedChannelLetGo(const Page &page)
+    {
+        ASSERT_EQ(page.currentChannel(), ch(101));
+        QList<quint64> ids;
+        model->delChnByDevID(1, ids);
+        ASSERT_EQ(ch(101), nullptr);
+        EXPECT_EQ(page.currentChannel(), nullptr);
+    }
+
     // Sends the row's reply through the device's signal while a search
     // waits: a failure of the page's own types ends the wait with its
     // message; anything else leaves both alone.

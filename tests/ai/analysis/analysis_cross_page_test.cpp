@@ -185,11 +185,7 @@ TEST_F(CrossPage, a_deleted_channel_is_let_go)
     connectDevice(2);
     makePage();
     tick(101);
-    ASSERT_EQ(page->currentChannel(), ch(101));
-    QList<quint64> ids;
-    model->delChnByDevID(1, ids);
-    ASSERT_EQ(ch(101), nullptr);
-    EXPECT_EQ(page->currentChannel(), nullptr);
+    expectDeletedChannelLetGo(*page);
     ASSERT_TRUE(search());
     EXPECT_EQ(messages, QStringList{QStringLiteral("T605")});
     tick(202);
