@@ -562,48 +562,70 @@ void KvAttendanceRecordOrCalculation::closelocaldialog()
 
 void KvAttendanceRecordOrCalculation::DetailRecord(int) {}
 
-bool KvAttendanceRecordOrCalculation::exportTo(const QString &path)
+KvAttendanceRecordOrCalculation::CheckedRows KvAttendanceRecordOrCalculation::checkedRows() const
 {
-    const bool ok = m_isRecordPage && m_recordModel ? kvattendanceexports::writeRecords(path, m_recordModel->checkOrder)
-                    : m_calcModel ? kvattendanceexports::writeCalculation(path, m_calcModel->checkOrder)
-                                  : false;
+    CheckedRows rows;
+    rows.records = m_isRecordPage && m_recordModel;
+    if (rows.records)
+        rows.recordRows = kvattendanceexports::recordRows(m_recordModel->checkOrder);
+    else if (m_calcModel)
+        rows.calculationRows = kvattendanceexports::calculationRows(m_calcModel->checkOrder);
+    rows.persons = m_personMap.size();
+    rows.deviceName = m_curDevice ? m_curDevice->m_name : QString();
+    return rows;
+}
+
+bool KvAttendanceRecordOrCalculation::writeExport(const QString &path, const CheckedRows &rows)
+{
+    const bool ok = rows.records ? kvattendanceexports::writeRecords(path, rows.recordRows)
+                                 : kvattendanceexports::writeCalculation(path, rows.calculationRows);
     kvattendanceexports::reportSaved(path, ok);
     return ok;
+}
+
+bool KvAttendanceRecordOrCalculation::writeStatistics(const QString &path, const CheckedRows &rows)
+{
+    const bool ok = kvattendanceexports::writeReport(path, rows.calculationRows, rows.persons, rows.deviceName);
+    kvattendanceexports::reportSaved(path, ok);
+    return ok;
+}
+
+bool KvAttendanceRecordOrCalculation::exportTo(const QString &path)
+{
+    if (!m_recordModel && !m_calcModel)
+        return false;
+    return writeExport(path, checkedRows());
 }
 
 bool KvAttendanceRecordOrCalculation::reportTo(const QString &path)
 {
     if (m_isRecordPage || !m_calcModel)
         return false;
-    const bool ok = kvattendanceexports::writeReport(path, m_calcModel->checkOrder, m_personMap.size(),
-                                                     m_curDevice ? m_curDevice->m_name : QString());
-    kvattendanceexports::reportSaved(path, ok);
-    return ok;
+    return writeStatistics(path, checkedRows());
 }
 
 void KvAttendanceRecordOrCalculation::onExport()
 {
-    const bool none = m_isRecordPage && m_recordModel ? m_recordModel->checkOrder.isEmpty()
-                      : m_calcModel                   ? m_calcModel->checkOrder.isEmpty()
-                                                      : true;
     if (!m_recordModel && !m_calcModel)
         return;
-    if (none) {
+    const CheckedRows rows = checkedRows();
+    if (rows.records ? rows.recordRows.isEmpty() : rows.calculationRows.isEmpty()) {
         notice(1712);
         return;
     }
     const QString path = kvattendanceexports::chooseSavePath();
     if (!path.isEmpty())
-        exportTo(path);
+        writeExport(path, rows);
 }
 
 void KvAttendanceRecordOrCalculation::onReport()
 {
     if (m_isRecordPage || !m_calcModel)
         return;
+    const CheckedRows rows = checkedRows();
     const QString path = kvattendanceexports::chooseSavePath();
     if (!path.isEmpty())
-        reportTo(path);
+        writeStatistics(path, rows);
 }
 
 void KvAttendanceRecordOrCalculation::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 // spreadsheets. Each search carries its own number in its MsgIds, so a late
 // reply of an earlier search is never taken into the running one.
 #include "DeviceIteminfo.h"
+#include "kvAttendanceExports.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -117,6 +118,19 @@ private:
     // belongs to another search.
     QString ownMsgId(const QJsonObject &obj) const;
     void dispatch(const QJsonObject &obj);
+    // The checked rows, in check order, by value, with what the report adds
+    // to them: taken before the file dialog opens, so that a reply handled
+    // while it is open changes nothing that is written.
+    struct CheckedRows {
+        bool records = false;
+        QList<kvattendanceexports::RecordRow> recordRows;
+        QList<kvattendanceexports::CalculationRow> calculationRows;
+        int persons = 0;
+        QString deviceName;
+    };
+    CheckedRows checkedRows() const;
+    bool writeExport(const QString &path, const CheckedRows &rows);
+    bool writeStatistics(const QString &path, const CheckedRows &rows);
     void onExport();
     void onReport();
 

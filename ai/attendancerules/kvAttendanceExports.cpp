@@ -116,20 +116,38 @@ bool writePersons(const QString &path, const QList<KvPersonData *> &persons)
     return book.saveAs(path);
 }
 
-bool writeRecords(const QString &path, const QList<KvAttendanceRecordObj *> &rows)
+QList<RecordRow> recordRows(const QList<KvAttendanceRecordObj *> &rows)
+{
+    QList<RecordRow> out;
+    for (const KvAttendanceRecordObj *r : rows)
+        out << RecordRow{r->name, r->startTime, r->endTime};
+    return out;
+}
+
+QList<CalculationRow> calculationRows(const QList<KvAttendanceCalculationObj *> &rows)
+{
+    QList<CalculationRow> out;
+    for (const KvAttendanceCalculationObj *r : rows)
+        out << CalculationRow{r->name,          r->date,         r->workDay,     r->status,
+                              r->arriveTime,    r->leaveTime,    r->fillCheckType, r->hasFillCheck,
+                              r->overtimeHours, r->weightedOvertime};
+    return out;
+}
+
+bool writeRecords(const QString &path, const QList<RecordRow> &rows)
 {
     KvWorkbook book;
     book.addSheet(QLatin1String(kSheet));
     writeHeaderRow(book, 1, {154, 717, 1681, 1682});
     const QString format = KvDateTime::DisplayDateTimeFormat(0);
     for (int i = 0; i < rows.size(); ++i) {
-        const KvAttendanceRecordObj *r = rows.at(i);
+        const RecordRow &r = rows.at(i);
         book.write(i + 2, 1, number(i + 1));
-        book.write(i + 2, 2, r->name);
+        book.write(i + 2, 2, r.name);
         // The device's wall clock, as the table shows it: the times are held
         // as that reading, not moved into this machine's zone.
-        book.write(i + 2, 3, KvDateTime::display(r->startTime, format));
-        book.write(i + 2, 4, KvDateTime::display(r->endTime, format));
+        book.write(i + 2, 3, KvDateTime::display(r.startTime, format));
+        book.write(i + 2, 4, KvDateTime::display(r.endTime, format));
     }
     return book.saveAs(path);
 }
@@ -140,7 +158,7 @@ int statusTextId(int status)
     return status >= 0 && status < int(sizeof(ids) / sizeof(ids[0])) ? ids[status] : 1728;
 }
 
-bool writeCalculation(const QString &path, const QList<KvAttendanceCalculationObj *> &rows)
+bool writeCalculation(const QString &path, const QList<CalculationRow> &rows)
 {
     KvWorkbook book;
     book.addSheet(QLatin1String(kSheet));
@@ -148,50 +166,50 @@ bool writeCalculation(const QString &path, const QList<KvAttendanceCalculationOb
     const QString dateFormat = KvDate::DisplayDateFormat(0);
     const QString timeFormat = QStringLiteral("hh:mm:ss");
     for (int i = 0; i < rows.size(); ++i) {
-        const KvAttendanceCalculationObj *r = rows.at(i);
+        const CalculationRow &r = rows.at(i);
         const int row = i + 2;
         book.write(row, 1, number(i + 1));
-        book.write(row, 2, r->name);
-        book.write(row, 3, KvDate::display(r->date, dateFormat));
-        book.write(row, 4, text(r->workDay ? 2242 : 2243));
-        book.write(row, 5, text(statusTextId(r->status)));
-        book.write(row, 6, KvTime::toString(r->arriveTime, timeFormat));
-        book.write(row, 7, KvTime::toString(r->leaveTime, timeFormat));
-        book.write(row, 8, r->fillCheckType);
-        book.write(row, 9, KvAttendanceCalculationModel::correctedText(r->hasFillCheck));
-        book.write(row, 10, double(r->overtimeHours));
-        book.write(row, 11, double(r->weightedOvertime));
+        book.write(row, 2, r.name);
+        book.write(row, 3, KvDate::display(r.date, dateFormat));
+        book.write(row, 4, text(r.workDay ? 2242 : 2243));
+        book.write(row, 5, text(statusTextId(r.status)));
+        book.write(row, 6, KvTime::toString(r.arriveTime, timeFormat));
+        book.write(row, 7, KvTime::toString(r.leaveTime, timeFormat));
+        book.write(row, 8, r.fillCheckType);
+        book.write(row, 9, KvAttendanceCalculationModel::correctedText(r.hasFillCheck));
+        book.write(row, 10, double(r.overtimeHours));
+        book.write(row, 11, double(r.weightedOvertime));
     }
     return book.saveAs(path);
 }
 
-bool writeReport(const QString &path, const QList<KvAttendanceCalculationObj *> &rows, int persons,
+bool writeReport(const QString &path, const QList<CalculationRow> &rows, int persons,
                  const QString &deviceName)
 {
     QMap<QDate, ReportDay> days;
     QDate first;
     QDate last;
-    for (const KvAttendanceCalculationObj *r : rows) {
-        if (!first.isValid() || r->date < first)
-            first = r->date;
-        if (!last.isValid() || r->date > last)
-            last = r->date;
-        ReportDay &d = days[r->date];
+    for (const CalculationRow &r : rows) {
+        if (!first.isValid() || r.date < first)
+            first = r.date;
+        if (!last.isValid() || r.date > last)
+            last = r.date;
+        ReportDay &d = days[r.date];
         d.persons = persons;
-        if (r->workDay)
+        if (r.workDay)
             d.expected = persons;
-        if (r->status != KvAttendanceCalculationObj::Absent && r->status != KvAttendanceCalculationObj::RestDay)
+        if (r.status != KvAttendanceCalculationObj::Absent && r.status != KvAttendanceCalculationObj::RestDay)
             ++d.attended;
-        if (r->status == KvAttendanceCalculationObj::Late || r->status == KvAttendanceCalculationObj::LateAndLeftEarly)
+        if (r.status == KvAttendanceCalculationObj::Late || r.status == KvAttendanceCalculationObj::LateAndLeftEarly)
             ++d.lateOrBoth;
-        if (r->status == KvAttendanceCalculationObj::LeftEarly ||
-            r->status == KvAttendanceCalculationObj::LateAndLeftEarly)
+        if (r.status == KvAttendanceCalculationObj::LeftEarly ||
+            r.status == KvAttendanceCalculationObj::LateAndLeftEarly)
             ++d.earlyOrBoth;
-        if (r->status == KvAttendanceCalculationObj::Absent)
+        if (r.status == KvAttendanceCalculationObj::Absent)
             ++d.absent;
-        if (r->overtimeHours != 0)
+        if (r.overtimeHours != 0)
             ++d.overtime;
-        if (r->hasFillCheck)
+        if (r.hasFillCheck)
             ++d.leave;
     }
     KvWorkbook book;

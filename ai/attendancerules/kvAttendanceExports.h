@@ -2,8 +2,10 @@
 // The spreadsheets of the attendance pages: choosing the file and writing
 // the persons, the records, the calculation and the statistics report.
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 
@@ -13,6 +15,29 @@ class KvAttendanceRecordObj;
 class KvPersonData;
 
 namespace kvattendanceexports {
+
+// The values of a checked row as an export writes them. The rows are copied
+// before the file dialog opens: a search reply handled inside the dialog's
+// event loop clears the model and deletes its row objects.
+struct RecordRow {
+    QString name;
+    QDateTime startTime;
+    QDateTime endTime;
+};
+struct CalculationRow {
+    QString name;
+    QDate date;
+    bool workDay = false;
+    int status = 0;
+    QTime arriveTime;
+    QTime leaveTime;
+    QString fillCheckType;
+    bool hasFillCheck = false;
+    float overtimeHours = 0;
+    float weightedOvertime = 0;
+};
+QList<RecordRow> recordRows(const QList<KvAttendanceRecordObj *> &rows);
+QList<CalculationRow> calculationRows(const QList<KvAttendanceCalculationObj *> &rows);
 
 // The save dialog of the exports; "" when cancelled. Remembers the chosen
 // folder for the next dialog.
@@ -25,11 +50,11 @@ QString xlsxPath(const QString &chosen);
 void reportSaved(const QString &path, bool ok);
 
 bool writePersons(const QString &path, const QList<KvPersonData *> &persons);
-bool writeRecords(const QString &path, const QList<KvAttendanceRecordObj *> &rows);
-bool writeCalculation(const QString &path, const QList<KvAttendanceCalculationObj *> &rows);
+bool writeRecords(const QString &path, const QList<RecordRow> &rows);
+bool writeCalculation(const QString &path, const QList<CalculationRow> &rows);
 // One line per date of the rows; persons is the number of persons that
 // matched the last search's name filter.
-bool writeReport(const QString &path, const QList<KvAttendanceCalculationObj *> &rows, int persons,
+bool writeReport(const QString &path, const QList<CalculationRow> &rows, int persons,
                  const QString &deviceName);
 // Text id of a status code in the calculation export.
 int statusTextId(int status);

@@ -12,6 +12,7 @@
 #include "KvAttendanceDataModel.h"
 #include "KvAttendanceRecordOrCalculation.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvDate.h"
 #include "KvDateTimeEdit.h"
 #include "KvDbSchema.h"
 #include "KvPersonManagementModel.h"
@@ -740,6 +741,71 @@ TEST_F(AttendanceAnalysis, spreadsheets_of_records_calculation_and_report)
     rulestest::savePicture(&shown, "attendance_calculation_page");
 }
 
+// The exports write the rows that were checked when the file dialog opened:
+// a search handled while the dialog is open (its event loop runs the replies)
+// deletes the model's rows and checks others, and neither reaches the file.
+TEST_F(AttendanceAnalysis, the_exports_write_the_rows_checked_before_the_file_dialog_opened)
+{
+    loadPersons({face(1, "Ana"), face(2, "Ben"), face(3, "Cy")});
+    QTemporaryDir dir;
+    const QString march4 = KvDate::display(QDate(2024, 3, 4), KvDate::DisplayDateFormat(0));
+    struct Case {
+        bool recordPage;
+        bool report;
+    };
+    const Case cases[] = {{true, false}, {false, false}, {false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.recordPage ? "record export" : c.report ? "report" : "calculation export");
+        KvAttendanceRecordOrCalculation page;
+        page.SetAttendancePage(c.recordPage);
+        bindRecordPage(page);
+        page.comboBox->setCurrentIndex(page.comboBox->findData(QVariant::fromValue<quint64>(kRecorderId)));
+        searchSpan(page, QDate(2024, 3, 4), QDate(2024, 3, 4));
+        answerSnaps(3, [](int i) { return snap(i + 1, QDate(2024, 3, 4), QTime(8, 30 + i)); });
+        page.OnSearchAttendanceRecord();
+        QAbstractItemModel *model = c.recordPage ? static_cast<QAbstractItemModel *>(page.recordModel())
+                                                 : static_cast<QAbstractItemModel *>(page.calculationModel());
+        ASSERT_EQ(model->rowCount(), 3);
+        // Checked third row first, then the first: the file's order.
+        QStringList names;
+        QStringList shown;
+        for (int row : {2, 0}) {
+            model->setData(model->index(row, 0), 2, Qt::CheckStateRole);
+            names << model->index(row, 2).data().toString();
+            shown << model->index(row, 3).data().toString();
+        }
+        ASSERT_EQ(names, (QStringList{"Cy", "Ana"}));
+        const QString path = dir.path() + QStringLiteral("/%1.xlsx").arg(int(&c - cases));
+        kvattendanceexports::setSavePathChooser([&] {
+            // While the dialog is open: a new search of 5 March, one row
+            // of it checked.
+            answerSnaps(1, [](int) { return snap(2, QDate(2024, 3, 5), QTime(9, 0)); });
+            searchSpan(page, QDate(2024, 3, 5), QDate(2024, 3, 5));
+            page.OnSearchAttendanceRecord();
+            model->setData(model->index(0, 0), 2, Qt::CheckStateRole);
+            return path;
+        });
+        (c.report ? page.btnReport : page.btnExport)->click();
+        EXPECT_NE(model->index(0, 3).data().toString(), shown.at(1)); // the search did run
+        const QJsonArray cells = rulestest::sheetCells(path);
+        if (c.report) {
+            ASSERT_EQ(cells.size(), 4); // title, span, headers, one day
+            EXPECT_EQ(cells.at(3).toArray().at(0).toString(), march4);
+            EXPECT_EQ(cells.at(3).toArray().at(1), QJsonValue("3"));
+            continue;
+        }
+        ASSERT_EQ(cells.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonArray line = cells.at(i + 1).toArray();
+            EXPECT_EQ(line.at(0), QJsonValue(QString::number(i + 1)));
+            EXPECT_EQ(line.at(1).toString(), names.at(i));
+            // The start time as the record table shows it; the day of a
+            // calculation row in the user's date format.
+            EXPECT_EQ(line.at(2).toString(), c.recordPage ? shown.at(i) : march4);
+        }
+    }
+}
+
 // The record export writes the check-in times as the table shows them (the
 // device's clock), also on a machine in another zone.
 TEST(AttendanceExports, record_times_are_written_as_the_table_shows_them)
@@ -753,7 +819,7 @@ TEST(AttendanceExports, record_times_are_written_as_the_table_shows_them)
     ASSERT_EQ(model.rowCount(), 1);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/times.xlsx");
-    ASSERT_TRUE(kvattendanceexports::writeRecords(path, {model.records.at(0)}));
+    ASSERT_TRUE(kvattendanceexports::writeRecords(path, kvattendanceexports::recordRows({model.records.at(0)})));
     const QJsonArray line = rulestest::sheetCells(path).at(1).toArray();
     if (zone.isNull())
         qunsetenv("TZ");
@@ -794,7 +860,7 @@ TEST(AttendanceExports, a_normal_day_and_the_corrected_column_read_as_themselves
     }
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/calc.xlsx");
-    const bool written = kvattendanceexports::writeCalculation(path, rows);
+    const bool written = kvattendanceexports::writeCalculation(path, kvattendanceexports::calculationRows(rows));
     qDeleteAll(rows);
     ASSERT_TRUE(written);
     const QJsonArray cells = rulestest::sheetCells(path);
