@@ -47,9 +47,9 @@ constexpr int kIdSysUpgrade = 1661;
 constexpr int kIdSysWaiting = 1662;
 // While the file goes up the switch is not restarting yet.
 constexpr int kIdSysUpgrading = 4055;
+// No file chosen, and also a chosen file with no bytes held to send (empty,
+// unreadable or too large): its text says both, as the sibling pages show it.
 constexpr int kIdSysNoFile = 1665;
-// A file was chosen, but no bytes of it are held to send.
-constexpr int kIdSysFileUnusable = 4057;
 constexpr int kIdSysRestarting = 2004;
 // The progress text is also the tail of other pages' status lines (", progress"):
 // standing alone as a caption it starts at its first letter, in upper case.
@@ -250,7 +250,7 @@ void kvRemoteSwitchSettingSysMain::readUpgradeFile(QString path)
         return;
     const qint64 size = file.size();
     if (size > maxUpgradeBytes()) {
-        kvswitchlook::notice(kIdSysFileUnusable, false);
+        kvswitchlook::notice(kIdSysNoFile, false);
         return;
     }
     upgradeFileData.resize(int(size));
@@ -268,7 +268,7 @@ void kvRemoteSwitchSettingSysMain::readUpgradeFile(QString path)
 void kvRemoteSwitchSettingSysMain::onUpgradeClicked()
 {
     if (m_pLinePath->text().isEmpty() || upgradeFileData.isEmpty()) {
-        kvswitchlook::notice(m_pLinePath->text().isEmpty() ? kIdSysNoFile : kIdSysFileUnusable, false);
+        kvswitchlook::notice(kIdSysNoFile, false);
         return;
     }
     if (!verifyPassword())

@@ -346,12 +346,43 @@ TEST_F(SwitchPages, a_wrong_current_password_starts_no_change)
     page.setPassword(QStringLiteral("Admin1234"));
     page.m_pLinePassword->setText(QStringLiteral("Other5678"));
     page.m_pLineConfirm->setText(QStringLiteral("Other5678"));
-    typedPassword = QStringLiteral("guess");
+    // The operator types a wrong password, reads the question's own notice,
+    // and then closes the question.
+    QString shownByQuestion;
+    kvwidgets::setDialogRunner([this, &shownByQuestion](Dialog_Base *frame) {
+        ++questions;
+        auto *verify = qobject_cast<kvVerifyPassWord *>(frame->contentWidget());
+        if (verify) {
+            verify->m_pLinePassword->setText(QStringLiteral("guess"));
+            verify->onOKClicked();
+            shownByQuestion = notice();
+        }
+        return int(ResultCancelled);
+    });
     QSignalSpy started(&page, &kvRemoteSwitchSettingUser::UserSettingOperateSig);
     page.onSaveClicked();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(shownByQuestion, LoadStringFromID(853));
     EXPECT_EQ(started.size(), 0);
     // The question itself said the entry was wrong and was then closed: the
     // page tells that nothing changed, not again that a password was wrong.
+    EXPECT_EQ(notice(), LoadStringFromID(4056));
+}
+
+TEST_F(SwitchPages, a_password_question_closed_without_an_entry_starts_no_change)
+{
+    kvRemoteSwitchSettingUser page;
+    page.setPassword(QStringLiteral("Admin1234"));
+    page.m_pLinePassword->setText(QStringLiteral("Other5678"));
+    page.m_pLineConfirm->setText(QStringLiteral("Other5678"));
+    kvwidgets::setDialogRunner([this](Dialog_Base *) {
+        ++questions;
+        return int(ResultCancelled);
+    });
+    QSignalSpy started(&page, &kvRemoteSwitchSettingUser::UserSettingOperateSig);
+    page.onSaveClicked();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(started.size(), 0);
     EXPECT_EQ(notice(), LoadStringFromID(4056));
 }
 
@@ -395,7 +426,7 @@ TEST_F(SwitchPages, the_firmware_file_is_read_whole_in_pieces_and_one_too_large_
     ASSERT_TRUE(b.resize(kvRemoteSwitchSettingSysMain::maxUpgradeBytes() + 1));
     b.close();
     page.readUpgradeFile(big);
-    EXPECT_EQ(notice(), LoadStringFromID(4057));
+    EXPECT_EQ(notice(), LoadStringFromID(1665));
     EXPECT_EQ(page.upgradeFileSize, 0);
     EXPECT_TRUE(page.upgradeFileData.isEmpty());
     // The progress caption stands alone: no leading comma of a status-line tail.

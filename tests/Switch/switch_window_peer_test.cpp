@@ -343,10 +343,10 @@ TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_
     open(QJsonObject{{"errors", QJsonObject{{"upgrade", "no_permission"}}}});
     ui()->m_System->onUpgradeClicked();
     EXPECT_EQ(nextNotice(), LoadStringFromID(1665));
-    // A file chosen but empty: the notice says so, not that none was chosen.
+    // A file chosen but empty (0 bytes) is refused with the same notice.
     chooseFile(writeFirmware(QStringLiteral("empty.sw"), QByteArray()));
     ui()->m_System->onUpgradeClicked();
-    EXPECT_EQ(nextNotice(), LoadStringFromID(4057));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(1665));
     EXPECT_EQ(questions, 0);
 
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
