@@ -2,6 +2,7 @@
 // switch settings: attributes, PoE, long distance, mirroring and isolation,
 // loaded from the switch fixtures and driven through offscreen clicks.
 #include "KvAlarmConfigBtn.h"
+#include "KvPortSwControlHeaderView.h"
 #include "KvThemeResources.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -448,6 +449,32 @@ TEST_F(PortPages, mirroring_off_and_on)
     EXPECT_TRUE(page.m_pWidMirroring->getBtnStatus());
     const QJsonObject mirror = page.getPortMirroringSaveInfo().value("data").toObject().value("port_mirror").toObject();
     EXPECT_EQ(mirror, (QJsonObject{{"mirror_mode", 0}, {"mirror_port_monitor", 0}}));
+}
+
+// Both pages set up their tables alike: the installed header (the menu
+// header of the page's type) tracks the mouse, as the table does.
+TEST_F(PortPages, mirroring_and_isolation_tables_are_set_up_alike)
+{
+    kvRemoteSwitchSettingPortMirroring mirroring;
+    kvRemoteSwitchSettingPortIsolation isolation;
+    const struct {
+        QTableView *table;
+        int headerType;
+    } rows[] = {{mirroring.m_pTabPortMirroring, 3}, {isolation.m_pTabPortIsolation, 4}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.headerType);
+        auto *header = qobject_cast<KvPortSwControlHeaderView *>(row.table->horizontalHeader());
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->headerType(), row.headerType);
+        EXPECT_TRUE(header->hasMouseTracking());
+        EXPECT_TRUE(header->stretchLastSection());
+        EXPECT_TRUE(row.table->hasMouseTracking());
+        EXPECT_TRUE(row.table->verticalHeader()->isHidden());
+        EXPECT_EQ(row.table->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(row.table->showGrid());
+        EXPECT_TRUE(row.table->alternatingRowColors());
+        EXPECT_EQ(row.table->verticalHeader()->defaultSectionSize(), 40);
+    }
 }
 
 TEST_F(PortPages, isolation_lists_ports_without_capital_g)

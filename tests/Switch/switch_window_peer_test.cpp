@@ -172,6 +172,11 @@ TEST_P(SwitchPasswordChange, the_switch_opens_the_new_password_and_the_client_lo
     // The permissions the switch reported go back unchanged.
     EXPECT_EQ(change.value("permission").toObject(),
               switchScript().value("user").toObject().value("data").toObject().value("permission").toObject());
+    // Neither password leaves in clear: the old one only as its derivation,
+    // the new one only sealed for the switch.
+    const QString body = QString::fromUtf8(QJsonDocument(change.value("body").toObject()).toJson());
+    EXPECT_FALSE(body.contains(QLatin1String(kOldPassword)));
+    EXPECT_FALSE(body.contains(QLatin1String(kNewPassword)));
     EXPECT_EQ(nextNotice(), LoadStringFromID(222));
     EXPECT_EQ(sw.m_password, kNewPassword);
     EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kNewPassword});
@@ -209,6 +214,8 @@ TEST_F(SwitchWindowPeer, one_transfer_key_sends_the_empty_change_and_shows_the_r
     ASSERT_TRUE(waitForReply(replies, 149));
     EXPECT_EQ(peer.requests().count(QStringLiteral("/API/switch/SystemConfig/User/Set")), 1);
     const QJsonObject change = doneOf("user_set").at(0).toObject();
+    // The empty object itself: no password, no derivation, no user.
+    EXPECT_EQ(change.value("body").toObject(), QJsonObject());
     EXPECT_FALSE(change.value("auth_ok").toBool());
     EXPECT_FALSE(change.value("opened").toBool());
     EXPECT_EQ(nextNotice(), QStringLiteral("verify_failed"));

@@ -249,6 +249,43 @@ TEST_F(SwitchWindow, a_refused_key_for_an_upgrade_ends_the_upgrade_display_and_f
     EXPECT_EQ(window->pendingOperation(), -1);
 }
 
+struct UnsentUpgradeRow {
+    const char *why;
+    const char *storedPassword;
+    QJsonArray keys;
+};
+
+class SwitchUnsentUpgrade : public SwitchWindow, public ::testing::WithParamInterface<UnsentUpgradeRow> {};
+
+// A key reply that cannot lead to the token request (no stored password, no
+// key, a salt the derivation refuses) sends nothing and shows nothing; the
+// upgrade display would otherwise run for ever with the tabs disabled.
+TEST_P(SwitchUnsentUpgrade, a_key_reply_that_sends_no_token_request_ends_the_upgrade_display)
+{
+    openWindow(kModel18);
+    sw.m_password = QLatin1String(GetParam().storedPassword);
+    window->getencryption(156);
+    startUpgradeDisplay();
+    ASSERT_FALSE(ui()->m_pWidSystem->isEnabled());
+    window->AnalyseSwitchInfo(
+        181, replyOfType(181, 200, QJsonObject{{"data", QJsonObject{{"Key_lists", GetParam().keys}}}}), 0);
+    EXPECT_FALSE(upgradeDisplayRuns());
+    EXPECT_TRUE(ui()->m_pWidInformation->isEnabled());
+    EXPECT_TRUE(ui()->m_pWidSystem->isEnabled());
+    EXPECT_TRUE(notice().isEmpty());
+}
+
+const QJsonObject kSalt32{{"type", "base_salt"}, {"key", QString::fromLatin1(QByteArray(32, 'k').toBase64())},
+                          {"seq", 3}, {"iter", 1000}};
+const QJsonObject kSalt16{{"type", "base_salt"}, {"key", QString::fromLatin1(QByteArray(16, 'k').toBase64())},
+                          {"seq", 3}, {"iter", 1000}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwitchUnsentUpgrade,
+                         ::testing::Values(UnsentUpgradeRow{"no_key", "Admin1234", QJsonArray{}},
+                                           UnsentUpgradeRow{"short_salt", "Admin1234", QJsonArray{kSalt16}},
+                                           UnsentUpgradeRow{"no_stored_password", "", QJsonArray{kSalt32}}),
+                         [](const ::testing::TestParamInfo<UnsentUpgradeRow> &info) { return info.param.why; });
+
 TEST_F(SwitchWindow, saving_isolation_with_an_isolated_port_turns_the_vlans_off)
 {
     openWindow(kModel18);

@@ -17,7 +17,8 @@ Script members read:
       change refused with "param_changed" is still applied, as a switch
       does before it ends the session.
 Kept by writing into the script: "password" after a change; "done": one
-record per maintenance request ({"op", "auth_ok", ...}); "salt_seq",
+record per maintenance request ({"op", "auth_ok", ...}; a password
+change's record keeps the request as "body"); "salt_seq",
 "x_seq"; "net" and "general" after their Sets.
 """
 import base64
@@ -168,7 +169,7 @@ def answer(handler, route, body, log, script, keep):
         ok = auth_ok(s, data)
         done({"op": area, "auth_ok": ok, "opened": new_password is not None,
               "username": user_info.get("username") if isinstance(user_info, dict) else None,
-              "permission": data.get("permission")})
+              "permission": data.get("permission"), "body": request})
         if not ok or new_password is None:
             return refuse("verify_failed") or True
         s["password"] = new_password
