@@ -455,7 +455,7 @@ TEST_F(RulesTables, a_press_chooses_a_group_and_its_edit_button_opens_the_name_e
     EXPECT_EQ(page.typeModel()->getTypeinfoList(), QStringList{"a"});
     rulestest::useEnglish();
     Attendance_LeaveSetupWidget shown;
-    shown.setLeaveTypeData({"Leave", "Business travel", "Own type"}, {{"Leave", {"Sick leave", "Annual leave"}}});
+    shown.setLeaveTypeData({"Leave", "Business travel", "Own type"}, {{"Leave", {"Sick leave", "Annual leave", "Overtime compensation", "Compassionate leave"}}});
     shown.setTypeData(shown.listModel()->index(0, 0));
     shown.listDelegate()->setSearchItemCheck(0);
     shown.resize(900, 400);
@@ -537,6 +537,37 @@ TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
 
 // The holiday table: the box column 15 pixels (no narrower than the header
 // allows a section), the six others even shares of the rest, the last one too.
+// The sub-type table: the mark column is 50 pixels and fixed, the name and
+// edit columns keep the widths they are given (the operator may drag them),
+// and no column stretches over the room a wider page gives the table.
+TEST_F(RulesTables, leave_sub_type_columns_keep_their_widths_on_a_wider_page)
+{
+    Attendance_LeaveSetupWidget page;
+    page.setLeaveTypeData({"Group"}, {{"Group", {"a"}}});
+    page.setTypeData(page.listModel()->index(0, 0));
+    QHeaderView *header = page.m_ChirdView->horizontalHeader();
+    ASSERT_EQ(header->count(), 3);
+    EXPECT_FALSE(header->stretchLastSection());
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Fixed);
+    for (int c = 1; c < 3; ++c)
+        EXPECT_EQ(header->sectionResizeMode(c), QHeaderView::Interactive) << c;
+    QList<int> widths;
+    for (int width : {900, 1400}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 400);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(0), 50);
+        QList<int> now;
+        for (int c = 1; c < 3; ++c)
+            now << header->sectionSize(c);
+        if (!widths.isEmpty())
+            EXPECT_EQ(now, widths);
+        widths = now;
+        EXPECT_LT(header->length(), page.m_ChirdView->viewport()->width());
+    }
+}
+
 TEST_F(RulesTables, holiday_columns_share_the_table_after_the_box_column)
 {
     rulestest::useEnglish();
