@@ -33,8 +33,11 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -54,6 +57,11 @@ constexpr int kRecordingMarginSecs = 600;
 constexpr int kPlayerWidth = 1027;
 constexpr int kPlayerHeight = 768;
 const QChar kNumberMark = QLatin1Char('#');
+// What a line edit keeps free on each side of its text.
+constexpr int kLineEditMargin = 2;
+// Any combo width: what the frame, padding and arrow take beside the text
+// field does not depend on it.
+constexpr int kProbeComboWidth = 200;
 
 void notice(int id) { Msg()->setMsg(LoadStringFromID(id), false, 0, false, kRecordNoticeMs, true); }
 
@@ -80,9 +88,6 @@ KvAttendanceRecordOrCalculation::KvAttendanceRecordOrCalculation(QWidget *parent
     EndDateTimeEdit->setMinimumSize(240, 30);
     comboBox = new KvXPComboBox(this);
     comboBox->setMinimumHeight(35);
-    // The list is as wide as its longest device name, also after a refill,
-    // so that a name is not cut where the row has room.
-    comboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditName = new kvBaseLineEdit(this);
     EditName->setMinimumHeight(35);
     btnSearch = new QPushButton(LoadStringFromID(475), this);
@@ -182,6 +187,25 @@ void KvAttendanceRecordOrCalculation::fillDevices()
     comboBox->clear();
     for (DeviceIteminfo *d : kvattendancerequests::usableDevices())
         comboBox->addItem(d->m_name, QVariant::fromValue<quint64>(d->deviceId()));
+    // Every device name shows whole and clear of the arrow: the list's text
+    // field holds the longest name with the line edit's margins and as much
+    // room after the name as before it. The combo's size hint leaves the
+    // line edit's text margins out, and the row would squeeze the list
+    // below it.
+    comboBox->ensurePolished();
+    QStyleOptionComboBox opt;
+    opt.initFrom(comboBox);
+    opt.editable = comboBox->isEditable();
+    opt.rect = QRect(0, 0, kProbeComboWidth, comboBox->minimumHeight());
+    const int field =
+        comboBox->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, comboBox).width();
+    int widest = 0;
+    for (int i = 0; i < comboBox->count(); ++i)
+        widest = qMax(widest, comboBox->fontMetrics().horizontalAdvance(comboBox->itemText(i)));
+    int textMargins = 0;
+    if (const QLineEdit *edit = comboBox->lineEdit())
+        textMargins = 2 * qMax(edit->textMargins().left(), edit->textMargins().right());
+    comboBox->setMinimumWidth(widest + textMargins + 2 * kLineEditMargin + kProbeComboWidth - field);
 }
 
 void KvAttendanceRecordOrCalculation::SetAttendancePage(bool record)

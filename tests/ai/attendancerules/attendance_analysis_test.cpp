@@ -28,6 +28,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
@@ -999,39 +1000,64 @@ TEST_F(AttendanceAnalysis, the_personnel_page_ends_its_wait_when_the_next_reques
 
 TEST_F(AttendanceAnalysis, the_search_form_is_one_row_and_shows_a_renamed_device_whole)
 {
-    KvAttendanceRecordOrCalculation page;
-    page.SetAttendancePage(true);
-    page.resize(923, 493); // the analysis window's own size
-    page.show();
-    QApplication::processEvents();
-    // Left to right: start, data source, end and name, each label over its
-    // field, then the search button, all inside the window.
-    const char *labels[] = {"LabStartTime", "labDataSource", "labEndTime", "labName"};
-    QWidget *fields[] = {page.StartDateTimeEdit, page.comboBox, page.EndDateTimeEdit, page.EditName};
-    const int labelTop = page.findChild<QLabel *>(QStringLiteral("LabStartTime"))->y();
-    int lastRight = -1;
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(labels[i]);
-        auto *label = page.findChild<QLabel *>(QLatin1String(labels[i]));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->y(), labelTop);
-        EXPECT_EQ(label->x(), fields[i]->x());
-        EXPECT_LT(label->geometry().bottom(), fields[i]->y());
-        EXPECT_EQ(fields[i]->y(), page.StartDateTimeEdit->y());
-        EXPECT_GT(fields[i]->x(), lastRight);
-        lastRight = fields[i]->geometry().right();
+    rulestest::useEnglish();
+    // The analysis window's own width and a small screen's.
+    for (int width : {923, 1280}) {
+        SCOPED_TRACE(width);
+        recorder->m_name = QStringLiteral("Front door");
+        kvAttendanceDataAnalysis window;
+        KvAttendanceRecordOrCalculation &page = *window.recordPage();
+        window.resize(width, 493);
+        window.show();
+        QApplication::processEvents();
+        // Left to right: start, data source, end and name, each label over
+        // its field, then the search button, all inside the page.
+        const char *labels[] = {"LabStartTime", "labDataSource", "labEndTime", "labName"};
+        QWidget *fields[] = {page.StartDateTimeEdit, page.comboBox, page.EndDateTimeEdit, page.EditName};
+        const int labelTop = page.findChild<QLabel *>(QStringLiteral("LabStartTime"))->y();
+        int lastRight = -1;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(labels[i]);
+            auto *label = page.findChild<QLabel *>(QLatin1String(labels[i]));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->y(), labelTop);
+            EXPECT_EQ(label->x(), fields[i]->x());
+            EXPECT_LT(label->geometry().bottom(), fields[i]->y());
+            EXPECT_EQ(fields[i]->y(), page.StartDateTimeEdit->y());
+            EXPECT_GT(fields[i]->x(), lastRight);
+            lastRight = fields[i]->geometry().right();
+        }
+        EXPECT_GT(page.btnSearch->x(), lastRight);
+        EXPECT_LE(page.btnSearch->geometry().right(), page.width());
+        EXPECT_LE(page.geometry().right(), window.width());
+        // Each device name reads whole in the list's line edit and clear of
+        // the arrow: inside the 2 px a line edit keeps free on either side,
+        // with the room before the name (the left text margin) after it
+        // too. Also a long name given to the device while the window is open.
+        auto nameRoom = [&page] {
+            const QLineEdit *edit = page.comboBox->lineEdit();
+            const QRect inside = page.comboBox->rect().intersected(edit->geometry());
+            return inside.width() - 2 * edit->textMargins().left() - 4;
+        };
+        for (int i = 0; i < page.comboBox->count(); ++i)
+            EXPECT_GE(nameRoom(), page.comboBox->fontMetrics().horizontalAdvance(page.comboBox->itemText(i)))
+                << page.comboBox->itemText(i).toStdString();
+        rulestest::savePicture(&window, QStringLiteral("attendance_search_form_%1").arg(width).toLatin1().constData());
+        const QString longName = QStringLiteral("Main entrance, north wing recorder");
+        recorder->m_name = longName;
+        page.updataDevLogin();
+        QApplication::processEvents();
+        ASSERT_EQ(page.comboBox->itemText(0), longName);
+        page.comboBox->setCurrentIndex(0);
+        QApplication::processEvents();
+        EXPECT_GE(nameRoom(), page.comboBox->fontMetrics().horizontalAdvance(longName));
+        EXPECT_NEAR(page.btnSearch->geometry().center().y(), page.EditName->geometry().center().y(), 1);
+        EXPECT_GT(page.btnSearch->x(), page.EditName->geometry().right());
+        EXPECT_LE(page.btnSearch->geometry().right(), page.width());
+        EXPECT_LE(page.geometry().right(), window.width());
+        rulestest::savePicture(&window,
+                               QStringLiteral("attendance_search_form_%1_long_name").arg(width).toLatin1().constData());
     }
-    EXPECT_GT(page.btnSearch->x(), lastRight);
-    EXPECT_LE(page.btnSearch->geometry().right(), page.width());
-    EXPECT_GE(page.comboBox->width(), page.comboBox->fontMetrics().horizontalAdvance(QStringLiteral("Front door")));
-    // A device renamed while the page is open shows its new name whole.
-    page.resize(1280, 493);
-    const QString longName = QStringLiteral("Main entrance, north wing recorder");
-    recorder->m_name = longName;
-    page.updataDevLogin();
-    QApplication::processEvents();
-    ASSERT_EQ(page.comboBox->itemText(0), longName);
-    EXPECT_GE(page.comboBox->width(), page.comboBox->fontMetrics().horizontalAdvance(longName));
 }
 
 } // namespace
