@@ -218,7 +218,7 @@ void KvFaceConfigAddFaceDialog::OnBtnChangeHeadClick()
         if (guard)
             type = guard->m_nType;
     });
-    if (kvfaces::runFramed(option, LoadStringFromID(607), this) != ResultAccepted)
+    if (kvfaces::runFramedRaised(option, LoadStringFromID(607), this) != ResultAccepted)
         return;
     QList<QJsonObject> pictures;
     if (type == 1) {

@@ -24,6 +24,14 @@ int runFramed(QWidget *content, const QString &title, QWidget *parent)
     return kvwidgets::runDialog(&frame);
 }
 
+int runFramedRaised(QWidget *content, const QString &title, QWidget *parent)
+{
+    Dialog_Base frame(content, title, parent, true, 0);
+    frame.activateWindow();
+    frame.raise();
+    return kvwidgets::runDialog(&frame);
+}
+
 bool runChannelAlarm(QWidget *parent, DeviceIteminfo *dev, const QJsonArray &fallback, QJsonArray &bytes)
 {
     if (!dev)

@@ -17,6 +17,8 @@ namespace kvfaces {
 
 // Runs content (taken over) in a Dialog_Base titled title; its result.
 int runFramed(QWidget *content, const QString &title, QWidget *parent);
+// The same, the frame activated and raised over parent before it runs.
+int runFramedRaised(QWidget *content, const QString &title, QWidget *parent);
 
 // The alarm channel selector over the device's channels, started from
 // current (empty: fallback); on OK writes the chosen bytes into bytes and

@@ -370,6 +370,55 @@ TEST_F(FaceDevicesTest, the_snapped_face_picker_opens_in_the_middle_of_the_prima
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
 }
 
+// The picture-source choice of the face picture button opens raised over
+// the dialog (a frame left below the dialog would wait unseen for an answer).
+TEST_F(FaceDevicesTest, the_picture_source_choice_opens_raised_over_the_dialog)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default")}, {}));
+    ASSERT_TRUE(a);
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    QPushButton *change = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>()) {
+        if (b->text() == T(2112))
+            change = b;
+    }
+    ASSERT_NE(change, nullptr);
+    // Counts the raises of frames holding the choice.
+    struct RaiseCounter : QObject {
+        int raised = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::ZOrderChange) {
+                auto *frame = qobject_cast<Dialog_Base *>(o);
+                if (frame && qobject_cast<AddOptionDialog *>(frame->contentWidget()))
+                    ++raised;
+            }
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    int raisedBeforeRun = -1;
+    QString title;
+    QWidget *parent = nullptr;
+    int runs = 0;
+    player = [&](Dialog_Base *frame) {
+        if (qobject_cast<AddOptionDialog *>(frame->contentWidget())) {
+            ++runs;
+            raisedBeforeRun = counter.raised;
+            title = frame->getDialogTitle()->title();
+            parent = frame->parentWidget();
+        }
+        return int(ResultCancelled);
+    };
+    QTest::mouseClick(change, Qt::LeftButton);
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(title, T(607));
+    EXPECT_EQ(parent, &dialog);
+    EXPECT_GE(raisedBeforeRun, 1) << "raised before its modal run";
+}
+
 TEST_F(FaceDevicesTest, add_dialog_takes_exactly_one_picture)
 {
     DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default"), group(4, "Four"),
