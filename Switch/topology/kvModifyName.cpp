@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kNameText = 142;
+// The field's label says what it holds; "Rename" (142) stays the title and
+// the menu entry that open the dialog.
+constexpr int kNameText = 4080;
 constexpr int kNameOkText = 715;
 constexpr int kNameCancelText = 28;
 constexpr int kEmptyNameText = 1964;

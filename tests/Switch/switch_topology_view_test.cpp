@@ -383,6 +383,9 @@ TEST_F(TopologyView, rename_refuses_an_empty_name_and_keeps_spaces)
         auto *rename = qobject_cast<kvModifyName *>(content);
         ASSERT_NE(rename, nullptr);
         EXPECT_EQ(rename->nameField()->text(), QStringLiteral("Switch 3"));
+        // The label names the field; the frame's title says what happens.
+        ASSERT_NE(rename->findChild<QLabel *>(QStringLiteral("m_pLabNameN")), nullptr);
+        EXPECT_EQ(rename->findChild<QLabel *>(QStringLiteral("m_pLabNameN"))->text(), LoadStringFromID(4080));
         rename->nameField()->clear();
         rename->okButton()->click();
         messages << shownText(helper);
