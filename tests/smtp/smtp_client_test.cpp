@@ -6,6 +6,7 @@
 #include "SmtpTestAids.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using smtptest::ResultSpy;
@@ -375,4 +376,32 @@ TEST(SmtpClient, deleting_a_busy_client_is_safe)
     delete client;
     kvtest::waitUntil([] { return false; }, 50);
     SUCCEED();
+}
+
+// Automatic on port 465 is implicit TLS: the client's first bytes are a TLS
+// handshake record, sent before any greeting; a server that answers it with
+// no TLS at all ends the dialogue as a connection error.
+TEST(SmtpClient, automatic_on_port_465_opens_with_a_tls_handshake)
+{
+    constexpr quint16 kImplicitTlsPort = 465;
+    QTcpServer listener;
+    if (!listener.listen(QHostAddress::LocalHost, kImplicitTlsPort))
+        GTEST_SKIP() << "port 465 on the loopback is taken: " << listener.errorString().toStdString();
+    MailInfo info = account(kImplicitTlsPort);
+    info.encryption = KvSmtpClient::Automatic;
+    KvSmtpClient client(info, nullptr);
+    ResultSpy spy(&client);
+    client.SendEmail("s", "b");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listener.hasPendingConnections(); }, 3000));
+    QTcpSocket *peer = listener.nextPendingConnection();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer->bytesAvailable() >= 3; }, 3000));
+    const QByteArray head = peer->read(3);
+    EXPECT_EQ(head.at(0), char(0x16));  // TLS record type: handshake
+    EXPECT_EQ(head.at(1), char(0x03));  // TLS major version
+    peer->write("220 no TLS here\r\n");
+    peer->disconnectFromHost();
+    ASSERT_TRUE(spy.wait());
+    EXPECT_EQ(spy.results, QList<bool>{false});
+    EXPECT_EQ(spy.codes.value(0), KvSmtpClient::ConnectionError);
+    EXPECT_TRUE(spy.errors.contains(KvSmtpClient::SMTP_SocketError));
 }
