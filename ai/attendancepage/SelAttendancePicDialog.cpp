@@ -33,8 +33,8 @@ namespace {
 const QString kDialogIdsId = QStringLiteral("AttendanceDialog_GetAddedFacesId_VMS");
 const QString kDialogFacesId = QStringLiteral("AttendanceDialog_GetAddedFacesById_VMS");
 // The save text would tell the operator something gets stored; OK hands
-// the picked faces back to the page.
-constexpr int kTextOk = 4010;
+// the picked faces back to the page, as the other pickers' OK does.
+constexpr int kTextOk = 715;
 constexpr int kTextFailedReply = 1201;
 constexpr int kTextPageOutOfRange = 192;
 constexpr int kStrangerGroupId = 4;

@@ -56,7 +56,9 @@ constexpr int kTextChannels = 845;
 constexpr int kTextSelectAll = 227;
 constexpr int kTextPickedPictures = 1706;
 constexpr int kTextRemovePicked = 54;
-constexpr int kTextOk = 221;
+// OK hands the picked pictures back and stores nothing: the save text would
+// say otherwise. The same OK as the snapped-face and plate capture pickers.
+constexpr int kTextOk = 715;
 constexpr int kTextFirstPage = 2714;
 constexpr int kTextPrevPage = 958;
 constexpr int kTextNextPage = 959;

@@ -372,6 +372,11 @@ TEST_F(FacePickerHttpTest, strip_keeps_picks_across_entries_and_ok_returns_them_
         f.m_pEditName->setText(QStringLiteral("staff 2"));
         savePicture(d, frame, QStringLiteral("face_picker_group_and_strip"));
 
+        // OK hands the picks back and stores nothing: it does not read as the
+        // save buttons do.
+        EXPECT_EQ(f.m_pBtnOK->text(), QStringLiteral("OK"));
+        EXPECT_NE(f.m_pBtnOK->text(), LoadStringFromID(221));
+
         // With every strip picture unchecked OK and the remove button do nothing.
         f.m_pChkSelAll->click();
         f.m_pBtnCancel->click();
