@@ -125,6 +125,7 @@ TEST_F(PlatePickerPeerTest, opens_with_groups_unticked_and_searches_every_channe
     dialog->resize(dialog->minimumSize());
     dialog->layout()->activate();
     EXPECT_EQ(dialog->width(), 1024);
+    savePicture(dialog.get(), "plate_capture_picker_smallest");
     for (int i = 1; i < row.size(); ++i)
         EXPECT_LT(row.at(i - 1)->geometry().right(), row.at(i)->geometry().left()) << "at 1024: " << i;
     EXPECT_LE(f.search->geometry().right(), dialog->width());
