@@ -277,6 +277,17 @@ TEST_F(SpeakerDialog, export_takes_a_ticked_groups_online_free_channels_and_refu
     EXPECT_EQ(spktest::lastMessage(), LoadStringFromID(2857).arg(QStringLiteral("Speaker-2")));
     EXPECT_EQ(dialog->pendingChanges(), 0);
     tick(QStringLiteral("Cam-B"));
+    // The channel of the other speaker stays unticked, and the group is whole:
+    // its one free online channel is ticked.
+    EXPECT_EQ(find(dialog->sourceTree(), QStringLiteral("Cam-B ch1")).data(kvTree::AlarmSpeakerRole).toInt(), 0);
+    EXPECT_EQ(find(dialog->sourceTree(), QStringLiteral("Cam-B ch2")).data(kvTree::AlarmSpeakerRole).toInt(), 2);
+    EXPECT_EQ(find(dialog->sourceTree(), QStringLiteral("Cam-B")).data(kvTree::AlarmSpeakerRole).toInt(), 2);
+    // Unticked and ticked again through the free channel alone, the group is
+    // recomputed whole again.
+    tick(QStringLiteral("Cam-B ch2"));
+    EXPECT_EQ(find(dialog->sourceTree(), QStringLiteral("Cam-B")).data(kvTree::AlarmSpeakerRole).toInt(), 0);
+    tick(QStringLiteral("Cam-B ch2"));
+    EXPECT_EQ(find(dialog->sourceTree(), QStringLiteral("Cam-B")).data(kvTree::AlarmSpeakerRole).toInt(), 2);
     dialog->exportButton()->click();
     EXPECT_EQ(ids(dialog->getSelectedChannel()), (QList<quint64>{101, spktest::kWideChannel}));
     EXPECT_TRUE(chosenTexts().contains(QStringLiteral("Cam-B ch2")));
