@@ -210,8 +210,9 @@ bool IPSpeakerManager::startPlayAudioFile(DeviceIteminfo *speaker, qint64 id, QS
     if (performPlayTask(speaker))
         return true;
     error = LoadStringFromID(kStrBroadcastFailed);
-    // The broadcast's own task never started: only the alarm files behind it
-    // are still due.
+    // The broadcast's own file goes first: left at the front, the stop below
+    // would play it as an alarm file after the caller was told it failed,
+    // endlessly for a count of -1. Only the alarm files behind it are due.
     SpeakerTalkInfo &failed = writeEntry(speaker);
     if (!failed.tasks.isEmpty() && failed.tasks.first().filePath == filePath && failed.tasks.first().occupantId == id)
         failed.tasks.removeFirst();
