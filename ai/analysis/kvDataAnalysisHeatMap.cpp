@@ -40,9 +40,10 @@ constexpr int kTextStartTime = 264;
 constexpr int kTextEndTime = 77;
 constexpr int kTextRangeReversed = 473;
 constexpr int kTextNoHeatMap = 1456;
-// A ticked channel whose device has no web session: "check a channel" would
-// tell the operator to do what was already done.
-constexpr int kTextNoConnection = 4032;
+// A ticked channel whose device never logged in (no web session yet): "check
+// a channel" would ask for what was already done; the attendance tab of this
+// window says the same of such a device.
+constexpr int kTextNoConnection = 3308;
 // The device answered the statistics request with a failed search: the
 // channel does offer heat maps, it passed the ability query.
 constexpr int kTextHeatSearchFailed = 4034;

@@ -19,11 +19,9 @@
 #include <qwt_plot_grid.h>
 
 namespace {
+// The chart's title heads its PDF report as well: the human-and-vehicle
+// page's title would name another report.
 constexpr int kTextHeatTitle = 1376;
-// The PDF report's heading names the heat map like the chart does, with a
-// text of its own: the human-and-vehicle page's title would name another
-// report.
-constexpr int kTextHeatReportTitle = 4033;
 constexpr int kTextPeriod = 482;
 constexpr int kTextCount = 1382;
 } // namespace
@@ -83,6 +81,6 @@ void kvDataAnalysisHeatMap::OnBtnExportClick()
 {
     const QPixmap chart = m_pheatMapChart->grab();
     kvanalysis::runExport(this, exportHeaders(), exportRows(), [&chart](const QString &path) {
-        return kvPDFGenerator::saveAsPDF(path, LoadStringFromID(kTextHeatReportTitle), chart) == kvPDFGenerator::Success;
+        return kvPDFGenerator::saveAsPDF(path, LoadStringFromID(kTextHeatTitle), chart) == kvPDFGenerator::Success;
     });
 }

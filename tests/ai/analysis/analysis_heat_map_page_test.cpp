@@ -235,7 +235,7 @@ TEST_F(HeatMapPage, daily_export_rows_run_from_the_first_to_the_last_hour)
     EXPECT_FALSE(QFile::exists(saveName));
 }
 
-// The PDF report is headed with a heat-map title of its own, not with the
+// The PDF report is headed with the heat-map chart's own title, not with the
 // human-and-vehicle title (which would name another report); the chart itself
 // is a picture, so the only text in the file is the heading.
 TEST_F(HeatMapPage, pdf_report_is_headed_with_the_heat_map_title)
@@ -248,7 +248,7 @@ TEST_F(HeatMapPage, pdf_report_is_headed_with_the_heat_map_title)
     EXPECT_EQ(messages, QStringList{"+3:" + saveName});
     const QString text =
         analysistest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), saveName, QStringLiteral("-")});
-    EXPECT_TRUE(text.contains(QLatin1String("T4033"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("T1376"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("T1378"))) << text.toStdString();
 }
 
@@ -364,8 +364,8 @@ TEST_F(HeatMapPage, any_device_going_offline_clears_the_choice)
 }
 
 // A channel is ticked but its device has no web session: the message says
-// the device is not connected, not "check a channel", and nothing is sent.
-TEST_F(HeatMapPage, search_on_a_device_without_a_web_session_says_it_is_not_connected)
+// the device is not logged in, not "check a channel", and nothing is sent.
+TEST_F(HeatMapPage, search_on_a_device_without_a_web_session_says_it_is_not_logged_in)
 {
     heatDevice(QJsonObject{{"heat_map_type", 0}, {"time_heat_map", QJsonArray{1, 2}}});
     makePage();
@@ -377,7 +377,7 @@ TEST_F(HeatMapPage, search_on_a_device_without_a_web_session_says_it_is_not_conn
     const bool ended = search();
     dev->m_httpObj = session;
     ASSERT_TRUE(ended);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("T4032")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("T3308")});
     EXPECT_TRUE(requests().isEmpty());
 }
 
