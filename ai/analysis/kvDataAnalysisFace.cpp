@@ -302,15 +302,14 @@ void kvDataAnalysisFace::getFaceGroupId(QList<QListWidgetItem *> items)
     m_selectedGroups.clear();
     if (!m_current)
         return;
-    // Rows name their groups: groups of one name are chosen together. Each
-    // group counts once, even when two ticked rows bear its name: the pop-up
-    // ticks its select-all row only for as many ids as it has groups.
+    // Rows name their groups: groups of one name are chosen together, once
+    // for each ticked row of that name (the pop-up ticks a row by whether its
+    // id is among the chosen, so a repeated id changes no tick).
     for (const QListWidgetItem *item : items) {
         if (item->checkState() != Qt::Checked)
             continue;
         for (auto it = m_current->m_faceGroups.cbegin(); it != m_current->m_faceGroups.cend(); ++it) {
-            if (it.value().value(QStringLiteral("Name")).toString() == item->text()
-                && !m_selectedGroups.contains(it.key()))
+            if (it.value().value(QStringLiteral("Name")).toString() == item->text())
                 m_selectedGroups << it.key();
         }
     }

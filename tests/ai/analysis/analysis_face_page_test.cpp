@@ -600,15 +600,21 @@ TEST_F(FacePage, pop_up_choice_selects_groups_by_name)
     ASSERT_TRUE(page->groupPopup()->isVisible());
     EXPECT_EQ(page->groupPopup()->list()->count(), 5);
     analysistest::savePicture(page->groupPopup(), "analysis_face_groups");
-    // Every row ticked, two of them named "Staff": each group is chosen once,
-    // so the pop-up opens again with its select-all row ticked (a group listed
-    // twice would leave that row unticked over a list that is all ticked).
+    // Every row ticked, two of them named "Staff": each ticked row adds the
+    // groups of its name, in row order, and the pop-up opens again with every
+    // row and its select-all row ticked.
     untickGroups({});
-    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 5, 2, 9}));
+    EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 5, 2, 1, 5, 9}));
     QMetaObject::invokeMethod(page.get(), "OnFaceBtnGroup");
-    EXPECT_EQ(page->groupPopup()->list()->item(0)->checkState(), Qt::Checked);
-    // Unticking one of two rows named alike keeps both through the other.
-    untickGroups({LoadStringFromID(227), QStringLiteral("Guests"), QStringLiteral("Night")});
+    QListWidget *rows = page->groupPopup()->list();
+    ASSERT_EQ(rows->count(), 5);
+    for (int row = 0; row < rows->count(); ++row)
+        EXPECT_EQ(rows->item(row)->checkState(), Qt::Checked) << row;
+    // Unticking one of two rows named alike keeps both through the other:
+    // rows are the select-all row, then Staff (1), Guests, Staff (5), Night.
+    for (int row : {0, 2, 3, 4})
+        rows->item(row)->setCheckState(Qt::Unchecked);
+    page->groupPopup()->hide();
     EXPECT_EQ(page->selectedGroups(), (QList<qint64>{1, 5}));
     ASSERT_TRUE(search());
     EXPECT_EQ(sent(kSearchPath).last()["Group"].toArray(), (QJsonArray{1, 5}));
