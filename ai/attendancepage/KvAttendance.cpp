@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,6 +54,10 @@ const QString kFacesId = QStringLiteral("Attendance_GetAddedFacesById_VMS");
 constexpr int kFirstHiddenColumn = 7;
 constexpr int kRowHeight = 28;
 constexpr int kNarrowColumn = 50;
+constexpr int kHeaderPadding = 20;
+constexpr int kFirstDateColumn = 4;
+// Two status icons of 25 pixels, 20 pixels apart, and a margin.
+constexpr int kDateColumnWidth = 50;
 constexpr int kPagingRightMargin = 8;
 constexpr int kTextNoPicture = 1335;
 constexpr int kTextPlaying = 1260;
@@ -341,9 +346,36 @@ void KvAttendance::initControls()
     tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
     tableView->setColumnWidth(0, kNarrowColumn);
     tableView->setColumnWidth(3, kNarrowColumn);
+    fitHeaderTexts();
     if (m_model) {
         for (int j = kFirstHiddenColumn; j < m_model->columnCount(); ++j)
             tableView->setColumnHidden(j, true);
+    }
+}
+
+// Fault change: at the widths the table gives its columns, a longer title
+// (another language's group or count titles) was cut.
+void KvAttendance::fitHeaderTexts()
+{
+    if (!m_model)
+        return;
+    // Measured in the header's own font, the one that draws the titles.
+    const QFontMetrics metrics = tableView->horizontalHeader()->fontMetrics();
+    const auto titleWidth = [this, &metrics](int column) {
+        return metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + kHeaderPadding;
+    };
+    // The date columns of a search are all as wide as the widest of their
+    // titles, and never narrower than a late-and-early day's two icons; the
+    // width a column had under an earlier title is not kept.
+    const int lastDate = qMin(kFirstDateColumn + int(m_searchDates.size()), m_model->columnCount());
+    int dateWidth = kDateColumnWidth;
+    for (int j = kFirstDateColumn; j < lastDate; ++j)
+        dateWidth = qMax(dateWidth, titleWidth(j));
+    for (int j = 0; j < m_model->columnCount(); ++j) {
+        if (j >= kFirstDateColumn && j < lastDate)
+            tableView->setColumnWidth(j, dateWidth);
+        else if (tableView->columnWidth(j) < titleWidth(j)) // no title is cut
+            tableView->setColumnWidth(j, titleWidth(j));
     }
 }
 
@@ -486,6 +518,7 @@ void KvAttendance::OnBtnSearchReq()
         return;
     m_model->setPersonInfo(m_searchPics, m_curDevice->m_faceGroups);
     m_model->updateHeaderData(dates);
+    fitHeaderTexts();
     for (int j = 0; j < m_model->maxColumns; ++j)
         tableView->setColumnHidden(j, j > dates.size() + 6);
     m_model->setInitTime(m_onDutyTime, m_offDutyTime, m_faceOption->getRestDays());

@@ -211,6 +211,8 @@ private:
     void initControls();
     void createConnections();
     void bindDevice(DeviceIteminfo *dev);
+    // Widens the columns whose titles the table's widths would cut.
+    void fitHeaderTexts();
     void keepBackground(const QJsonObject &capture);
     void reloadPicturePage();
     void refillGroupPopup();

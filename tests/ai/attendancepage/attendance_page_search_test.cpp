@@ -22,6 +22,14 @@
 #include <QTreeView>
 #include "KvAppSettings.h"
 #include "KvTreeView.h"
+#include "KvTableFit.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVBoxLayout>
 
 using namespace pagetest;
 
@@ -587,6 +595,113 @@ TEST_F(SearchTest, the_page_starts_in_group_mode_with_its_defaults)
         QString text = QLatin1String(c.text);
         int pos = 0;
         EXPECT_EQ(v->validate(text, pos), c.state) << c.text;
+    }
+}
+
+// The client's texts with some titles in a longer language, in a file of
+// their own; English again when it goes.
+class LongerTitles {
+public:
+    explicit LongerTitles(const QMap<int, QString> &titles)
+    {
+        QFile file(m_dir.filePath(QStringLiteral("longer.xml")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return;
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
+        for (int id = 0; id <= kLastId; ++id)
+            out << "<string>" << titles.value(id, LoadStringFromID(id)).toHtmlEscaped() << "</string>\n";
+        out << "</language>\n";
+        file.close();
+        InitXmlLanguage(file.fileName());
+    }
+    ~LongerTitles() { InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml")); }
+
+private:
+    static constexpr int kLastId = 4200; // past the last text of the table
+    QTemporaryDir m_dir;
+};
+
+// The visible columns of the page's table whose titles are cut, one after
+// another; empty when every title reads whole.
+std::string cutTitles(QTableView *table)
+{
+    QStringList cut;
+    const QHeaderView *header = table->horizontalHeader();
+    for (int j = 0; j < header->count(); ++j) {
+        if (header->isSectionHidden(j))
+            continue;
+        if (header->sectionSize(j) < kvtablefit::titleNeeds(header, j))
+            cut << QStringLiteral("%1 \"%2\" (%3 px)")
+                       .arg(j)
+                       .arg(table->model()->headerData(j, Qt::Horizontal).toString())
+                       .arg(header->sectionSize(j));
+    }
+    return cut.join(QStringLiteral("; ")).toStdString();
+}
+
+// A cut column title: at the widths the table gives its columns, the count
+// titles of a longer language were cut. Every title reads whole, and the
+// date columns ("month.day", no leading zeros) are all as wide as the widest
+// of them, also where a count column stood before.
+TEST_F(SearchTest, no_column_title_is_cut_and_the_date_columns_are_even)
+{
+    const QMap<int, QString> persian{
+        {940, QStringLiteral("گروه چهره‌های ثبت‌شده")},
+        {1226, QStringLiteral("تأخیر در ورود به محل کار")},
+        {1227, QStringLiteral("خروج زودتر از پایان ساعت کاری")},
+        {1228, QStringLiteral("غیبت در روز کاری")},
+    };
+    LongerTitles texts(persian);
+    write({{"faces", QJsonArray()}});
+    {
+        KvAttendance fresh;
+        EXPECT_EQ(cutTitles(fresh.tableView), std::string()) << "a page that has not searched";
+    }
+
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("Face attendance"));
+    auto *hostLayout = new QVBoxLayout(&host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    hostLayout->addWidget(page.get());
+    struct Unhost {
+        KvAttendance *page;
+        ~Unhost() { page->setParent(nullptr); }
+    } unhost{page.get()};
+    host.resize(1280, 800);
+    host.show();
+
+    // Three dates first: the count titles stand in columns 7 to 9.
+    prepare(2, days(QDate(2023, 12, 1), 3));
+    page->m_pBtnSearch->click();
+    ASSERT_EQ(model->rowCount(), 2);
+    QHeaderView *header = page->tableView->horizontalHeader();
+    ASSERT_GT(kvtablefit::titleNeeds(header, 8), header->defaultSectionSize()) << "a title longer than a column";
+    EXPECT_EQ(cutTitles(page->tableView), std::string());
+
+    // Then all of December: 12.1 to 12.31.
+    setRange(QDate(2023, 12, 1), QDate(2023, 12, 31));
+    page->m_pBtnSearch->click();
+    ASSERT_EQ(model->columnCount(), 4 + 31 + 3);
+    EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("12.1"));
+    EXPECT_EQ(model->headerData(4 + 30, Qt::Horizontal).toString(), QStringLiteral("12.31"));
+    EXPECT_EQ(model->headerData(4 + 31, Qt::Horizontal).toString(), persian.value(1226));
+    EXPECT_EQ(cutTitles(page->tableView), std::string());
+    const int dateWidth = header->sectionSize(4);
+    EXPECT_GE(dateWidth, 25 + 20) << "a late-and-early day's two icons";
+    for (int j = 4; j < 4 + 31; ++j)
+        EXPECT_EQ(header->sectionSize(j), dateWidth) << "column " << j;
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        host.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(cutTitles(page->tableView), std::string()) << size.width();
+        page->tableView->horizontalScrollBar()->setValue(0);
+        savePicture(&host, QStringLiteral("attendance_page_titles_%1x%2").arg(size.width()).arg(size.height()));
+        // The count columns, at the table's right end.
+        page->tableView->horizontalScrollBar()->setValue(page->tableView->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        savePicture(&host, QStringLiteral("attendance_page_titles_%1x%2_counts").arg(size.width()).arg(size.height()));
     }
 }
 
