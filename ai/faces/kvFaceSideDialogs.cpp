@@ -24,12 +24,27 @@ int runFramed(QWidget *content, const QString &title, QWidget *parent)
     return kvwidgets::runDialog(&frame);
 }
 
-int runFramedRaised(QWidget *content, const QString &title, QWidget *parent)
+namespace {
+
+// The frame activated (and, when centred, moved to the middle of the primary
+// screen) and raised before its modal run, so it never waits unseen.
+int runActivated(QWidget *content, const QString &title, QWidget *parent, bool centred)
 {
     Dialog_Base frame(content, title, parent, true, 0);
     frame.activateWindow();
+    if (centred) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            frame.move(screen->availableGeometry().center() - frame.rect().center());
+    }
     frame.raise();
     return kvwidgets::runDialog(&frame);
+}
+
+} // namespace
+
+int runFramedRaised(QWidget *content, const QString &title, QWidget *parent)
+{
+    return runActivated(content, title, parent, false);
 }
 
 bool runChannelAlarm(QWidget *parent, DeviceIteminfo *dev, const QJsonArray &fallback, QJsonArray &bytes)
@@ -62,18 +77,10 @@ int runSnapshotPicker(QWidget *parent, DeviceIteminfo *dev, bool single, QList<Q
         if (r == ResultAccepted && guard)
             guard->getSelPic(chosen);
     });
-    int result = 0;
-    {
-        // The picker opens as its other openers open it: activated, in the
-        // middle of the primary screen, raised. It goes with its frame, which
-        // gives back the engine flag it found, before the flag is reset.
-        Dialog_Base frame(picker, LoadStringFromID(610), parent, true, 0);
-        frame.activateWindow();
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            frame.move(screen->availableGeometry().center() - frame.rect().center());
-        frame.raise();
-        result = kvwidgets::runDialog(&frame);
-    }
+    // The picker opens as its other openers open it: activated, in the middle
+    // of the primary screen, raised. It goes with its frame, which gives back
+    // the engine flag it found, before the flag is reset.
+    const int result = runActivated(picker, LoadStringFromID(610), parent, true);
     FaceOperateObj::s_EngineType = 0;
     return result;
 }
