@@ -473,6 +473,8 @@ TEST_F(PortPages, mirroring_and_isolation_tables_are_set_up_alike)
         EXPECT_EQ(row.table->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(row.table->showGrid());
         EXPECT_TRUE(row.table->alternatingRowColors());
+        EXPECT_EQ(row.table->selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(row.table->selectionBehavior(), QAbstractItemView::SelectRows);
         EXPECT_EQ(row.table->verticalHeader()->defaultSectionSize(), 40);
     }
 }

@@ -535,8 +535,6 @@ TEST_F(RulesTables, table_titles_read_whole_at_a_small_screens_width)
     rulestest::useTexts();
 }
 
-// The holiday table: the box column 15 pixels (no narrower than the header
-// allows a section), the six others even shares of the rest, the last one too.
 // The sub-type table: the mark column is 50 pixels and fixed, the name and
 // edit columns keep the widths they are given (the operator may drag them),
 // and no column stretches over the room a wider page gives the table.
@@ -568,6 +566,8 @@ TEST_F(RulesTables, leave_sub_type_columns_keep_their_widths_on_a_wider_page)
     }
 }
 
+// The holiday table: the box column 15 pixels (no narrower than the header
+// allows a section), the six others even shares of the rest, the last one too.
 TEST_F(RulesTables, holiday_columns_share_the_table_after_the_box_column)
 {
     rulestest::useEnglish();
