@@ -5,6 +5,7 @@
 #include "ScriptedSmtpServer.h"
 #include "SmtpTestAids.h"
 
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -378,22 +379,14 @@ TEST(SmtpClient, deleting_a_busy_client_is_safe)
     SUCCEED();
 }
 
-// Automatic on port 465 is implicit TLS: the client's first bytes are a TLS
-// handshake record, sent before any greeting; a server that answers it with
-// no TLS at all ends the dialogue as a connection error.
-TEST(SmtpClient, automatic_on_port_465_opens_with_a_tls_handshake)
+namespace {
+
+// Automatic on port 465 is implicit TLS: the client's first bytes on the
+// connection (`peer`) are a TLS handshake record, sent before any greeting; a
+// server that answers it with no TLS at all ends the dialogue as a connection
+// error.
+void expectTlsOpeningRefusedAsConnectionError(QTcpSocket *peer, ResultSpy &spy)
 {
-    constexpr quint16 kImplicitTlsPort = 465;
-    QTcpServer listener;
-    if (!listener.listen(QHostAddress::LocalHost, kImplicitTlsPort))
-        GTEST_SKIP() << "port 465 on the loopback is taken: " << listener.errorString().toStdString();
-    MailInfo info = account(kImplicitTlsPort);
-    info.encryption = KvSmtpClient::Automatic;
-    KvSmtpClient client(info, nullptr);
-    ResultSpy spy(&client);
-    client.SendEmail("s", "b");
-    ASSERT_TRUE(kvtest::waitUntil([&] { return listener.hasPendingConnections(); }, 3000));
-    QTcpSocket *peer = listener.nextPendingConnection();
     ASSERT_TRUE(kvtest::waitUntil([&] { return peer->bytesAvailable() >= 3; }, 3000));
     const QByteArray head = peer->read(3);
     EXPECT_EQ(head.at(0), char(0x16));  // TLS record type: handshake
@@ -404,4 +397,68 @@ TEST(SmtpClient, automatic_on_port_465_opens_with_a_tls_handshake)
     EXPECT_EQ(spy.results, QList<bool>{false});
     EXPECT_EQ(spy.codes.value(0), KvSmtpClient::ConnectionError);
     EXPECT_TRUE(spy.errors.contains(KvSmtpClient::SMTP_SocketError));
+}
+
+constexpr quint16 kImplicitTlsPort = 465;
+
+} // namespace
+
+TEST(SmtpClient, automatic_on_port_465_opens_with_a_tls_handshake)
+{
+    QTcpServer listener;
+    // Binding 465 needs privileges on most machines (or the port is taken):
+    // the proxied test below covers the same rule without them.
+    if (!listener.listen(QHostAddress::LocalHost, kImplicitTlsPort))
+        GTEST_SKIP() << "port 465 on the loopback cannot be bound here: " << listener.errorString().toStdString();
+    MailInfo info = account(kImplicitTlsPort);
+    info.encryption = KvSmtpClient::Automatic;
+    KvSmtpClient client(info, nullptr);
+    ResultSpy spy(&client);
+    client.SendEmail("s", "b");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listener.hasPendingConnections(); }, 3000));
+    expectTlsOpeningRefusedAsConnectionError(listener.nextPendingConnection(), spy);
+}
+
+// The same rule on any machine: a SOCKS5 proxy on a free loopback port
+// (the application's proxy, which the client's socket follows) takes the
+// connection to a server's port 465, so no privileged port is bound. The
+// server's name is handed to the proxy unresolved; nothing leaves the machine.
+TEST(SmtpClient, automatic_on_port_465_opens_with_a_tls_handshake_through_a_proxy)
+{
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+    struct RestoreProxy {
+        QNetworkProxy before = QNetworkProxy::applicationProxy();
+        ~RestoreProxy() { QNetworkProxy::setApplicationProxy(before); }
+    } restore;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), proxy.serverPort()));
+    MailInfo info = account(kImplicitTlsPort);
+    info.server = QStringLiteral("mail.invalid");
+    info.encryption = KvSmtpClient::Automatic;
+    KvSmtpClient client(info, nullptr);
+    ResultSpy spy(&client);
+    client.SendEmail("s", "b");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return proxy.hasPendingConnections(); }, 3000));
+    QTcpSocket *peer = proxy.nextPendingConnection();
+    const auto take = [peer](qint64 n) {
+        kvtest::waitUntil([&] { return peer->bytesAvailable() >= n; }, 3000);
+        return peer->read(n);
+    };
+    // Greeting: version 5 and the methods offered; the proxy takes "none".
+    const QByteArray hello = take(2);
+    ASSERT_EQ(hello.size(), 2);
+    ASSERT_EQ(hello.at(0), char(0x05));
+    take(uchar(hello.at(1)));
+    peer->write(QByteArray("\x05\x00", 2));
+    // CONNECT to a host name (address type 3), then the name and the port.
+    ASSERT_EQ(take(4), QByteArray("\x05\x01\x00\x03", 4));
+    const QByteArray length = take(1);
+    ASSERT_EQ(length.size(), 1);
+    EXPECT_EQ(take(uchar(length.at(0))), QByteArray("mail.invalid"));
+    const QByteArray port = take(2);
+    ASSERT_EQ(port.size(), 2);
+    EXPECT_EQ((uchar(port.at(0)) << 8) | uchar(port.at(1)), int(kImplicitTlsPort));
+    peer->write(QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
+    expectTlsOpeningRefusedAsConnectionError(peer, spy);
 }
