@@ -349,6 +349,14 @@ TEST_F(SwitchWindowPeer, an_empty_firmware_file_is_refused_and_a_refused_upload_
 {
     open(QJsonObject{{"errors", QJsonObject{{"upgrade", "no_permission"}}}});
     ui()->m_System->onUpgradeClicked();
+    // The notice's long text (no file, or an unusable one) wraps whole inside
+    // its pop-up.
+    Widget_Popup *popup = helper.popup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    QLabel *text = popup->textLabel();
+    EXPECT_LE(text->heightForWidth(text->width()), text->height());
+    EXPECT_LE(text->geometry().bottom(), popup->height());
+    kvtest::savePicture(popup->grab().toImage(), QStringLiteral("switch_upgrade_no_file_notice.png"));
     EXPECT_EQ(nextNotice(), LoadStringFromID(1665));
     // A file chosen but empty (0 bytes) is refused with the same notice.
     chooseFile(writeFirmware(QStringLiteral("empty.sw"), QByteArray()));
