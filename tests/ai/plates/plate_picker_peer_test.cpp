@@ -12,6 +12,7 @@
 #include "kvBaseLineEdit.h"
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QListWidget>
 #include <QMutex>
 #include <QPushButton>
