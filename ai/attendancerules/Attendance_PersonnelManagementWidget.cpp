@@ -496,20 +496,34 @@ void Attendance_PersonnelManagementWidget::FillCheckSetting(int row)
 
 QString Attendance_PersonnelManagementWidget::exportTo(const QString &path)
 {
-    const bool ok = kvattendanceexports::writePersons(path, m_personModel->getCheckPersonInfo());
+    if (!m_personModel)
+        return QString();
+    return writeExport(path, kvattendanceexports::personRows(m_personModel->getCheckPersonInfo()));
+}
+
+QString Attendance_PersonnelManagementWidget::writeExport(const QString &path,
+                                                          const QList<kvattendanceexports::PersonRow> &rows)
+{
+    const bool ok = kvattendanceexports::writePersons(path, rows);
     kvattendanceexports::reportSaved(path, ok);
     return ok ? path : QString();
 }
 
 void Attendance_PersonnelManagementWidget::exportFaceInfo()
 {
-    if (!m_personModel || m_personModel->getCheckPersonInfo().isEmpty()) {
+    // Copied before the dialog: a face reply handled while it is open
+    // (a fetch outlasting its wait, the analysis window's person load)
+    // refills the shared model and deletes these persons.
+    const QList<kvattendanceexports::PersonRow> rows =
+        m_personModel ? kvattendanceexports::personRows(m_personModel->getCheckPersonInfo())
+                      : QList<kvattendanceexports::PersonRow>();
+    if (rows.isEmpty()) {
         failure(1616);
         return;
     }
     const QString path = kvattendanceexports::chooseSavePath();
     if (!path.isEmpty())
-        exportTo(path);
+        writeExport(path, rows);
 }
 
 void Attendance_PersonnelManagementWidget::resizeEvent(QResizeEvent *)

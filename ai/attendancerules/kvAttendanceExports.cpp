@@ -97,21 +97,29 @@ void reportSaved(const QString &path, bool ok)
         Msg()->setMsg(text(kTextExportFailed), false, 0, false, kExportNoticeMs, true);
 }
 
-bool writePersons(const QString &path, const QList<KvPersonData *> &persons)
+QList<PersonRow> personRows(const QList<KvPersonData *> &persons)
+{
+    QList<PersonRow> out;
+    for (const KvPersonData *p : persons)
+        out << PersonRow{p->faceName, p->grpId, p->sex, p->age, p->idCode, p->phone};
+    return out;
+}
+
+bool writePersons(const QString &path, const QList<PersonRow> &persons)
 {
     KvWorkbook book;
     book.addSheet(QLatin1String(kSheet));
     writeHeaderRow(book, 1, {154, 717, 1603, 941, 942, 947, 946});
     int row = 2;
     for (int i = 0; i < persons.size(); ++i, ++row) {
-        const KvPersonData *p = persons.at(i);
+        const PersonRow &p = persons.at(i);
         book.write(row, 1, number(i + 1));
-        book.write(row, 2, p->faceName);
-        book.write(row, 3, number(p->grpId));
-        book.write(row, 4, text(p->sex ? 927 : 926));
-        book.write(row, 5, number(p->age));
-        book.write(row, 6, p->idCode);
-        book.write(row, 7, p->phone);
+        book.write(row, 2, p.name);
+        book.write(row, 3, number(p.groupId));
+        book.write(row, 4, text(p.sex ? 927 : 926));
+        book.write(row, 5, number(p.age));
+        book.write(row, 6, p.idCode);
+        book.write(row, 7, p.phone);
     }
     return book.saveAs(path);
 }

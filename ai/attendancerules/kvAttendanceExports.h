@@ -36,8 +36,19 @@ struct CalculationRow {
     float overtimeHours = 0;
     float weightedOvertime = 0;
 };
+// A checked person of the personnel page, copied for the same reason: a
+// late face reply handled inside the dialog refills the person model.
+struct PersonRow {
+    QString name;
+    int groupId = 0;
+    int sex = 0;
+    int age = 0;
+    QString idCode;
+    QString phone;
+};
 QList<RecordRow> recordRows(const QList<KvAttendanceRecordObj *> &rows);
 QList<CalculationRow> calculationRows(const QList<KvAttendanceCalculationObj *> &rows);
+QList<PersonRow> personRows(const QList<KvPersonData *> &persons);
 
 // The save dialog of the exports; "" when cancelled. Remembers the chosen
 // folder for the next dialog.
@@ -49,7 +60,7 @@ QString xlsxPath(const QString &chosen);
 // Shows the written path, or the failure text.
 void reportSaved(const QString &path, bool ok);
 
-bool writePersons(const QString &path, const QList<KvPersonData *> &persons);
+bool writePersons(const QString &path, const QList<PersonRow> &persons);
 bool writeRecords(const QString &path, const QList<RecordRow> &rows);
 bool writeCalculation(const QString &path, const QList<CalculationRow> &rows);
 // One line per date of the rows; persons is the number of persons that

@@ -924,6 +924,54 @@ TEST_F(AttendanceAnalysis, a_fetch_brings_the_stored_persons_in_step_with_the_de
     rulestest::savePicture(&page, "attendance_personnel_page");
 }
 
+// The personnel export writes the persons checked when the file dialog
+// opened: a reload of the list handled while the dialog is open (its event
+// loop runs the replies) deletes those persons and checks another, and
+// neither reaches the file.
+TEST_F(AttendanceAnalysis, the_personnel_export_writes_the_persons_checked_before_the_file_dialog_opened)
+{
+    Attendance_PersonnelManagementWidget page;
+    script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
+    QJsonArray ids{2.0, 3.0, 4.0};
+    const char *prefix = "new";
+    script.answer = [&](const ScriptedRecorder::Request &r) {
+        return faceReply(r.path, r.body.value("data").toObject(), ids, prefix);
+    };
+    page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
+    page.RecvDevFaceInfo();
+    ASSERT_EQ(persons->rowCount(), 3);
+    // The third row checked first: the file keeps the table's order.
+    for (int row : {2, 0})
+        persons->setData(persons->index(row, 0), 2, Qt::CheckStateRole);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/persons.xlsx");
+    kvattendanceexports::setSavePathChooser([&] {
+        // While the dialog is open: the list comes again with other faces,
+        // one of them checked.
+        ids = QJsonArray{7.0, 8.0};
+        prefix = "late";
+        page.RecvDevFaceInfo();
+        persons->setData(persons->index(0, 0), 2, Qt::CheckStateRole);
+        return path;
+    });
+    page.btnExport->click();
+    ASSERT_EQ(persons->rowCount(), 2);
+    EXPECT_EQ(persons->getRowPersonInfo(0)->faceName, QStringLiteral("late7")); // the reload did run
+    const QJsonArray cells = rulestest::sheetCells(path);
+    ASSERT_EQ(cells.size(), 3);
+    const char *names[] = {"new2", "new4"};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonArray line = cells.at(i + 1).toArray();
+        EXPECT_EQ(line.at(0), QJsonValue(QString::number(i + 1)));
+        EXPECT_EQ(line.at(1), QJsonValue(QLatin1String(names[i])));
+        EXPECT_EQ(line.at(2), QJsonValue("1")); // the group's id, as text
+        EXPECT_EQ(line.at(3), QJsonValue("T927"));
+        EXPECT_EQ(line.at(4), QJsonValue("30"));
+    }
+    EXPECT_TRUE(rulestest::lastNotice().contains(path)) << rulestest::lastNotice().toStdString();
+}
+
 TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_keeps_their_order)
 {
     Attendance_PersonnelManagementWidget page;
