@@ -494,13 +494,6 @@ void Attendance_PersonnelManagementWidget::FillCheckSetting(int row)
     kvwidgets::runDialog(&dialog);
 }
 
-QString Attendance_PersonnelManagementWidget::exportTo(const QString &path)
-{
-    if (!m_personModel)
-        return QString();
-    return writeExport(path, kvattendanceexports::personRows(m_personModel->getCheckPersonInfo()));
-}
-
 QString Attendance_PersonnelManagementWidget::writeExport(const QString &path,
                                                           const QList<kvattendanceexports::PersonRow> &rows)
 {

@@ -61,9 +61,6 @@ public:
     void GetFaceInfos(const QJsonArray &faceIds);
     void GetFaceInfo(qint64 faceId);
     DeviceIteminfo *currentDevice() const { return m_curDev; }
-    // Writes the checked persons to path (".xlsx" put in place of the
-    // name's extension); the path written, empty on failure.
-    QString exportTo(const QString &path);
 
     KvXPComboBox *comDevList = nullptr;
     QPushButton *btnObtain = nullptr;
