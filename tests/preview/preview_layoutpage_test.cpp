@@ -205,6 +205,46 @@ TEST_F(LiveLink, the_web_link_edition_shows_the_firms_address_and_a_click_opens_
     }
 }
 
+// The face alarm panel follows its page into another window: it lets go of
+// the old window's title bar, binds the new one's, and takes the new window's
+// widest size (800 from 1281 pixels, 540 below). Windows of the same width
+// change nothing else.
+TEST_F(LayoutPage, the_face_panel_rebinds_to_the_window_its_page_moves_into)
+{
+    QWidget first, same, narrow;
+    first.resize(1400, 800);
+    same.resize(1400, 800);
+    narrow.resize(1200, 800);
+    using Bind = std::pair<QWidget *, bool>;
+    std::vector<Bind> binds;
+    KvFaceAlarmReport::hooks().isMainWindow = [&](QWidget *top) {
+        return top == &first || top == &same || top == &narrow;
+    };
+    KvFaceAlarmReport::hooks().bindTitleBar = [&](KvFaceAlarmReport *, QWidget *top, bool bind) {
+        binds.emplace_back(top, bind);
+    };
+    {
+        KvPreview page(&first);
+        auto *panel = page.findChild<KvFaceAlarmReport *>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(binds, (std::vector<Bind>{{&first, true}}));
+        EXPECT_EQ(panel->maximumWidth(), 800);
+        const int width = panel->width();
+
+        binds.clear();
+        page.setParent(&same);
+        EXPECT_EQ(binds, (std::vector<Bind>{{&first, false}, {&same, true}}));
+        EXPECT_EQ(panel->maximumWidth(), 800);
+        EXPECT_EQ(panel->width(), width);
+
+        binds.clear();
+        page.setParent(&narrow);
+        EXPECT_EQ(binds, (std::vector<Bind>{{&same, false}, {&narrow, true}}));
+        EXPECT_EQ(panel->maximumWidth(), 540);
+    }
+    KvFaceAlarmReport::resetHooks();
+}
+
 // The page's edition rules, each edition selected by its own name.
 class LiveEditions : public Preview {
 protected:
