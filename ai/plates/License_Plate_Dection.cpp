@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "Dialog_Base.h"
 #include "FaceOperateObj.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
@@ -41,7 +42,7 @@
 
 using namespace platecapture;
 
-QWidget *License_Plate_Dection::s_lpdDialog = nullptr;
+Dialog_Base *License_Plate_Dection::s_lpdDialog = nullptr;
 
 namespace {
 

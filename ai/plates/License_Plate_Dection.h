@@ -17,6 +17,7 @@
 #include <QVariant>
 
 class DeviceIteminfo;
+class Dialog_Base;
 class KvClientSvgPushBtn;
 class KvComboBox;
 class KvDateTimeEdit;
@@ -47,7 +48,7 @@ public:
     ~License_Plate_Dection() override;
 
     // The playback dialog while one is open.
-    static QWidget *s_lpdDialog;
+    static Dialog_Base *s_lpdDialog;
 
     void clearDevStorage(DeviceIteminfo *device);
     void setControlPageBtn(bool show);

@@ -89,13 +89,10 @@ void License_Plate_Dection::recvRecordFile(bool success)
 
 void License_Plate_Dection::runPlayback(QWidget *window)
 {
-    auto *frame = new Dialog_Base(window, LoadStringFromID(kPlaybackTitleId), this, true, 0);
-    s_lpdDialog = frame;
-    frame->setWindowModality(Qt::WindowModal);
-    frame->activateWindow();
-    frame->raise();
-    kvwidgets::runDialog(frame);
-    closelpddialog();
+    // Each run destroys its own frame with its window: a second playback
+    // that opened while this one ran must not leave this frame and its
+    // stream behind. The page may go while the frame runs.
+    Widget_Playback_Fisheye::runInDialog(window, LoadStringFromID(kPlaybackTitleId), this, &s_lpdDialog);
 }
 
 void License_Plate_Dection::closelpddialog()

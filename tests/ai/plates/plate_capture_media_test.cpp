@@ -14,6 +14,7 @@
 #include "RecorderSim.h"
 #include "SessionE2eFixture.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -132,6 +133,38 @@ TEST_F(PlateCaptureMedia, a_found_capture_plays_the_recording_around_it_on_its_c
         EXPECT_EQ(p.channel->getDevice(), tree->a);
         EXPECT_EQ(License_Plate_Dection::s_lpdDialog, nullptr);
     }
+}
+
+TEST_F(PlateCaptureMedia, a_playback_opened_while_another_runs_leaves_neither_dialog_behind)
+{
+    // The page goes on handling replies while a playback dialog runs, so a
+    // second play can open its dialog inside the first. Each dialog, once
+    // closed, is destroyed with its window: the first one must not stay
+    // behind (with its stream) because the static named the second.
+    writeJson(peer->catalogue, {{"captures", captures(3)}, {"capture_knobs", QJsonObject{}}});
+    for (quint64 ch : {101, 102, 103})
+        tree->mark(ch, 2);
+    page->form().searchButton->click();
+    ASSERT_TRUE(waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; }));
+
+    QList<QPointer<Dialog_Base>> frames;
+    kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
+        frames << frame;
+        EXPECT_EQ(License_Plate_Dection::s_lpdDialog, frame);
+        if (frames.size() == 1) {
+            emit page->form().tiles->picClickReq(QVariant(uuid(1)));
+            page->form().playButton->click();
+            EXPECT_TRUE(waitFor([&] { return frames.size() == 2 && frames.at(1).isNull(); }));
+        }
+        return int(ResultCancelled);
+    });
+    emit page->form().tiles->picClickReq(QVariant(uuid(0)));
+    page->form().playButton->click();
+    ASSERT_TRUE(waitFor([&] { return frames.size() == 2; }));
+    EXPECT_TRUE(frames.at(0).isNull());
+    EXPECT_TRUE(frames.at(1).isNull());
+    EXPECT_EQ(License_Plate_Dection::s_lpdDialog, nullptr);
+    EXPECT_TRUE(page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
 }
 
 TEST_F(PlateCaptureMedia, a_capture_without_a_recording_opens_no_playback)
