@@ -75,17 +75,24 @@ protected:
         SessionE2e::TearDown();
     }
 
-    using Played = aitest::PlaybackSeen;
-    // Searches the three captures (channels 0, 1 and 2), then plays capture
-    // `n` from the page's play button: what the playback dialog showed.
-    Played play(int n)
+    // Searches the three captures (channels 0, 1 and 2): true once their
+    // page shows.
+    bool searchThree()
     {
         writeJson(peer->catalogue, {{"captures", captures(3)}, {"capture_knobs", QJsonObject{}}});
         for (quint64 ch : {101, 102, 103})
             tree->mark(ch, 2);
         page->form().searchButton->click();
+        return waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; });
+    }
+
+    using Played = aitest::PlaybackSeen;
+    // Searches the three captures, then plays capture `n` from the page's
+    // play button: what the playback dialog showed.
+    Played play(int n)
+    {
         Played out;
-        if (!waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; })) {
+        if (!searchThree()) {
             ADD_FAILURE() << "the search showed no page";
             return out;
         }
@@ -141,11 +148,7 @@ TEST_F(PlateCaptureMedia, a_playback_opened_while_another_runs_leaves_neither_di
     // second play can open its dialog inside the first. Each dialog, once
     // closed, is destroyed with its window: the first one must not stay
     // behind (with its stream) because the static named the second.
-    writeJson(peer->catalogue, {{"captures", captures(3)}, {"capture_knobs", QJsonObject{}}});
-    for (quint64 ch : {101, 102, 103})
-        tree->mark(ch, 2);
-    page->form().searchButton->click();
-    ASSERT_TRUE(waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; }));
+    ASSERT_TRUE(searchThree());
 
     QList<QPointer<Dialog_Base>> frames;
     kvwidgets::setDialogRunner([&](Dialog_Base *frame) {
@@ -167,6 +170,29 @@ TEST_F(PlateCaptureMedia, a_playback_opened_while_another_runs_leaves_neither_di
     EXPECT_TRUE(page->findChildren<Widget_Playback_Fisheye *>().isEmpty());
 }
 
+TEST_F(PlateCaptureMedia, a_page_that_goes_while_its_playback_runs_takes_the_dialog_with_it)
+{
+    // The page's destructor destroys the dialog that still runs; the run
+    // must not touch that dialog again when its loop returns.
+    ASSERT_TRUE(searchThree());
+
+    QPointer<Dialog_Base> frame;
+    QPointer<Widget_Playback_Fisheye> window;
+    kvwidgets::setDialogRunner([&](Dialog_Base *running) {
+        frame = running;
+        window = running->findChild<Widget_Playback_Fisheye *>();
+        EXPECT_EQ(License_Plate_Dection::s_lpdDialog, running);
+        page.reset();
+        return int(ResultCancelled);
+    });
+    emit page->form().tiles->picClickReq(QVariant(uuid(0)));
+    page->form().playButton->click();
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(License_Plate_Dection::s_lpdDialog, nullptr);
+}
+
 TEST_F(PlateCaptureMedia, a_capture_without_a_recording_opens_no_playback)
 {
     clearNotice();
@@ -186,11 +212,7 @@ TEST_F(PlateCaptureMedia, the_playback_dialog_shows_the_pictures_of_the_recordin
     media.script_playback(pattern);
     media.set_playback_timing(40000, 10000);
 
-    writeJson(peer->catalogue, {{"captures", captures(3)}, {"capture_knobs", QJsonObject{}}});
-    for (quint64 ch : {101, 102, 103})
-        tree->mark(ch, 2);
-    page->form().searchButton->click();
-    ASSERT_TRUE(waitFor([&] { return tileIds(page->form().tiles).size() == 3 && page->outstanding() == 0; }));
+    ASSERT_TRUE(searchThree());
 
     int runs = 0;
     std::vector<kv::RecordedPicture> shown;
