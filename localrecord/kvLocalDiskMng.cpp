@@ -216,12 +216,13 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite)
             limit = qMax(1, channels ? channels() : 1);
         }
         int taken = 0;
+        QString lastFolder;
         for (int i = 0; i < batch.files.size();) {
             const KvLocalRecordFileInfo &f = batch.files.at(i);
             const bool due = overwrite && days == 0 ? true : f.saveTime.date().addDays(days) <= today;
             const bool missing = !QFileInfo::exists(f.path);
             if (!missing && due)
-                keepAsLastFolder(QFileInfo(f.path).path());
+                lastFolder = QFileInfo(f.path).path();
             if (missing || (due && kvlocaldisk::deleteRecordFile(f.path))) {
                 if (!missing)
                     modifyVideoSavePathFlag(f.path);
@@ -236,6 +237,9 @@ bool kvLocalDiskMng::delOldVideoFile(Batch &batch, bool overwrite)
             }
             ++i;
         }
+        // Handed over once for the batch: only the last folder counts.
+        if (!lastFolder.isEmpty())
+            keepAsLastFolder(lastFolder);
     }
     if (KvLocalRecordFileInfosMng *index = fileIndex()) {
         if (!batch.ids.isEmpty())
