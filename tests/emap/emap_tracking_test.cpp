@@ -293,9 +293,8 @@ protected:
     void compareFaceAccepted()
     {
         wait.steps << [this] {
-            const QJsonObject returned{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())}, {"Id", 7}};
             for (int d : {0, 1})
-                faces.reply(devices[d], {{"MsgId", "EmapTracking_Add_ComparePic_VMS"}, {"FaceInfo", QJsonArray{returned}}});
+                faces.reply(devices[d], added(7));
         };
         ASSERT_TRUE(page->addComparePicture(facePicture));
         ASSERT_FALSE(page->uploading());
@@ -639,14 +638,11 @@ TEST_F(Tracking, a_late_compare_face_is_taken_while_a_device_coming_online_is_wa
 TEST_F(Tracking, late_answers_of_a_deleted_picture_or_of_a_map_left_are_dropped)
 {
     open();
-    const QJsonObject returned{{"MsgId", "EmapTracking_Add_ComparePic_VMS"},
-                               {"FaceInfo", QJsonArray{QJsonObject{{"Image1", QString::fromLatin1(picture(90, 110).toBase64())},
-                                                                   {"Id", 4}}}}};
     wait.steps << [] {}; // nobody answers in time
     ASSERT_TRUE(page->addComparePicture(facePicture));
     ASSERT_FALSE(page->uploading());
     page->OnBtnDelClicked();
-    faces.reply(devices[0], returned);
+    faces.reply(devices[0], added(4));
     EXPECT_FALSE(page->searchButton()->isEnabled());
     EXPECT_TRUE(page->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
 
