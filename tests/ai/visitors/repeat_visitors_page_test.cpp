@@ -100,6 +100,22 @@ protected:
             ids.append(-1);
         answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", ids}});
     }
+    // A free search over HTTP whose filter step matches `matched` (counted
+    // by `counting`), its first id the one visitor found, answered through
+    // its pictures and added faces.
+    void searchMatching(const QJsonArray &uuids, const QJsonArray &matched, const QJsonArray &counting)
+    {
+        choose(http.get());
+        page->OnSearchClick();
+        answer("Repeat_searchSnapedFaces_VMS", {{"Count", uuids.size()}});
+        answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", uuids}});
+        answer("Repeat_FilterSnapedFaces_VMS",
+               {{"MatchedIds", matched}, {"Counting", counting}, {"Count", matched.size()}});
+        answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap(matched.first().toString(), kDay)}}});
+        answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
+        answerPictures();
+        answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    }
     void answerPictures()
     {
         while (true) {
@@ -700,16 +716,7 @@ TEST_F(RepeatVisitorsPage, details_of_a_hundred_snaps_over_http)
 // selection while the other picture stays checked.
 TEST_F(RepeatVisitorsPage, the_select_all_box_stays_partial_while_a_detail_picture_is_checked)
 {
-    choose(http.get());
-    page->OnSearchClick();
-    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
-    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"u0", "u1"}}});
-    answer("Repeat_FilterSnapedFaces_VMS",
-           {{"MatchedIds", QJsonArray{"u0", "u0", "u1"}}, {"Counting", QJsonArray{1, 1, 0}}, {"Count", 3}});
-    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("u0", kDay)}}});
-    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
-    answerPictures();
-    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    searchMatching(QJsonArray{"u0", "u1"}, QJsonArray{"u0", "u0", "u1"}, QJsonArray{1, 1, 0});
 
     // Each request is answered with the capture at its own time, so the
     // view holds two pictures of u0.
@@ -852,16 +859,7 @@ TEST_F(RepeatVisitorsPage, a_snap_the_device_no_longer_has_still_counts_as_answe
     answerPictures();
     answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
     // Give u0 a second appearance the device has dropped since the search.
-    choose(http.get());
-    page->OnSearchClick();
-    answer("Repeat_searchSnapedFaces_VMS", {{"Count", 2}});
-    answer("Repeat_GetSnapedFeaturesId_VMS", {{"UUIds", QJsonArray{"a", "gone"}}});
-    answer("Repeat_FilterSnapedFaces_VMS", {{"MatchedIds", QJsonArray{"a", "gone"}}, {"Counting", QJsonArray{1, 1}},
-                                            {"Count", 2}});
-    answer("Repeat_GetSnapedFacesById_VMS", {{"SnapedFaceInfo", QJsonArray{snap("a", kDay)}}});
-    answer("Repeat_MatchAddedFaces_VMS", {{"FaceIds", QJsonArray{-1}}});
-    answerPictures();
-    answer("Repeat_GetAddedFacesById_VMS", {{"FaceInfo", QJsonArray()}});
+    searchMatching(QJsonArray{"a", "gone"}, QJsonArray{"a", "gone"}, QJsonArray{1, 1});
     const int before = rec.sent.size();
     page->onVisitorDoubleClicked("a");
     const QList<Sent> asked = rec.sent.mid(before);
