@@ -60,7 +60,7 @@ protected:
     QString emptyFile()
     {
         const QString path = dir.filePath("empty.png");
-        QFile(path).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(QFile(path).open(QIODevice::WriteOnly));
         return path;
     }
     QStringList deviceImageNames() const
