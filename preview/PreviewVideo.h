@@ -317,9 +317,6 @@ public:
     void *ptzQueryHandle() const { return m_ptzQueryHandle; }
     void AddCustomizedTag();
     void GetCurPreViewTime();
-    // The device's time from the data of its time answer; false (and
-    // nothing sent) for a date format the device should not give.
-    static bool deviceDateTime(const QJsonObject &data, QDateTime &out);
     // One reading of the device clock for the channel's pending manual
     // recording: stored once both its ends are known.
     void takeDeviceClock(const QDateTime &time);

@@ -161,18 +161,14 @@ void PreviewVideo::GetCurPreViewTime()
                                               ptz_bridge::kTimeoutSec, -1);
 }
 
-bool PreviewVideo::deviceDateTime(const QJsonObject &data, QDateTime &out)
-{
-    return DeviceIteminfo::clockFromAnswer(data, out);
-}
-
 void PreviewVideo::ParsePreviewTimeRes(int, QJsonObject Timeobj, int res, qlonglong param)
 {
     if (param != qlonglong(quintptr(this)) || !m_channel || !m_device)
         return;
     const bool answered = res == 0 && Timeobj.value(QStringLiteral("result")).toString() == QLatin1String("success");
     QDateTime deviceTime;
-    const bool readable = answered && deviceDateTime(Timeobj.value(QStringLiteral("data")).toObject(), deviceTime);
+    const bool readable =
+        answered && DeviceIteminfo::clockFromAnswer(Timeobj.value(QStringLiteral("data")).toObject(), deviceTime);
     // Every reading of the device clock (the workstation's when the query
     // failed) goes to the channel's pending manual recording.
     takeDeviceClock(readable ? deviceTime : QDateTime::currentDateTime());

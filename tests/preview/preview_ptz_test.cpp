@@ -34,6 +34,7 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 #include "../database/DbTestSupport.h"
+#include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
 #include "httpObj.h"
 #include "presetCruiseModel.h"
@@ -2170,7 +2171,7 @@ TEST(TagDate, device_formats_and_an_unknown_one)
                           {"mm/dd/yyyy", "12/31/2023", false, QDate()}};
     for (const Case &c : cases) {
         QDateTime t;
-        const bool ok = PreviewVideo::deviceDateTime(
+        const bool ok = DeviceIteminfo::clockFromAnswer(
             QJsonObject{{"date", c.date}, {"time", "23:59:58"}, {"date_format", c.format}}, t);
         EXPECT_EQ(ok, c.ok) << c.format << " " << c.date;
         if (c.ok) {
