@@ -66,6 +66,20 @@ inline QJsonObject fixture(const QString &name)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+// A Get reply with some values of one channel's "channel_info" entry replaced.
+inline QJsonObject withChannelValues(QJsonObject get, const QString &channel, const QJsonObject &changes)
+{
+    QJsonObject data = get["data"].toObject();
+    QJsonObject channels = data["channel_info"].toObject();
+    QJsonObject values = channels[channel].toObject();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        values[it.key()] = it.value();
+    channels[channel] = values;
+    data["channel_info"] = channels;
+    get["data"] = data;
+    return get;
+}
+
 inline std::string compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
 // The AI setup window's load: empty the page, Range, Get, show with "".

@@ -54,15 +54,7 @@ protected:
     // The Get reply with CH1's rules replaced.
     static QJsonObject getWithRules(const QJsonObject &ch1Rules)
     {
-        QJsonObject get = fx("get");
-        QJsonObject data = get["data"].toObject();
-        QJsonObject channels = data["channel_info"].toObject();
-        QJsonObject ch1 = channels["CH1"].toObject();
-        ch1["rule_info"] = ch1Rules;
-        channels["CH1"] = ch1;
-        data["channel_info"] = channels;
-        get["data"] = data;
-        return get;
+        return aisetuptest::withChannelValues(fx("get"), "CH1", {{"rule_info", ch1Rules}});
     }
     template <class W = QWidget>
     W *child(const char *name)

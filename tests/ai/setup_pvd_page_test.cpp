@@ -45,16 +45,7 @@ protected:
     // The simulator's Get reply with some members of one channel replaced.
     static QJsonObject getWith(const QString &channel, const QJsonObject &changes)
     {
-        QJsonObject get = fixture("pvd_get.json");
-        QJsonObject data = get["data"].toObject();
-        QJsonObject channels = data["channel_info"].toObject();
-        QJsonObject values = channels[channel].toObject();
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            values[it.key()] = it.value();
-        channels[channel] = values;
-        data["channel_info"] = channels;
-        get["data"] = data;
-        return get;
+        return aisetuptest::withChannelValues(fixture("pvd_get.json"), channel, changes);
     }
     template <class W = QWidget>
     W *child(const char *name)

@@ -86,15 +86,7 @@ TYPED_TEST(RulePagesTest, scene_and_detection_type_keep_the_device_value_unless_
 // one while its box is left alone.
 TYPED_TEST(RulePagesTest, a_channel_left_unshown_sends_its_scene_as_received)
 {
-    QJsonObject get = this->fx("get");
-    QJsonObject data = get["data"].toObject();
-    QJsonObject channels = data["channel_info"].toObject();
-    QJsonObject ch2 = channels["CH2"].toObject();
-    ch2["scene"] = "indoor";
-    channels["CH2"] = ch2;
-    data["channel_info"] = channels;
-    get["data"] = data;
-    this->load(get);
+    this->load(aisetuptest::withChannelValues(this->fx("get"), "CH2", {{"scene", "indoor"}}));
     // CH1 on show holds "indoor" too: its box shows "Outdoor".
     EXPECT_EQ(this->box("m_ComboxScene")->currentText(), aisetuptest::T(1497));
     this->save();
