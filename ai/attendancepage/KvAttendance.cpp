@@ -12,6 +12,7 @@
 #include "KvDate.h"
 #include "KvFaceDevBtn.h"
 #include "KvFacePlaybackWidget.h"
+#include "KvTableFit.h"
 #include "KvTreeView.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -30,7 +31,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,7 +54,6 @@ const QString kFacesId = QStringLiteral("Attendance_GetAddedFacesById_VMS");
 constexpr int kFirstHiddenColumn = 7;
 constexpr int kRowHeight = 28;
 constexpr int kNarrowColumn = 50;
-constexpr int kHeaderPadding = 20;
 constexpr int kFirstDateColumn = 4;
 // Two status icons of 25 pixels, 20 pixels apart, and a margin.
 constexpr int kDateColumnWidth = 50;
@@ -359,11 +358,8 @@ void KvAttendance::fitHeaderTexts()
 {
     if (!m_model)
         return;
-    // Measured in the header's own font, the one that draws the titles.
-    const QFontMetrics metrics = tableView->horizontalHeader()->fontMetrics();
-    const auto titleWidth = [this, &metrics](int column) {
-        return metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + kHeaderPadding;
-    };
+    const QHeaderView *header = tableView->horizontalHeader();
+    const auto titleWidth = [header](int column) { return kvtablefit::titleNeeds(header, column); };
     // The date columns of a search are all as wide as the widest of their
     // titles, and never narrower than a late-and-early day's two icons; the
     // width a column had under an earlier title is not kept.
