@@ -9,13 +9,14 @@
 #include "KvDate.h"
 #include "KvFaceDevBtn.h"
 #include "KvFacePicWidget.h"
+#include "KvTableFit.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 
+#include <QCalendar>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QCalendar>
 #include <QDateEdit>
 #include <QDebug>
 #include <QGridLayout>
@@ -44,7 +45,6 @@ constexpr int kHeaderHeight = 30;
 // other columns leave.
 constexpr int kCheckColumnWidth = 80; // the header box (6 to 26) stays left of the centred title
 constexpr int kChannelColumnWidth = 70;
-constexpr int kTimePadding = 14;
 // The narrowest play cell whose drawn button and its hit area coincide.
 constexpr int kPlayColumnWidth = 45;
 constexpr int kRowPadding = 10;
@@ -292,10 +292,7 @@ void KvAttendanceDetail::init()
     // The play buttons stay in sight: the check, channel and play columns
     // take what their titles need, the start and end share the rest.
     QHeaderView *columns = tableView->horizontalHeader();
-    const auto titleWidth = [this](int column) {
-        const QString title = model ? model->headerData(column, Qt::Horizontal).toString() : QString();
-        return tableView->fontMetrics().horizontalAdvance(title) + kTimePadding;
-    };
+    const auto titleWidth = [columns](int column) { return kvtablefit::titleNeeds(columns, column); };
     columns->setMinimumSectionSize(kPlayColumnWidth);
     columns->setStretchLastSection(false);
     columns->setSectionResizeMode(QHeaderView::Fixed);
