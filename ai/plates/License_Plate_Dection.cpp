@@ -2,7 +2,6 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
-#include "Dialog_Base.h"
 #include "FaceOperateObj.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
@@ -117,12 +116,7 @@ License_Plate_Dection::~License_Plate_Dection()
     if (m_treeModel)
         m_treeModel->clearChkForLicensePlate();
     clearDevStorage(m_lastSearchedDev);
-    if (s_lpdDialog) {
-        QWidget *dialog = s_lpdDialog;
-        s_lpdDialog = nullptr;
-        dialog->setParent(nullptr);
-        delete dialog;
-    }
+    closelpddialog();
     delete m_groupPopup;
     delete m_treeDelegate;
     delete m_proxy;
