@@ -494,14 +494,6 @@ void Attendance_PersonnelManagementWidget::FillCheckSetting(int row)
     kvwidgets::runDialog(&dialog);
 }
 
-QString Attendance_PersonnelManagementWidget::writeExport(const QString &path,
-                                                          const QList<kvattendanceexports::PersonRow> &rows)
-{
-    const bool ok = kvattendanceexports::writePersons(path, rows);
-    kvattendanceexports::reportSaved(path, ok);
-    return ok ? path : QString();
-}
-
 void Attendance_PersonnelManagementWidget::exportFaceInfo()
 {
     // Copied before the dialog: a face reply handled while it is open
@@ -516,7 +508,7 @@ void Attendance_PersonnelManagementWidget::exportFaceInfo()
     }
     const QString path = kvattendanceexports::chooseSavePath();
     if (!path.isEmpty())
-        writeExport(path, rows);
+        kvattendanceexports::reportSaved(path, kvattendanceexports::writePersons(path, rows));
 }
 
 void Attendance_PersonnelManagementWidget::resizeEvent(QResizeEvent *)

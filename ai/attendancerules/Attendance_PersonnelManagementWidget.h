@@ -3,7 +3,6 @@
 // attendance counts, in the shared person model, which keeps the stored
 // persons of that device in step. Rows can be edited (face dialog), deleted
 // on the device, given fill-in checks, and exported.
-#include "kvAttendanceExports.h"
 #include "kvAttendanceRequests.h"
 #include "kvButtonCellDelegate.h"
 
@@ -94,7 +93,6 @@ private:
     // when nothing was sent.
     bool reloadFaces();
     void sendNextFaceBatch();
-    QString writeExport(const QString &path, const QList<kvattendanceexports::PersonRow> &rows);
 
     KvPersonManagementModel *m_personModel = nullptr;
     KvEquipmentHeadView *m_headView = nullptr;
