@@ -96,6 +96,38 @@ TEST_F(FaceDevicesTest, delete_dialog_writes_each_rows_own_result)
     EXPECT_EQ(shot.pixelColor(icon.topLeft() + QPoint(1, 1)), shot.pixelColor(cell.topLeft() + QPoint(3, 3)));
 }
 
+// The row's outcome by the delete reply's first result code: only 0 is a
+// success. No code, an empty array or one that is not a number is no
+// success either: read as deleted, a face still on the device would show
+// as removed.
+TEST_F(FaceDevicesTest, delete_rows_read_the_first_result_code_and_fail_without_one)
+{
+    const QJsonObject store = storeWith({group(1, "Staff")}, {face(11, 1, "Ann")});
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", store);
+    ASSERT_TRUE(a);
+    const struct {
+        const char *name;
+        QJsonObject knob;
+        int text;
+    } cases[] = {
+        {"[0]", {{"Result", QJsonArray{0}}}, 1307},
+        {"[1]", {{"Result", QJsonArray{1}}}, 1306},
+        {"[-1, 0]", {{"Result", QJsonArray{-1, 0}}}, 1306},
+        {"no code", {{"no_result", true}}, 1306},
+        {"an empty array", {{"Result", QJsonArray{}}}, 1306},
+        {"not a number", {{"Result", QJsonArray{"0"}}}, 1306},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setKnobs(0, store, {{"/API/AI/Faces/Remove", c.knob}});
+        KvFaceConfigDeviceDialog dialog(nullptr, a);
+        dialog.m_faceList = {face(11, 1, "Ann")};
+        dialog.okButton()->click();
+        ASSERT_TRUE(waitFor([&] { return dialog.pendingCount() == 0; }));
+        EXPECT_EQ(statuses(), QStringList{T(c.text)});
+    }
+}
+
 // The busy indicator closes itself after its limit; a device that never
 // answered keeps its row in progress but holds back no later press.
 TEST_F(FaceDevicesTest, a_device_that_never_answers_leaves_the_next_press_free)
