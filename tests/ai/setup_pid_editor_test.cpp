@@ -201,6 +201,10 @@ TEST_F(PidEditorTest, a_zone_that_is_not_a_proper_convex_outline_goes_out_as_zer
         EXPECT_EQ(zone(1), c.rect.toObject()) << "the page keeps what it has";
         EXPECT_EQ(sent("CH1")["rule"].toObject()["rule_rect"].toObject(), expected);
         EXPECT_EQ(sent("CH1")["rule"].toObject()["rule_switch"], QJsonValue(true));
+        QJsonObject sentRule = rule;
+        sentRule["rule_rect"] = expected;
+        sentRule["rule_number"] = "rule_number1";
+        EXPECT_EQ(sent("CH1")["rule"].toObject(), sentRule) << "the rest of the rule goes as stored";
     }
 }
 
