@@ -56,6 +56,13 @@ void put_le(uint8_t *p, uint64_t v, int n)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The steady clock in microseconds: a sender report's arrival and its delay since.
+int64_t steady_now_us()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 uint32_t random_u32()
 {
     uint32_t v = 0;
@@ -543,9 +550,7 @@ void stream_handler::read_sender_reports(bool video)
             source_stats &st = video ? m_video_stats : m_audio_stats;
             st.lsr = be32(p + 10);
             st.has_sr = true;
-            st.sr_arrival_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count();
+            st.sr_arrival_us = steady_now_us();
         }
         p += len;
         n -= len;
@@ -1249,10 +1254,7 @@ void stream_handler::build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_tr
     }
     put_be32(&t[24], 0);
     if (st.has_sr) {
-        const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count();
-        const int64_t since = std::max<int64_t>(0, now - st.sr_arrival_us);
+        const int64_t since = std::max<int64_t>(0, steady_now_us() - st.sr_arrival_us);
         put_be32(&t[28], st.lsr);
         put_be32(&t[32], static_cast<uint32_t>(std::min<int64_t>(0xFFFFFFFF, since * 65536 / 1000000)));
     }
