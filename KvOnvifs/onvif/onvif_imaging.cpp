@@ -242,8 +242,10 @@ void keepMembers(soap_dom_element *e, const std::string &path)
             *c = kid->next;
             continue;
         }
-        if (member)
-            keepMembers(kid, path.empty() ? std::string(nameWithoutPrefix(kid->name)) : path + "/" + nameWithoutPrefix(kid->name));
+        if (member) {
+            const char *name = nameWithoutPrefix(kid->name);
+            keepMembers(kid, path.empty() ? std::string(name) : path + "/" + name);
+        }
         c = &kid->next;
     }
 }
