@@ -87,8 +87,11 @@ FaceOption::FaceOption(QWidget *parent) : QFrame(parent)
 
 bool FaceOption::judgeDate(const QDate &start, const QDate &end)
 {
+    // Fault change: an end 31 days after the start was taken and its last
+    // day then dropped from the list unseen; such a range holds 32 dates and
+    // is refused like any other too long for the table's 31 date columns.
     return start.isValid() && end.isValid() && start.year() == end.year() && end >= start &&
-           start.daysTo(end) <= MaxDays;
+           start.daysTo(end) < MaxDays;
 }
 
 QList<QDate> FaceOption::sortDate(const QDate &start, const QDate &end)

@@ -17,7 +17,7 @@ public:
     explicit FaceOption(QWidget *parent = nullptr);
 
     // The dates of the range; empty when the range is refused (another year,
-    // reversed, or more than MaxDays days after the start).
+    // reversed, or more than MaxDays dates).
     QList<QDate> getAllDate();
     // Weekday numbers (1 Monday .. 7 Sunday) of the unchecked boxes.
     QList<int> getRestDays() const;

@@ -25,7 +25,8 @@ TEST_F(FaceOptionTest, ranges_of_at_most_31_dates_within_one_year)
     };
     const QList<Case> cases = {
         {QDate(2023, 1, 1), QDate(2023, 1, 31), 31, QDate(2023, 1, 31)},
-        {QDate(2023, 1, 1), QDate(2023, 2, 1), 31, QDate(2023, 1, 31)},
+        // 32 dates: refused, where the last one was once dropped unseen.
+        {QDate(2023, 1, 1), QDate(2023, 2, 1), 0, QDate()},
         {QDate(2023, 1, 1), QDate(2023, 2, 2), 0, QDate()},
         {QDate(2023, 2, 28), QDate(2023, 3, 30), 31, QDate(2023, 3, 30)},
         {QDate(2023, 1, 31), QDate(2023, 3, 1), 30, QDate(2023, 3, 1)},
@@ -36,7 +37,7 @@ TEST_F(FaceOptionTest, ranges_of_at_most_31_dates_within_one_year)
         {QDate(2024, 2, 28), QDate(2024, 3, 1), 3, QDate(2024, 3, 1)},
         {QDate(2023, 2, 28), QDate(2023, 3, 1), 2, QDate(2023, 3, 1)},
         {QDate(2024, 2, 1), QDate(2024, 3, 2), 31, QDate(2024, 3, 2)},
-        {QDate(2024, 2, 1), QDate(2024, 3, 3), 31, QDate(2024, 3, 2)},
+        {QDate(2024, 2, 1), QDate(2024, 3, 3), 0, QDate()},
         {QDate(2024, 2, 1), QDate(2024, 3, 4), 0, QDate()},
         {QDate(2024, 12, 1), QDate(2024, 12, 31), 31, QDate(2024, 12, 31)},
     };

@@ -84,16 +84,23 @@ TEST_F(SearchTest, the_search_asks_for_the_listed_dates_and_the_ticked_channel)
     EXPECT_EQ(page->m_pEditSimilarity->text(), QStringLiteral("0"));
 }
 
-// A range whose end lies 31 days after its start lists 31 dates and leaves
-// the end date out of the table; the search ends on the last listed date, as
-// a day no column shows would be fetched for nothing.
-TEST_F(SearchTest, the_search_ends_on_the_last_listed_date)
+// A range of 31 dates is searched from its start to its end. One day more
+// (an end 31 days after the start) is refused with the text that names the
+// longest range, and nothing is sent: it used to list 31 dates and leave the
+// end date out of the table without a word.
+TEST_F(SearchTest, a_range_of_31_dates_is_searched_to_its_end_and_a_32nd_date_is_refused)
 {
     prepare(1, days(kMonday, 1));
+    pickertest::clearNotice();
     setRange(QDate(2024, 3, 1), QDate(2024, 4, 1));
-    ASSERT_EQ(page->m_faceOption->getAllDate().size(), 31);
-    ASSERT_EQ(page->m_faceOption->getAllDate().last(), QDate(2024, 3, 31));
     page->m_pBtnSearch->click();
+    EXPECT_EQ(pickertest::lastNotice(), LoadStringFromID(3342));
+    EXPECT_TRUE(requestsTo("/API/AI/SnapedFaces/Search").isEmpty());
+
+    pickertest::clearNotice();
+    setRange(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    page->m_pBtnSearch->click();
+    EXPECT_NE(pickertest::lastNotice(), LoadStringFromID(3342));
     const QList<Logged> search = requestsTo("/API/AI/SnapedFaces/Search");
     ASSERT_EQ(search.size(), 1);
     EXPECT_EQ(search[0].data.value("StartTime").toString(), QStringLiteral("2024-03-01 00:00:00"));
