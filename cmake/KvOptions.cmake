@@ -79,7 +79,12 @@ if(KV_CCACHE)
 endif()
 
 # mold links the test programs several times faster than GNU ld; lld where
-# mold is missing. The compiler must accept -fuse-ld= for it.
+# mold is missing or too old. The compiler must accept -fuse-ld= for it.
+# mold before 2.4 (Debian 12 has 1.10) counts thread-local data without file
+# space (.tbss) into the read-only-after-relocation span: when .tbss falls in
+# the gap after the text segment, that span starts on a page no segment maps
+# and the loader fails before main ("cannot apply additional memory protection
+# after relocation"), depending only on the program's sizes.
 # ThreadSanitizer builds keep GNU ld: the test programs' QMutex and QSemaphore
 # announcements must stay local to the program (a version script), and mold
 # exports them to Qt's own libraries anyway.
@@ -88,6 +93,17 @@ if(KV_FAST_LINKER AND NOT KV_TSAN)
   include(CheckLinkerFlag)
   foreach(_ld mold lld)
     find_program(KV_LD_${_ld} NAMES ${_ld} ld.${_ld})
+    if(KV_LD_${_ld} AND _ld STREQUAL "mold")
+      execute_process(COMMAND "${KV_LD_${_ld}}" --version OUTPUT_VARIABLE _ld_version ERROR_QUIET)
+      set(_ld_number "")
+      if(_ld_version MATCHES "mold ([0-9]+(\\.[0-9]+)+)")
+        set(_ld_number "${CMAKE_MATCH_1}")
+      endif()
+      if(NOT _ld_number OR _ld_number VERSION_LESS 2.4)
+        message(STATUS "Linker: not mold ${_ld_number}, which puts .tbss into RELRO")
+        continue()
+      endif()
+    endif()
     if(KV_LD_${_ld})
       check_linker_flag(CXX "-fuse-ld=${_ld}" KV_CXX_LINKS_WITH_${_ld})
       if(KV_CXX_LINKS_WITH_${_ld})

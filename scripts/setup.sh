@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build_pkgs=(
-  cmake ninja-build ccache mold g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build ccache mold lld g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev googletest
   qtbase5-dev qtbase5-private-dev qttools5-dev qttools5-dev-tools libqt5opengl5-dev
   libqt5svg5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5texttospeech5-dev
