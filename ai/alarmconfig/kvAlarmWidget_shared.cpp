@@ -30,6 +30,9 @@ constexpr int kLinkTextChannels = 751;
 constexpr int kLinkTextCopyChannels = 1441;
 constexpr int kLinkButtonsPerRow = 8;
 constexpr int kLinkRecordButtonSize = 24;
+// The device's "Close" switches the mask check off. Text 42 reads "Close",
+// the windows' close button, which beside "No mask" and "Wearing mask" reads
+// as a command: this option shows 2456 "Off", the word of that meaning.
 const int kLinkAlarmTypeTexts[] = {2456, 1453, 1454};
 const char *const kLinkAlarmTypes[] = {"Close", "NO Mask", "Wear Mask"};
 

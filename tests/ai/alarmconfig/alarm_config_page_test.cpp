@@ -228,6 +228,12 @@ TEST_F(AlarmPage, a_linkage_function_is_read_range_first_and_drawn_from_its_stor
                                   "60" + T(1451), T(995)}));
     EXPECT_EQ(page->m_pComboxBuzzer->currentIndex(), 2);
     EXPECT_EQ(page->m_pComboxAlarmType->currentIndex(), 1);
+    // The device's "Close" turns the mask check off: its option reads Off,
+    // not the windows' Close.
+    QStringList types;
+    for (int i = 0; i < page->m_pComboxAlarmType->count(); ++i)
+        types << page->m_pComboxAlarmType->itemText(i);
+    EXPECT_EQ(types, (QStringList{T(2456), T(1453), T(1454)}));
     EXPECT_TRUE(page->m_pBtnSendEmail->getBtnStatus());
     EXPECT_TRUE(page->m_pComboxPostRecording->isHidden()); // not in the range
     EXPECT_TRUE(page->m_pBtnShowMessage->isHidden());
