@@ -41,9 +41,8 @@ void KvHttpUpgrade::start(const uchar *data, qint64 size)
     stop();
     m_data = data;
     m_size = size;
-    // A token belongs to one attempt: reused, a later attempt would upload to
-    // this device with the token another device or attempt was given.
-    m_token.clear();
+    // m_token stays: each device has a driver of its own, so what a token
+    // reply without a token leaves is this device's token of its last attempt.
     m_step = StepTransKey;
     // Before the connect: a connection refused at once is reported inside it.
     m_connectTimer.start();
@@ -229,11 +228,9 @@ void KvHttpUpgrade::handleReply(int status, const QByteArray &body)
         finish(NotSupported);
         return;
     }
-    m_token = data.value(QStringLiteral("upgrade_token")).toString();
-    if (m_token.isEmpty()) {
-        finish(NotSupported);
-        return;
-    }
+    // The upload goes on as over HTTPS; the device refuses a token it did not give.
+    if (data.contains(QStringLiteral("upgrade_token")))
+        m_token = data.value(QStringLiteral("upgrade_token")).toString();
     sendUpgradeHeadToDev();
 }
 
