@@ -144,24 +144,14 @@ void kvAttendanceDataAnalysis::getCurModel_GetAddedFacesId(const QJsonObject &da
 
 void kvAttendanceDataAnalysis::GetFaceInfos(const QJsonArray &faceIds)
 {
-    // Records with features go in batches the device answers; the replies
-    // are merged in order before the persons are built.
-    m_batches.start(faceIds);
-    sendNextFaceBatch();
-}
-
-void kvAttendanceDataAnalysis::sendNextFaceBatch()
-{
-    const QJsonArray batch = m_batches.nextBatch();
-    if (batch.isEmpty())
-        return;
+    // The records go without pictures, so one request carries every id.
     // The device was deleted while its persons were fetched: nothing more comes.
     if (!m_curDevice) {
         stopBusy();
         return;
     }
     const QJsonObject data{{QStringLiteral("MsgId"), QLatin1String(kAnalysisFacesMsg)},
-                           {QStringLiteral("FacesId"), batch},
+                           {QStringLiteral("FacesId"), faceIds},
                            {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 1}};
@@ -176,13 +166,9 @@ void kvAttendanceDataAnalysis::sendNextFaceBatch()
 
 void kvAttendanceDataAnalysis::getCurModel_GetAddedFacesById(const QJsonObject &data)
 {
-    if (!m_batches.running())
-        return;
-    if (!m_batches.addReply(data.value(QStringLiteral("FaceInfo")).toArray())) {
-        sendNextFaceBatch();
-        return;
-    }
-    const QList<QJsonObject> faces = m_batches.faces();
+    QList<QJsonObject> faces;
+    for (const QJsonValue &v : data.value(QStringLiteral("FaceInfo")).toArray())
+        faces << v.toObject();
     KvPersonManagementModel *persons = Model_ServiceLocator::getPersonModel();
     if (faces.isEmpty() || !persons || !m_curDevice) {
         stopBusy();

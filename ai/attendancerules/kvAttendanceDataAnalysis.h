@@ -44,7 +44,6 @@ private:
     void Init();
     void CreateConnect();
     void showPage(int page);
-    void sendNextFaceBatch();
 
     QStackedWidget *stackedWidget = nullptr;
     KvAttendanceRecordOrCalculation *m_AttandanceRecordPage = nullptr;
@@ -55,5 +54,4 @@ private:
     QJsonArray m_faceIds;
     // The last person load left for the device: its answers end the wait.
     bool m_loadSent = false;
-    kvattendancerequests::FaceBatches m_batches;
 };

@@ -430,13 +430,13 @@ TEST_F(AttendanceAnalysis, only_the_loss_of_the_search_device_ends_a_search_and_
     EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
 }
 
-TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_and_searches_again)
+TEST_F(AttendanceAnalysis, the_analysis_window_asks_for_all_200_faces_in_one_request_and_searches_again)
 {
     kvAttendanceDataAnalysis window;
     KvAttendanceRecordOrCalculation *calc = window.calculationPage();
     QJsonArray ids;
-    for (int i = 0; i < 60; ++i)
-        ids.append(double(i == 59 ? kFarFace : 1000 + i));
+    for (int i = 0; i < 200; ++i)
+        ids.append(double(i == 199 ? kFarFace : 1000 + i));
     script.deliver = [&](const QJsonObject &reply) {
         const QString msgId = reply["data"]["MsgId"].toString();
         if (msgId.startsWith(QLatin1String("getCurModel")))
@@ -458,19 +458,16 @@ TEST_F(AttendanceAnalysis, the_analysis_window_loads_persons_in_batches_of_28_an
     const QList<QJsonObject> idRequests = script.sent("/API/AI/AddedFaces/GetId");
     ASSERT_EQ(idRequests.size(), 1);
     EXPECT_EQ(idRequests.first().value("GrpId").toArray(), (QJsonArray{2, 5, 7}));
-    QList<int> batchSizes;
-    QJsonArray asked;
-    for (const QJsonObject &d : script.sent("/API/AI/AddedFaces/GetById")) {
-        batchSizes << d.value("FacesId").toArray().size();
-        for (const QJsonValue &v : d.value("FacesId").toArray())
-            asked.append(v);
-        EXPECT_EQ(d.value("WithFeature").toInt(), 1);
-    }
-    EXPECT_EQ(batchSizes, (QList<int>{28, 28, 4}));
-    EXPECT_EQ(asked, ids);
+    // Records without pictures: every id goes in the one request.
+    const QList<QJsonObject> asked = script.sent("/API/AI/AddedFaces/GetById");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().value("FacesId").toArray(), ids);
+    EXPECT_EQ(asked.first().value("SimpleInfo"), QJsonValue(0));
+    EXPECT_EQ(asked.first().value("WithImage"), QJsonValue(0));
+    EXPECT_EQ(asked.first().value("WithFeature"), QJsonValue(1));
     // The persons arrived whole and in order, and the search ran after them.
-    EXPECT_EQ(persons->rowCount(), 60);
-    EXPECT_EQ(persons->getRowPersonInfo(59)->faceId, kFarFace);
+    EXPECT_EQ(persons->rowCount(), 200);
+    EXPECT_EQ(persons->getRowPersonInfo(199)->faceId, kFarFace);
     EXPECT_EQ(script.sent("/API/AI/SnapedFaces/Search").size(), 1);
     if (saved.isEmpty())
         saved.wait(kvtest::deadlineMs(5000));
