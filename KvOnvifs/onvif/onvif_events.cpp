@@ -22,46 +22,12 @@ constexpr int kMinPullTimeoutMs = 1000;
 // sends at the end of the wait dropped unread.
 constexpr int kPullReplyMarginSeconds = 5;
 
-// Seconds since 1970 of an xsd:dateTime ("2026-12-15T10:04:05Z",
-// "2026-12-15T18:04:05.250+08:00"); false when the text is not one.
-bool utcSeconds(const char *text, int64_t *out)
-{
-    if (!text)
-        return false;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
-    if (sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6 || mo < 1 || mo > 12
-        || d < 1 || d > 31 || h > 24 || mi > 59 || sec > 60)
-        return false;
-    const char *p = text + used;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p) {
-        }
-    int64_t offset = 0;
-    if (*p == '+' || *p == '-') {
-        int oh = 0, om = 0;
-        if (sscanf(p + 1, "%2d:%2d", &oh, &om) != 2)
-            return false;
-        offset = (*p == '-' ? -1 : 1) * (int64_t(oh) * 3600 + om * 60);
-    } else if (*p != 'Z' && *p != 0) {
-        return false;
-    }
-    // Days from the civil date (proleptic Gregorian).
-    const int yy = y - (mo <= 2 ? 1 : 0);
-    const int era = (yy >= 0 ? yy : yy - 399) / 400;
-    const int yoe = yy - era * 400;
-    const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t days = int64_t(era) * 146097 + doe - 719468;
-    *out = days * 86400 + h * 3600 + mi * 60 + sec - offset;
-    return true;
-}
-
 // The life a reply granted: TerminationTime less CurrentTime, both on the
 // device's clock; 0 when either is missing or the difference is not positive.
 int32_t grantedSeconds(const char *current, const char *termination)
 {
     int64_t now = 0, end = 0;
-    if (!utcSeconds(current, &now) || !utcSeconds(termination, &end) || end <= now)
+    if (!nvc::dateTimeSeconds(current, &now) || !nvc::dateTimeSeconds(termination, &end) || end <= now)
         return 0;
     return end - now > INT32_MAX ? INT32_MAX : int32_t(end - now);
 }

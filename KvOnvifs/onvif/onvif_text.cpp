@@ -396,6 +396,48 @@ bool faultNeedsWsse(const char *subcode, const char *faultString)
 
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
 // when the text is not one.
+// xs:dateTime offsets lie within 14 hours of UTC.
+constexpr int kMaxZoneMinutes = 14 * 60;
+
+bool dateTimeSeconds(const char *text, int64_t *out, int *eastSeconds)
+{
+    if (!text)
+        return false;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, used = 0;
+    if (sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &sec, &used) != 6 || mo < 1 || mo > 12
+        || d < 1 || d > 31 || h > 24 || mi > 59 || sec > 60)
+        return false;
+    const char *p = text + used;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+        }
+    // The zone: none, "Z", or "+hh:mm" / "-hh:mm" up to 14:00, ending the text.
+    int64_t offset = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (*p == '+' || *p == '-') {
+        if (!digit(p[1]) || !digit(p[2]) || p[3] != ':' || !digit(p[4]) || !digit(p[5]) || p[6] != 0)
+            return false;
+        const int oh = (p[1] - '0') * 10 + (p[2] - '0');
+        const int om = (p[4] - '0') * 10 + (p[5] - '0');
+        if (om > 59 || oh * 60 + om > kMaxZoneMinutes)
+            return false;
+        offset = (*p == '-' ? -1 : 1) * (int64_t(oh) * 3600 + om * 60);
+    } else if (!(*p == 'Z' && p[1] == 0) && *p != 0) {
+        return false;
+    }
+    // Days from the civil date (proleptic Gregorian).
+    const int yy = y - (mo <= 2 ? 1 : 0);
+    const int era = (yy >= 0 ? yy : yy - 399) / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = int64_t(era) * 146097 + doe - 719468;
+    *out = days * 86400 + h * 3600 + mi * 60 + sec - offset;
+    if (eastSeconds)
+        *eastSeconds = int(offset);
+    return true;
+}
+
 int64_t durationMs(const char *t)
 {
     if (!t || *t != 'P')

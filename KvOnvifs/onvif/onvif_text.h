@@ -50,6 +50,12 @@ bool addressInLiteral(const char *xml, std::string &out);
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
 
+// Seconds since 1970 (UTC) of an xsd:dateTime ("2026-12-15T10:04:05Z",
+// "2026-12-15T18:04:05.250+08:00"; without a zone taken as UTC), and the
+// offset it was written with in seconds east of UTC; false when the text is
+// not one.
+bool dateTimeSeconds(const char *text, int64_t *out, int *eastSeconds = nullptr);
+
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
 // when the text is not one.
 int64_t durationMs(const char *text);

@@ -278,6 +278,47 @@ TEST(DecodeNotification, reads_the_utc_time_fields)
     EXPECT_EQ(r.second, 58);
 }
 
+struct UtcTimeCase {
+    const char *text;
+    int year, month, day, hour, minute, second;
+};
+
+class NotificationTime : public ::testing::TestWithParam<UtcTimeCase> {};
+
+// A UtcTime is an xs:dateTime: an offset from UTC is taken away, so the
+// report tells UTC; a time without a zone is taken as it reads.
+TEST_P(NotificationTime, is_reported_in_utc)
+{
+    const UtcTimeCase &c = GetParam();
+    uint16_t kind = 0;
+    onvif_alarm_report r{};
+    ASSERT_TRUE(decode_notification("tns1:VideoSource/MotionAlarm", message(c.text, "true"), kind, r)) << c.text;
+    EXPECT_EQ(r.year, c.year) << c.text;
+    EXPECT_EQ(r.month, c.month) << c.text;
+    EXPECT_EQ(r.day, c.day) << c.text;
+    EXPECT_EQ(r.hour, c.hour) << c.text;
+    EXPECT_EQ(r.minute, c.minute) << c.text;
+    EXPECT_EQ(r.second, c.second) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, NotificationTime,
+    ::testing::Values(UtcTimeCase{"2027-01-02T20:21:22Z", 2027, 1, 2, 20, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22+08:00", 2027, 1, 2, 12, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22-05:30", 2027, 1, 3, 1, 51, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22+00:00", 2027, 1, 2, 20, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22.250+08:00", 2027, 1, 2, 12, 21, 22},
+                      // The offset carries the date back over a year's end, a leap day and a month's end.
+                      UtcTimeCase{"2027-01-01T03:00:00+08:00", 2026, 12, 31, 19, 0, 0},
+                      UtcTimeCase{"2024-03-01T05:44:10+05:45", 2024, 2, 29, 23, 59, 10},
+                      UtcTimeCase{"2026-04-30T22:00:00-14:00", 2026, 5, 1, 12, 0, 0},
+                      // No zone, or a text after the seconds that is none: as it reads.
+                      UtcTimeCase{"2027-01-02T20:21:22", 2027, 1, 2, 20, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22+08", 2027, 1, 2, 20, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22+0800", 2027, 1, 2, 20, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22+15:00", 2027, 1, 2, 20, 21, 22},
+                      UtcTimeCase{"2027-01-02T20:21:22+08:00x", 2027, 1, 2, 20, 21, 22}));
+
 TEST(DecodeNotification, reads_data_whatever_its_prefix)
 {
     const std::string m = "<b:Message><x:Message UtcTime=\"2026-12-15T10:04:05Z\"><x:Data><x:SimpleItem "

@@ -1,8 +1,11 @@
 #include "alarm_text.h"
 
+#include "onvif/onvif_text.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 #include <string>
 #include <utility>
@@ -146,6 +149,25 @@ int read_channel(std::string_view message)
         any = true;
     }
     return any ? n : 0;
+}
+
+// A UtcTime written with an offset from UTC, taken to UTC: 20:21:22+08:00
+// is 12:21:22 UTC. The seconds (s, as read) stay: offsets are whole minutes.
+void to_utc(const std::string &time, int s, int &y, int &mo, int &d, int &h, int &mi)
+{
+    int64_t utc = 0;
+    int east = 0;
+    if (!nvc::dateTimeSeconds(time.c_str(), &utc, &east) || east == 0)
+        return;
+    const std::time_t minute = std::time_t(utc - s);
+    std::tm u{};
+    if (!gmtime_r(&minute, &u))
+        return;
+    y = u.tm_year + 1900;
+    mo = u.tm_mon + 1;
+    d = u.tm_mday;
+    h = u.tm_hour;
+    mi = u.tm_min;
 }
 
 constexpr std::string_view kWsnt = "http://docs.oasis-open.org/wsn/b-2";
@@ -524,6 +546,7 @@ bool decode_notification(std::string_view topic, std::string_view message, uint1
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (time.empty() || std::sscanf(time.c_str(), "%04d-%02d-%02dT%02d:%02d:%02dZ", &y, &mo, &d, &h, &mi, &s) != 6)
         return false;
+    to_utc(time, s, y, mo, d, h, mi);
     std::memset(&report, 0, sizeof report);
     report.channel = read_channel(message);
     report.state = value == "true" ? 1 : 0;

@@ -33,7 +33,8 @@ constexpr uint16_t kAlarmMotion = 191;
 uint16_t alarm_kind(std::string_view topic);
 
 // Decodes one notification (topic text and the whole Message element). False
-// (drop) for an empty part, an unknown topic or an incomplete UtcTime.
+// (drop) for an empty part, an unknown topic or an incomplete UtcTime. A
+// UtcTime written with an offset ("+08:00") is reported in UTC.
 bool decode_notification(std::string_view topic, std::string_view message, uint16_t &kind,
                          onvif_alarm_report &report);
 
