@@ -53,7 +53,8 @@ constexpr int kPlaceholderChars = 8;
 constexpr int kDialogMinWidth = 720;
 constexpr int kDialogHeight = 480;
 constexpr int kLeftColumnMinWidth = 240;
-constexpr int kLogoTopSpace = 40 + 74;
+// Only the 74-pixel spacer: the two 40-pixel ones go with the hidden top and SVG logos.
+constexpr int kLogoTopSpace = 74;
 constexpr int kLogoBottomSpace = 75;
 constexpr int kTitleSpace = 74;
 constexpr int kTypeSideMargin = 34;
@@ -225,6 +226,8 @@ Widget_UserLogin::Widget_UserLogin(QWidget *parent, bool switchUser)
     m_login->setMinimumSize(kLoginButtonMinimum);
     layout->addWidget(m_login);
 
+    // Drawn in the forms' link blue, not #981b2f: on the dark theme's ground
+    // #981b2f reads at a contrast of 1.64 : 1, too low to read as text.
     m_forgot = kvaccountforms::link(QStringLiteral("reset"), kForgotText, accountPage);
     m_forgot->setObjectName(QStringLiteral("m_LabForgotPwd"));
     layout->addWidget(m_forgot, 0, Qt::AlignHCenter);

@@ -383,6 +383,9 @@ TEST_F(LoginPage, the_form_shows_the_logo_title_and_account_page_in_their_places
     EXPECT_EQ(page->headingLabel()->text(), LoadStringFromID(882));
     EXPECT_EQ(page->headingLabel()->objectName(), QStringLiteral("LabLogin"));
     EXPECT_TRUE(page->webLinkLabel()->isHidden()) << "no web link outside its editions";
+    // With the top and SVG logos hidden their two 40-pixel spacers go too:
+    // only the 74-pixel one stands above the logo.
+    EXPECT_EQ(page->logoLabel()->mapTo(page.get(), QPoint(0, 0)).y(), 74);
 
     // The left column stands left of every control of the account page.
     const int leftEdge = page->userList()->mapTo(page.get(), QPoint(0, 0)).x();
