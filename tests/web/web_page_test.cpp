@@ -1835,6 +1835,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const char *const first = "Enter the first receiver as an e-mail address";
     const char *const second = "Enter the second receiver as an e-mail address or leave it empty";
     const char *const users = "Enter a user name, or leave it empty for a free place";
+    const char *const userTooLong =
+        "Enter a user name of at most 10 characters; a letter other than A to Z counts as two or three";
     const char *const ddns = "Enter a valid DDNS host name, or leave it empty";
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
@@ -1871,6 +1873,13 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         // also keeps empty (a free user place, DDNS unused).
         {"users", 505, "UserName", "input", "   ", users, "admin"},
         {"users", 505, "UserName", "input", "guard", "", "admin"},
+        // The device's user record holds 10 bytes of name: a longer one
+        // would come back cut ("operator45").
+        {"users", 505, "UserName", "input", "operator4567", userTooLong, "admin"},
+        {"users", 505, "UserName", "input", "operator45", "", "admin"},
+        {"users", 505, "UserName", "input", "J\xc3\xb6rgm\xc3\xbcller", userTooLong, "admin"},
+        {"users", 505, "UserName", "input", "J\xc3\xb6rgm\xc3\xbcll", "", "admin"},
+        {"users", 505, "UserName", "input", " operator45", userTooLong, "admin"},
         {"ddns", 512, "HostName", "input", "  ", ddns, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "demo recorder", ddns, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "", "", "demo-recorder"},
@@ -1883,8 +1892,9 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const QMap<int, QJsonValue> original = bridge.answers;
     const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
     bool pictured = false;
+    bool userPictured = false;
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.key), QLatin1String(c.typed)).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.key), QString::fromUtf8(c.typed)).toStdString());
         const QString field = QStringLiteral("field-%1-%2").arg(QLatin1String(c.section), QLatin1String(c.key));
         // The page opened afresh reads the device again: the device keeps
         // what it had before each case.
@@ -1895,7 +1905,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         ASSERT_EQ(shown(QStringLiteral("document.getElementById('%1').value").arg(field)), QLatin1String(c.kept));
         const QString type = QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
                                             " e.dispatchEvent(new Event('%3')); ''")
-                                 .arg(field, QLatin1String(c.typed), QLatin1String(c.event));
+                                 .arg(field, QString::fromUtf8(c.typed), QLatin1String(c.event));
         const QString save = QStringLiteral("document.getElementById('save').click(); ''");
         const QString state = QStringLiteral("(function () { var e = document.getElementById('%1');"
                                              " var n = document.getElementById('%1-problem');"
@@ -1910,9 +1920,9 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
                                             " return p && !p.hidden ? p.textContent : ''; })()");
         const int before = bridge.sets.size();
         pageText(view.page(), type);
-        const QString value = *c.problem ? QLatin1String(c.kept) : QLatin1String(c.typed);
+        const QString value = *c.problem ? QLatin1String(c.kept) : QString::fromUtf8(c.typed);
         if (*c.problem) {
-            const QString marked = QStringLiteral("%1|true|%2").arg(QLatin1String(c.typed), QLatin1String(c.problem));
+            const QString marked = QStringLiteral("%1|true|%2").arg(QString::fromUtf8(c.typed), QLatin1String(c.problem));
             // Marked at the field as typed, before any Save.
             EXPECT_EQ(shown(state), marked);
             for (int attempt = 0; attempt < 2; ++attempt) {
@@ -1929,6 +1939,11 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
                 EXPECT_EQ(shown(QStringLiteral("document.activeElement.id")), field);
             }
             EXPECT_EQ(bridge.sets.size(), before);
+            if (!userPictured && c.problem == userTooLong) {
+                userPictured = true;
+                QCoreApplication::processEvents();
+                kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_refused_long_user_name.png"));
+            }
             if (!pictured && QLatin1String(c.section) == QLatin1String("email")) {
                 pictured = true;
                 QCoreApplication::processEvents();
@@ -1970,6 +1985,12 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         // The next case starts from what the device had.
         bridge.answers[c.message] = original.value(c.message);
     }
+    // Typing stops at the tenth character as well.
+    pageText(view.page(), QStringLiteral("document.getElementById('nav-users').click(); ''"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return shown(QStringLiteral("String(!!document.getElementById('field-users-UserName'))")) == QStringLiteral("true"); },
+        kWaitMs));
+    EXPECT_EQ(shown(QStringLiteral("String(document.getElementById('field-users-UserName').maxLength)")), QStringLiteral("10"));
 }
 
 // A refused channel name is left for another channel: the page draws that

@@ -23,6 +23,8 @@
   var saveAll = 2000;
   var slotsPerDay = 48;
   var lowSlots = 32;
+  // The recorder's user record holds a name of 10 bytes.
+  var userNameBytes = 10;
 
   // Connection states the client reports after the login reply.
   var connectionTexts = {
@@ -82,6 +84,14 @@
       return false;
     var label = /^[\p{L}\p{N}](?:[\p{L}\p{N}-]{0,61}[\p{L}\p{N}])?$/u;
     return name.split('.').every(function (l) { return label.test(l); });
+  }
+  // A text the device stores in a record of `bytes` bytes (UTF-8): a longer
+  // one would come back cut, so it is refused before Save.
+  function fitsBytes(bytes, problem, check) {
+    return function (v) {
+      var wrong = check ? check(v) : '';
+      return wrong !== '' ? wrong : new TextEncoder().encode(String(v)).length > bytes ? problem : '';
+    };
   }
   function hostOrAddress(problem) {
     return function (v) { return isHostOrAddress(v) ? '' : problem; };
@@ -168,7 +178,9 @@
       // The first user is the administrator: the device keeps its rights.
       {id: 'users', title: 'Users', message: 505, each: 'User', name: userName, fields: [
         f('UserName', 'User name', 'text',
-          {maxLength: 15, check: emptyOr(notBlank('Enter a user name, or leave it empty for a free place'))}),
+          {maxLength: userNameBytes, check: emptyOr(fitsBytes(userNameBytes,
+            'Enter a user name of at most 10 characters; a letter other than A to Z counts as two or three',
+            notBlank('Enter a user name, or leave it empty for a free place')))}),
         administered(check('UserPreview', 'Live view')),
         administered(check('UserPlayBack', 'Playback')), administered(check('UserBackup', 'Backup')),
         administered(check('UserPtzControl', 'PTZ control'))]},
