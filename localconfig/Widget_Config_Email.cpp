@@ -33,6 +33,7 @@ constexpr int kTextLoginRefused = 2709;
 constexpr int kTextNotAccepted = 2710;
 constexpr int kTextUserNotAddress = 3793;
 constexpr int kTextReceiverNotAddress = 3794;
+constexpr int kTextServerNotHost = 4150;
 constexpr int kRefusalMs = 3000;
 const int kEncryptionTexts[] = {995, 2697, 2698, 2699};
 const char *const kIntervals[] = {"3", "5", "10"};
@@ -178,6 +179,12 @@ MailInfo Widget_Config_Email::mailInfo() const
 
 bool Widget_Config_Email::SaveSetting()
 {
+    // With mail on every alarm mail goes to this server: blanks or a text
+    // that names no host would fail each of them long after "Settings saved".
+    if (m_SwitchBtn->getBtnStatus() && !kvaddress::isHostAddressOrName(m_LineEditServer->text())) {
+        refuseField(m_LineEditServer, LoadStringFromID(kTextServerNotHost));
+        return false;
+    }
     // The mails go out from the user name and to the receivers: a text there
     // that is no mail address would make every alarm mail fail later, long
     // after "Settings saved". The sender is the name shown with the address.

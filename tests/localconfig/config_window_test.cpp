@@ -114,28 +114,48 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
 }
 
-// Save with a mail address that is none (the user name the mails go out
-// from, a receiver) says which field is wrong, shows no "Settings saved" and
-// leaves the stored account as it was; the sender is a name and takes any text.
-TEST_F(ConfigWindow, a_mail_address_that_is_none_is_refused_and_the_stored_account_kept)
+// Save with a server that names no host while mail is on, or a mail address
+// that is none (the user name the mails go out from, a receiver), says
+// which field is wrong, shows no "Settings saved" and leaves the stored
+// account as it was; the sender is a name and takes any text, and a server
+// left unused while mail is off is kept as typed.
+TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_stored_account_kept)
 {
     KvEMailManager *manager = KvEMailManager::GetEMailManager();
     ASSERT_NE(manager, nullptr);
     struct Case {
+        bool on;
+        const char *server;
         const char *user;
         const char *sender;
         const char *receivers[3];
         QString message;
     };
+    const char *const server = "smtp.example.test";
+    const QString noHost = LoadStringFromID(4150);
     const QList<Case> cases{
-        {"not an address", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
-        {"alarm@", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
-        {"alarm@example.test", "Alarm Center", {"bob", "b@example.test", ""}, LoadStringFromID(3794).arg(1)},
-        {"alarm@example.test", "Alarm Center", {"", "b @example.test", ""}, LoadStringFromID(3794).arg(2)},
-        {"alarm@example.test", "Alarm Center", {"", "b@example.test", "c@999.1.1.1"}, LoadStringFromID(3794).arg(3)},
-        {"alarm@example.test", "not an address", {"a@example.test", "", "\xc3\xa9t\xc3\xa9@exemple.fr"},
+        {true, server, "not an address", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
+        {true, server, "alarm@", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
+        {true, server, "alarm@example.test", "Alarm Center", {"bob", "b@example.test", ""}, LoadStringFromID(3794).arg(1)},
+        {true, server, "alarm@example.test", "Alarm Center", {"", "b @example.test", ""}, LoadStringFromID(3794).arg(2)},
+        {true, server, "alarm@example.test", "Alarm Center", {"", "b@example.test", "c@999.1.1.1"},
+         LoadStringFromID(3794).arg(3)},
+        {true, server, "alarm@example.test", "not an address", {"a@example.test", "", "\xc3\xa9t\xc3\xa9@exemple.fr"},
          LoadStringFromID(kTextSaved)},
-        {"bad user", "Alarm Center", {"", "", ""}, LoadStringFromID(3793)},
+        {true, server, "bad user", "Alarm Center", {"", "", ""}, LoadStringFromID(3793)},
+        {true, "     ", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, "no such host..", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, "", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, "smtp.example.test ", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, "999.1.1.1", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, "192.0.2.25", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
+        {true, "2001:db8::25", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
+        {false, "no such host..", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
+        {true, "localhost", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
     };
     Widget_Config window;
     Widget_Config_Email *page = window.emailPage();
@@ -144,16 +164,20 @@ TEST_F(ConfigWindow, a_mail_address_that_is_none_is_refused_and_the_stored_accou
     window.show();
     window.tabWidget()->setCurrentWidget(page);
     MailInfo stored = *manager->GetMailSetting();
+    bool serverPictured = false;
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(c.user), QString::fromUtf8(c.receivers[0]))
+        SCOPED_TRACE(QStringLiteral("%1 '%2' / %3 / %4")
+                         .arg(c.on)
+                         .arg(QString::fromUtf8(c.server), QString::fromUtf8(c.user), QString::fromUtf8(c.receivers[0]))
                          .toStdString());
         clearMessage();
         page->m_SwitchBtn->setBtnStatus(true);
         page->SetWidgetEnable(true);
-        kvBaseLineEdit *const fields[] = {page->m_LineEditUserName, page->m_LineEditSender, page->m_LineEditReceiver1,
+        kvBaseLineEdit *const fields[] = {page->m_LineEditServer,    page->m_LineEditUserName,
+                                         page->m_LineEditSender,    page->m_LineEditReceiver1,
                                          page->m_LineEditReceiver2, page->m_LineEditReceiver3};
-        const char *const typed[] = {c.user, c.sender, c.receivers[0], c.receivers[1], c.receivers[2]};
-        for (int i = 0; i < 5; ++i) {
+        const char *const typed[] = {c.server, c.user, c.sender, c.receivers[0], c.receivers[1], c.receivers[2]};
+        for (int i = 0; i < 6; ++i) {
             fields[i]->clear();
             const QString text = QString::fromUtf8(typed[i]);
             // Typed where the test's key table has the letters, pasted otherwise.
@@ -165,10 +189,16 @@ TEST_F(ConfigWindow, a_mail_address_that_is_none_is_refused_and_the_stored_accou
             else
                 fields[i]->insert(text);
         }
+        if (!c.on) {
+            page->m_SwitchBtn->setBtnStatus(false);
+            page->SetWidgetEnable(false);
+        }
         QTest::mouseClick(window.saveButton(), Qt::LeftButton);
         EXPECT_EQ(message(), c.message);
         const MailInfo now = *manager->GetMailSetting();
         if (c.message == LoadStringFromID(kTextSaved)) {
+            EXPECT_EQ(now.enabled, c.on);
+            EXPECT_EQ(now.server, QString::fromUtf8(c.server));
             EXPECT_EQ(now.userName, QString::fromUtf8(c.user));
             EXPECT_EQ(now.sender, QString::fromUtf8(c.sender));
             stored = now;
@@ -176,10 +206,22 @@ TEST_F(ConfigWindow, a_mail_address_that_is_none_is_refused_and_the_stored_accou
         }
         if (&c == &cases.first())
             savePicture(&window, QStringLiteral("localconfig_email_refused_user"), QSize(1280, 800));
+        if (c.message == noHost && !serverPictured) {
+            serverPictured = true;
+            EXPECT_TRUE(page->m_LineEditServer->hasFocus());
+            savePicture(&window, QStringLiteral("localconfig_email_refused_server"), QSize(1280, 800));
+        }
+        EXPECT_EQ(now.server, stored.server);
         EXPECT_EQ(now.userName, stored.userName);
         EXPECT_EQ(now.receivers, stored.receivers);
         EXPECT_EQ(now.enabled, stored.enabled);
     }
+    // What was stored last is what the next start reads.
+    KvEMailManager reread;
+    QSignalSpy loaded(&reread, &KvEMailManager::GetDataFromDBOver);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return loaded.count() > 0; }, 10000));
+    EXPECT_EQ(reread.GetMailSetting()->server, QStringLiteral("localhost"));
+    EXPECT_TRUE(reread.GetMailSetting()->enabled);
 }
 
 TEST_F(ConfigWindow, device_login_shows_storage_and_mail_and_writes_device_folders_only)
