@@ -43,6 +43,9 @@
 namespace ptz_panel {
 constexpr int kMaxPanelSpeed = 100;
 constexpr int kMaxRenameLength = 16;
+constexpr int kAskDeletePreset = 23;
+// Clear all removes every preset, not a selection: a question of its own.
+constexpr int kAskClearAllPresets = 4131;
 
 KvClientSvgPushBtn *panelImageButton(QWidget *parent, const char *image, int tip, int size)
 {
@@ -305,7 +308,7 @@ void PTZControlWidget::setupUi()
 void PTZControlWidget::foreignPreset(int row, int type, QString name, int time)
 {
     const onvifPreset *p = row < 0 ? nullptr : presetOfRow(row);
-    if (!p || !speedOk() || (type == 17 && !confirm()))
+    if (!p || !speedOk() || (type == 17 && !confirm(kAskDeletePreset)))
         return;
     emit ptzPresetCtrlReq(row, type, time, speed(), p->token.toInt(), name);
 }
@@ -519,9 +522,9 @@ int PTZControlWidget::rowTime(int row) const
     return i ? i->data(Qt::UserRole).toInt() : 0;
 }
 
-bool PTZControlWidget::confirm()
+bool PTZControlWidget::confirm(int textId)
 {
-    auto *box = new Widget_ConfirmBox(LoadStringFromID(23));
+    auto *box = new Widget_ConfirmBox(LoadStringFromID(textId));
     Dialog_Base dialog(box, LoadStringFromID(58), this, true, 0);
     return kvwidgets::runDialog(&dialog) == 0;
 }
@@ -553,14 +556,14 @@ void PTZControlWidget::presetCall()
 void PTZControlWidget::presetClear()
 {
     const int row = presettable->currentRow();
-    if (m_bOnvifDev || row < 0 || presettable->item(row, 2)->text().isEmpty() || !speedOk() || !confirm())
+    if (m_bOnvifDev || row < 0 || presettable->item(row, 2)->text().isEmpty() || !speedOk() || !confirm(kAskDeletePreset))
         return;
     emit ptzPresetCtrlReq(row, 17, rowTime(row), speed(), 0, QString());
 }
 
 void PTZControlWidget::clearAllPreviewPoint()
 {
-    if (confirm())
+    if (confirm(kAskClearAllPresets))
         emit ptzPresetCtrlReq(0, 26, 0, 0, 0, QString());
 }
 

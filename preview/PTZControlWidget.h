@@ -147,7 +147,7 @@ protected:
 private:
     void setupUi();
     bool speedOk() const;
-    bool confirm();
+    bool confirm(int textId);
     int rowTime(int row) const;
     const onvifPreset *presetOfRow(int row) const;
     void foreignPreset(int row, int type, QString name, int time);

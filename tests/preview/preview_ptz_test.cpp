@@ -36,6 +36,7 @@
 #include "../database/DbTestSupport.h"
 #include "DeviceIteminfo.h"
 #include "Dialog_Base.h"
+#include "Widget_DialogBase.h"
 #include "httpObj.h"
 #include "presetCruiseModel.h"
 #include "previewPTZ.h"
@@ -3002,6 +3003,48 @@ TEST_F(Ver2, older_panel_lens_rows_follow_the_range_and_a_held_button_starts_aga
     spy.clear();
     QCoreApplication::sendEvent(panel.PTZZoomIn, &move);
     EXPECT_EQ(spy.count(), 0);
+}
+
+// Deleting the current preset asks about the selection; clearing all asks
+// about every preset, in a question of its own.
+TEST_F(Ver2, the_delete_and_clear_all_questions_say_what_goes)
+{
+    struct Case {
+        const char *name;
+        bool clearAll;
+        int question;
+        QList<QVariant> request;
+    };
+    const Case cases[] = {
+        {"delete the current preset", false, 23, {3, 17, 15, 50, 0, QString()}},
+        {"clear all presets", true, 4131, {0, 26, 0, 0, 0, QString()}},
+    };
+    for (const Case &c : cases) {
+        PTZControlWidget panel;
+        panel.setClearbtnVisible(true);
+        panel.presettable->setCurrentCell(3, 0);
+        panel.presetEditSuccess(3);
+        QSignalSpy req(&panel, &PTZControlWidget::ptzPresetCtrlReq);
+        QString asked;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *box = dialog->findChild<Widget_ConfirmBox *>();
+            asked = box ? box->messageLabel()->text() : QString();
+            if (c.clearAll) {
+                dialog->show();
+                QCoreApplication::processEvents();
+                kvtest::savePicture(dialog->grab().toImage(), QStringLiteral("ptz_clear_all_question.png"));
+            }
+            return 0;
+        });
+        if (c.clearAll)
+            panel.m_clearall_preset->click();
+        else
+            panel.m_preset_delete->click();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_EQ(asked, LoadStringFromID(c.question)) << c.name;
+        ASSERT_EQ(req.count(), 1) << c.name;
+        EXPECT_EQ(req.at(0), c.request) << c.name;
+    }
 }
 
 TEST_F(Ver2, older_panel_clears_what_it_set_and_the_foreign_table_keeps_its_rules)
