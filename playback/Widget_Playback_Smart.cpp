@@ -69,7 +69,9 @@ constexpr int kMsgPlaying = 768;
 constexpr int kMsgNoChannel = 1115;
 constexpr int kMsgOneChannel = 1263;
 constexpr int kMsgNoSmartSearch = 1316;
-constexpr int kMsgMiradRelayMain = 1338;
+// The page has no stream choice and searches the main stream on: a notice
+// of its own, not the one that asks for the sub stream.
+constexpr int kMsgMiradRelayMain = 4130;
 constexpr int kMsgNoReverse = 1039;
 constexpr int kTextSearchOptions = 763;
 // 1265 is "Clear all" (the clear button here, the schedule, e-map and preset

@@ -500,6 +500,45 @@ INSTANTIATE_TEST_SUITE_P(Table, SmartMonths,
                          [](const ::testing::TestParamInfo<SmartMonthCase> &i) { return std::string(i.param.name); });
 
 // The page's one window fills the page's own grid, which has no margins.
+// The page has no stream choice: in the Mirad edition a relayed device gets
+// a notice about the main stream, and the search goes on with that stream.
+TEST_F(SmartPage, a_relayed_device_in_the_mirad_edition_is_told_and_searched_on_the_main_stream)
+{
+    struct Case {
+        const char *name;
+        bool mirad;
+        bool relay;
+        int notice; // 0: none
+    };
+    const Case cases[] = {
+        {"mirad over a relay", true, true, 4130},
+        {"mirad, direct connection", true, false, 0},
+        {"other edition over a relay", false, true, 0},
+    };
+    checked << device.channel(0);
+    markMonth();
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool mirad = settings->isMirad;
+    for (const Case &c : cases) {
+        settings->isMirad = c.mirad;
+        device.dev->m_relayMode = c.relay;
+        answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00")});
+        clearMessage();
+        const int before = FakeSdk::instance().count("kv_search_record_by_day");
+        page->searchRecFilesByDay();
+        EXPECT_EQ(lastMessage(), c.notice ? LoadStringFromID(c.notice) : QString()) << c.name;
+        if (c.notice)
+            kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("playback_smart_relay_notice.png"));
+        ASSERT_TRUE(dayDone()) << c.name;
+        EXPECT_EQ(FakeSdk::instance().count("kv_search_record_by_day"), before + 1) << c.name;
+        EXPECT_EQ(lastRequest("kv_search_record_by_day").value(QStringLiteral("stream type")).toString(),
+                  QStringLiteral("main stream"))
+            << c.name;
+    }
+    settings->isMirad = mirad;
+    device.dev->m_relayMode = false;
+}
+
 TEST_F(SmartPage, the_window_fills_the_page_s_grid)
 {
     page->show();
