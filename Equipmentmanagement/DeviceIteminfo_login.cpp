@@ -364,7 +364,9 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
         devBase *session = m_conn;
         m_conn = nullptr;
         kvDevThread *thread = Model_ServiceLocator::GetDevThread();
-        if (thread && thread->isDevThreadRun() && !s_bLogoutAllDev) {
+        if (thread && thread->isDevThreadRun()) {
+            // Also while the client closes: the worker may still run a job of
+            // this session queued before, so it is never destroyed here then.
             thread->postWork(
                 [session]() mutable {
                     devBase::destroyDev(&session);
@@ -372,7 +374,8 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
                 },
                 QSharedPointer<kvconRef>());
         } else {
-            // No worker to hand it to: release it here rather than leak it.
+            // Only once the worker has stopped (the last logouts of a closing
+            // client): no job can touch the session any more, so it goes here.
             devBase::destroyDev(&session);
         }
         qDebug() << "logout dev:" << m_name << m_id << m_address;

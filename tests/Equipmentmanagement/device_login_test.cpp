@@ -6,9 +6,15 @@
 #include "FakeOnvif.h"
 #include "KvTestSupport.h"
 #include "httpObj.h"
+#include "Model_ServiceLocator.h"
+#include "devBase.h"
+#include "kvDevThread.h"
 
+#include <QMutex>
+#include <cstdlib>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimeZone>
 
 namespace {
@@ -122,6 +128,80 @@ TEST_F(DeviceTest, second_login_makes_no_second_session_and_closing_client_makes
     device->login(false, true, QString());
     DeviceIteminfo::s_bLogoutAllDev = false;
     EXPECT_EQ(device->m_conn, nullptr);
+}
+
+// A logout hands the session to the device worker, also once the client
+// closes: the worker may still run a job of the session queued before, so the
+// GUI thread never destroys it while the worker runs.
+TEST_F(DeviceTest, logout_destroys_the_session_on_the_device_worker_never_on_the_gui_thread)
+{
+    ASSERT_TRUE(Model_ServiceLocator::GetDevThread()->isDevThreadRun());
+    struct Case {
+        const char *name;
+        bool closing;
+    };
+    QMutex lock;
+    QList<QThread *> endedOn;
+    FakeSdk::instance().script("kv_device_logout", [&](FakeCall &) {
+        QMutexLocker held(&lock);
+        endedOn << QThread::currentThread();
+        return std::intptr_t(0);
+    });
+    for (const Case &c : {Case{"logged in", false}, Case{"client closing", true}}) {
+        {
+            QMutexLocker held(&lock);
+            endedOn.clear();
+        }
+        startLogin();
+        devBase *session = device->m_conn;
+        DeviceIteminfo::s_bLogoutAllDev = c.closing;
+        device->logout(false, false, false, true);
+        EXPECT_EQ(device->m_conn, nullptr) << c.name;
+        {
+            QMutexLocker held(&lock);
+            EXPECT_FALSE(endedOn.contains(QThread::currentThread())) << c.name;
+        }
+        DeviceIteminfo::s_bLogoutAllDev = false;
+        if (c.closing) {
+            // The closing worker takes no new job; the test frees what it kept.
+            devBase::destroyDev(&session);
+        } else {
+            EXPECT_TRUE(kvtest::waitUntil(
+                [&] {
+                    QMutexLocker held(&lock);
+                    return endedOn.size() == 1;
+                },
+                5000))
+                << c.name;
+        }
+        QMutexLocker held(&lock);
+        ASSERT_FALSE(endedOn.isEmpty()) << c.name;
+        if (!c.closing) {
+            EXPECT_NE(endedOn.first(), QThread::currentThread()) << "the device worker ends it";
+        }
+    }
+    FakeSdk::instance().script("kv_device_logout", [](FakeCall &) { return std::intptr_t(0); });
+}
+
+// Once the device worker has stopped (the last logouts of a closing client)
+// no job can touch the session any more, and the logout destroys it at once.
+// In a child process: the worker of this one keeps running for the others.
+TEST_F(DeviceTest, once_the_device_worker_has_stopped_a_logout_destroys_the_session_at_once)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kvDevThread *worker = Model_ServiceLocator::GetDevThread();
+            worker->stopWork();
+            const bool stopped = kvtest::waitUntil([&] { return !worker->isDevThreadRun(); }, 5000);
+            device->login(false, true, QString());
+            const bool loggedIn = device->m_conn != nullptr;
+            const int before = FakeSdk::instance().count("kv_device_logout");
+            device->logout(false, false, false, true);
+            const bool ended = FakeSdk::instance().count("kv_device_logout") == before + 1;
+            std::_Exit(stopped && loggedIn && ended && !device->m_conn ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DeviceTest, a_device_deleted_while_logged_in_ends_its_session)
