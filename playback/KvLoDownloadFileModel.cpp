@@ -182,7 +182,8 @@ void KvLoDownloadFileDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     QApplication::style()->drawControl(QStyle::CE_PushButtonLabel, &box, painter);
     painter->save();
     // Black numbers are meant for a light table: on a dark style they take
-    // the table's own text colour, or they cannot be read.
+    // the table's own text colour, as black on the dark theme's table ground
+    // (#1f2226) reads at 1.32 : 1 and cannot be read.
     const bool darkTable = option.palette.color(QPalette::Base).lightness() < kLxDarkBaseLightness;
     painter->setPen(darkTable ? option.palette.color(QPalette::Text) : QColor(Qt::black));
     painter->drawText(QRect(QPoint(box.rect.right() + kLxNumberGap, box.rect.top() - kLxNumberRise), kLxNumberBox),

@@ -40,7 +40,8 @@ void KvStatisticsTickDelegate::initStyleOption(QStyleOptionViewItem *option, con
         option->checkState = static_cast<Qt::CheckState>(v.toInt());
     }
     QStyledItemDelegate::initStyleOption(option, index);
-    // The tree model's dark node colour cannot be read on the theme's dark tree.
+    // The tree model's black node text reads at 1.32 : 1 on the dark theme's
+    // tree ground (#1f2226), too low to read: the view's own text colour instead.
     kvUseViewTextColour(option);
 }
 
