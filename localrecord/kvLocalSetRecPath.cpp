@@ -25,11 +25,75 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QVector>
+
+#include <numeric>
 
 namespace {
 constexpr int kPopupMs = 3000;
 const char *const kOverwriteKey = "localRecord/overwriteIndex";
 } // namespace
+
+void kvLocalSetRecPath::fitDiskColumns(QTableView *table, int tableWidth)
+{
+    constexpr int kCheckColumnWidth = 20;
+    constexpr int kNumberColumnWidth = 40;
+    constexpr int kWideColumnWidth = 150;
+    constexpr int kFixedColumnsWidth = 360;
+    constexpr int kPathColumn = 2;
+    constexpr int kFirstSharedColumn = 4;
+    // Room between a whole path and the next column's value, which would
+    // read as one text with it.
+    constexpr int kPathGap = 12;
+    const int columns = table->model() ? table->model()->columnCount() : 0;
+    if (columns <= 3 || tableWidth <= 0)
+        return;
+    // Column 0 20 px, 1 40, 2 and 3 150 each, the rest share what is left (a
+    // table narrower than the four fixed columns gives no negative widths).
+    QVector<int> widths(columns, 0);
+    widths[0] = kCheckColumnWidth;
+    widths[1] = kNumberColumnWidth;
+    widths[2] = kWideColumnWidth;
+    widths[3] = kWideColumnWidth;
+    const int rest = qMax(0, (tableWidth - kFixedColumnsWidth) / (columns - 3));
+    for (int c = kFirstSharedColumn; c < columns; ++c)
+        widths[c] = rest;
+    // At 150 pixels a record folder's path is cut to its first letters: the
+    // path column widens to hold the longest path, and the columns right of
+    // it give way only as far as the path needs, never below their own title
+    // or values.
+    QHeaderView *header = table->horizontalHeader();
+    // The table view makes the column size hint protected; its base has it public.
+    const QAbstractItemView *view = table;
+    const int pathNeed = qMax(view->sizeHintForColumn(kPathColumn) + kPathGap, header->sectionSizeHint(kPathColumn));
+    const int path = qMax(widths[kPathColumn], pathNeed);
+    widths[kPathColumn] = path;
+    QVector<int> floors(columns, 0);
+    for (int c = kPathColumn + 1; c < columns; ++c)
+        floors[c] = qMin(widths[c], qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
+    const int inner = tableWidth - 2 * table->frameWidth();
+    int excess = std::accumulate(widths.cbegin(), widths.cend(), 0) - inner;
+    while (excess > 0) {
+        int shrinkable = 0;
+        for (int c = kPathColumn + 1; c < columns; ++c)
+            shrinkable += widths[c] > floors[c] ? 1 : 0;
+        if (shrinkable == 0)
+            break;
+        const int step = qMax(1, excess / shrinkable);
+        for (int c = kPathColumn + 1; c < columns && excess > 0; ++c) {
+            const int cut = qMin(qMin(step, widths[c] - floors[c]), excess);
+            widths[c] -= cut;
+            excess -= cut;
+        }
+    }
+    // Too narrow a table for every title: the path gives way last.
+    if (excess > 0)
+        widths[kPathColumn] = qMax(kWideColumnWidth, path - excess);
+    // The style's minimum section would widen the check-box column past 20.
+    header->setMinimumSectionSize(kCheckColumnWidth);
+    for (int c = 0; c < columns; ++c)
+        table->setColumnWidth(c, widths.at(c));
+}
 
 kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent) : Widget_DialogBase(parent), m_model(model)
 {
@@ -72,6 +136,12 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
     connect(delegate, &kvlocaldiskdelegate::ModifyPath, this, &kvLocalSetRecPath::ModifyVideoPath);
     connect(delegate, &kvlocaldiskdelegate::ChangePath, this, &kvLocalSetRecPath::ModifyVideoPath);
     connect(m_save, &QPushButton::clicked, this, &kvLocalSetRecPath::SaveDiskChange);
+    // A folder added, changed or removed may need another path width.
+    const auto refit = [this] { fitDiskColumns(m_table, m_tableWidth); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, refit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, refit);
 }
 
 void kvLocalSetRecPath::fillOverwriteBox(KvXPComboBox *box)
@@ -141,6 +211,8 @@ void kvLocalSetRecPath::ModifyVideoPath(int row)
     if (chosen.isEmpty())
         return;
     m_model->setShownPath(row, chosen);
+    // The model tells no one of a shown path: a longer one is fitted here.
+    fitDiskColumns(m_table, m_tableWidth);
     m_table->viewport()->update();
 }
 
@@ -155,18 +227,8 @@ void kvLocalSetRecPath::SaveDiskChange()
 void kvLocalSetRecPath::resizeEvent(QResizeEvent *event)
 {
     Widget_DialogBase::resizeEvent(event);
-    if (m_header->count() < kvLocalRecDiskModel::kColumns)
-        return;
-    // The folder column takes what the fixed columns leave, so that a
-    // record folder's path stays readable; the status column stretches.
-    const int fixed[] = {20, 40, 0, 125, 125, 125, 80};
-    int used = 120; // the status column's least width
-    for (int c = 0; c < 7; ++c) {
-        if (c != 2)
-            m_table->setColumnWidth(c, fixed[c]);
-        used += fixed[c];
-    }
     // Measured on the dialog: the table is laid out later.
     const int margins = layout() ? layout()->contentsMargins().left() + layout()->contentsMargins().right() : 0;
-    m_table->setColumnWidth(2, qMax(150, event->size().width() - margins - 2 * m_table->frameWidth() - used));
+    m_tableWidth = event->size().width() - margins;
+    fitDiskColumns(m_table, m_tableWidth);
 }

@@ -32,6 +32,11 @@ public:
     // ("localRecord/overwriteIndex").
     static void fillOverwriteBox(KvXPComboBox *box);
     static void storeOverwrite(const KvXPComboBox *box);
+    // The disk table's column widths for a table `tableWidth` pixels wide:
+    // 20, 40, 150, 150 and the rest shared, except that the path column
+    // widens to hold the longest path, taken from the columns right of it
+    // down to their titles and values.
+    static void fitDiskColumns(QTableView *table, int tableWidth);
 
     KvXPComboBox *overwriteBox() const { return m_overwrite; }
     QTableView *table() const { return m_table; }
@@ -51,4 +56,6 @@ private:
     QPushButton *m_save = nullptr;
     QTableView *m_table = nullptr;
     KvEquipmentHeadView *m_header = nullptr;
+    // The table's width at the last resize, before its layout runs.
+    int m_tableWidth = 0;
 };

@@ -20,9 +20,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,6 +75,35 @@ void sendPathDialogMouse(QWidget *to, QEvent::Type type, const QPoint &at)
     QMouseEvent e(type, at, to->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(to, &e);
+}
+
+// The settings hold one record folder, the current one.
+void saveOneFolder(const QString &folder)
+{
+    QSettings *s = KvAppSettingItemBase::settings();
+    s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+    s->setArrayIndex(0);
+    s->setValue(QStringLiteral("Filepath"), folder);
+    s->setValue(QStringLiteral("status"), 2);
+    s->endArray();
+}
+
+// The text of a cell needs these margins beside its advance.
+int cellMargins(const QTableView *table)
+{
+    return 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+}
+
+// Every column title from the number on is drawn whole, and no column runs
+// past the table's right edge.
+void expectTitlesWhole(const QTableView *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    for (int c = 1; c < table->model()->columnCount(); ++c) {
+        const QString title = table->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title), header->sectionSize(c)) << title.toStdString();
+    }
+    EXPECT_LE(header->length(), table->viewport()->width());
 }
 
 TEST(RecordPathDialog, folders_are_picked_on_their_own_disk_and_saved_with_the_overwrite_choice)
@@ -280,6 +311,96 @@ TEST(RecordPathDialog, the_table_opens_the_picker_for_the_row_and_a_cancel_keeps
     EXPECT_EQ(model.shownRows().at(0).path, first);
     EXPECT_EQ(model.shownRows().at(1).path, second);
     EXPECT_TRUE(pathDialogMessage().isEmpty()) << pathDialogMessage().toStdString();
+}
+
+// A folder whose path fits in 150 pixels leaves the table's shared widths:
+// 20, 40, 150, 150, and an even share of the rest for every further column.
+TEST(RecordPathDialog, a_path_that_fits_leaves_the_shared_column_widths)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    loadPathDialogTexts();
+    PathDialogSettings settings(dir.path());
+    saveOneFolder(QDir::rootPath());
+    kvLocalRecDiskModel model;
+    model.load();
+    ASSERT_EQ(model.rowCount(), 1);
+    kvLocalSetRecPath dialog(&model);
+    QTableView *table = dialog.table();
+    const int columns = table->model()->columnCount();
+    ASSERT_EQ(columns, 8);
+    for (int dialogWidth : {1015, 1600}) {
+        SCOPED_TRACE(dialogWidth);
+        dialog.resize(dialogWidth, 300);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QList<int> fixed{20, 40, 150, 150};
+        for (int c = 0; c < fixed.size(); ++c)
+            EXPECT_EQ(table->columnWidth(c), fixed.at(c)) << c;
+        for (int c = 4; c < columns - 1; ++c)
+            EXPECT_EQ(table->columnWidth(c), (table->width() - 360) / (columns - 3)) << c;
+        expectTitlesWhole(table);
+    }
+}
+
+// A record folder's path is shown whole: its column widens as far as the
+// path needs, taken from the columns right of it, which keep their titles;
+// with room enough those keep their shared widths. A longer folder picked in
+// the dialog widens the column again.
+TEST(RecordPathDialog, a_long_path_is_shown_whole_and_the_columns_right_of_it_keep_their_titles)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rp-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    loadPathDialogTexts();
+    PathDialogSettings settings(dir.path());
+    const QString folder = dir.path() + QStringLiteral("/recordings/front-door");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    saveOneFolder(folder);
+    kvLocalRecDiskModel model;
+    model.load();
+    ASSERT_EQ(model.rowCount(), 1);
+    kvLocalSetRecPath dialog(&model);
+    QTableView *table = dialog.table();
+    const int columns = table->model()->columnCount();
+    ASSERT_EQ(columns, 8);
+    const int margins = cellMargins(table);
+    ASSERT_GT(table->fontMetrics().horizontalAdvance(folder) + margins, 150) << "a path the shared width cuts";
+    for (int dialogWidth : {1015, 2600}) {
+        SCOPED_TRACE(dialogWidth);
+        dialog.resize(dialogWidth, 300);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table->columnWidth(0), 20);
+        EXPECT_EQ(table->columnWidth(1), 40);
+        EXPECT_LE(table->fontMetrics().horizontalAdvance(folder) + margins, table->columnWidth(2));
+        expectTitlesWhole(table);
+        if (dialogWidth == 2600) {
+            EXPECT_EQ(table->columnWidth(3), 150);
+            for (int c = 4; c < columns - 1; ++c)
+                EXPECT_EQ(table->columnWidth(c), (table->width() - 360) / (columns - 3)) << c;
+        }
+    }
+    dialog.resize(1015, 300);
+    QCoreApplication::processEvents();
+    dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_path_dialog_long_path.png"));
+
+    // The model says nothing of a picked folder: the dialog widens the
+    // column itself.
+    dialog.resize(1600, 300);
+    QCoreApplication::processEvents();
+    const int before = table->columnWidth(2);
+    const QString longer = folder + QStringLiteral("/of/the/warehouse/and/the/yard");
+    ASSERT_TRUE(QDir().mkpath(longer));
+    KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
+        d->selectFile(longer);
+        return int(QDialog::Accepted);
+    });
+    dialog.ModifyVideoPath(0);
+    KvFileDialog::setDialogRunner(nullptr);
+    ASSERT_EQ(model.index(0, 2).data().toString(), longer);
+    EXPECT_GT(table->columnWidth(2), before);
+    EXPECT_LE(table->fontMetrics().horizontalAdvance(longer) + margins, table->columnWidth(2));
+    expectTitlesWhole(table);
 }
 
 } // namespace
