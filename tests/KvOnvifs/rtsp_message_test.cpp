@@ -67,7 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
         head_case{"joined_challenges",
                   "RTSP/1.0 401 X\r\nWWW-Authenticate: Digest realm=\"a\"\r\nWWW-Authenticate: Basic realm=\"a\"\r\n\r\n",
                   header_parser::good, "www-authenticate", "Digest realm=\"a\";Basic realm=\"a\""},
-        head_case{"lf_only_never_ends", "RTSP/1.0 200 OK\n\n", header_parser::indeterminate, nullptr, nullptr}),
+        // Lines end at LF or CR alone too (RFC 2326 section 4).
+        head_case{"lf_only_ends_the_head", "RTSP/1.0 200 OK\n\n", header_parser::good, "status_code", "200"},
+        head_case{"lf_line_ends", "RTSP/1.0 200 OK\nCSeq: 3\nContent-Length: 0\n\n", header_parser::good, "cseq",
+                  "3"},
+        head_case{"cr_line_ends", "RTSP/1.0 200 OK\rCSeq: 3\rSession: 7\r\r", header_parser::good, "session", "7"},
+        head_case{"mixed_line_ends", "RTSP/1.0 200 OK\nCSeq: 3\r\nSession: 7\r\r\n", header_parser::good, "session",
+                  "7"},
+        head_case{"lf_line_without_colon", "RTSP/1.0 200 OK\nBroken\n\n", header_parser::bad, nullptr, nullptr},
+        head_case{"crlf_head_waits_for_its_last_lf", "RTSP/1.0 200 OK\r\nCSeq: 3\r\n\r", header_parser::indeterminate,
+                  nullptr, nullptr}),
     [](const ::testing::TestParamInfo<head_case> &i) { return std::string(i.param.name); });
 
 TEST(HeadParse, accepts_4095_head_bytes_and_refuses_4096)
@@ -139,6 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
         framing_case{"lower_case_length", "RTSP/1.0 200 OK\r\ncontent-length: 10\r\n\r\n12345", reply_framing::need_more},
         framing_case{"upper_case_length", "RTSP/1.0 200 OK\r\nCONTENT-LENGTH: 5\r\n\r\n12345", reply_framing::complete},
         framing_case{"body_in_text_only", "RTSP/1.0 200 OK\r\nX: Content-Length: 99\r\n\r\n", reply_framing::complete},
+        framing_case{"lf_whole", "RTSP/1.0 200 OK\nCSeq: 1\n\n", reply_framing::complete},
+        framing_case{"lf_body_missing", "RTSP/1.0 200 OK\nContent-Length: 10\n\n12345", reply_framing::need_more},
+        framing_case{"cr_whole", "RTSP/1.0 200 OK\rCSeq: 1\r\r", reply_framing::complete},
+        framing_case{"cr_body_missing", "RTSP/1.0 200 OK\rContent-Length: 10\r\r12345", reply_framing::need_more},
+        // After CR LF lines a last CR may still have its LF on the way.
+        framing_case{"crlf_last_lf_pending", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r", reply_framing::need_more},
         framing_case{"huge_length", "RTSP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n",
                      reply_framing::too_large}),
     [](const ::testing::TestParamInfo<framing_case> &i) { return std::string(i.param.name); });
@@ -157,6 +172,20 @@ rtsp::client_types::connect_param tcp_param()
 void set_reply(rtsp::rtsp_client::request_context &ctx, const std::string &text)
 {
     ASSERT_GE(ctx.parse_reply(text.data(), text.size()), 0) << text;
+}
+
+// The body starts right after the empty line, whatever ends the lines.
+TEST(ReplyBody, starts_after_the_empty_line_for_every_line_end)
+{
+    for (const char *eol : {"\r\n", "\n", "\r"}) {
+        const std::string e = eol;
+        rtsp::rtsp_client::request_context ctx(tcp_param());
+        const std::string text = "RTSP/1.0 200 OK" + e + "CSeq: 1" + e + "Content-Length: 5" + e + e + "v=0\r\n";
+        ASSERT_EQ(rtsp::helper::frame_reply(text.data(), text.size(), 4096), reply_framing::complete) << e.size();
+        ASSERT_GE(ctx.parse_reply(text.data(), text.size()), 0) << e.size();
+        EXPECT_EQ(ctx.reply_body, "v=0\r\n") << e.size();
+        EXPECT_EQ(ctx.reply->header("content-length"), "5") << e.size();
+    }
 }
 
 TEST(RequestText, bare_options_then_cseq_counts)

@@ -89,6 +89,12 @@ header_parser::parse_result header_parser::parse(const char *data, std::size_t l
     if (m_state == finished)
         return bad;
     for (std::size_t i = 0; i < length; ++i) {
+        if (m_state == end_cr && data[i] != '\n') {
+            // The empty line ended with a CR alone: this byte follows the head.
+            m_state = finished;
+            consumed = i;
+            return finish_head();
+        }
         if (++m_count > kMaxHeadBytes) {
             m_state = finished;
             consumed = i;
@@ -102,49 +108,59 @@ header_parser::parse_result header_parser::parse(const char *data, std::size_t l
         }
     }
     consumed = length;
+    if (m_state == end_cr && m_bare_cr) {
+        // Lines ended by CR alone: no LF is coming after the empty line's CR.
+        m_state = finished;
+        return finish_head();
+    }
     return indeterminate;
 }
 
 header_parser::parse_result header_parser::consume(unsigned char c, bool is_response)
 {
-    // Only CR LF ends a line: UTF-8 text in a value (a Server name, a realm) passes unchanged.
-    const bool line_end = c == '\r';
+    // A line ends at CR LF, and also at LF or CR alone (RFC 2326 section 4):
+    // a server whose lines end in LF only was never read and never played.
+    // High-bit bytes end no line: UTF-8 text in a value (a Server name, a
+    // realm) passes unchanged.
     switch (m_state) {
     case start_line:
-        if (line_end) {
-            if (c != '\r' || !on_start_line(is_response))
+        if (c == '\r' || c == '\n') {
+            if (!on_start_line(is_response))
                 return bad;
-            m_state = after_start_cr;
+            m_state = c == '\r' ? after_start_cr : line_start;
             return indeterminate;
         }
         m_line += static_cast<char>(c);
         return indeterminate;
     case after_start_cr:
     case after_header_cr:
-        if (c != '\n')
-            return bad;
         m_state = line_start;
-        return indeterminate;
+        if (c == '\n')
+            return indeterminate;
+        m_bare_cr = true;
+        return consume(c, is_response); // the byte begins the next line
     case line_start:
         if (c == '\r') {
             m_state = end_cr;
             return indeterminate;
         }
+        if (c == '\n')
+            return finish_head();
         m_line.clear();
         m_state = header_line;
         [[fallthrough]]; // the byte begins a header line
     case header_line:
-        if (line_end) {
-            if (c != '\r' || !on_header_line())
+        if (c == '\r' || c == '\n') {
+            if (!on_header_line())
                 return bad;
-            m_state = after_header_cr;
+            m_state = c == '\r' ? after_header_cr : line_start;
             return indeterminate;
         }
         m_line += static_cast<char>(c);
         return indeterminate;
     case end_cr:
         if (c != '\n')
-            return bad;
+            return bad; // never reached: parse ends the head before this byte
         return finish_head();
     case finished:
         break;
@@ -223,11 +239,35 @@ header_parser::parse_result header_parser::finish_head()
 
 std::size_t head_length(const char *data, std::size_t total)
 {
-    static const char kEnd[] = "\r\n\r\n";
-    const char *end = std::search(data, data + total, kEnd, kEnd + 4);
-    if (end == data + total)
-        return 0;
-    return static_cast<std::size_t>(end - data) + 4;
+    // Lines end at CR LF, LF or CR (RFC 2326 section 4); the head ends with
+    // its first empty line. A CR that is the last byte so far ends the head
+    // only when the head's lines end in CR alone: after CR LF lines its LF
+    // may still be on the way.
+    bool at_line_start = false;
+    bool bare_cr = false;
+    std::size_t i = 0;
+    while (i < total) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n') {
+            at_line_start = false;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        if (c == '\r') {
+            if (end < total && data[end] == '\n')
+                ++end;
+            else if (end < total)
+                bare_cr = true;
+            else if (!bare_cr)
+                return 0;
+        }
+        if (at_line_start)
+            return end;
+        at_line_start = true;
+        i = end;
+    }
+    return 0;
 }
 
 std::size_t content_length(const char *data, std::size_t head_len, std::size_t cap)
@@ -235,7 +275,10 @@ std::size_t content_length(const char *data, std::size_t head_len, std::size_t c
     static const char kName[] = "\ncontent-length:";
     const std::size_t n = sizeof kName - 1;
     for (std::size_t i = 0; i + n <= head_len; ++i) {
-        std::size_t k = 0;
+        // After any line end: LF, or a CR alone.
+        if (data[i] != '\n' && data[i] != '\r')
+            continue;
+        std::size_t k = 1;
         while (k < n && std::tolower(static_cast<unsigned char>(data[i + k])) == kName[k])
             ++k;
         if (k != n)

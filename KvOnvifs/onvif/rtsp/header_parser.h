@@ -34,6 +34,7 @@ private:
     state m_state = start_line;
     std::string m_line;
     uint32_t m_count = 0;
+    bool m_bare_cr = false; // a line of this head ended with a CR alone
 };
 
 // "%XX" decoded; any other '%' and '+' stay.
@@ -47,7 +48,8 @@ bool status_is_success(const std::string &status);
 enum class reply_framing { need_more, complete, too_large, not_rtsp };
 reply_framing frame_reply(const char *data, std::size_t total, std::size_t capacity);
 
-// Bytes of the head ("\r\n\r\n" included) plus the Content-Length body, or 0 when
+// Bytes of the head (its closing empty line included; lines end at CR LF, LF
+// or CR) plus the Content-Length body, or 0 when
 // the head is not complete. The header name is matched in any letter case.
 // content_length is capped at cap so that a huge number cannot overflow.
 std::size_t head_length(const char *data, std::size_t total);
