@@ -19,6 +19,8 @@ Members of the catalogue:
     "status": answer with this HTTP status and an empty body;
     "raw": answer 200 with this text as body (for example not JSON);
     "delay": seconds to wait before answering (past the client's time-out);
+    "hold": while true the answer waits (the catalogue is read again until
+      it is not, for two minutes at most);
     "count_over": add this to the "Count" of a page (more than the array holds);
     "duplicate": send the records of a page twice;
     "page_cap": send at most this many records of a page (short pages);
@@ -314,6 +316,13 @@ def answer(handler, path, body, log):
     knob = cat.get("knobs", {}).get(path, {}) if isinstance(cat.get("knobs"), dict) else {}
     if isinstance(knob.get("delay"), (int, float)):
         time.sleep(knob["delay"])
+    # A held answer waits until the test rewrites the catalogue, which lets
+    # it look at the client while the request is surely unanswered.
+    held_until = time.monotonic() + 120
+    while knob.get("hold") is True and time.monotonic() < held_until:
+        time.sleep(0.02)
+        cat = catalogue()
+        knob = cat.get("knobs", {}).get(path, {}) if isinstance(cat.get("knobs"), dict) else {}
     asked = _list(data.get("UUIds")) + _list(data.get("FacesId"))
     if isinstance(knob.get("fail_ids"), list) and any(i in knob["fail_ids"] for i in asked):
         handler.reply(500, "")

@@ -317,7 +317,16 @@ TEST_F(FaceIdPagePeerTest, a_new_search_drops_the_last_results_with_its_page_and
 
 TEST_F(FaceIdPagePeerTest, of_two_quick_searches_the_second_leaves_only_after_the_first_is_answered)
 {
-    start(0.5);
+    // The gate holds its search answers until the check below has looked:
+    // each click's waiting window runs the event loop, on a slow machine long
+    // enough for a merely delayed answer to come in between.
+    QJsonObject gateCatalogue;
+    start(0, {}, [&](QJsonObject &cat) {
+        QJsonObject knobs = cat.value("knobs").toObject();
+        knobs.insert(kPathFaceSearch, QJsonObject{{"hold", true}});
+        cat.insert("knobs", knobs);
+        gateCatalogue = cat;
+    });
     int searchAnswers = 0;
     QObject::connect(tree.ops(tree.gate), &FaceOperateObj::FaceID_Req, [&](const QJsonObject &r) {
         searchAnswers += r.value("data").toObject().value("MsgId").toString() == kMsgSearchFaces ? 1 : 0;
@@ -325,6 +334,13 @@ TEST_F(FaceIdPagePeerTest, of_two_quick_searches_the_second_leaves_only_after_th
     page->form().m_pBtnSearch->click();
     page->form().m_pBtnSearch->click();
     EXPECT_TRUE(page->session().searchWaiting(tree.gate));
+    ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceSearch).size() == 1; }));
+    EXPECT_TRUE(page->session().searchWaiting(tree.gate));
+    EXPECT_EQ(searchAnswers, 0);
+    QJsonObject knobs = gateCatalogue.value("knobs").toObject();
+    knobs.remove(kPathFaceSearch);
+    gateCatalogue.insert("knobs", knobs);
+    pickertest::writeJson(dir.filePath("gate.json"), gateCatalogue);
     ASSERT_TRUE(waitFor([&] { return searchAnswers == 1; }));
     // The first answer let the second search leave; only its answer counts.
     ASSERT_TRUE(waitFor([&] { return searchAnswers == 2; }));
