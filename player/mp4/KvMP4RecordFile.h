@@ -36,6 +36,9 @@ private:
     int audio_index_ = -1;
     int64_t duration_ms_ = 0;
     int video_encode_ = 0;
+    // The stream's parameter sets as Annex B units, for key frames that do
+    // not carry them (MP4 writers keep them in the sample description only).
+    std::vector<uint8_t> parameter_sets_;
     int width_ = 0;
     int height_ = 0;
     int audio_encode_ = 0;

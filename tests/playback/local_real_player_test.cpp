@@ -47,6 +47,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "render/GlRendererFactory.h"
+
+#include "PreviewScreen.h"
+
 namespace {
 
 // Generous (scaled on slow builds): the suite runs on loaded machines.
@@ -391,5 +395,104 @@ TEST_F(LocalRealPlayer, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_noti
     EXPECT_LE(qAbs(double(begin.secsTo(end)) - played), 1.5) << played;
     window.stop();
 }
+
+} // namespace
+
+namespace {
+
+// A recording that any MP4 writer made, as ffmpeg writes it: its parameter
+// sets live only in the sample description, none in the key frames.
+struct ForeignRecording {
+    const char *name;
+    const char *encoder;
+    const char *colour; // ffmpeg's name of the picture's one colour
+    pvscreen::Rgb rgb;
+};
+
+class LocalPlayerOnScreen : public LocalRealPlayer, public ::testing::WithParamInterface<ForeignRecording> {
+protected:
+    void SetUp() override
+    {
+        LocalRealPlayer::SetUp();
+        // The renderers the client installs at start, drawing into the
+        // player's native window, read back from the X server.
+        kv_render::installGlRenderers();
+        m_x = XOpenDisplay(nullptr);
+        ASSERT_NE(m_x, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+        LocalRealPlayer::TearDown();
+    }
+    pvscreen::Rgb shownAt(QWidget *w, const QPoint &p) const
+    {
+        const QPoint g = w->mapToGlobal(p);
+        return pvscreen::rootPixel(m_x, g.x(), g.y());
+    }
+    // The widget as the X server shows it, native surfaces included.
+    QImage shownImage(QWidget *w) const
+    {
+        const QPoint g = w->mapToGlobal(QPoint(0, 0));
+        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), g.x(), g.y(), unsigned(w->width()),
+                                unsigned(w->height()), AllPlanes, ZPixmap);
+        if (!img)
+            return QImage();
+        QImage shot(w->width(), w->height(), QImage::Format_RGB32);
+        for (int j = 0; j < w->height(); ++j)
+            for (int i = 0; i < w->width(); ++i)
+                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
+        XDestroyImage(img);
+        return shot;
+    }
+    Display *m_x = nullptr;
+};
+
+TEST_P(LocalPlayerOnScreen, a_recording_that_ffprobe_reads_whole_shows_its_picture)
+{
+    const ForeignRecording &r = GetParam();
+    const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(QLatin1String(r.encoder)));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("color=c=%1:s=320x240:r=25:d=6").arg(QLatin1String(r.colour)),
+                  QStringLiteral("-c:v"), QLatin1String(r.encoder), QStringLiteral("-pix_fmt"),
+                  QStringLiteral("yuv420p"), path});
+    ASSERT_TRUE(ffmpeg.waitForFinished(kvtest::programWaitMs(60000)));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+
+    // Opened as the title bar's player button and a double click open it.
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    player.setGeometry(0, 0, 1200, 700);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+    player.setFileName(path, true);
+    ASSERT_TRUE(player.isOpen()) << shown().toStdString();
+    EXPECT_EQ(player.timeText(), QStringLiteral("00:00:00/00:00:06"));
+    QWidget *video = player.videoArea();
+    const QPoint centre = video->rect().center();
+    pvscreen::Rgb seen{};
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            seen = shownAt(video, centre);
+            return pvscreen::near(seen, r.rgb);
+        },
+        kWaitMs))
+        << seen.r << "," << seen.g << "," << seen.b;
+    // Still playing once its picture shows: the file did not end at its start.
+    EXPECT_TRUE(player.isOpen());
+    EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Playing));
+    const QImage shot = shownImage(video);
+    EXPECT_FALSE(shot.isNull());
+    kvtest::savePicture(shot, QStringLiteral("local_player_%1.png").arg(QLatin1String(r.name)));
+    player.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, LocalPlayerOnScreen,
+                         ::testing::Values(ForeignRecording{"h264", "libx264", "red", {255, 0, 0}},
+                                           ForeignRecording{"h265", "libx265", "lime", {0, 255, 0}}),
+                         [](const ::testing::TestParamInfo<ForeignRecording> &i) { return std::string(i.param.name); });
 
 } // namespace
