@@ -35,7 +35,7 @@ constexpr int kNoDevices = 2414;
 // The file's password: 1664 names the device password wherever it is asked.
 constexpr int kPasswordTitle = 3381;
 constexpr int kDevicesOnly = 3127;
-// What a file that is no device list is not (the password is asked first).
+// What a file that is no device list is not (said before the password is asked).
 constexpr int kJsonUnreadable = 3780;
 constexpr int kJsonEmpty = 3781;
 constexpr int kNotJsonText = 3782;
@@ -193,44 +193,45 @@ bool widget_device_table::ExportDevInfoJson(const QJsonObject &document, const Q
     return file.write(text) == text.size();
 }
 
-void widget_device_table::importByJson(const QString &path)
-{
-    const QString password = getPasswordkey();
-    if (password.isEmpty())
-        return;
-    ImportDevinfoJson(path, password);
-}
+namespace {
 
-void widget_device_table::ImportDevinfoJson(const QString &path, const QString &password)
+// The sealed bytes of a device-list file, read and judged without its
+// password; empty after the message that says what the file is not.
+QByteArray sealedListOf(const QString &path)
 {
     // Every stop says what the file is not: a silent end looks as if the
     // import had run and found nothing new.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         jsonMessage(kJsonUnreadable);
-        return;
+        return {};
     }
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty()) {
         jsonMessage(file.error() == QFileDevice::NoError ? kJsonEmpty : kJsonUnreadable);
-        return;
+        return {};
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         jsonMessage(kNotJsonText);
-        return;
+        return {};
     }
     const QByteArray text = doc.object().value(QStringLiteral("data")).toString().toLatin1();
     static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
     if (text.isEmpty() || text.size() % 4 != 0 || !base64.match(QString::fromLatin1(text)).hasMatch()) {
         jsonMessage(kNoSealedList);
-        return;
+        return {};
     }
-    const QByteArray sealed = QByteArray::fromBase64(text);
+    return QByteArray::fromBase64(text);
+}
+
+// The list the sealed bytes hold under the password; false after its message.
+bool openSealedList(const QByteArray &sealed, const QString &password, QJsonObject *list)
+{
     if (sealed.size() <= kSaltLength + kIvLength + kTagLength) {
         jsonMessage(kSealBroken);
-        return;
+        return false;
     }
     const QByteArray salt = sealed.left(kSaltLength);
     const std::string key = deriveKey(password, salt);
@@ -240,14 +241,40 @@ void widget_device_table::ImportDevinfoJson(const QString &path, const QString &
     std::string plain;
     if (key.empty() || !crypto.decrypt256(key, input, plain)) {
         jsonMessage(kSealBroken);
-        return;
+        return false;
     }
-    const QJsonDocument list = QJsonDocument::fromJson(QByteArray::fromStdString(plain), &error);
-    if (error.error != QJsonParseError::NoError || !list.isObject()) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(plain), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         jsonMessage(kNoListInside);
-        return;
+        return false;
     }
-    ParseJsonForDevList(list.object());
+    *list = doc.object();
+    return true;
+}
+
+} // namespace
+
+void widget_device_table::importByJson(const QString &path)
+{
+    // An empty file or a picture is said at once, not after a password.
+    const QByteArray sealed = sealedListOf(path);
+    if (sealed.isEmpty())
+        return;
+    const QString password = getPasswordkey();
+    if (password.isEmpty())
+        return;
+    QJsonObject list;
+    if (openSealedList(sealed, password, &list))
+        ParseJsonForDevList(list);
+}
+
+void widget_device_table::ImportDevinfoJson(const QString &path, const QString &password)
+{
+    const QByteArray sealed = sealedListOf(path);
+    QJsonObject list;
+    if (!sealed.isEmpty() && openSealedList(sealed, password, &list))
+        ParseJsonForDevList(list);
 }
 
 void widget_device_table::ParseJsonForDevList(const QJsonObject &document)

@@ -738,8 +738,9 @@ TEST_F(ListTest, json_edge_cases_no_devices_and_channels_without_groups)
 // ---- files that are no device list ---------------------------------------------------------------
 
 // Every import of a file that is no device list ends with a message that
-// says what the file is not (after the file password, for the JSON form),
-// and adds nothing. Entries whose port is no port (cut to 16 bits, 70000
+// says what the file is not, and adds nothing; the JSON form's password is
+// asked only of a file that holds a sealed list (an empty file or a picture
+// used to be asked for one first). Entries whose port is no port (cut to 16 bits, 70000
 // would be stored as 4464) are left out and named; the rest is imported.
 TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
 {
@@ -831,9 +832,15 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
          nullptr, false, 3950, "OldWide", {"OldKept"}},
     };
     QStringList kept;
+    int asked = 0;
+    widget_device_table::setPasswordAsker([&] {
+        ++asked;
+        return filePassword;
+    });
     widget_device_table tab(nullptr, model.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        asked = 0;
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(path));
@@ -848,6 +855,7 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
         importFrom(tab, path);
         const QString message = LoadStringFromID(c.message);
         EXPECT_EQ(lastMessage(), c.named ? message.arg(QLatin1String(c.named)) : message);
+        EXPECT_EQ(asked, c.sealed ? 1 : 0);
         kept << c.kept;
         ASSERT_TRUE(waitDevices(tab, kept.size()));
         QStringList names;
