@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,9 +80,10 @@ using kvwritefolder::shownPath;
 
 QDateTime now() { return QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()); }
 
-int ask(const QString &title, const QString &text, const QList<QPair<int, QString>> &answers)
+int ask(const QString &title, const QString &text, const QList<QPair<int, QString>> &answers, int escapeAnswer = 0)
 {
     auto *notice = new KvStartupNotice(text, answers);
+    notice->setEscapeAnswer(escapeAnswer);
     Dialog_Base dialog(notice, title, nullptr);
     dialog.raise();
     dialog.activateWindow();
@@ -148,6 +150,17 @@ KvStartupNotice::KvStartupNotice(const QString &text, const QList<QPair<int, QSt
 }
 
 KvStartupNotice::~KvStartupNotice() { kvdialogs::registerTopWidget(this, false); }
+
+void KvStartupNotice::keyPressEvent(QKeyEvent *event)
+{
+    // The frame passes Escape over; a notice that has an answer for it
+    // gives that one.
+    if (event->key() == Qt::Key_Escape && m_escapeAnswer != 0) {
+        emit doneRequest(ResultType(m_escapeAnswer), nullptr);
+        return;
+    }
+    Widget_DialogBase::keyPressEvent(event);
+}
 
 namespace kvstartup {
 
@@ -258,8 +271,9 @@ DatabaseAnswer askAboutDatabase(const QString &path, const KvDbOpenState &state,
     const int answer = ask(startupText(kDatabaseTitle), text,
                            {{int(DatabaseAnswer::Quit), startupText(kQuitText)},
                             {int(DatabaseAnswer::NewDatabase), startupText(kNewDatabaseText)},
-                            {int(DatabaseAnswer::RestoreBackup), startupText(kRestoreText)}});
-    // The frame's close button quits as well; the frame ignores Escape.
+                            {int(DatabaseAnswer::RestoreBackup), startupText(kRestoreText)}},
+                           int(DatabaseAnswer::Quit));
+    // The frame's close button and Escape quit as well.
     if (answer == int(DatabaseAnswer::NewDatabase) || answer == int(DatabaseAnswer::RestoreBackup))
         return DatabaseAnswer(answer);
     return DatabaseAnswer::Quit;
@@ -274,7 +288,7 @@ QString stageBackup(const QString &path, bool isBase, const QString &exeDir)
         return QString();
     const kvdbexport::Installation inst(exeDir);
     const bool staged = kvdbimport::isExportFile(file) ? kvdbimport::stageExportFile(file, nullptr, inst)
-                                                      : isBase && kvdbexport::stagePlainDatabase(file, inst);
+                                                      : isBase && kvdbimport::stagePlainFile(file, inst);
     if (!staged)
         return QString();
     const QString copy = isBase ? inst.stagedBasePath() : inst.stagedPath(path);

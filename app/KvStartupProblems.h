@@ -26,8 +26,15 @@ public:
 
     QLabel *textLabel() const { return m_text; }
     QList<QPushButton *> buttons() const { return m_buttons; }
+    // The result code that Escape gives; 0, the default, leaves Escape
+    // without effect.
+    void setEscapeAnswer(int code) { m_escapeAnswer = code; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    int m_escapeAnswer = 0;
     QLabel *m_text = nullptr;
     QList<QPushButton *> m_buttons;
 };

@@ -1,5 +1,6 @@
 #include "KvDbExportFile.h"
 
+#include "DataBaseWrap.h"
 #include "KvFileAside.h"
 #include "X25519EncDec.h"
 #include "useRecoverPwdInfo.h"
@@ -10,10 +11,18 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace kvdbexport {
 
@@ -79,29 +88,39 @@ struct Staged {
 constexpr qint64 kCopyChunk = 1 << 20;
 constexpr qint64 kMaxHeaderLine = 16 << 20;
 
-// Copies size bytes from the file's position into a new file at path.
-bool copyPart(QFile &from, qint64 size, const QString &path)
-{
-    QSaveFile to(path);
-    if (!to.open(QIODevice::WriteOnly))
-        return false;
-    for (qint64 left = size; left > 0;) {
-        const QByteArray chunk = from.read(qMin(left, kCopyChunk));
-        if (chunk.isEmpty() || to.write(chunk) != chunk.size()) {
-            to.cancelWriting();
-            return false;
-        }
-        left -= chunk.size();
-    }
-    return to.commit();
-}
-
 // The reason the system gave for the failed call just made: Qt's error text
 // of a buffered write says "Unknown error" where the system said "No space
 // left on device".
 QString systemReason(const QFileDevice &file, int err)
 {
     return err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+}
+
+// Copies size bytes from the file's position into a new file at path; the
+// reason in `error` when it cannot.
+bool copyPart(QFile &from, qint64 size, const QString &path, QString *error)
+{
+    QSaveFile to(path);
+    errno = 0;
+    if (!to.open(QIODevice::WriteOnly)) {
+        *error = systemReason(to, errno);
+        return false;
+    }
+    for (qint64 left = size; left > 0;) {
+        const QByteArray chunk = from.read(qMin(left, kCopyChunk));
+        errno = 0;
+        if (chunk.isEmpty() || to.write(chunk) != chunk.size()) {
+            *error = chunk.isEmpty() ? from.errorString() : systemReason(to, errno);
+            to.cancelWriting();
+            return false;
+        }
+        left -= chunk.size();
+    }
+    errno = 0;
+    if (to.commit())
+        return true;
+    *error = systemReason(to, errno);
+    return false;
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr)
@@ -151,7 +170,157 @@ bool replaceFile(const QString &staged, const QString &target)
     return QFile::rename(staged, target);
 }
 
+// What the client's "base" connection opens it with.
+const char kCipherDriver[] = "SQLITECIPHER";
+const char kDatabaseUser[] = "admin";
+// Tables every base database of this client holds, of any version: the
+// devices, their groups and channels, and the accounts.
+const char *const kBaseTables[] = {"TDevice", "TGroup", "TGroupChannel", "TUser"};
+constexpr int kCheckLinesShown = 1;
+
+QString sqlReason(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+QString checkOpenBase(QSqlDatabase &db)
+{
+    db.setUserName(QLatin1String(kDatabaseUser));
+    db.setPassword(DataBaseWrap::databasePassword());
+    // Only read: the chosen file is the operator's, whatever it holds.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.isValid())
+        return QStringLiteral("the database driver is missing");
+    if (!db.open())
+        return sqlReason(db.lastError());
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
+        return sqlReason(query.lastError());
+    QStringList lines;
+    while (query.next() && lines.size() < kCheckLinesShown)
+        lines << query.value(0).toString();
+    query.finish();
+    if (lines != QStringList{QStringLiteral("ok")})
+        return lines.isEmpty() ? QStringLiteral("no answer to the integrity check")
+                               : QStringLiteral("integrity check: ") + lines.join(QStringLiteral("; "));
+    QStringList missing;
+    for (const char *table : kBaseTables) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                            .arg(QLatin1String(table)))
+            || !query.next())
+            return sqlReason(query.lastError());
+        if (query.value(0).toInt() == 0)
+            missing << QLatin1String(table);
+    }
+    if (!missing.isEmpty())
+        return QStringLiteral("no table ") + missing.join(QStringLiteral(", "));
+    return QString();
+}
+
+// A base part is copied beside its staging file and checked there before it
+// takes the staging file's name, so a refused or interrupted import never
+// leaves a base database waiting that was not checked.
+class CheckedBase {
+public:
+    explicit CheckedBase(const QString &stagedPath) : m_staged(stagedPath), m_temp(stagedPath + QStringLiteral(".XXXXXX"))
+    {
+    }
+    ImportResult fill(QFile &from, qint64 size, QString *detail)
+    {
+        if (!m_temp.open()) {
+            *detail = m_temp.errorString();
+            return ImportResult::StageFailed;
+        }
+        for (qint64 left = size; left > 0;) {
+            const QByteArray chunk = from.read(qMin(left, kCopyChunk));
+            if (chunk.isEmpty()) {
+                *detail = from.errorString();
+                return ImportResult::Unreadable;
+            }
+            errno = 0;
+            if (m_temp.write(chunk) != chunk.size()) {
+                *detail = systemReason(m_temp, errno);
+                return ImportResult::StageFailed;
+            }
+            left -= chunk.size();
+        }
+        errno = 0;
+        if (!m_temp.flush() || ::fsync(m_temp.handle()) != 0) {
+            *detail = systemReason(m_temp, errno);
+            return ImportResult::StageFailed;
+        }
+        *detail = checkBaseDatabase(m_temp.fileName());
+        if (!detail->isEmpty()) {
+            qWarning() << "import: not a base database of this client:" << *detail;
+            return ImportResult::NotClientDatabase;
+        }
+        return ImportResult::Staged;
+    }
+    // Gives the checked copy the staging file's name in one step.
+    bool stage(QString *detail)
+    {
+        m_temp.close();
+        if (std::rename(QFile::encodeName(m_temp.fileName()).constData(), QFile::encodeName(m_staged).constData()) != 0) {
+            *detail = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_temp.setAutoRemove(false);
+        return true;
+    }
+
+private:
+    QString m_staged;
+    QTemporaryFile m_temp;
+};
+
+// Copies that a killed staging left beside their files (QSaveFile's and
+// CheckedBase's "<name>.XXXXXX"): never anyone's only copy.
+void removeUnfinishedCopies(const Installation &inst)
+{
+    for (const QString &f : stagedFiles(inst)) {
+        const QFileInfo info(f);
+        const QDir dir = info.absoluteDir();
+        for (const QString &name : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+// Reads the header line; Staged when it is there and Base64 that can hold
+// a salt and a sealed header.
+ImportResult readHeaderLine(QFile &file, QByteArray *line, QString *detail)
+{
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        if (detail)
+            *detail = file.exists() ? file.errorString() : QString::fromLocal8Bit(std::strerror(ENOENT));
+        return ImportResult::Unreadable;
+    }
+    // The line is small; a file without one in reach is not an export.
+    *line = file.readLine(kMaxHeaderLine);
+    if (line->endsWith('\n'))
+        line->chop(1);
+    else if (!file.atEnd())
+        return ImportResult::BadLine;
+    if (line->isEmpty() || !QByteArray::fromBase64Encoding(*line, QByteArray::AbortOnBase64DecodingErrors))
+        return ImportResult::BadLine;
+    return ImportResult::Staged;
+}
+
 } // namespace
+
+QString checkBaseDatabase(const QString &path)
+{
+    static std::atomic<int> s_checks{0};
+    const QString connection = QStringLiteral("import-check-%1").arg(++s_checks);
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kCipherDriver), connection);
+        db.setDatabaseName(path);
+        why = checkOpenBase(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return why;
+}
 
 Installation::Installation(const QString &settingsFolder) : folder(settingsFolder) {}
 
@@ -365,17 +534,24 @@ bool writeExport(const QString &filePath, const Contents &c, const QString &pass
     return writeWhole(filePath, out, error);
 }
 
-ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst)
+ImportResult judgeExportFile(const QString &filePath, QString *detail)
 {
     QFile file(filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return ImportResult::Unreadable;
-    // The line is small; a file without one in reach is not an export.
-    QByteArray line = file.readLine(kMaxHeaderLine);
-    if (line.endsWith('\n'))
-        line.chop(1);
-    else if (!file.atEnd())
-        return ImportResult::BadLine;
+    QByteArray line;
+    return readHeaderLine(file, &line, detail);
+}
+
+ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst,
+                          QString *detail)
+{
+    QString reason;
+    if (!detail)
+        detail = &reason;
+    QFile file(filePath);
+    QByteArray line;
+    const ImportResult read = readHeaderLine(file, &line, detail);
+    if (read != ImportResult::Staged)
+        return read;
     QString header;
     switch (openHeader(line, password, &header)) {
     case OpenResult::BadLine:
@@ -395,10 +571,20 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
         return ImportResult::Truncated;
     }
 
-    // Where each part goes, in file order; an empty path passes its bytes over.
+    // The base database comes first in the file: it is checked before
+    // anything that waits is replaced.
+    QDir().mkpath(inst.databaseFolder());
+    CheckedBase base(inst.stagedBasePath());
+    if (sizes.base > 0) {
+        const ImportResult checked = base.fill(file, sizes.base, detail);
+        if (checked != ImportResult::Staged)
+            return checked;
+    }
+
+    // Where each other part goes, in file order; an empty path passes its
+    // bytes over.
     QList<Staged> plan;
-    const std::pair<qint64, QString> parts[] = {{sizes.base, inst.stagedBasePath()},
-                                                {sizes.alarm, inst.stagedPath(inst.alarmPath())},
+    const std::pair<qint64, QString> parts[] = {{sizes.alarm, inst.stagedPath(inst.alarmPath())},
                                                 {sizes.local, inst.stagedPath(inst.localPath())},
                                                 {sizes.screen, inst.stagedPath(inst.screenPath())}};
     for (const auto &p : parts)
@@ -421,14 +607,27 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
 
     // Stage everything; on any failure remove what this import wrote.
     QStringList written;
+    auto undo = [&] {
+        for (const QString &w : written)
+            QFile::remove(w);
+        QDir(emapStage).removeRecursively();
+    };
+    if (sizes.base > 0) {
+        if (!base.stage(detail)) {
+            qWarning() << "import: cannot stage" << inst.stagedBasePath() << *detail;
+            *detail = inst.stagedBasePath() + QStringLiteral(": ") + *detail;
+            return ImportResult::StageFailed;
+        }
+        written << inst.stagedBasePath();
+    }
     for (const Staged &s : plan) {
-        const bool ok = s.path.isEmpty() ? file.skip(s.size) == s.size : copyPart(file, s.size, s.path);
+        QString why;
+        const bool ok = s.path.isEmpty() ? file.skip(s.size) == s.size : copyPart(file, s.size, s.path, &why);
         if (!ok) {
-            qWarning() << "import: cannot stage" << s.path;
-            for (const QString &w : written)
-                QFile::remove(w);
+            qWarning() << "import: cannot stage" << s.path << why;
+            *detail = s.path + QStringLiteral(": ") + why;
             QFile::remove(s.path);
-            QDir(emapStage).removeRecursively();
+            undo();
             return ImportResult::StageFailed;
         }
         if (!s.path.isEmpty())
@@ -438,21 +637,33 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
     return ImportResult::Staged;
 }
 
-bool stagePlainDatabase(const QString &dbFile, const Installation &inst)
+ImportResult stagePlainDatabase(const QString &dbFile, const Installation &inst, QString *detail)
 {
+    QString reason;
+    if (!detail)
+        detail = &reason;
     QFile from(dbFile);
-    if (!from.open(QIODevice::ReadOnly))
-        return false;
+    if (!from.open(QIODevice::ReadOnly)) {
+        *detail = from.errorString();
+        return ImportResult::Unreadable;
+    }
     QDir().mkpath(inst.databaseFolder());
-    // A second import replaces the first whole: written beside it, the new
-    // file takes its place in one step, and the first one's other parts go.
-    if (!copyPart(from, from.size(), inst.stagedBasePath()))
-        return false;
+    // A second import replaces the first whole once it is checked: the new
+    // file takes the staging file's place in one step, and the first one's
+    // other parts go.
+    CheckedBase base(inst.stagedBasePath());
+    const ImportResult checked = base.fill(from, from.size(), detail);
+    if (checked != ImportResult::Staged)
+        return checked;
+    if (!base.stage(detail)) {
+        *detail = inst.stagedBasePath() + QStringLiteral(": ") + *detail;
+        return ImportResult::StageFailed;
+    }
     for (const QString &f : stagedFiles(inst).mid(1))
         QFile::remove(f);
     QDir(inst.stagedEmapFolder()).removeRecursively();
     g_stagedThisRun = true;
-    return true;
+    return ImportResult::Staged;
 }
 
 bool importStagedThisRun() { return g_stagedThisRun; }
@@ -465,6 +676,7 @@ void discardStagedImport(const Installation &inst)
 
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
 {
+    removeUnfinishedCopies(inst);
     StaleImport stale;
     for (const QString &f : stagedFiles(inst)) {
         const QFileInfo info(f);

@@ -95,21 +95,36 @@ OpenResult openHeader(const QByteArray &line, const QString &password, QString *
 bool writeExport(const QString &filePath, const Contents &contents, const QString &password,
                  QString *error = nullptr);
 
+// Why the file is not a base database of this client: empty when it opens
+// with the client's database key, passes SQLite's integrity check and holds
+// the device, group, channel and user tables. The file is only read.
+QString checkBaseDatabase(const QString &path);
+
 enum class ImportResult {
     Staged,
-    Unreadable,    // missing or unreadable file: silent
-    BadLine,       // text 2264
-    WrongPassword, // text 853
-    Truncated,     // the file is shorter than its header says: text 2264
-    StageFailed,   // a staged file could not be written: nothing kept
+    Unreadable,        // missing or unreadable file
+    BadLine,           // text 2264
+    WrongPassword,     // text 853
+    Truncated,         // the file is shorter than its header says: text 2264
+    StageFailed,       // a staged file could not be written: nothing kept
+    NotClientDatabase, // the base database is not one this client can use
 };
-// Checks the whole file against its header, then stages every part beside
-// its target for the restart; the live files are not touched.
-ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst);
+// What can be judged of an export file without its password: that it
+// opens and begins with a Base64 line (Staged when it does). `detail` gets
+// the system's reason for an unreadable file.
+ImportResult judgeExportFile(const QString &filePath, QString *detail = nullptr);
 
-// Copies a plain base database to the staging file. A staged import that
-// still waits (from this run) is replaced whole, its other parts with it.
-bool stagePlainDatabase(const QString &dbFile, const Installation &inst);
+// Checks the whole file against its header and its base database with
+// checkBaseDatabase, then stages every part beside its target for the
+// restart; the live files are not touched, and a refused file leaves what
+// waited before it. `detail` gets the reason of a failure.
+ImportResult importExport(const QString &filePath, const QString &password, const Installation &inst,
+                          QString *detail = nullptr);
+
+// Stages a plain base database that checkBaseDatabase accepts. A staged
+// import that still waits (from this run) is replaced whole, its other parts
+// with it; a refused file leaves it waiting.
+ImportResult stagePlainDatabase(const QString &dbFile, const Installation &inst, QString *detail = nullptr);
 
 // Whether an import of this run staged what waits: only that one is
 // installed at this run's restart.

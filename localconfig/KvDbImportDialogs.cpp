@@ -5,6 +5,7 @@
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
 #include "Model_MsgHelper.h"
+#include "KvWriteFolder.h"
 #include "Model_ServiceLocator.h"
 #include "kvVerifyPassWord.h"
 
@@ -18,8 +19,40 @@ constexpr int kMessageMs = 3000;
 constexpr int kTitlePassword = 3381;
 constexpr int kTextBadFile = 2264;
 constexpr int kTextWrongPassword = 853;
+constexpr int kTextUnreadable = 4100;
+constexpr int kTextNotStaged = 4101;
+constexpr int kTextNotClientDatabase = 4102;
 
-void showFailure(int textId) { Msg()->setMsg(LoadStringFromID(textId), false, 0, false, kMessageMs, true); }
+void showFailure(const QString &text) { Msg()->setMsg(text, false, 0, false, kMessageMs, true); }
+void showFailure(int textId) { showFailure(LoadStringFromID(textId)); }
+
+// Every refusal ends with its message: the operator chose the file and
+// waits for the restart that does not come.
+bool told(kvdbexport::ImportResult result, const QString &path, const QString &detail)
+{
+    using kvdbexport::ImportResult;
+    switch (result) {
+    case ImportResult::Staged:
+        return true;
+    case ImportResult::BadLine:
+    case ImportResult::Truncated:
+        showFailure(kTextBadFile);
+        return false;
+    case ImportResult::WrongPassword:
+        showFailure(kTextWrongPassword);
+        return false;
+    case ImportResult::Unreadable:
+        showFailure(LoadStringFromID(kTextUnreadable).arg(kvwritefolder::shortPath(path), detail));
+        return false;
+    case ImportResult::StageFailed:
+        showFailure(LoadStringFromID(kTextNotStaged).arg(detail));
+        return false;
+    case ImportResult::NotClientDatabase:
+        showFailure(LoadStringFromID(kTextNotClientDatabase).arg(kvwritefolder::shortPath(path), detail));
+        return false;
+    }
+    return false;
+}
 } // namespace
 
 QString chooseImportFile(bool exportFilesOnly)
@@ -50,24 +83,20 @@ QString askFilePassword(QWidget *parent)
 
 bool stageExportFile(const QString &path, QWidget *parent, const kvdbexport::Installation &inst)
 {
+    // An empty file or a picture is refused before its password is asked.
+    QString detail;
+    if (!told(kvdbexport::judgeExportFile(path, &detail), path, detail))
+        return false;
     const QString password = askFilePassword(parent);
     if (password.isEmpty())
         return false;
-    switch (kvdbexport::importExport(path, password, inst)) {
-    case kvdbexport::ImportResult::Staged:
-        return true;
-    case kvdbexport::ImportResult::BadLine:
-    case kvdbexport::ImportResult::Truncated:
-        showFailure(kTextBadFile);
-        return false;
-    case kvdbexport::ImportResult::WrongPassword:
-        showFailure(kTextWrongPassword);
-        return false;
-    case kvdbexport::ImportResult::Unreadable:
-    case kvdbexport::ImportResult::StageFailed:
-        return false;
-    }
-    return false;
+    return told(kvdbexport::importExport(path, password, inst, &detail), path, detail);
+}
+
+bool stagePlainFile(const QString &path, const kvdbexport::Installation &inst)
+{
+    QString detail;
+    return told(kvdbexport::stagePlainDatabase(path, inst, &detail), path, detail);
 }
 
 } // namespace kvdbimport

@@ -24,9 +24,14 @@ bool isExportFile(const QString &path);
 // empty when cancelled.
 QString askFilePassword(QWidget *parent);
 
-// Stages an export file after asking its password; a file that is not an
-// export or a wrong password ends with its message (texts 2264, 853). True
-// when staged.
+// Stages an export file, asking its password only once the file opens and
+// begins like an export. Every refusal ends with its message: not an export
+// (2264), a wrong password (853), a file that cannot be read (4100), a
+// staging that cannot be written (4101), a base database that is not one
+// of this client (4102). True when staged.
 bool stageExportFile(const QString &path, QWidget *parent, const kvdbexport::Installation &inst);
+
+// Stages a plain base database, its refusals told like those above.
+bool stagePlainFile(const QString &path, const kvdbexport::Installation &inst);
 
 } // namespace kvdbimport

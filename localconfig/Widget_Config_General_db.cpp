@@ -10,6 +10,7 @@
 #include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "Widget_DialogBase.h"
 #include "Widget_config_database.h"
 #include "CXmlLanguage.h"
 
@@ -23,6 +24,8 @@ constexpr int kTitleExport = 2881;
 constexpr int kTitleSaved = 81;
 constexpr int kSuccessTitleKind = 3;
 constexpr int kExportFailed = 3980;
+constexpr int kTextRestartInstalls = 4103;
+constexpr int kTitleImport = 4104;
 
 // The client's folder dialog at the last folder; empty when cancelled.
 QString chooseFolder()
@@ -34,6 +37,21 @@ QString chooseFolder()
     dialog.m_option = QFileDialog::ShowDirsOnly;
     dialog.showDialog();
     return dialog.m_strFile;
+}
+
+// The restart puts a staged base database in place of the one in use, which
+// stays as oldbase.db: the operator hears where before the client goes.
+void tellRestart(QWidget *parent, const kvdbexport::Installation &inst)
+{
+    if (!QFileInfo::exists(inst.stagedBasePath()))
+        return;
+    const QString kept = inst.databaseFolder() + QStringLiteral("/oldbase.db");
+    // A count-down of 0: the OK button alone, no timer.
+    auto *box = new Widget_ConfirmBox(
+        LoadStringFromID(kTextRestartInstalls).arg(kvwritefolder::shownPath(QDir::toNativeSeparators(kept))), nullptr,
+        false, QString(), 0.0f);
+    Dialog_Base dialog(box, LoadStringFromID(kTitleImport), parent);
+    kvwidgets::runDialog(&dialog);
 }
 
 } // namespace
@@ -97,14 +115,19 @@ void Widget_Config_General::ImportLocalDB()
         ImportBinfile(file);
         return;
     }
-    if (kvdbexport::stagePlainDatabase(file, kvdbexport::Installation(settingsFolder())))
-        emit rebootVMS();
+    const kvdbexport::Installation inst(settingsFolder());
+    if (!kvdbimport::stagePlainFile(file, inst))
+        return;
+    tellRestart(this, inst);
+    emit rebootVMS();
 }
 
 bool Widget_Config_General::ImportBinfile(const QString &path)
 {
-    if (!kvdbimport::stageExportFile(path, this, kvdbexport::Installation(settingsFolder())))
+    const kvdbexport::Installation inst(settingsFolder());
+    if (!kvdbimport::stageExportFile(path, this, inst))
         return false;
+    tellRestart(this, inst);
     emit rebootVMS();
     return true;
 }

@@ -1,5 +1,6 @@
 // The local configuration window in the shell: page kind 11 is the window,
 // and its restart request closes the client onto a staged import.
+#include "../database/DbTestSupport.h"
 #include "KvAppLocalConfig.h"
 #include "KvClock.h"
 #include "KvDbExportFile.h"
@@ -37,8 +38,11 @@ TEST_F(LocalConfigShell, page_eleven_is_the_window_and_its_restart_installs_the_
     }
     // An export imported in this run waits for its restart.
     QTemporaryDir out;
+    dbtest::loadPlugins();
+    const QByteArray imported = dbtest::fileBytes(dbtest::templatePath(QStringLiteral("base.db")));
+    ASSERT_FALSE(imported.isEmpty());
     kvdbexport::Contents contents;
-    contents.base = {true, QByteArray("imported")};
+    contents.base = {true, imported};
     contents.alarm = {true, QByteArray("imported alarm")};
     const QString exported = out.filePath(QStringLiteral("base.bin"));
     ASSERT_TRUE(kvdbexport::writeExport(exported, contents, QStringLiteral("4711080")));
@@ -56,7 +60,7 @@ TEST_F(LocalConfigShell, page_eleven_is_the_window_and_its_restart_installs_the_
         QFile f(folder + QLatin1Char('/') + QLatin1String(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    EXPECT_EQ(read("base.db"), "imported");
+    EXPECT_EQ(read("base.db"), imported);
     EXPECT_EQ(read("oldbase.db"), "current");
     EXPECT_EQ(read("Alarm.db"), "imported alarm");
     kv::setTimeScale(1);

@@ -480,10 +480,15 @@ TEST(DatabaseInstall, imported_database_replaces_base_and_keeps_the_old_one)
     EXPECT_EQ(readFile(dir.filePath("base.db")), "new");
     EXPECT_EQ(readFile(dir.filePath("oldbase.db")), "old");
     EXPECT_FALSE(QFile::exists(dir.filePath("newbase.db")));
-    // A second restart without an import only removes oldbase.db.
+    // The copy the earlier install kept is not deleted: it has its dated name.
+    const QStringList dated = QDir(dir.path()).entryList({"oldbase-*.db"}, QDir::Files);
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(dated.first())), "older");
+    // A second restart without an import changes nothing: oldbase.db may be
+    // the only copy of the database before the import.
     EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
     EXPECT_EQ(readFile(dir.filePath("base.db")), "new");
-    EXPECT_FALSE(QFile::exists(dir.filePath("oldbase.db")));
+    EXPECT_EQ(readFile(dir.filePath("oldbase.db")), "old");
 }
 
 TEST(DatabaseInstall, failed_install_leaves_a_usable_base)

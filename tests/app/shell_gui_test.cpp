@@ -22,6 +22,7 @@
 #include "KvThemeResources.h"
 #include "KvWindBase.h"
 #include "KvDbExportFile.h"
+#include "../database/DbTestSupport.h"
 #include "KvWindowStatus.h"
 #include "KvXPComboBox.h"
 #include "Dialog_Alarm.h"
@@ -1166,11 +1167,15 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
         f.write(bytes);
     };
     write(folder + "/base.db", "current");
-    // Imported in this run, through the import's own staging.
+    // Imported in this run, through the import's own staging, which takes
+    // only a base database of this client.
+    dbtest::loadPlugins();
     QTemporaryDir source;
-    write(source.filePath("saved.db"), "imported");
-    ASSERT_TRUE(kvdbexport::stagePlainDatabase(source.filePath("saved.db"),
-                                               kvdbexport::Installation(QFileInfo(folder).absolutePath())));
+    const QString saved = dbtest::copyTemplate(QStringLiteral("base.db"), source.path());
+    ASSERT_FALSE(saved.isEmpty());
+    const QByteArray imported = dbtest::fileBytes(saved);
+    ASSERT_EQ(kvdbexport::stagePlainDatabase(saved, kvdbexport::Installation(QFileInfo(folder).absolutePath())),
+              kvdbexport::ImportResult::Staged);
     {
         MainWindow window;
         window.showMaxReq();
@@ -1180,7 +1185,7 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
         EXPECT_FALSE(window.closeAllowed());
         QFile base(folder + "/base.db");
         ASSERT_TRUE(base.open(QIODevice::ReadOnly));
-        EXPECT_EQ(base.readAll(), "imported");
+        EXPECT_EQ(base.readAll(), imported);
         // The window status was saved with the live page.
         const auto saved = KvWindowStatusFile::readWidgetsStatus(*GlobalArg::statusConfigPath());
         ASSERT_EQ(saved.size(), 1);
@@ -1203,8 +1208,9 @@ TEST_F(Shell, restart_after_import_swaps_the_database_and_closes_the_windows)
     DeviceIteminfo::s_bLogoutAllDev = false;
     QFile base(folder + "/base.db");
     ASSERT_TRUE(base.open(QIODevice::ReadOnly));
-    EXPECT_EQ(base.readAll(), "imported");
-    EXPECT_FALSE(QFile::exists(folder + "/oldbase.db"));
+    EXPECT_EQ(base.readAll(), imported);
+    // Nor does it delete the copy of the database the import replaced.
+    EXPECT_EQ(dbtest::fileBytes(folder + "/oldbase.db"), "current");
     kv::setTimeScale(1);
 }
 

@@ -4,6 +4,7 @@
 // wrong file password changes nothing; a settings file is kept aside before
 // anything writes it; a damaged English file is still named.
 #include "../database/DbTestSupport.h"
+#include "../localconfig/FileAids.h"
 #include "CXmlLanguage.h"
 #include "DataBaseWrap.h"
 #include "Dialog_Base.h"
@@ -14,11 +15,13 @@
 #include "KvStartup.h"
 #include "KvStartupProblems.h"
 #include "KvTestSupport.h"
+#include "KvWriteFolder.h"
 #include "Model_ServiceLocator.h"
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -31,6 +34,9 @@ constexpr int kQuitText = 3756;
 constexpr int kRestoreText = 3758;
 constexpr int kOkText = 312;
 constexpr int kWrongPasswordText = 853;
+constexpr int kNotClientDatabaseText = 4102;
+// The answer that stands for Escape in `answers`.
+constexpr int kEscape = -1;
 const char kFilePassword[] = "4711080";
 
 using dbtest::fileBytes;
@@ -58,7 +64,14 @@ protected:
                 buttons.clear();
                 for (QPushButton *b : notice->buttons())
                     buttons << b->text();
-                const QString wanted = answers.isEmpty() ? QString() : LoadStringFromID(answers.takeFirst());
+                const int answer = answers.isEmpty() ? 0 : answers.takeFirst();
+                if (answer == kEscape && !notice->buttons().isEmpty()) {
+                    // Pressed where the focus is, on a button: the key goes up to the notice.
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(notice->buttons().first(), &escape);
+                    escapeResults << result;
+                }
+                const QString wanted = answer > 0 ? LoadStringFromID(answer) : QString();
                 for (QPushButton *b : notice->buttons())
                     if (b->text() == wanted)
                         b->click();
@@ -111,6 +124,7 @@ protected:
     QList<int> answers;
     QStringList notices;
     QStringList buttons; // of the last notice
+    QList<int> escapeResults; // what each Escape ended its notice with
     QString password = QLatin1String(kFilePassword);
 };
 
@@ -118,7 +132,8 @@ TEST_F(StartupProblems, a_restore_from_an_export_takes_back_only_the_damaged_fil
 {
     // Sound copies of the installation's own databases, exported earlier.
     const QByteArray goodAlarm = fileBytes(install.appDir() + QStringLiteral("/Alarm.db"));
-    const QByteArray otherBase = fileBytes(install.appDir() + QStringLiteral("/base.db")) + QByteArray("other");
+    ASSERT_TRUE(lctest::makeClientBase(out.filePath(QStringLiteral("other.db")), QStringLiteral("other")));
+    const QByteArray otherBase = fileBytes(out.filePath(QStringLiteral("other.db")));
     ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
     ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/Alarm.db"), db("Alarm.db")));
     ASSERT_TRUE(dbtest::breakPlainPage(db("Alarm.db")));
@@ -158,7 +173,8 @@ TEST_P(StartupRestoreRefused, changes_nothing_and_asks_again)
     ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/Alarm.db"), db("Alarm.db")));
     ASSERT_TRUE(dbtest::truncateFile(db("Alarm.db"), 4096 + 10));
     const QByteArray damaged = fileBytes(db("Alarm.db"));
-    const QString exported = exportOf("base", c.alarmInExport ? QByteArray("alarm") : QByteArray());
+    const QString exported = exportOf(fileBytes(install.appDir() + QStringLiteral("/base.db")),
+                                      c.alarmInExport ? QByteArray("alarm") : QByteArray());
     ASSERT_FALSE(exported.isEmpty());
     chooseInFileDialog(exported);
     password = QLatin1String(c.password);
@@ -177,6 +193,48 @@ INSTANTIATE_TEST_SUITE_P(Backups, StartupRestoreRefused,
                          ::testing::Values(RefusedRestore{"backup_without_the_file", false, kFilePassword, 0},
                                            RefusedRestore{"wrong_file_password", true, "1234567", kWrongPasswordText}),
                          [](const ::testing::TestParamInfo<RefusedRestore> &info) { return std::string(info.param.name); });
+
+// Escape on the question quits, as its Quit button does: before, the frame
+// passed the key over and the question stayed.
+TEST_F(StartupProblems, escape_on_the_database_question_quits_and_leaves_the_file)
+{
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
+    ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/base.db"), db("base.db")));
+    ASSERT_TRUE(dbtest::truncateFile(db("base.db"), 4096 + 10));
+    const QByteArray damaged = fileBytes(db("base.db"));
+    answers = {kEscape};
+    EXPECT_FALSE(startDatabases());
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(escapeResults, QList<int>{int(kvstartup::DatabaseAnswer::Quit)});
+    EXPECT_EQ(fileBytes(db("base.db")), damaged);
+    EXPECT_TRUE(keptAside("base").isEmpty());
+}
+
+// A backup chosen for a damaged base database is checked like an import:
+// random bytes named .db are refused with their message, nothing takes the
+// damaged file's place, and the question comes again.
+TEST_F(StartupProblems, a_backup_that_is_no_database_of_this_client_is_refused_and_asked_again)
+{
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
+    ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/base.db"), db("base.db")));
+    ASSERT_TRUE(dbtest::truncateFile(db("base.db"), 4096 + 10));
+    const QByteArray damaged = fileBytes(db("base.db"));
+    const QString garbage = out.filePath(QStringLiteral("garbage.db"));
+    ASSERT_TRUE(writeFile(garbage, QByteArray(8192, 'g')));
+    chooseInFileDialog(garbage);
+    answers = {kRestoreText, kQuitText};
+    EXPECT_FALSE(startDatabases());
+    const QString shown = kvtest::takeShownMessage(*Msg());
+    EXPECT_TRUE(shown.startsWith(LoadStringFromID(kNotClientDatabaseText)
+                                     .section(QStringLiteral("%2"), 0, 0)
+                                     .arg(kvwritefolder::shortPath(garbage))))
+        << shown.toStdString();
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(fileBytes(db("base.db")), damaged);
+    EXPECT_TRUE(keptAside("base").isEmpty());
+    EXPECT_FALSE(QFile::exists(db("newbase.db")));
+    EXPECT_FALSE(kvdbexport::importStagedThisRun());
+}
 
 TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before_anything_writes_it)
 {

@@ -1,5 +1,9 @@
 #pragma once
-// Whole-file reads and writes of the local configuration tests.
+// Whole-file reads and writes of the local configuration tests, and base
+// databases of the client to import.
+#include "../database/DbTestSupport.h"
+#include "DataBaseWrap.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -20,6 +24,26 @@ inline bool writeBytes(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A base database of this client: the shipped template, keyed with the
+// client's database password, holding one group named `marker` (so two
+// such files differ).
+inline bool makeClientBase(const QString &path, const QString &marker)
+{
+    QFile::remove(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFile::copy(dbtest::templatePath(QStringLiteral("base.db")), path))
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString c = QStringLiteral("make-") + marker;
+    if (!dbtest::openDirect(c, QStringLiteral("SQLITECIPHER"), path, DataBaseWrap::databasePassword()))
+        return false;
+    bool ok = false;
+    dbtest::column(c, QStringLiteral("INSERT INTO TGroup(Name, parentID, GroupType) VALUES('%1', 0, 1)").arg(marker),
+                   &ok);
+    dbtest::closeDirect(c);
+    return ok;
 }
 
 } // namespace lctest

@@ -1,13 +1,17 @@
 // The general page's database export and import as the operator runs them:
 // the options dialog's password rules, the folder and file dialogs, the
 // password prompt, the refusal messages and the restart request that the
-// window passes on.
+// window passes on; a file that is no database of this client is refused
+// before anything waits, and an import killed before its restart leaves the
+// database in use.
 #include "ConfigWindowAids.h"
 #include "FileAids.h"
 
+#include "DataBaseWrap.h"
 #include "Dialog_Base.h"
 #include "KvDbExportFile.h"
 #include "KvFileDialog.h"
+#include "KvShellFiles.h"
 #include "KvSmallDisk.h"
 #include "KvWriteFolder.h"
 #include "Widget_Config.h"
@@ -15,6 +19,9 @@
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,9 +34,64 @@
 namespace {
 
 using lctest::bytesOf;
+using lctest::makeClientBase;
 using lctest::writeBytes;
 
 const char kPin[] = "24681357";
+constexpr int kTextBadFile = 2264;
+constexpr int kTextUnreadable = 4100;
+constexpr int kTextNotStaged = 4101;
+constexpr int kTextNotClientDatabase = 4102;
+constexpr int kTextRestartInstalls = 4103;
+// Where the child run of the kill test reads its file and reports its folders.
+const char kChildImportFile[] = "KV_TEST_IMPORT_FILE";
+const char kChildReport[] = "KV_TEST_IMPORT_REPORT";
+
+// A database keyed with the client's password that lacks the client's tables.
+bool makeKeyedWithoutTables(const QString &path)
+{
+    QFile::remove(path);
+    const QString c = QStringLiteral("make-untabled");
+    if (!dbtest::openDirect(c, QStringLiteral("SQLITECIPHER"), path, DataBaseWrap::databasePassword()))
+        return false;
+    bool ok = false;
+    dbtest::column(c, QStringLiteral("CREATE TABLE TMarker(Text TEXT)"), &ok);
+    dbtest::closeDirect(c);
+    return ok;
+}
+
+// An unencrypted SQLite file with the client's tables.
+bool makePlainWithTables(const QString &path)
+{
+    QFile::remove(path);
+    const QString c = QStringLiteral("make-plain");
+    if (!dbtest::openDirect(c, QStringLiteral("QSQLITE"), path, QString()))
+        return false;
+    bool ok = true;
+    for (const char *t : {"TDevice", "TGroup", "TGroupChannel", "TUser"}) {
+        bool made = false;
+        dbtest::column(c, QStringLiteral("CREATE TABLE %1(ID INTEGER PRIMARY KEY, Name TEXT)").arg(QLatin1String(t)),
+                       &made);
+        ok = ok && made;
+    }
+    dbtest::closeDirect(c);
+    return ok;
+}
+
+QByteArray pngPicture()
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The text of an id up to its argument `arg` ("%2"), with %1 filled: what
+// a message that ends with a reason from the system begins with.
+QString leadOf(int id, const QString &first) { return LoadStringFromID(id).section(QStringLiteral("%2"), 0, 0).arg(first); }
 
 class ConfigDatabase : public ConfigWindowTest {
 protected:
@@ -41,7 +103,8 @@ protected:
         QDir(app + QStringLiteral("/sqldatabase")).removeRecursively();
         QDir(app + QStringLiteral("/E-Map")).removeRecursively();
         QDir(app + QStringLiteral("/E-Map.new")).removeRecursively();
-        ASSERT_TRUE(writeBytes(app + QStringLiteral("/sqldatabase/base.db"), "BASE-live"));
+        ASSERT_TRUE(makeClientBase(app + QStringLiteral("/sqldatabase/base.db"), QStringLiteral("live")));
+        liveBase = bytesOf(app + QStringLiteral("/sqldatabase/base.db"));
         ASSERT_TRUE(writeBytes(app + QStringLiteral("/sqldatabase/Alarm.db"), "ALARM-live"));
         ASSERT_TRUE(writeBytes(app + QStringLiteral("/sqldatabase/Local.db"), "LOCAL-live"));
         ASSERT_TRUE(writeBytes(app + QStringLiteral("/E-Map/plan.png"), "PNG-live"));
@@ -71,6 +134,13 @@ protected:
                 ++passwordPrompts;
                 prompt->m_pLinePassword->setText(typed);
                 prompt->onOKClicked();
+            } else if (auto *box = qobject_cast<Widget_ConfirmBox *>(content)) {
+                notices << box->messageLabel()->text().remove(QChar(0x200B));
+                EXPECT_TRUE(box->okButton()->isVisibleTo(box));
+                EXPECT_FALSE(box->cancelButton()->isVisibleTo(box));
+                dialog->adjustSize();
+                kvtest::savePicture(dialog->grab().toImage(), QStringLiteral("localconfig_import_restart_notice.png"));
+                box->okButton()->click();
             }
             return result;
         });
@@ -84,11 +154,20 @@ protected:
     }
     QString live(const char *rel) const { return app + QLatin1String(rel); }
 
+    QString dbFolder() const { return app + QStringLiteral("/sqldatabase"); }
+    QString restartNotice() const
+    {
+        return LoadStringFromID(kTextRestartInstalls)
+            .arg(QDir::toNativeSeparators(dbFolder() + QStringLiteral("/oldbase.db")));
+    }
+
     QString app;
+    QByteArray liveBase;
     QTemporaryDir m_out;
     int optionDialogs = 0;
     int passwordPrompts = 0;
     QString typedIntoOptions;
+    QStringList notices;
 };
 
 TEST_F(ConfigDatabase, options_dialog_takes_five_to_eight_digits)
@@ -137,13 +216,15 @@ TEST_F(ConfigDatabase, export_then_import_through_the_page_restarts_onto_the_imp
     window.generalPage()->m_pBtnImportDB->click();
     EXPECT_EQ(passwordPrompts, 1);
     ASSERT_EQ(restart.count(), 1);
+    // Told where the database in use goes before the client restarts.
+    EXPECT_EQ(notices, QStringList{restartNotice()});
     EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), QByteArray("OTHER")); // untouched until the restart
     // The restart installs what waits.
     kvdbexport::installStagedParts(app);
     EXPECT_EQ(bytesOf(live("/sqldatabase/Alarm.db")), QByteArray("ALARM-live"));
     EXPECT_EQ(bytesOf(live("/sqldatabase/Local.db")), QByteArray("LOCAL-live"));
     EXPECT_EQ(bytesOf(live("/E-Map/plan.png")), QByteArray("PNG-live"));
-    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("BASE-live"));
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), liveBase);
 }
 
 // An export into a full or a read-only folder is told as a failure with the
@@ -232,17 +313,263 @@ TEST_F(ConfigDatabase, import_refusals_show_their_text_and_change_nothing)
 TEST_F(ConfigDatabase, plain_database_import_waits_for_the_restart_and_a_second_replaces_it)
 {
     const QString plain = m_out.path() + QStringLiteral("/saved.db");
-    ASSERT_TRUE(writeBytes(plain, "PLAIN-BASE"));
+    ASSERT_TRUE(makeClientBase(plain, QStringLiteral("first")));
+    const QByteArray first = bytesOf(plain);
     Widget_Config window;
     QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+    answerDialogs(QString());
     chooseInFileDialog(plain);
     window.generalPage()->m_pBtnImportDB->click();
     EXPECT_EQ(restart.count(), 1);
-    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("PLAIN-BASE"));
-    ASSERT_TRUE(writeBytes(plain, "SECOND"));
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), first);
+    ASSERT_TRUE(makeClientBase(plain, QStringLiteral("second")));
+    ASSERT_NE(bytesOf(plain), first);
     window.generalPage()->m_pBtnImportDB->click();
     EXPECT_EQ(restart.count(), 2);
-    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), QByteArray("SECOND"));
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), bytesOf(plain));
+    // A plain database asks no password; each import says where the
+    // database in use goes.
+    EXPECT_EQ(passwordPrompts, 0);
+    EXPECT_EQ(notices, (QStringList{restartNotice(), restartNotice()}));
+}
+
+// Any file put in place of base.db used to be installed at the restart as
+// it was: a device list, random bytes, a picture. Each file that is no
+// sound base database keyed with the client's password is refused with its
+// message before anything waits, and the import that waited before stays.
+TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_what_waited_stays)
+{
+    const QString earlier = m_out.path() + QStringLiteral("/earlier.db");
+    ASSERT_TRUE(makeClientBase(earlier, QStringLiteral("earlier")));
+    answerDialogs(QLatin1String(kPin));
+    {
+        Widget_Config window;
+        chooseInFileDialog(earlier);
+        window.generalPage()->m_pBtnImportDB->click();
+    }
+    const QByteArray waiting = bytesOf(live("/sqldatabase/newbase.db"));
+    ASSERT_EQ(waiting, bytesOf(earlier));
+
+    QByteArray noise(12288, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    kvdbexport::Contents garbageBase;
+    garbageBase.base = {true, noise};
+    garbageBase.alarm = {true, QByteArray("ALARM-of-export")};
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        int text;
+        bool asksPassword;
+        const char *reasonHolds; // a word of the reason shown, or null
+    };
+    const Case cases[] = {
+        {"devices.json",
+         [](const QString &p) { return writeBytes(p, "{\"auth\": {\"version\": \"v1.0\"}, \"data\": \"AAAA\"}\n"); },
+         kTextNotClientDatabase, false, nullptr},
+        {"garbage.db", [&](const QString &p) { return writeBytes(p, noise); }, kTextNotClientDatabase, false, "key"},
+        {"empty.db", [](const QString &p) { return writeBytes(p, QByteArray()); }, kTextNotClientDatabase, false,
+         "TDevice"},
+        {"picture.db", [](const QString &p) { return writeBytes(p, pngPicture()); }, kTextNotClientDatabase, false,
+         nullptr},
+        {"unencrypted.db", makePlainWithTables, kTextNotClientDatabase, false, "key"},
+        {"no-tables.db", makeKeyedWithoutTables, kTextNotClientDatabase, false, "TDevice"},
+        {"malformed.db",
+         [](const QString &p) {
+             return makeClientBase(p, QStringLiteral("malformed"))
+                 && dbtest::malform(p, QStringLiteral("SQLITECIPHER"), DataBaseWrap::databasePassword());
+         },
+         kTextNotClientDatabase, false, "integrity"},
+        {"folder.db", [](const QString &p) { return QDir().mkpath(p); }, kTextUnreadable, false, nullptr},
+        {"garbage-base.bin",
+         [&](const QString &p) { return kvdbexport::writeExport(p, garbageBase, QLatin1String(kPin)); },
+         kTextNotClientDatabase, true, "key"},
+        // Judged before the password is asked.
+        {"empty.bin", [](const QString &p) { return writeBytes(p, QByteArray()); }, kTextBadFile, false, nullptr},
+        {"picture.bin", [](const QString &p) { return writeBytes(p, pngPicture()); }, kTextBadFile, false, nullptr},
+        {"folder.bin", [](const QString &p) { return QDir().mkpath(p); }, kTextUnreadable, false, nullptr},
+    };
+    const QStringList filesBefore = QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_out.path() + QLatin1Char('/') + QLatin1String(c.name);
+        ASSERT_TRUE(c.make(path));
+        Widget_Config window;
+        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+        clearMessage();
+        passwordPrompts = 0;
+        notices.clear();
+        chooseInFileDialog(path);
+        window.generalPage()->m_pBtnImportDB->click();
+        EXPECT_EQ(restart.count(), 0);
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_EQ(passwordPrompts, c.asksPassword ? 1 : 0);
+        const QString shown = message();
+        if (c.text == kTextBadFile)
+            EXPECT_EQ(shown, LoadStringFromID(c.text));
+        else
+            EXPECT_TRUE(shown.startsWith(leadOf(c.text, kvwritefolder::shortPath(path)))) << shown.toStdString();
+        if (c.reasonHolds)
+            EXPECT_TRUE(shown.contains(QLatin1String(c.reasonHolds))) << shown.toStdString();
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->iconName(), QStringLiteral("common/CustomDialog/failed"));
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        if (c.text == kTextNotClientDatabase)
+            kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                                QStringLiteral("localconfig_import_refused_%1.png").arg(QLatin1String(c.name)));
+        EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), liveBase);
+        EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), waiting);
+        EXPECT_FALSE(QFile::exists(live("/sqldatabase/newAlarm.db")));
+        // No copy of the refused file is left beside the databases.
+        EXPECT_EQ(QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+}
+
+// The restart installs the checked file and keeps the database in use as
+// oldbase.db, as the operator was told; the copy an earlier install kept
+// moves to a dated name, and a restart with nothing to install (the cloud
+// authorisation's) leaves both, where it used to delete oldbase.db.
+TEST_F(ConfigDatabase, the_restart_installs_the_import_and_no_copy_of_an_earlier_database_is_deleted)
+{
+    const QString folder = dbFolder();
+    auto importAndRestart = [&](const QString &marker) {
+        const QString file = m_out.path() + QLatin1Char('/') + marker + QStringLiteral(".db");
+        EXPECT_TRUE(makeClientBase(file, marker));
+        Widget_Config window;
+        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+        answerDialogs(QString());
+        chooseInFileDialog(file);
+        window.generalPage()->m_pBtnImportDB->click();
+        EXPECT_EQ(restart.count(), 1);
+        EXPECT_TRUE(kvdbexport::importStagedThisRun());
+        EXPECT_TRUE(kvshell::installImportedDatabase(folder));
+        EXPECT_EQ(bytesOf(folder + QStringLiteral("/base.db")), bytesOf(file));
+        return bytesOf(file);
+    };
+    const QByteArray first = importAndRestart(QStringLiteral("first"));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/oldbase.db")), liveBase);
+    EXPECT_EQ(notices, QStringList{restartNotice()});
+
+    importAndRestart(QStringLiteral("second"));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/oldbase.db")), first);
+    const QStringList dated = QDir(folder).entryList({QStringLiteral("oldbase-*.db")}, QDir::Files);
+    ASSERT_EQ(dated.size(), 1);
+    EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + dated.first()), liveBase);
+
+    EXPECT_FALSE(kvshell::installImportedDatabase(folder, false));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/oldbase.db")), first);
+    EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + dated.first()), liveBase);
+}
+
+// A staging that cannot be written (the disk of the databases full) ends
+// with its message and the system's reason; before, an export file ended
+// without a word.
+TEST_F(ConfigDatabase, an_import_that_cannot_be_staged_ends_with_its_message)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString good = m_out.path() + QStringLiteral("/good.db");
+    ASSERT_TRUE(makeClientBase(good, QStringLiteral("good")));
+    kvdbexport::Contents contents;
+    contents.base = {true, bytesOf(good)};
+    const QString exported = m_out.path() + QStringLiteral("/good.bin");
+    ASSERT_TRUE(kvdbexport::writeExport(exported, contents, QLatin1String(kPin)));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(dbFolder(), 4 * bytesOf(good).size(), &error)) << error.toStdString();
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), liveBase));
+    ASSERT_TRUE(kvtest::fillDisk(dbFolder(), 4096));
+    for (const QString &file : {good, exported}) {
+        SCOPED_TRACE(file.toStdString());
+        Widget_Config window;
+        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+        answerDialogs(QLatin1String(kPin));
+        chooseInFileDialog(file);
+        clearMessage();
+        window.generalPage()->m_pBtnImportDB->click();
+        EXPECT_EQ(restart.count(), 0);
+        const QString shown = message();
+        EXPECT_TRUE(shown.startsWith(LoadStringFromID(kTextNotStaged).section(QStringLiteral("%1"), 0, 0)))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << shown.toStdString();
+        EXPECT_FALSE(QFile::exists(live("/sqldatabase/newbase.db")));
+        EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), liveBase);
+        QStringList left = QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral(".filler"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("base.db")});
+    }
+}
+
+// The client killed after its import was staged and before its restart:
+// the next start installs nothing, keeps the database in use, and sets the
+// waiting file aside under a dated name to be imported again.
+TEST_F(ConfigDatabase, an_import_killed_before_its_restart_leaves_the_database_in_use)
+{
+    const QString file = m_out.path() + QStringLiteral("/imported.db");
+    ASSERT_TRUE(makeClientBase(file, QStringLiteral("imported")));
+    const QString report = m_out.path() + QStringLiteral("/child.txt");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildImportFile), file);
+    env.insert(QLatin1String(kChildReport), report);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(QStringLiteral("ConfigDatabase.DISABLED_import_then_wait_for_the_kill")));
+    ASSERT_TRUE(child.waitForStarted(kvtest::deadlineMs(10000)));
+    const bool staged = kvtest::waitUntil(
+        [&] { return QFile::exists(report) || child.state() == QProcess::NotRunning; }, 60000);
+    child.kill();
+    child.waitForFinished(kvtest::deadlineMs(10000));
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(staged && QFile::exists(report)) << output.constData();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QStringList dirs = QString::fromUtf8(bytesOf(report)).split(QLatin1Char('\n'));
+    ASSERT_EQ(dirs.size(), 2) << output.constData();
+    const QString childApp = dirs.at(1);
+    // The child's database in use as it was when its import waited.
+    const QByteArray childBase = bytesOf(report + QStringLiteral(".base"));
+    ASSERT_FALSE(childBase.isEmpty());
+    const QString folder = childApp + QStringLiteral("/sqldatabase");
+    ASSERT_EQ(bytesOf(folder + QStringLiteral("/newbase.db")), bytesOf(file));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/base.db")), childBase);
+
+    // The next start, as main runs it before the databases open.
+    const QDateTime now(QDate(2026, 12, 31), QTime(9, 30, 0));
+    const kvdbexport::StaleImport stale = kvdbexport::setStaleImportAside(kvdbexport::Installation(childApp), now);
+    EXPECT_TRUE(stale.found);
+    EXPECT_EQ(stale.keptAs, folder + QStringLiteral("/newbase-20261231-093000.db"));
+    EXPECT_EQ(bytesOf(stale.keptAs), bytesOf(file));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newbase.db")));
+    // Its restart installs nothing either.
+    EXPECT_FALSE(kvshell::installImportedDatabase(folder, false));
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/base.db")), childBase);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/oldbase.db")));
+    QDir(dirs.at(0)).removeRecursively();
+}
+
+// The child run of the test above: imports through the page, reports its
+// folders once the import waits for its restart, and waits to be killed.
+TEST_F(ConfigDatabase, DISABLED_import_then_wait_for_the_kill)
+{
+    const QString file = qEnvironmentVariable(kChildImportFile);
+    const QString report = qEnvironmentVariable(kChildReport);
+    ASSERT_FALSE(file.isEmpty() || report.isEmpty());
+    Widget_Config window;
+    QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+    answerDialogs(QString());
+    chooseInFileDialog(file);
+    window.generalPage()->m_pBtnImportDB->click();
+    ASSERT_EQ(restart.count(), 1);
+    // Written whole, then named: the parent never reads half a report.
+    ASSERT_TRUE(writeBytes(report + QStringLiteral(".base"), bytesOf(live("/sqldatabase/base.db"))));
+    ASSERT_TRUE(writeBytes(report + QStringLiteral(".part"), (s_install->root() + QLatin1Char('\n') + app).toUtf8()));
+    ASSERT_TRUE(QFile::rename(report + QStringLiteral(".part"), report));
+    kvtest::waitUntil([] { return false; }, 600000);
 }
 
 } // namespace

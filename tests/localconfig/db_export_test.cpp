@@ -24,6 +24,7 @@
 namespace {
 
 using lctest::bytesOf;
+using lctest::makeClientBase;
 using lctest::writeBytes;
 
 using namespace kvdbexport;
@@ -328,7 +329,7 @@ TEST_F(DbExport, picture_named_outside_emap_is_passed_over)
 {
     fillTarget();
     Contents c;
-    c.base = {true, QByteArray("base-bytes")};
+    c.base = {true, dbtest::fileBytes(dbtest::templatePath(QStringLiteral("base.db")))};
     c.pictures = {{QStringLiteral("../x.png"), QByteArray("EVIL")},
                   {QStringLiteral(".."), QByteArray("DOTS")},
                   {QStringLiteral("sub\\y.png"), QByteArray("BACK")},
@@ -361,7 +362,7 @@ TEST_F(DbExport, header_without_local_leaves_the_local_database)
 {
     fillTarget();
     Contents c;
-    c.base = {true, QByteArray("B")};
+    c.base = {true, dbtest::fileBytes(dbtest::templatePath(QStringLiteral("base.db")))};
     c.alarm = {true, QByteArray("A")};
     ASSERT_TRUE(writeExport(exportFile(), c, QLatin1String(kPassword)));
     const QByteArray local = bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Local.db"));
@@ -388,19 +389,20 @@ TEST_F(DbExport, a_second_import_replaces_the_first_whole)
     ASSERT_TRUE(QFile::exists(target.stagedPath(target.alarmPath())));
     EXPECT_TRUE(importStagedThisRun());
 
-    const QString plain = m_out.path() + QStringLiteral("/other.db");
-    ASSERT_TRUE(makeDatabase(plain, QStringLiteral("plain")));
-    EXPECT_TRUE(stagePlainDatabase(plain, target));
+    const QString plain = dbtest::copyTemplate(QStringLiteral("base.db"), m_out.path());
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_EQ(stagePlainDatabase(plain, target), ImportResult::Staged);
     EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(plain));
-    ASSERT_TRUE(writeBytes(plain, "changed"));
-    EXPECT_TRUE(stagePlainDatabase(plain, target));
-    EXPECT_EQ(bytesOf(target.stagedBasePath()), QByteArray("changed"));
+    const QString changed = m_out.path() + QStringLiteral("/changed.db");
+    ASSERT_TRUE(makeClientBase(changed, QStringLiteral("changed")));
+    EXPECT_EQ(stagePlainDatabase(changed, target), ImportResult::Staged);
+    EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(changed));
     // Only the last import goes in at the restart.
     EXPECT_FALSE(installStagedParts(m_target.path()));
     EXPECT_EQ(bytesOf(target.alarmPath()), alarmBefore);
     EXPECT_FALSE(QDir(target.stagedEmapFolder()).exists());
-    EXPECT_FALSE(stagePlainDatabase(m_out.path() + QStringLiteral("/none.db"), target));
-    EXPECT_EQ(bytesOf(target.stagedBasePath()), QByteArray("changed"));
+    EXPECT_EQ(stagePlainDatabase(m_out.path() + QStringLiteral("/none.db"), target), ImportResult::Unreadable);
+    EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(changed));
 }
 
 // What an earlier run staged and never installed: its base database kept
