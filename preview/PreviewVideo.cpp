@@ -1206,8 +1206,9 @@ QString PreviewVideo::capture()
     const int r = m_conn->capturePictureByLocal(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
     const bool showPath = KvAppSettings::instance()->gen_showsavepath.value();
     if (r < 0) {
-        if (showPath)
-            localMessage(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0);
+        // A failure is told whether or not saved paths are shown: silence
+        // read as a picture taken.
+        localMessage(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0);
         return QString();
     }
     if (showPath) {

@@ -862,6 +862,25 @@ TEST_F(LocalFiles, snapshot_with_paths_hidden_shows_nothing_and_leaves_the_day_i
     EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
 }
 
+// The snapshot button of a window whose player cannot take the picture says
+// so whether saved paths are shown or not.
+TEST_F(LocalFiles, a_failed_snapshot_is_told_with_saved_paths_shown_or_hidden)
+{
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    FakeSdk::instance().answerWith("kv_capture_picture", -1);
+    for (bool showPath : {false, true}) {
+        SCOPED_TRACE(showPath ? "paths shown" : "paths hidden");
+        setSetting(QStringLiteral("gen/showsavepath"), showPath);
+        clearMessage();
+        enter(f);
+        m->OnCaptureBtnClick();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(PreviewVideo::kMsgCaptureFailed));
+    }
+}
+
 // A snapshot the player could not write names its folder and why: the bare
 // "could not be taken" left a full disk or a missing folder unsaid. The
 // folders are real (a small tmpfs for the full and the read-only disk).
