@@ -385,8 +385,8 @@ int NVC_Get_Media2ServiceCapbility(void *handle, Media2Service_capa_s *capa)
 
 namespace {
 
-// The camera's UTC date and time, when whole and plausible (any year from
-// 1970), as seconds since 1970; -1 otherwise.
+// A camera's date and time, when whole and plausible (any year from 1970),
+// as seconds since 1970 read as UTC; -1 otherwise.
 int64_t cameraUtcSeconds(const tt__DateTime *utc)
 {
     if (!utc->Date || !utc->Time)
@@ -464,6 +464,27 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
             const int64_t camera = cameraUtcSeconds(u);
             if (camera >= 0 && utcSeconds)
                 *utcSeconds = camera;
+        } else if (t->LocalDateTime && t->TimeZone && t->TimeZone->TZ) {
+            // A camera that tells only its local time: UTC from it by its
+            // zone, or nothing (the record stays as it was) when either is
+            // unreadable. A record left zero would date every token
+            // 2000-00-00, which no camera takes, and show that date.
+            int64_t camera = -1;
+            const int64_t local = cameraUtcSeconds(t->LocalDateTime);
+            if (local >= 0 && nvc::localToUtc(t->TimeZone->TZ, local, &camera) && camera >= 0) {
+                const time_t at = time_t(camera);
+                tm u{};
+                gmtime_r(&at, &u);
+                if (u.tm_year + 1900 >= kClockBaseYear)
+                    out->year = u.tm_year + 1900 - kClockBaseYear;
+                out->month = uint32_t(u.tm_mon + 1);
+                out->day = uint32_t(u.tm_mday);
+                out->hour = uint32_t(u.tm_hour);
+                out->minute = uint32_t(u.tm_min);
+                out->second = uint32_t(u.tm_sec);
+                if (utcSeconds)
+                    *utcSeconds = camera;
+            }
         }
     }
     return 0;

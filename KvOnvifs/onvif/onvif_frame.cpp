@@ -963,17 +963,15 @@ int soap_wsse_add_UsernameTokenDigest(soap *s, const char *, const char *userNam
         && !nvc::createdFromHttpDate(s->buf, inBuf, created)) {
         KvNet_SysTemDateAndTime_s clock{};
         int64_t camera = -1;
-        if (!skipDeviceClock && dev && nvc::readCameraClock(dev, &clock, &camera) == 0) {
-            // The clock record keeps years from 2000 only: a camera whose
-            // clock came up at 1970 (no backed-up clock after a power loss,
-            // before NTP) would get a token 30 years ahead at every login.
-            // The token takes the camera's time whole.
-            if (camera >= 0)
-                utcCreated(time_t(camera), created);
-            else
-                snprintf(created, sizeof(created), "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + clock.year, clock.month,
-                         clock.day, clock.hour, clock.minute, clock.second);
-        } else
+        // The clock record keeps years from 2000 only: a camera whose clock
+        // came up at 1970 (no backed-up clock after a power loss, before
+        // NTP) would get a token 30 years ahead at every login. The token
+        // takes the camera's time whole, and the workstation's when the
+        // camera tells none that can be read: a record left unfilled would
+        // date it 2000-00-00, which is no xs:dateTime.
+        if (!skipDeviceClock && dev && nvc::readCameraClock(dev, &clock, &camera) == 0 && camera >= 0)
+            utcCreated(time_t(camera), created);
+        else
             utcCreated(time(nullptr), created);
     }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <ctime>
 
 namespace {
 
@@ -144,6 +146,177 @@ void scopeField(const char *scopes, const char *key, size_t skip, char *out, siz
 
 const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A POSIX TZ text (the TimeZone.TZ of ONVIF): "std offset[dst[offset][,start[/time],end[/time]]]".
+// Offsets count west of UTC (CST-8 is 8 hours east); times are seconds.
+struct ZoneRule {
+    char kind = 'M'; // 'J': Julian day 1..365 without Feb 29; 'D': day 0..365; 'M': month.week.weekday
+    int day = 0;     // J and D
+    int month = 0, week = 0, weekday = 0;
+    int seconds = 2 * 3600; // local time of the change
+};
+
+struct PosixZone {
+    int64_t stdOffset = 0;
+    bool hasDst = false;
+    int64_t dstOffset = 0;
+    ZoneRule start, end;
+};
+
+// Offsets of zones lie within a day; the time of a change within a week
+// (the bounds glibc takes).
+constexpr int kMaxOffsetHours = 24;
+constexpr int kMaxRuleHours = 167;
+
+bool zoneName(const char *&p)
+{
+    if (*p == '<') {
+        const char *q = p + 1;
+        while (*q && *q != '>' && (isalnum(static_cast<unsigned char>(*q)) || *q == '+' || *q == '-'))
+            ++q;
+        if (*q != '>' || q == p + 1)
+            return false;
+        p = q + 1;
+        return true;
+    }
+    const char *q = p;
+    while (isalpha(static_cast<unsigned char>(*q)))
+        ++q;
+    if (q - p < 3)
+        return false;
+    p = q;
+    return true;
+}
+
+// [+|-]hh[:mm[:ss]] in seconds, hh at most maxHours.
+bool zoneTime(const char *&p, int maxHours, int64_t &out)
+{
+    int sign = 1;
+    if (*p == '+' || *p == '-')
+        sign = *p++ == '-' ? -1 : 1;
+    auto number = [&](int maxDigits, int &v) {
+        int n = 0;
+        v = 0;
+        while (n < maxDigits && isdigit(static_cast<unsigned char>(*p))) {
+            v = v * 10 + (*p++ - '0');
+            ++n;
+        }
+        return n > 0;
+    };
+    int h = 0, m = 0, sec = 0;
+    if (!number(3, h) || h > maxHours)
+        return false;
+    if (*p == ':') {
+        ++p;
+        if (!number(2, m) || m > 59)
+            return false;
+        if (*p == ':') {
+            ++p;
+            if (!number(2, sec) || sec > 59)
+                return false;
+        }
+    }
+    out = sign * (int64_t(h) * 3600 + m * 60 + sec);
+    return true;
+}
+
+bool zoneRule(const char *&p, ZoneRule &r)
+{
+    auto number = [&](int &v) {
+        if (!isdigit(static_cast<unsigned char>(*p)))
+            return false;
+        v = 0;
+        for (int n = 0; n < 3 && isdigit(static_cast<unsigned char>(*p)); ++n)
+            v = v * 10 + (*p++ - '0');
+        return true;
+    };
+    if (*p == 'J') {
+        ++p;
+        r.kind = 'J';
+        if (!number(r.day) || r.day < 1 || r.day > 365)
+            return false;
+    } else if (*p == 'M') {
+        ++p;
+        r.kind = 'M';
+        if (!number(r.month) || r.month < 1 || r.month > 12 || *p++ != '.' || !number(r.week) || r.week < 1 ||
+            r.week > 5 || *p++ != '.' || !number(r.weekday) || r.weekday > 6)
+            return false;
+    } else {
+        r.kind = 'D';
+        if (!number(r.day) || r.day > 365)
+            return false;
+    }
+    if (*p == '/') {
+        ++p;
+        int64_t t = 0;
+        if (!zoneTime(p, kMaxRuleHours, t))
+            return false;
+        r.seconds = int(t);
+    }
+    return true;
+}
+
+bool parsePosixZone(const char *text, PosixZone &z)
+{
+    const char *p = text;
+    if (!p || !zoneName(p))
+        return false;
+    if (*p == 0) // a bare name: only the names of UTC itself
+        return strcasecmp(text, "UTC") == 0 || strcasecmp(text, "GMT") == 0;
+    if (!zoneTime(p, kMaxOffsetHours, z.stdOffset))
+        return false;
+    if (*p == 0)
+        return true;
+    if (!zoneName(p))
+        return false;
+    z.hasDst = true;
+    z.dstOffset = z.stdOffset - 3600;
+    if (*p && *p != ',' && !zoneTime(p, kMaxOffsetHours, z.dstOffset))
+        return false;
+    if (*p == 0) {
+        // No rule: the changes of the United States, as C libraries take them.
+        z.start.month = 3;
+        z.start.week = 2;
+        z.end.month = 11;
+        z.end.week = 1;
+        return true;
+    }
+    if (*p++ != ',' || !zoneRule(p, z.start) || *p++ != ',' || !zoneRule(p, z.end))
+        return false;
+    return *p == 0;
+}
+
+int64_t daysFromCivil(int year, int month, int day)
+{
+    tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    return int64_t(timegm(&t)) / 86400;
+}
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// The local time (seconds since 1970 as if it were UTC) of a change in year.
+int64_t changeAt(const ZoneRule &r, int year)
+{
+    int64_t day = 0;
+    if (r.kind == 'J')
+        day = daysFromCivil(year, 1, 1) + r.day - 1 + (leapYear(year) && r.day >= 60 ? 1 : 0);
+    else if (r.kind == 'D')
+        day = daysFromCivil(year, 1, 1) + r.day;
+    else {
+        static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const int inMonth = r.month == 2 && leapYear(year) ? 29 : kDays[r.month - 1];
+        const int64_t first = daysFromCivil(year, r.month, 1);
+        const int firstWeekday = int(((first + 4) % 7 + 7) % 7); // 1970-01-01 was a Thursday
+        int mday = 1 + (r.weekday - firstWeekday + 7) % 7 + (r.week - 1) * 7;
+        while (mday > inMonth)
+            mday -= 7;
+        day = first + mday - 1;
+    }
+    return day * 86400 + r.seconds;
+}
 
 } // namespace
 
@@ -396,6 +569,31 @@ bool faultNeedsWsse(const char *subcode, const char *faultString)
 
 // ISO 8601 duration ("PT5S", "PT1M30.5S", "P1DT2H") in milliseconds; -1
 // when the text is not one.
+bool localToUtc(const char *posixTz, int64_t localSeconds, int64_t *utcSeconds)
+{
+    PosixZone z;
+    if (!utcSeconds || !parsePosixZone(posixTz, z))
+        return false;
+    if (!z.hasDst) {
+        *utcSeconds = localSeconds + z.stdOffset;
+        return true;
+    }
+    const time_t asUtc = time_t(localSeconds);
+    tm t{};
+    if (!gmtime_r(&asUtc, &t))
+        return false;
+    // A change happens at a local time: the start in standard time, the end
+    // in summer time. Summer time holds between them (across the year's end
+    // in the southern half of the world).
+    const int year = t.tm_year + 1900;
+    const int64_t start = changeAt(z.start, year) + z.stdOffset;
+    const int64_t end = changeAt(z.end, year) + z.dstOffset;
+    const int64_t asSummer = localSeconds + z.dstOffset;
+    const bool summer = start < end ? asSummer >= start && asSummer < end : asSummer >= start || asSummer < end;
+    *utcSeconds = summer ? asSummer : localSeconds + z.stdOffset;
+    return true;
+}
+
 // xs:dateTime offsets lie within 14 hours of UTC.
 constexpr int kMaxZoneMinutes = 14 * 60;
 

@@ -50,6 +50,13 @@ bool addressInLiteral(const char *xml, std::string &out);
 // True when a fault asks for WS-Security credentials.
 bool faultNeedsWsse(const char *subcode, const char *faultString);
 
+// UTC (seconds since 1970) of a local time, given as seconds since 1970 as
+// if it were UTC, in the zone of a POSIX TZ text, the form of ONVIF's
+// TimeZone.TZ ("CST-8", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30"):
+// offsets count west of UTC, summer time follows the text's rules. False
+// when the text is no such zone.
+bool localToUtc(const char *posixTz, int64_t localSeconds, int64_t *utcSeconds);
+
 // Seconds since 1970 (UTC) of an xsd:dateTime ("2026-12-15T10:04:05Z",
 // "2026-12-15T18:04:05.250+08:00"; without a zone taken as UTC), and the
 // offset it was written with in seconds east of UTC; false when the text is

@@ -735,6 +735,33 @@ TEST_F(OnvifAdapter, pull_only_device_gets_its_alarms_by_pulling)
     KvOnvifConnectionStop(&handle);
 }
 
+// A camera that writes its local time with the offset from UTC: the alarm
+// reports the UTC time, not the local time taken for UTC.
+TEST_F(OnvifAdapter, a_pulled_alarm_written_in_local_time_with_its_offset_reports_utc)
+{
+    OnvifSim sim(QJsonObject{
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
+        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
+        {"pull_utc_time", "2026-12-15T18:04:05+08:00"}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
+    std::lock_guard<std::mutex> lock(e.m);
+    for (auto &a : e.alarms) {
+        if (a.first != kv_onvifs::kAlarmMotion)
+            continue;
+        ASSERT_EQ(a.second.size(), sizeof(kv_onvifs::onvif_alarm_report));
+        kv_onvifs::onvif_alarm_report r;
+        std::memcpy(&r, a.second.data(), sizeof r);
+        EXPECT_EQ(r.year, 2026);
+        EXPECT_EQ(r.month, 12);
+        EXPECT_EQ(r.day, 15);
+        EXPECT_EQ(r.hour, 10);
+        EXPECT_EQ(r.minute, 4);
+        EXPECT_EQ(r.second, 5);
+    }
+}
+
 // A caller that reconnects the camera from inside its alarm callback, on
 // the alarm thread while the pull that brought the alarm is still open: the
 // reconnection closes the device record under that thread, which ends with

@@ -1,7 +1,8 @@
 // The adapter against cameras that differ the ways cameras of many makers
 // differ: WS-Security only (refused by 401 or by a SOAP fault), a new
 // challenge on every request, Notify written with default
-// namespaces or numbered prefixes, pushes from a second address,
+// namespaces or numbered prefixes, pushes from a second address, a clock
+// told only as local time with its zone and no Date header,
 // subscriptions named by reference parameters, and twelve numbered profiles
 // over two video sources. Each camera is logged in to at the first try, its
 // alarms of both channels arrive on their own channel, and no password goes
@@ -40,6 +41,9 @@ struct Variant {
     bool namedTokens = false; // profile tokens that name no channel
     bool zeroChannels = false; // capabilities give no channel count, GetVideoSources an empty list
     bool twelveProfiles = false; // Profile_1 ... Profile_12, six on each source
+    // The clock reply tells only LocalDateTime in this zone, and no answer
+    // carries a Date header (null: UTCDateTime and Date headers).
+    const char *localClockZone = nullptr;
 };
 
 class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
@@ -68,6 +72,11 @@ QJsonObject camera(const Variant &v)
                        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
                        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
                        {"timed_events", timed}};
+    if (v.localClockZone) {
+        config.insert(QStringLiteral("clock_fields"), QStringLiteral("local"));
+        config.insert(QStringLiteral("time_zone"), QLatin1String(v.localClockZone));
+        config.insert(QStringLiteral("date"), QString());
+    }
     if (v.zeroChannels) {
         config.insert(QStringLiteral("video_sources"), QJsonArray{});
         config.insert(QStringLiteral("device_io"), QJsonObject{{"VideoSources", 0}, {"RelayOutputs", 0}});
@@ -230,6 +239,12 @@ Variant twelveProfilesRow(const char *name, bool push)
     v.twelveProfiles = true;
     return v;
 }
+Variant localClockRow(const char *name, const char *auth, const char *zone)
+{
+    Variant v = authRow(name, auth, true);
+    v.localClockZone = zone;
+    return v;
+}
 Variant referenceRow(const char *name, bool push)
 {
     Variant v = row(name);
@@ -244,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                       authRow("not_authorized_fault_pull", "wsse400", false),
                       authRow("digest_and_ws_security_push", "digest+wsse", true),
                       authRow("challenge_on_every_request_pull", "digest-every", false),
+                      localClockRow("ws_security_with_a_local_clock_only", "wsse", "CST-8"),
+                      localClockRow("ws_security_with_a_local_clock_only_in_a_zone_with_summer_time", "wsse",
+                                    "EST5EDT,M3.2.0,M11.1.0"),
                       notifyRow("notify_in_default_namespaces", "default"),
                       notifyRow("notify_with_numbered_prefixes", "numbered"),
                       notifyRow("pushes_from_a_second_address", "prefix", "127.0.0.2"),

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -706,6 +707,102 @@ INSTANTIATE_TEST_SUITE_P(Clocks, UsernameTokenClock,
                          [](const ::testing::TestParamInfo<const char *> &i) {
                              return "year_" + std::string(i.param, 4);
                          });
+
+struct LocalClockCase {
+    const char *name;
+    const char *zone;  // the camera's TimeZone.TZ
+    const char *clock; // its clock in UTC; the reply tells it only as LocalDateTime in the zone
+};
+
+class LocalClockOnly : public ::testing::TestWithParam<LocalClockCase> {};
+
+// A camera whose clock reply holds only LocalDateTime and TimeZone, and
+// whose answers carry no Date header: the token is dated by that local time
+// taken to UTC by the zone (the simulator writes it with the C library's
+// reading of the zone), and the camera, which refuses a Created that is no
+// xs:dateTime, takes it.
+TEST_P(LocalClockOnly, dates_the_token_by_the_local_time_and_zone)
+{
+    const LocalClockCase &c = GetParam();
+    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", c.clock}, {"clock_fields", "local"}, {"time_zone", c.zone}}));
+    KvNet_Onvif_t req = sim.openRequest();
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    const QJsonObject w = sim.requests(QStringLiteral("GetCapabilities")).last().value(QStringLiteral("wsse")).toObject();
+    EXPECT_EQ(w.value(QStringLiteral("created")).toString(), QLatin1String(c.clock));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// The clock record of such a camera reads its time in UTC, also when the
+// camera takes Digest and no token is ever dated.
+TEST_P(LocalClockOnly, reads_the_clock_in_utc)
+{
+    const LocalClockCase &c = GetParam();
+    for (const char *auth : {"wsse", "digest"}) {
+        SCOPED_TRACE(auth);
+        OnvifSim sim(cfg({{"auth", auth}, {"date", ""}, {"clock", c.clock}, {"clock_fields", "local"},
+                          {"time_zone", c.zone}}));
+        KvNet_Onvif_t req = sim.openRequest();
+        KvNet_RetVal_t ret{};
+        DevCloser closer{nvc_dev_open(&req, &ret)};
+        ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+        KvNet_SysTemDateAndTime_s t{};
+        ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
+        EXPECT_STREQ(text, c.clock);
+        EXPECT_STREQ(t.timeZone, c.zone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalClockOnly,
+    ::testing::Values(LocalClockCase{"eight_hours_east", "CST-8", "2027-01-02T12:21:22Z"},
+                      LocalClockCase{"a_day_back_over_the_year_s_end", "CST-8:00:00", "2026-12-31T19:00:00Z"},
+                      LocalClockCase{"west_in_winter", "EST5EDT,M3.2.0,M11.1.0", "2026-12-15T10:04:05Z"},
+                      LocalClockCase{"west_in_summer", "EST5EDT,M3.2.0,M11.1.0", "2026-07-01T10:04:05Z"},
+                      LocalClockCase{"summer_time_by_the_default_rules", "EST5EDT", "2026-07-01T10:04:05Z"},
+                      LocalClockCase{"central_europe_in_summer", "CET-1CEST,M3.5.0,M10.5.0/3", "2026-07-01T10:04:05Z"},
+                      LocalClockCase{"southern_summer_across_the_year", "AEST-10AEDT,M10.1.0,M4.1.0/3",
+                                     "2026-01-15T10:04:05Z"},
+                      LocalClockCase{"southern_winter", "AEST-10AEDT,M10.1.0,M4.1.0/3", "2026-07-15T10:04:05Z"},
+                      LocalClockCase{"half_hours_named_in_brackets", "<+0530>-5:30", "2026-12-15T10:04:05Z"},
+                      LocalClockCase{"three_hours_west_in_brackets", "<-03>3", "2026-12-15T01:04:05Z"},
+                      LocalClockCase{"julian_day_rules", "XST5XDT,J60/2,J300/2", "2026-03-01T08:00:00Z"},
+                      LocalClockCase{"utc", "UTC0", "2026-12-15T10:04:05Z"}),
+    [](const ::testing::TestParamInfo<LocalClockCase> &i) { return std::string(i.param.name); });
+
+// A local time whose zone cannot be read, or a clock reply with no time at
+// all: the token is dated by the workstation's clock, never 2000-00-00, and
+// the camera takes it.
+TEST(LocalClockOnly, an_unreadable_zone_dates_the_token_by_the_workstation)
+{
+    for (const char *zone : {"", "Mars/Olympus", "GMT+"}) {
+        SCOPED_TRACE(zone);
+        OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock_fields", "local"}, {"time_zone", zone}}));
+        KvNet_Onvif_t req = sim.openRequest();
+        KvNet_RetVal_t ret{};
+        const time_t before = time(nullptr);
+        DevCloser closer{nvc_dev_open(&req, &ret)};
+        const time_t after = time(nullptr);
+        ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+        const QString created = sim.requests(QStringLiteral("GetCapabilities"))
+                                    .last()
+                                    .value(QStringLiteral("wsse"))
+                                    .toObject()
+                                    .value(QStringLiteral("created"))
+                                    .toString();
+        tm t{};
+        ASSERT_NE(strptime(created.toLatin1().constData(), "%Y-%m-%dT%H:%M:%SZ", &t), nullptr)
+            << created.toStdString();
+        const time_t at = timegm(&t);
+        EXPECT_GE(at, before);
+        EXPECT_LE(at, after);
+        EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+    }
+}
 
 // The secured calls of a session on a camera that sends no Date header.
 void securedCalls(NVC_Dev_s *dev)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,6 +287,70 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"HTTP/1.1 401 x\r\nDate: Tue, 15 Foo 2026 10:04:05 GMT\r\n", false, ""},
         DateCase{"HTTP/1.1 401 x\r\nDate: Tue, 45 Dec 2026 10:04:05 GMT\r\n", false, ""},
         DateCase{"Date: ", false, ""}));
+
+struct ZoneTimeCase {
+    const char *zone;
+    const char *local; // "2026-03-29T01:59:59"
+    const char *utc;   // null: the zone cannot be read
+};
+
+class LocalToUtc : public ::testing::TestWithParam<ZoneTimeCase> {};
+
+// A camera's local time to UTC by its POSIX zone: offsets count west, and
+// summer time begins and ends at the local times its rules name.
+TEST_P(LocalToUtc, takes_the_offset_of_the_time_of_year)
+{
+    const ZoneTimeCase &c = GetParam();
+    tm t{};
+    ASSERT_NE(strptime(c.local, "%Y-%m-%dT%H:%M:%S", &t), nullptr);
+    int64_t utc = 0;
+    ASSERT_EQ(nvc::localToUtc(c.zone, int64_t(timegm(&t)), &utc), c.utc != nullptr) << c.zone;
+    if (!c.utc)
+        return;
+    const time_t at = time_t(utc);
+    tm u{};
+    gmtime_r(&at, &u);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &u);
+    EXPECT_STREQ(text, c.utc) << c.zone << " " << c.local;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalToUtc,
+    ::testing::Values(
+        ZoneTimeCase{"CST-8", "2027-01-02T20:21:22", "2027-01-02T12:21:22"},
+        ZoneTimeCase{"<-03>3", "2026-12-31T22:00:00", "2027-01-01T01:00:00"},
+        ZoneTimeCase{"IST-5:30", "2026-06-01T05:30:00", "2026-06-01T00:00:00"},
+        ZoneTimeCase{"UTC", "2026-06-01T05:30:00", "2026-06-01T05:30:00"},
+        // Central Europe: summer time from 02:00 on the last Sunday of March to
+        // 03:00 summer time on the last Sunday of October (29 March, 25 October 2026).
+        ZoneTimeCase{"CET-1CEST,M3.5.0,M10.5.0/3", "2026-03-29T01:59:59", "2026-03-29T00:59:59"},
+        ZoneTimeCase{"CET-1CEST,M3.5.0,M10.5.0/3", "2026-03-29T03:00:00", "2026-03-29T01:00:00"},
+        ZoneTimeCase{"CET-1CEST,M3.5.0,M10.5.0/3", "2026-10-25T01:59:59", "2026-10-24T23:59:59"},
+        ZoneTimeCase{"CET-1CEST,M3.5.0,M10.5.0/3", "2026-10-25T03:00:00", "2026-10-25T02:00:00"},
+        // The fifth week is the last one of a month that has four of that weekday.
+        ZoneTimeCase{"XST3XDT,M2.5.0,M9.5.0", "2026-02-22T03:00:00", "2026-02-22T05:00:00"},
+        // Southern summer across the year's end; the summer offset written out.
+        ZoneTimeCase{"AEST-10AEDT-11,M10.1.0,M4.1.0/3", "2026-01-15T12:00:00", "2026-01-15T01:00:00"},
+        ZoneTimeCase{"AEST-10AEDT,M10.1.0,M4.1.0/3", "2026-07-15T12:00:00", "2026-07-15T02:00:00"},
+        // Day numbers: J60 is 1 March in every year; 59 counts from 0 and 29 February,
+        // so it is 29 February in a leap year.
+        ZoneTimeCase{"XST5XDT,J60,J300", "2024-03-01T03:00:00", "2024-03-01T07:00:00"},
+        ZoneTimeCase{"XST5XDT,J60,J300", "2024-02-29T12:00:00", "2024-02-29T17:00:00"},
+        ZoneTimeCase{"XST5XDT,59,299", "2024-02-29T12:00:00", "2024-02-29T16:00:00"},
+        // A summer zone without rules takes those of the United States.
+        ZoneTimeCase{"EST5EDT", "2026-03-08T01:59:59", "2026-03-08T06:59:59"},
+        ZoneTimeCase{"EST5EDT", "2026-07-01T12:00:00", "2026-07-01T16:00:00"},
+        // No zone: a bare name other than UTC's, no offset, bad rules, text after the end.
+        ZoneTimeCase{"", "2026-06-01T00:00:00", nullptr}, ZoneTimeCase{"EST", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"GMT+", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"CST-8x", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"+8", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"CST-25", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"CST-8CDT,M13.1.0,M11.1.0", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"CST-8CDT,M3.2.0", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"<+0530-5:30", "2026-06-01T00:00:00", nullptr},
+        ZoneTimeCase{"Asia/Shanghai", "2026-06-01T00:00:00", nullptr}));
 
 TEST(HttpDateBounds, a_date_after_the_given_length_is_not_read)
 {

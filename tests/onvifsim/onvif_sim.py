@@ -103,6 +103,11 @@ DEFAULTS = {
     # wrong password is), as many cameras name no reason.
     "stale_answer": "expired",
     "clock_extra": "",          # extra text in the clock reply (e.g. standard-zuzoro)
+    # What the clock reply tells: "utc" (UTCDateTime), "local" (only
+    # LocalDateTime, the clock's time in time_zone, as some cameras answer)
+    # or "both".
+    "clock_fields": "utc",
+    "time_zone": "CST-8",       # TimeZone.TZ of the clock reply, a POSIX TZ text
     "xaddr_host": "10.0.0.5:8080",
     "media": True,
     "media2": False,
@@ -153,6 +158,9 @@ DEFAULTS = {
     # empty topic sends a message without Topic. PullMessages hands out all of
     # them (at most MessageLimit) and forgets them.
     "pull_messages": [],
+    # The UtcTime of each pulled message, as the camera writes it (some write
+    # their local time with its offset from UTC).
+    "pull_utc_time": "2026-12-15T10:04:05Z",
     # Every new pull point gets the pull_messages again (a camera whose
     # events go on while its viewers come and go).
     "pull_messages_each_subscription": False,
@@ -399,6 +407,28 @@ INTEGERS = {"Port", "PrefixLength", "MTU", "Speed", "Year", "Month", "Day", "Hou
 
 class BadRequest(Exception):
     pass
+
+
+TZ_LOCK = threading.Lock()
+
+
+def local_time(zone, utc):
+    """The local time of a POSIX TZ text at UTC seconds, as the C library
+    reads the zone (a referee the client did not write)."""
+    with TZ_LOCK:
+        os.environ["TZ"] = zone
+        time.tzset()
+        return time.localtime(utc)
+
+
+def is_date_time(text):
+    """True for an xs:dateTime whose date is a calendar day and whose time a
+    time of day, as a camera's WS-Security check reads the Created of a token."""
+    m = re.fullmatch(r"(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(\.\d+)?(Z|[+-]\d\d:\d\d)?", text or "")
+    if not m:
+        return False
+    y, mo, d, h, mi, s = (int(v) for v in m.groups()[:6])
+    return (1 <= mo <= 12 and 1 <= d <= calendar.monthrange(y, mo)[1] and h <= 23 and mi <= 59 and s <= 60)
 
 
 # Services by namespace, and what other modules add (register() of the onvif_sim_<area>.py modules):
@@ -831,9 +861,9 @@ class Camera:
             for topic, value in taken:
                 t = ('<wsnt:Topic Dialect="http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet">%s'
                      '</wsnt:Topic>' % topic) if topic else ""
-                msgs += ('<wsnt:NotificationMessage>%s<wsnt:Message><tt:Message UtcTime="2026-12-15T10:04:05Z">'
+                msgs += ('<wsnt:NotificationMessage>%s<wsnt:Message><tt:Message UtcTime="%s">'
                          '<tt:Data><tt:SimpleItem Name="IsMotion" Value="%s"/></tt:Data></tt:Message>'
-                         '</wsnt:Message></wsnt:NotificationMessage>' % (t, value))
+                         '</wsnt:Message></wsnt:NotificationMessage>' % (t, self.cfg["pull_utc_time"], value))
             return ('<tev:PullMessagesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:tt="%s" '
                     'xmlns:tns1="http://www.onvif.org/ver10/topics">'
                     '<tev:CurrentTime>2026-12-15T10:04:05Z</tev:CurrentTime>'
@@ -941,12 +971,18 @@ class Camera:
                           for n, a, c in svcs)
             return tds("GetServicesResponse", out)
         if op == "GetSystemDateAndTime":
-            m = re.fullmatch(r"(\d+)-(\d+)-(\d+)T(\d+):(\d+):(\d+)Z", self.clock_text())
-            y, mo, d, h, mi, s = (int(v) for v in m.groups())
-            dt = tt("UTCDateTime", tt("Time", tt("Hour", h) + tt("Minute", mi) + tt("Second", s))
-                    + tt("Date", tt("Year", y) + tt("Month", mo) + tt("Day", d)))
-            inner = (tt("DateTimeType", "NTP") + tt("DaylightSavings", "true") + tt("TimeZone", tt("TZ", "CST-8"))
-                     + dt)
+            utc = calendar.timegm(time.strptime(self.clock_text(), "%Y-%m-%dT%H:%M:%SZ"))
+
+            def date_time(name, t):
+                return tt(name, tt("Time", tt("Hour", t.tm_hour) + tt("Minute", t.tm_min) + tt("Second", t.tm_sec))
+                          + tt("Date", tt("Year", t.tm_year) + tt("Month", t.tm_mon) + tt("Day", t.tm_mday)))
+            fields = cfg["clock_fields"]
+            inner = (tt("DateTimeType", "NTP") + tt("DaylightSavings", "true")
+                     + tt("TimeZone", tt("TZ", xml_escape(cfg["time_zone"]))))
+            if fields in ("utc", "both"):
+                inner += date_time("UTCDateTime", time.gmtime(utc))
+            if fields in ("local", "both"):
+                inner += date_time("LocalDateTime", local_time(cfg["time_zone"], utc))
             return tds("GetSystemDateAndTimeResponse", tds("SystemDateAndTime", inner)) + cfg["clock_extra"]
         if op == "GetDeviceInformation":
             return tds("GetDeviceInformationResponse",
@@ -1244,6 +1280,9 @@ class Camera:
                           "timestamp": root.findtext(".//{%s}Security/{%s}Timestamp/{%s}Created" % (WSSE, WSU, WSU))}
         if pw is None or nonce is None or created is None or pw.get("Type") != DIGEST_TYPE:
             raise BadRequest("UsernameToken without digest password, nonce or created")
+        if not is_date_time(created):
+            record["created_invalid"] = True
+            raise BadRequest("wsu:Created %r is not an xs:dateTime" % created)
         if nonce.get("EncodingType") != NONCE_TYPE:
             raise BadRequest("nonce encoding type %r" % nonce.get("EncodingType"))
         raw = base64.b64decode(nonce.text)
