@@ -85,6 +85,7 @@ int ask(const QString &title, const QString &text, const QList<QPair<int, QStrin
     auto *notice = new KvStartupNotice(text, answers);
     notice->setEscapeAnswer(escapeAnswer);
     Dialog_Base dialog(notice, title, nullptr);
+    dialog.installEventFilter(notice);
     dialog.raise();
     dialog.activateWindow();
     dialog.setWindowStaysOnTopHint(true);
@@ -151,15 +152,16 @@ KvStartupNotice::KvStartupNotice(const QString &text, const QList<QPair<int, QSt
 
 KvStartupNotice::~KvStartupNotice() { kvdialogs::registerTopWidget(this, false); }
 
-void KvStartupNotice::keyPressEvent(QKeyEvent *event)
+bool KvStartupNotice::eventFilter(QObject *watched, QEvent *event)
 {
-    // The frame passes Escape over; a notice that has an answer for it
-    // gives that one.
-    if (event->key() == Qt::Key_Escape && m_escapeAnswer != 0) {
+    // The frame passes Escape over, from whichever of its controls has the
+    // focus; a notice that has an answer for it gives that one.
+    if (event->type() == QEvent::KeyPress && m_escapeAnswer != 0
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         emit doneRequest(ResultType(m_escapeAnswer), nullptr);
-        return;
+        return true;
     }
-    Widget_DialogBase::keyPressEvent(event);
+    return Widget_DialogBase::eventFilter(watched, event);
 }
 
 namespace kvstartup {

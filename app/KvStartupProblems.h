@@ -26,12 +26,10 @@ public:
 
     QLabel *textLabel() const { return m_text; }
     QList<QPushButton *> buttons() const { return m_buttons; }
-    // The result code that Escape gives; 0, the default, leaves Escape
-    // without effect.
+    // The result code that Escape gives in the frame the notice filters the
+    // events of; 0, the default, leaves Escape without effect.
     void setEscapeAnswer(int code) { m_escapeAnswer = code; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int m_escapeAnswer = 0;

@@ -245,6 +245,23 @@ TEST_F(StartProblems, a_backup_takes_the_damaged_database_s_place_and_the_client
     EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("/newbase.db")));
 }
 
+// Escape pressed on the question ends the client as Quit does, the file
+// left as it was (the question used to stay).
+TEST_F(StartProblems, escape_on_the_database_question_quits_and_leaves_the_file)
+{
+    ASSERT_TRUE(dbtest::truncateFile(base(), 2 * kPageBytes + 100));
+    const QByteArray damaged = fileBytes(base());
+    ASSERT_NO_FATAL_FAILURE(start());
+    QString texts;
+    ASSERT_TRUE(waitForNotice(kDatabaseTitle, &texts)) << output().right(3000).constData();
+    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    int code = 0;
+    ASSERT_TRUE(ended(&code)) << output().right(3000).constData();
+    EXPECT_EQ(code, kQuitExitCode);
+    EXPECT_EQ(fileBytes(base()), damaged);
+    EXPECT_TRUE(keptAside(dbFolder(), QStringLiteral("base"), QStringLiteral(".db")).isEmpty());
+}
+
 TEST_F(StartProblems, a_damaged_alarm_database_is_asked_about_and_left_as_it_was)
 {
     const QString alarm = dbFolder() + QStringLiteral("/Alarm.db");
