@@ -24,10 +24,13 @@ struct run_result {
     std::vector<frame> frames;
     int error = 0;
     bool facts_changed = false;
+    std::size_t before_wait_end = 0; // frames handed over before the wait ended
 };
 
-// Feeds data in chunks of chunk bytes, as reads would bring it.
-run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0)
+// Feeds data in chunks of chunk bytes, as reads would bring it. wait_ends:
+// then nothing more comes, and the session's bound on a wait for the next
+// video packet ends it.
+run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0, bool wait_ends = false)
 {
     run_result out;
     bytes buffer(data.size() + 16);
@@ -56,6 +59,14 @@ run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0)
             filled = static_cast<std::size_t>(r);
             break;
         }
+    }
+    out.before_wait_end = out.frames.size();
+    if (wait_ends && h.video_waits()) {
+        const int r = h.take_waiting_video(buffer.data(), filled, views, out.facts_changed);
+        if (r < 0)
+            out.error = r;
+        else if (!views.empty())
+            out.frames.push_back(copy_frame(views));
     }
     return out;
 }
@@ -547,6 +558,180 @@ TEST(H264Stream, a_key_picture_with_nothing_after_it_waits_for_the_next_video_pa
     ASSERT_FALSE(views.empty());
     EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x03}));
 }
+
+// The wait for a packet after a key picture ends (the session bounds it):
+// the picture is one frame, and the bytes stay where they are, since the
+// read pending meanwhile puts the next packet right after them. A packet of
+// that picture's timestamp that comes after all has nothing left to join.
+TEST(H264Stream, a_waiting_key_picture_is_taken_whole_when_the_wait_ends)
+{
+    stream_handler h = h264_handler();
+    bytes data = interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x01}});
+    append(data, interleave({0, 96, 2, 6000, 1, true, {0x65, 0x88, 0x02}}));
+    bytes buffer(data.size() + 64);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    rtsp::frame_views views;
+    bool facts = false;
+    ASSERT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
+    ASSERT_FALSE(views.empty());
+    const int kept = h.parse(buffer.data(), data.size(), views, true, facts);
+    ASSERT_GT(kept, 0);
+    EXPECT_TRUE(views.empty());
+    EXPECT_TRUE(h.video_waits());
+    const bytes before(buffer.begin(), buffer.begin() + kept);
+
+    ASSERT_GE(h.take_waiting_video(buffer.data(), static_cast<std::size_t>(kept), views, facts), 0);
+    ASSERT_FALSE(views.empty());
+    const frame f = copy_frame(views);
+    EXPECT_EQ(f.type(), 'I');
+    EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x02}));
+    EXPECT_FALSE(h.video_waits());
+    EXPECT_EQ(bytes(buffer.begin(), buffer.begin() + kept), before);
+
+    bytes next = interleave({0, 96, 3, 6000, 1, true, {0x65, 0x08, 0x03}});
+    append(next, interleave({0, 96, 4, 9000, 1, true, {0x41, 0x9a, 0x04}}));
+    std::copy(next.begin(), next.end(), buffer.begin() + kept);
+    ASSERT_GE(h.parse(buffer.data(), static_cast<std::size_t>(kept) + next.size(), views, true, facts), 0);
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x04}));
+    EXPECT_EQ(h.packets_late, 1u);
+}
+
+// A P slice sent in fragments after a key picture shows that the camera's
+// marker ends its key pictures: from then on a marked key picture is handed
+// over at once, with no packet after it.
+TEST(H264Stream, a_fragmented_p_slice_after_a_key_picture_lets_the_next_one_end_at_its_marker)
+{
+    const fu_stream s = make_fu_stream(3, 2, 3); // key, P, key
+    bytes stream;
+    for (const bytes &p : s.packets)
+        append(stream, p);
+    stream_handler h = h264_handler();
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(r.frames[i].payload, s.pictures[i].annexb) << i;
+    EXPECT_EQ(r.frames[2].type(), 'I');
+    EXPECT_FALSE(h.video_waits());
+}
+
+bytes with_timestamp(bytes unit, uint32_t ts)
+{
+    for (int i = 0; i < 4; ++i)
+        unit[8 + i] = static_cast<uint8_t>(ts >> (24 - 8 * i));
+    return unit;
+}
+
+// Two pictures on one RTP timestamp, each ended by its marker, as a server
+// that rounds its media clock sends pictures one 90 kHz tick apart: two
+// frames, the key picture not merged with the P picture after it.
+TEST(H264Stream, two_marked_pictures_on_one_timestamp_are_two_frames)
+{
+    const fu_stream s = make_fu_stream(3, 50, 3);
+    bytes stream;
+    for (std::size_t k = 0; k < s.packets.size(); ++k)
+        append(stream, s.picture_of[k] == 1 ? with_timestamp(s.packets[k], 0) : s.packets[k]);
+    stream_handler h = h264_handler();
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(r.frames[i].payload, s.pictures[i].annexb) << i;
+    EXPECT_EQ(r.frames[0].type(), 'I');
+    EXPECT_EQ(r.frames[1].type(), 'P');
+}
+
+// In a session whose camera marks its pictures' ends, an unmarked end of a
+// slice is not the picture's end: the wait for the next packet is one that
+// no bound may end, and the picture's next slice joins it.
+TEST(H264Stream, an_unmarked_slice_end_of_a_marking_camera_waits_with_no_bound)
+{
+    stream_handler h = h264_handler();
+    bytes data = interleave({0, 96, 1, 3000, 1, true, {0x41, 0x9a, 0x01}});
+    append(data, interleave({0, 96, 2, 6000, 1, false, {0x41, 0x9a, 0x02}}));
+    bytes buffer(data.size() + 64);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    rtsp::frame_views views;
+    bool facts = false;
+    ASSERT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
+    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x01})) << "marked: handed over at once";
+    const int kept = h.parse(buffer.data(), data.size(), views, true, facts);
+    ASSERT_GT(kept, 0);
+    EXPECT_TRUE(views.empty());
+    EXPECT_FALSE(h.video_waits());
+    const bytes next = interleave({0, 96, 3, 6000, 1, true, {0x41, 0x1a, 0x03}});
+    std::copy(next.begin(), next.end(), buffer.begin() + kept);
+    ASSERT_GE(h.parse(buffer.data(), static_cast<std::size_t>(kept) + next.size(), views, false, facts), 0);
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02, 0, 0, 0, 1, 0x41, 0x1a, 0x03}));
+}
+
+struct unmarked_case {
+    const char *name;
+    const char *encoding;
+    bool fragments; // each slice in three fragments, else one packet
+};
+
+class UnmarkedVideo : public ::testing::TestWithParam<unmarked_case> {};
+
+// A camera that never sets the marker bit (RFC 6184 5.1: a hint only): each
+// picture, two slices of it, ends where the next video packet has another
+// timestamp, and the last one when the wait for a packet after it ends.
+TEST_P(UnmarkedVideo, each_picture_ends_at_the_next_timestamp)
+{
+    const unmarked_case &c = GetParam();
+    const bool h265 = std::string(c.encoding) == "H265";
+    constexpr int kPictures = 5;
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        const bool key = i % 3 == 0;
+        const bytes header = h265 ? bytes{static_cast<uint8_t>(key ? 0x26 : 0x02), 0x01}
+                                  : bytes{static_cast<uint8_t>(key ? 0x65 : 0x41)};
+        bytes annexb;
+        for (int slice = 0; slice < 2; ++slice) {
+            bytes body;
+            for (int b = 0; b < 12; ++b)
+                body.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
+            // The first slice begins the picture (first_mb_in_slice 0, or the first slice flag).
+            body[0] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i);
+            append(annexb, concat({{0, 0, 0, 1}, header, body}));
+            const uint32_t ts = 3000u * static_cast<uint32_t>(i);
+            if (!c.fragments) {
+                append(stream, interleave({0, 96, seq++, ts, 1, false, concat({header, body})}));
+                continue;
+            }
+            for (int f = 0; f < 3; ++f) {
+                const uint8_t type = h265 ? static_cast<uint8_t>(header[0] >> 1) : static_cast<uint8_t>(header[0] & 0x1F);
+                const uint8_t fu = static_cast<uint8_t>((f == 0 ? 0x80 : 0) | (f == 2 ? 0x40 : 0) | type);
+                const bytes part(body.begin() + 4 * f, body.begin() + 4 * (f + 1));
+                const bytes lead = h265 ? bytes{0x62, 0x01, fu} : bytes{static_cast<uint8_t>((header[0] & 0xE0) | 28), fu};
+                append(stream, interleave({0, 96, seq++, ts, 1, false, concat({lead, part})}));
+            }
+        }
+        pictures.push_back(annexb);
+    }
+    stream_handler h(params(false));
+    h.configure(session_description(), c.encoding, 0, 1, 0, 2, 3, 0);
+    const run_result r = run(h, stream, 0, true);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.before_wait_end, static_cast<std::size_t>(kPictures - 1)) << "the last picture waits for a packet after it";
+    ASSERT_EQ(r.frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i) {
+        EXPECT_EQ(r.frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(r.frames[static_cast<std::size_t>(i)].type(), i % 3 == 0 ? 'I' : 'P') << i;
+    }
+    EXPECT_EQ(h.frames_dropped, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnmarkedVideo,
+                         ::testing::Values(unmarked_case{"h264_whole", "H264", false},
+                                           unmarked_case{"h264_fragments", "H264", true},
+                                           unmarked_case{"h265_whole", "H265", false},
+                                           unmarked_case{"h265_fragments", "H265", true}),
+                         [](const ::testing::TestParamInfo<unmarked_case> &i) { return std::string(i.param.name); });
 
 TEST(H264Stream, media_time_is_unwrapped_across_the_32_bit_timestamp)
 {
@@ -1249,13 +1434,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SourceChange,
     ::testing::Values(
         // The encoder restarts: a new SSRC, numbering and timestamp base. Its
-        // first packet waits out the probation, its second is followed, the
-        // picture goes on from the next key frame.
+        // first packet waits out the probation, its second is followed, and
+        // the picture goes on from the first one, kept meanwhile.
         source_case{"encoder_restart",
                     {{0x1234, 10, 0, true}, {0x1234, 11, 3000, false}, {0x1234, 12, 6000, false},
                      {0x5678, 900, 700000, true}, {0x5678, 901, 703000, false}, {0x5678, 902, 706000, true},
                      {0x5678, 903, 709000, false}},
-                    {0, 1, 2, 5, 6}, 1},
+                    {0, 1, 2, 3, 4, 5, 6}, 0},
         // A stray source between the track's own packets is never followed.
         source_case{"stray_source_between",
                     {{0x1234, 10, 0, true}, {0x9999, 50, 1, true}, {0x1234, 11, 3000, false}, {0x9999, 51, 2, true},

@@ -255,6 +255,103 @@ INSTANTIATE_TEST_SUITE_P(
                   "DESCRIBE"}),
     [](const ::testing::TestParamInfo<fault_row> &i) { return std::string(i.param.name); });
 
+struct line_end_row {
+    const char *name;
+    const char *line_end;
+};
+
+class ScriptLineEnds : public ScriptPeer, public ::testing::WithParamInterface<line_end_row> {};
+
+// A server whose reply lines end in LF or CR alone (RFC 2326 section 4: a
+// receiver takes them as line ends too) is played, its keep-alive replies
+// between the packets are read, and the session is never begun again.
+TEST_P(ScriptLineEnds, plays_and_keeps_the_session)
+{
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] = make_reply("200 OK", {{"Session", "S1;timeout=2"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    start(QJsonObject{{"replies", replies}, {"line_end", GetParam().line_end}}, small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs)) << m_server.errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("GET_PARAMETER") >= 2; }, kScriptWaitMs));
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(events("connect").size(), 1u);
+    EXPECT_EQ(count_requests("DESCRIBE"), 1);
+    EXPECT_EQ(m_c.frame_list()[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x80}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptLineEnds,
+                         ::testing::Values(line_end_row{"lf", "\n"}, line_end_row{"cr", "\r"}),
+                         [](const ::testing::TestParamInfo<line_end_row> &i) { return std::string(i.param.name); });
+
+// A camera that sends one key picture and then nothing (its first picture,
+// a still scene at a low rate, a pause): the picture is handed over when the
+// wait for a packet that would tell whether it goes on ends, not held until
+// the camera sends again or the silence watch ends the session.
+TEST_F(ScriptPeer, a_key_picture_with_nothing_after_it_is_handed_over)
+{
+    start(QJsonObject{{"replies", standard_replies()}}, small_stream(1));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 1; }, kScriptWaitMs));
+    EXPECT_EQ(events("connect").size(), 1u) << "handed over by the first session";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    const frame f = m_c.frame_list()[0];
+    EXPECT_EQ(f.head[4], 'I');
+    EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x80}));
+}
+
+struct unmarked_row {
+    const char *name;
+    const char *encoding;
+};
+
+class ScriptUnmarked : public ScriptPeer, public ::testing::WithParamInterface<unmarked_row> {};
+
+// A camera that never sets the RTP marker bit on video (RFC 6184 5.1 makes
+// it a hint): every picture plays, each whole, ended by the next picture's
+// timestamp, and the last one by the end of the wait for a packet after it.
+TEST_P(ScriptUnmarked, every_picture_plays)
+{
+    constexpr int kPictures = 30;
+    const bool h265 = std::string(GetParam().encoding) == "H265";
+    std::vector<bytes> pictures;
+    bytes stream;
+    if (h265) {
+        for (int i = 0; i < kPictures; ++i) {
+            const bytes nal = {static_cast<uint8_t>(i % 10 == 0 ? 0x26 : 0x02), 0x01,
+                               static_cast<uint8_t>(0x80 | i), 0x55, static_cast<uint8_t>(i + 1)};
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234,
+                                       false, nal}));
+            bytes annexb = {0, 0, 0, 1};
+            append(annexb, nal);
+            pictures.push_back(annexb);
+        }
+    } else {
+        const fu_stream sent = make_fu_stream(kPictures, 10, 3, 0, {}, 40, false);
+        for (const bytes &p : sent.packets)
+            append(stream, p);
+        for (const fu_stream::picture &p : sent.pictures)
+            pictures.push_back(p.annexb);
+    }
+    QString sdp = kSdp;
+    sdp.replace("H264/90000", QString(GetParam().encoding) + "/90000");
+    start(QJsonObject{{"replies", standard_replies(sdp)}}, stream);
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
+                                  kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i) {
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), i % 10 == 0 ? 'I' : 'P') << i;
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptUnmarked,
+                         ::testing::Values(unmarked_row{"h264", "H264"}, unmarked_row{"h265", "H265"}),
+                         [](const ::testing::TestParamInfo<unmarked_row> &i) { return std::string(i.param.name); });
+
 TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disconnects)
 {
     bytes stream = small_stream(5);
@@ -809,14 +906,14 @@ class ScriptSourceChange : public ScriptPeer, public ::testing::WithParamInterfa
 
 // 30 s of stream at 25 pictures a second, a key frame every second; at 10 s
 // the camera's encoder restarts with new sources. The SETUP replies named
-// the old ones, or did not. The picture (and the sound) go on within 2 s of
-// stream, every picture after that arrives, media time goes on from the old
-// source's by no more than the pictures between, and the session never drops.
-TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
+// the old ones, or did not. The change costs nothing: every picture and
+// every 20 ms of sound arrives (the new source's first packets wait out its
+// probation and are taken then), media time goes on from the old source's
+// one picture or one sound packet a step, and the session never drops.
+TEST_P(ScriptSourceChange, the_picture_and_the_sound_go_on_with_nothing_lost)
 {
     constexpr int kFrames = 750;
     constexpr int kChangeAt = 250;
-    constexpr int kWithin = 50;
     const fu_stream sent = make_fu_stream(kFrames, 25, 3);
     std::map<bytes, int> index_of;
     for (std::size_t i = 0; i < sent.pictures.size(); ++i)
@@ -881,7 +978,7 @@ TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
     const auto first_new = std::find_if(pictures.begin(), pictures.end(), [](int i) { return i >= kChangeAt; });
     ASSERT_NE(first_new, pictures.end());
     EXPECT_EQ(first_new - pictures.begin(), kChangeAt) << "every picture of the first source arrived";
-    EXPECT_LE(*first_new, kChangeAt + kWithin) << "the picture went on within 2 s";
+    EXPECT_EQ(*first_new, kChangeAt) << "the new source's first picture arrived";
     for (auto it = first_new + 1; it != pictures.end(); ++it)
         EXPECT_EQ(*it, *(it - 1) + 1) << "every picture of the new source from then on";
     constexpr uint64_t kPictureUs = 40000;
@@ -892,16 +989,11 @@ TEST_P(ScriptSourceChange, the_picture_goes_on_within_two_seconds)
         ASSERT_LE(times[i] - times[i - 1], uint64_t(pictures[i] - pictures[i - 1]) * kPictureUs + 1)
             << "picture " << pictures[i];
     }
-    constexpr uint64_t kWithinUs = 2000000;
-    for (std::size_t i = 1; i < audio_times.size(); ++i) {
-        ASSERT_GT(audio_times[i], audio_times[i - 1]) << "audio frame " << i;
-        ASSERT_LE(audio_times[i] - audio_times[i - 1], kWithinUs) << "audio frame " << i;
-    }
+    constexpr uint64_t kSoundPacketUs = 20000;
+    for (std::size_t i = 1; i < audio_times.size(); ++i)
+        ASSERT_EQ(audio_times[i] - audio_times[i - 1], kSoundPacketUs) << "audio frame " << i;
     if (GetParam().audio) {
-        // One 20 ms packet waits out the new source's probation.
-        const int expected = static_cast<int>(audio_seq);
-        EXPECT_GE(audio_frames, expected - kWithin) << "of " << expected;
-        EXPECT_LE(audio_frames, expected);
+        EXPECT_EQ(audio_frames, static_cast<int>(audio_seq));
         EXPECT_GT(audio_after_change, 0);
     }
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});

@@ -57,6 +57,8 @@ Scenario keys:
       (interleaved data a camera sends at any time, such as an RTCP BYE);
       trail: the same, sent right behind the reply in the same write. A value
       may be {"hex": "<hex>", "conn": n} to send it on connection n only.
+  line_end: "\n" or "\r"  the header lines of the generated replies end so
+      instead of CR LF (a server whose replies end their lines in LF or CR alone).
 Answers of the client to the server's requests are logged as
   {"event": "answer", "conn": 1, "status": "200", "cseq": "..", "session": ".."}.
 Header lines go out in UTF-8.
@@ -165,8 +167,9 @@ class Conn(threading.Thread):
                 lines.append(k + ": " + one.replace("{port}", str(self.port)))
         if body:
             lines.append("Content-Length: %d" % len(body))
+        eol = self.sc.get("line_end", "\r\n")
         with self.send_lock:
-            self.sock.sendall(lead + ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body + trail)
+            self.sock.sendall(lead + (eol.join(lines) + eol + eol).encode("utf-8") + body + trail)
 
     def open_session(self):
         """True when a SETUP may open one more session (waits for a TEARDOWN)."""

@@ -98,8 +98,10 @@ struct fu_stream {
 // frames pictures, a key frame every gop, fragments packets each; pictures
 // whose index is in non_reference carry nal_ref_idc 0. Every picture's bytes
 // are its own (its index in them), so a merged or partial one shows.
+// marked: the last packet of each picture carries the RTP marker bit.
 inline fu_stream make_fu_stream(int frames, int gop, int fragments, uint16_t first_seq = 0,
-                                const std::vector<int> &non_reference = {}, int fragment_bytes = 40)
+                                const std::vector<int> &non_reference = {}, int fragment_bytes = 40,
+                                bool marked = true)
 {
     fu_stream s;
     uint16_t seq = first_seq;
@@ -123,7 +125,7 @@ inline fu_stream make_fu_stream(int frames, int gop, int fragments, uint16_t fir
             bytes payload = {static_cast<uint8_t>(nri | 28), fu_header};
             append(payload, body);
             s.packets.push_back(interleave({0, 96, seq++, 3000u * static_cast<uint32_t>(i), 0x1234,
-                                            f == fragments - 1, payload}));
+                                            marked && f == fragments - 1, payload}));
             s.picture_of.push_back(i);
         }
         s.pictures.push_back(pic);

@@ -17,6 +17,11 @@ namespace {
 constexpr uint32_t kMinKeepaliveS = 1;
 constexpr uint32_t kAssumedTimeoutS = 60;
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
+// How long a picture's possible last packet waits for the next video packet
+// that would tell whether the picture ends there. The packets of one picture
+// come back to back, so this outlasts a stall of the link and still shows a
+// camera's first or only picture at once.
+constexpr auto kPictureEndWait = std::chrono::milliseconds(250);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
@@ -32,7 +37,7 @@ uint32_t keepalive_period_s(uint32_t t) { return std::max(kMinKeepaliveS, (t == 
 process::process(const client_types::connect_param &param, report_callback report,
                  std::shared_ptr<std::atomic<bool>> cancelled)
     : m_param(param), m_ctx(param), m_handler(param), m_report(std::move(report)), m_cancelled(std::move(cancelled)),
-      m_keepalive_timer(m_strand.context()), m_rtcp_timer(m_strand.context())
+      m_keepalive_timer(m_strand.context()), m_rtcp_timer(m_strand.context()), m_end_wait_timer(m_strand.context())
 {
     ++g_live_sessions;
 }
@@ -105,6 +110,7 @@ void process::close(error_type error)
         m_talk->stop(false); // kept until the session goes
     m_keepalive_timer.cancel();
     m_rtcp_timer.cancel();
+    m_end_wait_timer.cancel();
     m_report.reset();
     m_param.state_callback.reset();
     m_param.stream_callback.reset();
@@ -424,6 +430,7 @@ void process::start_receive(std::size_t offset)
     }
     auto self = shared_from_this();
     m_receiving = true;
+    m_receive_offset = offset;
     m_conn->receive(m_buffer.data() + offset, m_buffer.size() - offset,
                     hl::strand::bind<strand_tag>(
                         m_strand, self,
@@ -734,30 +741,76 @@ void process::run_stream(std::size_t total)
         if (m_frame.empty()) {
             m_frame_taken = false;
             start_receive(static_cast<std::size_t>(r));
+            arm_end_wait();
             return;
         }
-        if (m_facts_pending && m_param.stream_callback) {
-            client_types::stream_param facts;
-            facts.kind = 0;
-            facts.width = m_handler.width;
-            facts.height = m_handler.height;
-            facts.encoding_name = m_ctx.description.video_encoding;
-            facts.packets_lost = m_handler.packets_lost;
-            facts.frames_dropped = m_handler.frames_dropped;
-            hl::strand::invoke(m_param.stream_callback, facts);
-            m_facts_pending = false;
-        }
-        hand_off();
-        if (m_grown) {
-            m_shrink_to = view;
-            m_grown = false;
-        }
-        m_frame_taken = true;
-        m_frame.clear();
-        ++m_frames_delivered;
-        if (m_figures)
-            ++m_figures->frames_delivered;
+        deliver_frame(view);
     }
+}
+
+// A picture's last packet that waits for the next video packet is taken
+// after kPictureEndWait: a camera that sends nothing after a picture (its
+// first one, a still scene at a low rate, a pause) would otherwise hold it
+// back until it sends again, or until the silence watch ends the session.
+void process::arm_end_wait()
+{
+    if (m_closed || !m_handler.video_waits())
+        return;
+    const uint32_t serial = m_handler.video_wait_serial();
+    if (m_end_wait_armed && m_end_wait_serial == serial)
+        return; // packets of other channels do not lengthen the wait
+    m_end_wait_armed = true;
+    m_end_wait_serial = serial;
+    auto self = shared_from_this();
+    m_end_wait_timer.expires_after(kPictureEndWait);
+    m_end_wait_timer.async_wait(
+        boost::asio::bind_executor(m_strand.native(), [self, serial](const boost::system::error_code &ec) {
+            if (!ec)
+                self->on_end_wait(serial);
+        }));
+}
+
+void process::on_end_wait(uint32_t serial)
+{
+    if (serial != m_end_wait_serial)
+        return; // a later wait has its own time
+    m_end_wait_armed = false;
+    // Only while a read is pending: the bytes before its offset are the ones parsed.
+    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial)
+        return;
+    const int r = m_handler.take_waiting_video(m_buffer.data(), m_receive_offset, m_frame, m_facts_pending);
+    count_figures();
+    if (r < 0) {
+        close(stream_error);
+        return;
+    }
+    if (!m_frame.empty())
+        deliver_frame(m_receive_offset);
+}
+
+void process::deliver_frame(std::size_t view)
+{
+    if (m_facts_pending && m_param.stream_callback) {
+        client_types::stream_param facts;
+        facts.kind = 0;
+        facts.width = m_handler.width;
+        facts.height = m_handler.height;
+        facts.encoding_name = m_ctx.description.video_encoding;
+        facts.packets_lost = m_handler.packets_lost;
+        facts.frames_dropped = m_handler.frames_dropped;
+        hl::strand::invoke(m_param.stream_callback, facts);
+        m_facts_pending = false;
+    }
+    hand_off();
+    if (m_grown) {
+        m_shrink_to = view;
+        m_grown = false;
+    }
+    m_frame_taken = true;
+    m_frame.clear();
+    ++m_frames_delivered;
+    if (m_figures)
+        ++m_figures->frames_delivered;
 }
 
 void process::count_figures()

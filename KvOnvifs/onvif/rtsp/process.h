@@ -121,6 +121,9 @@ private:
     void after_setup();
     void on_streaming_started();
     void run_stream(std::size_t total);
+    void deliver_frame(std::size_t view);
+    void arm_end_wait();
+    void on_end_wait(uint32_t serial);
     void hand_off();
     void count_figures();
     void setup_heart_timer(bool first);
@@ -155,6 +158,9 @@ private:
     uint64_t m_units_seen = 0; // the stream's accepted units at the last parse
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;
+    boost::asio::steady_timer m_end_wait_timer;
+    bool m_end_wait_armed = false;
+    uint32_t m_end_wait_serial = 0;
 
     bool m_closed = false;
     int m_stage = 0;
@@ -171,6 +177,7 @@ private:
     bool m_teardown_answered = false; // a stale nonce on it was answered
     helper::awaited_reply m_teardown_reply;
     bool m_receiving = false;
+    std::size_t m_receive_offset = 0; // where the pending read puts its bytes
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;
     std::string m_redirect;
     uint32_t m_retry_after_s = 0;

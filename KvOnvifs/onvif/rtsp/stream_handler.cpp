@@ -354,10 +354,13 @@ bool stream_handler::follows_new_source(const unit &u)
     } else {
         pr.ssrc = s;
         pr.count = 1;
+        pr.units.clear();
     }
     pr.next_seq = static_cast<uint16_t>(seq + 1);
-    if (pr.count < kNewSourcePackets)
+    if (pr.count < kNewSourcePackets) {
+        pr.units.push_back(u);
         return false;
+    }
     // Followed: its numbering, its reception figures and its timestamps are
     // its own; the picture goes on from its next key frame. A filter the
     // SETUP set follows it; none is set where the SETUP named no ssrc.
@@ -368,6 +371,14 @@ bool stream_handler::follows_new_source(const unit &u)
     reorder_window &w = video ? m_video_order : m_audio_order;
     w.started = false;
     w.resync = true;
+    // The packets of the probation are the source's first: dropped, the
+    // first 20 ms of sound after each change were lost and the sound's time
+    // ran that much early.
+    for (const unit &e : pr.units) {
+        const uint8_t *q = m_data + e.payload;
+        w.hold(e, static_cast<uint16_t>((q[2] << 8) | q[3]), packets_late);
+        ++units_accepted;
+    }
     (video ? m_video_stats : m_audio_stats) = source_stats();
     (video ? m_video_clock : m_audio_clock).new_source = true;
     pr = source_probation();
@@ -396,6 +407,22 @@ int stream_handler::next_accepted_unit(unit &u)
     }
 }
 
+// Whether an RTP payload begins a non-IDR slice: a whole one, or the first
+// fragment of one (a P slice of a large picture is sent in fragments).
+bool stream_handler::begins_non_idr_slice(const uint8_t *p, uint32_t n) const
+{
+    if (m_codec == codec_h265) {
+        int type = (p[0] >> 1) & 0x3F;
+        if (type == 49 && n >= 3)
+            type = p[2] & 0x3F;
+        return type <= 9;
+    }
+    int type = p[0] & 0x1F;
+    if (type == 28 && n >= 2)
+        type = p[1] & 0x1F;
+    return type == 1;
+}
+
 // Looks ahead, without taking anything, for the next packet of the video
 // channel: whether it starts a new picture (another timestamp) and whether it
 // is a non-IDR slice. False when it has not arrived yet: the marker bit alone
@@ -412,8 +439,9 @@ bool stream_handler::peek_video_boundary(const unit &cur)
             cur.end - cur.payload < kRtpHeaderBytes)
             continue;
         m_timestamp_changes = be32(m_data + h.u.payload + 4) != be32(m_data + cur.payload + 4);
-        const uint8_t b = m_data[h.u.payload + kRtpHeaderBytes];
-        m_next_is_non_idr = m_codec == codec_h265 ? ((b >> 1) & 0x3F) <= 9 : (b & 0x1F) == 1;
+        m_next_is_non_idr =
+            begins_non_idr_slice(m_data + h.u.payload + kRtpHeaderBytes, h.u.end - h.u.payload - kRtpHeaderBytes);
+        m_next_seen = true;
         return true;
     }
     // A packet of the video channel already waiting in the window, out of
@@ -428,9 +456,10 @@ bool stream_handler::peek_video_boundary(const unit &cur)
         found = true;
         if (n.end - n.payload > kRtpHeaderBytes && cur.end - cur.payload >= kRtpHeaderBytes) {
             m_timestamp_changes = be32(m_data + n.payload + 4) != be32(m_data + cur.payload + 4);
-            const uint8_t b = m_data[n.payload + kRtpHeaderBytes];
-            m_next_is_non_idr = m_codec == codec_h265 ? ((b >> 1) & 0x3F) <= 9 : (b & 0x1F) == 1;
+            m_next_is_non_idr =
+                begins_non_idr_slice(m_data + n.payload + kRtpHeaderBytes, n.end - n.payload - kRtpHeaderBytes);
         }
+        m_next_seen = true;
         break;
     }
     m_peeking = false;
@@ -451,6 +480,12 @@ uint32_t stream_handler::compact()
             h.u.payload -= m_consumed;
             h.u.end -= m_consumed;
             h.u.next -= m_consumed;
+        }
+    for (source_probation *pr : {&m_video_probation, &m_audio_probation})
+        for (unit &u : pr->units) {
+            u.payload -= m_consumed;
+            u.end -= m_consumed;
+            u.next -= m_consumed;
         }
     m_consumed = 0;
     m_length = kept;
@@ -615,9 +650,19 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
         // Packets on the back-channel's channel have a numbering of their own.
         return on_audio_unit(frame);
     }
-    if (m_consumed != 0)
+    if (m_consumed != 0 && !m_keep_bytes)
         return static_cast<int>(compact());
     return static_cast<int>(m_length);
+}
+
+int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed)
+{
+    m_take_waiting = true;
+    m_keep_bytes = true;
+    const int r = parse(data, length, frame, false, facts_changed);
+    m_take_waiting = false;
+    m_keep_bytes = false;
+    return r;
 }
 
 // The audio packet in m_cur (its RTP header read) as the frame to hand over.
@@ -701,45 +746,74 @@ bool stream_handler::reorder_window::note(uint16_t seq, uint64_t &lost)
 
 // ---- video ---------------------------------------------------------------
 
-// Bytes before next may go, but never a packet still held in a window.
+// Bytes before next may go, but never a packet still held in a window or
+// kept by a new source's probation.
 void stream_handler::release(uint32_t next)
 {
     uint32_t floor = next;
     for (const reorder_window *w : {&m_video_order, &m_audio_order})
         for (const held_unit &h : w->held)
             floor = std::min(floor, h.u.payload - 4);
+    for (const source_probation *pr : {&m_video_probation, &m_audio_probation})
+        for (const unit &u : pr->units)
+            floor = std::min(floor, u.payload - 4);
     m_consumed = std::max(m_consumed, floor);
 }
 
-// Whether the current packet may end a key picture that only the next unit
-// of the channel can close (Frame completion: another timestamp), before
-// P-after-I is known.
+// Whether only the next video packet can tell that the current packet ends
+// its picture: a marked end of a key picture (or an aggregation packet)
+// before P-after-I is known, or any unmarked end of a picture NAL unit (RFC
+// 6184 5.1: the marker bit is a hint, the next timestamp is certain).
 bool stream_handler::end_needs_next_unit() const
 {
-    if (m_codec == codec_jpeg || m_p_after_i)
+    if (m_codec == codec_jpeg || (m_marker && m_p_after_i))
         return false;
     const uint8_t *p = m_data + m_payload;
     const uint32_t n = m_payload_end - m_payload;
     const codec::nal_packet np =
         m_codec == codec_h265 ? codec::h265::parse_payload(p, n) : codec::h264::parse_payload(p, n);
-    return np.kind == codec::nal_packet::aggregation || (np.frame_type == 'I' && np.ends_picture);
+    if (np.kind == codec::nal_packet::aggregation)
+        return true;
+    return np.ends_picture && (!m_marker || np.frame_type == 'I');
 }
 
 int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
 {
     if (!parse_rtp_header())
         return err_rtp_header;
-    // Where the next unit of the channel tells whether a key picture ends
-    // here, the unit waits for it: taken at once, the picture would end
-    // wherever a read happened to end.
-    if (m_marker && !peek_video_boundary(m_cur) && end_needs_next_unit()) {
-        m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
-        return kVideoWaits;
+    // Where the next unit of the channel tells whether a picture ends here,
+    // the unit waits for it: taken at once, the picture would end wherever a
+    // read happened to end. The session's bound on the wait takes it as
+    // though nothing followed.
+    const bool by_wait = m_take_waiting;
+    m_take_waiting = false;
+    m_next_seen = false;
+    if (end_needs_next_unit()) {
+        if (by_wait) {
+            m_next_seen = true;
+            m_timestamp_changes = true;
+            m_next_is_non_idr = false;
+        } else if (!peek_video_boundary(m_cur)) {
+            if (!m_video_waiting)
+                ++m_video_wait_serial;
+            m_video_waiting = true;
+            // Unmarked in a session whose camera marks its pictures' ends:
+            // the picture goes on, and no bound may end it here.
+            m_wait_may_end = m_marker || !m_marker_seen;
+            m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
+            return kVideoWaits;
+        }
     }
+    m_video_waiting = false;
+    if (m_marker)
+        m_marker_seen = true;
     store_report_source(true);
     note_video_sequence();
     bool finished = false;
-    if (!on_video_packet(frame, finished, facts_changed))
+    m_ending_by_wait = by_wait;
+    const bool ok = on_video_packet(frame, finished, facts_changed);
+    m_ending_by_wait = false;
+    if (!ok)
         return err_payload;
     if (!finished)
         return 0;
@@ -853,6 +927,14 @@ void stream_handler::start_frame()
 bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &facts_changed)
 {
     finished = false;
+    if (m_taken_by_wait && m_timestamp == m_taken_ts) {
+        // Its picture was handed over when the wait ended: too late to join.
+        ++packets_late;
+        if (m_pieces.empty())
+            release(m_cur.next);
+        return true;
+    }
+    m_taken_by_wait = false;
     begin_access_unit();
     if (m_packet_has_replay_time && !m_au_has_replay_time) {
         m_au_has_replay_time = true; // the picture's first packet that carries it
@@ -871,6 +953,8 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
         if (key)
             m_need_key = false;
         m_au_open = false;
+        m_taken_by_wait = m_ending_by_wait;
+        m_taken_ts = m_timestamp;
         m_frame_ts = m_video_clock.unwrap(m_timestamp);
         build_frame(frame, false);
         release(m_cur.next);
@@ -1015,9 +1099,14 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
         m_frame_type = type;
         m_awaiting_type = false;
     }
-    if (!ends_picture || !m_marker || m_pieces.empty())
+    if (!ends_picture || m_pieces.empty())
         return true;
-    if (type == 'I') {
+    if (!m_marker) {
+        // A camera that never marks (or missed it here): the picture ends
+        // where the next video packet carries another timestamp.
+        if (!m_next_seen || !m_timestamp_changes)
+            return true;
+    } else if (type == 'I') {
         if (m_next_is_non_idr)
             m_p_after_i = true;
         if (!m_timestamp_changes && !m_p_after_i)

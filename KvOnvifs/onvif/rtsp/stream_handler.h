@@ -40,6 +40,17 @@ public:
     // the next read must put its bytes (bytes may have been moved to the front),
     // or a negative error. frame_taken: the caller handed the last frame over.
     int parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
+    // A picture's possible last packet that waits for the next video packet
+    // (only that one tells whether the picture ends there), where the wait
+    // may end it. The session bounds the wait: a camera that sends nothing
+    // after it would hold the picture until it sends again.
+    bool video_waits() const { return m_video_waiting && m_wait_may_end; }
+    // Counts the waits: a new one has another value.
+    uint32_t video_wait_serial() const { return m_video_wait_serial; }
+    // Takes the waiting packet as though no video packet followed it, so the
+    // picture ends with it. The bytes stay where they are (a read may be
+    // filling the buffer after data[length)); the result is parse's.
+    int take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed);
 
     // The receiver report of one track, RFC 3550 6.4.2, with an SDES CNAME.
     void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track);
@@ -147,6 +158,9 @@ private:
         uint32_t ssrc = 0;
         uint16_t next_seq = 0;
         int count = 0;
+        // Its packets so far, kept in the buffer: once the source is
+        // followed they are taken as its first ones.
+        std::vector<unit> units;
     };
 
     int scan_unit(unit &u);
@@ -164,6 +178,7 @@ private:
     void note_current_source(const unit &u);
     // False when the next video unit is not in the buffer yet.
     bool peek_video_boundary(const unit &cur);
+    bool begins_non_idr_slice(const uint8_t *payload, uint32_t n) const;
     uint32_t compact();
     bool parse_rtp_header();
 
@@ -220,6 +235,18 @@ private:
     bool m_next_is_non_idr = false;
     bool m_frame_pending = false;
     bool m_peeking = false;
+    bool m_next_seen = false;    // the look-ahead found the next video packet
+    bool m_marker_seen = false;  // the camera sets the marker bit on video
+    bool m_video_waiting = false;
+    bool m_wait_may_end = false; // the waiting packet may end its picture
+    uint32_t m_video_wait_serial = 0;
+    bool m_take_waiting = false;
+    bool m_ending_by_wait = false;
+    bool m_keep_bytes = false;
+    // A picture handed over at the end of a wait: packets of its timestamp
+    // that come after it have no picture to join.
+    bool m_taken_by_wait = false;
+    uint32_t m_taken_ts = 0;
 
     // the current RTP packet
     uint32_t m_payload = 0;
