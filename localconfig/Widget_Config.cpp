@@ -160,6 +160,12 @@ void Widget_Config::SaveSet()
         m_file->setDiskFreeAlarmDefault();
         return;
     }
+    // A limit above the size of the folders' disk would have the client call
+    // it full whatever it holds: it stops the save the same way.
+    if (m_file->diskFreeAlarm() > m_file->diskFreeMaximum()) {
+        m_file->refuseDiskFreeAboveMaximum();
+        return;
+    }
     // 2-3. Language and date format.
     const uint language = m_deviceLogin ? m_file->language(s->languageCode) : m_general->language(s->languageCode);
     const bool languageChanged = s->isTolva && language != s->function_customize_LanguageCurrent.value();

@@ -7,6 +7,7 @@
 #include "KvComboBox.h"
 #include "KvDevParamWrap.h"
 #include "KvLanguageTable.h"
+#include "KvLocalDiskInfo.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -30,6 +31,7 @@
 #include <QSound>
 #include <QToolTip>
 #include <algorithm>
+#include <climits>
 #include <tuple>
 
 namespace {
@@ -42,8 +44,11 @@ constexpr int kStorageLabelMinWidth = 125;
 constexpr int kLabelMinHeight = 23;
 constexpr int kListMinHeight = 35;
 constexpr int kListMaxWidth = 350;
-// Wide enough for four digits in the default font.
+// Wide enough for four digits in the default font; wider where the font
+// needs it for the size of a large disk in MB (16 TB: eight digits).
 constexpr int kFieldWidth = 60;
+constexpr int kFieldDigits = 8;
+constexpr int kFieldTextMargin = 16;
 constexpr int kStorageFieldHeight = 25;
 constexpr int kPngFormat = 2;
 constexpr int kAviType = 1;
@@ -58,6 +63,7 @@ constexpr int kTextVideo = 224;
 constexpr int kTextDiskAlarm = 13;
 constexpr int kTextNotNumber = 97;
 constexpr int kTextBelowMinimum = 314;
+constexpr int kTextAboveMaximum = 4151;
 // Whole megabytes only, short enough to stay an int.
 const char *const kThresholdDigits = "[0-9]{0,9}";
 
@@ -224,7 +230,9 @@ void Widget_Config_File::buildForm()
     m_DiskFreecheckBox = new QCheckBox(LoadStringFromID(kTextDiskAlarm), groupBox_filePath);
     m_DiskFreecheckBox->setMaximumHeight(kStorageFieldHeight);
     lineEdit = new QLineEdit(QStringLiteral("500"), groupBox_filePath);
-    lineEdit->setFixedSize(kFieldWidth, kStorageFieldHeight);
+    lineEdit->setFixedSize(std::max(kFieldWidth, lineEdit->fontMetrics().horizontalAdvance(QString(kFieldDigits, QLatin1Char('9')))
+                                                     + kFieldTextMargin),
+                           kStorageFieldHeight);
     lineEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QLatin1String(kThresholdDigits)), lineEdit));
     diskRow->addWidget(m_DiskFreecheckBox);
@@ -507,7 +515,7 @@ void Widget_Config_File::CreateConnection()
     const auto keep = [this] {
         bool ok = false;
         const int value = lineEdit->text().toInt(&ok, 10);
-        if (ok && value >= kDiskFreeMinimum)
+        if (ok && value >= kDiskFreeMinimum && value <= diskFreeMaximum())
             m_diskFreeKept = value;
     };
     connect(lineEdit, &QLineEdit::textChanged, this, [this, keep] {
@@ -570,9 +578,10 @@ void Widget_Config_File::doComboBoxTextChanged()
     m_DiskFreecheckBox->setChecked(true);
 }
 
-void Widget_Config_File::showThresholdTip(int textId)
+void Widget_Config_File::showThresholdTip(int textId) { showThresholdTip(textId ? LoadStringFromID(textId) : QString()); }
+
+void Widget_Config_File::showThresholdTip(const QString &text)
 {
-    const QString text = textId ? LoadStringFromID(textId) : QString();
     lineEdit->setToolTip(text);
     if (text.isEmpty())
         QToolTip::hideText();
@@ -589,8 +598,23 @@ void Widget_Config_File::dotextEditedResponse(const QString &text)
         showThresholdTip(kTextNotNumber);
     else if (value < kDiskFreeMinimum)
         showThresholdTip(kTextBelowMinimum);
+    else if (value > diskFreeMaximum())
+        showThresholdTip(LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum()));
     else
         showThresholdTip(0);
+}
+
+int Widget_Config_File::diskFreeMaximum() const
+{
+    quint64 smallest = quint64(INT_MAX);
+    for (const QString &folder : {picturePath(), videoPath()}) {
+        quint64 total = 0;
+        quint64 free = 0;
+        if (!folder.isEmpty() && KvLocalDiskInfo::instance()->getDiskSizeInfo(folder, total, free))
+            smallest = std::min(smallest, total);
+    }
+    // A disk smaller than the minimum leaves the minimum as the one value.
+    return int(std::max(smallest, quint64(kDiskFreeMinimum)));
 }
 
 void Widget_Config_File::StateChangeRes(int state)
@@ -599,6 +623,10 @@ void Widget_Config_File::StateChangeRes(int state)
     lineEdit->setEnabled(on);
     if (!on && diskFreeAlarm() < kDiskFreeMinimum)
         lineEdit->setText(QString::number(kDiskFreeMinimum));
+    // Save refuses a value above the disk's size, which a disabled field
+    // could no longer correct.
+    else if (!on && diskFreeAlarm() > diskFreeMaximum())
+        lineEdit->setText(QString::number(diskFreeMaximum()));
 }
 
 void Widget_Config_File::setDiskFreeAlarmDefault()
@@ -606,8 +634,22 @@ void Widget_Config_File::setDiskFreeAlarmDefault()
     // The field goes back to the value it held before, not to the minimum:
     // a refused Save must not turn 3000 into 500 behind the operator's back.
     lineEdit->setFocus();
-    lineEdit->setText(QString::number(m_diskFreeKept));
+    lineEdit->setText(QString::number(keptThreshold()));
     showThresholdTip(kTextBelowMinimum);
+}
+
+void Widget_Config_File::refuseDiskFreeAboveMaximum()
+{
+    lineEdit->setFocus();
+    lineEdit->setText(QString::number(keptThreshold()));
+    showThresholdTip(LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum()));
+}
+
+int Widget_Config_File::keptThreshold() const
+{
+    // A value stored before the bound, or held for a folder on a larger
+    // disk, is put back as the largest one these folders allow.
+    return std::min(m_diskFreeKept, diskFreeMaximum());
 }
 
 void Widget_Config_File::Languageboxtip(const QString &) { languagecomboBox->setToolTip(languagecomboBox->currentText()); }

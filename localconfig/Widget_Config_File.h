@@ -92,6 +92,12 @@ public:
     // Save's refusal of a threshold below the minimum: the field says so and
     // gets back the last value it held that may be kept.
     void setDiskFreeAlarmDefault();
+    // The largest threshold that means anything: the size in MB of the
+    // smaller disk that holds the picture or the video folder (a larger one
+    // would call the disk full whatever it holds).
+    int diskFreeMaximum() const;
+    // Save's refusal of a threshold above diskFreeMaximum, said as the other.
+    void refuseDiskFreeAboveMaximum();
 
     // Plays a row's chosen file. Tests replace the player.
     void playSound(int row);
@@ -169,6 +175,9 @@ private:
     void applyColours();
     void setSoundRowShown(int row, bool shown);
     void showThresholdTip(int textId);
+    void showThresholdTip(const QString &text);
+    // What a refused Save puts back: the last value held, at most the maximum.
+    int keptThreshold() const;
 
     QVector<SoundRow> m_sounds;
     QSound *m_testSound = nullptr;

@@ -259,7 +259,8 @@ TEST_F(ConfigPages, threshold_field_tips_and_switch)
     struct Case {
         const char *typed;
         int tip;
-    } cases[] = {{"abc", 97}, {"499", 314}, {"500", 0}, {"120000", 0}};
+    // Values above the size of the folders' disk: the window test, on a disk of known size.
+    } cases[] = {{"abc", 97}, {"499", 314}, {"500", 0}, {"2000", 0}};
     for (const Case &c : cases) {
         page.lineEdit->setText(QLatin1String(c.typed));
         page.dotextEditedResponse(QLatin1String(c.typed));

@@ -3,6 +3,7 @@
 // the folders handed to local recording, the autostart entry, Default, and
 // pictures of every tab.
 #include "ConfigWindowAids.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 
 #include "Dialog_Base.h"
@@ -112,6 +113,98 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(field->text(), QStringLiteral("500"));
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 500);
+}
+
+// A threshold above the size of the disk that holds the picture and video
+// folders (2 GiB here, a disk of their own) would have the client call that disk full
+// whatever it holds: the field says the largest value on every edit, and
+// Save stops as for one below 500, putting back the value the field held,
+// or the largest when that was larger (a value stored before the bound).
+TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_at_the_field)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = s_install->root() + QStringLiteral("/recordDisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 2048LL * 1024 * 1024, &error)) << error.toStdString();
+    const QString video = disk + QStringLiteral("/video");
+    const QString tooLarge = LoadStringFromID(4151).arg(2048);
+    writeSettings(QStringLiteral("[file]\nvideo=%1\npicture=%2/picture\nDiskFree=99999999\n").arg(video, disk).toUtf8());
+    Widget_Config window;
+    window.resize(1280, 800);
+    window.show();
+    window.tabWidget()->setCurrentWidget(window.filePage());
+    Widget_Config_File *page = window.filePage();
+    QLineEdit *field = page->lineEdit;
+    ASSERT_EQ(page->videoPath(), video);
+    EXPECT_EQ(page->diskFreeMaximum(), 2048);
+    const auto typeIn = [&](const QString &keys) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, keys);
+    };
+    // The value stored before the bound is refused, and the largest one put back.
+    const QByteArray before = settingsBytes();
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(field->text(), QStringLiteral("2048"));
+    EXPECT_EQ(QToolTip::text(), tooLarge);
+    EXPECT_TRUE(message().isEmpty());
+    struct Case {
+        const char *typed;
+        QString tip;   // on the edit
+        bool saved;
+        const char *held; // the field after Save
+    };
+    const QList<Case> cases{
+        {"99999999", tooLarge, false, "2048"},
+        {"2049", tooLarge, false, "2048"},
+        {"2048", QString(), true, "2048"},
+        {"1500", QString(), true, "1500"},
+        {"4000", tooLarge, false, "1500"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        clearMessage();
+        typeIn(QLatin1String(c.typed));
+        EXPECT_EQ(field->toolTip(), c.tip);
+        // The typed number shows whole, a disk of 16 TB in MB too.
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 8);
+        if (&c == &cases.first()) {
+            QCoreApplication::processEvents();
+            savePicture(&window, QStringLiteral("localconfig_disk_free_above_disk_typed"), QSize(1280, 800));
+        }
+        const QByteArray was = settingsBytes();
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        EXPECT_EQ(field->text(), QLatin1String(c.held));
+        if (c.saved) {
+            EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), QByteArray(c.typed).toInt());
+            EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+            continue;
+        }
+        EXPECT_EQ(settingsBytes(), was);
+        EXPECT_EQ(QToolTip::text(), tooLarge);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(message().isEmpty());
+        if (&c == &cases.first()) {
+            savePicture(&window, QStringLiteral("localconfig_disk_free_above_disk"), QSize(1280, 800));
+            // The tooltip is a window of its own: its text shows whole.
+            QWidget *tip = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                    tip = w;
+            ASSERT_NE(tip, nullptr);
+            EXPECT_GE(tip->width(), tip->sizeHint().width());
+            tip->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_disk_free_above_disk_tip.png"));
+        }
+    }
+    // Switched off, the field keeps no value that Save would refuse.
+    typeIn(QStringLiteral("99999999"));
+    page->m_DiskFreecheckBox->setChecked(false);
+    EXPECT_EQ(field->text(), QStringLiteral("2048"));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 2048);
+    EXPECT_FALSE(onDisk(QStringLiteral("file/IsSetDiskFree")).toBool());
 }
 
 // Save with a server that names no host while mail is on, or a mail address
