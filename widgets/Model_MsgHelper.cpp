@@ -497,6 +497,8 @@ QList<QRect> controlsOf(const QWidget *window)
     return out;
 }
 constexpr int kControlGap = 4;
+// A message moves left in steps of this part of its width.
+constexpr int kColumnSteps = 4;
 } // namespace
 
 QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
@@ -518,20 +520,26 @@ QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
         return corner;
     // The window's bottom right holds its status bar's and its page's last
     // buttons: the message rises above the controls it would cover, up the
-    // window's right edge, and keeps the corner only when no place is free.
+    // window's right edge; where controls fill that edge (a page of rows with
+    // buttons), it tries the same further left, and keeps the corner only
+    // when no place is free.
     const QList<QRect> controls = controlsOf(anchor);
-    QRect place = corner;
-    for (;;) {
-        int highest = place.bottom() + 1;
-        for (const QRect &c : controls)
-            if (c.intersects(place))
-                highest = qMin(highest, c.top());
-        if (highest > place.bottom())
-            return place;
-        place.moveBottom(highest - 1 - kControlGap);
-        if (place.top() < area.top())
-            return corner;
+    const int step = qMax(1, size.width() / kColumnSteps);
+    for (QRect column = corner; column.left() >= area.left(); column.translate(-step, 0)) {
+        QRect place = column;
+        for (;;) {
+            int highest = place.bottom() + 1;
+            for (const QRect &c : controls)
+                if (c.intersects(place))
+                    highest = qMin(highest, c.top());
+            if (highest > place.bottom())
+                return place;
+            place.moveBottom(highest - 1 - kControlGap);
+            if (place.top() < area.top())
+                break;
+        }
     }
+    return corner;
 }
 
 void Model_MsgHelper::placeAndShow(Widget_Popup *w)

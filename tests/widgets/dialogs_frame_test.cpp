@@ -384,18 +384,22 @@ TEST_F(Messages, window_sits_at_the_bottom_right_inside_the_shown_window_on_the_
 
 // The bottom right of the client's window holds its page's last buttons and
 // its status bar's: a message rises above every control it would cover, at
-// the window's right edge; with controls all the way up it keeps the corner.
+// the window's right edge; with controls all the way up that edge (a page of
+// rows, each with its button) it goes left of them; with controls over the
+// whole window it keeps the corner.
 TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
 {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame(free.topLeft() + QPoint(10, 10), QSize(qMin(900, free.width() - 20), qMin(600, free.height() - 20)));
     const int w = frame.width();
     const int h = frame.height();
+    enum Fill { BottomRight, RightEdge, WholeWindow };
     struct Case {
         const char *what;
-        bool toTheTop; // a column of buttons up the whole right edge
+        Fill fill;
     };
-    for (const Case &c : {Case{"page and status bar buttons", false}, Case{"buttons up the whole edge", true}}) {
+    for (const Case &c : {Case{"page and status bar buttons", BottomRight}, Case{"buttons up the whole edge", RightEdge},
+                          Case{"buttons over the whole window", WholeWindow}}) {
         SCOPED_TRACE(c.what);
         QWidget window;
         window.setGeometry(frame);
@@ -412,9 +416,17 @@ TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
         auto *hidden = new QPushButton(QStringLiteral("hidden"), &window);
         hidden->setGeometry(w - 40, h - 300, 30, 30);
         hidden->hide();
-        if (c.toTheTop)
-            for (int y = 0; y < h - 100; y += 40)
-                (new QPushButton(QStringLiteral("b"), &window))->setGeometry(w - 30, y, 28, 36);
+        QList<QWidget *> shown{status, next, last, page};
+        if (c.fill == RightEdge)
+            for (int y = 0; y < h - 100; y += 40) {
+                auto *row = new QPushButton(QStringLiteral("b"), &window);
+                row->setGeometry(w - 30, y, 28, 36);
+                shown << row;
+            }
+        if (c.fill == WholeWindow)
+            for (int x = 0; x < w - 30; x += 40)
+                for (int y = 0; y < h; y += 40)
+                    (new QPushButton(QStringLiteral("b"), &window))->setGeometry(x, y, 36, 36);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
         Model_MsgHelper helper;
@@ -424,16 +436,23 @@ TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
         const QRect placed(popup->pos(), popup->size());
         const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
         EXPECT_TRUE(inside.contains(placed)) << placed.x() << "," << placed.y();
-        EXPECT_LE(inside.right() - placed.right(), 1);
-        if (c.toTheTop) {
+        if (c.fill == WholeWindow) {
+            EXPECT_LE(inside.right() - placed.right(), 1);
             EXPECT_EQ(placed.bottom(), inside.bottom()) << "no free place: the corner";
             continue;
         }
-        for (QWidget *control : {static_cast<QWidget *>(status), static_cast<QWidget *>(next),
-                                 static_cast<QWidget *>(last), static_cast<QWidget *>(page)}) {
+        for (QWidget *control : qAsConst(shown)) {
             const QRect r(control->mapToGlobal(QPoint(0, 0)), control->size());
-            EXPECT_FALSE(r.intersects(placed)) << control->metaObject()->className();
+            EXPECT_FALSE(r.intersects(placed)) << control->metaObject()->className() << " " << r.x() << "," << r.y();
         }
+        if (c.fill == RightEdge) {
+            // Next to the column, not farther left than one step of the search.
+            const int columnLeft = inside.left() + w - 30;
+            EXPECT_LT(placed.right(), columnLeft);
+            EXPECT_GE(placed.right(), columnLeft - popup->width() / 4 - 1);
+            continue;
+        }
+        EXPECT_LE(inside.right() - placed.right(), 1);
         // Just above the tool bar, not higher: over the hidden button's place.
         const int toolBarTop = next->mapToGlobal(QPoint(0, 0)).y();
         EXPECT_LT(placed.bottom(), toolBarTop);
