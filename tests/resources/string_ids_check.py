@@ -1748,7 +1748,7 @@ def main():
     ap.add_argument("--root", required=True)
     ap.add_argument("--table", required=True)
     ap.add_argument("--known")
-    ap.add_argument("--count", type=int, default=4100)
+    ap.add_argument("--count", type=int, default=4200)
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
     ap.add_argument("--uses", action="store_true",
                     help="print the review table: one row per id and use site (TSV), "
