@@ -197,6 +197,36 @@ TEST_F(GstPeer, h264_and_pcmu_with_digest_match_the_source_frame_for_frame)
     EXPECT_EQ(0, std::memcmp(got.data(), src.constData(), got.size()));
 }
 
+// Pictures one 90 kHz tick apart: GStreamer rounds such times down, so
+// pictures 0 and 1, 9 and 10, 18 and 19 share an RTP timestamp, each ended
+// by its marker bit, and at 1080p every P slice comes in fragments. Every
+// picture is a frame of its own (the first key picture with no P picture
+// merged into it), the last one included, and each decodes as the source.
+TEST_F(GstPeer, pictures_that_share_a_timestamp_are_each_a_frame_at_1080p)
+{
+    constexpr int kFrames = 25;
+    bool made = false;
+    run_tool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v",
+                        QString::number(kFrames), "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-bf", "0",
+                        "-pix_fmt", "yuv420p", path("paced.mp4")},
+             &made);
+    ASSERT_TRUE(made);
+    run_tool("ffmpeg", {"-v", "error", "-y", "-i", path("paced.mp4"), "-c", "copy", "-video_track_timescale", "90000",
+                        "-bsf:v", "setts=ts=N", path("ticks.mp4")},
+             &made);
+    ASSERT_TRUE(made);
+    play(QString("( filesrc location=%1 ! qtdemux ! h264parse ! rtph264pay name=pay0 pt=96 )").arg(path("ticks.mp4")),
+         {}, kFrames);
+    const std::vector<frame> video = frames(false);
+    ASSERT_EQ(video.size(), static_cast<std::size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i)
+        EXPECT_EQ(video[static_cast<std::size_t>(i)].type(), i % 10 == 0 ? 'I' : 'P') << i;
+    write_file(path("ticks.h264"), payloads(false));
+    const std::vector<std::string> source = frame_md5s(path("paced.mp4"));
+    ASSERT_EQ(source.size(), static_cast<std::size_t>(kFrames));
+    EXPECT_EQ(frame_md5s(path("ticks.h264")), source);
+}
+
 // The stream facts: the size the description gave is not reported again; a
 // size that changes in band is reported once, before the frames that carry
 // it; audio is announced once, on its first frame.
