@@ -1,5 +1,8 @@
 // RTSP intake throughput: GStreamer's RTSP server sends a 1080p H.264 file
-// unpaced (ffmpeg re-timed it so that every frame is due at once); 1 and 16
+// unpaced (ffmpeg re-timed it so that every frame is due at once: one 90 kHz
+// tick apart, which GStreamer rounds down, so the first picture and every
+// ninth share their RTP timestamp with the next one and only the marker bits
+// part them; a session that merged them lacked a frame of its quota); 1 and 16
 // sessions of the RTSP client receive it, then as many
 // `ffmpeg -rtsp_transport tcp -i URL -c copy -f null -` readers do.
 // Printed: frames/s (all sessions together, wall time) and processor time per
