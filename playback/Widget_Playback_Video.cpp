@@ -597,6 +597,14 @@ bool Widget_Playback_Video::sessionTime(QDateTime &t, QDateTime &fileStart)
         return localTitleTime(t, fileStart);
     if (!m_dev)
         return false;
+    // The second of the picture on screen: the library's text rounds to the
+    // nearest second, so from the middle of a second on it named the next.
+    if (const quint64 ms = m_dev->getRemotePlayTimeMillisecond(m_playHandle)) {
+        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+        const QTime shown = wall.time();
+        t = QDateTime(wall.date(), QTime(shown.hour(), shown.minute(), shown.second()));
+        return t.isValid();
+    }
     char buffer[kvpb::kTimeBufferBytes] = {};
     if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
         return false;

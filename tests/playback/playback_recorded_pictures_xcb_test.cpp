@@ -3,6 +3,7 @@
 // the picture reads the time the window's title shows.
 #include "PlaybackXcbFixture.h"
 #include "RecordingPictures.h"
+#include "kvVendorDispatch.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -118,10 +119,45 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_t
     ASSERT_TRUE(read) << "picture " << clock.toStdString() << ", title " << w->titleTime().toStdString();
     const QDateTime title = QDateTime::fromString(w->titleTime(), kClockFormat);
     ASSERT_TRUE(title.isValid()) << w->titleTime().toStdString();
-    EXPECT_GE(shown.secsTo(title), 0) << clock.toStdString() << " " << w->titleTime().toStdString();
-    EXPECT_LE(shown.secsTo(title), 1) << clock.toStdString() << " " << w->titleTime().toStdString();
+    EXPECT_EQ(shown, title) << clock.toStdString() << " " << w->titleTime().toStdString();
     EXPECT_GE(shown, QDateTime::fromString(QStringLiteral("2024-03-05 08:00:02"), kClockFormat)) << clock.toStdString();
     savePage(QStringLiteral("playback_recorded_pictures.png"));
+}
+
+// A pause late in a second of the recording (the picture's own time past
+// the half second) holds that second's picture, and the title names that
+// second too, not the next one.
+TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_picture)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay({channel(0)}));
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; })) << w->titleTime().toStdString();
+    // The player's time of the picture it draws, in milliseconds.
+    const auto pictureMs = [&] { return qt_get_current_time_millisecond(VendorType(0), w->playHandle()); };
+    constexpr unsigned long long kLateFrom = 600;
+    constexpr unsigned long long kLateTo = 850;
+    ASSERT_TRUE(wait([&] {
+        const unsigned long long part = pictureMs() % 1000;
+        return part >= kLateFrom && part < kLateTo;
+    }));
+    page->playOrPause();
+    ASSERT_TRUE(wait([&] { return w->isPaused(); }));
+    const unsigned long long held = pictureMs();
+    ASSERT_GE(held % 1000, kLateFrom) << held;
+    // What the title timer shows of the held picture.
+    w->SetTitelTime();
+    QDateTime shown;
+    QString clock;
+    const bool read = wait([&] {
+        clock = clockShown(w);
+        shown = QDateTime::fromString(clock, kClockFormat);
+        return shown.isValid();
+    });
+    ASSERT_TRUE(read) << "picture " << clock.toStdString() << ", title " << w->titleTime().toStdString();
+    EXPECT_EQ(w->titleTime(), clock);
+    savePage(QStringLiteral("playback_paused_late_in_a_second.png"));
 }
 
 // A seek on the time line while paused shows the picture of the new time
