@@ -1453,6 +1453,43 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 4}, 3}),
     [](const ::testing::TestParamInfo<source_case> &i) { return std::string(i.param.name); });
 
+// A packet of another source on the audio channel, and then no audio at
+// all: its probation keeps it only so long, and the bytes of the pictures
+// after it go as each is handed over instead of piling up behind it.
+TEST(SourceChange, a_source_that_sends_once_keeps_no_bytes_for_ever)
+{
+    stream_handler h(params(true));
+    session_description d;
+    d.audio_codec = rtsp::rtsp_client::audio_pcma;
+    d.audio_clock_rate = 8000;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0x55);
+    bytes stream = interleave({2, 8, 7, 160, 0x99, true, bytes(160, 0xD5)});
+    constexpr int kPictures = 400;
+    for (int i = 0; i < kPictures; ++i) {
+        bytes nal = {0x41, 0x9a};
+        nal.resize(1000, static_cast<uint8_t>(0x11 + i % 200));
+        append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 1, true, nal}));
+    }
+    bytes buffer = stream;
+    rtsp::frame_views views;
+    bool facts = false;
+    bool taken = true;
+    int frames = 0;
+    int kept = 0;
+    for (;;) {
+        const int r = h.parse(buffer.data(), buffer.size(), views, taken, facts);
+        ASSERT_GE(r, 0);
+        if (views.empty()) {
+            kept = r;
+            break;
+        }
+        ++frames;
+        taken = true;
+    }
+    EXPECT_EQ(frames, kPictures);
+    EXPECT_LT(kept, 300 * 1000) << "bytes kept behind the lone packet";
+}
+
 // The report block as RFC 3550 counts it: the extended highest sequence
 // number with its real wraps (A.1), the packets lost (A.3) and LSR/DLSR from
 // the last sender report (A.8). Fixed loss fields and a sequence always in

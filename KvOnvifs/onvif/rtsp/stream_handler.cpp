@@ -26,6 +26,8 @@ constexpr uint32_t kDefaultAudioRate = 8000;
 constexpr uint32_t kMaxUnitOffset = 0x7FFFFFFF;
 constexpr std::size_t kMaxMethodBytes = 32;
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
+// How far behind the stream a new source's probation packets are kept.
+constexpr uint32_t kMaxProbationBytes = 256 * 1024;
 
 // The start code to put in front of bytes that may already begin with one:
 // none behind 00 00 00 01, the one byte 00 behind 00 00 01, else 00 00 00 01.
@@ -754,9 +756,15 @@ void stream_handler::release(uint32_t next)
     for (const reorder_window *w : {&m_video_order, &m_audio_order})
         for (const held_unit &h : w->held)
             floor = std::min(floor, h.u.payload - 4);
-    for (const source_probation *pr : {&m_video_probation, &m_audio_probation})
+    for (source_probation *pr : {&m_video_probation, &m_audio_probation}) {
+        // A source that sent once and then fell silent keeps no bytes for
+        // ever: the buffer would grow until the session ended.
+        if (!pr->units.empty() && next > pr->units.front().payload &&
+            next - pr->units.front().payload > kMaxProbationBytes)
+            pr->units.clear();
         for (const unit &u : pr->units)
             floor = std::min(floor, u.payload - 4);
+    }
     m_consumed = std::max(m_consumed, floor);
 }
 
