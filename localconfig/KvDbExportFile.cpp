@@ -240,6 +240,7 @@ public:
             errno = 0;
             if (m_temp.write(chunk) != chunk.size()) {
                 *detail = systemReason(m_temp, errno);
+                qWarning() << "import: cannot copy the base database beside" << m_staged << *detail;
                 return ImportResult::StageFailed;
             }
             left -= chunk.size();
@@ -247,6 +248,7 @@ public:
         errno = 0;
         if (!m_temp.flush() || ::fsync(m_temp.handle()) != 0) {
             *detail = systemReason(m_temp, errno);
+            qWarning() << "import: cannot copy the base database beside" << m_staged << *detail;
             return ImportResult::StageFailed;
         }
         *detail = checkBaseDatabase(m_temp.fileName());
@@ -615,7 +617,6 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
     if (sizes.base > 0) {
         if (!base.stage(detail)) {
             qWarning() << "import: cannot stage" << inst.stagedBasePath() << *detail;
-            *detail = inst.stagedBasePath() + QStringLiteral(": ") + *detail;
             return ImportResult::StageFailed;
         }
         written << inst.stagedBasePath();
@@ -625,7 +626,7 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
         const bool ok = s.path.isEmpty() ? file.skip(s.size) == s.size : copyPart(file, s.size, s.path, &why);
         if (!ok) {
             qWarning() << "import: cannot stage" << s.path << why;
-            *detail = s.path + QStringLiteral(": ") + why;
+            *detail = why;
             QFile::remove(s.path);
             undo();
             return ImportResult::StageFailed;
@@ -656,7 +657,7 @@ ImportResult stagePlainDatabase(const QString &dbFile, const Installation &inst,
     if (checked != ImportResult::Staged)
         return checked;
     if (!base.stage(detail)) {
-        *detail = inst.stagedBasePath() + QStringLiteral(": ") + *detail;
+        qWarning() << "import: cannot stage" << inst.stagedBasePath() << *detail;
         return ImportResult::StageFailed;
     }
     for (const QString &f : stagedFiles(inst).mid(1))

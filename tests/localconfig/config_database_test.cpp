@@ -493,9 +493,11 @@ TEST_F(ConfigDatabase, an_import_that_cannot_be_staged_ends_with_its_message)
         window.generalPage()->m_pBtnImportDB->click();
         EXPECT_EQ(restart.count(), 0);
         const QString shown = message();
-        EXPECT_TRUE(shown.startsWith(LoadStringFromID(kTextNotStaged).section(QStringLiteral("%1"), 0, 0)))
-            << shown.toStdString();
-        EXPECT_TRUE(shown.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << shown.toStdString();
+        EXPECT_EQ(shown, LoadStringFromID(kTextNotStaged).arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+        ASSERT_TRUE(Msg()->popup());
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("localconfig_import_not_staged.png"));
         EXPECT_FALSE(QFile::exists(live("/sqldatabase/newbase.db")));
         EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), liveBase);
         QStringList left = QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden);
