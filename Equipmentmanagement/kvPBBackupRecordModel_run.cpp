@@ -12,6 +12,7 @@
 #include "devBase.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,8 @@ constexpr int kKeepProgress = -1;
 // request was lost), and the tasks behind it would wait for ever.
 constexpr int kFirstReportMs = 60000;
 constexpr int kTextNoFirstReport = 1385;
+// The task's begin and end times, as the table shows them.
+constexpr const char *kTaskTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 // Local copy progress arrives on the converter's thread: only posted on.
 void localCopyCallback(const char *json, void *user)
@@ -144,9 +147,12 @@ void kvPBBackupRecordModel::startbackuprecord(_BackupRecord_info_t *task)
     if (task->handle) {
         busy = true;
         sessionContexts.insert(context, task->taskId);
-        // A run cut off before the end leaves the file to the next start to finish.
+        // A run cut off before the end leaves the file to the next start to
+        // finish, which tells how much of this span it holds.
         KvLocalRecordFileInfo file;
         file.path = task->fileName;
+        file.start = QDateTime::fromString(task->beginTime, QLatin1String(kTaskTimeFormat));
+        file.end = QDateTime::fromString(task->endTime, QLatin1String(kTaskTimeFormat));
         KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, file);
         if (task->downloadType != _BackupRecord_info_t::LocalCopy)
             awaitFirstReport(task);

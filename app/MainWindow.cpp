@@ -217,8 +217,8 @@ void MainWindow::InitWindows()
         }
         // Told once, on the main window, whenever start-up gets there.
         connect(m_repair, &repairRecFile::recordingsRecovered, this,
-                [this](const QStringList &recovered, const QStringList &waiting) {
-                    m_recoveredNotice = kvcutrec::message(recovered, waiting);
+                [this](const QStringList &recovered, const QStringList &waiting, const QMap<QString, QString> &toldAs) {
+                    m_recoveredNotice = kvcutrec::message(recovered, waiting, toldAs);
                     m_recoveredTitle = kvcutrec::messageTitle(recovered);
                     showRecoveredNotice();
                 });

@@ -28,13 +28,13 @@ bool ensureTable(kvDataBase *db)
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, Kind INTEGER, "
                                "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, StartTime TEXT, "
                                "Factory INTEGER, AlarmType INTEGER, SaveStartTime TEXT, RowTable TEXT, "
-                               "RowId INTEGER, RecordingPath TEXT, ToldWaiting INTEGER)")
+                               "RowId INTEGER, RecordingPath TEXT, ToldWaiting INTEGER, EndTime TEXT)")
                     .arg(table())))
         return false;
     const struct {
         const char *name;
         const char *type;
-    } later[] = {{"RecordingPath", "TEXT"}, {"ToldWaiting", "INTEGER"}};
+    } later[] = {{"RecordingPath", "TEXT"}, {"ToldWaiting", "INTEGER"}, {"EndTime", "TEXT"}};
     for (const auto &column : later) {
         if (q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(column.name), table())))
             continue;
@@ -74,8 +74,9 @@ void KvLocalOpenRecordTable::add(Kind kind, const KvLocalRecordFileInfo &record,
         deletePath(*db->getDB(), record.path);
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("INSERT INTO %1 (Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
-                                 "SaveStartTime, RowTable, RowId) VALUES (:Kind, :GroupDevId, :ChannelId, :filePath, "
-                                 ":StartTime, :Factory, :AlarmType, :SaveStartTime, :RowTable, :RowId)")
+                                 "SaveStartTime, RowTable, RowId, EndTime) VALUES (:Kind, :GroupDevId, :ChannelId, "
+                                 ":filePath, :StartTime, :Factory, :AlarmType, :SaveStartTime, :RowTable, :RowId, "
+                                 ":EndTime)")
                       .arg(table()));
         q.bindValue(QStringLiteral(":Kind"), int(kind));
         q.bindValue(QStringLiteral(":GroupDevId"), qint64(record.deviceId));
@@ -87,6 +88,7 @@ void KvLocalOpenRecordTable::add(Kind kind, const KvLocalRecordFileInfo &record,
         q.bindValue(QStringLiteral(":SaveStartTime"), kvlocalrec::timeText(record.saveStartTime));
         q.bindValue(QStringLiteral(":RowTable"), rowTable);
         q.bindValue(QStringLiteral(":RowId"), qint64(rowId));
+        q.bindValue(QStringLiteral(":EndTime"), kvlocalrec::timeText(record.end));
         exec(q);
     });
 }
@@ -118,9 +120,9 @@ void KvLocalOpenRecordTable::split(const QString &recording, const QString &ende
         deletePath(*db->getDB(), next);
         QSqlQuery q(*db->getDB());
         q.prepare(QStringLiteral("INSERT INTO %1 (Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
-                                 "SaveStartTime, RowTable, RowId, RecordingPath) SELECT Kind, GroupDevId, ChannelId, "
-                                 ":next, StartTime, Factory, AlarmType, SaveStartTime, RowTable, RowId, :recording "
-                                 "FROM %1 WHERE filePath = :ended")
+                                 "SaveStartTime, RowTable, RowId, RecordingPath, EndTime) SELECT Kind, GroupDevId, "
+                                 "ChannelId, :next, StartTime, Factory, AlarmType, SaveStartTime, RowTable, RowId, "
+                                 ":recording, EndTime FROM %1 WHERE filePath = :ended")
                       .arg(table()));
         q.bindValue(QStringLiteral(":next"), next);
         q.bindValue(QStringLiteral(":recording"), recording);
@@ -139,7 +141,7 @@ QList<KvLocalOpenRecordTable::Entry> KvLocalOpenRecordTable::read(kvDataBase *db
         return out;
     QSqlQuery q(*db->getDB());
     if (!q.exec(QStringLiteral("SELECT ID, Kind, GroupDevId, ChannelId, filePath, StartTime, Factory, AlarmType, "
-                               "SaveStartTime, RowTable, RowId, ToldWaiting FROM %1 ORDER BY ID")
+                               "SaveStartTime, RowTable, RowId, ToldWaiting, EndTime FROM %1 ORDER BY ID")
                     .arg(QLatin1String(kTableName))))
         return out;
     while (q.next()) {
@@ -160,6 +162,7 @@ QList<KvLocalOpenRecordTable::Entry> KvLocalOpenRecordTable::read(kvDataBase *db
         e.rowId = quint64(q.value(10).toLongLong());
         e.record.id = e.rowId;
         e.toldWaiting = q.value(11).toInt() != 0;
+        e.record.end = kvlocalrec::timeFromText(q.value(12).toString());
         out << e;
     }
     return out;

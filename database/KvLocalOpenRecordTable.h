@@ -25,7 +25,8 @@ public:
         ManualRecord = 1,   // a row of TLocalManualRecordFileInfo
         AlarmRecord = 2,    // a row of its day's TLocalAlarmRecordFileInfo table (alarm clips too)
         ScheduleRecord = 3, // the times of its row (rowTable, rowId) of TLocalRecordFileInfo_<day>
-        DownloadFile = 4,   // no row: a clip or backup the local file search finds by its folder
+        DownloadFile = 4,   // no row: a clip or backup the local file search finds by its folder;
+                            // the record's start and end are the span it downloads
     };
 
     struct Entry {

@@ -24,6 +24,10 @@ constexpr int kTextRecovered = 3720;
 constexpr int kTextRecoveredTitle = 3723;
 constexpr int kTextWaiting = 3724;
 constexpr int kTextWaitingTitle = 3725;
+constexpr int kTextDownloadStoppedOf = 4152;
+constexpr int kTextDownloadStopped = 4153;
+constexpr qint64 kSecsPerMinute = 60;
+constexpr qint64 kSecsPerHour = 3600;
 constexpr qint64 kKiB = 1024;
 // The message names this many files, then how many more.
 constexpr int kNamedFiles = 8;
@@ -124,6 +128,30 @@ QString shownPath(const QString &path)
     return shown.left(head) + QChar(0x2026) + shown.right(kShownPathChars - head - 1);
 }
 
+// A duration as h:mm:ss, the same in every language.
+QString clockText(qint64 secs)
+{
+    return QString::asprintf("%lld:%02lld:%02lld", secs / kSecsPerHour, secs / kSecsPerMinute % kSecsPerMinute,
+                             secs % kSecsPerMinute);
+}
+
+// How far a download cut off got: from the start of the span it was to
+// fetch (its earlier files, when it was split, are whole) to the last frame
+// its file holds, against that span; the file's own span when the whole is
+// not known.
+QString downloadTold(const Outcome &o)
+{
+    const QString name = QFileInfo(o.entry.record.path).fileName();
+    const QDateTime &from = o.entry.record.start;
+    const QDateTime &to = o.entry.record.end;
+    if (from.isValid() && to.isValid() && from < to) {
+        const qint64 whole = from.secsTo(to);
+        const qint64 held = qBound<qint64>(0, from.secsTo(o.end), whole);
+        return LoadStringFromID(kTextDownloadStoppedOf).arg(name, clockText(held), clockText(whole));
+    }
+    return LoadStringFromID(kTextDownloadStopped).arg(name, clockText(qMax<qint64>(0, o.begin.secsTo(o.end))));
+}
+
 QString namesOf(const QStringList &paths, const std::function<QString(const QString &)> &name)
 {
     QStringList names;
@@ -202,6 +230,8 @@ Notice index(const QList<Outcome> &outcomes)
             break;
         }
         case KvLocalOpenRecordTable::DownloadFile:
+            if (o.kept && o.cut)
+                notice.toldAs.insert(record.path, downloadTold(o));
             break;
         }
         if (listedNow && o.cut)
@@ -232,13 +262,14 @@ void followSplit(const QString &recording, const QString &ended, const QString &
 
 void installSplitTracking() { devBase::setRecordSplitHandler(&followSplit); }
 
-QString message(const QStringList &recovered, const QStringList &waiting)
+QString message(const QStringList &recovered, const QStringList &waiting, const QMap<QString, QString> &toldAs)
 {
     QStringList parts;
     // The file names say channel and time; the folders would not fit.
     if (!recovered.isEmpty())
-        parts << LoadStringFromID(kTextRecovered)
-                     .arg(namesOf(recovered, [](const QString &path) { return QFileInfo(path).fileName(); }));
+        parts << LoadStringFromID(kTextRecovered).arg(namesOf(recovered, [&toldAs](const QString &path) {
+            return toldAs.value(path, QFileInfo(path).fileName());
+        }));
     // A file out of reach is found again by its folder.
     if (!waiting.isEmpty())
         parts << LoadStringFromID(kTextWaiting).arg(namesOf(waiting, &shownPath));

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ struct Outcome {
 struct Notice {
     QStringList recovered;
     QStringList waiting;
+    // Recovered files told by more than their name, by path: a download cut
+    // off holds only part of what it was to fetch, and says how far it got.
+    QMap<QString, QString> toldAs;
     bool isEmpty() const { return recovered.isEmpty() && waiting.isEmpty(); }
 };
 
@@ -59,8 +63,9 @@ void followSplit(const QString &recording, const QString &ended, const QString &
 // Start-up: the device libraries tell every split to followSplit.
 void installSplitTracking();
 // The one message that tells the operator which recordings were recovered
-// and which wait, and its title.
-QString message(const QStringList &recovered, const QStringList &waiting = QStringList());
+// (each by its name, or as `toldAs` tells it) and which wait, and its title.
+QString message(const QStringList &recovered, const QStringList &waiting = QStringList(),
+                const QMap<QString, QString> &toldAs = QMap<QString, QString>());
 QString messageTitle(const QStringList &recovered);
 
 } // namespace kvcutrec

@@ -23,6 +23,7 @@ const char *const kReplyTimePattern = "yyyy-MM-dd hh:mm:ss";
 repairRecFile::repairRecFile(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<QList<KvLocalRecordFileInfo>>();
+    qRegisterMetaType<QMap<QString, QString>>();
     connect(this, &repairRecFile::repairFishSig, this, &repairRecFile::repairFishSlot, Qt::QueuedConnection);
     connect(this, &repairRecFile::repairNullFsFishSig, this, &repairRecFile::repairNullFsFishSlot, Qt::QueuedConnection);
 }
@@ -90,7 +91,7 @@ void repairRecFile::cutRecordingsFinished(const QList<kvcutrec::Outcome> &outcom
     const kvcutrec::Notice notice = kvcutrec::index(outcomes);
     qInfo() << "recordings recovered:" << notice.recovered.size() << "waiting:" << notice.waiting.size();
     if (!notice.isEmpty())
-        emit recordingsRecovered(notice.recovered, notice.waiting);
+        emit recordingsRecovered(notice.recovered, notice.waiting, notice.toldAs);
     afterCutRecordings();
 }
 

@@ -61,7 +61,9 @@ signals:
     // run left open that play again and are listed, and those whose files it
     // could not reach or finish yet (told at the first start that misses
     // them, recovered by a later one); each told once.
-    void recordingsRecovered(const QStringList &recovered, const QStringList &waiting);
+    // A download cut off is told with how far it got (toldAs, by path).
+    void recordingsRecovered(const QStringList &recovered, const QStringList &waiting,
+                             const QMap<QString, QString> &toldAs);
     // recoverCutRecordings has finished (after recordingsRecovered, if any).
     void cutRecordingsRecovered();
 

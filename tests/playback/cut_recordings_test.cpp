@@ -6,6 +6,8 @@
 // program does not share the wrapper's fake); ffmpeg is the referee of the
 // files.
 #include "../database/DbTestSupport.h"
+#include "CXmlLanguage.h"
+#include "KvCutRecordings.h"
 #include "KvClock.h"
 #include "KvLocalAlarmRecordFileInfoTable.h"
 #include "KvLocalManualRecordFileInfoTable.h"
@@ -79,6 +81,8 @@ extern "C" int fdatasync(int fd)
 }
 
 namespace {
+
+constexpr int kTextRecovered = 3720;
 
 QDateTime when(const char *text) { return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
@@ -252,6 +256,63 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
     // The next start finds nothing to tell.
     ASSERT_TRUE(startUpPass(repair, told));
     EXPECT_TRUE(told.isEmpty());
+}
+
+// A download cut off holds only the part of what it was to fetch that
+// reached the disk: the notice names it with how far it got against the
+// span the backup asked for (a file by file, or a cut by time), in h:mm:ss;
+// one listed without that span (by an earlier version) says the part alone.
+// A recording is named alone, as before.
+TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_span_it_was_to_fetch)
+{
+    if (LoadStringFromID(kTextRecovered).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    ASSERT_FALSE(LoadStringFromID(kTextRecovered).isEmpty());
+    const std::vector<rectest::Frame> frames = recordingFrames();
+    const QString root = files.path();
+    const QString manual = root + QStringLiteral("/20240305/3_Door_20240305080000.mp4");
+    const QString spanned = root + QStringLiteral("/Download Record/20240305/6_Hall_20240305080000.mp4");
+    const QString bare = root + QStringLiteral("/Download Record/20240305/7_Yard_20240305080000.mp4");
+    for (const QString &p : {manual, spanned, bare})
+        ASSERT_TRUE(killedRecording(p, frames)) << p.toStdString();
+    // The frames' times as the files keep them: the device's clock, field by field.
+    const auto deviceTime = [](uint64_t us) {
+        return QDateTime::fromString(frameTimeText(us), QStringLiteral("yyyyMMdd hh:mm:ss"));
+    };
+    const QDateTime first = deviceTime(rectest::kStart);
+    const qint64 held = first.secsTo(deviceTime(frames.back().head().time_stamp));
+    ASSERT_GT(held, 0);
+    {
+        listManualRecording(3, manual);
+        // What the backup lists as a download starts: a 90-minute file.
+        KvLocalRecordFileInfo d;
+        d.path = spanned;
+        d.start = first;
+        d.end = first.addSecs(90 * 60);
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, d);
+        KvLocalRecordFileInfo e;
+        e.path = bare;
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, e);
+        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 3);
+    }
+
+    repairRecFile repair;
+    QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
+    QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
+    repair.repairLocalRecFiles();
+    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
+    ASSERT_EQ(recovered.count(), 1);
+    const QList<QVariant> notice = recovered.at(0);
+    // As the main window makes its message of it.
+    const QString text = kvcutrec::message(notice.at(0).toStringList(), notice.at(1).toStringList(),
+                                           notice.at(2).value<QMap<QString, QString>>());
+    const QString heldText = QString::asprintf("%lld:%02lld:%02lld", held / 3600, held / 60 % 60, held % 60);
+    const QString lines = QStringList{QFileInfo(manual).fileName(),
+                                      LoadStringFromID(4152).arg(QFileInfo(spanned).fileName(), heldText,
+                                                                 QStringLiteral("1:30:00")),
+                                      LoadStringFromID(4153).arg(QFileInfo(bare).fileName(), heldText)}
+                              .join(QLatin1Char('\n'));
+    EXPECT_EQ(text, LoadStringFromID(kTextRecovered).arg(lines)) << text.toStdString();
 }
 
 // The open recordings' table as an earlier run made it, without the column
