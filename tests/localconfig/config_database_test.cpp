@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +156,17 @@ protected:
     QString live(const char *rel) const { return app + QLatin1String(rel); }
 
     QString dbFolder() const { return app + QStringLiteral("/sqldatabase"); }
+    // The operator imports the file from the general page, typing `typed`
+    // where a password is asked; the restart requests the window passed on.
+    int importThroughPage(const QString &file, const QString &typed = QString())
+    {
+        Widget_Config window;
+        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+        answerDialogs(typed);
+        chooseInFileDialog(file);
+        window.generalPage()->m_pBtnImportDB->click();
+        return restart.count();
+    }
     QString restartNotice() const
     {
         return LoadStringFromID(kTextRestartInstalls)
@@ -341,23 +353,14 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
 {
     const QString earlier = m_out.path() + QStringLiteral("/earlier.db");
     ASSERT_TRUE(makeClientBase(earlier, QStringLiteral("earlier")));
-    answerDialogs(QLatin1String(kPin));
-    {
-        Widget_Config window;
-        chooseInFileDialog(earlier);
-        window.generalPage()->m_pBtnImportDB->click();
-    }
+    ASSERT_EQ(importThroughPage(earlier), 1);
     const QByteArray waiting = bytesOf(live("/sqldatabase/newbase.db"));
     ASSERT_EQ(waiting, bytesOf(earlier));
 
     QByteArray noise(12288, '\0');
-    quint32 x = 2463534242u;
-    for (char &c : noise) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
+    QRandomGenerator bytes(7);
+    for (char &c : noise)
+        c = char(bytes.generate());
     kvdbexport::Contents garbageBase;
     garbageBase.base = {true, noise};
     garbageBase.alarm = {true, QByteArray("ALARM-of-export")};
@@ -399,14 +402,10 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
         SCOPED_TRACE(c.name);
         const QString path = m_out.path() + QLatin1Char('/') + QLatin1String(c.name);
         ASSERT_TRUE(c.make(path));
-        Widget_Config window;
-        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
         clearMessage();
         passwordPrompts = 0;
         notices.clear();
-        chooseInFileDialog(path);
-        window.generalPage()->m_pBtnImportDB->click();
-        EXPECT_EQ(restart.count(), 0);
+        EXPECT_EQ(importThroughPage(path, QLatin1String(kPin)), 0);
         EXPECT_TRUE(notices.isEmpty());
         EXPECT_EQ(passwordPrompts, c.asksPassword ? 1 : 0);
         const QString shown = message();
@@ -441,12 +440,7 @@ TEST_F(ConfigDatabase, the_restart_installs_the_import_and_no_copy_of_an_earlier
     auto importAndRestart = [&](const QString &marker) {
         const QString file = m_out.path() + QLatin1Char('/') + marker + QStringLiteral(".db");
         EXPECT_TRUE(makeClientBase(file, marker));
-        Widget_Config window;
-        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
-        answerDialogs(QString());
-        chooseInFileDialog(file);
-        window.generalPage()->m_pBtnImportDB->click();
-        EXPECT_EQ(restart.count(), 1);
+        EXPECT_EQ(importThroughPage(file), 1);
         EXPECT_TRUE(kvdbexport::importStagedThisRun());
         EXPECT_TRUE(kvshell::installImportedDatabase(folder));
         EXPECT_EQ(bytesOf(folder + QStringLiteral("/base.db")), bytesOf(file));
@@ -485,13 +479,8 @@ TEST_F(ConfigDatabase, an_import_that_cannot_be_staged_ends_with_its_message)
     ASSERT_TRUE(kvtest::fillDisk(dbFolder(), 4096));
     for (const QString &file : {good, exported}) {
         SCOPED_TRACE(file.toStdString());
-        Widget_Config window;
-        QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
-        answerDialogs(QLatin1String(kPin));
-        chooseInFileDialog(file);
         clearMessage();
-        window.generalPage()->m_pBtnImportDB->click();
-        EXPECT_EQ(restart.count(), 0);
+        EXPECT_EQ(importThroughPage(file, QLatin1String(kPin)), 0);
         const QString shown = message();
         EXPECT_EQ(shown, LoadStringFromID(kTextNotStaged).arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
         ASSERT_TRUE(Msg()->popup());
@@ -561,12 +550,7 @@ TEST_F(ConfigDatabase, DISABLED_import_then_wait_for_the_kill)
     const QString file = qEnvironmentVariable(kChildImportFile);
     const QString report = qEnvironmentVariable(kChildReport);
     ASSERT_FALSE(file.isEmpty() || report.isEmpty());
-    Widget_Config window;
-    QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
-    answerDialogs(QString());
-    chooseInFileDialog(file);
-    window.generalPage()->m_pBtnImportDB->click();
-    ASSERT_EQ(restart.count(), 1);
+    ASSERT_EQ(importThroughPage(file), 1);
     // Written whole, then named: the parent never reads half a report.
     ASSERT_TRUE(writeBytes(report + QStringLiteral(".base"), bytesOf(live("/sqldatabase/base.db"))));
     ASSERT_TRUE(writeBytes(report + QStringLiteral(".part"), (s_install->root() + QLatin1Char('\n') + app).toUtf8()));
