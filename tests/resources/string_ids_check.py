@@ -9,8 +9,11 @@ value of a function, or through a helper that takes the id, or a whole list
 of ids, as a parameter (a function, member, override, lambda or #define whose
 parameter flows into `LoadStringFromID` or into another such helper; a lambda
 or a member function connected to a signal takes what the signal's emitters
-send). The scan
-follows each of these back to the integers they can hold. An id written as a
+send). A helper's calls are those of the files that see its declaration,
+also one the calling file writes itself; a member function takes only the
+calls made on its own class, a class derived from it or through a base,
+never those of a same-named function of another class. The scan follows
+each of these back to the integers they can hold. An id written as a
 base constant plus a counter takes every value the counter can have: a loop's
 range, a guard's bounds, the days of a week. 0 and negative values are the
 code's own "no text", which every use checks before the lookup.
@@ -441,6 +444,9 @@ class Scanner:
         self._callers = {}
         self._structs = {}
         self._slots = None
+        self._classes = {}
+        self._declares = {}
+        self._bases = {}
 
     def where(self, source, pos):
         return f"{source.rel}:{source.line_of(pos)}"
@@ -1033,11 +1039,14 @@ class Scanner:
             return set(), "helper", None
         self.wrappers_done.add(key)
         sites = []
+        owner = self.owner_class(full, source, open_pos)
         for s in self.callers(source, full, override=bool(re.search(r"\boverride\b", header))):
             for m in re.finditer(r"(?<![\w])" + name + r"\s*\(", s.code):
                 o = m.end() - 1
                 if s is source and open_pos - len(header) <= m.start() <= open_pos:
                     continue
+                if not self.may_call(owner, name, s, m.start()):
+                    continue  # a same-named function of another class
                 sites.append((s, (m.start(), o)))
         sites += self.slot_emitters(name)
         return self.eval_sites(sites, idx, source, depth, name)
@@ -1097,6 +1106,130 @@ class Scanner:
             ids |= self.eval_sites(sites, idx, s, depth, pm.group(1))[0]
         return ids, "helper", None
 
+    # ---- which class a call is made on -----------------------------------------------------
+
+    def class_bodies(self, cls):
+        """(source, open, close) of each body of a class or struct named cls."""
+        if cls not in self._classes:
+            pat = re.compile(r"\b(?:class|struct)\s+(?:\w+\s+)?" + cls + r"\s*(?:final\s*)?(?::[^{;()]*)?\{")
+            self._classes[cls] = [(s, open_pos, close) for s in self.tree.sources if cls in s.code
+                                  for m, open_pos, close in bracketed_matches(pat, s.code)]
+        return self._classes[cls]
+
+    def class_declares(self, cls, name):
+        """Whether class cls declares a member function name of its own."""
+        key = (cls, name)
+        if key not in self._declares:
+            found = False
+            for s, open_pos, close in self.class_bodies(cls):
+                body = s.code[open_pos + 1:close]
+                for m in re.finditer(r"(?<![\w.>:~])" + name + r"\s*\(", body):
+                    inner = [b for b in s.enclosing_blocks(open_pos + 1 + m.start()) if b[0] > open_pos]
+                    if not inner:
+                        found = True
+                        break
+                if found:
+                    break
+            self._declares[key] = found
+        return self._declares[key]
+
+    def enclosing_class(self, source, pos):
+        """The class whose member function (or class body) holds pos, or None."""
+        code = source.code
+        for open_pos, close in source.enclosing_blocks(pos):
+            header = self.block_header(code, open_pos)
+            params = self.param_list(header)
+            if params is not None:
+                if re.search(r"\]\s*$", params[1]):
+                    continue  # a lambda: the function around it decides
+                qm = re.search(r"(" + IDENT + r")\s*::\s*~?" + IDENT + r"\s*$", params[1])
+                if qm and self.class_bodies(qm.group(1)):
+                    return qm.group(1)
+                continue
+            cm = re.search(r"\b(?:class|struct)\s+(?:\w+\s+)?(" + IDENT + r")\s*(?:final\s*)?(?::[^{;()]*)?$", header)
+            if cm:
+                return cm.group(1)
+        return None
+
+    def owner_class(self, full, source, open_pos):
+        """The class a function defined at open_pos is a member of, or None
+        for a free function (a namespace's included)."""
+        if "::" in full:
+            cls = full.split("::")[-2]
+            return cls if self.class_bodies(cls) else None
+        return self.enclosing_class(source, open_pos)
+
+    def object_class(self, obj, source, pos):
+        """The declared class of a variable or member obj where pos uses it, or None."""
+        if obj == "this":
+            return self.enclosing_class(source, pos)
+        use = re.compile(r"(?<![\w.>:])" + obj + r"\s*[;=,){\[]")
+        decl = re.compile(r"(?<![\w:])(" + IDENT + r")\s*(?:<[^<>;()]*>)?\s*[*&]*\s*(?:const\s*)?$")
+        func = self.function_block(source, pos)
+        texts = []
+        if func:
+            texts += [source.code[func[0]:pos], self.block_header(source.code, func[0])]
+        texts += [v.code for v in self.tree.visible(source) if obj in v.code]
+        for text in texts:
+            for u in use.finditer(text):
+                m = decl.search(text, max(0, u.start() - 120), u.start())
+                if m and m.group(1) not in KEYWORDS and m.group(1) not in ("const", "auto", "return", "new") and \
+                        self.class_bodies(m.group(1)):
+                    return m.group(1)
+        return None
+
+    def may_call(self, owner, name, source, start):
+        """Whether the call of name at start may reach the function of that
+        name in class owner (None: a free function, a namespace's included).
+        A call the code plainly makes on another class, which has a function
+        of that name itself or in its bases, does not; nor does a member call
+        reach a free function."""
+        before = source.code[max(0, start - 200):start]
+        qm = re.search(r"(" + IDENT + r")\s*::\s*$", before)
+        if qm:
+            if not self.class_bodies(qm.group(1)):
+                return owner is None  # a namespace's function
+            return self.reaches(owner, qm.group(1), name)
+        if re.search(r"(?:\.|->)\s*$", before):
+            if owner is None:
+                return False
+            om = re.search(r"(" + IDENT + r")\s*(?:\.|->)\s*$", before)
+            target = self.object_class(om.group(1), source, start) if om else None
+            return target is None or self.reaches(owner, target, name)
+        target = self.enclosing_class(source, start)
+        return target is None or self.reaches(owner, target, name)
+
+    def reaches(self, owner, target, name):
+        """Whether a call of name on class target (or inside its members) may
+        reach owner's function of that name (owner None: a free function)."""
+        hierarchy = [target] + sorted(self.bases(target))
+        if owner is not None:
+            if target == owner or target in self.bases(owner):
+                return True  # its own, or through a base, a virtual call to the override
+            if owner in self.bases(target):
+                return not self.class_declares(target, name)
+        return not any(self.class_declares(c, name) for c in hierarchy)
+
+    def bases(self, cls, seen=None):
+        """Every class cls derives from, directly or not."""
+        if seen is None:
+            if cls in self._bases:
+                return self._bases[cls]
+            seen = set()
+        for s, open_pos, close in self.class_bodies(cls):
+            head = self.block_header(s.code, open_pos)
+            m = re.search(r":(?!:)([^{]*)$", head)
+            if not m:
+                continue
+            for b in split_top(m.group(1)):
+                bm = re.search(r"(" + IDENT + r")\s*(?:<.*>)?\s*$", b.strip(), re.S)
+                if bm and bm.group(1) not in seen:
+                    seen.add(bm.group(1))
+                    self.bases(bm.group(1), seen)
+        if cls not in self._bases:
+            self._bases[cls] = seen
+        return seen
+
     def callers(self, source, full, override=False):
         """Sources that may call a function defined in source."""
         key = (source.path, full, override)
@@ -1130,7 +1263,36 @@ class Scanner:
         for s in self.tree.sources:
             if s is not source and name in s.code and any(h is s or self.tree.sees(s, h) for h in headers):
                 out.append(s)
+        if not cls and self.external(source, name):
+            # a file that declares the function itself, without its header
+            for s in self.tree.sources:
+                if s not in out and name in s.code and self.declares_itself(s, name):
+                    out.append(s)
         return out
+
+    def external(self, source, name):
+        """Whether the free function name defined in source can be called
+        from other files: not static, not in an unnamed namespace."""
+        for d, open_pos, close, before in self.functions().get(name, []):
+            if d is not source:
+                continue
+            if re.search(r"\bstatic\b", before):
+                return False
+            for o, c in source.enclosing_blocks(open_pos):
+                if re.search(r"\bnamespace\s*$", self.block_header(source.code, o)):
+                    return False
+            return True
+        return False
+
+    def declares_itself(self, source, name):
+        """Whether source declares the free function name outside every
+        class and function (a declaration of its own, not its header's)."""
+        pat = r"(?m)^[ \t]*(?:extern\s+)?(?:const\s+)?[\w:<>]+[\s*&]+" + name + r"\s*\([^(){};]*\)\s*;"
+        for m in re.finditer(pat, source.code):
+            blocks = source.enclosing_blocks(m.start() + len(m.group(0)) - 1)
+            if all(re.search(r"\bnamespace\b[^;{}]*$", self.block_header(source.code, o)) for o, c in blocks):
+                return True
+        return False
 
     def eval_sites(self, sites, idx, source, depth, name):
         """Ids passed as argument idx at the call sites of helper name; a site
@@ -1743,12 +1905,25 @@ def read_known(path):
     return known
 
 
+def id_count(root, fallback=4200):
+    """The number of ids the language build writes (KV_STRING_ID_COUNT), so
+    that the check and the language file cannot part."""
+    path = os.path.join(root, "resources", "language", "CMakeLists.txt")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            m = re.search(r"set\(\s*KV_STRING_ID_COUNT\s+(\d+)\s*\)", f.read())
+        if m:
+            return int(m.group(1))
+    return fallback
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--table", required=True)
     ap.add_argument("--known")
-    ap.add_argument("--count", type=int, default=4200)
+    ap.add_argument("--count", type=int,
+                    help="ids run from 0 to COUNT-1; by default the language build's KV_STRING_ID_COUNT")
     ap.add_argument("--list", action="store_true", help="print every id found with where it is used")
     ap.add_argument("--uses", action="store_true",
                     help="print the review table: one row per id and use site (TSV), "
@@ -1757,6 +1932,8 @@ def main():
     ap.add_argument("--notes", help="with --uses: a folder of Markdown documents whose lines naming ids are quoted")
     args = ap.parse_args()
 
+    if args.count is None:
+        args.count = id_count(args.root)
     texts = read_table(args.table)
     known = read_known(args.known)
     tree = Tree(args.root)

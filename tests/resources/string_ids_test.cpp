@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ TEST(StringIds, every_form_of_use_is_followed_to_its_ids)
         QStringLiteral("pages/Lists.cpp:12: id 150 has no English text"),
         // records declared in the function that reads them, beside another function's of that name
         QStringLiteral("pages/Lists.cpp:56: id 160 has no English text"),
+        // a helper that the calling file declares itself, its header declaring none
+        QStringLiteral("pages/Calendar.cpp:5: id 170 has no English text"),
     };
     EXPECT_EQ(scan.lines, expected) << scan.output.toStdString();
 }
@@ -142,6 +145,39 @@ TEST(StringIds, the_review_table_lists_every_use_with_its_text)
     for (const QString &row : rows)
         EXPECT_TRUE(scan.lines.contains(row)) << row.toStdString() << "\n" << scan.output.toStdString();
     EXPECT_LT(scan.lines.indexOf(rows[1]), scan.lines.indexOf(rows[3])) << "an id shown twice comes first";
+}
+
+// Same-named member functions of unrelated classes keep their own ids: a
+// call in the banner's members, on a banner object or in a class derived from
+// it reaches the banner's helper alone, and a call on the banner's hint the
+// hint's alone, so each id is shown in the one folder that shows it.
+TEST(StringIds, same_named_functions_of_unrelated_classes_keep_their_own_ids)
+{
+    const QString fixture = sourcePath("tests/resources/fixtures/string_ids");
+    const Scan scan = runScan(fixture + QStringLiteral("/strings_en.tsv"), fixture + QStringLiteral("/known.txt"), fixture,
+                              {QStringLiteral("--uses")});
+    QMap<QString, QStringList> sites;   // id -> the places that show it
+    QMap<QString, QString> folders;     // id -> the number of folders
+    for (const QString &line : scan.lines) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.size() < 5)
+            continue;
+        sites[cells.at(0)] << cells.at(4);
+        folders[cells.at(0)] = cells.at(2);
+    }
+    struct Case {
+        const char *id;
+        const char *sites;
+        const char *folders;
+    };
+    for (const Case &c : {Case{"180", "pages/Banner.cpp:3 pages/Banner.cpp:7", "1"},
+                          Case{"181", "pages/Banner.cpp:3 pages/Banner.cpp:9", "1"},
+                          Case{"182", "pages/Banner.cpp:10 panels/Hint.cpp:3", "2"},
+                          Case{"183", "pages/Banner.cpp:3 pages/Banner.h:15", "1"}}) {
+        const QString id = QLatin1String(c.id);
+        EXPECT_EQ(sites.value(id).join(QLatin1Char(' ')).toStdString(), c.sites) << c.id;
+        EXPECT_EQ(folders.value(id).toStdString(), c.folders) << c.id;
+    }
 }
 
 } // namespace
