@@ -1,10 +1,12 @@
 // The backup task queue over a real device session object whose library
 // calls go to the recording fake of the device SDK wrapper: the test plays
 // the library's progress callbacks and watches the tasks' states.
+#include "../database/DbTestSupport.h"
 #include "DeviceTestAids.h"
 #include "FakeSdk.h"
 #include "KvDevParamWrap.h"
 #include "KvCustomEvent.h"
+#include "KvLocalOpenRecordTable.h"
 #include "KvLocalRecordFileInfo.h"
 #include "ModelTesterGuard.h"
 #include "devBase.h"
@@ -335,6 +337,33 @@ TEST_F(BackupModelTest, local_files_become_copies_and_unreadable_or_repeated_one
     model->addLocalByFile(nullptr, {{dir.filePath(QStringLiteral("6.mp4")), &unsaved}});
     EXPECT_TRUE(resets.isEmpty());
     EXPECT_EQ(model->rowCount(), 2);
+}
+
+// A download is listed open from its start until it ends, with the span it
+// fetches: a start after a kill finds there how much of it the file holds.
+TEST_F(BackupModelTest, a_running_download_is_listed_open_with_the_span_it_fetches_until_it_ends)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    QMap<QString, KvBackupRecordFile> files;
+    KvBackupRecordFile f;
+    f.unionFlag = 1;
+    f.rsp = 100;
+    f.size = 3 * 1048576;
+    f.begin = 2026ull | (3ull << 16) | (5ull << 24) | (8ull << 32);
+    f.end = 2026ull | (3ull << 16) | (5ull << 24) | (9ull << 32) | (30ull << 40);
+    files.insert(QStringLiteral("/tmp/hall.mp4"), f);
+    model->addRecordByFile(channels.value(kDeviceA), files, nullptr, QString());
+    ASSERT_EQ(starts().size(), 1u);
+    const QList<KvLocalOpenRecordTable::Entry> open = KvLocalOpenRecordTable::all();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].kind, KvLocalOpenRecordTable::DownloadFile);
+    EXPECT_EQ(open[0].record.path, QStringLiteral("/tmp/hall.mp4"));
+    EXPECT_EQ(open[0].record.start, QDateTime(QDate(2026, 3, 5), QTime(8, 0, 0)));
+    EXPECT_EQ(open[0].record.end, QDateTime(QDate(2026, 3, 5), QTime(9, 30, 0)));
+    report(0, {{"status", "download percent"}, {"percent", 100}});
+    EXPECT_EQ(states(), QList<int>{Finished});
+    EXPECT_TRUE(KvLocalOpenRecordTable::all().isEmpty());
 }
 
 TEST(BackupModelTime, packed_time_text_carries_the_daylight_saving_mark)

@@ -23,9 +23,10 @@ kv_add_test(device_config_model_tests LABEL peer GUI
 # to the recording fake of the device SDK wrapper.
 kv_add_test(backup_model_tests LABEL gui GUI
   SOURCES ${PROJECT_SOURCE_DIR}/tests/comm/core/FakeSdk.cpp ${CMAKE_CURRENT_LIST_DIR}/backup_model_test.cpp
-  LIBS kv_devicemodels kv_equipment Qt5::Test
-  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/model
-  DEPENDS kv_language_files
+          ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
+  LIBS kv_devicemodels kv_equipment kv_database Qt5::Test
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/model ${PROJECT_SOURCE_DIR}/tests/database
+  DEPENDS kv_language_files qsqlcipher kv_db_templates
 )
 # The backup records' times under a Persian system locale: Latin digits still.
 kv_add_test_variant(backup_model_tests persian_locale ENV LC_ALL=fa_IR.UTF-8
