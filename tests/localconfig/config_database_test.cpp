@@ -36,6 +36,7 @@ namespace {
 
 using lctest::bytesOf;
 using lctest::makeClientBase;
+using lctest::picture;
 using lctest::writeBytes;
 
 const char kPin[] = "24681357";
@@ -77,17 +78,6 @@ bool makePlainWithTables(const QString &path)
     }
     dbtest::closeDirect(c);
     return ok;
-}
-
-QByteArray pngPicture()
-{
-    QImage image(32, 24, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // The text of an id up to its argument `arg` ("%2"), with %1 filled: what
@@ -378,7 +368,7 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
         {"garbage.db", [&](const QString &p) { return writeBytes(p, noise); }, kTextNotClientDatabase, false, "key"},
         {"empty.db", [](const QString &p) { return writeBytes(p, QByteArray()); }, kTextNotClientDatabase, false,
          "TDevice"},
-        {"picture.db", [](const QString &p) { return writeBytes(p, pngPicture()); }, kTextNotClientDatabase, false,
+        {"picture.db", [](const QString &p) { return writeBytes(p, picture(Qt::darkCyan, "PNG")); }, kTextNotClientDatabase, false,
          nullptr},
         {"unencrypted.db", makePlainWithTables, kTextNotClientDatabase, false, "key"},
         {"no-tables.db", makeKeyedWithoutTables, kTextNotClientDatabase, false, "TDevice"},
@@ -394,7 +384,7 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
          kTextNotClientDatabase, true, "key"},
         // Judged before the password is asked.
         {"empty.bin", [](const QString &p) { return writeBytes(p, QByteArray()); }, kTextBadFile, false, nullptr},
-        {"picture.bin", [](const QString &p) { return writeBytes(p, pngPicture()); }, kTextBadFile, false, nullptr},
+        {"picture.bin", [](const QString &p) { return writeBytes(p, picture(Qt::darkCyan, "PNG")); }, kTextBadFile, false, nullptr},
         {"folder.bin", [](const QString &p) { return QDir().mkpath(p); }, kTextUnreadable, false, nullptr},
     };
     const QStringList filesBefore = QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden);

@@ -25,6 +25,7 @@ namespace {
 
 using lctest::bytesOf;
 using lctest::makeClientBase;
+using lctest::picture;
 using lctest::writeBytes;
 
 using namespace kvdbexport;
@@ -73,16 +74,6 @@ bool makeDatabase(const QString &path, const QString &marker)
     return ok;
 }
 
-QByteArray picture(const QColor &colour, const char *format)
-{
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 class DbExport : public ::testing::Test {
 protected:
