@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -313,32 +314,51 @@ TEST(RecordPathDialog, the_table_opens_the_picker_for_the_row_and_a_cancel_keeps
     EXPECT_TRUE(pathDialogMessage().isEmpty()) << pathDialogMessage().toStdString();
 }
 
+// The dialog over the disk model holding one record folder, in a settings
+// file of its own, shown at a given width.
+class RecordPathColumns : public ::testing::Test {
+protected:
+    void open(const QString &folder)
+    {
+        loadPathDialogTexts();
+        saveOneFolder(folder);
+        model = std::make_unique<kvLocalRecDiskModel>();
+        model->load();
+        ASSERT_EQ(model->rowCount(), 1);
+        dialog = std::make_unique<kvLocalSetRecPath>(model.get());
+        table = dialog->table();
+        ASSERT_EQ(table->model()->columnCount(), kColumns);
+    }
+    void showAt(int width)
+    {
+        dialog->resize(width, 300);
+        dialog->show();
+        QCoreApplication::processEvents();
+    }
+    // Columns from 4 on share what the first four leave.
+    int sharedWidth() const { return (table->width() - 360) / (kColumns - 3); }
+
+    static constexpr int kColumns = 8;
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/rp-XXXXXX")};
+    PathDialogSettings settings{dir.path()};
+    std::unique_ptr<kvLocalRecDiskModel> model;
+    std::unique_ptr<kvLocalSetRecPath> dialog;
+    QTableView *table = nullptr;
+};
+
 // A folder whose path fits in 150 pixels leaves the table's shared widths:
 // 20, 40, 150, 150, and an even share of the rest for every further column.
-TEST(RecordPathDialog, a_path_that_fits_leaves_the_shared_column_widths)
+TEST_F(RecordPathColumns, a_path_that_fits_leaves_the_shared_column_widths)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    loadPathDialogTexts();
-    PathDialogSettings settings(dir.path());
-    saveOneFolder(QDir::rootPath());
-    kvLocalRecDiskModel model;
-    model.load();
-    ASSERT_EQ(model.rowCount(), 1);
-    kvLocalSetRecPath dialog(&model);
-    QTableView *table = dialog.table();
-    const int columns = table->model()->columnCount();
-    ASSERT_EQ(columns, 8);
+    open(QDir::rootPath());
     for (int dialogWidth : {1015, 1600}) {
         SCOPED_TRACE(dialogWidth);
-        dialog.resize(dialogWidth, 300);
-        dialog.show();
-        QCoreApplication::processEvents();
+        showAt(dialogWidth);
         const QList<int> fixed{20, 40, 150, 150};
         for (int c = 0; c < fixed.size(); ++c)
             EXPECT_EQ(table->columnWidth(c), fixed.at(c)) << c;
-        for (int c = 4; c < columns - 1; ++c)
-            EXPECT_EQ(table->columnWidth(c), (table->width() - 360) / (columns - 3)) << c;
+        for (int c = 4; c < kColumns - 1; ++c)
+            EXPECT_EQ(table->columnWidth(c), sharedWidth()) << c;
         expectTitlesWhole(table);
     }
 }
@@ -347,47 +367,33 @@ TEST(RecordPathDialog, a_path_that_fits_leaves_the_shared_column_widths)
 // path needs, taken from the columns right of it, which keep their titles;
 // with room enough those keep their shared widths. A longer folder picked in
 // the dialog widens the column again.
-TEST(RecordPathDialog, a_long_path_is_shown_whole_and_the_columns_right_of_it_keep_their_titles)
+TEST_F(RecordPathColumns, a_long_path_is_shown_whole_and_the_columns_right_of_it_keep_their_titles)
 {
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rp-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    loadPathDialogTexts();
-    PathDialogSettings settings(dir.path());
     const QString folder = dir.path() + QStringLiteral("/recordings/front-door");
     ASSERT_TRUE(QDir().mkpath(folder));
-    saveOneFolder(folder);
-    kvLocalRecDiskModel model;
-    model.load();
-    ASSERT_EQ(model.rowCount(), 1);
-    kvLocalSetRecPath dialog(&model);
-    QTableView *table = dialog.table();
-    const int columns = table->model()->columnCount();
-    ASSERT_EQ(columns, 8);
+    open(folder);
     const int margins = cellMargins(table);
     ASSERT_GT(table->fontMetrics().horizontalAdvance(folder) + margins, 150) << "a path the shared width cuts";
     for (int dialogWidth : {1015, 2600}) {
         SCOPED_TRACE(dialogWidth);
-        dialog.resize(dialogWidth, 300);
-        dialog.show();
-        QCoreApplication::processEvents();
+        showAt(dialogWidth);
         EXPECT_EQ(table->columnWidth(0), 20);
         EXPECT_EQ(table->columnWidth(1), 40);
         EXPECT_LE(table->fontMetrics().horizontalAdvance(folder) + margins, table->columnWidth(2));
         expectTitlesWhole(table);
         if (dialogWidth == 2600) {
             EXPECT_EQ(table->columnWidth(3), 150);
-            for (int c = 4; c < columns - 1; ++c)
-                EXPECT_EQ(table->columnWidth(c), (table->width() - 360) / (columns - 3)) << c;
+            for (int c = 4; c < kColumns - 1; ++c)
+                EXPECT_EQ(table->columnWidth(c), sharedWidth()) << c;
         }
     }
-    dialog.resize(1015, 300);
-    QCoreApplication::processEvents();
-    dialog.grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_path_dialog_long_path.png"));
+    showAt(1015);
+    dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_path_dialog_long_path.png"));
 
     // The model says nothing of a picked folder: the dialog widens the
     // column itself.
-    dialog.resize(1600, 300);
-    QCoreApplication::processEvents();
+    showAt(1600);
     const int before = table->columnWidth(2);
     const QString longer = folder + QStringLiteral("/of/the/warehouse/and/the/yard");
     ASSERT_TRUE(QDir().mkpath(longer));
@@ -395,9 +401,9 @@ TEST(RecordPathDialog, a_long_path_is_shown_whole_and_the_columns_right_of_it_ke
         d->selectFile(longer);
         return int(QDialog::Accepted);
     });
-    dialog.ModifyVideoPath(0);
+    dialog->ModifyVideoPath(0);
     KvFileDialog::setDialogRunner(nullptr);
-    ASSERT_EQ(model.index(0, 2).data().toString(), longer);
+    ASSERT_EQ(model->index(0, 2).data().toString(), longer);
     EXPECT_GT(table->columnWidth(2), before);
     EXPECT_LE(table->fontMetrics().horizontalAdvance(longer) + margins, table->columnWidth(2));
     expectTitlesWhole(table);
