@@ -20,6 +20,7 @@
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
