@@ -406,6 +406,9 @@ TEST_F(DbExport, an_import_left_by_an_earlier_run_is_set_aside_not_installed)
     const Installation target(m_target.path());
     ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), target), ImportResult::Staged);
     const QByteArray staged = bytesOf(target.stagedBasePath());
+    // What a staging killed while it copied leaves beside its file.
+    const QString unfinished = target.stagedBasePath() + QStringLiteral(".Ab12Cd");
+    ASSERT_TRUE(writeBytes(unfinished, "half a copy"));
     const QMap<QString, QByteArray> live = snapshot(m_target.path());
 
     const QDateTime now(QDate(2024, 3, 5), QTime(8, 0, 0));
@@ -418,6 +421,7 @@ TEST_F(DbExport, an_import_left_by_an_earlier_run_is_set_aside_not_installed)
                                 QStringLiteral("sqldatabase/newLocal.db"), QStringLiteral("newscreen.xml")})
         EXPECT_FALSE(QFile::exists(m_target.path() + QLatin1Char('/') + name)) << name.toStdString();
     EXPECT_FALSE(QDir(target.stagedEmapFolder()).exists());
+    EXPECT_FALSE(QFile::exists(unfinished));
     for (const char *rel : {"sqldatabase/base.db", "sqldatabase/Alarm.db", "sqldatabase/Local.db"})
         EXPECT_EQ(bytesOf(m_target.path() + QLatin1Char('/') + QLatin1String(rel)), live.value(QLatin1String(rel)))
             << rel;
