@@ -4,6 +4,7 @@
 #include "DataBaseWrap.h"
 #include "Dialog_Base.h"
 #include "KvClock.h"
+#include "KvAppSettings.h"
 #include "KvDate.h"
 #include "KvDbImportDialogs.h"
 #include "KvDialogRunner.h"
@@ -12,6 +13,7 @@
 #include "KvIniFile.h"
 #include "KvBuiltinLanguage.h"
 #include "KvStartup.h"
+#include "KvWindowStatus.h"
 #include "KvWriteFolder.h"
 
 #include <QDebug>
@@ -68,7 +70,11 @@ constexpr int kImportDropped = 3773;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
 constexpr int kWindowStateUnopened = 3986;
-constexpr int kWindowStateOpens = 3987;
+// What the start makes of the file: what it read (main window only after a
+// direct device login), nothing read, or an edition that never restores.
+constexpr int kWindowStateOpens = 4154;
+constexpr int kWindowStateNoneRead = 4155;
+constexpr int kWindowStateNotRestored = 4156;
 
 struct ClientDatabase {
     const char *connection;
@@ -225,8 +231,14 @@ void tellWindowStateDamage(const IniFileState &windowState)
         : startupText(kWindowStateUnopened).arg(shownPath(windowState.path));
     const QString kept = windowState.keptAs.isEmpty() ? startupText(kSettingsNotKept)
                                                       : startupText(kSettingsKeptAs).arg(shownPath(windowState.keptAs));
-    tell(startupText(kWindowStateTitle),
-         what + QStringLiteral("\n\n") + startupText(kWindowStateOpens) + QStringLiteral("\n\n") + kept);
+    // Said as the main window will restore it: read the same way.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    int opens = kWindowStateOpens;
+    if (settings && settings->isTolva)
+        opens = kWindowStateNotRestored;
+    else if (KvWindowStatusFile::readWidgetsStatus(windowState.path).isEmpty())
+        opens = kWindowStateNoneRead;
+    tell(startupText(kWindowStateTitle), what + QStringLiteral("\n\n") + startupText(opens) + QStringLiteral("\n\n") + kept);
 }
 
 void tellLanguageDamage(const QString &languageFile)

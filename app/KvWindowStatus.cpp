@@ -5,6 +5,7 @@
 #include "KvIniFile.h"
 
 #include <QSettings>
+#include <QStringList>
 
 namespace {
 constexpr int kDirectLogin = 1;
@@ -118,14 +119,32 @@ QList<WindowStatus> Widget_Status::readWidgetsStatus()
     return path.isEmpty() ? QList<WindowStatus>() : KvWindowStatusFile::readWidgetsStatus(path);
 }
 
+namespace {
+// Counts from the file are bounded so a damaged file cannot make us build
+// millions of records.
+constexpr int kMaxEntries = 4096;
+
+// The entries of the array just opened with beginReadArray, whose stored
+// size is `stored`. The size key is written after the entries (keys are
+// sorted), so a file cut off in the middle keeps entries without it: those
+// numbered from 1 on are read.
+int arrayEntries(QSettings &ini, int stored)
+{
+    if (stored > 0)
+        return qMin(stored, kMaxEntries);
+    const QStringList present = ini.childGroups();
+    int entries = 0;
+    while (entries < kMaxEntries && present.contains(QString::number(entries + 1)))
+        ++entries;
+    return entries;
+}
+} // namespace
+
 QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
 {
-    // Counts from the file are bounded so a damaged file cannot make us
-    // build millions of records.
-    constexpr int kMaxEntries = 4096;
     QList<WindowStatus> out;
     QSettings ini(path, QSettings::IniFormat);
-    const int windows = qMin(ini.beginReadArray(QStringLiteral("window_status")), kMaxEntries);
+    const int windows = arrayEntries(ini, ini.beginReadArray(QStringLiteral("window_status")));
     for (int w = 0; w < windows; ++w) {
         ini.setArrayIndex(w);
         WindowStatus ws;
@@ -134,7 +153,7 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
         ws.isCurWindow = ini.value(QStringLiteral("isCurWindow")).toBool();
         ws.isMainWindow = ini.value(QStringLiteral("isMainWindow")).toBool();
         ws.maxTabIndex = ini.value(QStringLiteral("maxTabIndex")).toInt();
-        const int views = qMin(ini.beginReadArray(QStringLiteral("view_status")), kMaxEntries);
+        const int views = arrayEntries(ini, ini.beginReadArray(QStringLiteral("view_status")));
         for (int v = 0; v < views; ++v) {
             ini.setArrayIndex(v);
             ViewStatus vs;
@@ -142,7 +161,7 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
             vs.viewType = ini.value(QStringLiteral("viewType")).toInt();
             vs.order = ini.value(QStringLiteral("order")).toInt();
             vs.mainViewName = ini.value(QStringLiteral("mainViewName")).toString();
-            const int mains = qMin(ini.beginReadArray(QStringLiteral("mainview_status")), kMaxEntries);
+            const int mains = arrayEntries(ini, ini.beginReadArray(QStringLiteral("mainview_status")));
             for (int m = 0; m < mains; ++m) {
                 ini.setArrayIndex(m);
                 MainViewStatus ms;
@@ -153,7 +172,7 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
                 ms.autoSwitchInterval = ini.value(QStringLiteral("autoSwitchInterval")).toInt();
                 ms.autoSwitchIndependent = ini.value(QStringLiteral("autoSwitchIndependent")).toInt();
                 ms.autoSwitchIsOn = ini.value(QStringLiteral("autoSwitchIsOn")).toInt();
-                const int streams = qMin(ini.beginReadArray(QStringLiteral("stream_status")), kMaxEntries);
+                const int streams = arrayEntries(ini, ini.beginReadArray(QStringLiteral("stream_status")));
                 for (int s = 0; s < streams; ++s) {
                     ini.setArrayIndex(s);
                     StreamStatus ss;
@@ -167,7 +186,7 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
                 vs.mainViews << ms;
             }
             ini.endArray();
-            const int emaps = qMin(ini.beginReadArray(QStringLiteral("Emap_status")), kMaxEntries);
+            const int emaps = arrayEntries(ini, ini.beginReadArray(QStringLiteral("Emap_status")));
             for (int e = 0; e < emaps; ++e) {
                 ini.setArrayIndex(e);
                 vs.emaps << ini.value(QStringLiteral("emapIDIndex")).toInt();

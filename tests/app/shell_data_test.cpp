@@ -441,6 +441,67 @@ TEST(WindowStatusFile, client_file_follows_the_login_type)
     *path = savedPath;
 }
 
+// A file cut off (a disk that filled, a copy broken off) loses its last
+// lines first, and every array's size is written after its entries: the
+// windows, pages and grids before the cut are read all the same, and an
+// entry the cut went through reads with the keys it kept.
+TEST(WindowStatusFile, a_file_cut_off_before_its_array_sizes_keeps_what_came_before_the_cut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("statusConfig.ini");
+    WindowStatus main;
+    main.windowGeometry = QRect(0, 0, 1280, 1000);
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    view.isCurView = true;
+    view.mainViewName = QStringLiteral("Hall");
+    MainViewStatus grid;
+    grid.screenIndex = 4;
+    grid.streams << StreamStatus{41, 0, 1, 0} << StreamStatus{42, 1, 0, 0};
+    view.mainViews << grid;
+    main.views << view;
+    WindowStatus sub;
+    sub.windowGeometry = QRect(1300, 0, 800, 600);
+    sub.views << view;
+    KvWindowStatusFile::saveWidgetsStatus(path, {main, sub}, false);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto cutAt = [&](const QByteArray &before) {
+        const int at = whole.indexOf(before);
+        EXPECT_GT(at, 0) << before.constData();
+        QFile cut(path);
+        EXPECT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(whole.left(at));
+    };
+    // Before the last line, the windows' size: all of it.
+    cutAt("\nsize=2");
+    QList<WindowStatus> back = KvWindowStatusFile::readWidgetsStatus(path);
+    ASSERT_EQ(back.size(), 2);
+    for (const WindowStatus &w : back) {
+        ASSERT_EQ(w.views.size(), 1);
+        EXPECT_EQ(w.views[0].mainViewName, QStringLiteral("Hall"));
+        ASSERT_EQ(w.views[0].mainViews.size(), 1);
+        EXPECT_EQ(w.views[0].mainViews[0].screenIndex, 4);
+        ASSERT_EQ(w.views[0].mainViews[0].streams.size(), 2);
+        EXPECT_EQ(w.views[0].mainViews[0].streams[1].groupChannelID, 42);
+    }
+    EXPECT_TRUE(back[0].isMainWindow);
+    EXPECT_EQ(back[1].windowGeometry, sub.windowGeometry);
+    // In the middle of the second window's second stream: the main window
+    // whole, the second with its page, its grid and its first stream.
+    cutAt("2\\view_status\\1\\mainview_status\\1\\stream_status\\2\\isCurSelected");
+    back = KvWindowStatusFile::readWidgetsStatus(path);
+    ASSERT_EQ(back.size(), 2);
+    ASSERT_EQ(back[0].views.size(), 1);
+    EXPECT_EQ(back[0].views[0].mainViews.value(0).streams.size(), 2);
+    ASSERT_EQ(back[1].views.size(), 1);
+    ASSERT_EQ(back[1].views[0].mainViews.size(), 1);
+    EXPECT_EQ(back[1].views[0].mainViews[0].streams.value(0).groupChannelID, 41);
+}
+
 TEST(WindowStatusFile, missing_or_hostile_file_reads_safely)
 {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "../database/DbTestSupport.h"
 #include "../localconfig/FileAids.h"
 #include "CXmlLanguage.h"
+#include "KvAppSettings.h"
 #include "DataBaseWrap.h"
 #include "Dialog_Base.h"
 #include "KvDbExportFile.h"
@@ -15,6 +16,7 @@
 #include "KvStartup.h"
 #include "KvStartupProblems.h"
 #include "KvTestSupport.h"
+#include "KvWindowStatus.h"
 #include "KvWriteFolder.h"
 #include "Model_ServiceLocator.h"
 #include "kvLineEdit.h"
@@ -265,6 +267,66 @@ TEST_F(StartupProblems, a_settings_file_that_cannot_be_read_is_kept_aside_before
 
     ASSERT_TRUE(writeFile(path, "[gen]\ncpuThreshold=70\n"));
     EXPECT_FALSE(kvstartup::checkIniFile(path, when).damaged);
+}
+
+// A damaged window state is told with what the start makes of it, read as
+// the main window reads it: the windows and live views before a cut, none
+// when its first line is gone (nothing is under its array then), and an
+// edition that never restores its windows says so.
+TEST_F(StartupProblems, a_damaged_window_state_is_told_as_the_main_window_will_open_it)
+{
+    const QString path = install.appDir() + QStringLiteral("/statusConfig.ini");
+    WindowStatus main;
+    main.windowGeometry = QRect(0, 0, 1280, 1000);
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    view.mainViews << MainViewStatus();
+    main.views << view;
+    KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
+    const QByteArray whole = fileBytes(path);
+    // Cut off in the middle of the main window's geometry key.
+    const QByteArray cut = whole.left(whole.indexOf("windowGeometry") + 6);
+    const QByteArray scribbled = QByteArray("\x01\x02 not a setting") + whole.mid(whole.indexOf('\n'));
+    KvAppSettings *settings = KvAppSettings::instance();
+    const bool tolva = settings->isTolva;
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool tolva;
+        int opens;
+        int windows; // as the main window reads the file
+    };
+    const QList<Case> cases{
+        {"cut off", cut, false, 4154, 1},
+        {"first line scribbled", scribbled, false, 4155, 0},
+        {"cut off, an edition that never restores", cut, true, 4156, 1},
+    };
+    const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        settings->isTolva = c.tolva;
+        const kvstartup::IniFileState state = kvstartup::checkIniFile(path, when.addSecs(int(&c - &cases.first())));
+        ASSERT_TRUE(state.damaged);
+        EXPECT_EQ(KvWindowStatusFile::readWidgetsStatus(path).size(), c.windows);
+        notices.clear();
+        answers = {kOkText};
+        kvstartup::tellWindowStateDamage(state);
+        ASSERT_EQ(notices.size(), 1);
+        for (int id : {4154, 4155, 4156})
+            EXPECT_EQ(notices.first().contains(LoadStringFromID(id)), id == c.opens)
+                << id << ": " << notices.first().toStdString();
+        EXPECT_TRUE(notices.first().contains(state.keptAs)) << notices.first().toStdString();
+    }
+    settings->isTolva = tolva;
+    // The main window opens its live view from the cut file.
+    ASSERT_TRUE(writeFile(path, cut));
+    const QList<WindowStatus> read = KvWindowStatusFile::readWidgetsStatus(path);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_TRUE(read[0].isMainWindow);
+    ASSERT_EQ(read[0].views.size(), 1);
+    EXPECT_EQ(read[0].views[0].viewType, 1);
 }
 
 // The English file itself damaged: the message's own texts come after the
