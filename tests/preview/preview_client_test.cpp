@@ -6,7 +6,10 @@
 #include "ClientUnderX.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <algorithm>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -90,6 +93,76 @@ TEST_F(ClientLiveView, restored_full_screen_grid_shows_the_four_colours)
     for (const auto &m : device.sim().received())
         opens += m.head.main == 71 ? 1 : 0;
     EXPECT_GE(opens, 4);
+}
+
+// The first Escape after start puts the restored grid back into the main
+// window: each of the four cells then draws the whole picture at its new,
+// smaller size. A cell still drawing the full-screen-size picture shows its
+// top left part only: the red quadrant reaches past the cell's middle.
+TEST_F(ClientLiveView, the_first_exit_from_the_restored_full_screen_draws_each_cell_whole)
+{
+    ASSERT_NO_FATAL_FAILURE(seedAndStart({}));
+    QString seen;
+    ASSERT_TRUE(waitFor([&] { return gridShowsQuadrants(&seen); }, kStartMs + kPictureMs))
+        << seen.toStdString() << "\n" << output().right(4000).constData();
+    const QSize fullCell(kScreenW / 2, kScreenH / 2);
+    QList<QRect> cells;
+    const auto attached = [&] {
+        cells = gridWindows();
+        return cells.size() == 4 && std::all_of(cells.begin(), cells.end(), [&](const QRect &c) {
+                   return c.width() < fullCell.width() && c.height() < fullCell.height();
+               });
+    };
+    // The key goes to the grid once it has the focus; a key lost before that is pressed again.
+    bool back = false;
+    for (int tries = 0; tries < 3 && !back; ++tries)
+        back = xdo({QStringLiteral("key"), QStringLiteral("Escape")}) && waitFor(attached, kPictureMs / 3);
+    ASSERT_TRUE(back) << cells.size() << " cells\n" << output().right(4000).constData();
+
+    // The four quadrants just either side of the cell's middle: a picture
+    // drawn at the full-screen cell's size shows red at all four.
+    const auto whole = [&](const QRect &cell, QString *text) {
+        constexpr double kNear = 0.42;
+        constexpr double kFar = 0.58;
+        bool all = true;
+        for (int q = 0; q < 4; ++q) {
+            const pvscreen::Rgb c = pixel(cell.left() + int(cell.width() * (q % 2 ? kFar : kNear)),
+                                          cell.top() + int(cell.height() * (q / 2 ? kFar : kNear)));
+            *text += QStringLiteral("(%1,%2,%3) ").arg(c.r).arg(c.g).arg(c.b);
+            all = all && pvscreen::near(c, pvscreen::kQuadrants[q]);
+        }
+        return all;
+    };
+    // A cell may show its old picture until its next one is drawn, a frame
+    // or two: longer than this is a cell left at the full-screen size.
+    const int stillCutMs = clientWaitMs(1000);
+    QVector<qint64> cutSince(cells.size(), -1);
+    qint64 longestCut = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const bool drawn = waitFor([&] {
+        bool all = true;
+        seen.clear();
+        for (int c = 0; c < cells.size(); ++c) {
+            QString text;
+            const bool ok = whole(cells[c], &text);
+            seen += QStringLiteral("cell %1: %2\n").arg(c).arg(text);
+            const pvscreen::Rgb mid = pixel(cells[c].left() + cells[c].width() * 58 / 100,
+                                            cells[c].top() + cells[c].height() * 58 / 100);
+            if (!ok && pvscreen::near(mid, pvscreen::kQuadrants[0])) {
+                if (cutSince[c] < 0)
+                    cutSince[c] = clock.elapsed();
+                longestCut = std::max(longestCut, clock.elapsed() - cutSince[c]);
+            } else {
+                cutSince[c] = -1;
+            }
+            all = all && ok;
+        }
+        return all;
+    });
+    saveScreen(QStringLiteral("client_live_first_exit.png"));
+    EXPECT_TRUE(drawn) << seen.toStdString() << output().right(4000).constData();
+    EXPECT_LT(longestCut, stillCutMs) << "a cell drew the full-screen-size picture for " << longestCut << " ms";
 }
 
 } // namespace
