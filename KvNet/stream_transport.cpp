@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace kv {
 
@@ -317,6 +320,10 @@ void tcp_client::receive_loop()
             step_ = session_step::ended;
             return;
         }
+    }
+    if (timing_.quick_ack) {
+        const int on = 1;
+        ::setsockopt(socket_.native_handle(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     }
     reading_ = true;
     step_ = session_step::receiving;

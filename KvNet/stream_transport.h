@@ -46,6 +46,12 @@ struct stream_timing {
     std::uint32_t write_timeout_ms = 15000;
     std::uint32_t heartbeat_interval_ms = 5000;
     std::uint32_t tick_ms = 2000;
+    // Stream sockets (these clients' and the blocking media sockets')
+    // acknowledge received data at once (TCP_QUICKACK, asked for again at
+    // every read: the kernel drops it on its own). A recorder that waits for
+    // the acknowledgement of what it sent before its last small segment would
+    // otherwise hold a key picture for the client's delayed ACK, some 40 ms.
+    bool quick_ack = true;
 };
 
 stream_timing stream_timing_current();

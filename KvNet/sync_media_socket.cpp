@@ -4,6 +4,7 @@
 #include "gcm_seal.h"
 #include "kv_net_log.h"
 #include "media_login.h"
+#include "stream_transport.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -265,6 +267,7 @@ bool SyncSocket::Socket(const char *host, std::uint16_t port, const char *tag, b
         return false;
     }
     fd_ = fd;
+    quick_ack_ = stream && kv::stream_timing_current().quick_ack;
     if (gEnableNetErr)
         log_net_error("%s %s sock:%d, err:%d, fun:%s, line:%d, create_sock\n", socket_tag_, purpose_tag_, fd, 0, "Socket",
                       __LINE__);
@@ -412,6 +415,12 @@ bool SyncSocket::Recv(void *buffer, std::size_t count)
         if (n > 0) {
             got += std::size_t(n);
             nothing_received_ = false;
+            // Acknowledge at once: the kernel leaves quick-ACK mode on its own,
+            // so it is asked for again after every read.
+            if (quick_ack_) {
+                const int on = 1;
+                ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -147,6 +147,8 @@ protected:
     addrinfo *addr_ = nullptr;
     std::atomic<int> fd_{-1};
     bool stream_ = true;
+    // TCP_QUICKACK after every read (stream_timing's quick_ack when made).
+    bool quick_ack_ = false;
     bool nothing_sent_ = true;
     bool nothing_received_ = true;
     int last_recv_errno_ = 0;

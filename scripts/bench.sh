@@ -58,6 +58,8 @@ if ! cmake --build "$build" -j "$jobs" --target "${names[@]}" >"$build/build.log
   echo "build failed; full log: $build/build.log"
   exit 1
 fi
+# A benchmark the loader would refuse fails here, by name, not as a round without results.
+python3 "$here/scripts/check-loads.py" "$build/bin" || exit 1
 
 run=()
 if [[ -n "${KV_BENCH_LOCK:-}" ]]; then

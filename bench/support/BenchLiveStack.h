@@ -256,9 +256,11 @@ public:
     static constexpr int kSubHeight = 120;
     static constexpr double kPicturesPerSecond = 10; // per channel, the simulator's pace
 
-    bool start(int channels, const char *name)
+    // Another fixture (an H.264 Annex B file of that size) for every channel when given.
+    bool start(int channels, const char *name, const char *fixture = KV_BENCH_SUB_STREAM, int width = kSubWidth,
+               int height = kSubHeight)
     {
-        if (!m_simulator.start(channels, KV_BENCH_SUB_STREAM, kSubWidth, kSubHeight, name))
+        if (!m_simulator.start(channels, fixture, width, height, name))
             return false;
         kv_net_init(nullptr);
         KvPlayInitPlayLib(4, 0, nullptr);
