@@ -29,19 +29,13 @@
 #include <QVBoxLayout>
 #include <QVector>
 
-#include <numeric>
-
 namespace {
 
 constexpr int kCheckColumnWidth = 20;
 constexpr int kNumberColumnWidth = 40;
 constexpr int kWideColumnWidth = 150;
 constexpr int kFixedColumnsWidth = 360;
-constexpr int kPathColumn = 2;
 constexpr int kFirstSharedColumn = 4;
-// Room between a whole path and the next column's value, which would read as
-// one text with it.
-constexpr int kPathGap = 12;
 
 // Column 0 20 px, 1 40, 2 and 3 150 each, the rest share what is left.
 QVector<int> sharedWidths(int columns, int tableWidth)
@@ -73,45 +67,6 @@ void fitColumns(QTableView *table)
         applyWidths(table, sharedWidths(columns, table->width()));
 }
 
-// The folder table takes the channel table's widths, but its folder column
-// widens to hold the longest path (at 150 pixels a record folder's path was
-// cut to its first letters); the columns right of it give way only as far as
-// the path needs, never below their own title or values.
-void fitFolderColumns(QTableView *table, int tableWidth)
-{
-    const int columns = table->model() ? table->model()->columnCount() : 0;
-    if (columns <= 3 || tableWidth <= 0)
-        return;
-    QVector<int> widths = sharedWidths(columns, tableWidth);
-    QHeaderView *header = table->horizontalHeader();
-    // The table view makes the column size hint protected; its base has it public.
-    const QAbstractItemView *view = table;
-    const int pathNeed = qMax(view->sizeHintForColumn(kPathColumn) + kPathGap, header->sectionSizeHint(kPathColumn));
-    const int path = qMax(widths[kPathColumn], pathNeed);
-    widths[kPathColumn] = path;
-    QVector<int> floors(columns, 0);
-    for (int c = kPathColumn + 1; c < columns; ++c)
-        floors[c] = qMin(widths[c], qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
-    const int inner = tableWidth - 2 * table->frameWidth();
-    int excess = std::accumulate(widths.cbegin(), widths.cend(), 0) - inner;
-    while (excess > 0) {
-        int shrinkable = 0;
-        for (int c = kPathColumn + 1; c < columns; ++c)
-            shrinkable += widths[c] > floors[c] ? 1 : 0;
-        if (shrinkable == 0)
-            break;
-        const int step = qMax(1, excess / shrinkable);
-        for (int c = kPathColumn + 1; c < columns && excess > 0; ++c) {
-            const int cut = qMin(qMin(step, widths[c] - floors[c]), excess);
-            widths[c] -= cut;
-            excess -= cut;
-        }
-    }
-    // Too narrow a page for every title: the path gives way last.
-    if (excess > 0)
-        widths[kPathColumn] = qMax(kWideColumnWidth, path - excess);
-    applyWidths(table, widths);
-}
 } // namespace
 
 // ---- folder editor ----------------------------------------------------------------------
@@ -287,7 +242,7 @@ void kvLocalRecManger::CreatConnect()
         connect(disks, &kvLocalRecDiskModel::SendRecordStatus, this, &kvLocalRecManger::SetViewStatus);
         connect(disks, &kvLocalRecDiskModel::CheckPathModify, this, &kvLocalRecManger::SaveDiskChange);
         // A folder added, changed or removed may need another path width.
-        const auto refit = [this] { fitFolderColumns(m_diskTable, m_folderTableWidth); };
+        const auto refit = [this] { kvLocalSetRecPath::fitDiskColumns(m_diskTable, m_folderTableWidth); };
         connect(disks, &QAbstractItemModel::modelReset, this, refit);
         connect(disks, &QAbstractItemModel::rowsInserted, this, refit);
         connect(disks, &QAbstractItemModel::rowsRemoved, this, refit);
@@ -385,7 +340,7 @@ void kvLocalRecManger::resizeEvent(QResizeEvent *event)
     fitColumns(m_recordTable);
     // Measured on the page (margins 2 and 2): the table is laid out later.
     m_folderTableWidth = event->size().width() - 4;
-    fitFolderColumns(m_diskTable, m_folderTableWidth);
+    kvLocalSetRecPath::fitDiskColumns(m_diskTable, m_folderTableWidth);
 }
 
 // ---- the page ---------------------------------------------------------------------------

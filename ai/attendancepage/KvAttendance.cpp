@@ -549,8 +549,7 @@ void KvAttendance::OnAttendanceSearchReq()
     QJsonArray faces;
     for (const QJsonObject &p : qAsConst(m_searchPics))
         faces.append(p);
-    // The search spans the listed dates: a 32-day range lists 31, and a
-    // search to the end edit's date would fetch a day no column shows.
+    // The search spans the listed dates, the days the table has columns for.
     const QDate first = m_searchDates.isEmpty() ? m_faceOption->getStartTime() : m_searchDates.first();
     const QDate last = m_searchDates.isEmpty() ? m_faceOption->getEndTime() : m_searchDates.last();
     const QJsonObject members{{"StartTime", dayStart(first)},
