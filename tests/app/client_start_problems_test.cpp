@@ -33,6 +33,7 @@ constexpr int kLanguageTitle = 3769;
 constexpr int kLanguageDamagedText = 3770;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
+constexpr int kWindowStateOpens = 4154;
 constexpr int kImportTitle = 3771;
 constexpr int kOkText = 312;
 constexpr qint64 kSaltBytes = 16;
@@ -334,6 +335,28 @@ TEST_F(StartProblems, a_damaged_window_state_is_said_and_kept_aside_before_the_c
     ASSERT_TRUE(press(kOkText));
     ASSERT_TRUE(reachesMainWindow()) << output().right(3000).constData();
     EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), damaged);
+}
+
+// The window state cut off in its last line, the size of its window list
+// (a disk that filled, a copy broken off): the notice promises the windows
+// and live views the file still holds, and the live view opens with the
+// recorder's picture.
+TEST_F(StartProblems, a_window_state_cut_off_opens_the_live_view_it_holds_as_its_notice_says)
+{
+    const int last = statusBefore.lastIndexOf("\nsize=");
+    ASSERT_GT(last, 0);
+    ASSERT_TRUE(writeFile(statusPath(), statusBefore.left(last + 5)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    QString texts;
+    ASSERT_TRUE(waitForNotice(kWindowStateTitle, &texts)) << output().right(3000).constData();
+    texts.remove(QChar(0x200B));
+    EXPECT_TRUE(texts.contains(LoadStringFromID(kWindowStateOpens))) << texts.toStdString();
+    saveNotice(QStringLiteral("client_start_window_state_cut_1280x800.png"));
+    ASSERT_TRUE(press(kOkText));
+    ASSERT_TRUE(reachesMainWindow()) << output().right(3000).constData();
+    QList<QRect> cells;
+    EXPECT_TRUE(waitFor([&] { return !(cells = gridWindows()).isEmpty() && showsQuadrants(cells[0]); }, kStartMs))
+        << output().right(3000).constData();
 }
 
 // The English file itself cut in the middle: the texts of its message come
