@@ -1,6 +1,7 @@
 #include "KvDbExportFile.h"
 
 #include "DataBaseWrap.h"
+#include "KvDbOpenCodes.h"
 #include "KvFileAside.h"
 #include "X25519EncDec.h"
 #include "useRecoverPwdInfo.h"
@@ -177,44 +178,83 @@ const char kDatabaseUser[] = "admin";
 // devices, their groups and channels, and the accounts.
 const char *const kBaseTables[] = {"TDevice", "TGroup", "TGroupChannel", "TUser"};
 constexpr int kCheckLinesShown = 1;
+// The page of the client's keyed databases (SQLCipher's default): each of
+// its files holds at least one.
+constexpr qint64 kClientPageBytes = 4096;
 
 QString sqlReason(const QSqlError &error)
 {
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
-QString checkOpenBase(QSqlDatabase &db)
+BaseCheck checkOpenBase(QSqlDatabase &db, QString *detail)
 {
     db.setUserName(QLatin1String(kDatabaseUser));
     db.setPassword(DataBaseWrap::databasePassword());
     // Only read: the chosen file is the operator's, whatever it holds.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.isValid())
-        return QStringLiteral("the database driver is missing");
-    if (!db.open())
-        return sqlReason(db.lastError());
+    if (!db.isValid()) {
+        *detail = QStringLiteral("the database driver is missing");
+        return BaseCheck::Unopened;
+    }
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        *detail = sqlReason(error);
+        const QString code = error.nativeErrorCode();
+        // The driver calls a file shorter than one page cut short; such a
+        // file (a device list, a small picture) never held a database.
+        if (code == QLatin1String(kvdb::kOpenDamaged) && QFileInfo(db.databaseName()).size() < kClientPageBytes)
+            return BaseCheck::NoClientTables;
+        return code == QLatin1String(kvdb::kOpenWrongKey) ? BaseCheck::OtherKey
+            : code == QLatin1String(kvdb::kOpenDamaged)    ? BaseCheck::Damaged
+                                                           : BaseCheck::Unopened;
+    }
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
-        return sqlReason(query.lastError());
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        *detail = sqlReason(query.lastError());
+        return BaseCheck::Damaged;
+    }
     QStringList lines;
     while (query.next() && lines.size() < kCheckLinesShown)
         lines << query.value(0).toString();
     query.finish();
-    if (lines != QStringList{QStringLiteral("ok")})
-        return lines.isEmpty() ? QStringLiteral("no answer to the integrity check")
-                               : QStringLiteral("integrity check: ") + lines.join(QStringLiteral("; "));
+    if (lines != QStringList{QStringLiteral("ok")}) {
+        *detail = lines.isEmpty() ? QStringLiteral("no answer to the integrity check") : lines.join(QStringLiteral("; "));
+        return BaseCheck::Damaged;
+    }
     QStringList missing;
     for (const char *table : kBaseTables) {
         if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '%1'")
                             .arg(QLatin1String(table)))
-            || !query.next())
-            return sqlReason(query.lastError());
+            || !query.next()) {
+            *detail = sqlReason(query.lastError());
+            return BaseCheck::Damaged;
+        }
         if (query.value(0).toInt() == 0)
             missing << QLatin1String(table);
     }
-    if (!missing.isEmpty())
-        return QStringLiteral("no table ") + missing.join(QStringLiteral(", "));
-    return QString();
+    if (!missing.isEmpty()) {
+        *detail = QStringLiteral("no table ") + missing.join(QStringLiteral(", "));
+        return BaseCheck::NoClientTables;
+    }
+    return BaseCheck::Good;
+}
+
+ImportResult refusalOf(BaseCheck check)
+{
+    switch (check) {
+    case BaseCheck::Good:
+        return ImportResult::Staged;
+    case BaseCheck::OtherKey:
+        return ImportResult::OtherKeyDatabase;
+    case BaseCheck::Damaged:
+        return ImportResult::DamagedDatabase;
+    case BaseCheck::NoClientTables:
+        return ImportResult::NotClientDatabase;
+    case BaseCheck::Unopened:
+        return ImportResult::Unreadable;
+    }
+    return ImportResult::Unreadable;
 }
 
 // A base part is copied beside its staging file and checked there before it
@@ -251,12 +291,10 @@ public:
             qWarning() << "import: cannot copy the base database beside" << m_staged << *detail;
             return ImportResult::StageFailed;
         }
-        *detail = checkBaseDatabase(m_temp.fileName());
-        if (!detail->isEmpty()) {
+        const BaseCheck check = checkBaseDatabase(m_temp.fileName(), detail);
+        if (check != BaseCheck::Good)
             qWarning() << "import: not a base database of this client:" << *detail;
-            return ImportResult::NotClientDatabase;
-        }
-        return ImportResult::Staged;
+        return refusalOf(check);
     }
     // Gives the checked copy the staging file's name in one step.
     bool stage(QString *detail)
@@ -309,19 +347,22 @@ ImportResult readHeaderLine(QFile &file, QByteArray *line, QString *detail)
 
 } // namespace
 
-QString checkBaseDatabase(const QString &path)
+BaseCheck checkBaseDatabase(const QString &path, QString *detail)
 {
     static std::atomic<int> s_checks{0};
     const QString connection = QStringLiteral("import-check-%1").arg(++s_checks);
-    QString why;
+    QString said;
+    BaseCheck check = BaseCheck::Unopened;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kCipherDriver), connection);
         db.setDatabaseName(path);
-        why = checkOpenBase(db);
+        check = checkOpenBase(db, &said);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    return why;
+    if (detail)
+        *detail = said;
+    return check;
 }
 
 Installation::Installation(const QString &settingsFolder) : folder(settingsFolder) {}

@@ -95,10 +95,18 @@ OpenResult openHeader(const QByteArray &line, const QString &password, QString *
 bool writeExport(const QString &filePath, const Contents &contents, const QString &password,
                  QString *error = nullptr);
 
-// Why the file is not a base database of this client: empty when it opens
-// with the client's database key, passes SQLite's integrity check and holds
-// the device, group, channel and user tables. The file is only read.
-QString checkBaseDatabase(const QString &path);
+// Whether the file is a base database of this client: it opens with the
+// client's database key, passes SQLite's integrity check and holds the
+// device, group, channel and user tables. The file is only read; `detail`
+// gets what the driver or SQLite said.
+enum class BaseCheck {
+    Good = 1,
+    OtherKey,       // no page opens with the key: another key, or no database at all
+    Damaged,        // the key fits, but pages or the integrity check fail
+    NoClientTables, // a sound database without the client's tables
+    Unopened,       // the file cannot be opened at all
+};
+BaseCheck checkBaseDatabase(const QString &path, QString *detail = nullptr);
 
 enum class ImportResult {
     Staged,
@@ -107,7 +115,10 @@ enum class ImportResult {
     WrongPassword,     // text 853
     Truncated,         // the file is shorter than its header says: text 2264
     StageFailed,       // a staged file could not be written: nothing kept
-    NotClientDatabase, // the base database is not one this client can use
+    // The base database is not one this client can use (checkBaseDatabase).
+    OtherKeyDatabase,
+    DamagedDatabase,
+    NotClientDatabase, // without the client's tables
 };
 // What can be judged of an export file without its password: that it
 // opens and begins with a Base64 line (Staged when it does). `detail` gets

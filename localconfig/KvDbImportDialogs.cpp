@@ -22,6 +22,11 @@ constexpr int kTextWrongPassword = 853;
 constexpr int kTextUnreadable = 4100;
 constexpr int kTextNotStaged = 4101;
 constexpr int kTextNotClientDatabase = 4102;
+// Why it is not, in few words: the message window is small. What the
+// driver said goes to the log.
+constexpr int kReasonOtherKey = 4105;
+constexpr int kReasonDamaged = 4106;
+constexpr int kReasonNoTables = 4107;
 
 void showFailure(const QString &text) { Msg()->setMsg(text, false, 0, false, kMessageMs, true); }
 void showFailure(int textId) { showFailure(LoadStringFromID(textId)); }
@@ -47,9 +52,16 @@ bool told(kvdbexport::ImportResult result, const QString &path, const QString &d
     case ImportResult::StageFailed:
         showFailure(LoadStringFromID(kTextNotStaged).arg(detail));
         return false;
-    case ImportResult::NotClientDatabase:
-        showFailure(LoadStringFromID(kTextNotClientDatabase).arg(kvwritefolder::shortPath(path), detail));
+    case ImportResult::OtherKeyDatabase:
+    case ImportResult::DamagedDatabase:
+    case ImportResult::NotClientDatabase: {
+        const int reason = result == ImportResult::OtherKeyDatabase ? kReasonOtherKey
+            : result == ImportResult::DamagedDatabase              ? kReasonDamaged
+                                                                   : kReasonNoTables;
+        showFailure(
+            LoadStringFromID(kTextNotClientDatabase).arg(kvwritefolder::shortPath(path), LoadStringFromID(reason)));
         return false;
+    }
     }
     return false;
 }

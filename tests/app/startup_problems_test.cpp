@@ -38,6 +38,7 @@ constexpr int kRestoreText = 3758;
 constexpr int kOkText = 312;
 constexpr int kWrongPasswordText = 853;
 constexpr int kNotClientDatabaseText = 4102;
+constexpr int kOtherKeyText = 4105;
 // The answer that stands for Escape in `answers`.
 constexpr int kEscape = -1;
 const char kFilePassword[] = "4711080";
@@ -227,11 +228,8 @@ TEST_F(StartupProblems, a_backup_that_is_no_database_of_this_client_is_refused_a
     chooseInFileDialog(garbage);
     answers = {kRestoreText, kQuitText};
     EXPECT_FALSE(startDatabases());
-    const QString shown = kvtest::takeShownMessage(*Msg());
-    EXPECT_TRUE(shown.startsWith(LoadStringFromID(kNotClientDatabaseText)
-                                     .section(QStringLiteral("%2"), 0, 0)
-                                     .arg(kvwritefolder::shortPath(garbage))))
-        << shown.toStdString();
+    EXPECT_EQ(kvtest::takeShownMessage(*Msg()),
+              LoadStringFromID(kNotClientDatabaseText).arg(kvwritefolder::shortPath(garbage), LoadStringFromID(kOtherKeyText)));
     EXPECT_EQ(notices.size(), 2);
     EXPECT_EQ(fileBytes(db("base.db")), damaged);
     EXPECT_TRUE(keptAside("base").isEmpty());

@@ -45,6 +45,9 @@ constexpr int kTextUnreadable = 4100;
 constexpr int kTextNotStaged = 4101;
 constexpr int kTextNotClientDatabase = 4102;
 constexpr int kTextRestartInstalls = 4103;
+constexpr int kReasonOtherKey = 4105;
+constexpr int kReasonDamaged = 4106;
+constexpr int kReasonNoTables = 4107;
 // Where the child run of the kill test reads its file and reports its folders.
 const char kChildImportFile[] = "KV_TEST_IMPORT_FILE";
 const char kChildReport[] = "KV_TEST_IMPORT_REPORT";
@@ -348,9 +351,9 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
     ASSERT_EQ(waiting, bytesOf(earlier));
 
     QByteArray noise(12288, '\0');
-    QRandomGenerator bytes(7);
+    QRandomGenerator random(7);
     for (char &c : noise)
-        c = char(bytes.generate());
+        c = char(random.generate());
     kvdbexport::Contents garbageBase;
     garbageBase.base = {true, noise};
     garbageBase.alarm = {true, QByteArray("ALARM-of-export")};
@@ -359,33 +362,33 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
         std::function<bool(const QString &)> make;
         int text;
         bool asksPassword;
-        const char *reasonHolds; // a word of the reason shown, or null
+        int reason; // the text of 4102's reason; 0 for the other texts
     };
+    const auto bytes = [](const QByteArray &b) { return [b](const QString &p) { return writeBytes(p, b); }; };
+    const auto folder = [](const QString &p) { return QDir().mkpath(p); };
+    const QByteArray png = picture(Qt::darkCyan, "PNG");
     const Case cases[] = {
-        {"devices.json",
-         [](const QString &p) { return writeBytes(p, "{\"auth\": {\"version\": \"v1.0\"}, \"data\": \"AAAA\"}\n"); },
-         kTextNotClientDatabase, false, nullptr},
-        {"garbage.db", [&](const QString &p) { return writeBytes(p, noise); }, kTextNotClientDatabase, false, "key"},
-        {"empty.db", [](const QString &p) { return writeBytes(p, QByteArray()); }, kTextNotClientDatabase, false,
-         "TDevice"},
-        {"picture.db", [](const QString &p) { return writeBytes(p, picture(Qt::darkCyan, "PNG")); }, kTextNotClientDatabase, false,
-         nullptr},
-        {"unencrypted.db", makePlainWithTables, kTextNotClientDatabase, false, "key"},
-        {"no-tables.db", makeKeyedWithoutTables, kTextNotClientDatabase, false, "TDevice"},
+        {"devices.json", bytes("{\"auth\": {\"version\": \"v1.0\"}, \"data\": \"AAAA\"}\n"), kTextNotClientDatabase,
+         false, kReasonNoTables},
+        {"garbage.db", bytes(noise), kTextNotClientDatabase, false, kReasonOtherKey},
+        {"empty.db", bytes(QByteArray()), kTextNotClientDatabase, false, kReasonNoTables},
+        {"picture.db", bytes(png), kTextNotClientDatabase, false, kReasonNoTables},
+        {"unencrypted.db", makePlainWithTables, kTextNotClientDatabase, false, kReasonOtherKey},
+        {"no-tables.db", makeKeyedWithoutTables, kTextNotClientDatabase, false, kReasonNoTables},
         {"malformed.db",
          [](const QString &p) {
              return makeClientBase(p, QStringLiteral("malformed"))
                  && dbtest::malform(p, QStringLiteral("SQLITECIPHER"), DataBaseWrap::databasePassword());
          },
-         kTextNotClientDatabase, false, "integrity"},
-        {"folder.db", [](const QString &p) { return QDir().mkpath(p); }, kTextUnreadable, false, nullptr},
+         kTextNotClientDatabase, false, kReasonDamaged},
+        {"folder.db", folder, kTextUnreadable, false, 0},
         {"garbage-base.bin",
          [&](const QString &p) { return kvdbexport::writeExport(p, garbageBase, QLatin1String(kPin)); },
-         kTextNotClientDatabase, true, "key"},
+         kTextNotClientDatabase, true, kReasonOtherKey},
         // Judged before the password is asked.
-        {"empty.bin", [](const QString &p) { return writeBytes(p, QByteArray()); }, kTextBadFile, false, nullptr},
-        {"picture.bin", [](const QString &p) { return writeBytes(p, picture(Qt::darkCyan, "PNG")); }, kTextBadFile, false, nullptr},
-        {"folder.bin", [](const QString &p) { return QDir().mkpath(p); }, kTextUnreadable, false, nullptr},
+        {"empty.bin", bytes(QByteArray()), kTextBadFile, false, 0},
+        {"picture.bin", bytes(png), kTextBadFile, false, 0},
+        {"folder.bin", folder, kTextUnreadable, false, 0},
     };
     const QStringList filesBefore = QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden);
     for (const Case &c : cases) {
@@ -401,15 +404,16 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
         const QString shown = message();
         if (c.text == kTextBadFile)
             EXPECT_EQ(shown, LoadStringFromID(c.text));
+        else if (c.reason)
+            EXPECT_EQ(shown, LoadStringFromID(c.text).arg(kvwritefolder::shortPath(path), LoadStringFromID(c.reason)))
+                << shown.toStdString();
         else
             EXPECT_TRUE(shown.startsWith(leadOf(c.text, kvwritefolder::shortPath(path)))) << shown.toStdString();
-        if (c.reasonHolds)
-            EXPECT_TRUE(shown.contains(QLatin1String(c.reasonHolds))) << shown.toStdString();
         ASSERT_TRUE(Msg()->popup());
         EXPECT_EQ(Msg()->popup()->iconName(), QStringLiteral("common/CustomDialog/failed"));
         QLabel *label = Msg()->popup()->textLabel();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        if (c.text == kTextNotClientDatabase)
+        if (c.text != kTextBadFile)
             kvtest::savePicture(Msg()->popup()->grab().toImage(),
                                 QStringLiteral("localconfig_import_refused_%1.png").arg(QLatin1String(c.name)));
         EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), liveBase);
