@@ -40,6 +40,19 @@ constexpr int kTextSaved = 225;
 
 using ConfigWindow = ConfigWindowTest;
 
+// The tooltip on show is a window of its own: its text shows whole; it goes
+// into the pictures as `name`.
+void expectTipWhole(const QString &name)
+{
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_GE(tip->width(), tip->sizeHint().width());
+    tip->grab().save(kvtest::pictureDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // A threshold below 500 MB stops the whole Save: nothing is written, the
 // field names itself in a tooltip and gets back the value it held (3000,
 // not the minimum 500); a sign or a letter never enters the field, and a
@@ -79,14 +92,7 @@ TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the
         EXPECT_TRUE(message().isEmpty());
         if (&c == &refused[0]) {
             savePicture(&window, QStringLiteral("localconfig_disk_free_refused"), QSize(1280, 800));
-            // The tooltip is a window of its own: its text shows whole.
-            QWidget *tip = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
-                    tip = w;
-            ASSERT_NE(tip, nullptr);
-            EXPECT_GE(tip->width(), tip->sizeHint().width());
-            tip->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_disk_free_refused_tip.png"));
+            ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_disk_free_refused_tip")));
         }
     }
     // A sign typed is said at once, at the field.
@@ -188,14 +194,7 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
         EXPECT_TRUE(message().isEmpty());
         if (&c == &cases.first()) {
             savePicture(&window, QStringLiteral("localconfig_disk_free_above_disk"), QSize(1280, 800));
-            // The tooltip is a window of its own: its text shows whole.
-            QWidget *tip = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
-                    tip = w;
-            ASSERT_NE(tip, nullptr);
-            EXPECT_GE(tip->width(), tip->sizeHint().width());
-            tip->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_disk_free_above_disk_tip.png"));
+            ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_disk_free_above_disk_tip")));
         }
     }
     // Switched off, the field keeps no value that Save would refuse.
