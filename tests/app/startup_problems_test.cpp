@@ -117,6 +117,15 @@ protected:
         const QString path = out.filePath(QStringLiteral("base.bin"));
         return kvdbexport::writeExport(path, c, QLatin1String(kFilePassword)) ? path : QString();
     }
+    // The installation's base database, cut inside its second page: its bytes.
+    QByteArray damagedBase()
+    {
+        if (!QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase"))
+            || !QFile::copy(install.appDir() + QStringLiteral("/base.db"), db("base.db"))
+            || !dbtest::truncateFile(db("base.db"), 4096 + 10))
+            return QByteArray();
+        return fileBytes(db("base.db"));
+    }
     QStringList keptAside(const char *stem) const
     {
         return QDir(install.appDir() + QStringLiteral("/sqldatabase"))
@@ -202,10 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Backups, StartupRestoreRefused,
 // passed the key over and the question stayed.
 TEST_F(StartupProblems, escape_on_the_database_question_quits_and_leaves_the_file)
 {
-    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
-    ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/base.db"), db("base.db")));
-    ASSERT_TRUE(dbtest::truncateFile(db("base.db"), 4096 + 10));
-    const QByteArray damaged = fileBytes(db("base.db"));
+    const QByteArray damaged = damagedBase();
+    ASSERT_FALSE(damaged.isEmpty());
     answers = {kEscape};
     EXPECT_FALSE(startDatabases());
     EXPECT_EQ(notices.size(), 1);
@@ -219,10 +226,8 @@ TEST_F(StartupProblems, escape_on_the_database_question_quits_and_leaves_the_fil
 // damaged file's place, and the question comes again.
 TEST_F(StartupProblems, a_backup_that_is_no_database_of_this_client_is_refused_and_asked_again)
 {
-    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/sqldatabase")));
-    ASSERT_TRUE(QFile::copy(install.appDir() + QStringLiteral("/base.db"), db("base.db")));
-    ASSERT_TRUE(dbtest::truncateFile(db("base.db"), 4096 + 10));
-    const QByteArray damaged = fileBytes(db("base.db"));
+    const QByteArray damaged = damagedBase();
+    ASSERT_FALSE(damaged.isEmpty());
     const QString garbage = out.filePath(QStringLiteral("garbage.db"));
     ASSERT_TRUE(writeFile(garbage, QByteArray(8192, 'g')));
     chooseInFileDialog(garbage);
