@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,80 +23,6 @@ bool validTimeBase(const AVRational &tb) { return tb.num > 0 && tb.den > 0; }
 int64_t ticksToMs(int64_t ticks, const AVRational &tb)
 {
     return av_rescale_q_rnd(ticks, tb, AVRational{1, 1000}, AV_ROUND_DOWN);
-}
-
-constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
-
-// Appends the units of `count` entries of a two-byte length and a unit each,
-// read from `p` up to `end`; false when an entry runs past the end.
-bool appendUnits(const uint8_t *&p, const uint8_t *end, unsigned count, std::vector<uint8_t> &out)
-{
-    for (unsigned i = 0; i < count; ++i) {
-        if (end - p < 2)
-            return false;
-        const size_t len = (size_t(p[0]) << 8) | p[1];
-        p += 2;
-        if (size_t(end - p) < len)
-            return false;
-        out.insert(out.end(), kStartCode, kStartCode + 4);
-        out.insert(out.end(), p, p + len);
-        p += len;
-    }
-    return true;
-}
-
-// The parameter sets of an H.264 or H.265 stream's decoder configuration
-// (avcC, hvcC, or units already in Annex B) as Annex B; empty when none.
-std::vector<uint8_t> annexbParameterSets(const AVCodecParameters *v)
-{
-    std::vector<uint8_t> out;
-    const uint8_t *p = v->extradata;
-    const uint8_t *end = p ? p + v->extradata_size : p;
-    if (!p || v->extradata_size < 4)
-        return out;
-    if ((p[0] == 0 && p[1] == 0 && p[2] == 1) || (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1))
-        return std::vector<uint8_t>(p, end);
-    if (p[0] != 1)
-        return out;
-    bool ok = false;
-    if (v->codec_id == AV_CODEC_ID_H264 && v->extradata_size >= 7) {
-        p += 5;
-        const unsigned sps = *p++ & 0x1f;
-        ok = appendUnits(p, end, sps, out) && p < end;
-        if (ok) {
-            const unsigned pps = *p++;
-            ok = appendUnits(p, end, pps, out);
-        }
-    } else if (v->codec_id == AV_CODEC_ID_HEVC && v->extradata_size >= 23) {
-        p += 22;
-        const unsigned arrays = *p++;
-        ok = true;
-        for (unsigned a = 0; ok && a < arrays; ++a) {
-            if (end - p < 3) {
-                ok = false;
-                break;
-            }
-            const unsigned count = (unsigned(p[1]) << 8) | p[2];
-            p += 3;
-            ok = appendUnits(p, end, count, out);
-        }
-    }
-    if (!ok)
-        out.clear();
-    return out;
-}
-
-// Whether an Annex B picture holds a sequence parameter set of its own.
-bool carriesSequenceParameters(const uint8_t *data, size_t size, bool hevc)
-{
-    for (size_t i = 0; i + 3 < size; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
-            continue;
-        const uint8_t head = data[i + 3];
-        if (hevc ? ((head >> 1) & 0x3f) == 33 : (head & 0x1f) == 7)
-            return true;
-    }
-    return false;
 }
 } // namespace
 
@@ -168,7 +95,10 @@ bool demuxer::demuxer_init()
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
     video_encode_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
-    parameter_sets_ = video_encode_ != 4 ? annexbParameterSets(v) : std::vector<uint8_t>();
+    parameter_sets_ = v->codec_id == AV_CODEC_ID_H264 || v->codec_id == AV_CODEC_ID_HEVC
+                          ? kv_annexb_parameter_sets(v->extradata, size_t(std::max(0, v->extradata_size)),
+                                                     v->codec_id == AV_CODEC_ID_HEVC)
+                          : std::vector<uint8_t>();
     width_ = v->width;
     height_ = v->height;
     pkt_ = av_packet_alloc();
@@ -234,7 +164,7 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             // Without its parameter sets the decoder cannot start on the key
             // frame: the picture stayed black and the file ended at once.
             if (key && !parameter_sets_.empty() && video_encode_ != 4 &&
-                !carriesSequenceParameters(out.data() + 40, out.size() - 40, video_encode_ == 8)) {
+                !kv_carries_sequence_parameters(out.data() + 40, out.size() - 40, video_encode_ == 8)) {
                 out.insert(out.begin() + 40, parameter_sets_.begin(), parameter_sets_.end());
                 h.FrameSize += uint32_t(parameter_sets_.size());
             }

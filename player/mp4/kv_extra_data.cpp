@@ -679,3 +679,78 @@ int parse_audio_specific_config(const uint8_t *data, int size, KvAudioSpecificCo
     }
     return 0;
 }
+
+namespace {
+
+constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
+
+// Appends the units of `count` entries of a two-byte length and a unit each,
+// read from `p` up to `end`; false when an entry runs past the end.
+bool appendUnits(const uint8_t *&p, const uint8_t *end, unsigned count, std::vector<uint8_t> &out)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        if (end - p < 2)
+            return false;
+        const size_t len = (size_t(p[0]) << 8) | p[1];
+        p += 2;
+        if (size_t(end - p) < len)
+            return false;
+        out.insert(out.end(), kStartCode, kStartCode + 4);
+        out.insert(out.end(), p, p + len);
+        p += len;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> kv_annexb_parameter_sets(const uint8_t *config, size_t size, bool hevc)
+{
+    std::vector<uint8_t> out;
+    const uint8_t *p = config;
+    if (!p || size < 4)
+        return out;
+    const uint8_t *end = p + size;
+    if ((p[0] == 0 && p[1] == 0 && p[2] == 1) || (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1))
+        return std::vector<uint8_t>(p, end);
+    if (p[0] != 1)
+        return out;
+    bool ok = false;
+    if (!hevc && size >= 7) {
+        p += 5;
+        const unsigned sps = *p++ & 0x1f;
+        ok = appendUnits(p, end, sps, out) && p < end;
+        if (ok) {
+            const unsigned pps = *p++;
+            ok = appendUnits(p, end, pps, out);
+        }
+    } else if (hevc && size >= 23) {
+        p += 22;
+        const unsigned arrays = *p++;
+        ok = true;
+        for (unsigned a = 0; ok && a < arrays; ++a) {
+            if (end - p < 3) {
+                ok = false;
+                break;
+            }
+            const unsigned count = (unsigned(p[1]) << 8) | p[2];
+            p += 3;
+            ok = appendUnits(p, end, count, out);
+        }
+    }
+    if (!ok)
+        out.clear();
+    return out;
+}
+
+bool kv_carries_sequence_parameters(const uint8_t *data, size_t size, bool hevc)
+{
+    for (size_t i = 0; data && i + 3 < size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const uint8_t head = data[i + 3];
+        if (hevc ? ((head >> 1) & 0x3f) == 33 : (head & 0x1f) == 7)
+            return true;
+    }
+    return false;
+}

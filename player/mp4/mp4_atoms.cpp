@@ -825,6 +825,28 @@ void atom_stsd::parse_stsd_video(atom_trak *trak)
     }
 }
 
+void atom_stsd::read_video_config(atom_trak *trak, size_t from, size_t end)
+{
+    // readFourcc gives box types in lower case.
+    const char *wanted = trak->codec_kind == 0 ? "avcc" : "hvcc";
+    size_t pos = from;
+    while (end >= 8 && pos <= end - 8) {
+        buf_.avio_seek_set(pos);
+        const uint32_t childSize = buf_.avio_rb32();
+        char childType[4];
+        readFourcc(buf_, childType);
+        // 64-bit sizes, sizes below a header and children past their entry end the search.
+        if (buf_.overrun() || childSize < 8 || childSize > end - pos)
+            return;
+        if (!std::memcmp(childType, wanted, 4)) {
+            trak->read_parameter_sets =
+                kv_annexb_parameter_sets(buf_.current(), childSize - 8, trak->codec_kind == 1);
+            return;
+        }
+        pos += childSize;
+    }
+}
+
 void atom_stsd::parse_stsd_audio(atom_trak *trak)
 {
     buf_.avio_skip(8); // version, revision, vendor
@@ -868,6 +890,8 @@ void atom_stsd::read(int64_t size, atom_trak *trak)
         if (video) {
             trak->codec_kind = type[0] == 'a' ? 0 : type[0] == 'm' ? 2 : 1;
             parse_stsd_video(trak);
+            if (trak->codec_kind != 2 && !buf_.overrun())
+                read_video_config(trak, start + kVisualEntryBytes, end);
         } else {
             if (!std::memcmp(type, "flac", 4)) {
                 trak->codec_kind = 4;

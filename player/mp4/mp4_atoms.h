@@ -235,7 +235,13 @@ public:
     void read(int64_t size, atom_trak *trak) override;
 
 private:
+    // A visual sample entry's header with its fixed fields (ISO/IEC 14496-12):
+    // its child boxes follow.
+    static constexpr size_t kVisualEntryBytes = 86;
     void parse_stsd_video(atom_trak *trak);
+    // The parameter sets of the avcC or hvcC child of a video entry, among
+    // the children from `from` up to `end`.
+    void read_video_config(atom_trak *trak, size_t from, size_t end);
     void parse_stsd_audio(atom_trak *trak);
     fixbuffer<16> buf_;
 };
@@ -456,6 +462,8 @@ public:
     // Facts a reader takes from the boxes (stsd, esds, stts, stsz).
     int codec_kind = -1; // 0 H.264, 1 H.265, 2 mp4v, 3 AAC, 4 FLAC
     int read_width = 0, read_height = 0;
+    // The video's parameter sets from its avcC or hvcC, as Annex B units.
+    std::vector<uint8_t> read_parameter_sets;
     int read_bit_rate = 0;
     int read_channels = 0, read_sample_size = 0, read_sample_rate = 0;
     int read_aac_profile = 0, read_freq_index = 0, read_chan_config = 0;

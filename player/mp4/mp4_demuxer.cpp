@@ -469,22 +469,31 @@ int mp4_demuxer::readFragmentFrame(uint8_t *frame, int &size)
         const KvAVIndexEntry &e = vlist_[vcur_];
         const int kind = video_->codec_kind;
         const int encode = kind == 0 ? 2 : kind == 1 ? 8 : kind == 2 ? 4 : -1;
-        if (encode < 0 || uint64_t(e.size) + 40 > uint64_t(size))
+        const std::vector<uint8_t> &sets = video_->read_parameter_sets;
+        if (encode < 0 || uint64_t(e.size) + 40 + sets.size() > uint64_t(size))
             return -1;
         if (file_.fseek(int64_t(e.pos), SEEK_SET) != 0 || (e.size && file_.read(frame + 40, e.size) != 1))
             return -1;
         if (encode != 4 && !kv_write_mp4_to_annexb(frame + 40, e.size))
             return -1;
+        // Fragments keep the parameter sets in the sample description only:
+        // without them the decoder cannot start on the key frame.
+        uint32_t payload = e.size;
+        if (e.key && encode != 4 && !sets.empty() && !kv_carries_sequence_parameters(frame + 40, e.size, encode == 8)) {
+            std::memmove(frame + 40 + sets.size(), frame + 40, e.size);
+            std::memcpy(frame + 40, sets.data(), sets.size());
+            payload += uint32_t(sets.size());
+        }
         h.frame_type = e.key ? 'I' : 'P';
         h.encode_type = uint8_t(encode);
         h.FrameNo = uint32_t(vcur_);
-        h.FrameSize = e.size;
+        h.FrameSize = payload;
         h.time_stamp = h.time_stamp2 = e.time;
         h.video.width = uint16_t(video_->read_width);
         h.video.height = uint16_t(video_->read_height);
         h.video.frame_rate = uint8_t(frame_rate_);
         std::memcpy(frame, &h, 40);
-        size = int(40 + e.size);
+        size = int(40 + payload);
         ++vcur_;
         return 0;
     }

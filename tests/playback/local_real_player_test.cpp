@@ -407,6 +407,7 @@ struct ForeignRecording {
     const char *encoder;
     const char *colour; // ffmpeg's name of the picture's one colour
     pvscreen::Rgb rgb;
+    bool fragmented; // written in fragments, as a recorder that may stop any time writes
 };
 
 class LocalPlayerOnScreen : public LocalRealPlayer, public ::testing::WithParamInterface<ForeignRecording> {
@@ -452,14 +453,16 @@ protected:
 TEST_P(LocalPlayerOnScreen, a_recording_that_ffprobe_reads_whole_shows_its_picture)
 {
     const ForeignRecording &r = GetParam();
-    const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(QLatin1String(r.encoder)));
+    const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(QLatin1String(r.name)));
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=%1:s=320x240:r=25:d=6").arg(QLatin1String(r.colour)),
+                     QStringLiteral("-c:v"), QLatin1String(r.encoder), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p")};
+    if (r.fragmented)
+        args << QStringLiteral("-movflags") << QStringLiteral("frag_keyframe+empty_moov");
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("color=c=%1:s=320x240:r=25:d=6").arg(QLatin1String(r.colour)),
-                  QStringLiteral("-c:v"), QLatin1String(r.encoder), QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"), path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), args << path);
     ASSERT_TRUE(ffmpeg.waitForFinished(kvtest::programWaitMs(60000)));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
 
@@ -491,8 +494,9 @@ TEST_P(LocalPlayerOnScreen, a_recording_that_ffprobe_reads_whole_shows_its_pictu
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, LocalPlayerOnScreen,
-                         ::testing::Values(ForeignRecording{"h264", "libx264", "red", {255, 0, 0}},
-                                           ForeignRecording{"h265", "libx265", "lime", {0, 255, 0}}),
+                         ::testing::Values(ForeignRecording{"h264", "libx264", "red", {255, 0, 0}, false},
+                                           ForeignRecording{"h265", "libx265", "lime", {0, 255, 0}, false},
+                                           ForeignRecording{"h264_fragmented", "libx264", "blue", {0, 0, 255}, true}),
                          [](const ::testing::TestParamInfo<ForeignRecording> &i) { return std::string(i.param.name); });
 
 } // namespace
