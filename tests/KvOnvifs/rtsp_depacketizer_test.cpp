@@ -526,43 +526,37 @@ TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_r
     }
 }
 
-// Before a P picture has followed a key picture, only the next video unit
-// tells whether a key picture marked on its last packet ends there: with
-// nothing after it the picture waits, and the next picture's packet (another
-// timestamp) hands it over whole.
 // Two key pictures: the first handed over (the second's other timestamp
 // ends it), the second left waiting for a packet after it; kept: the bytes
 // the parse kept, where the next read puts its bytes.
-struct waiting_key_picture {
-    stream_handler h = h264_handler();
-    bytes buffer;
-    rtsp::frame_views views;
-    bool facts = false;
-    int kept = 0;
-    waiting_key_picture()
+class WaitingKeyPicture : public ::testing::Test {
+protected:
+    void SetUp() override
     {
         bytes data = interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x01}});
         append(data, interleave({0, 96, 2, 6000, 1, true, {0x65, 0x88, 0x02}}));
         buffer.assign(data.size() + 64, 0);
         std::copy(data.begin(), data.end(), buffer.begin());
-        EXPECT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
-        EXPECT_EQ(views.empty() ? bytes() : copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01}))
-            << "ended by the other timestamp";
+        ASSERT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
+        ASSERT_FALSE(views.empty());
+        EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01})) << "ended by the other timestamp";
         kept = h.parse(buffer.data(), data.size(), views, true, facts);
+        ASSERT_GT(kept, 0);
         EXPECT_TRUE(views.empty()) << "the second key picture waits for a packet after it";
     }
+    stream_handler h = h264_handler();
+    bytes buffer;
+    rtsp::frame_views views;
+    bool facts = false;
+    int kept = 0;
 };
 
-TEST(H264Stream, a_key_picture_with_nothing_after_it_waits_for_the_next_video_packet)
+// Before a P picture has followed a key picture, only the next video unit
+// tells whether a key picture marked on its last packet ends there: with
+// nothing after it the picture waits, and the next picture's packet (another
+// timestamp) hands it over whole.
+TEST_F(WaitingKeyPicture, ends_at_the_next_video_packet)
 {
-    waiting_key_picture w;
-    ASSERT_GT(w.kept, 0);
-    stream_handler &h = w.h;
-    bytes &buffer = w.buffer;
-    rtsp::frame_views &views = w.views;
-    bool &facts = w.facts;
-    const int kept = w.kept;
-
     const bytes next = interleave({0, 96, 3, 9000, 1, true, {0x41, 0x9a, 0x03}});
     std::copy(next.begin(), next.end(), buffer.begin() + kept);
     const std::size_t length = static_cast<std::size_t>(kept) + next.size();
@@ -580,15 +574,8 @@ TEST(H264Stream, a_key_picture_with_nothing_after_it_waits_for_the_next_video_pa
 // the picture is one frame, and the bytes stay where they are, since the
 // read pending meanwhile puts the next packet right after them. A packet of
 // that picture's timestamp that comes after all has nothing left to join.
-TEST(H264Stream, a_waiting_key_picture_is_taken_whole_when_the_wait_ends)
+TEST_F(WaitingKeyPicture, is_taken_whole_when_the_wait_ends)
 {
-    waiting_key_picture w;
-    ASSERT_GT(w.kept, 0);
-    stream_handler &h = w.h;
-    bytes &buffer = w.buffer;
-    rtsp::frame_views &views = w.views;
-    bool &facts = w.facts;
-    const int kept = w.kept;
     EXPECT_TRUE(h.video_waits());
     const bytes before(buffer.begin(), buffer.begin() + kept);
 
