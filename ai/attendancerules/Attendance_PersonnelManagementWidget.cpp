@@ -18,6 +18,7 @@
 #include "ResFun.h"
 #include "kvAIAttendanceFillCheck.h"
 #include "kvAttendanceExports.h"
+#include "kvAttendanceRequests.h"
 #include "kvTreeModel.h"
 #include "kvWaitingDialog.h"
 
@@ -357,23 +358,13 @@ void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFacesId(con
 
 void Attendance_PersonnelManagementWidget::GetFaceInfos(const QJsonArray &faceIds)
 {
-    // Every record carries its feature: one request for all faces is more
-    // than a recorder answers, so the faces come in batches, merged in order.
-    m_batches.start(faceIds);
-    sendNextFaceBatch();
-}
-
-void Attendance_PersonnelManagementWidget::sendNextFaceBatch()
-{
-    const QJsonArray batch = m_batches.nextBatch();
-    if (batch.isEmpty())
-        return;
+    // The records go without pictures, so one request carries every id.
     const QJsonObject data{{QStringLiteral("MsgId"), QLatin1String(kMsgGetFaces)},
-                           {QStringLiteral("FacesId"), batch},
+                           {QStringLiteral("FacesId"), faceIds},
                            {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 1}};
-    // A batch that could not leave gets no answer: the wait ends now.
+    // A request that could not leave gets no answer: the wait ends now.
     if (!kvattendancerequests::send(m_curDev, QLatin1String(kGetByIdPath),
                                     request("AI_getAddedFacesById", data, false), kMsgType))
         stopWaiting();
@@ -381,19 +372,14 @@ void Attendance_PersonnelManagementWidget::sendNextFaceBatch()
 
 void Attendance_PersonnelManagementWidget::ParsePersonnelObj_GetAddedFacesById(const QJsonObject &data)
 {
-    const QJsonArray faces = data.value(QStringLiteral("FaceInfo")).toArray();
-    if (!m_batches.running())
-        return;
-    if (!m_batches.addReply(faces)) {
-        sendNextFaceBatch();
-        return;
-    }
-    const QList<QJsonObject> all = m_batches.faces();
-    if (all.isEmpty() || !m_personModel || !m_curDev) {
+    QList<QJsonObject> faces;
+    for (const QJsonValue &v : data.value(QStringLiteral("FaceInfo")).toArray())
+        faces << v.toObject();
+    if (faces.isEmpty() || !m_personModel || !m_curDev) {
         stopWaiting();
         return;
     }
-    m_personModel->AddPersonInfo(all, m_curDev->deviceId());
+    m_personModel->AddPersonInfo(faces, m_curDev->deviceId());
 }
 
 void Attendance_PersonnelManagementWidget::GetFaceInfo(qint64 faceId)

@@ -3,7 +3,6 @@
 // attendance counts, in the shared person model, which keeps the stored
 // persons of that device in step. Rows can be edited (face dialog), deleted
 // on the device, given fill-in checks, and exported.
-#include "kvAttendanceRequests.h"
 #include "kvButtonCellDelegate.h"
 
 #include <QJsonArray>
@@ -92,7 +91,6 @@ private:
     // Clears the persons and asks the chosen device for them again; false
     // when nothing was sent.
     bool reloadFaces();
-    void sendNextFaceBatch();
 
     KvPersonManagementModel *m_personModel = nullptr;
     KvEquipmentHeadView *m_headView = nullptr;
@@ -100,5 +98,4 @@ private:
     QJsonArray m_faceIds;
     DeviceIteminfo *m_curDev = nullptr;
     quint64 m_curDevId = 0;
-    kvattendancerequests::FaceBatches m_batches;
 };

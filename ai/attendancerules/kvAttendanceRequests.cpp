@@ -30,8 +30,6 @@ QList<DeviceIteminfo *> allDevices()
     KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
     return devices ? devices->devices() : QList<DeviceIteminfo *>();
 }
-
-int batchCount(int ids) { return (ids + kFaceBatch - 1) / kFaceBatch; }
 } // namespace
 
 void setSendHook(SendHook h) { hook() = std::move(h); }
@@ -76,40 +74,6 @@ QJsonArray faceGroupIds(const DeviceIteminfo *device)
     for (auto it = device->m_faceGroups.cbegin(); it != device->m_faceGroups.cend(); ++it)
         ids.append(double(it.key()));
     return ids;
-}
-
-void FaceBatches::start(const QJsonArray &ids)
-{
-    m_ids = ids;
-    m_next = 0;
-    m_received = 0;
-    m_faces.clear();
-    m_running = !ids.isEmpty();
-}
-
-QJsonArray FaceBatches::nextBatch()
-{
-    QJsonArray batch;
-    if (!m_running || m_next >= batchCount(m_ids.size()))
-        return batch;
-    const int first = m_next * kFaceBatch;
-    for (int i = first; i < m_ids.size() && i < first + kFaceBatch; ++i)
-        batch.append(m_ids.at(i));
-    ++m_next;
-    return batch;
-}
-
-bool FaceBatches::addReply(const QJsonArray &faces)
-{
-    if (!m_running)
-        return false;
-    for (const QJsonValue &v : faces)
-        m_faces << v.toObject();
-    ++m_received;
-    if (m_received < batchCount(m_ids.size()))
-        return false;
-    m_running = false;
-    return true;
 }
 
 } // namespace kvattendancerequests
