@@ -8,6 +8,7 @@
 #include "KvPersonManagementModel.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "kvAttendanceRequests.h"
 #include "kvWaitingDialog.h"
 
 #include <QDebug>
@@ -155,13 +156,12 @@ void kvAttendanceDataAnalysis::GetFaceInfos(const QJsonArray &faceIds)
                            {QStringLiteral("SimpleInfo"), 0},
                            {QStringLiteral("WithImage"), 0},
                            {QStringLiteral("WithFeature"), 1}};
-    // A request that could not leave gets no answer: the wait ends now, not
-    // at its time-out.
-    if (!kvattendancerequests::send(m_curDevice, QLatin1String(kAnalysisFacesPath),
-                                    QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_getAddedFacesById")},
-                                                {QStringLiteral("data"), data}},
-                                    kMsgType))
-        stopBusy();
+    // A request that could not leave is not reported: the wait of the load
+    // runs on to its time-out, as it does for a device that never answers.
+    kvattendancerequests::send(m_curDevice, QLatin1String(kAnalysisFacesPath),
+                               QJsonObject{{QStringLiteral("msgType"), QStringLiteral("AI_getAddedFacesById")},
+                                           {QStringLiteral("data"), data}},
+                               kMsgType);
 }
 
 void kvAttendanceDataAnalysis::getCurModel_GetAddedFacesById(const QJsonObject &data)

@@ -3,7 +3,6 @@
 // calculation page, and the loading of a device's persons into the shared
 // person model when one of them asks.
 #include "DeviceIteminfo.h"
-#include "kvAttendanceRequests.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

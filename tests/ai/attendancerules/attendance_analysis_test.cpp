@@ -55,8 +55,8 @@ QJsonObject face(qint64 id, const QString &name, int group = 1)
                        {"Feature", QStringLiteral("f%1").arg(id)}};
 }
 
-// The recorder's answer to the face-id list and to the face records of a
-// batch (named prefix<id>); an empty object for other requests.
+// The recorder's answer to the face-id list and to the face records of the
+// asked ids (named prefix<id>); an empty object for other requests.
 QJsonObject faceReply(const QString &path, const QJsonObject &data, const QJsonArray &ids, const char *prefix)
 {
     if (path == QLatin1String("/API/AI/AddedFaces/GetId"))
@@ -533,26 +533,44 @@ INSTANTIATE_TEST_SUITE_P(
                       InstantEnd{"search_cannot_be_sent", QString(), QStringLiteral("/API/AI/SnapedFaces/Search"), ""}),
     [](const ::testing::TestParamInfo<InstantEnd> &info) { return std::string(info.param.name); });
 
-TEST_F(AttendanceAnalysis, a_face_request_that_cannot_be_sent_ends_the_wait_of_the_person_load)
+// A face request that cannot leave is not reported: the load's wait stays up
+// until its own time-out, as for a device that never answers.
+TEST_F(AttendanceAnalysis, a_face_request_that_cannot_be_sent_leaves_the_wait_to_its_time_out)
 {
     kvAttendanceDataAnalysis window;
-    QWidget *waiting = Model_ServiceLocator::getWaitingDialog()->window();
+    kvWaitingDialog *busy = Model_ServiceLocator::getWaitingDialog();
+    QWidget *waiting = busy->window();
     script.refused << QStringLiteral("/API/AI/AddedFaces/GetById");
+    bool looked = false;
+    bool stillWaiting = false;
+    int timeoutMs = 0;
+    bool timerRunning = false;
     script.deliver = [&](const QJsonObject &reply) {
         window.getCurModelAnalysisRes(reply);
+        // Looked at once the ids were handled; the wait is then ended here
+        // so the case does not sit out the 35 s.
         QTimer::singleShot(0, &window, [&] {
-            if (waiting->isVisible()) {
-                ADD_FAILURE() << "the wait is still open after the face request failed";
-                Model_ServiceLocator::getWaitingDialog()->stopWaitForDialg();
-            }
+            looked = true;
+            stillWaiting = waiting->isVisible();
+            timerRunning = busy->timeoutTimer().isActive();
+            timeoutMs = busy->timeoutTimer().interval();
+            busy->stopWaitForDialg();
         });
     };
     script.answer = [](const ScriptedRecorder::Request &r) {
         return faceReply(r.path, r.body.value("data").toObject(), QJsonArray{1, 2}, "P");
     };
+    rulestest::clearNotice();
     window.setCurDevice(recorder.get());
-    EXPECT_FALSE(waiting->isVisible());
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_TRUE(timerRunning);
+    EXPECT_EQ(timeoutMs, 35000);
     EXPECT_EQ(script.sent("/API/AI/AddedFaces/GetId").size(), 1);
+    // Nothing more happened: no notice, no persons, no search.
+    EXPECT_TRUE(rulestest::lastNotice().isEmpty()) << rulestest::lastNotice().toStdString();
+    EXPECT_EQ(persons->rowCount(), 0);
+    EXPECT_TRUE(script.sent("/API/AI/SnapedFaces/Search").isEmpty());
 }
 
 TEST_F(AttendanceAnalysis, a_device_deleted_while_shown_is_let_go_by_the_analysis_window)
@@ -969,26 +987,31 @@ TEST_F(AttendanceAnalysis, the_personnel_export_writes_the_persons_checked_befor
     EXPECT_TRUE(rulestest::lastNotice().contains(path)) << rulestest::lastNotice().toStdString();
 }
 
-TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_faces_28_at_a_time_and_keeps_their_order)
+TEST_F(AttendanceAnalysis, the_personnel_page_asks_for_all_200_faces_in_one_request_and_keeps_their_order)
 {
     Attendance_PersonnelManagementWidget page;
     script.deliver = [&](const QJsonObject &reply) { page.Personnel_rspSlot(reply); };
     QJsonArray ids;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 200; ++i)
         ids.append(double(i == 0 ? kFarFace : 500 - i));
     script.answer = [&](const ScriptedRecorder::Request &r) {
         return faceReply(r.path, r.body.value("data").toObject(), ids, "p");
     };
     page.comDevList->setCurrentIndex(page.comDevList->findData(QVariant::fromValue<quint64>(kRecorderId)));
     page.RecvDevFaceInfo();
+    // The received id list goes out unchanged, in one request.
     const QList<QJsonObject> asked = script.sent("/API/AI/AddedFaces/GetById");
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked.at(0).value("FacesId").toArray().size(), 28);
-    EXPECT_EQ(asked.at(1).value("FacesId").toArray(), (QJsonArray{ids.at(28), ids.at(29)}));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().value("MsgId"), QJsonValue("PersonnelManagement_GetAddedFaces_VMS"));
+    EXPECT_EQ(asked.first().value("FacesId").toArray(), ids);
+    EXPECT_EQ(asked.first().value("SimpleInfo"), QJsonValue(0));
+    EXPECT_EQ(asked.first().value("WithImage"), QJsonValue(0));
+    EXPECT_EQ(asked.first().value("WithFeature"), QJsonValue(1));
     EXPECT_EQ(script.requests.first().msgType, Attendance_PersonnelManagementWidget::kMsgType);
-    ASSERT_EQ(persons->rowCount(), 30);
+    ASSERT_EQ(persons->rowCount(), 200);
     EXPECT_EQ(persons->getRowPersonInfo(0)->faceId, kFarFace);
-    EXPECT_EQ(persons->getRowPersonInfo(29)->faceId, 471);
+    EXPECT_EQ(persons->getRowPersonInfo(199)->faceId, 301);
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
     // No face ids: the failure text, and the list stays empty.
     ids = QJsonArray();
     page.RecvDevFaceInfo();
@@ -1033,7 +1056,7 @@ TEST_F(AttendanceAnalysis, the_personnel_page_ends_its_wait_when_the_next_reques
     EXPECT_FALSE(stillWaiting);
     EXPECT_FALSE(waiting->isVisible());
 
-    // The ids come back, the batch of faces cannot leave.
+    // The ids come back, the request for their faces cannot leave.
     ++step;
     script.refused = QStringList{QStringLiteral("/API/AI/AddedFaces/GetById")};
     const int idRequests = script.sent("/API/AI/AddedFaces/GetId").size();
