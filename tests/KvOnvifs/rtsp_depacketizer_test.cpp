@@ -596,25 +596,6 @@ TEST_F(WaitingKeyPicture, is_taken_whole_when_the_wait_ends)
     EXPECT_EQ(h.packets_late, 1u);
 }
 
-// A P slice sent in fragments after a key picture shows that the camera's
-// marker ends its key pictures: from then on a marked key picture is handed
-// over at once, with no packet after it.
-TEST(H264Stream, a_fragmented_p_slice_after_a_key_picture_lets_the_next_one_end_at_its_marker)
-{
-    const fu_stream s = make_fu_stream(3, 2, 3); // key, P, key
-    bytes stream;
-    for (const bytes &p : s.packets)
-        append(stream, p);
-    stream_handler h = h264_handler();
-    const run_result r = run(h, stream);
-    ASSERT_EQ(r.error, 0);
-    ASSERT_EQ(r.frames.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(r.frames[i].payload, s.pictures[i].annexb) << i;
-    EXPECT_EQ(r.frames[2].type(), 'I');
-    EXPECT_FALSE(h.video_waits());
-}
-
 bytes with_timestamp(bytes unit, uint32_t ts)
 {
     for (int i = 0; i < 4; ++i)
@@ -622,24 +603,44 @@ bytes with_timestamp(bytes unit, uint32_t ts)
     return unit;
 }
 
-// Two pictures on one RTP timestamp, each ended by its marker, as a server
-// that rounds its media clock sends pictures one 90 kHz tick apart: two
-// frames, the key picture not merged with the P picture after it.
-TEST(H264Stream, two_marked_pictures_on_one_timestamp_are_two_frames)
+struct marked_end_case {
+    const char *name;
+    int gop;
+    int on_first_timestamp; // a picture given the first one's timestamp, or -1
+    const char *types;
+};
+
+class MarkedEnd : public ::testing::TestWithParam<marked_end_case> {};
+
+// Three pictures in fragments, each marked on its last packet: each is one
+// frame, and none waits for a packet after it.
+// - A P slice sent in fragments after a key picture shows that the camera's
+//   marker ends its key pictures: the next key picture is handed over at once.
+// - Two pictures on one RTP timestamp, as a server that rounds its media
+//   clock sends pictures one 90 kHz tick apart: the key picture is not merged
+//   with the P picture after it.
+TEST_P(MarkedEnd, each_picture_is_one_frame_at_its_marker)
 {
-    const fu_stream s = make_fu_stream(3, 50, 3);
+    const marked_end_case &c = GetParam();
+    const fu_stream s = make_fu_stream(3, c.gop, 3);
     bytes stream;
     for (std::size_t k = 0; k < s.packets.size(); ++k)
-        append(stream, s.picture_of[k] == 1 ? with_timestamp(s.packets[k], 0) : s.packets[k]);
+        append(stream, s.picture_of[k] == c.on_first_timestamp ? with_timestamp(s.packets[k], 0) : s.packets[k]);
     stream_handler h = h264_handler();
     const run_result r = run(h, stream);
     ASSERT_EQ(r.error, 0);
     ASSERT_EQ(r.frames.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(r.frames[i].payload, s.pictures[i].annexb) << i;
-    EXPECT_EQ(r.frames[0].type(), 'I');
-    EXPECT_EQ(r.frames[1].type(), 'P');
+        EXPECT_EQ(r.frames[i].type(), c.types[i]) << i;
+    }
+    EXPECT_FALSE(h.video_waits());
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MarkedEnd,
+                         ::testing::Values(marked_end_case{"key_after_a_fragmented_p_slice", 2, -1, "IPI"},
+                                           marked_end_case{"two_pictures_on_one_timestamp", 50, 1, "IPP"}),
+                         [](const ::testing::TestParamInfo<marked_end_case> &i) { return std::string(i.param.name); });
 
 // In a session whose camera marks its pictures' ends, an unmarked end of a
 // slice is not the picture's end: the wait for the next packet is one that
