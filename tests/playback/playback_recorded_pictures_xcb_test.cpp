@@ -48,6 +48,15 @@ protected:
         QCoreApplication::processEvents();
         return readClock(viewPicture(w));
     }
+    // Waits until the window's picture shows a clock that reads as a time.
+    bool waitForClockShown(Widget_Playback_Video *w, QString *clock, QDateTime *shown)
+    {
+        return wait([&] {
+            *clock = clockShown(w);
+            *shown = QDateTime::fromString(*clock, kClockFormat);
+            return shown->isValid();
+        });
+    }
 
     // The video view as the display shows it, brought back to the picture's
     // own size.
@@ -104,15 +113,10 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_t
     Widget_Playback_Video *w = nullptr;
     ASSERT_NO_FATAL_FAILURE(playThenPause(&w));
     // Paused, the picture stays: its clock reads the recording's time there,
-    // at most the second before the one the title shows (the title may
-    // already name the next picture the player holds).
+    // the second the title shows.
     QString clock;
     QDateTime shown;
-    const bool read = wait([&] {
-        clock = clockShown(w);
-        shown = QDateTime::fromString(clock, kClockFormat);
-        return shown.isValid();
-    });
+    const bool read = waitForClockShown(w, &clock, &shown);
     // What the display showed when the clock could not be read.
     if (!read)
         savePage(QStringLiteral("playback_recorded_pictures_unread.png"));
@@ -150,11 +154,7 @@ TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_pi
     w->SetTitelTime();
     QDateTime shown;
     QString clock;
-    const bool read = wait([&] {
-        clock = clockShown(w);
-        shown = QDateTime::fromString(clock, kClockFormat);
-        return shown.isValid();
-    });
+    const bool read = waitForClockShown(w, &clock, &shown);
     ASSERT_TRUE(read) << "picture " << clock.toStdString() << ", title " << w->titleTime().toStdString();
     EXPECT_EQ(w->titleTime(), clock);
     savePage(QStringLiteral("playback_paused_late_in_a_second.png"));
