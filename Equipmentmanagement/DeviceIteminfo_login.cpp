@@ -364,9 +364,11 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
         devBase *session = m_conn;
         m_conn = nullptr;
         kvDevThread *thread = Model_ServiceLocator::GetDevThread();
-        if (thread && thread->isDevThreadRun()) {
-            // Also while the client closes: the worker may still run a job of
-            // this session queued before, so it is never destroyed here then.
+        // While the client closes the worker takes no new job (postWork drops
+        // it): a session handed over then would never be destroyed, and its
+        // connection timer would go on reporting to a device already gone (a
+        // crash at exit). Then, and once the worker has stopped, it goes here.
+        if (thread && thread->isDevThreadRun() && !s_bLogoutAllDev) {
             thread->postWork(
                 [session]() mutable {
                     devBase::destroyDev(&session);
@@ -374,8 +376,6 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
                 },
                 QSharedPointer<kvconRef>());
         } else {
-            // Only once the worker has stopped (the last logouts of a closing
-            // client): no job can touch the session any more, so it goes here.
             devBase::destroyDev(&session);
         }
         qDebug() << "logout dev:" << m_name << m_id << m_address;

@@ -130,10 +130,11 @@ TEST_F(DeviceTest, second_login_makes_no_second_session_and_closing_client_makes
     EXPECT_EQ(device->m_conn, nullptr);
 }
 
-// A logout hands the session to the device worker, also once the client
-// closes: the worker may still run a job of the session queued before, so the
-// GUI thread never destroys it while the worker runs.
-TEST_F(DeviceTest, logout_destroys_the_session_on_the_device_worker_never_on_the_gui_thread)
+// A logout hands the session to the device worker, which destroys it after
+// the jobs queued before. While the client closes the worker takes no new job:
+// a session handed over then would live on with its connection timer
+// reporting to a device already gone, so the logout destroys it at once.
+TEST_F(DeviceTest, logout_destroys_the_session_on_the_device_worker_and_at_once_while_the_client_closes)
 {
     ASSERT_TRUE(Model_ServiceLocator::GetDevThread()->isDevThreadRun());
     struct Case {
@@ -153,32 +154,26 @@ TEST_F(DeviceTest, logout_destroys_the_session_on_the_device_worker_never_on_the
             endedOn.clear();
         }
         startLogin();
-        devBase *session = device->m_conn;
         DeviceIteminfo::s_bLogoutAllDev = c.closing;
         device->logout(false, false, false, true);
-        EXPECT_EQ(device->m_conn, nullptr) << c.name;
-        {
-            QMutexLocker held(&lock);
-            EXPECT_FALSE(endedOn.contains(QThread::currentThread())) << c.name;
-        }
         DeviceIteminfo::s_bLogoutAllDev = false;
+        EXPECT_EQ(device->m_conn, nullptr) << c.name;
         if (c.closing) {
-            // The closing worker takes no new job; the test frees what it kept.
-            devBase::destroyDev(&session);
-        } else {
-            EXPECT_TRUE(kvtest::waitUntil(
-                [&] {
-                    QMutexLocker held(&lock);
-                    return endedOn.size() == 1;
-                },
-                5000))
-                << c.name;
+            QMutexLocker held(&lock);
+            ASSERT_EQ(endedOn.size(), 1) << "ended before the logout returns";
+            EXPECT_EQ(endedOn.first(), QThread::currentThread());
+            continue;
         }
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] {
+                QMutexLocker held(&lock);
+                return endedOn.size() == 1;
+            },
+            5000))
+            << c.name;
         QMutexLocker held(&lock);
         ASSERT_FALSE(endedOn.isEmpty()) << c.name;
-        if (!c.closing) {
-            EXPECT_NE(endedOn.first(), QThread::currentThread()) << "the device worker ends it";
-        }
+        EXPECT_NE(endedOn.first(), QThread::currentThread()) << "the device worker ends it";
     }
     FakeSdk::instance().script("kv_device_logout", [](FakeCall &) { return std::intptr_t(0); });
 }
