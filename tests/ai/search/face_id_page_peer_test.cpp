@@ -267,27 +267,30 @@ TEST_F(FaceIdPagePeerTest, a_recorder_removed_with_a_picture_request_out_leaves_
                page->session().m_faceResultMap.value(tree.yard).snapList.size() == kPeerSnaps;
     }));
     EXPECT_EQ(replyThreads, QSet<QThread *>{QThread::currentThread()});
-    // From now on the gate takes a second over each picture.
-    constexpr double kGateDelaySec = 1.0;
-    pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", 0, QJsonObject{{"delay", kGateDelaySec}}));
+    // From now on the gate holds its picture answers until the device has
+    // gone: a merely delayed answer could come in before the removal on a
+    // slow machine and let the queue send the page's next request.
+    pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", 0, QJsonObject{{"hold", true}}));
     page->form().m_pBtnNext->click();
     ASSERT_TRUE(waitFor([&] { return logged("gate.log", kPathFaceById).size() == 29; }));
     // The device goes as the tree removes it: the page lets go of it, then
     // its HTTP client and request queue go with the request out.
-    QElapsedTimer sinceRemoval;
-    sinceRemoval.start();
     page->delDevByIDSlot(kGateId);
     delete tree.gate->m_networkSerial;
     tree.gate->m_networkSerial = nullptr;
     delete tree.gate->m_httpObj;
     tree.gate->m_httpObj = nullptr;
+    // The gate answers now, to a client that is gone.
+    QElapsedTimer sinceRemoval;
+    sinceRemoval.start();
+    pickertest::writeJson(dir.filePath("gate.json"), peerCatalogue("g", 0));
     EXPECT_EQ(tabNames(page.get()), QStringList{"Yard NVR"});
     EXPECT_FALSE(page->session().m_faceResultMap.contains(tree.gate));
     ASSERT_TRUE(waitFor([&] { return shownIds().size() == 28 && shownIds().first().startsWith("y-"); }));
     EXPECT_EQ(page->currentDevice(), tree.yard);
     EXPECT_EQ(logged("yard.log", kPathFaceById).size(), 28);
     // Past the gate's late answer: it reached no page and no device.
-    kvtest::waitUntil([&] { return sinceRemoval.elapsed() > 1500 * kGateDelaySec; }, kvtest::deadlineMs(5000));
+    kvtest::waitUntil([&] { return sinceRemoval.elapsed() > 1500; }, kvtest::deadlineMs(5000));
     QStringList shown = shownIds();
     EXPECT_EQ(shown.size(), 28);
     EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](const QString &id) { return id.startsWith("y-"); }));
