@@ -16,6 +16,7 @@
 #include "kvVendorDispatch.h"
 #include "kvChannelData.h"
 #include "kvChannelOperationLog.h"
+#include "kvPlaySecond.h"
 #include "repairRecFile.h"
 
 #include <QDebug>
@@ -404,10 +405,10 @@ void Widget_LocalPlayback_Video::SetTitelTime()
 {
     if (!m_hPlay)
         return;
-    char buffer[kLvTimeBuffer] = {};
-    if (devBase::getLocalCurTime(m_nFactoryType, m_hPlay, buffer, kLvTimeBuffer) != 0)
+    const QDateTime shown = kvpb::localPlaySecond(m_nFactoryType, m_hPlay);
+    if (!shown.isValid())
         return;
-    m_strCurTime = QString::fromLatin1(buffer, int(qstrnlen(buffer, kLvTimeBuffer)));
+    m_strCurTime = KvDateTime::toString(shown, QLatin1String(kLvTimeFormat));
     m_labDateTime->setText(m_strCurTime);
     if (!m_bSync && m_pTimeCtrl) {
         const QTime t = lvTimePart(m_strCurTime);

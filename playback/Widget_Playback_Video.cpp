@@ -14,6 +14,7 @@
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "kvPlaySecond.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
 #include "kvChannelOperationLog.h"
@@ -595,21 +596,7 @@ bool Widget_Playback_Video::sessionTime(QDateTime &t, QDateTime &fileStart)
 {
     if (!m_bRemote)
         return localTitleTime(t, fileStart);
-    if (!m_dev)
-        return false;
-    // The second of the picture on screen: the library's text rounds to the
-    // nearest second, so from the middle of a second on it named the next.
-    if (const quint64 ms = m_dev->getRemotePlayTimeMillisecond(m_playHandle)) {
-        const QDateTime wall = QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
-        const QTime shown = wall.time();
-        t = QDateTime(wall.date(), QTime(shown.hour(), shown.minute(), shown.second()));
-        return t.isValid();
-    }
-    char buffer[kvpb::kTimeBufferBytes] = {};
-    if (m_dev->getRemotePlayTime(m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
-        return false;
-    buffer[kvpb::kTimeBufferBytes - 1] = 0;
-    t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+    t = kvpb::remotePlaySecond(m_dev, m_playHandle);
     return t.isValid();
 }
 

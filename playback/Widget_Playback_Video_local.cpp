@@ -16,6 +16,7 @@
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "kvLocalRecordBars.h"
+#include "kvPlaySecond.h"
 #include "kvPlaybackCommon.h"
 
 #include <QDebug>
@@ -110,11 +111,9 @@ void Widget_Playback_Video::seekLocal(const QDateTime &target)
 
 bool Widget_Playback_Video::localTitleTime(QDateTime &now, QDateTime &fileStart)
 {
-    char buffer[kvpb::kTimeBufferBytes] = {};
-    if (devBase::getLocalCurTime(localVendor(), m_playHandle, buffer, kvpb::kTimeBufferBytes) != 0)
+    now = kvpb::localPlaySecond(localVendor(), m_playHandle);
+    if (!now.isValid())
         return false;
-    buffer[kvpb::kTimeBufferBytes - 1] = 0;
-    now = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
     const QList<KvLocalRecordFileInfo> files = shownLocalFiles();
     if (m_localFileIndex >= 0 && m_localFileIndex < files.size()) {
         const KvLocalRecordFileInfo &f = files.at(m_localFileIndex);

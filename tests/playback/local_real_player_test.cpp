@@ -291,6 +291,53 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     EXPECT_EQ(window.titleTime(), QStringLiteral("0000-00-00 00:00:00"));
 }
 
+// A pause late in a second of the file (the picture's own time past the
+// half second) holds that second's picture, and the window's title names
+// that second too, not the next one the player's rounded time text names.
+TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_picture)
+{
+    const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
+    kvChannelData channel;
+    channel.setID(103);
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
+    ASSERT_NO_FATAL_FAILURE(playFortySeconds(window, &channel, start));
+    // The time of the last picture the player drew, in microseconds.
+    const auto pictureUs = [&] {
+        const std::vector<kv::RecordedPicture> drawn = renderers.pictures();
+        return drawn.empty() ? uint64_t(0) : drawn.back().time_us;
+    };
+    const uint64_t startUs = uint64_t(start.toMSecsSinceEpoch()) * 1000u;
+    constexpr uint64_t kLateFromUs = 600000;
+    constexpr uint64_t kLateToUs = 850000;
+    const auto late = [&] {
+        const uint64_t t = pictureUs();
+        return t >= startUs + 2000000 && t % 1000000 >= kLateFromUs && t % 1000000 < kLateToUs;
+    };
+    ASSERT_TRUE(kvtest::waitUntil(late, kWaitMs)) << pictureUs();
+    window.pause(QStringLiteral("pause"));
+    ASSERT_TRUE(window.m_bPaused);
+    // The picture the pause holds: none newer comes within five of the
+    // file's picture intervals.
+    constexpr int kStillMs = 200;
+    uint64_t held = pictureUs();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            QTest::qWait(kStillMs);
+            const uint64_t now = pictureUs();
+            const bool still = now == held;
+            held = now;
+            return still;
+        },
+        kWaitMs));
+    ASSERT_GE(held % 1000000, kLateFromUs) << held;
+    window.SetTitelTime();
+    const QDateTime picture = QDateTime::fromMSecsSinceEpoch(qint64(held / 1000000) * 1000, Qt::UTC);
+    EXPECT_EQ(window.titleTime().toStdString(), picture.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString())
+        << held;
+    window.stop();
+}
+
 // A clip asked for while no record file name can be made (the record folder
 // cannot be made) is refused before the player is asked: an empty name would
 // start a clip with nowhere to go and a picture ".png" in the working folder.

@@ -1222,6 +1222,45 @@ TEST_F(WindowTools, a_clip_file_that_stops_taking_data_ends_the_clip_with_its_no
     }
 }
 
+// The title of a workstation file names the second of the picture on
+// screen: the session's time text rounds to the nearest second, so late in
+// a second it names the next one; the time in milliseconds is cut to its
+// second, and the text serves a session that tells no milliseconds.
+TEST_F(WindowTools, a_workstation_file_late_in_a_second_titles_the_second_of_its_picture)
+{
+    struct Case {
+        const char *name;
+        unsigned long long ms;
+        const char *text;
+        const char *title;
+    };
+    const unsigned long long late =
+        (unsigned long long)QDateTime(QDate(2024, 3, 5), QTime(8, 0, 2, 700), Qt::UTC).toMSecsSinceEpoch();
+    const Case cases[] = {{"late in a second", late, "2024-03-05 08:00:03", "2024-03-05 08:00:02"},
+                          {"no milliseconds", 0, "2024-03-05 08:00:03", "2024-03-05 08:00:03"}};
+    FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7000); });
+    window->setPlayMode(false);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_TRUE(window->play());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSdk::instance().answerWith("kv_get_current_time_millisecond", std::intptr_t(c.ms));
+        const QByteArray text = c.text;
+        FakeSdk::instance().script("kv_get_current_time", [text](FakeCall &call) {
+            qstrncpy(static_cast<char *>(call.pointers.at(1)), text.constData(), size_t(call.numbers.at(0)));
+            return std::intptr_t(0);
+        });
+        window->SetTitelTime();
+        EXPECT_EQ(window->titleTime().toStdString(), c.title);
+    }
+    FakeSdk::instance().answerWith("kv_get_current_time_millisecond", 0);
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &) { return std::intptr_t(-1); });
+    window->stop();
+}
+
 // The five-minute limit of a short "KvV" relay ends device recordings only:
 // a workstation file of a camera on that relay plays on past the limit.
 TEST_F(WindowTools, the_p2p_limit_ends_device_recordings_and_leaves_workstation_files_playing)
