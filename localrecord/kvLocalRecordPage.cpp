@@ -31,40 +31,17 @@
 
 namespace {
 
-constexpr int kCheckColumnWidth = 20;
-constexpr int kNumberColumnWidth = 40;
-constexpr int kWideColumnWidth = 150;
-constexpr int kFixedColumnsWidth = 360;
-constexpr int kFirstSharedColumn = 4;
-
-// Column 0 20 px, 1 40, 2 and 3 150 each, the rest share what is left.
-QVector<int> sharedWidths(int columns, int tableWidth)
-{
-    QVector<int> widths(columns, 0);
-    widths[0] = kCheckColumnWidth;
-    widths[1] = kNumberColumnWidth;
-    widths[2] = kWideColumnWidth;
-    widths[3] = kWideColumnWidth;
-    // A page narrower than the four fixed columns gives no negative widths.
-    const int rest = qMax(0, (tableWidth - kFixedColumnsWidth) / (columns - 3));
-    for (int c = kFirstSharedColumn; c < columns; ++c)
-        widths[c] = rest;
-    return widths;
-}
-
-void applyWidths(QTableView *table, const QVector<int> &widths)
-{
-    // The style's minimum section would widen the check-box column past 20.
-    table->horizontalHeader()->setMinimumSectionSize(kCheckColumnWidth);
-    for (int c = 0; c < widths.size(); ++c)
-        table->setColumnWidth(c, widths.at(c));
-}
-
+// The record table takes the widths the record tables share.
 void fitColumns(QTableView *table)
 {
     const int columns = table->model() ? table->model()->columnCount() : 0;
-    if (columns > 3)
-        applyWidths(table, sharedWidths(columns, table->width()));
+    if (columns <= 3)
+        return;
+    const QVector<int> widths = kvLocalSetRecPath::sharedColumnWidths(columns, table->width());
+    // The style's minimum section would widen the check-box column past 20.
+    table->horizontalHeader()->setMinimumSectionSize(widths.first());
+    for (int c = 0; c < widths.size(); ++c)
+        table->setColumnWidth(c, widths.at(c));
 }
 
 } // namespace

@@ -34,30 +34,39 @@ constexpr int kPopupMs = 3000;
 const char *const kOverwriteKey = "localRecord/overwriteIndex";
 } // namespace
 
-void kvLocalSetRecPath::fitDiskColumns(QTableView *table, int tableWidth)
+QVector<int> kvLocalSetRecPath::sharedColumnWidths(int columns, int tableWidth)
 {
     constexpr int kCheckColumnWidth = 20;
     constexpr int kNumberColumnWidth = 40;
     constexpr int kWideColumnWidth = 150;
     constexpr int kFixedColumnsWidth = 360;
-    constexpr int kPathColumn = 2;
     constexpr int kFirstSharedColumn = 4;
+    QVector<int> widths(columns, 0);
+    if (columns <= 3)
+        return widths;
+    widths[0] = kCheckColumnWidth;
+    widths[1] = kNumberColumnWidth;
+    widths[2] = kWideColumnWidth;
+    widths[3] = kWideColumnWidth;
+    // A table narrower than the four fixed columns gives no negative widths.
+    const int rest = qMax(0, (tableWidth - kFixedColumnsWidth) / (columns - 3));
+    for (int c = kFirstSharedColumn; c < columns; ++c)
+        widths[c] = rest;
+    return widths;
+}
+
+void kvLocalSetRecPath::fitDiskColumns(QTableView *table, int tableWidth)
+{
+    constexpr int kCheckColumnWidth = 20;
+    constexpr int kWideColumnWidth = 150;
+    constexpr int kPathColumn = 2;
     // Room between a whole path and the next column's value, which would
     // read as one text with it.
     constexpr int kPathGap = 12;
     const int columns = table->model() ? table->model()->columnCount() : 0;
     if (columns <= 3 || tableWidth <= 0)
         return;
-    // Column 0 20 px, 1 40, 2 and 3 150 each, the rest share what is left (a
-    // table narrower than the four fixed columns gives no negative widths).
-    QVector<int> widths(columns, 0);
-    widths[0] = kCheckColumnWidth;
-    widths[1] = kNumberColumnWidth;
-    widths[2] = kWideColumnWidth;
-    widths[3] = kWideColumnWidth;
-    const int rest = qMax(0, (tableWidth - kFixedColumnsWidth) / (columns - 3));
-    for (int c = kFirstSharedColumn; c < columns; ++c)
-        widths[c] = rest;
+    QVector<int> widths = sharedColumnWidths(columns, tableWidth);
     // At 150 pixels a record folder's path is cut to its first letters: the
     // path column widens to hold the longest path, and the columns right of
     // it give way only as far as the path needs, never below their own title

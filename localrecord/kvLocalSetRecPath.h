@@ -6,6 +6,8 @@
 // stores the choice and the folders, and closes with result 1.
 #include "Widget_DialogBase.h"
 
+#include <QVector>
+
 class KvEquipmentHeadView;
 class KvXPComboBox;
 class QLabel;
@@ -37,6 +39,9 @@ public:
     // widens to hold the longest path, taken from the columns right of it
     // down to their titles and values.
     static void fitDiskColumns(QTableView *table, int tableWidth);
+    // The widths shared by the record tables: 20, 40, 150, 150, and what is
+    // left shared evenly by the other columns (never negative).
+    static QVector<int> sharedColumnWidths(int columns, int tableWidth);
 
     KvXPComboBox *overwriteBox() const { return m_overwrite; }
     QTableView *table() const { return m_table; }

@@ -18,6 +18,7 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
 #include "KvTestSupport.h"
+#include "RecordFolderSettings.h"
 #include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
 #include "LocalRecDelegates.h"
@@ -137,22 +138,12 @@ protected:
         QCoreApplication::processEvents();
     }
     kvChannelData *ch(int i) { return channels.at(size_t(i)).get(); }
-    // The settings file holds one record folder, the current one.
-    static void saveCurrentFolder(const QString &folder)
-    {
-        QSettings *s = KvAppSettingItemBase::settings();
-        s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
-        s->setArrayIndex(0);
-        s->setValue(QStringLiteral("Filepath"), folder);
-        s->setValue(QStringLiteral("status"), 2);
-        s->endArray();
-    }
     // The disk model loaded with one record folder, the current one.
     void loadOneFolder(kvLocalRecDiskModel &disks)
     {
         const QString folder = home.path() + QStringLiteral("/rec");
         QDir().mkpath(folder);
-        saveCurrentFolder(folder);
+        kvtest::saveOneRecordFolder(folder);
         disks.load();
         ASSERT_EQ(disks.rowCount(), 1);
     }
@@ -602,7 +593,7 @@ TEST_F(LocalRecordPages, an_edition_with_a_free_folder_offers_a_placeholder_that
     const QString free = home.path() + QStringLiteral("/free");
     QDir().mkpath(folder);
     QDir().mkpath(free);
-    saveCurrentFolder(folder);
+    kvtest::saveOneRecordFolder(folder);
     kvLocalRecDiskModel disks;
     disks.load();
     ASSERT_EQ(disks.rowCount(), 2);
@@ -651,7 +642,7 @@ TEST_F(LocalRecordPages, the_placeholder_row_belongs_to_normal_and_the_further_p
     const bool wasNormal = edition->isNormal;
     const QString folder = home.path() + QStringLiteral("/rec");
     QDir().mkpath(folder);
-    saveCurrentFolder(folder);
+    kvtest::saveOneRecordFolder(folder);
     const struct {
         const char *name;
         bool normal;
@@ -756,7 +747,7 @@ TEST_F(LocalRecordPages, the_folder_table_keeps_the_shared_widths_where_the_path
     const int before = folders->columnWidth(2);
     const QString longer = home.path() + QStringLiteral("/recordings/of/the/warehouse/cameras");
     ASSERT_TRUE(QDir().mkpath(longer));
-    saveCurrentFolder(longer);
+    kvtest::saveOneRecordFolder(longer);
     disks.load();
     QCoreApplication::processEvents();
     ASSERT_EQ(folders->model()->index(0, 2).data().toString(), longer);

@@ -15,6 +15,7 @@
 #include "KvXPComboBox.h"
 #include "LocalRecDelegates.h"
 #include "Model_MsgHelper.h"
+#include "RecordFolderSettings.h"
 #include "kvLocalRecDiskModel.h"
 #include "kvLocalSetRecPath.h"
 
@@ -76,17 +77,6 @@ void sendPathDialogMouse(QWidget *to, QEvent::Type type, const QPoint &at)
     QMouseEvent e(type, at, to->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(to, &e);
-}
-
-// The settings hold one record folder, the current one.
-void saveOneFolder(const QString &folder)
-{
-    QSettings *s = KvAppSettingItemBase::settings();
-    s->beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
-    s->setArrayIndex(0);
-    s->setValue(QStringLiteral("Filepath"), folder);
-    s->setValue(QStringLiteral("status"), 2);
-    s->endArray();
 }
 
 // The text of a cell needs these margins beside its advance.
@@ -321,7 +311,7 @@ protected:
     void open(const QString &folder)
     {
         loadPathDialogTexts();
-        saveOneFolder(folder);
+        kvtest::saveOneRecordFolder(folder);
         model = std::make_unique<kvLocalRecDiskModel>();
         model->load();
         ASSERT_EQ(model->rowCount(), 1);
