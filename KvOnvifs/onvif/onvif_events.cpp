@@ -96,6 +96,7 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
         timeoutMs = kMinPullTimeoutMs;
     soap_free_temp(s); // the previous exchange's reply
     s->recv_timeout = timeoutMs / 1000 + kPullReplyMarginSeconds;
+    nvc::pullsOn(s);
     _tev__PullMessages req{};
     _tev__PullMessagesResponse resp{};
     req.Timeout = nvc::durationText(s, timeoutMs);

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -115,14 +116,16 @@ struct FrameData {
     // The Digest plugin's start of a request's send and of a reply's read.
     int (*digestInitSend)(soap *) = nullptr;
     int (*digestParse)(soap *) = nullptr;
-    // The start of a reply's read and the connection's opening under this
-    // frame's.
-    int (*initRecv)(soap *) = nullptr;
+    // The connection's opening under this frame's.
     SOAP_SOCKET (*open)(soap *, const char *, const char *, int) = nullptr;
-    // The device's send order (NVC_Digest_Cache::sending) while this
-    // context's request, which answers a Digest challenge, is connected and
-    // sent.
-    std::unique_lock<std::mutex> sendOrder;
+    // The nonce this context's request answers while it is in flight
+    // (NVC_Digest_Cache::inFlight); empty: none. pulls: the requests are pulls.
+    std::string leased;
+    bool pulls = false;
+    // The kept challenge the request answers, and whether a try of this call
+    // answered the kept one.
+    NVC_Digest_Challenge keptAnswer;
+    bool keptThisCall = false;
     // The Date header of the last reply, whichever read of the socket brought it.
     char date[64] = {};
     // The challenges of the last reply (WWW-Authenticate): the first Digest
@@ -164,9 +167,15 @@ int endElementOut(soap *s, const char *tag)
     return soap_element_end(s, tag);
 }
 
+void releaseNonce(FrameData *fd);
+
 int keepDateHeader(soap *s, const char *key, const char *value)
 {
     auto *fd = static_cast<FrameData *>(s->user);
+    // The camera answers: it has checked the request's nonce count, so the
+    // next request of that nonce may go (before the reply is read on, which
+    // may make further calls).
+    releaseNonce(fd);
     if (key && value && strcasecmp(key, "Date") == 0)
         nvc::copyText(fd->date, sizeof(fd->date), value);
     if (key && value && strcasecmp(key, "WWW-Authenticate") == 0) {
@@ -288,57 +297,90 @@ bool trustedBySystem(SSL *ssl, const char *host)
 }
 
 // The next nonce count of nonce (cache->mutex held): 1 for a nonce not
-// answered lately (RFC 7616 3.4), else one above the last one drawn.
+// answered lately (RFC 7616 3.4), else one above the last one drawn. The
+// nonce used longest ago is forgotten first.
 uint32_t takeCount(NVC_Digest_Cache *cache, const std::string &nonce)
 {
     auto &counts = cache->counts;
     auto it = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == nonce; });
-    if (it == counts.end()) {
-        if (counts.size() >= kCountedNonces)
-            counts.erase(counts.begin());
-        counts.emplace_back(nonce, 1);
-        it = counts.end() - 1;
+    std::pair<std::string, uint32_t> entry(nonce, 1);
+    if (it != counts.end()) {
+        entry = *it;
+        counts.erase(it);
+    } else if (counts.size() >= kCountedNonces) {
+        counts.erase(counts.begin());
     }
-    return it->second++;
+    const uint32_t count = entry.second++;
+    counts.push_back(std::move(entry));
+    return count;
 }
 
-void endSendOrder(FrameData *fd)
+// The request in flight with nonce, or the end.
+auto inFlightWith(NVC_Digest_Cache &cache, const std::string &nonce)
 {
-    if (fd && fd->sendOrder.owns_lock())
-        fd->sendOrder.unlock();
+    return std::find_if(cache.inFlight.begin(), cache.inFlight.end(), [&](const auto &f) { return f.first == nonce; });
 }
 
-// The reply's read begins once the request has been sent whole.
-int sentThenInitRecv(soap *s)
+bool nonceInFlight(NVC_Digest_Cache &cache, const std::string &nonce)
 {
-    auto *fd = static_cast<FrameData *>(s->user);
-    endSendOrder(fd);
-    return fd && fd->initRecv ? fd->initRecv(s) : SOAP_OK;
+    return inFlightWith(cache, nonce) != cache.inFlight.end();
 }
 
-// The Authorization header that answers the device's kept Digest challenge
-// for this request (POST to path), its nonce counted on (nc); none when the
-// challenge is gone. The caller holds the device's send order.
+bool pullInFlight(NVC_Digest_Cache &cache, const std::string &nonce)
+{
+    const auto it = inFlightWith(cache, nonce);
+    return it != cache.inFlight.end() && it->second;
+}
+
+// The request of this context has come back (or never left): its nonce may
+// go out again.
+void releaseNonce(FrameData *fd)
+{
+    if (!fd || fd->leased.empty())
+        return;
+    NVC_Digest_Cache *cache = fd->dev ? fd->dev->digestCache : nullptr;
+    if (cache) {
+        std::lock_guard<std::mutex> lock(cache->mutex);
+        const auto it = inFlightWith(*cache, fd->leased);
+        if (it != cache->inFlight.end())
+            cache->inFlight.erase(it);
+    }
+    fd->leased.clear();
+    if (cache)
+        cache->released.notify_all();
+}
+
+bool answerable(const NVC_Digest_Challenge &c)
+{
+    // An answer made with a hash other than the camera's would be refused,
+    // and that refusal taken for a changed password: such a challenge is
+    // answered by the Digest plugin after the camera's 401 instead.
+    return digest_client::choose_qop(c.qop) != "auth-int" && digest_client::composes(c.algorithm);
+}
+
+int timeoutSeconds(int t) { return t > 0 ? t : t < 0 ? -t / 1000000 : 0; }
+
+// The Authorization header that answers the kept Digest challenge this
+// request holds (POST to path), its nonce counted on (nc).
 void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
 {
     NVC_Dev_s *dev = fd->dev;
     NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
     if (!cache)
         return;
+    const NVC_Digest_Challenge &c = fd->keptAnswer;
     digest_client::material m;
+    m["realm"] = c.realm;
+    m["nonce"] = c.nonce;
+    if (!c.opaque.empty())
+        m["opaque"] = c.opaque;
+    if (!c.algorithm.empty())
+        m["algorithm"] = c.algorithm;
+    m["qop"] = c.qop;
     {
         std::lock_guard<std::mutex> lock(cache->mutex);
-        if (!cache->valid)
-            return;
-        m["realm"] = cache->realm;
-        m["nonce"] = cache->nonce;
-        if (!cache->opaque.empty())
-            m["opaque"] = cache->opaque;
-        if (!cache->algorithm.empty())
-            m["algorithm"] = cache->algorithm;
-        m["qop"] = cache->qop;
         char nc[9];
-        snprintf(nc, sizeof(nc), "%08x", takeCount(cache, cache->nonce));
+        snprintf(nc, sizeof(nc), "%08x", takeCount(cache, c.nonce));
         m["nc"] = nc;
     }
     unsigned char bytes[8] = {};
@@ -352,39 +394,74 @@ void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
     m["cnonce"] = cnonce;
     m["username"] = dev->userName;
     m["pwd"] = dev->password;
-    fd->answeredNonce = m["nonce"];
     fd->authorization = "Authorization: " + digest_client::compose_header(m, path ? path : "/", "POST");
     OPENSSL_cleanse(&m["pwd"][0], m["pwd"].size());
     s->http_extra_header = fd->authorization.c_str();
 }
 
-// A request that answers a Digest challenge, the device's kept one or the
-// one the plugin answers after a 401, holds the device's send order from
-// before its connection is made until it has been sent, and draws its nonce
-// count within: a count drawn earlier, or by a request connected or sent
-// later, would reach the camera after a higher one (a camera takes its
-// connections in the order they came), and a camera that wants the counts
-// to rise refuses it.
-void holdSendOrder(soap *s, FrameData *fd)
+// A request that answers a Digest challenge holds its nonce from before its
+// connection is made until the camera's answer arrives (NVC_Digest_Cache::inFlight),
+// and draws its count meanwhile: no other request of that nonce is on its
+// way, so the counts reach the camera in the order they were drawn whatever
+// connection or thread of the camera takes them. A request whose nonce is
+// on its way waits for it, which takes as long as the camera takes to answer
+// that request; but one that would answer the kept challenge while a pull
+// holds its nonce goes without an answer instead and draws a challenge of
+// its own (one camera round more, then no wait when the camera hands out a
+// nonce per challenge).
+void leaseNonce(soap *s, FrameData *fd)
 {
     NVC_Digest_Cache *cache = fd && fd->dev ? fd->dev->digestCache : nullptr;
-    const auto *da = static_cast<const http_da_data *>(soap_lookup_plugin(s, http_da_id));
-    const bool pluginAnswers = da && s->userid && s->passwd && s->authrealm && da->nonce;
-    if (cache && (fd->answerKnown || pluginAnswers) && !fd->sendOrder.owns_lock())
-        fd->sendOrder = std::unique_lock<std::mutex>(cache->sending);
+    if (!cache || !fd->leased.empty())
+        return;
+    // The request that holds the nonce ends within its own time-outs.
+    const int bound = 2 * (timeoutSeconds(s->connect_timeout) + timeoutSeconds(s->send_timeout) +
+                           timeoutSeconds(s->recv_timeout) + kDefaultTimeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bound);
+    std::unique_lock<std::mutex> lock(cache->mutex);
+    std::string nonce;
+    if (fd->answerKnown) {
+        fd->answeredNonce.clear();
+        auto free = [&] {
+            return !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) || pullInFlight(*cache, cache->kept.nonce);
+        };
+        if (!cache->released.wait_until(lock, deadline, free))
+            NVC_LOG("a Digest nonce stayed in flight for %d s: answered beside it", bound);
+        if (!cache->valid || !answerable(cache->kept) || pullInFlight(*cache, cache->kept.nonce)) {
+            fd->answerKnown = false;
+            return;
+        }
+        fd->keptAnswer = cache->kept;
+        fd->keptThisCall = true;
+        fd->answeredNonce = cache->kept.nonce;
+        nonce = cache->kept.nonce;
+    } else {
+        const auto *da = static_cast<const http_da_data *>(soap_lookup_plugin(s, http_da_id));
+        if (!(da && s->userid && s->passwd && s->authrealm && da->nonce))
+            return;
+        nonce = da->nonce;
+        if (!cache->released.wait_until(lock, deadline, [&] { return !nonceInFlight(*cache, nonce); }))
+            NVC_LOG("a Digest nonce stayed in flight for %d s: answered beside it", bound);
+    }
+    fd->leased = nonce;
+    cache->inFlight.emplace_back(nonce, fd->pulls);
 }
 
-SOAP_SOCKET openInSendOrder(soap *s, const char *endpoint, const char *host, int port)
+SOAP_SOCKET openWithNonce(soap *s, const char *endpoint, const char *host, int port)
 {
     auto *fd = static_cast<FrameData *>(s->user);
-    holdSendOrder(s, fd);
+    // A new connection is a new request: the last one on this context is over.
+    releaseNonce(fd);
+    if (fd)
+        fd->answeredNonce.clear();
+    leaseNonce(s, fd);
     return fd && fd->open ? fd->open(s, endpoint, host, port) : SOAP_INVALID_SOCKET;
 }
 
 void countDigestAnswer(soap *s, FrameData *fd, const char *path)
 {
-    holdSendOrder(s, fd);
-    if (!fd->sendOrder.owns_lock())
+    leaseNonce(s, fd); // a request on a connection that was open already
+    if (fd->leased.empty())
         return;
     if (fd->answerKnown) {
         answerKeptChallenge(s, fd, path);
@@ -701,7 +778,19 @@ void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool known)
 
 void endAttempt(soap *s)
 {
-    endSendOrder(s ? static_cast<FrameData *>(s->user) : nullptr);
+    releaseNonce(s ? static_cast<FrameData *>(s->user) : nullptr);
+}
+
+void pullsOn(soap *s)
+{
+    if (auto *fd = s ? static_cast<FrameData *>(s->user) : nullptr)
+        fd->pulls = true;
+}
+
+void beginCall(soap *s)
+{
+    if (auto *fd = s ? static_cast<FrameData *>(s->user) : nullptr)
+        fd->keptThisCall = false;
 }
 
 bool answersKnownChallenge(const NVC_Dev_s *dev)
@@ -710,20 +799,26 @@ bool answersKnownChallenge(const NVC_Dev_s *dev)
     if (!cache || strpbrk(dev->userName, "\"\\\r\n"))
         return false;
     std::lock_guard<std::mutex> lock(cache->mutex);
-    // An answer made with a hash other than the camera's would be refused,
-    // and that refusal taken for a changed password: such a challenge is
-    // answered by the Digest plugin after the camera's 401 instead.
-    return cache->valid && digest_client::choose_qop(cache->qop) != "auth-int" &&
-           digest_client::composes(cache->algorithm);
+    return cache->valid && answerable(cache->kept);
 }
 
-bool keptWithToken(const NVC_Dev_s *dev)
+bool keptWithToken(soap *s)
 {
-    NVC_Digest_Cache *cache = dev ? dev->digestCache : nullptr;
+    const auto *fd = s ? static_cast<const FrameData *>(s->user) : nullptr;
+    NVC_Digest_Cache *cache = fd && fd->dev ? fd->dev->digestCache : nullptr;
     if (!cache)
         return false;
+    if (fd->keptThisCall)
+        return fd->keptAnswer.withToken;
+    // A call that drew a challenge of its own answers as the kept one was.
     std::lock_guard<std::mutex> lock(cache->mutex);
-    return cache->valid && cache->withToken;
+    return cache->valid && cache->kept.withToken;
+}
+
+bool challengeStale(soap *s)
+{
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    return fd && fd->digestChallenge && fd->challengeStale;
 }
 
 bool challengeRenewed(soap *s)
@@ -741,12 +836,13 @@ void keepChallenge(NVC_Dev_s *dev, soap *, const http_da_info &info, bool withTo
     if (!cache || !info.nonce || !info.authrealm)
         return;
     std::lock_guard<std::mutex> lock(cache->mutex);
-    cache->realm = info.authrealm;
-    cache->nonce = info.nonce;
-    cache->opaque = info.opaque ? info.opaque : "";
-    cache->qop = info.qop ? info.qop : "";
-    cache->algorithm = info.alg ? info.alg : "";
-    cache->withToken = withToken;
+    NVC_Digest_Challenge &c = cache->kept;
+    c.realm = info.authrealm;
+    c.nonce = info.nonce;
+    c.opaque = info.opaque ? info.opaque : "";
+    c.qop = info.qop ? info.qop : "";
+    c.algorithm = info.alg ? info.alg : "";
+    c.withToken = withToken;
     cache->valid = true;
 }
 
@@ -896,10 +992,8 @@ soap *creat_soap(NVC_Dev_s *dev, int namespaceMode)
     s->fprepareinitsend = digestInitSendAfterEnd;
     fd->digestParse = s->fparse;
     s->fparse = digestParseAfterEnd;
-    fd->initRecv = s->fprepareinitrecv;
-    s->fprepareinitrecv = sentThenInitRecv;
     fd->open = s->fopen;
-    s->fopen = openInSendOrder;
+    s->fopen = openWithNonce;
     nvc::useMemoryReplies(s, false);
     return s;
 }
@@ -908,6 +1002,7 @@ void destroy_soap(soap *s)
 {
     if (!s)
         return;
+    releaseNonce(static_cast<FrameData *>(s->user));
     delete static_cast<FrameData *>(s->user);
     s->user = nullptr;
     soap_destroy(s);

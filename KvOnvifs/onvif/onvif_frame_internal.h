@@ -10,6 +10,7 @@
 #include "soapH.h"
 #include "httpda.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -26,12 +27,9 @@
         fflush(stdout);                                                                                            \
     } while (0)
 
-// The camera's Digest challenge last answered and accepted (RFC 7616): its
-// nonce serves every later request, counted by nc, until the camera refuses
-// it. One per device record, shared by its threads.
-struct NVC_Digest_Cache {
-    std::mutex mutex;
-    bool valid = false;
+// A Digest challenge of the camera whose answer it accepted (RFC 7616): its
+// nonce serves later requests, counted by nc, until the camera refuses it.
+struct NVC_Digest_Challenge {
     std::string realm;
     std::string nonce;
     std::string opaque;
@@ -40,16 +38,30 @@ struct NVC_Digest_Cache {
     // The answer was taken beside a UsernameToken: a refusal of it alone may
     // be for the missing token, not the password.
     bool withToken = false;
+};
+
+// The Digest state of one device record, shared by its threads.
+struct NVC_Digest_Cache {
+    std::mutex mutex;
+    // The challenge last answered and accepted. A request answers it once no
+    // other request has its nonce on the way; one that finds it on the way
+    // in a pull, which the camera holds for seconds, draws a challenge of its
+    // own instead, whose answer, once accepted, is kept in its place.
+    bool valid = false;
+    NVC_Digest_Challenge kept;
     // The next nonce count of each nonce answered lately (kept or not), the
-    // latest last: every answer to a nonce counts on from the one before it,
-    // whichever thread or attempt made it; a nonce not among them starts at 1.
+    // one used last at the end: every answer to a nonce counts on from the
+    // one before it, whichever thread or attempt made it; a nonce not among
+    // them starts at 1.
     std::vector<std::pair<std::string, uint32_t>> counts;
-    // Held by a request that answers a Digest challenge from before its
-    // connection is made until it has been sent (not while it waits for the
-    // reply), its count drawn within: the counts reach the camera in the
-    // order they were drawn, and one that wants each above the last refuses
-    // none of them.
-    std::mutex sending;
+    // The nonces of the requests in flight, each with whether its request is
+    // a pull: each held from before its connection is made until the camera's
+    // answer arrives. Two requests of one nonce on two connections would
+    // reach a camera that serves each connection on its own thread in either
+    // order, and one that wants each count above the last would refuse the
+    // lower one as a replay.
+    std::vector<std::pair<std::string, bool>> inFlight;
+    std::condition_variable released; // a nonce in flight came back
 };
 
 namespace nvc {
@@ -100,20 +112,28 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
 // the request answer the device's kept Digest challenge (answersKnownChallenge)
 // as it goes out.
 void prepareAttempt(NVC_Dev_s *dev, soap *s, bool security, bool known = false);
-// Ends a try on s: the device's other requests may send their Digest answers
-// (NVC_Digest_Cache::sending), also when this one failed before it was sent.
+// Ends a try on s: its nonce is no longer in flight (NVC_Digest_Cache::inFlight),
+// also when the request failed before it was sent.
 void endAttempt(soap *s);
+// Begins the ladder of one call on s.
+void beginCall(soap *s);
+// The requests of s are pulls that the camera holds until it has events or
+// their time-out has passed: no other request waits for their nonce.
+void pullsOn(soap *s);
 
 // True when the device keeps a Digest challenge a request can answer before
 // it is sent: not one that offers auth-int alone, whose answer hashes the
 // body the runtime writes after the header.
 bool answersKnownChallenge(const NVC_Dev_s *dev);
-// True when the kept challenge's answer was taken beside a UsernameToken.
-bool keptWithToken(const NVC_Dev_s *dev);
+// True when the kept challenge this call on s answered (the kept one, when
+// the call drew a challenge of its own) had been taken beside a UsernameToken.
+bool keptWithToken(soap *s);
 // After a 401 to the answer of the kept challenge: true when the camera
 // calls that nonce stale or challenges with another one (it ran out), false
 // when it refused the answer to its current challenge.
 bool challengeRenewed(soap *s);
+// True when the last reply's Digest challenge calls the nonce answered stale.
+bool challengeStale(soap *s);
 // Keeps the challenge whose answer the camera just accepted (armed on s
 // from info), withToken when a UsernameToken went with it.
 void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info, bool withToken);
@@ -149,6 +169,7 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     // request, and cameras lock an account after a few.
     const bool answerKnown = (known & kAuthDigest) != 0 && answersKnownChallenge(dev);
     bool kept = answerKnown; // the next try answers the kept challenge
+    beginCall(s);
     auto attempt = [&] {
         prepareAttempt(dev, s, security, kept);
         const int e = send();
@@ -165,19 +186,29 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
     int err = attempt();
     // A 401 to the answer of the camera's current challenge refuses the
     // credentials (RFC 7616 3.3); one whose nonce ran out is answered anew.
+    // An answer that waited while another request held its nonce may find
+    // the nonce run out by then: the camera calls it stale, which refuses
+    // nothing, and its new challenge is answered once more.
+    auto againIfStale = [&] {
+        if (err == 401 && challengeStale(s) && arm())
+            err = attempt();
+    };
     bool digestRefused = false;
     if (answerKnown && err == 401) {
-        if (challengeRenewed(s) && arm())
+        if (challengeRenewed(s) && arm()) {
             err = attempt();
+            againIfStale();
+        }
         digestRefused = err == 401;
     } else if (err == 401 && arm()) {
         err = attempt();
+        againIfStale();
         digestRefused = err == 401 && (known & kAuthDigest) != 0;
     }
     // A camera that took the Digest answer alone learns nothing more from the
     // token once that answer is refused: the password changed. One that took
     // it beside the token may have refused it for the token alone.
-    const bool refusedForGood = digestRefused && !keptWithToken(dev);
+    const bool refusedForGood = digestRefused && !keptWithToken(s);
     if (!refusedForGood && err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
         // A camera may ask for both: the HTTP answer stays with the token,
         // answering the latest challenge when the camera sent a new one. The

@@ -688,6 +688,22 @@ TEST_F(OnvifAdapter, https_listed_but_not_served_logs_in_over_http)
     }
 }
 
+// The motion reports delivered so far, each of the report's whole size.
+std::vector<kv_onvifs::onvif_alarm_report> motionReports(Events &e)
+{
+    std::vector<kv_onvifs::onvif_alarm_report> out;
+    std::lock_guard<std::mutex> lock(e.m);
+    for (const auto &a : e.alarms) {
+        if (a.first != kv_onvifs::kAlarmMotion)
+            continue;
+        EXPECT_EQ(a.second.size(), sizeof(kv_onvifs::onvif_alarm_report));
+        kv_onvifs::onvif_alarm_report r{};
+        std::memcpy(&r, a.second.data(), std::min(sizeof r, a.second.size()));
+        out.push_back(r);
+    }
+    return out;
+}
+
 TEST_F(OnvifAdapter, pushed_motion_alarm_is_answered_200_and_reported)
 {
     OnvifSim sim(QJsonObject{{"notify_on_subscribe", true}});
@@ -695,18 +711,10 @@ TEST_F(OnvifAdapter, pushed_motion_alarm_is_answered_200_and_reported)
     Connection handle_(connection(sim.port(), e));
     void *&handle = handle_.handle;
     ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
-    {
-        std::lock_guard<std::mutex> lock(e.m);
-        for (auto &a : e.alarms) {
-            if (a.first != kv_onvifs::kAlarmMotion)
-                continue;
-            ASSERT_EQ(a.second.size(), sizeof(kv_onvifs::onvif_alarm_report));
-            kv_onvifs::onvif_alarm_report r;
-            std::memcpy(&r, a.second.data(), sizeof r);
-            EXPECT_EQ(r.state, 1);
-            EXPECT_EQ(r.year, 2026);
-            EXPECT_EQ(r.second, 5);
-        }
+    for (const kv_onvifs::onvif_alarm_report &r : motionReports(e)) {
+        EXPECT_EQ(r.state, 1);
+        EXPECT_EQ(r.year, 2026);
+        EXPECT_EQ(r.second, 5);
     }
     // The camera saw an HTTP answer to its Notify (logged once it has read it).
     QList<QJsonObject> notes;
@@ -746,13 +754,7 @@ TEST_F(OnvifAdapter, a_pulled_alarm_written_in_local_time_with_its_offset_report
     Events e;
     Connection handle_(connection(sim.port(), e));
     ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
-    std::lock_guard<std::mutex> lock(e.m);
-    for (auto &a : e.alarms) {
-        if (a.first != kv_onvifs::kAlarmMotion)
-            continue;
-        ASSERT_EQ(a.second.size(), sizeof(kv_onvifs::onvif_alarm_report));
-        kv_onvifs::onvif_alarm_report r;
-        std::memcpy(&r, a.second.data(), sizeof r);
+    for (const kv_onvifs::onvif_alarm_report &r : motionReports(e)) {
         EXPECT_EQ(r.year, 2026);
         EXPECT_EQ(r.month, 12);
         EXPECT_EQ(r.day, 15);

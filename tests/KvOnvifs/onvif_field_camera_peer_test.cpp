@@ -2,7 +2,8 @@
 // differ: WS-Security only (refused by 401 or by a SOAP fault), a new
 // challenge on every request, Notify written with default
 // namespaces or numbered prefixes, pushes from a second address, a clock
-// told only as local time with its zone and no Date header,
+// told only as local time with its zone and no Date header, Digest nonce
+// counts checked on each connection's own thread,
 // subscriptions named by reference parameters, and twelve numbered profiles
 // over two video sources. Each camera is logged in to at the first try, its
 // alarms of both channels arrive on their own channel, and no password goes
@@ -44,6 +45,9 @@ struct Variant {
     // The clock reply tells only LocalDateTime in this zone, and no answer
     // carries a Date header (null: UTCDateTime and Date headers).
     const char *localClockZone = nullptr;
+    // Digest, each connection served on its own thread that checks the
+    // nonce count a few milliseconds late and refuses one that does not rise.
+    bool countsCheckedOnThreads = false;
 };
 
 class FieldCamera : public ScaledAlarmSuite<Variant, kScale> {};
@@ -72,6 +76,10 @@ QJsonObject camera(const Variant &v)
                        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
                        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", v.push ? "true" : "false"}}},
                        {"timed_events", timed}};
+    if (v.countsCheckedOnThreads) {
+        config.insert(QStringLiteral("digest_nc_rising"), true);
+        config.insert(QStringLiteral("digest_check_jitter_ms"), 4);
+    }
     if (v.localClockZone) {
         config.insert(QStringLiteral("clock_fields"), QStringLiteral("local"));
         config.insert(QStringLiteral("time_zone"), QLatin1String(v.localClockZone));
@@ -141,6 +149,22 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
             if (v.pushFrom)
                 EXPECT_EQ(n.value(QStringLiteral("from")).toString(), QLatin1String(v.pushFrom));
         }
+    // The connection and alarm threads never had two answers of one nonce at
+    // the camera together: none was refused.
+    if (v.countsCheckedOnThreads) {
+        int answers = 0;
+        for (const QJsonObject &o : sim.requests()) {
+            if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request") ||
+                !o.contains(QStringLiteral("nc")))
+                continue;
+            ++answers;
+            const std::string op = o.value(QStringLiteral("op")).toString().toStdString();
+            EXPECT_FALSE(o.value(QStringLiteral("nonce_overlap")).toBool()) << op;
+            EXPECT_TRUE(o.value(QStringLiteral("auth_ok")).toBool() || o.value(QStringLiteral("stale_nonce")).toBool())
+                << "refused: " << op;
+        }
+        EXPECT_GT(answers, 0);
+    }
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
@@ -245,6 +269,12 @@ Variant localClockRow(const char *name, const char *auth, const char *zone)
     v.localClockZone = zone;
     return v;
 }
+Variant threadedDigestRow(const char *name, bool push)
+{
+    Variant v = authRow(name, "digest", push);
+    v.countsCheckedOnThreads = true;
+    return v;
+}
 Variant referenceRow(const char *name, bool push)
 {
     Variant v = row(name);
@@ -259,6 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                       authRow("not_authorized_fault_pull", "wsse400", false),
                       authRow("digest_and_ws_security_push", "digest+wsse", true),
                       authRow("challenge_on_every_request_pull", "digest-every", false),
+                      threadedDigestRow("digest_counts_checked_on_each_connection_s_thread_push", true),
+                      threadedDigestRow("digest_counts_checked_on_each_connection_s_thread_pull", false),
                       localClockRow("ws_security_with_a_local_clock_only", "wsse", "CST-8"),
                       localClockRow("ws_security_with_a_local_clock_only_in_a_zone_with_summer_time", "wsse",
                                     "EST5EDT,M3.2.0,M11.1.0"),

@@ -471,6 +471,7 @@ struct Answers {
     int requests = 0;
     int refused = 0;      // other than for a stale nonce
     int notRising = 0;    // arrived with a count the camera had seen on its nonce
+    int overlapping = 0;  // arrived while another answer of its nonce was not yet checked
     QMap<QString, int> first; // nonce -> the lowest count it was answered with
 };
 
@@ -490,9 +491,21 @@ Answers answersAfter(const OnvifSim &sim, int before)
             continue;
         ++a.requests;
         a.notRising += !o.value(QStringLiteral("nc_rising")).toBool();
+        a.overlapping += o.value(QStringLiteral("nonce_overlap")).toBool();
         a.refused += !o.value(QStringLiteral("auth_ok")).toBool() && !o.value(QStringLiteral("stale_nonce")).toBool();
     }
     return a;
+}
+
+// At least requests answers, none refused, each count above those before it
+// on its nonce, and each nonce counted from 1.
+void expectRisingFromOne(const Answers &a, int requests)
+{
+    EXPECT_GE(a.requests, requests);
+    EXPECT_EQ(a.notRising, 0);
+    EXPECT_EQ(a.refused, 0);
+    for (auto it = a.first.cbegin(); it != a.first.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "the first count of nonce " << it.key().toStdString();
 }
 
 struct Case {
@@ -531,12 +544,8 @@ TEST_P(TwoThreads, answering_one_kept_challenge_send_rising_counts)
     alarms.join();
     EXPECT_EQ(failed.load(), 0) << "calls refused";
     const Answers a = answersAfter(sim, before);
-    EXPECT_GE(a.requests, 2 * kCallsPerThread);
-    EXPECT_EQ(a.notRising, 0);
-    EXPECT_EQ(a.refused, 0);
+    expectRisingFromOne(a, 2 * kCallsPerThread);
     EXPECT_EQ(a.first.size() > 1, c.staleAfter > 0);
-    for (auto it = a.first.cbegin(); it != a.first.cend(); ++it)
-        EXPECT_EQ(it.value(), 1) << "the first count of nonce " << it.key().toStdString();
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
@@ -545,6 +554,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoThreads,
                          // nonce that replaced its stale one is not itself stale.
                          ::testing::Values(Case{"one_nonce", 0}, Case{"nonce_replaced_every_twenty_answers", 20}),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+struct ThreadedCase {
+    const char *name;
+    bool noncePerChallenge; // each challenge names a nonce of its own
+};
+
+class ThreadedCamera : public ::testing::TestWithParam<ThreadedCase> {};
+
+// A camera that serves each connection on its own thread, which takes a few
+// milliseconds before it checks a Digest answer's nonce count, and refuses a
+// count at or below one it has checked. The connection thread (its liveness
+// check) and the alarm thread of one device call at the same time: no two
+// requests of one nonce are ever at the camera together, so none is refused
+// and no call fails; a request that finds the kept nonce on its way draws a
+// challenge of its own.
+TEST_P(ThreadedCamera, never_has_two_requests_of_one_nonce_in_flight)
+{
+    const ThreadedCase &c = GetParam();
+    SimCamera cam(cfg({{"auth", "digest"},
+                       {"digest_nc_rising", true},
+                       {"digest_check_jitter_ms", 4},
+                       {"digest_nonce_per_challenge", c.noncePerChallenge}}));
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    const int before = int(sim.requests().size());
+    constexpr int kCallsPerThread = 30;
+    std::atomic<int> failed{0};
+    std::thread connection([&] {
+        for (int i = 0; i < kCallsPerThread; ++i)
+            failed += NVC_Get_Service(cam.d.dev) != 0;
+    });
+    std::thread alarms([&] {
+        for (int i = 0; i < kCallsPerThread; ++i) {
+            KvNet_DevInfo_s info{};
+            failed += NVC_Get_DeviceInfo(cam.d.dev, &info) != 0;
+        }
+    });
+    connection.join();
+    alarms.join();
+    EXPECT_EQ(failed.load(), 0) << "calls refused";
+    const Answers a = answersAfter(sim, before);
+    EXPECT_EQ(a.overlapping, 0);
+    expectRisingFromOne(a, 2 * kCallsPerThread);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThreadedCamera,
+                         ::testing::Values(ThreadedCase{"one_nonce_for_all", false},
+                                           ThreadedCase{"a_nonce_per_challenge", true}),
+                         [](const ::testing::TestParamInfo<ThreadedCase> &i) { return std::string(i.param.name); });
 
 // A camera that offers qop auth-int alone has each call answer its challenge
 // after the 401 (the kept answer cannot hash the body): the camera keeps its
@@ -724,7 +783,8 @@ class LocalClockOnly : public ::testing::TestWithParam<LocalClockCase> {};
 TEST_P(LocalClockOnly, dates_the_token_by_the_local_time_and_zone)
 {
     const LocalClockCase &c = GetParam();
-    OnvifSim sim(cfg({{"auth", "wsse"}, {"date", ""}, {"clock", c.clock}, {"clock_fields", "local"}, {"time_zone", c.zone}}));
+    OnvifSim sim(
+        cfg({{"auth", "wsse"}, {"date", ""}, {"clock", c.clock}, {"clock_fields", "local"}, {"time_zone", c.zone}}));
     KvNet_Onvif_t req = sim.openRequest();
     KvNet_RetVal_t ret{};
     DevCloser closer{nvc_dev_open(&req, &ret)};
@@ -750,8 +810,8 @@ TEST_P(LocalClockOnly, reads_the_clock_in_utc)
         KvNet_SysTemDateAndTime_s t{};
         ASSERT_EQ(NVC_Get_SystemDateAndTime(closer.dev, &t), 0);
         char text[32];
-        std::snprintf(text, sizeof text, "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + t.year, t.month, t.day, t.hour, t.minute,
-                      t.second);
+        std::snprintf(text, sizeof text, "%d-%02u-%02uT%02u:%02u:%02uZ", 2000 + t.year, t.month, t.day, t.hour,
+                      t.minute, t.second);
         EXPECT_STREQ(text, c.clock);
         EXPECT_STREQ(t.timeZone, c.zone);
     }

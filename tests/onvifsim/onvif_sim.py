@@ -23,6 +23,7 @@ import hashlib
 import importlib
 import json
 import os
+import random
 import re
 import secrets
 import socket
@@ -80,6 +81,14 @@ DEFAULTS = {
     # The camera serves one connection after the other, in the order they
     # were made, as many small cameras do (False: each on its own thread).
     "one_at_a_time": False,
+    # Each connection's thread takes up to this many milliseconds (at random)
+    # before it checks a Digest answer's nonce count, as a camera that serves
+    # its connections on threads does: of two answers of one nonce in flight
+    # at once, the higher count may be checked first. 0: at once.
+    "digest_check_jitter_ms": 0,
+    # Every challenge names a nonce of its own, each good for any number of
+    # answers (False: one nonce for all, until it goes stale).
+    "digest_nonce_per_challenge": False,
     # The algorithm a Digest challenge names (MD5, SHA-256, SHA-512-256, or
     # their -sess forms); answers are checked with it.
     "digest_algorithm": "MD5",
@@ -588,6 +597,7 @@ class Camera:
         self.used_nonces = set()
         self.issued_nonces = set()
         self.nonce_counts = {}  # nonce -> the highest nonce count that arrived with it
+        self.checking = {}  # nonce -> answers of it arrived and not yet checked
         self.faulted = {}  # operation -> answers given under a counted fault
         self.encoders = {}  # (service, token) -> stored configuration element
         self.profile_reads = 0
@@ -1191,6 +1201,27 @@ class Camera:
             self.nonce_counts[nonce] = max(last, count)
         return {"nonce": nonce, "nc": count, "nc_rising": count > last}
 
+    def count_on_thread(self, header):
+        """count_arrived as the connection's own thread does it: after a
+        while (digest_check_jitter_ms), noting whether another answer of the
+        same nonce arrived and was not yet checked meanwhile (nonce_overlap)."""
+        if not header or not header.startswith("Digest "):
+            return None
+        fields = {k: v1 or v2 for k, v1, v2 in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]+))', header)}
+        nonce = fields.get("nonce")
+        with self.lock:
+            overlap = self.checking.get(nonce, 0) > 0
+            self.checking[nonce] = self.checking.get(nonce, 0) + 1
+        jitter = float(self.cfg["digest_check_jitter_ms"])
+        if jitter > 0:
+            time.sleep(random.uniform(0, jitter) / 1000.0)
+        counted = self.count_arrived(header)
+        with self.lock:
+            self.checking[nonce] -= 1
+        if counted is not None:
+            counted["nonce_overlap"] = overlap
+        return counted
+
     def check_digest(self, header, method, uri, body=b""):
         if not header or not header.startswith("Digest "):
             return False
@@ -1202,7 +1233,8 @@ class Camera:
                 if nonce not in self.issued_nonces or nonce in self.used_nonces:
                     return False
                 self.used_nonces.add(nonce)
-        elif nonce != self.nonce and nonce != self.stale_nonce:
+        elif nonce != self.nonce and nonce != self.stale_nonce and not (
+                cfg["digest_nonce_per_challenge"] and nonce in self.issued_nonces):
             return False
         if fields.get("username") != cfg["user"] or fields.get("realm") != self.realm:
             return False
@@ -1346,7 +1378,7 @@ class Handler(BaseHTTPRequestHandler):
         cam = self.camera
         cfg = cam.cfg
         # Counted as the header arrives, before the body is read.
-        counted = cam.count_arrived(self.headers.get("Authorization"))
+        counted = cam.count_on_thread(self.headers.get("Authorization"))
         raw = self.read_body()
         record = {"kind": "request", "path": self.path}
         record.update(counted or {})
@@ -1454,7 +1486,7 @@ class Handler(BaseHTTPRequestHandler):
                                 {"WWW-Authenticate": 'Basic realm="%s"' % cam.realm})
                     return
                 nonce = cam.nonce
-                if auth == "digest-every":
+                if auth == "digest-every" or cfg["digest_nonce_per_challenge"]:
                     nonce = secrets.token_hex(16)
                     with cam.lock:
                         cam.issued_nonces.add(nonce)
