@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
@@ -93,11 +94,15 @@ inline QJsonObject groupFace(int n)
             {"Image1", picture(100 + n)}};
 }
 
+// Replaced in one step: a peer reads the catalogue again for every request
+// and must never see it empty or half written.
 inline void writeJson(const QString &path, const QJsonObject &content)
 {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
         f.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
+        f.commit();
+    }
 }
 
 // The model tests' environment with the client's own texts.
