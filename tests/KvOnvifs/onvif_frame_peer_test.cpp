@@ -600,6 +600,46 @@ TEST_P(ThreadedCamera, never_has_two_requests_of_one_nonce_in_flight)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+void ignoreText(const char *, int, void *, int, void *) {}
+
+// A pull that the camera holds until its time-out has its nonce on the way
+// all that while. A call of another thread meanwhile draws a challenge of
+// its own: a camera that names a nonce per challenge answers it while the
+// pull still waits; one with a nonce for all has it wait for the pull.
+// Neither call is refused.
+TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
+{
+    const ThreadedCase &c = GetParam();
+    SimCamera cam(cfg({{"auth", "digest"},
+                       {"digest_nc_rising", true},
+                       {"digest_check_jitter_ms", 4},
+                       {"digest_nonce_per_challenge", c.noncePerChallenge},
+                       {"timed_events", QJsonObject{{"period", 3600}, {"channels", 1}}}}),
+                  false);
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
+    const int before = int(sim.requests().size());
+    std::atomic<bool> pulled{false};
+    std::atomic<int> pullResult{-1};
+    std::thread pull([&] {
+        pullResult = NVC_Event_PullMsg(cam.d.dev, kvtest::deadlineMs(5000), 1, ignoreText, nullptr);
+        pulled = true;
+    });
+    const bool held = kvtest::waitUntil([&] { return !sim.requests(QStringLiteral("PullMessages")).isEmpty(); },
+                                        kvtest::deadlineMs(5000));
+    EXPECT_TRUE(held) << "the pull never reached the camera";
+    EXPECT_EQ(NVC_Get_Service(cam.d.dev), 0); // the connection thread's look at the device
+    if (c.noncePerChallenge && held)
+        EXPECT_FALSE(pulled.load()) << "the call waited for the pull";
+    pull.join();
+    EXPECT_EQ(pullResult.load(), 0);
+    const Answers a = answersAfter(sim, before);
+    EXPECT_EQ(a.overlapping, 0);
+    expectRisingFromOne(a, 2);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ThreadedCamera,
                          ::testing::Values(ThreadedCase{"one_nonce_for_all", false},
                                            ThreadedCase{"a_nonce_per_challenge", true}),
