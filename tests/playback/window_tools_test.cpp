@@ -745,6 +745,16 @@ KvLocalRecordFileInfo localFile(const QString &path, const char *start, const ch
     return f;
 }
 
+// The window in local mode with one workstation file of the day, repaired.
+void loadWorkstationFile(Widget_Playback_Video *window)
+{
+    window->setPlayMode(false);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+}
+
 TEST_F(WindowTools, repaired_workstation_files_become_bars_and_a_dropped_list_is_ignored)
 {
     QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
@@ -1239,11 +1249,7 @@ TEST_F(WindowTools, a_workstation_file_late_in_a_second_titles_the_second_of_its
     const Case cases[] = {{"late in a second", late, "2024-03-05 08:00:03", "2024-03-05 08:00:02"},
                           {"no milliseconds", 0, "2024-03-05 08:00:03", "2024-03-05 08:00:03"}};
     FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7000); });
-    window->setPlayMode(false);
-    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
-    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
-    window->resetTimeCtrlBarRespone();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(loadWorkstationFile(window));
     ASSERT_TRUE(window->play());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1268,11 +1274,7 @@ TEST_F(WindowTools, the_p2p_limit_ends_device_recordings_and_leaves_workstation_
     dev->m_p2pId = QStringLiteral("KvV0123456789");
     dev->m_logined = true;
     FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7000); });
-    window->setPlayMode(false);
-    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
-    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
-    window->resetTimeCtrlBarRespone();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(loadWorkstationFile(window));
     ASSERT_TRUE(window->play());
     EXPECT_FALSE(window->limitTimer()->isActive());
     window->limitTimer()->start(0); // the five minutes are over
@@ -1318,11 +1320,7 @@ TEST_F(WindowTools, play_asks_the_right_of_its_source_logs_by_source_and_sends_t
     window->stop();
     EXPECT_EQ(logged, (std::vector<Op>{Op::StartRemotePlayback, Op::StopRemotePlayback}));
 
-    window->setPlayMode(false);
-    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41)});
-    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
-    window->resetTimeCtrlBarRespone();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(loadWorkstationFile(window));
     if (Widget_Popup *shown = Msg()->popup())
         shown->textLabel()->clear();
     EXPECT_FALSE(window->play());
