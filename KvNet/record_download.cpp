@@ -696,6 +696,11 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::end_mark()
     ++progress_marks_;
     if (!by_time_) {
         close_file();
+        // The whole file is on disk only now: its 100 comes after the close.
+        if (entry_size_ != 0 && last_percent_ != percent_full) {
+            report(KvNetMsgDownloadRecordPercent, percent_full);
+            last_percent_ = percent_full;
+        }
         report(KvNetMsgDownloadRecordFileEnd, 0);
         ++index_;
         if (std::size_t(index_) >= entry_count()) {
@@ -810,8 +815,13 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
     if (progress_start_us_ == 0)
         progress_start_us_ = t;
     received_ += len;
-    const std::uint32_t percent = download_percent(by_time_, received_, by_time_ ? expected_size_ : entry_size_, t,
-                                                   progress_start_us_, duration_s_);
+    std::uint32_t percent = download_percent(by_time_, received_, by_time_ ? expected_size_ : entry_size_, t,
+                                             progress_start_us_, duration_s_);
+    // A file stays below 100 while it is written: a caller ends its task at
+    // 100, and a listed size smaller than what the device sends would
+    // otherwise stop the download before its last frames.
+    if (!by_time_ && percent >= percent_full)
+        percent = percent_full - 1;
     const std::uint32_t now = now_ms();
     if (percent != last_percent_ && now - last_report_ms_ > std::uint32_t(scaled(download_report_interval_ms))) {
         report(KvNetMsgDownloadRecordPercent, percent);

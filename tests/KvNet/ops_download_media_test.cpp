@@ -11,7 +11,9 @@
 #include "RecordTestUtil.h"
 #include "record/BaseRecordFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@ struct DlSink {
     std::vector<Code> codes;
     std::vector<std::string> texts;
     std::vector<Frame> frames;
+    std::vector<std::size_t> frames_at_code; // frames delivered when each code came
     std::uint32_t refuse_number = 0; // the data callback refuses the frame of this number
 
     static void on_status(uint32_t code, uint32_t value, uint32_t index, void *user)
@@ -45,6 +48,7 @@ struct DlSink {
         auto *s = static_cast<DlSink *>(user);
         std::lock_guard<std::mutex> lock(s->mutex);
         s->codes.push_back({code, value, index});
+        s->frames_at_code.push_back(s->frames.size());
     }
     static void on_json(const char *text, void *user)
     {
@@ -917,6 +921,48 @@ TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_fi
     EXPECT_LE(percents.back(), 100u);
     EXPECT_GE(percents.back(), 80u);
     std::remove(path.c_str());
+}
+
+// A device that sends more than the entry lists (the listed size is the
+// device's own figure): the running percentage passes the size long before the
+// last frame. A caller ends its task at 100, so 100 comes only once the file is
+// closed, right before its end, and the file holds every frame.
+TEST(DownloadProgress, a_file_larger_than_listed_reaches_100_only_when_it_is_closed)
+{
+    const auto rec = recording(0, 4);
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec});
+    dev.set_frame_pause_ms(10);
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    const kvnettest::TimeScale clock(10);
+    DlSink s;
+    const std::string path = temp_path("larger_than_listed.avi");
+    FileRequest r = by_file(1, {rec}, {path}, s);
+    KvNetRecordFile listed{};
+    std::memcpy(&listed, r.entries.data(), sizeof listed);
+    listed.file_size /= 4;
+    std::memcpy(r.entries.data(), &listed, sizeof listed);
+    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
+    dev.stop();
+    const auto codes = s.list();
+    std::vector<std::uint32_t> percents;
+    for (std::size_t i = 1; i < codes.size(); ++i) {
+        if (codes[i].code != 295)
+            continue;
+        percents.push_back(codes[i].value);
+        if (codes[i].value == 100) {
+            EXPECT_EQ(s.frames_at_code[i], rec.frames.size()) << "100 only once every frame is in";
+            ASSERT_LT(i + 1, codes.size());
+            EXPECT_EQ(codes[i + 1].code, 291u) << "100 right before the file's end";
+        }
+    }
+    ASSERT_GE(percents.size(), 2u);
+    EXPECT_EQ(percents.back(), 100u);
+    EXPECT_EQ(std::count(percents.begin(), percents.end(), 100u), 1);
+    EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
+    if (!HasFailure())
+        std::remove(path.c_str());
 }
 
 } // namespace
