@@ -321,9 +321,12 @@ auto inFlightWith(NVC_Digest_Cache &cache, const std::string &nonce)
     return std::find_if(cache.inFlight.begin(), cache.inFlight.end(), [&](const auto &f) { return f.first == nonce; });
 }
 
+// The nonce is on its way with a request of another thread.
 bool nonceInFlight(NVC_Digest_Cache &cache, const std::string &nonce)
 {
-    return inFlightWith(cache, nonce) != cache.inFlight.end();
+    const auto self = std::this_thread::get_id();
+    return std::any_of(cache.inFlight.begin(), cache.inFlight.end(),
+                       [&](const auto &f) { return f.first == nonce && f.holder != self; });
 }
 
 bool pullInFlight(NVC_Digest_Cache &cache, const std::string &nonce)
@@ -341,7 +344,13 @@ void releaseNonce(FrameData *fd)
     NVC_Digest_Cache *cache = fd->dev ? fd->dev->digestCache : nullptr;
     if (cache) {
         std::lock_guard<std::mutex> lock(cache->mutex);
-        const auto it = inFlightWith(*cache, fd->leased);
+        // This thread's own hold of the nonce first: another thread's may
+        // hold the same nonce beside it.
+        const auto self = std::this_thread::get_id();
+        auto it = std::find_if(cache->inFlight.begin(), cache->inFlight.end(),
+                               [&](const auto &f) { return f.first == fd->leased && f.holder == self; });
+        if (it == cache->inFlight.end())
+            it = inFlightWith(*cache, fd->leased);
         if (it != cache->inFlight.end())
             cache->inFlight.erase(it);
     }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,17 @@ struct NVC_Digest_Cache {
     // reach a camera that serves each connection on its own thread in either
     // order, and one that wants each count above the last would refuse the
     // lower one as a replay.
-    std::vector<std::pair<std::string, bool>> inFlight;
+    // A request holds its nonce on the thread that sends it: a request of
+    // that same thread never waits for it, since the holder cannot go on
+    // before the waiter returns (a reply read without a header line keeps
+    // its nonce until its call ends).
+    struct InFlight {
+        InFlight(std::string nonce, bool pull) : first(std::move(nonce)), second(pull) {}
+        std::string first; // the nonce
+        bool second;       // the request is a pull
+        std::thread::id holder = std::this_thread::get_id();
+    };
+    std::vector<InFlight> inFlight;
     std::condition_variable released; // a nonce in flight came back
 };
 
