@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -894,22 +895,31 @@ TEST(DownloadProgress, an_entry_of_size_zero_reports_no_percentage)
     std::remove(path.c_str());
 }
 
-TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_file)
+// One recording downloaded by file with its frames paced. Progress is
+// reported at most every 300 ms, made 30 ms: several reports while the paced
+// frames arrive, with a 500 ms receive time-out. adjust may change the request.
+void paced_download(int list_type, const devsim::DownloadRecording &rec, const std::string &path, DlSink &s,
+                    const std::function<void(FileRequest &)> &adjust = {})
 {
-    const auto rec = recording(0, 4);
     Device d;
     devsim::DownloadDevice dev(d.sim);
     dev.script({rec});
     dev.set_frame_pause_ms(10);
     ASSERT_TRUE(d.login(LinkForm::Sealed));
-    // Progress is reported at most every 300 ms, made 30 ms: several reports
-    // while the paced frames arrive, with a 500 ms receive time-out.
     const kvnettest::TimeScale clock(10);
-    DlSink s;
-    const std::string path = temp_path("paced.dat");
-    FileRequest r = by_file(2, {rec}, {path}, s);
+    FileRequest r = by_file(list_type, {rec}, {path}, s);
+    if (adjust)
+        adjust(r);
     ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
     dev.stop();
+}
+
+TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_file)
+{
+    const auto rec = recording(0, 4);
+    DlSink s;
+    const std::string path = temp_path("paced.dat");
+    ASSERT_NO_FATAL_FAILURE(paced_download(2, rec, path, s));
     std::vector<std::uint32_t> percents;
     const auto codes = s.list();
     for (std::size_t i = 1; i < codes.size(); ++i)
@@ -930,21 +940,14 @@ TEST(DownloadProgress, paced_frames_report_rising_percentages_up_to_the_whole_fi
 TEST(DownloadProgress, a_file_larger_than_listed_reaches_100_only_when_it_is_closed)
 {
     const auto rec = recording(0, 4);
-    Device d;
-    devsim::DownloadDevice dev(d.sim);
-    dev.script({rec});
-    dev.set_frame_pause_ms(10);
-    ASSERT_TRUE(d.login(LinkForm::Sealed));
-    const kvnettest::TimeScale clock(10);
     DlSink s;
     const std::string path = temp_path("larger_than_listed.avi");
-    FileRequest r = by_file(1, {rec}, {path}, s);
-    KvNetRecordFile listed{};
-    std::memcpy(&listed, r.entries.data(), sizeof listed);
-    listed.file_size /= 4;
-    std::memcpy(r.entries.data(), &listed, sizeof listed);
-    ASSERT_NO_FATAL_FAILURE(download_to_end(d, r.p, s));
-    dev.stop();
+    ASSERT_NO_FATAL_FAILURE(paced_download(1, rec, path, s, [](FileRequest &r) {
+        KvNetRecordFile listed{};
+        std::memcpy(&listed, r.entries.data(), sizeof listed);
+        listed.file_size /= 4;
+        std::memcpy(r.entries.data(), &listed, sizeof listed);
+    }));
     const auto codes = s.list();
     std::vector<std::uint32_t> percents;
     for (std::size_t i = 1; i < codes.size(); ++i) {
