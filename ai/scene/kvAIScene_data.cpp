@@ -174,17 +174,13 @@ void kvAIScene::recHttpResp(int index, QJsonObject obj, int res)
         m_pGroupChanelScene->analyseSetGroupEmapReply(obj);
         break;
     case kConfigRange:
-        if (!usableDevice()) {
-            // Nothing follows: the busy indicator must not wait for a reply
-            // that will never be asked for.
-            kvaiscene::stopBusy();
+        // Ranges for a device that is no longer usable are dropped; the busy
+        // indicator then ends at its own time-out, as when the values cannot
+        // be asked for.
+        if (!usableDevice())
             break;
-        }
         m_pSetupScene->analysisRange(obj);
-        // The values follow under the same wait; values that cannot be asked
-        // for end it.
-        if (!post(kConfigGetPath, versioned({}), kConfigGet, kRequestTimeoutSec))
-            kvaiscene::stopBusy();
+        post(kConfigGetPath, versioned({}), kConfigGet, kRequestTimeoutSec);
         break;
     case kConfigGet:
         m_pSetupScene->analysisValue(obj);

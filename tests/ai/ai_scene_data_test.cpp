@@ -263,21 +263,47 @@ TEST_F(SceneData, a_failed_step_of_the_chain_ends_it_and_the_busy_indicator)
     EXPECT_EQ(countKind("268"), 0);
 }
 
-// The ranges come back, but the device lost its web session meanwhile, so
-// the values cannot be asked for: the busy indicator ends with the ranges.
-TEST_F(SceneData, values_that_cannot_be_asked_for_end_the_busy_indicator)
+// The ranges come back while the chain can go no further: the values cannot
+// be asked for (the web session is gone), or the device is no longer usable
+// (its ranges are then dropped). The busy indicator is left to end at its own
+// 35 s time-out; nothing stops it early.
+TEST_F(SceneData, ranges_the_chain_cannot_follow_leave_the_busy_indicator_to_its_time_out)
 {
-    choose(1);
-    window->pollTimer()->stop();
-    ASSERT_TRUE(busy);
-    httpObj *session = device->m_httpObj;
-    device->m_httpObj = nullptr;
-    const bool ranged = wait([&] { return calls.log.contains("setup.range"); });
-    const bool ended = !busy;
-    device->m_httpObj = session;
-    ASSERT_TRUE(ranged);
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(countKind("117"), 0);
+    struct Case {
+        const char *name;
+        bool dropSession;
+        bool rangesShown;
+    };
+    const Case cases[] = {{"values cannot be asked for", true, true}, {"device no longer usable", false, false}};
+    chooseAndSettle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        busyStarts.clear();
+        calls.log.clear();
+        const int stops = busyStops;
+        const int values = countKind("117");
+        window->getCCSetupData();
+        ASSERT_TRUE(busy);
+        ASSERT_EQ(busyStarts, QList<int>{35});
+        httpObj *session = device->m_httpObj;
+        if (c.dropSession) {
+            device->m_httpObj = nullptr;
+            const bool ranged = wait([&] { return calls.log.contains("setup.range"); });
+            device->m_httpObj = session;
+            ASSERT_TRUE(ranged);
+        } else {
+            device->m_connectStatus = 0;
+            const bool answered = wait([&] { return !session->isExistHttpApi(kvAIScene::kConfigRange); });
+            device->m_connectStatus = 1;
+            ASSERT_TRUE(answered);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(calls.log.contains("setup.range"), c.rangesShown);
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(busyStops, stops);
+        EXPECT_EQ(countKind("117"), values);
+        kvaiscene::stopBusy();
+    }
 }
 
 TEST_F(SceneData, replies_of_the_pages_own_requests_reach_their_pages)
