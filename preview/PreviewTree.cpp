@@ -537,10 +537,10 @@ void PreviewTree::queryMobileDev(DeviceIteminfo *dev)
     entry->setEnabled(dev->m_paramWrap &&
                       dev->m_paramWrap->m_LoginRsp.value(QStringLiteral("support_set_mobiledev")).toVariant().toBool());
     connect(dev, &DeviceIteminfo::SendGetMobiledevInfo, this, [show](QJsonObject reply) {
-        // A refused or empty answer reads nothing: the last value read stays.
+        // A refused answer or one without the value reads as off: the entry and
+        // the stored state are shared by every device, so keeping the last value
+        // read would show another device's state.
         const QJsonValue value = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("MobileDevEnable"));
-        if (value.isUndefined() || value.isNull())
-            return;
         show(value.toVariant().toString().toInt() != 0);
     });
     dev->postAPI(QStringLiteral("/API/Maintenance/MobileDevInfo/Get"), QJsonObject(), kMobileQueryType,

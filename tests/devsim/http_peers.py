@@ -834,8 +834,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def mobile_dev_info(self):
         if self.answer_override(JSON_TYPE):
             return None
-        return self.reply(200, json.dumps({"result": "success",
-                                           "data": {"MobileDevEnable": opt("mobile_dev", "1")}}), JSON_TYPE)
+        state = opt("mobile_dev", "1")
+        data = {} if state == "none" else {"MobileDevEnable": state}
+        return self.reply(200, json.dumps({"result": "success", "data": data}), JSON_TYPE)
 
     def json_reply(self, status, text):
         return self.reply(status, text, JSON_TYPE)
@@ -1008,7 +1009,7 @@ def main():
     ap.add_argument("--answer", default="success", choices=["success", "failed", "silent"],
                     help="answer of the light and USB settings and of the USB state query")
     ap.add_argument("--log-rows", type=int, default=3, help="records of /API/Maintenance/Log/Search")
-    ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports")
+    ap.add_argument("--mobile-dev", default="1", help="MobileDevEnable that /API/Maintenance/MobileDevInfo/Get reports (none: its data lacks the value)")
     ap.add_argument("--web-ui", action="store_true", help="serve the device's web interface (see above)")
     ap.add_argument("--channel-config", action="store_true",
                     help="serve the channel settings paths (OSD, Color, Deterrence); without it they answer 404")

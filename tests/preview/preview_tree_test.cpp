@@ -529,7 +529,8 @@ private:
 };
 
 // The USB entry of the device menu follows what the device reports on its
-// HTTP interface; a refused or unanswered query keeps the last value read.
+// HTTP interface; an answer that refuses or lacks the value reads as off,
+// whatever was read before, and an unanswered query keeps the last value read.
 // The menu's entries act when clicked.
 TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act_when_clicked)
 {
@@ -555,7 +556,10 @@ TEST_F(Tree, device_menu_reads_the_usb_state_from_the_device_and_its_entries_act
         bool on;       // the state the entry shows afterwards
     };
     for (const Case &c : {Case{"on", {"--mobile-dev", "1"}, true, true},
-                          Case{"refused keeps on", {"--answer", "failed"}, true, true},
+                          Case{"refused reads off", {"--answer", "failed"}, true, false},
+                          Case{"on again", {"--mobile-dev", "1"}, true, true},
+                          Case{"without the value reads off", {"--mobile-dev", "none"}, true, false},
+                          Case{"on once more", {"--mobile-dev", "1"}, true, true},
                           Case{"off", {"--mobile-dev", "0"}, true, false},
                           Case{"silent keeps off", {"--answer", "silent"}, false, false}}) {
         SCOPED_TRACE(c.name);
