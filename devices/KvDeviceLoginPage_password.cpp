@@ -28,6 +28,7 @@
 namespace devloginpwd {
 constexpr int kIdleLoginText = 2160;
 constexpr int kDoneText = 273;
+constexpr int kSealFailedText = 3290; // the password could not be sealed for the device
 constexpr int kRecoverTitleText = 1759;
 constexpr int kPopupMs = 3000;
 constexpr int kRequestTimeoutSec = 20;
@@ -162,8 +163,12 @@ void KvDeviceLoginPage::setPassword()
         popup(message, false);
         return;
     }
-    if (cipher.isEmpty())
+    // Without a usable key of the device the password cannot be sealed; it is
+    // never sent in another form, and the operator is told so.
+    if (cipher.isEmpty()) {
+        popup(LoadStringFromID(kSealFailedText), false);
         return;
+    }
     const QJsonObject sealed{{QStringLiteral("cipher"), cipher},
                              {QStringLiteral("seq"), m_vinfo.m_seq},
                              {QStringLiteral("peer_key"), QString::fromStdString(m_vinfo.getMypbk())}};

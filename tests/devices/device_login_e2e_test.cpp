@@ -24,6 +24,8 @@
 #include "widget_ChangePwd.h"
 #include "Dialog_Base.h"
 #include "KvXPComboBox.h"
+#include "KvShownMessage.h"
+#include "CXmlLanguage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -163,6 +165,50 @@ TEST_F(DeviceLoginE2e, first_password_sealed_with_the_device_key)
     EXPECT_TRUE(sealed.contains(QStringLiteral("peer_key")));
     EXPECT_FALSE(sets.at(0).value(QStringLiteral("data")).toObject().contains(QStringLiteral("password")));
 }
+
+// A device that wants its first password sealed but gives no key the client
+// can use (none at all, or a key of the wrong length): OK sends nothing and
+// says so with 3290; the page stays, and OK again asks for the key again.
+class DeviceLoginUnsealable : public DeviceLoginE2e, public ::testing::WithParamInterface<QStringList> {};
+
+TEST_P(DeviceLoginUnsealable, first_password_without_a_usable_key_is_not_sent_and_the_page_says_so)
+{
+    QStringList args({QStringLiteral("--first-login"), QStringLiteral("--password-enc")});
+    args += GetParam();
+    AccountPeer peer(args);
+    ASSERT_NE(peer.port(), 0);
+    Model_MsgHelper messages(nullptr);
+    Model_MsgHelper::setInstance(&messages);
+    const std::unique_ptr<void, void (*)(void *)> uninstall(&messages,
+                                                            [](void *) { Model_MsgHelper::setInstance(nullptr); });
+    openPage(peer);
+    page->loginButton()->click();
+    ASSERT_TRUE(passwordPageShown());
+    const QString keys = QStringLiteral("/API/Login/TransKey/Get");
+    QString shown;
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        typeNewPassword(QStringLiteral("Sealed-pass2"));
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] {
+                if (shown.isEmpty())
+                    shown = kvtest::takeShownMessage(messages);
+                return !shown.isEmpty();
+            },
+            kLoginWaitMs));
+        EXPECT_EQ(shown, LoadStringFromID(3290));
+        EXPECT_EQ(peer.requests(keys).size(), press);
+        EXPECT_EQ(page->currentPage(), KvDeviceLoginPage::kPasswordPage);
+        shown.clear();
+    }
+    EXPECT_TRUE(peer.requests(QStringLiteral("/API/FirstLogin/Password/Set")).isEmpty());
+    EXPECT_EQ(accepted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DeviceLoginUnsealable,
+                         ::testing::Values(QStringList({QStringLiteral("--empty-keys")}),
+                                           QStringList({QStringLiteral("--x-key-bytes"), QStringLiteral("16")}),
+                                           QStringList({QStringLiteral("--x-key-bytes"), QStringLiteral("33")})));
 
 // A device that offers password recovery: after its first password the
 // recovery set-up is asked for; cancelled, it is still sent with every
