@@ -216,15 +216,19 @@ void kvSetupHMWidget::refreshTimeOut()
 
 void kvSetupHMWidget::deleteRect()
 {
-    QVariantMap &values = m_valueMap[m_curChannel];
-    QJsonObject rule = values.value(kHmRule).toJsonObject();
-    QJsonObject rect = member(rule, kHmRect);
-    for (int k = 1; k <= 4; ++k) {
-        rect.insert(QStringLiteral("x%1").arg(k), 0);
-        rect.insert(QStringLiteral("y%1").arg(k), 0);
+    // Only a rule the device reported is emptied: a channel without values (one
+    // it reported with a reason) must not gain an entry that Save would send.
+    auto values = m_valueMap.find(m_curChannel);
+    if (values != m_valueMap.end() && values->contains(kHmRule)) {
+        QJsonObject rule = values->value(kHmRule).toJsonObject();
+        QJsonObject rect = member(rule, kHmRect);
+        for (int k = 1; k <= 4; ++k) {
+            rect.insert(QStringLiteral("x%1").arg(k), 0);
+            rect.insert(QStringLiteral("y%1").arg(k), 0);
+        }
+        rule.insert(kHmRect, rect);
+        values->insert(kHmRule, rule);
     }
-    rule.insert(kHmRect, rect);
-    values.insert(kHmRule, rule);
     m_area.resetView();
     update();
 }

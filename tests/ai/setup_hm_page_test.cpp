@@ -99,4 +99,29 @@ TEST_F(SetupHMPageTest, delete_needs_the_rule_selected_and_a_null_picture_ignore
     EXPECT_EQ(corner(1), QPoint(0, 0));
 }
 
+// A channel the device reported with a reason has no values: Delete All and
+// Save on it, by the button and by the mouse, send it no rule, and the
+// channels it does report go unchanged.
+TEST_F(SetupHMPageTest, delete_all_on_a_channel_reported_with_a_reason_adds_nothing_to_save)
+{
+    auto *channels = child<QComboBox>("m_CombHMchannel");
+    ASSERT_EQ(channels->findText("CH3"), 2);
+    // The operator picks the channel with the arrow keys (activated follows).
+    while (channels->currentIndex() < 2)
+        QTest::keyClick(channels, Qt::Key_Down);
+    ASSERT_EQ(channels->currentText(), "CH3");
+    paint();
+    QTest::mouseClick(child("m_BtnDeleteAll"), Qt::LeftButton);
+    mouse.click(QPoint(10, 10));
+    paint();
+    QSignalSpy saves(page.get(), &kvSetupHMWidget::saveHMapReq);
+    QTest::mouseClick(child("m_BtnHMsave"), Qt::LeftButton);
+    EXPECT_EQ(saves.count(), 1);
+    const QJsonObject sent = page->getJsonObject()["data"].toObject()["channel_info"].toObject();
+    EXPECT_EQ(sent.keys(), (QStringList{"CH1", "CH2"}));
+    EXPECT_EQ(sent["CH1"].toObject()["rule_info"].toObject()["rule_number1"].toObject()["rule_rect"].toObject()["x2"].toInt(),
+              500);
+    EXPECT_FALSE(page->values("CH3").contains("rule_info"));
+}
+
 } // namespace
