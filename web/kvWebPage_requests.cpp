@@ -50,6 +50,7 @@ constexpr int kJsonTypeMsg = 429;
 constexpr int kCloudMainType = 216;
 constexpr int kCloudSubType = 824;
 constexpr unsigned kMainUpgrade = 6;
+constexpr unsigned kMainTestEvent = 7;
 constexpr unsigned kMainParamBackup = 54;
 constexpr unsigned kMainImExport = 55;
 constexpr unsigned kMainExcel = 56;
@@ -126,11 +127,15 @@ void kvWebPage::onRemoteTest(const QJsonObject &val, int subType)
     const bool tolva = settings && settings->isTolva;
     const kvweb::MailSubstitution result =
         kvweb::substituteAlertAccount(data, subType, tolva, kvweb::AlertAccounts::fromSettings());
-    // No built-in account is configured: the test is not sent (without its
-    // server the account's key would go to whatever server the device chose).
-    // Like a test that fails to start, it gets no answer.
-    if (result == kvweb::MailSubstitution::NoAccount)
+    if (result == kvweb::MailSubstitution::NoAccount) {
+        // No alert account is configured: the test is not sent (without its
+        // server the account's key would go to whatever server the device
+        // chose), and the page learns why instead of waiting for an answer.
+        Json::Value reply = code(kCodeUnknownErr);
+        reply["message"] = "no alert mail account is configured in the client";
+        sendMsgToWeb(unsigned(subType), kMainTestEvent, reply, 0);
         return;
+    }
     // The test data may carry a mail password: it is never written to the log.
     _KvRemote_Test_ request;
     request.number = subType;

@@ -8,6 +8,7 @@
 #include "GlobalArg.h"
 #include "Dialog_Base.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
 #include "KvDialogRunner.h"
 #include "KvCustomEvent.h"
 #include "KvDevicePages.h"
@@ -598,25 +599,48 @@ TEST_F(WebPage, links_and_navigation_leave_the_client_only_for_web_addresses)
 }
 
 // The built-in account's key never goes out without its server: until one
-// is configured the test is not started, and, like any test that does not
-// start, it gets no answer.
-TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_is_not_sent_until_one_is_configured)
+// is configured the test is not started, and the page is answered at once
+// with Code 3 and the reason, for every mail test kind and in both editions.
+TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_gets_code_3_until_one_is_configured)
 {
     openResourcePage();
-    const QJsonObject test{{"msgID", 41},
-                           {"SubType", 413},
-                           {"Data", QJsonObject{{"RemoteTestData", QJsonObject{{"SMTP", "Auto"},
-                                                                                {"username", "Auto"},
-                                                                                {"SendEmailPW", "Auto"},
-                                                                                {"SendEmail", "Desk"}}}}}};
-    pageSends(test);
-    // Answered at once whatever the device: once it is back the test was handled.
-    pageSends(QJsonObject{{"msgID", 54}, {"SubType", 57}});
-    ASSERT_TRUE(waitEnvelope(54, 57));
-    settle();
-    EXPECT_TRUE(session->remoteTests.isEmpty());
-    for (const QJsonObject &m : messages())
-        EXPECT_NE(m.value("MainType").toInt(-1), 7) << QJsonDocument(m).toJson(QJsonDocument::Compact).constData();
+    const QJsonObject autoAccount{{"SMTP", "Auto"}, {"username", "Auto"}, {"SendEmailPW", "Auto"}, {"SendEmail", "Desk"}};
+    auto mailTest = [&](int kind) {
+        return QJsonObject{{"msgID", 41}, {"SubType", kind}, {"Data", QJsonObject{{"RemoteTestData", autoAccount}}}};
+    };
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    const bool tolva = settings->isTolva;
+    for (const bool edition : {false, true}) {
+        settings->isTolva = edition;
+        for (const int kind : {412, 413, 427}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (edition ? " Tolva" : ""));
+            const int before = int(messages().size());
+            auto answers = [&] {
+                QList<QJsonObject> out;
+                const QList<QJsonObject> all = messages();
+                for (int i = before; i < all.size(); ++i)
+                    if (all.at(i).value("MainType").toInt(-1) == 7)
+                        out << all.at(i);
+                return out;
+            };
+            pageSends(mailTest(kind));
+            ASSERT_TRUE(kvtest::waitUntil([&] { return !answers().isEmpty(); }, kWaitMs));
+            // Once a message answered at once is back, no second answer follows.
+            pageSends(QJsonObject{{"msgID", 54}, {"SubType", 57}});
+            ASSERT_TRUE(waitEnvelope(54, 57));
+            settle();
+            const QList<QJsonObject> got = answers();
+            ASSERT_EQ(got.size(), 1);
+            EXPECT_EQ(got.at(0).value("SubType").toInt(), kind);
+            const QJsonObject answer = got.at(0).value("Data").toObject();
+            EXPECT_EQ(answer.value("Code").toInt(), 3);
+            EXPECT_FALSE(answer.value("message").toString().isEmpty());
+            EXPECT_TRUE(session->remoteTests.isEmpty());
+        }
+    }
+    settings->isTolva = tolva;
+    const QJsonObject test = mailTest(413);
 
     QSettings *s = KvAppSettingItemBase::settings();
     s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay.test"));
