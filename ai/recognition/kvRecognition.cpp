@@ -160,11 +160,9 @@ QWidget *kvRecognition::makeModelPage()
     m_pModelView->setModel(m_pModelConfiguration);
     m_pModelDelegate = new kvFaceConfigurationDelegate(m_pModelView);
     m_pModelView->setItemDelegate(m_pModelDelegate);
-    // Four columns of 200 where the page is wide enough; narrower they
-    // share the width, so the switches stay in sight.
     for (int c = 0; c < 4; ++c)
         m_pModelView->setColumnWidth(c, 200);
-    m_pModelView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_pModelView->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(m_pModelView, 1);
     m_plabAutoSelect->hide();
     m_pBtnAutoSelect->hide();
@@ -201,12 +199,10 @@ void kvRecognition::setupGroupView(QTableView *view, KvFaceGroupsConfigModel *mo
     view->setItemDelegate(delegate);
     // The delete and edit buttons light up and show the hand under the pointer.
     view->setMouseTracking(true);
-    const int widths[] = {100, 400, 100, 100, 100};
-    for (int c = 0; c < 5; ++c)
+    const int widths[] = {100, 400, 100, 100};
+    for (int c = 0; c < 4; ++c)
         view->setColumnWidth(c, widths[c]);
-    // The name column gives way so the buttons and switches stay in sight
-    // on narrow windows.
-    view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    view->horizontalHeader()->setStretchLastSection(true);
 }
 
 void kvRecognition::init()

@@ -13,9 +13,12 @@
 #include "RecognitionTestAids.h"
 #include "kvLPwidget.h"
 #include "AiPeerAids.h"
+#include "AiTestAids.h"
 #include "kvRecognition.h"
 
+#include <QHeaderView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -459,7 +462,11 @@ TEST_F(RecognitionPageTest, group_cells_follow_policy_and_can_delete_and_the_han
     ASSERT_EQ(deletes.count(), 1);
     EXPECT_EQ(deletes.first().first().toInt(), 2);
 
-    // The hand over a button; the next event elsewhere in the table restores the cursor.
+    // The hand over a button; the next event elsewhere in the table restores
+    // the cursor. On this narrow page the button column lies beyond the
+    // view's scroll bar.
+    view->scrollTo(model->index(2, 3));
+    QApplication::processEvents();
     QTest::mouseMove(view->viewport(), centre(2, 3));
     ASSERT_TRUE(QGuiApplication::overrideCursor());
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
@@ -576,6 +583,73 @@ TEST_F(RecognitionPageTest, a_model_switch_is_saved_and_read_again)
     page.m_pBtnModelRefresh->click();
     ASSERT_TRUE(waitFor([&] { return count(0, "/API/AI/Model/Get") == 2 && !waiting; }));
     EXPECT_EQ(switches(page), (QList<bool>{false, false, true, false, false}));
+}
+
+// In the face configuration window at the usual screen sizes: the AI model
+// table has four columns of 200 with the last one stretching, the face and
+// plate group tables 100, 400, 100 and 100 with the last one stretching; the
+// English titles and cells fit. Pictures of each table at each size.
+TEST_F(RecognitionPageTest, the_tables_keep_their_column_widths_at_the_usual_screen_sizes)
+{
+    DeviceIteminfo *dev = groupRecorder(4, "Lobby", QJsonArray{fgroup(1, "Staff"), fgroup(2, "Visitors", 0, 2)},
+                                        QJsonArray{fgroup(1, "Residents"), fgroup(2, "Blocked", 1, 1)});
+    ASSERT_NE(dev, nullptr);
+    const QJsonObject models{{"rows", QJsonArray{modelRow("CH1", "A", true), modelRow("CH2", "B", false)}}};
+    setRecognition(0, QJsonObject{{"groups", QJsonArray{fgroup(1, "Staff"), fgroup(2, "Visitors", 0, 2)}},
+                                  {"plate_groups", QJsonArray{fgroup(1, "Residents"), fgroup(2, "Blocked", 1, 1)}},
+                                  {"models", models}});
+    const aitest::EnglishThemeLook english;
+    struct Table {
+        int page;
+        const char *name;
+        QList<int> widths;
+    };
+    const Table tables[] = {{kvRecognition::ModelPage, "models", {200, 200, 200, 200}},
+                            {kvRecognition::GroupPage, "face_groups", {100, 400, 100, 100, 100}},
+                            {kvRecognition::PlatePage, "plate_groups", {100, 400, 100, 100, 100}}};
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        KvFaceConfig window;
+        window.resize(size);
+        window.show();
+        kvRecognition *page = window.recognitionPage();
+        ASSERT_NE(page, nullptr);
+        for (const Table &t : tables) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(t.name).arg(size.width()).arg(size.height()).toStdString());
+            ASSERT_TRUE(choose(*page, t.page, 4));
+            QTableView *view = t.page == kvRecognition::ModelPage ? page->modelView()
+                             : t.page == kvRecognition::GroupPage ? page->faceView()
+                                                                  : page->plateView();
+            ASSERT_TRUE(waitFor([&] { return view->model()->rowCount() > 0 && !waiting; }));
+            QApplication::processEvents();
+            QHeaderView *header = view->horizontalHeader();
+            const int last = t.widths.size() - 1;
+            ASSERT_EQ(header->count(), t.widths.size());
+            for (int c = 0; c < last; ++c)
+                EXPECT_EQ(view->columnWidth(c), t.widths.at(c)) << "column " << c;
+            // The last column takes the rest of the view, at least its own width.
+            EXPECT_TRUE(header->stretchLastSection());
+            EXPECT_GE(view->columnWidth(last), t.widths.at(last));
+            EXPECT_EQ(header->length(), view->viewport()->width());
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+            const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c <= last; ++c) {
+                const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+                EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargins, header->sectionSize(c))
+                    << "title " << title.toStdString();
+                for (int r = 0; r < view->model()->rowCount(); ++r) {
+                    const QString text = view->model()->index(r, c).data().toString();
+                    EXPECT_LE(view->fontMetrics().horizontalAdvance(text) + 8, view->columnWidth(c))
+                        << "cell " << r << "," << c << " " << text.toStdString();
+                }
+            }
+            facestest::savePicture(&window, QStringLiteral("recognition_%1_%2x%3")
+                                                .arg(QLatin1String(t.name))
+                                                .arg(size.width())
+                                                .arg(size.height())
+                                                .toLatin1()
+                                                .constData());
+        }
+    }
 }
 
 TEST_F(RecognitionPageTest, automatic_model_choice_locks_the_switches_and_is_saved)
