@@ -332,12 +332,9 @@ void kvChangeGroupFace::CreateConnect()
     connect(m_pApplyModel, &KvApplyToDeviceModel::checkStateToHeaderView, this, &kvChangeGroupFace::tableItemChangedRsp);
     if (FaceOperateObj *face = kvfaces::faceOperate(m_pDev)) {
         connect(face, &FaceOperateObj::FaceConfigImage, this, &kvChangeGroupFace::FaceConfigAddFaceDialogSlot);
-        // A failed request breaks a folder run: its pictures still pending
-        // are dropped, so no later import or save sends them unasked.
-        connect(face, &FaceOperateObj::Req_Failed, this, [this] {
-            m_pendingPics.clear();
-            kvfaces::stopWait();
-        });
+        // A failed request breaks a folder run; its pictures still pending
+        // leave with the next import or save.
+        connect(face, &FaceOperateObj::Req_Failed, this, [] { kvfaces::stopWait(); });
     }
     m_pApplyModel->init();
 }
@@ -372,18 +369,14 @@ bool kvChangeGroupFace::postPlain(const QString &path, const QJsonObject &body, 
 void kvChangeGroupFace::setGroupId(int groupId, QWidget *waitOver)
 {
     m_nGroupId = groupId;
-    // Also the reload after a change, under the change's wait: a search that
-    // cannot leave ends it.
-    if (!m_pDev || !m_pDev->m_httpObj) {
-        kvfaces::stopWait();
+    // A search that cannot leave shows no indicator; a reload after a change
+    // leaves the change's indicator to its time-out.
+    if (!m_pDev || !m_pDev->m_httpObj)
         return;
-    }
     m_picWidget->DelAllPic();
     if (postPlain(QStringLiteral("/API/AI/AddedFaces/Search"), kvfaces::searchGroupRequest(groupId),
                   kvfaces::MsgSearchFaces))
         kvfaces::startWait(waitOver, kvfaces::kWaitSec);
-    else
-        kvfaces::stopWait();
 }
 
 void kvChangeGroupFace::analyzeSearchFaces(const QJsonObject &reply, int status)
@@ -416,8 +409,6 @@ void kvChangeGroupFace::getGrpAllFace()
     if (postPlain(QStringLiteral("/API/AI/AddedFaces/GetByIndex"), kvfaces::pageIdsRequest(m_nCurPage, m_nTotalFaces),
                   kvfaces::MsgGetByIndex))
         kvfaces::startWait(this, kvfaces::kWaitSec);
-    else
-        kvfaces::stopWait();
 }
 
 void kvChangeGroupFace::analyzeGetByIndex(const QJsonObject &reply, int status)
@@ -439,8 +430,6 @@ void kvChangeGroupFace::getFaceDetails()
     if (postPlain(QStringLiteral("/API/AI/AddedFaces/GetById"), kvfaces::facesByIdRequest(m_pageFaceIds),
                   kvfaces::MsgGetById))
         kvfaces::startWait(this, kvfaces::kWaitSec);
-    else
-        kvfaces::stopWait();
 }
 
 void kvChangeGroupFace::analyzeGetById(const QJsonObject &reply, int status)

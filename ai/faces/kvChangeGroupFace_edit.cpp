@@ -134,7 +134,6 @@ void kvChangeGroupFace::analyzeMoveToFace(const QJsonObject &reply)
 
 void kvChangeGroupFace::OnSearchFail(int)
 {
-    m_pendingPics.clear();
     kvfaces::notice(kvfaces::TextFaceReqFailed);
     kvfaces::stopWait();
 }

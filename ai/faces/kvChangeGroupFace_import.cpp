@@ -110,12 +110,12 @@ void kvChangeGroupFace::addImportDev(const QList<QStringList> &rows)
 
 void kvChangeGroupFace::addImportObj(const QJsonObject &request)
 {
-    const bool sent = m_pDev && m_pDev->m_httpObj && m_pDev->m_realProtocol != kMediaLogin
-        && m_pDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Faces/Add"), request, kvfaces::MsgGroupEditor,
-                                      kvfaces::kRequestTimeoutSec, -1);
-    // The busy indicator waits for a reply; without a request none will come.
-    if (sent)
-        kvfaces::startWait(this, kvfaces::kWaitSec);
+    if (m_pDev && m_pDev->m_httpObj && m_pDev->m_realProtocol != kMediaLogin)
+        m_pDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Faces/Add"), request, kvfaces::MsgGroupEditor,
+                                   kvfaces::kRequestTimeoutSec, -1);
+    // Shown also when nothing could leave: it then ends at its time-out, as
+    // for a device that never answers.
+    kvfaces::startWait(this, kvfaces::kWaitSec);
 }
 
 void kvChangeGroupFace::getRemotePicSLOT()
@@ -193,22 +193,18 @@ void kvChangeGroupFace::batchAddPic()
     for (const QString &path : batch) {
         QJsonObject face;
         if (!kvfaces::folderFace(path, m_nGroupId, face)) {
-            // The run breaks here; what is left is dropped with it, so no
-            // later request carries pictures of this run unasked.
-            m_pendingPics.clear();
+            // The run breaks here: this batch is dropped, the pictures after
+            // it stay pending and leave with the next import or save.
             kvfaces::stopWait();
             return;
         }
         faces.append(face);
     }
-    const bool sent = m_pDev && m_pDev->m_httpObj && m_pDev->m_realProtocol != kMediaLogin
-        && m_pDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Faces/Add"), kvfaces::importRequest(faces),
-                                      kvfaces::MsgGroupEditor, kvfaces::kBatchTimeoutSec, -1);
-    if (!sent) {
-        m_pendingPics.clear();
-        kvfaces::stopWait();
-        return;
-    }
+    if (m_pDev && m_pDev->m_httpObj && m_pDev->m_realProtocol != kMediaLogin)
+        m_pDev->m_httpObj->postAPI(QStringLiteral("/API/AI/Faces/Add"), kvfaces::importRequest(faces),
+                                   kvfaces::MsgGroupEditor, kvfaces::kBatchTimeoutSec, -1);
+    // Shown also when the batch could not leave: no reply then drives the
+    // run on, the indicator ends at its time-out and the rest stays pending.
     kvfaces::startWait(this, kvfaces::kBatchTimeoutSec);
 }
 

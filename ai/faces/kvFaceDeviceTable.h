@@ -87,9 +87,8 @@ void continueAfterGroup(Form *form, const QJsonObject &data, DeviceIteminfo *dev
         reportGroupRefused(dev);
         return;
     }
-    // A face that cannot leave gets no answer to end the save's wait.
-    if (!form->AddFaceInfoReq(dev, form->IsHaveGroup(dev->m_faceGroups)))
-        stopWait();
+    // A face that cannot leave leaves the save's wait to its time-out.
+    form->AddFaceInfoReq(dev, form->IsHaveGroup(dev->m_faceGroups));
 }
 
 } // namespace kvfaces

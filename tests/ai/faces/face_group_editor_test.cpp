@@ -172,8 +172,9 @@ TEST_F(GroupEditorTest, delete_and_move_answers_decide_the_reload)
 }
 
 // An answer comes, but the request that should follow it cannot leave (the
-// device lost its web session): the wait ends with the answer.
-TEST_F(GroupEditorTest, a_next_request_that_cannot_leave_ends_the_wait)
+// device lost its web session): no answer will end the wait, which is left
+// to its own time-out; nothing more is sent and no second wait starts.
+TEST_F(GroupEditorTest, a_next_request_that_cannot_leave_leaves_the_wait_to_its_time_out)
 {
     DeviceIteminfo *dev = recorder({face(1, 1, "Ann"), face(2, 1, "Bob"), face(3, 1, "Cy")});
     ASSERT_TRUE(dev);
@@ -181,21 +182,79 @@ TEST_F(GroupEditorTest, a_next_request_that_cannot_leave_ends_the_wait)
     ASSERT_TRUE(pageShown(editor.get(), 3));
     moveToGuests();
 
-    // The move is answered; the group's reload after it cannot leave.
+    // The move is answered (the form empties); the group's reload after it cannot leave.
+    editor->nameEdit()->setText(QStringLiteral("Ann"));
     editor->MoveToFaceInfoSlot(editor->pageFaces().first());
     ASSERT_TRUE(waiting);
+    const int searches = paths(0).count("/API/AI/AddedFaces/Search");
+    int starts = waitSeconds.size();
     {
         const aitest::WebSessionTakenAway away(dev);
-        EXPECT_TRUE(waitFor([&] { return !waiting; }));
+        ASSERT_TRUE(waitFor([&] { return editor->nameEdit()->text().isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waiting);
+        EXPECT_EQ(waitSeconds.size(), starts);
     }
     EXPECT_EQ(storeFaces(0, 2).size(), 1);
+    EXPECT_EQ(paths(0).count("/API/AI/AddedFaces/Search"), searches);
+    EXPECT_EQ(editor->pictures()->faceTiles().size(), 3) << "the view stays as it was";
+    env.stopWait();
 
     // The group's search is answered; the page of ids after it cannot leave.
     editor->setGroupId(1, nullptr);
     ASSERT_TRUE(waiting);
+    starts = waitSeconds.size();
+    ASSERT_EQ(waitSeconds.last(), 35);
     const aitest::WebSessionTakenAway away(dev);
-    EXPECT_TRUE(waitFor([&] { return !waiting; }));
+    ASSERT_TRUE(waitFor([&] { return editor->totalFaces() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(waitSeconds.size(), starts);
     EXPECT_EQ(paths(0).count("/API/AI/AddedFaces/GetByIndex"), 1);
+}
+
+// A search that cannot leave at all (no web session) shows no busy indicator.
+TEST_F(GroupEditorTest, a_search_that_cannot_leave_shows_no_busy_indicator)
+{
+    DeviceIteminfo *dev = recorder({face(1, 1, "Ann")});
+    ASSERT_TRUE(dev);
+    auto editor = std::make_unique<kvChangeGroupFace>(nullptr, dev);
+    const aitest::WebSessionTakenAway away(dev);
+    editor->setGroupId(1, nullptr);
+    EXPECT_TRUE(waitSeconds.isEmpty());
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(editor->groupId(), 1);
+}
+
+// The group is made on the second recorder, but the face that should follow
+// it cannot leave: the save's wait stays up for its time-out, the row keeps
+// its mark.
+TEST_F(GroupEditorTest, a_face_that_cannot_follow_its_new_group_leaves_the_save_wait_to_its_time_out)
+{
+    DeviceIteminfo *a = recorder({face(1, 1, "Ann", 30, 1)});
+    ASSERT_TRUE(a);
+    DeviceIteminfo *b = addRecorder(2, "NVR-B", {{"groups", QJsonArray{group(7, "Guests")}}, {"faces", QJsonArray()}});
+    ASSERT_TRUE(b);
+    auto editor = open(a, 1);
+    ASSERT_TRUE(pageShown(editor.get(), 1));
+    editor->initDataByObj(editor->pageFaces().first());
+    KvApplyToDeviceModel *rows = kvfaces::applyModel();
+    rows->headerViewStateToTable(0);
+    ASSERT_EQ(rows->m_devList.size(), 2);
+    ASSERT_TRUE(rows->setData(rows->index(1, 0), 2, 1280));
+    const int groupsBefore = b->m_faceGroups.size();
+    editor->button("save")->click();
+    ASSERT_TRUE(waiting);
+    const int starts = waitSeconds.size();
+    EXPECT_EQ(waitSeconds.last(), 35);
+    const aitest::WebSessionTakenAway away(b);
+    ASSERT_TRUE(waitFor([&] { return b->m_faceGroups.size() > groupsBefore; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(waitSeconds.size(), starts);
+    EXPECT_EQ(paths(1).count("/API/AI/FDGroup/Add"), 1);
+    EXPECT_EQ(paths(1).count("/API/AI/Faces/Add"), 0);
+    EXPECT_EQ(rows->m_devList.at(1)->statusText, kvfaces::statusEditing());
 }
 
 TEST_F(GroupEditorTest, save_writes_each_recorders_row_and_an_offline_row_is_unsupported)
@@ -290,9 +349,10 @@ TEST_F(GroupEditorTest, a_folder_chosen_during_a_run_is_appended_to_its_pending_
     EXPECT_TRUE(waitFor([&] { return storeFaces(0, 2).size() == 33 && !waiting; }));
 }
 
-// A run that breaks drops what it had left, so that no later import or save
-// carries pictures of that run that the operator did not choose then.
-TEST_F(GroupEditorTest, a_broken_folder_run_leaves_nothing_for_the_next_run)
+// A run that breaks at a picture gone before its batch: that batch is
+// dropped without a message, the pictures after it stay pending and leave
+// first with the next folder import.
+TEST_F(GroupEditorTest, a_broken_folder_run_keeps_its_later_pictures_for_the_next_import)
 {
     DeviceIteminfo *dev = recorder({});
     ASSERT_TRUE(dev);
@@ -302,33 +362,12 @@ TEST_F(GroupEditorTest, a_broken_folder_run_leaves_nothing_for_the_next_run)
     editor->OnImportLocalDir();
     // A picture of the second batch goes before its batch is built.
     QFile::remove(chosenFolder + "/p40!@60!@0.jpg");
-    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 1 && editor->pendingPictures().isEmpty() && !waiting; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 1 && editor->pendingPictures().size() == 1 && !waiting; }));
+    EXPECT_EQ(editor->pendingPictures().first(), chosenFolder + "/p56!@76!@0.jpg");
     EXPECT_EQ(addRequests(0), 1);
     chosenFolder = makeFolder("single", 1);
     editor->OnImportLocalDir();
-    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 2; }));
-    EXPECT_EQ(requests(0).last().second.value("FaceInfo").toArray().size(), 1);
-}
-
-// A batch whose request fails breaks the run the same way: the pictures it
-// had left do not join the next folder's run.
-TEST_F(GroupEditorTest, a_failed_batch_leaves_nothing_for_the_next_folder)
-{
-    DeviceIteminfo *dev = recorder({}, {{"/API/AI/Faces/Add", QJsonObject{{"raw", "not json"}}}});
-    ASSERT_TRUE(dev);
-    auto editor = open(dev, 2);
-    ASSERT_TRUE(pageShown(editor.get(), 0));
-    chosenFolder = makeFolder("failing", 57);
-    editor->OnImportLocalDir();
-    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 1 && !waiting; }));
-    EXPECT_TRUE(editor->pendingPictures().isEmpty());
-    setKnobs(0, m_store, {});
-    chosenFolder = makeFolder("after", 2);
-    editor->OnImportLocalDir();
     ASSERT_TRUE(waitFor([&] { return addRequests(0) == 2 && !waiting; }));
-    QTest::qWait(100);
-    EXPECT_EQ(addRequests(0), 2) << "nothing of the failed run follows";
     QStringList names; // of the last add request
     for (const auto &r : requests(0)) {
         if (r.first != "/API/AI/Faces/Add")
@@ -337,20 +376,59 @@ TEST_F(GroupEditorTest, a_failed_batch_leaves_nothing_for_the_next_folder)
         for (const QJsonValue &f : r.second.value("FaceInfo").toArray())
             names << f.toObject().value("Name").toString();
     }
-    EXPECT_EQ(names, (QStringList{"p00", "p01"}));
+    EXPECT_EQ(names, (QStringList{"p56", "p00"}));
+    EXPECT_TRUE(editor->pendingPictures().isEmpty());
 }
 
-TEST_F(GroupEditorTest, nothing_sent_shows_no_busy_indicator)
+// A batch whose request fails stops the run; the pictures it had left stay
+// pending and leave first with the next folder's run.
+TEST_F(GroupEditorTest, a_failed_batch_keeps_its_later_pictures_for_the_next_folder)
+{
+    DeviceIteminfo *dev = recorder({}, {{"/API/AI/Faces/Add", QJsonObject{{"raw", "not json"}}}});
+    ASSERT_TRUE(dev);
+    auto editor = open(dev, 2);
+    ASSERT_TRUE(pageShown(editor.get(), 0));
+    chosenFolder = makeFolder("failing", 57);
+    editor->OnImportLocalDir();
+    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 1 && !waiting; }));
+    EXPECT_EQ(editor->pendingPictures().size(), 29);
+    EXPECT_TRUE(messages.contains(T(1201)));
+    setKnobs(0, m_store, {});
+    chosenFolder = makeFolder("after", 2);
+    editor->OnImportLocalDir();
+    ASSERT_TRUE(waitFor([&] { return addRequests(0) == 3 && editor->pendingPictures().isEmpty() && !waiting; }));
+    QList<QStringList> batches;
+    for (const auto &r : requests(0)) {
+        if (r.first != "/API/AI/Faces/Add")
+            continue;
+        batches << QStringList();
+        for (const QJsonValue &f : r.second.value("FaceInfo").toArray())
+            batches.last() << f.toObject().value("Name").toString();
+    }
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_EQ(batches.at(1).size(), 28);
+    EXPECT_EQ(batches.at(1).first(), QStringLiteral("p28"));
+    EXPECT_EQ(batches.at(2), (QStringList{"p56", "p00", "p01"}));
+}
+
+// Over the media protocol nothing leaves, yet the busy indicator shows as
+// for a request that goes out: 35 s for an import, 60 s for a folder batch,
+// whose first 28 pictures are dropped while the rest stay pending.
+TEST_F(GroupEditorTest, nothing_sent_still_shows_the_busy_indicator_for_its_time_out)
 {
     DeviceIteminfo *dev = recorder({});
     ASSERT_TRUE(dev);
     auto editor = std::make_unique<kvChangeGroupFace>(nullptr, dev);
     dev->m_realProtocol = 2; // logged in over the media protocol: the editor's HTTP path is closed
     editor->addImportObj(kvfaces::importRequest(QJsonArray{face(1, 1, "X")}));
-    chosenFolder = makeFolder("media", 3);
+    EXPECT_EQ(waitSeconds, QList<int>{35});
+    EXPECT_TRUE(waiting);
+    env.stopWait();
+    chosenFolder = makeFolder("media", 30);
     editor->OnImportLocalDir();
-    EXPECT_TRUE(waitSeconds.isEmpty());
-    EXPECT_TRUE(editor->pendingPictures().isEmpty());
+    EXPECT_EQ(waitSeconds, (QList<int>{35, 60}));
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(editor->pendingPictures().size(), 2);
     EXPECT_EQ(addRequests(0), 0);
 }
 
