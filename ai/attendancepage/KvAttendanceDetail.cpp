@@ -37,8 +37,8 @@ constexpr int kTextAbsence = 1228;
 // A date outside the analysed range has a text of its own: the reversed-range
 // text would blame the operator's times.
 constexpr int kTextOutOfRange = 3343;
-constexpr int kTextMale = 927;
-constexpr int kTextFemale = 926;
+constexpr int kTextMale = 926;
+constexpr int kTextFemale = 927;
 constexpr int kHeaderHeight = 30;
 // The form's widths 100/100/160/160/80 do not fit the 700-pixel window: the
 // start and end wrap to two lines (date, then time) and share the width the
@@ -379,9 +379,9 @@ void KvAttendanceDetail::updateData()
     m_pLineAge->setText(QString::number(person.value(QStringLiteral("Age")).toInt()));
     const int sex = person.value(QStringLiteral("Sex")).toInt();
     if (sex == 1)
-        m_pLineSex->setText(LoadStringFromID(kTextMale));
-    else if (sex == 0)
         m_pLineSex->setText(LoadStringFromID(kTextFemale));
+    else if (sex == 0)
+        m_pLineSex->setText(LoadStringFromID(kTextMale));
     m_pLineCountry->setText(person.value(QStringLiteral("Country")).toString());
     m_pLineNationality->setText(person.value(QStringLiteral("Nation")).toString());
     m_pLineNative->setText(person.value(QStringLiteral("NativePlace")).toString());

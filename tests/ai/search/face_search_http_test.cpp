@@ -254,20 +254,23 @@ TEST_F(FaceSearchHttpTest, a_search_on_two_recorders_sends_the_logged_bodies_and
 TEST_F(FaceSearchHttpTest, of_two_quick_searches_the_second_leaves_after_the_first_is_answered)
 {
     Recorder &r = *recorders.front();
+    // The recorder holds its search answers until the test lets them go: a
+    // merely delayed answer could be in and the second search out before a
+    // loaded machine let the test look.
     QJsonObject cat = catalogueOf(0);
-    cat.insert("knobs", QJsonObject{{kPathFaceSearch, QJsonObject{{"delay", 0.5}}}});
+    cat.insert("knobs", QJsonObject{{kPathFaceSearch, QJsonObject{{"hold", true}}}});
     writeJson(r.catalogue, cat);
     ASSERT_TRUE(session->sendSearch(r.dev.get(), daySearch(1)));
     ASSERT_TRUE(session->sendSearch(r.dev.get(), daySearch(2)));
-    int searchesLoggedAtFirstReply = -1;
-    QObject::connect(r.own, &FaceOperateObj::FaceID_Req, [&](const QJsonObject &reply) {
-        if (searchesLoggedAtFirstReply < 0 && reply.value("data").toObject().value("MsgId") == kMsgSearchFaces)
-            searchesLoggedAtFirstReply = r.logged(kPathFaceSearch).size();
-    });
+    ASSERT_TRUE(waitFor([&] { return r.logged(kPathFaceSearch).size() == 1; }));
+    // With the first answer held, the second search stays with the client.
+    EXPECT_FALSE(kvtest::waitUntil([&] { return r.logged(kPathFaceSearch).size() > 1; }, kvtest::deadlineMs(1000)));
+    EXPECT_EQ(r.repliesOf(kMsgSearchFaces), 0);
+    writeJson(r.catalogue, catalogueOf(0));
     ASSERT_TRUE(waitFor([&] { return r.repliesOf(kMsgSearchFaces) == 2; }));
-    EXPECT_EQ(searchesLoggedAtFirstReply, 1);
     const QList<QJsonObject> searches = r.logged(kPathFaceSearch);
     ASSERT_EQ(searches.size(), 2);
+    EXPECT_EQ(searches.at(0).value("data").toObject().value("StartTime").toString(), "2024-03-01 00:00:00");
     EXPECT_EQ(searches.at(1).value("data").toObject().value("StartTime").toString(), "2024-03-02 00:00:00");
     // Only the newer search asked for a listing.
     ASSERT_TRUE(waitFor([&] { return r.repliesOf("FaceID_getSnapedFaces_VMS") == 1; }));
