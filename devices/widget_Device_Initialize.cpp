@@ -28,6 +28,7 @@ constexpr int kInitCameraBoxText = 2825;
 constexpr int kInitCameraPwdText = 2824;
 constexpr int kInitOkText = 221;
 constexpr int kInitEmptyText = 2349;
+constexpr int kInitEmptyActivationText = 4370;
 constexpr int kInitEmptyConfirmText = 2350;
 constexpr int kInitConfirmDiffersText = 2351;
 constexpr int kInitMessageMs = 3000;
@@ -213,7 +214,7 @@ void widget_Device_Initialize::onModifyClicked()
         return;
     }
     if (!m_pChkActivation->isChecked() && !m_pLineActivationPwd->isHidden() && m_pLineActivationPwd->text().isEmpty()) {
-        refuse(LoadStringFromID(kInitEmptyText));
+        refuse(LoadStringFromID(kInitEmptyActivationText));
         return;
     }
     if (!passwordAccepted(password))

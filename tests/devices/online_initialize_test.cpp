@@ -5,6 +5,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvMulticastExchange.h"
 #include "Model_MsgHelper.h"
+#include "KvTestSupport.h"
 #include "PasswordTestAids.h"
 #include "Widget_CipherStrength.h"
 #include "kvLineEdit.h"
@@ -208,9 +209,16 @@ TEST_F(DeviceInitialize, camera_password_required_checked_and_placeholder_never_
     {
         widget_Device_Initialize page;
         page.setCurNet(&record);
-        typePasswords(page, "abcd1234", "abcd1234");
+        // Nothing typed: the user name and password come first.
         EXPECT_FALSE(accepts(page));
         EXPECT_EQ(shownMessage(), LoadStringFromID(2349));
+        // User name and password typed, the camera password left empty: the
+        // message names the field that is empty.
+        typePasswords(page, "abcd1234", "abcd1234");
+        EXPECT_FALSE(accepts(page));
+        EXPECT_EQ(shownMessage(), LoadStringFromID(4370));
+        if (Msg()->popup())
+            Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/lan_initialize_no_activation_password.png"));
         // A typed camera password meets the same rule.
         page.activationPwdEdit()->setText(QStringLiteral("abc"));
         emit page.activationPwdEdit()->textEdited(QStringLiteral("abc"));
