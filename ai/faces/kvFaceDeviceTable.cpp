@@ -32,9 +32,8 @@ QCheckBox *setupApplyTable(QTableView *view, KvApplyToDeviceModel *model, const 
     view->verticalHeader()->hide();
     view->setModel(model);
     view->setItemDelegate(new KvApplyToDeviceDelegate(view));
-    // The status texts need the room: the icon column keeps what the icon needs.
-    const int widths[] = {90, 120, 60};
-    for (int c = 0; c < 3; ++c)
+    const int widths[] = {100, 100, 300, 300};
+    for (int c = 0; c < 4; ++c)
         view->setColumnWidth(c, widths[c]);
     view->horizontalHeader()->setStretchLastSection(true);
     if (!devName.isEmpty())

@@ -1,5 +1,6 @@
 // Deleting and adding faces on several recorders at once, over two device
 // roles with face stores: each row shows its own device's outcome.
+#include "AiTestAids.h"
 #include "FacesTestAids.h"
 #include "KvAppSettings.h"
 #include "KvFaceConfigAddFaceDialog.h"
@@ -7,12 +8,14 @@
 #include "KvClock.h"
 #include "KvFileDialog.h"
 #include "Widget_Menu_OpenPicture.h"
+#include "kvChangeGroupFace.h"
 
 #include "KvXPComboBox.h"
 
 #include <QCheckBox>
 #include <QScreen>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -499,4 +502,64 @@ TEST_F(FaceDevicesTest, add_dialog_takes_exactly_one_picture)
     EXPECT_EQ(dialog.newPicture().value("Image1").toString(), base64Jpeg(4));
     EXPECT_EQ(FaceOperateObj::s_EngineType, 0);
     KvFileDialog::setDialogRunner(nullptr);
+}
+
+// The device table of the delete dialog, the add dialog and the group editor:
+// columns of 100, 100, 300 and 300, the last taking the rest of the view;
+// in English every title and every status a row can show fits its column.
+TEST_F(FaceDevicesTest, the_device_tables_have_columns_of_100_100_300_and_300_with_the_last_stretching)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Staff")}, {face(11, 1, "Ann")}));
+    ASSERT_TRUE(a);
+    addOffline(2, "NVR-B");
+    const aitest::EnglishThemeLook english;
+    const QStringList statusTexts{kvfaces::statusAdding(),        kvfaces::statusEditing(),
+                                  kvfaces::statusAddFailed(),     kvfaces::statusEditFailed(),
+                                  kvfaces::statusUnsupported(),   LoadStringFromID(1695),
+                                  LoadStringFromID(1696),         LoadStringFromID(1306),
+                                  LoadStringFromID(1307),         QStringLiteral("Device not supported")};
+    auto check = [&](QWidget *form, QTableView *view, const char *name) {
+        SCOPED_TRACE(name);
+        form->show();
+        QApplication::processEvents();
+        KvApplyToDeviceModel *model = kvfaces::applyModel();
+        ASSERT_EQ(model->rowCount(), 2);
+        QHeaderView *header = view->horizontalHeader();
+        ASSERT_EQ(header->count(), 4);
+        const int widths[] = {100, 100, 300};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(view->columnWidth(c), widths[c]) << "column " << c;
+        EXPECT_TRUE(header->stretchLastSection());
+        EXPECT_GE(view->columnWidth(3), 300);
+        EXPECT_GE(header->length(), view->viewport()->width());
+        const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 1; c < 4; ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargins, header->sectionSize(c))
+                << title.toStdString();
+        }
+        for (const QString &text : statusTexts)
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(text) + 8, view->columnWidth(3)) << text.toStdString();
+        model->m_devList.first()->statusText = kvfaces::statusEditFailed();
+        model->m_devList.last()->statusText = kvfaces::statusUnsupported();
+        view->viewport()->update();
+        // The status column scrolled into sight where the form is narrower than the table.
+        view->scrollTo(model->index(0, 3));
+        savePicture(form, name);
+    };
+    {
+        KvFaceConfigDeviceDialog dialog(nullptr, a);
+        dialog.resize(700, 260);
+        check(&dialog, dialog.table(), "faces_device_table_delete");
+    }
+    {
+        KvFaceConfigAddFaceDialog dialog(nullptr, a);
+        dialog.m_nEditMode = 0;
+        dialog.resize(780, 800);
+        check(&dialog, dialog.deviceTable(), "faces_device_table_add");
+    }
+    {
+        kvChangeGroupFace editor(nullptr, a);
+        check(&editor, editor.deviceTable(), "faces_device_table_group_editor");
+    }
 }
