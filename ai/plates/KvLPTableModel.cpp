@@ -6,7 +6,9 @@
 namespace {
 
 // Titles of the columns from the plate number on, by string id.
-const int kFieldTitleIds[] = {2020, 796, 2234, 2235, 2228, 1342, 947, 2236, 948, 1234, 950};
+// "Domicile" is the owner's address and "Job" the owner's job; the import
+// reads the columns by position, whatever their titles.
+const int kFieldTitleIds[] = {2020, 796, 2234, 2235, 2228, 1342, 947, 2236, 4371, 4372, 950};
 constexpr int kStatusTitleId = 265;
 constexpr int kEditTitleId = 919;
 constexpr int kCenter = Qt::AlignHCenter | Qt::AlignVCenter;

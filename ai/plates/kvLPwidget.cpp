@@ -46,7 +46,11 @@ constexpr int kPickerTitleId = 2282;
 constexpr int kCheckColumnWidth = 30;
 // High enough for the 25-pixel status and edit buttons.
 constexpr int kRowHeight = 27;
-const int kDetailLabelIds[] = {2020, 796, 2234, 2235, 2228, 1342, 2236, 947, 948, 1234, 950};
+// The owner's address ("Domicile") and job ("Job") have labels of their own:
+// the occupation and residence texts of the face pages name other fields.
+constexpr int kAddressLabelId = 4371;
+constexpr int kJobLabelId = 4372;
+const int kDetailLabelIds[] = {2020, 796, 2234, 2235, 2228, 1342, 2236, 947, kAddressLabelId, kJobLabelId, 950};
 // The first seven detail rows put label and value side by side.
 constexpr int kSideBySide = 7;
 

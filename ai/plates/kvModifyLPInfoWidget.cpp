@@ -57,9 +57,9 @@ kvModifyLPInfoWidget::kvModifyLPInfoWidget(_LICENSEPLATEINFO *info, DeviceItemin
     m_LabOwner->setText(LoadStringFromID(2228));
     m_LabGender->setText(LoadStringFromID(1342));
     m_LabIdCode->setText(LoadStringFromID(947));
-    m_LabOccupation->setText(LoadStringFromID(948));
+    m_LabOccupation->setText(LoadStringFromID(4371)); // the owner's address ("Domicile")
     m_LabPhone->setText(LoadStringFromID(2236));
-    m_LabResidence->setText(LoadStringFromID(1234));
+    m_LabResidence->setText(LoadStringFromID(4372)); // the owner's job ("Job")
     m_LabRemark->setText(LoadStringFromID(950));
     m_labAlarm->setText(LoadStringFromID(1425));
     m_LabPrompts->setText(LoadStringFromID(2233));

@@ -25,11 +25,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 using namespace platesearch;
 
@@ -95,6 +98,34 @@ protected:
             auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
             return editor ? edit(editor) : int(ResultCancelled);
         });
+    }
+
+    // The text of the label a form puts before field: the grid's first column
+    // in the field's row, or the item just before it in a box.
+    static QString labelOf(QWidget *field)
+    {
+        std::function<QLabel *(QLayout *)> find = [&](QLayout *layout) -> QLabel * {
+            if (!layout)
+                return nullptr;
+            const int at = layout->indexOf(field);
+            if (at >= 0) {
+                QLayoutItem *before = nullptr;
+                if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+                    int row = 0, column = 0, rows = 0, columns = 0;
+                    grid->getItemPosition(at, &row, &column, &rows, &columns);
+                    before = grid->itemAtPosition(row, 0);
+                } else if (at > 0) {
+                    before = layout->itemAt(at - 1);
+                }
+                return before ? qobject_cast<QLabel *>(before->widget()) : nullptr;
+            }
+            for (int i = 0; i < layout->count(); ++i)
+                if (QLabel *l = find(layout->itemAt(i)->layout()))
+                    return l;
+            return nullptr;
+        };
+        QLabel *l = find(field->parentWidget()->layout());
+        return l ? l->text() : QString();
     }
 
     QTemporaryDir dir;
@@ -367,8 +398,12 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
             QTest::keyClicks(editor->plateEdit(), QStringLiteral("rt1"));
             editor->colorBox()->setCurrentIndex(3);
             editor->genderBox()->setCurrentIndex(1);
-            editor->occupationEdit()->setText(QStringLiteral("teacher"));
-            editor->residenceEdit()->setText(QStringLiteral("North Street"));
+            // The owner's address goes to "Domicile", the job to "Job".
+            EXPECT_EQ(labelOf(editor->occupationEdit()), LoadStringFromID(4371));
+            EXPECT_EQ(labelOf(editor->residenceEdit()), LoadStringFromID(4372));
+            editor->occupationEdit()->setText(QStringLiteral("North Street"));
+            editor->residenceEdit()->setText(QStringLiteral("teacher"));
+            aitest::savePicture(editor->window(), QStringLiteral("plate_db_edit_address_and_job"));
             editor->alarmButton()->click();
             editor->saveButton()->click();
             return int(ResultAccepted);
@@ -380,16 +415,28 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
     EXPECT_EQ(back->strPlate, "RT1");
     EXPECT_EQ(back->nColor, 3);
     EXPECT_EQ(back->nSex, 1);
-    EXPECT_EQ(back->strDomicile, "teacher");
-    EXPECT_EQ(back->strJob, "North Street");
+    EXPECT_EQ(back->strDomicile, "North Street");
+    EXPECT_EQ(back->strJob, "teacher");
     EXPECT_EQ(back->EnableChnAlarm, (QJsonArray{0, 1}));
     EXPECT_EQ(back->VoicePromptsTm, kvplate::templateTimes());
     EXPECT_EQ(back->VoicePromptsChn, kvplate::templateChannels());
     EXPECT_EQ(back->VoicePromptsSel, kvplate::templateOutputs());
     EXPECT_EQ(page->form().details.at(1)->text(), "Black");
     EXPECT_EQ(page->form().details.at(5)->text(), "Female");
-    EXPECT_EQ(page->form().details.at(8)->text(), "teacher");
-    EXPECT_EQ(page->form().details.at(9)->text(), "North Street");
+    EXPECT_EQ(page->form().details.at(8)->text(), "North Street");
+    EXPECT_EQ(page->form().details.at(9)->text(), "teacher");
+    // Each text stands under the label that names it, in the detail panel, in
+    // the table's column titles and so in the export header.
+    EXPECT_EQ(labelOf(page->form().details.at(8)), LoadStringFromID(4371));
+    EXPECT_EQ(labelOf(page->form().details.at(9)), LoadStringFromID(4372));
+    QStringList titles;
+    for (int c = 0; c < page->model()->columnCount(); ++c) {
+        const QString cell = page->model()->index(0, c).data().toString();
+        if (cell == QLatin1String("North Street") || cell == QLatin1String("teacher"))
+            titles << page->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(titles, (QStringList{LoadStringFromID(4371), LoadStringFromID(4372)}));
+    platesearch::savePicture(page.get(), QStringLiteral("plate_db_detail_address_and_job"));
 
     // Opened again, the texts stand in the fields they were typed into.
     QStringList shown;
@@ -412,7 +459,7 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
         return int(ResultCancelled);
     });
     page->ModifyLPInfo(0);
-    EXPECT_EQ(shown, (QStringList{"RT1", "teacher", "North Street", "3", "1"}));
+    EXPECT_EQ(shown, (QStringList{"RT1", "North Street", "teacher", "3", "1"}));
     EXPECT_EQ(ticked, QStringList{dev->getBoardChName(8)});
 }
 
