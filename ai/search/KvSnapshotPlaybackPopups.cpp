@@ -134,9 +134,6 @@ void KvFacePlaybackPopWidget::Init()
     m_table->setColumnCount(4);
     m_table->setHorizontalHeaderLabels({LoadStringFromID(106), LoadStringFromID(751), LoadStringFromID(264),
                                         LoadStringFromID(77)});
-    m_table->setColumnWidth(0, 60);
-    m_table->setColumnWidth(1, 60);
-    m_table->setColumnWidth(2, 90);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_table->verticalHeader()->hide();
@@ -155,22 +152,27 @@ void KvFacePlaybackPopWidget::Init()
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setItem(0, c, item);
     }
-    // In the narrow left part the two times wrap between date and time
-    // rather than being cut; each time column is as wide as its longer half.
+    // A column whose text would be cut at its width gets the room that text
+    // needs; the two times may wrap between date and time (rows follow their
+    // contents), so a time column needs its longer half.
     m_table->setWordWrap(true);
-    m_table->resizeColumnToContents(0);
-    m_table->resizeColumnToContents(1);
     const QFontMetrics metrics(m_table->font());
     constexpr int kCellPadding = 12;
-    int width = m_table->frameWidth() * 2 + m_table->columnWidth(0) + m_table->columnWidth(1);
-    for (int c = 2; c < 4; ++c) {
-        int needed = m_table->horizontalHeader()->sectionSizeHint(c);
-        for (const QString &part : cells.at(c).split(QLatin1Char(' ')))
-            needed = std::max(needed, metrics.horizontalAdvance(part) + kCellPadding);
-        m_table->setColumnWidth(c, needed);
-        width += needed;
+    auto needed = [&](int c) {
+        int room = m_table->horizontalHeader()->sectionSizeHint(c);
+        const QStringList parts = c >= 2 ? cells.at(c).split(QLatin1Char(' ')) : QStringList{cells.at(c)};
+        for (const QString &part : parts)
+            room = std::max(room, metrics.horizontalAdvance(part) + kCellPadding);
+        return room;
+    };
+    const int widths[] = {60, 60, 90};
+    int width = m_table->frameWidth() * 2;
+    for (int c = 0; c < 3; ++c) {
+        m_table->setColumnWidth(c, std::max(widths[c], needed(c)));
+        width += m_table->columnWidth(c);
     }
-    m_table->setMinimumWidth(width);
+    // The last column stretches; the table keeps room for its text too.
+    m_table->setMinimumWidth(width + needed(3));
     m_table->resizeRowsToContents();
 }
 
@@ -243,12 +245,9 @@ void KvRepeatVisitorsPlaybackWidget::InitWidget()
     const int widths[] = {20, 100, 160, 160, 40};
     for (int c = 0; c < 5; ++c)
         m_pSnapInfoTable->setColumnWidth(c, widths[c]);
-    // The number column at least as wide as its title, taken from the two
-    // time columns, whose date-times break into lines like long channel names.
-    const int numberWidth = qMax(widths[0], m_pSnapInfoTable->horizontalHeader()->sectionSizeHint(0));
-    m_pSnapInfoTable->setColumnWidth(0, numberWidth);
-    for (int c = 2; c <= 3; ++c)
-        m_pSnapInfoTable->setColumnWidth(c, widths[c] - (numberWidth - widths[0]));
+    // The number column keeps the room its title needs where 20 would cut
+    // it. A long channel name breaks into lines, rows follow.
+    m_pSnapInfoTable->setColumnWidth(0, qMax(widths[0], m_pSnapInfoTable->horizontalHeader()->sectionSizeHint(0)));
     m_pSnapInfoTable->setWordWrap(true);
     m_pSnapInfoTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }

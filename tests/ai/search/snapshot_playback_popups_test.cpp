@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -209,4 +210,84 @@ TEST_F(SnapshotPopupTest, export_question_hides_the_private_format_in_its_editio
         EXPECT_FALSE(formats.value("MP4")->isHidden());
     }
     settings->hidePrivateFormatEdition = false;
+}
+
+// In English, in their dialog sizes: the face pop-up's table has columns of
+// 60, 60 and 90 with the last stretching, the repeat-visitor table 20, 100,
+// 160, 160 and 40 with the last stretching; a column is wider only where its
+// title or text needs it, and every title and text fits (a time may break
+// between date and time, its row then shows both lines).
+TEST_F(SnapshotPopupTest, both_tables_keep_their_column_widths_and_their_texts_fit)
+{
+    const aitest::EnglishThemeLook english;
+    auto fits = [](QTableView *view, int column, const QString &text, bool breaks) {
+        const QStringList parts = breaks ? text.split(QLatin1Char(' ')) : QStringList{text};
+        for (const QString &part : parts)
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(part) + 8, view->columnWidth(column))
+                << "column " << column << " " << text.toStdString();
+    };
+    auto titlesFit = [](QTableView *view) {
+        QHeaderView *header = view->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + margins, header->sectionSize(c))
+                << title.toStdString();
+        }
+    };
+    answer(true);
+    {
+        KvFacePlaybackPopWidget pop(device.channel(), at("2024-03-05 10:00:00"), at("2024-03-05 10:00:05"));
+        pop.setFixedSize(1027, 768);
+        pop.show();
+        QApplication::processEvents();
+        QTableWidget *table = pop.table();
+        const QFontMetrics m(table->font());
+        const int widths[] = {60, 60, 90};
+        for (int c = 0; c < 3; ++c) {
+            const bool breaks = c == 2;
+            int need = table->horizontalHeader()->sectionSizeHint(c);
+            for (const QString &part : breaks ? table->item(0, c)->text().split(' ') : QStringList{table->item(0, c)->text()})
+                need = std::max(need, m.horizontalAdvance(part) + 12);
+            EXPECT_EQ(table->columnWidth(c), std::max(widths[c], need)) << "column " << c;
+        }
+        EXPECT_EQ(table->columnWidth(0), 60);
+        EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
+        EXPECT_EQ(table->horizontalHeader()->length(), table->viewport()->width());
+        titlesFit(table);
+        for (int c = 0; c < 4; ++c)
+            fits(table, c, table->item(0, c)->text(), c >= 2);
+        EXPECT_GE(table->rowHeight(0), 2 * table->fontMetrics().height()) << "a broken time shows both lines";
+        aitest::savePicture(&pop, QStringLiteral("face_hit_playback_popup_columns"));
+    }
+    {
+        KvRepeatVisitorsTableModel::installInRegistry();
+        KvRepeatVisitorsTableModel *model = Model_ServiceLocator::getKvRepeatVisitorsTableModel();
+        ASSERT_NE(model, nullptr);
+        model->ClearModel();
+        const double t = double(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toSecsSinceEpoch());
+        model->setInfo({QJsonObject{{"UUId", "a"}, {"Chn", 5}, {"StartTime", t}, {"EndTime", t + 60}},
+                        QJsonObject{{"UUId", "b"}, {"Chn", 6}, {"StartTime", t + 120}, {"EndTime", t + 180}}},
+                       device.dev.get());
+        KvRepeatVisitorsPlaybackWidget w(device.dev.get());
+        w.show();
+        QApplication::processEvents();
+        QTableView *table = w.table();
+        QHeaderView *header = table->horizontalHeader();
+        ASSERT_EQ(header->count(), 5);
+        EXPECT_EQ(table->columnWidth(0), std::max(20, header->sectionSizeHint(0)));
+        EXPECT_EQ(table->columnWidth(1), 100);
+        EXPECT_EQ(table->columnWidth(2), 160);
+        EXPECT_EQ(table->columnWidth(3), 160);
+        EXPECT_TRUE(header->stretchLastSection());
+        EXPECT_GE(table->columnWidth(4), 40);
+        EXPECT_EQ(header->length(), table->viewport()->width());
+        titlesFit(table);
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 2; c < 4; ++c)
+                fits(table, c, model->index(r, c).data().toString(), true);
+        EXPECT_GE(table->rowHeight(0), 2 * table->fontMetrics().height()) << "a broken time shows both lines";
+        aitest::savePicture(&w, QStringLiteral("repeat_visitor_playback_columns"));
+        model->ClearModel();
+    }
 }
