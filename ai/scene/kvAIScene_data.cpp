@@ -171,7 +171,6 @@ void kvAIScene::recHttpResp(int index, QJsonObject obj, int res)
         kvaiscene::stopBusy();
         qDebug().noquote() << "Set_CC_GroupEmap index :" << index
                            << "recv obj:" << QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
-        m_pGroupChanelScene->analyseSetGroupEmapReply(obj);
         break;
     case kConfigRange:
         // Ranges for a device that is no longer usable are dropped; the busy

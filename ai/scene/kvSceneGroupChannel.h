@@ -54,8 +54,6 @@ public:
     virtual void analyseGetCCScenario(QJsonObject reply, bool viewShown, bool replaceGroups);
     virtual void analyseSearchCCScenario(QJsonObject reply);
     virtual void analyseGroupEmapCCScenario(QJsonObject reply);
-    // The recorder's answer to a map update (status 0).
-    virtual void analyseSetGroupEmapReply(QJsonObject reply);
     virtual void setChannelType(QString chName, QString type);
     // The group-type and channel-type maps, replaced whole by the window
     // (channel-type key: channel number less 1).

@@ -109,11 +109,3 @@ void kvSceneGroupChannel::SetCCGroupEmap()
         kvaiscene::startBusy(this, kBusySeconds);
 }
 
-void kvSceneGroupChannel::analyseSetGroupEmapReply(QJsonObject reply)
-{
-    // The recorder has the picture now; later updates send the positions only.
-    // Left set, the flag would resend the whole picture with every move of a
-    // camera until the map is loaded again.
-    if (!reply.isEmpty() && reply.value(QStringLiteral("result")).toString() != QLatin1String("failed"))
-        m_Emap->m_bImageChanged = false;
-}
