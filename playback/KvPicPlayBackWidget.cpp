@@ -91,6 +91,18 @@ QString KvPlayBackImageWidget::downloadBaseName(const QDateTime &captured)
     return KvDateTime::toString(t, QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
 }
 
+QString KvPlayBackImageWidget::downloadBaseName(const QString &timeText, const QDateTime &captured)
+{
+    if (timeText.isEmpty())
+        return captured.isValid() ? KvDateTime::toString(captured, QStringLiteral("yyyy_MM_dd_hh_mm_ss")) : QString();
+    QString name = timeText;
+    // A device's text never names a folder ("/"); a NUL would end the name
+    // the system sees before the time stamp and the suffix.
+    for (QChar c : {QChar(QLatin1Char('/')), QChar(QLatin1Char(':')), QChar(QLatin1Char(' ')), QChar(0)})
+        name.replace(c, QLatin1Char('_'));
+    return name;
+}
+
 void KvPlayBackImageWidget::clearSelectedTile(KvPlayBackImageWidget *tile)
 {
     if (m_BackImageWidget == tile)
@@ -249,9 +261,7 @@ QString KvPlayBackImageWidget::DownLoadPic()
     QString target;
     bool ok = false;
     if (m_remote) {
-        // The name comes from the parsed capture time, never from the
-        // device's text: that text may hold any character.
-        target = folder + downloadBaseName(m_dateTime) + QLatin1Char('_') + stamp + suffix;
+        target = folder + downloadBaseName(m_timeText, m_dateTime) + QLatin1Char('_') + stamp + suffix;
         QPixmap pixmap;
         ok = pixmap.loadFromData(m_picture) && !QFile::exists(target) && pixmap.save(target);
     } else {

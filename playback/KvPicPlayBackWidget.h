@@ -37,10 +37,13 @@ public:
     static QDateTime deviceTime(const QJsonArray &time);
     // A channel name of 19 characters or more is cut to 15 and "...".
     static QString shortName(const QString &name);
-    // The base of a downloaded picture's name: the capture time as
-    // "yyyy_MM_dd_hh_mm_ss", or the present time when the capture time is
-    // not known.
+    // A name made of the capture time as "yyyy_MM_dd_hh_mm_ss", or of the
+    // present time when the capture time is not known.
     static QString downloadBaseName(const QDateTime &captured);
+    // The base of a downloaded picture's name: the tile's time text with
+    // "/", ":" and blanks made "_"; for an empty text the capture time as
+    // "yyyy_MM_dd_hh_mm_ss", empty when that is not known either.
+    static QString downloadBaseName(const QString &timeText, const QDateTime &captured);
     static KvPlayBackImageWidget *selectedTile() { return m_BackImageWidget; }
     static void clearSelectedTile(KvPlayBackImageWidget *tile);
 

@@ -58,8 +58,9 @@ TEST(PicPanelTiles, device_time_channel_and_names)
     EXPECT_EQ(tile.captureTime(), QDateTime(QDate(2023, 5, 1), QTime(12, 30, 45)));
     EXPECT_EQ(KvPlayBackImageWidget::shortName(QString(18, 'a')), QString(18, 'a'));
     EXPECT_EQ(KvPlayBackImageWidget::shortName(QString(19, 'a')), QString(15, 'a') + "...");
-    EXPECT_EQ(KvPlayBackImageWidget::downloadBaseName(QDateTime(QDate(2023, 5, 1), QTime(12, 30, 45))),
+    EXPECT_EQ(KvPlayBackImageWidget::downloadBaseName(QString(), QDateTime(QDate(2023, 5, 1), QTime(12, 30, 45))),
               "2023_05_01_12_30_45");
+    EXPECT_EQ(KvPlayBackImageWidget::downloadBaseName(QString(), QDateTime()), QString());
     EXPECT_EQ(KvPlayBackImageWidget::downloadBaseName(QDateTime()).size(), 19); // the present time
 }
 
@@ -168,23 +169,53 @@ protected:
     QString m_oldPath;
 };
 
-TEST_F(PicDownload, names_come_from_the_parsed_capture_time)
+TEST_F(PicDownload, names_come_from_the_tiles_time_text)
 {
     KvPlayBackImageWidget device(picJpeg(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    ASSERT_FALSE(device.timeText().isEmpty());
     const QString saved = device.DownLoadPic();
     ASSERT_FALSE(saved.isEmpty());
     const QFileInfo info(saved);
-    EXPECT_EQ(info.absolutePath(), QDir(dir.filePath("pictures/Download Capture")).absolutePath());
-    EXPECT_TRUE(info.fileName().startsWith("2023_05_01_12_30_45_")) << info.fileName().toStdString();
+    const QString folder = QDir(dir.filePath("pictures/Download Capture")).absolutePath();
+    EXPECT_EQ(info.absolutePath(), folder);
+    QString base = device.timeText();
+    base.replace('/', '_').replace(':', '_').replace(' ', '_');
+    EXPECT_TRUE(info.fileName().startsWith(base + "_")) << info.fileName().toStdString();
     EXPECT_TRUE(info.fileName().endsWith(".jpg"));
     EXPECT_FALSE(QImage(saved).isNull());
 
-    // A device text that is no time names the file by the present time, inside the folder.
-    KvPlayBackImageWidget api(picJpeg(), QStringLiteral("Gate"), QStringLiteral("../../x/y"));
-    const QString other = api.DownLoadPic();
-    ASSERT_FALSE(other.isEmpty());
-    EXPECT_EQ(QFileInfo(other).absolutePath(), info.absolutePath());
-    EXPECT_FALSE(QFileInfo(other).fileName().contains(".."));
+    // HTTP pictures: the device's time text, "/", ":" and blanks made "_",
+    // whether or not it reads as a time; an empty one leaves "_" and the
+    // milliseconds. The file stays inside the folder.
+    const struct {
+        const char *name;
+        QString time;
+        QString base;
+    } cases[] = {
+        {"time", QStringLiteral("2023/05/01 12:30:45"), QStringLiteral("2023_05_01_12_30_45")},
+        {"other_pattern", QStringLiteral("2023-05-01T12:30:45"), QStringLiteral("2023-05-01T12_30_45")},
+        {"empty", QString(), QString()},
+        {"folders", QStringLiteral("../../x/y"), QStringLiteral(".._.._x_y")},
+        {"non_ascii", QStringLiteral("Mañana 10:00"), QStringLiteral("Mañana_10_00")},
+        {"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("a_b")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvPlayBackImageWidget api(picJpeg(), QStringLiteral("Gate"), c.time);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const QString path = api.DownLoadPic();
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        ASSERT_FALSE(path.isEmpty());
+        const QFileInfo file(path);
+        EXPECT_EQ(file.absolutePath(), folder);
+        EXPECT_TRUE(file.exists());
+        const QString name = file.fileName();
+        ASSERT_TRUE(name.startsWith(c.base + "_")) << name.toStdString();
+        ASSERT_TRUE(name.endsWith(".jpg")) << name.toStdString();
+        const qint64 stamp = name.mid(c.base.size() + 1, name.size() - c.base.size() - 5).toLongLong();
+        EXPECT_GE(stamp, before);
+        EXPECT_LE(stamp, after);
+    }
 
     // A picture that does not decode saves nothing.
     KvPlayBackImageWidget broken(QByteArray("not a picture"), 0, QJsonArray{23, 5, 1, 12, 30, 45});
