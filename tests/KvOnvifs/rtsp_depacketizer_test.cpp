@@ -507,7 +507,9 @@ TEST(H264Stream, byte_by_byte_reads_give_the_same_frames)
 
 // A camera that sets the marker on every slice: a key picture of two slices
 // is held together by the look-ahead (the next video unit has the same
-// timestamp), whether the reads bring it whole or byte by byte.
+// timestamp and goes on with the picture), whether the reads bring it whole
+// or byte by byte. Its marker never ends a key picture by itself, also not
+// after P pictures have followed key pictures and after timestamp changes.
 TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_reads)
 {
     bytes stream;
@@ -515,34 +517,53 @@ TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_r
     append(stream, interleave({0, 96, 2, 3000, 1, true, {0x65, 0x08, 0x02}}));
     append(stream, interleave({0, 96, 3, 6000, 1, true, {0x41, 0x9a, 0x03}}));
     append(stream, interleave({0, 96, 4, 9000, 1, true, {0x41, 0x9a, 0x04}}));
+    append(stream, interleave({0, 96, 5, 12000, 1, true, {0x65, 0x88, 0x05}}));
+    append(stream, interleave({0, 96, 6, 12000, 1, true, {0x65, 0x08, 0x06}}));
+    append(stream, interleave({0, 96, 7, 15000, 1, true, {0x41, 0x9a, 0x07}}));
     for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(17)}) {
         stream_handler h = h264_handler();
         const run_result r = run(h, stream, chunk);
         ASSERT_EQ(r.error, 0) << chunk;
-        ASSERT_GE(r.frames.size(), 2u) << chunk;
+        ASSERT_EQ(r.frames.size(), 5u) << chunk;
         EXPECT_EQ(r.frames[0].type(), 'I') << chunk;
         EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01, 0, 0, 0, 1, 0x65, 0x08, 0x02})) << chunk;
         EXPECT_EQ(r.frames[1].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x03})) << chunk;
+        EXPECT_EQ(r.frames[3].type(), 'I') << chunk;
+        EXPECT_EQ(r.frames[3].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x05, 0, 0, 0, 1, 0x65, 0x08, 0x06})) << chunk;
+        EXPECT_EQ(r.frames[4].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x07})) << chunk;
     }
 }
 
-// Two key pictures: the first handed over (the second's other timestamp
-// ends it), the second left waiting for a packet after it; kept: the bytes
-// the parse kept, where the next read puts its bytes.
+// A key picture first in its stream, marked on its last packet: nothing has
+// shown yet whether the camera marks its pictures' ends or every slice, so
+// it waits for a packet after it; kept: the bytes the parse kept, where the
+// next read puts its bytes.
 class WaitingKeyPicture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bytes data = interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x01}});
-        append(data, interleave({0, 96, 2, 6000, 1, true, {0x65, 0x88, 0x02}}));
+        const bytes data = interleave({0, 96, 1, 3000, 1, true, {0x65, 0x88, 0x01}});
         buffer.assign(data.size() + 64, 0);
         std::copy(data.begin(), data.end(), buffer.begin());
-        ASSERT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
-        ASSERT_FALSE(views.empty());
-        EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01})) << "ended by the other timestamp";
         kept = h.parse(buffer.data(), data.size(), views, true, facts);
         ASSERT_GT(kept, 0);
-        EXPECT_TRUE(views.empty()) << "the second key picture waits for a packet after it";
+        EXPECT_TRUE(views.empty()) << "the key picture waits for a packet after it";
+        EXPECT_TRUE(h.video_waits());
+    }
+    // Puts next where the next read would and parses; the frames that come.
+    std::vector<frame> parse_next(const bytes &next, bool taken)
+    {
+        std::copy(next.begin(), next.end(), buffer.begin() + kept);
+        const std::size_t length = static_cast<std::size_t>(kept) + next.size();
+        std::vector<frame> out;
+        for (;;) {
+            const int r = h.parse(buffer.data(), length, views, taken, facts);
+            EXPECT_GE(r, 0);
+            if (r < 0 || views.empty())
+                return out;
+            out.push_back(copy_frame(views));
+            taken = true;
+        }
     }
     stream_handler h = h264_handler();
     bytes buffer;
@@ -551,50 +572,122 @@ protected:
     int kept = 0;
 };
 
-// Before a P picture has followed a key picture, only the next video unit
-// tells whether a key picture marked on its last packet ends there: with
-// nothing after it the picture waits, and the next picture's packet (another
-// timestamp) hands it over whole.
+// The next packet tells that the key picture ended: another timestamp, or
+// the first slice of a picture of its own on the same timestamp (a server
+// whose clock rounds gives two pictures one). Either way the key picture is
+// handed over whole, and the next picture is a frame of its own.
 TEST_F(WaitingKeyPicture, ends_at_the_next_video_packet)
 {
-    const bytes next = interleave({0, 96, 3, 9000, 1, true, {0x41, 0x9a, 0x03}});
-    std::copy(next.begin(), next.end(), buffer.begin() + kept);
-    const std::size_t length = static_cast<std::size_t>(kept) + next.size();
-    ASSERT_GE(h.parse(buffer.data(), length, views, false, facts), 0);
-    ASSERT_FALSE(views.empty());
-    const frame key = copy_frame(views);
-    EXPECT_EQ(key.type(), 'I');
-    EXPECT_EQ(key.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x02}));
-    ASSERT_GE(h.parse(buffer.data(), length, views, true, facts), 0);
-    ASSERT_FALSE(views.empty());
-    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x03}));
+    const std::vector<frame> f = parse_next(interleave({0, 96, 2, 9000, 1, true, {0x41, 0x9a, 0x02}}), false);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].type(), 'I');
+    EXPECT_EQ(f[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01}));
+    EXPECT_EQ(f[1].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02}));
+}
+
+TEST_F(WaitingKeyPicture, ends_at_a_key_picture_on_the_same_timestamp)
+{
+    bytes next = interleave({0, 96, 2, 3000, 1, true, {0x65, 0x88, 0x02}});
+    append(next, interleave({0, 96, 3, 3000, 1, true, {0x65, 0x88, 0x03}}));
+    const std::vector<frame> f = parse_next(next, false);
+    ASSERT_EQ(f.size(), 3u) << "the marker now shows the pictures' ends: none waits";
+    EXPECT_EQ(f[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01}));
+    EXPECT_EQ(f[1].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x02}));
+    EXPECT_EQ(f[2].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x03}));
+    EXPECT_FALSE(h.video_waits());
+    EXPECT_EQ(h.frames_dropped + h.packets_late, 0u);
 }
 
 // The wait for a packet after a key picture ends (the session bounds it):
 // the picture is one frame, and the bytes stay where they are, since the
-// read pending meanwhile puts the next packet right after them. A packet of
-// that picture's timestamp that comes after all has nothing left to join.
+// read pending meanwhile puts the next packet right after them. A later
+// slice of that picture (first_mb_in_slice not 0) has nothing left to join;
+// a picture's first slice on that timestamp is a picture of its own.
 TEST_F(WaitingKeyPicture, is_taken_whole_when_the_wait_ends)
 {
-    EXPECT_TRUE(h.video_waits());
     const bytes before(buffer.begin(), buffer.begin() + kept);
-
     ASSERT_GE(h.take_waiting_video(buffer.data(), static_cast<std::size_t>(kept), views, facts), 0);
     ASSERT_FALSE(views.empty());
     const frame f = copy_frame(views);
     EXPECT_EQ(f.type(), 'I');
-    EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x02}));
+    EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01}));
     EXPECT_FALSE(h.video_waits());
     EXPECT_EQ(bytes(buffer.begin(), buffer.begin() + kept), before);
 
-    bytes next = interleave({0, 96, 3, 6000, 1, true, {0x65, 0x08, 0x03}});
+    bytes next = interleave({0, 96, 2, 3000, 1, true, {0x65, 0x08, 0x02}});
+    append(next, interleave({0, 96, 3, 3000, 1, true, {0x65, 0x88, 0x03}}));
     append(next, interleave({0, 96, 4, 9000, 1, true, {0x41, 0x9a, 0x04}}));
-    std::copy(next.begin(), next.end(), buffer.begin() + kept);
-    ASSERT_GE(h.parse(buffer.data(), static_cast<std::size_t>(kept) + next.size(), views, true, facts), 0);
-    ASSERT_FALSE(views.empty());
-    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x04}));
+    const std::vector<frame> later = parse_next(next, true);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x03}));
+    EXPECT_EQ(later[1].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x04}));
     EXPECT_EQ(h.packets_late, 1u);
 }
+
+struct key_only_case {
+    const char *name;
+    const char *encoding;
+    int fragments;
+    bool pairs_share; // pictures 2k and 2k + 1 on one timestamp
+};
+
+class KeyOnly : public ::testing::TestWithParam<key_only_case> {};
+
+// A camera that sends key pictures alone, each marked on its last packet,
+// fed picture by picture as a camera at 25 pictures a second sends them:
+// the first waits until the next packet shows that the marker ends
+// pictures; from then on each picture is handed over as soon as its last
+// packet is in, before any packet of the next one exists. None is merged,
+// none is dropped, also where two share a timestamp.
+TEST_P(KeyOnly, each_picture_is_handed_over_at_its_marker)
+{
+    const key_only_case &c = GetParam();
+    constexpr int kPictures = 8;
+    const fu_stream s = make_key_stream(std::string(c.encoding) == "H265", kPictures, c.fragments, c.pairs_share);
+    stream_handler h(params(false));
+    h.configure(session_description(), c.encoding, 0, 1, 0, 2, 3, 0);
+    bytes buffer(8192);
+    std::size_t filled = 0;
+    rtsp::frame_views views;
+    bool taken = true;
+    bool facts = false;
+    std::vector<frame> frames;
+    std::size_t k = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        for (; k < s.packets.size() && s.picture_of[k] == i; ++k) {
+            std::copy(s.packets[k].begin(), s.packets[k].end(), buffer.begin() + static_cast<long>(filled));
+            const std::size_t view = filled + s.packets[k].size();
+            for (;;) {
+                const int r = h.parse(buffer.data(), view, views, taken, facts);
+                ASSERT_GE(r, 0) << i;
+                if (views.empty()) {
+                    taken = false;
+                    filled = static_cast<std::size_t>(r);
+                    break;
+                }
+                frames.push_back(copy_frame(views));
+                taken = true;
+            }
+        }
+        EXPECT_EQ(frames.size(), static_cast<std::size_t>(i == 0 ? 0 : i + 1)) << "after picture " << i;
+    }
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i) {
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, s.pictures[static_cast<std::size_t>(i)].annexb) << i;
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), 'I') << i;
+    }
+    EXPECT_FALSE(h.video_waits());
+    EXPECT_EQ(h.frames_dropped + h.packets_late + h.packets_lost, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyOnly,
+                         ::testing::Values(key_only_case{"h264_whole", "H264", 1, false},
+                                           key_only_case{"h264_fragments", "H264", 3, false},
+                                           key_only_case{"h265_whole", "H265", 1, false},
+                                           key_only_case{"h265_fragments", "H265", 3, false},
+                                           key_only_case{"h264_pairs_on_one_timestamp", "H264", 3, true},
+                                           key_only_case{"h265_pairs_on_one_timestamp", "H265", 1, true}),
+                         [](const ::testing::TestParamInfo<key_only_case> &i) { return std::string(i.param.name); });
 
 bytes with_timestamp(bytes unit, uint32_t ts)
 {

@@ -352,6 +352,63 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptUnmarked,
                          ::testing::Values(unmarked_row{"h264", "H264"}, unmarked_row{"h265", "H265"}),
                          [](const ::testing::TestParamInfo<unmarked_row> &i) { return std::string(i.param.name); });
 
+struct key_only_row {
+    const char *name;
+    const char *encoding;
+    bool pairs_share; // pictures 2k and 2k + 1 on one RTP timestamp
+};
+
+class ScriptKeyOnly : public ScriptPeer, public ::testing::WithParamInterface<key_only_row> {};
+
+// A camera that sends key pictures alone at 25 pictures a second, each in
+// fragments marked on its last one, and pauses after each picture for less
+// than the client's bound on a wait for the packet after a picture. Every
+// picture plays, each whole, also where two share a timestamp; from the
+// second one on each comes before any packet of the next picture is sent
+// (the first waits for the next packet, which shows that the marker ends
+// pictures: it comes before the third is sent).
+TEST_P(ScriptKeyOnly, every_picture_comes_before_the_next_is_sent)
+{
+    constexpr int kPictures = 20;
+    constexpr int kPauseMs = 150;
+    const key_only_row &row = GetParam();
+    const fu_stream sent = make_key_stream(std::string(row.encoding) == "H265", kPictures, 3, row.pairs_share);
+    bytes stream;
+    for (const bytes &p : sent.packets)
+        append(stream, p);
+    QString sdp = kSdp;
+    sdp.replace("H264/90000", QString(row.encoding) + "/90000");
+    start(QJsonObject{{"replies", standard_replies(sdp)}}, stream, "hold", {}, 0,
+          QJsonObject{{"picture_pause_ms", kPauseMs}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("pictures_end").empty(); }, kScriptWaitMs + kPictures * kPauseMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
+                                  kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    std::vector<double> sent_at;
+    for (const QJsonObject &o : events("picture"))
+        sent_at.push_back(o["at"].toDouble());
+    sent_at.push_back(events("pictures_end")[0]["at"].toDouble());
+    ASSERT_EQ(sent_at.size(), static_cast<std::size_t>(kPictures + 1));
+    const auto frames = m_c.frame_list();
+    const std::vector<double> came = m_c.arrival_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].payload, sent.pictures[i].annexb) << i;
+        EXPECT_EQ(frames[i].type(), 'I') << i;
+        const std::size_t before = i == 0 ? 2 : i + 1;
+        EXPECT_LT(came[i], sent_at[before]) << "picture " << i << " came "
+                                           << (came[i] - sent_at[i]) * 1000 << " ms after it was sent";
+    }
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptKeyOnly,
+                         ::testing::Values(key_only_row{"h264", "H264", false}, key_only_row{"h265", "H265", false},
+                                           key_only_row{"h264_pairs_on_one_timestamp", "H264", true},
+                                           key_only_row{"h265_pairs_on_one_timestamp", "H265", true}),
+                         [](const ::testing::TestParamInfo<key_only_row> &i) { return std::string(i.param.name); });
+
 TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disconnects)
 {
     bytes stream = small_stream(5);

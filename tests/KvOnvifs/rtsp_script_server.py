@@ -49,6 +49,11 @@ Scenario keys:
       {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
   stream "inject" entries may give "hex" bytes instead of "raw" text, or
       "pause": seconds of silence at that point ({"event": "pause"}, then "resume").
+  stream "picture_pause_ms": n  the stream file goes out picture by picture, a picture
+      ending at a video packet (channel 0) with the marker bit, with n ms of silence
+      after each; logged before each as {"event": "picture", "index": k, "at": t}
+      and after the last pause as {"event": "pictures_end", "at": t}, t the
+      monotonic clock in seconds (CLOCK_MONOTONIC, the one a client's steady clock reads).
   stream "drip": {"hex": ["<a unit>", ...], "every_ms": n, "seconds": t}  after the
       stream file, the units in turn, one every n ms, for t seconds or until the
       client closes ({"event": "drip_end", "reason": "done" | "closed", "sent": k});
@@ -262,7 +267,24 @@ class Conn(threading.Thread):
         with open(st["file"], "rb") as f:
             return self.altered(f.read())
 
+    def send_pictures(self, data, at, pause):
+        """Sends data[at:] picture by picture, each followed by pause seconds of silence."""
+        index, start = 0, at
+        while at + 4 <= len(data) and data[at] == 0x24:
+            n = 4 + int.from_bytes(data[at + 2:at + 4], "big")
+            at += n
+            if data[at - n + 1] == 0 and n >= 16 and data[at - n + 5] & 0x80:
+                log({"event": "picture", "index": index, "at": time.monotonic()})
+                self.sock.sendall(data[start:at])
+                time.sleep(pause)
+                index, start = index + 1, at
+        self.sock.sendall(data[start:])
+        log({"event": "pictures_end", "at": time.monotonic()})
+
     def send_stream(self, st, data, at=0):
+        if "picture_pause_ms" in st:
+            self.send_pictures(data, at, st["picture_pause_ms"] / 1000.0)
+            return
         for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
             self.sock.sendall(data[at:inj["after"]])
             at = max(at, inj["after"])

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -133,6 +134,46 @@ inline fu_stream make_fu_stream(int frames, int gop, int fragments, uint16_t fir
     return s;
 }
 
+// A stream of key pictures alone (H.264 IDR or H.265 IDR_W_RADL), each in
+// fragments packets (one: a single NAL unit packet), its last one marked, at
+// 25 pictures a second. pairs_share: pictures 2k and 2k + 1 carry one RTP
+// timestamp, as a server whose media clock rounds sends them. Every picture's
+// bytes are its own and begin its picture (first_mb_in_slice 0, or the first
+// slice flag).
+inline fu_stream make_key_stream(bool h265, int frames, int fragments, bool pairs_share = false)
+{
+    fu_stream s;
+    const bytes header = h265 ? bytes{0x26, 0x01} : bytes{0x65};
+    const uint8_t type = h265 ? 19 : 5;
+    for (int i = 0; i < frames; ++i) {
+        bytes body;
+        for (int b = 0; b < 12 * fragments; ++b)
+            body.push_back(static_cast<uint8_t>((i * 37 + b * 5) | 1)); // no zero bytes: no start codes
+        body[0] = static_cast<uint8_t>(0x80 | (i & 0x7F));
+        fu_stream::picture pic;
+        pic.key = true;
+        pic.annexb = {0, 0, 0, 1};
+        append(pic.annexb, header);
+        append(pic.annexb, body);
+        const uint32_t ts = 3600u * static_cast<uint32_t>(pairs_share ? i / 2 * 2 : i);
+        for (int f = 0; f < fragments; ++f) {
+            bytes payload;
+            if (fragments == 1) {
+                payload = header;
+            } else {
+                const uint8_t fu = static_cast<uint8_t>((f == 0 ? 0x80 : 0) | (f == fragments - 1 ? 0x40 : 0) | type);
+                payload = h265 ? bytes{0x62, 0x01, fu} : bytes{0x7C, fu};
+            }
+            payload.insert(payload.end(), body.begin() + 12 * f, body.begin() + 12 * (f + 1));
+            s.packets.push_back(interleave({0, 96, static_cast<uint16_t>(s.packets.size()), ts, 0x1234,
+                                            f == fragments - 1, payload}));
+            s.picture_of.push_back(i);
+        }
+        s.pictures.push_back(pic);
+    }
+    return s;
+}
+
 // One delivered frame, copied out of its views.
 struct frame {
     bytes head;
@@ -173,6 +214,9 @@ inline frame copy_frame(const rtsp::frame_views &views)
 struct collector {
     std::mutex mutex;
     std::vector<frame> frames;
+    // When each frame came, in seconds of the steady clock (CLOCK_MONOTONIC,
+    // which a peer's own monotonic clock reads too).
+    std::vector<double> arrivals;
     std::vector<int> states;
     std::vector<rtsp::client::stream_param> facts;
 
@@ -190,6 +234,11 @@ struct collector {
     {
         std::lock_guard<std::mutex> l(mutex);
         return frames;
+    }
+    std::vector<double> arrival_list()
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return arrivals;
     }
 };
 
@@ -222,9 +271,11 @@ inline rtsp::client::connect_param make_param(const std::shared_ptr<collector> &
             cp->facts.push_back(s);
         }));
     p.frame_callback = [cp](const rtsp::frame_views &v) {
+        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         frame f = copy_frame(v);
         std::lock_guard<std::mutex> l(cp->mutex);
         cp->frames.push_back(std::move(f));
+        cp->arrivals.push_back(at);
     };
     return p;
 }

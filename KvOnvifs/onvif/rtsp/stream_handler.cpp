@@ -434,6 +434,7 @@ bool stream_handler::peek_video_boundary(const unit &cur)
 {
     m_timestamp_changes = true;
     m_next_is_non_idr = false;
+    m_next_starts_picture = false;
     const uint32_t saved = m_scan;
     // The next packet in sequence may already wait in the reorder window.
     for (const held_unit &h : m_video_order.held) {
@@ -443,6 +444,8 @@ bool stream_handler::peek_video_boundary(const unit &cur)
         m_timestamp_changes = be32(m_data + h.u.payload + 4) != be32(m_data + cur.payload + 4);
         m_next_is_non_idr =
             begins_non_idr_slice(m_data + h.u.payload + kRtpHeaderBytes, h.u.end - h.u.payload - kRtpHeaderBytes);
+        m_next_starts_picture =
+            starts_picture(m_data + h.u.payload + kRtpHeaderBytes, h.u.end - h.u.payload - kRtpHeaderBytes);
         m_next_seen = true;
         return true;
     }
@@ -460,6 +463,8 @@ bool stream_handler::peek_video_boundary(const unit &cur)
             m_timestamp_changes = be32(m_data + n.payload + 4) != be32(m_data + cur.payload + 4);
             m_next_is_non_idr =
                 begins_non_idr_slice(m_data + n.payload + kRtpHeaderBytes, n.end - n.payload - kRtpHeaderBytes);
+            m_next_starts_picture =
+                starts_picture(m_data + n.payload + kRtpHeaderBytes, n.end - n.payload - kRtpHeaderBytes);
         }
         m_next_seen = true;
         break;
@@ -770,11 +775,12 @@ void stream_handler::release(uint32_t next)
 
 // Whether only the next video packet can tell that the current packet ends
 // its picture: a marked end of a key picture (or an aggregation packet)
-// before P-after-I is known, or any unmarked end of a picture NAL unit (RFC
-// 6184 5.1: the marker bit is a hint, the next timestamp is certain).
+// before the camera is known to mark only its pictures' ends, or any
+// unmarked end of a picture NAL unit (RFC 6184 5.1: the marker bit is a
+// hint, the next timestamp is certain).
 bool stream_handler::end_needs_next_unit() const
 {
-    if (m_codec == codec_jpeg || (m_marker && m_p_after_i))
+    if (m_codec == codec_jpeg || (m_marker && marker_trusted()))
         return false;
     const uint8_t *p = m_data + m_payload;
     const uint32_t n = m_payload_end - m_payload;
@@ -796,11 +802,13 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
     const bool by_wait = m_take_waiting;
     m_take_waiting = false;
     m_next_seen = false;
+    judge_marker();
     if (end_needs_next_unit()) {
         if (by_wait) {
             m_next_seen = true;
             m_timestamp_changes = true;
             m_next_is_non_idr = false;
+            m_next_starts_picture = false;
         } else if (!peek_video_boundary(m_cur)) {
             if (!m_video_waiting)
                 ++m_video_wait_serial;
@@ -823,6 +831,7 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
     m_ending_by_wait = false;
     if (!ok)
         return err_payload;
+    note_taken_video();
     if (!finished)
         return 0;
     m_frame_pending = false;
@@ -849,14 +858,45 @@ void stream_handler::note_video_sequence()
     m_damage_next = !starts_picture();
 }
 
+// The packet after a marked slice end, in sequence: the next picture (its
+// timestamp, or its first slice) shows that the marker ended a picture; more
+// of the same picture shows a camera that marks every slice. Once seen to
+// end pictures (and never inside one), the marker ends key pictures at once:
+// a stream of key pictures alone would else hold each until the next came.
+void stream_handler::judge_marker()
+{
+    if (m_codec == codec_jpeg || !m_prev_marked_end ||
+        static_cast<uint16_t>(m_sequence) != static_cast<uint16_t>(m_prev_seq + 1))
+        return; // after a gap the packet between may have been the next picture's
+    if (m_timestamp != m_prev_ts || starts_picture())
+        m_marker_ends_pictures = true;
+    else
+        m_marker_inside_pictures = true;
+}
+
+void stream_handler::note_taken_video()
+{
+    const uint8_t *p = m_data + m_payload;
+    const uint32_t n = m_payload_end - m_payload;
+    bool slice_end = false;
+    if (m_codec != codec_jpeg) {
+        const codec::nal_packet np =
+            m_codec == codec_h265 ? codec::h265::parse_payload(p, n) : codec::h264::parse_payload(p, n);
+        slice_end = np.ends_picture && np.kind != codec::nal_packet::aggregation;
+    }
+    m_prev_marked_end = m_marker && slice_end;
+    m_prev_ts = m_timestamp;
+    m_prev_seq = static_cast<uint16_t>(m_sequence);
+}
+
 // Whether the current packet begins a picture: the first slice of it
 // (first_mb_in_slice 0, or H.265's first_slice_segment_in_pic_flag), or
 // parameter sets and delimiters ahead of one. Else earlier parts of its
 // picture may be among the packets lost.
-bool stream_handler::starts_picture() const
+bool stream_handler::starts_picture() const { return starts_picture(m_data + m_payload, m_payload_end - m_payload); }
+
+bool stream_handler::starts_picture(const uint8_t *p, uint32_t n) const
 {
-    const uint8_t *p = m_data + m_payload;
-    const uint32_t n = m_payload_end - m_payload;
     if (m_codec == codec_jpeg)
         return n >= 4 && p[1] == 0 && p[2] == 0 && p[3] == 0; // fragment offset 0
     if (m_codec == codec_h265) {
@@ -935,8 +975,9 @@ void stream_handler::start_frame()
 bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &facts_changed)
 {
     finished = false;
-    if (m_taken_by_wait && m_timestamp == m_taken_ts) {
+    if (m_taken_by_wait && m_timestamp == m_taken_ts && !starts_picture()) {
         // Its picture was handed over when the wait ended: too late to join.
+        // A picture's first slice on that timestamp begins a picture of its own.
         ++packets_late;
         if (m_pieces.empty())
             release(m_cur.next);
@@ -1114,10 +1155,13 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
         // where the next video packet carries another timestamp.
         if (!m_next_seen || !m_timestamp_changes)
             return true;
-    } else if (type == 'I') {
+    } else if (type == 'I' && !marker_trusted()) {
+        // The next packet tells: another timestamp, a P slice (no picture
+        // holds both kinds) or the first slice of a picture of its own on
+        // the same timestamp, as a server whose clock rounds sends them.
         if (m_next_is_non_idr)
             m_p_after_i = true;
-        if (!m_timestamp_changes && !m_p_after_i)
+        if (!m_timestamp_changes && !m_next_is_non_idr && !m_next_starts_picture)
             return true;
     }
     if (m_frame_type == 0)

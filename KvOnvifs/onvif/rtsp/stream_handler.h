@@ -195,6 +195,12 @@ private:
     void read_sender_reports(bool video);
     void note_slice(const uint8_t *nal_header);
     bool starts_picture() const;
+    bool starts_picture(const uint8_t *p, uint32_t n) const;
+    // What the packet after a marked slice end tells of the camera's marker.
+    void judge_marker();
+    void note_taken_video();
+    // A marked end of a key picture is its end without a look at the next packet.
+    bool marker_trusted() const { return !m_marker_inside_pictures && (m_p_after_i || m_marker_ends_pictures); }
     bool on_video_packet(frame_views &frame, bool &finished, bool &facts_changed);
     bool on_nal_packet(bool &finished, bool &facts_changed);
     // The parameter sets an aggregation packet brought so far: the first of
@@ -233,6 +239,7 @@ private:
     unit m_cur;
     bool m_timestamp_changes = true;
     bool m_next_is_non_idr = false;
+    bool m_next_starts_picture = false; // the next video packet begins a picture of its own
     bool m_frame_pending = false;
     bool m_peeking = false;
     bool m_next_seen = false;    // the look-ahead found the next video packet
@@ -262,6 +269,16 @@ private:
     char m_frame_type = 0;
     bool m_awaiting_type = true;
     bool m_p_after_i = false;
+    // A marked slice end was followed by the next picture (another timestamp,
+    // or a picture's first slice on the same one): the camera marks its
+    // pictures' ends. Followed by more of the same picture: it marks slices,
+    // and a marked key slice never ends a picture by itself.
+    bool m_marker_ends_pictures = false;
+    bool m_marker_inside_pictures = false;
+    // the video packet taken last: a marked slice end, its timestamp and sequence number
+    bool m_prev_marked_end = false;
+    uint32_t m_prev_ts = 0;
+    uint16_t m_prev_seq = 0;
     bool m_last_was_i = false;
     std::vector<uint8_t> m_vps, m_sps, m_pps;
     std::array<uint8_t, 1024> m_jpeg_header{};
