@@ -25,11 +25,12 @@ const int kYearPageSpan = 12;
 const QColor kDefaultRecordColor(255, 85, 0);
 // The dark theme's colours (resources/theme/Lumivest_gray1.qss).
 const QColor kThemeText(230, 232, 235);
-const QColor kThemeWeekend(255, 110, 110);
 const QColor kThemeOtherMonth(120, 126, 135);
 const QColor kThemeHover(69, 75, 84);
-const QColor kThemeSelected(51, 110, 211);
 const QColor kThemeWeekLabel(139, 187, 220);
+// The calendar's own weekend red and selected blue, on any page.
+const QColor kWeekendRed(255, 0, 0);
+const QColor kSelectedBlue(59, 146, 201);
 
 QString rgb3(const QString &pattern, const QColor &c)
 {
@@ -416,14 +417,14 @@ void KvBaseCalendar::Init()
     } else if (qobject_cast<QApplication *>(QCoreApplication::instance()) && !qApp->styleSheet().isEmpty()) {
         // Editions without a look of their own, under the client's dark
         // theme (its style sheet is the only one the client sets): light
-        // digits, the theme's blue for the selected day. Without the style
-        // sheet the calendar stands on the platform's light panels and keeps
-        // its dark digits.
+        // digits and titles that read on the dark page, the calendar's own
+        // weekend red and selected blue. Without the style sheet the calendar
+        // stands on the platform's light panels and keeps its dark digits.
         m_weekLabelColor = kThemeWeekLabel;
         m_titleColor = kThemeText;
-        setColor(kThemeText, kThemeWeekend, QColor(255, 255, 255), kThemeOtherMonth);
+        setColor(kThemeText, kWeekendRed, QColor(255, 255, 255), kThemeOtherMonth);
         setHoverColor(kThemeHover);
-        setSelectColor(kThemeSelected);
+        setSelectColor(kSelectedBlue);
         setButtonLabStyleSheet();
     }
 }

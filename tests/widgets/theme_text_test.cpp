@@ -41,16 +41,18 @@ struct ClientStyleSheet {
 
 // Light text, also the theme's light red of weekend days.
 bool light(const QColor &c) { return qGray(c.rgb()) > kLight; }
+// The calendar's weekend red (255, 0, 0) as drawn, its edges blended.
+bool red(const QColor &c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; }
 
 // Lowest and highest rows (and columns) of light pixels in a picture; an
 // empty rectangle when there are none.
-QRect lightBounds(const QImage &img, const QRect &within = QRect())
+QRect lightBounds(const QImage &img, const QRect &within = QRect(), bool (*ink)(const QColor &) = light)
 {
     const QRect area = within.isNull() ? img.rect() : within & img.rect();
     int top = -1, bottom = -1, left = -1, right = -1;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (light(img.pixelColor(x, y))) {
+            if (ink(img.pixelColor(x, y))) {
                 top = top < 0 ? y : top;
                 bottom = y;
                 left = left < 0 ? x : std::min(left, x);
@@ -134,16 +136,53 @@ TEST_F(ThemeText, small_calendars_show_two_digit_days_whole_in_light_digits)
         if (!b->isVisible() || b->text().size() != 2)
             continue;
         SCOPED_TRACE(b->text().toStdString());
-        const QRect digits = lightBounds(b->grab().toImage());
         if (b->GetDate().month() != 3)
             continue; // the neighbouring months' days are grey
-        ASSERT_FALSE(digits.isNull()) << "no light digits";
+        // Weekdays in light digits, weekends in the calendar's red.
+        const bool weekend = b->GetBtnStatus() == Weekend;
+        const QRect digits = lightBounds(b->grab().toImage(), QRect(), weekend ? red : light);
+        ASSERT_FALSE(digits.isNull()) << (weekend ? "no red digits" : "no light digits");
         EXPECT_GE(digits.width() + 2, b->fontMetrics().boundingRect(b->text()).width() - 2);
         EXPECT_GT(digits.left(), 0);
         EXPECT_LT(digits.right(), b->width() - 1);
         ++checked;
     }
     EXPECT_GE(checked, 20);
+}
+
+// Under the client's dark theme the calendar keeps its own weekend red and
+// selected blue; the weekday digits, the neighbouring months' days and the
+// titles take the theme's colours, which read on the dark page.
+TEST_F(ThemeText, dark_calendars_keep_the_weekend_red_and_the_selected_blue)
+{
+    KvCalendar calendar(QDate(2024, 3, 5), false, false, nullptr);
+    calendar.setFixedSize(260, 240);
+    calendar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar, kvtest::deadlineMs(5000)));
+    shot(&calendar, QStringLiteral("theme_calendar_colours.png"));
+    int weekends = 0;
+    bool selectedSeen = false;
+    for (KvCalendarButton *b : calendar.findChildren<KvCalendarButton *>()) {
+        if (!b->isVisible() || b->GetDate().month() != 3)
+            continue;
+        SCOPED_TRACE(b->text().toStdString());
+        const QImage img = b->grab().toImage();
+        if (b->GetBtnStatus() == Selected) {
+            selectedSeen = true;
+            EXPECT_EQ(b->GetDate(), QDate(2024, 3, 5));
+            EXPECT_EQ(img.pixelColor(3, img.height() / 2), QColor(59, 146, 201)) << "the selected blue";
+            EXPECT_FALSE(lightBounds(img).isNull()) << "white digits on the blue";
+        } else if (b->GetBtnStatus() == Weekend) {
+            ++weekends;
+            EXPECT_FALSE(lightBounds(img, QRect(), red).isNull()) << "red digits";
+            EXPECT_TRUE(lightBounds(img).isNull()) << "no light digits";
+        } else {
+            EXPECT_FALSE(lightBounds(img).isNull()) << "light digits";
+            EXPECT_TRUE(lightBounds(img, QRect(), red).isNull());
+        }
+    }
+    EXPECT_TRUE(selectedSeen);
+    EXPECT_EQ(weekends, 10); // the Saturdays and Sundays of March 2024
 }
 
 // Where the client's style sheet is not set (a picker drawn on the
