@@ -155,6 +155,10 @@ void Widget_Config::SwitchFileWidget() { m_tabs->setCurrentWidget(m_file); }
 void Widget_Config::SaveSet()
 {
     KvAppSettings *s = Model_ServiceLocator::getSettings();
+    // A folder the client cannot write stops everything first: the disk
+    // limits below are measured on these folders' disks.
+    if (m_file->refuseUnwritableFolder())
+        return;
     // 1. The low-disk limit stops everything below its minimum.
     if (m_file->diskFreeAlarm() < Widget_Config_File::kDiskFreeMinimum) {
         m_file->setDiskFreeAlarmDefault();

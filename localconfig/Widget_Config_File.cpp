@@ -1,6 +1,7 @@
 #include "Widget_Config_File.h"
 
 #include "KvElidedPathEdit.h"
+#include "KvFolderAccess.h"
 
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
@@ -64,6 +65,7 @@ constexpr int kTextDiskAlarm = 13;
 constexpr int kTextNotNumber = 97;
 constexpr int kTextBelowMinimum = 314;
 constexpr int kTextAboveMaximum = 4151;
+constexpr int kTextFolderNotWritable = 4420;
 // Whole megabytes only, short enough to stay an int.
 const char *const kThresholdDigits = "[0-9]{0,9}";
 
@@ -643,6 +645,20 @@ void Widget_Config_File::refuseDiskFreeAboveMaximum()
     lineEdit->setFocus();
     lineEdit->setText(QString::number(keptThreshold()));
     showThresholdTip(LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum()));
+}
+
+bool Widget_Config_File::refuseUnwritableFolder()
+{
+    for (KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
+        if (kv::canWriteInto(chooser->currentText()))
+            continue;
+        const QString text = LoadStringFromID(kTextFolderNotWritable);
+        chooser->setFocus();
+        chooser->setToolTip(text);
+        QToolTip::showText(chooser->mapToGlobal(QPoint(0, 0)), text, chooser);
+        return true;
+    }
+    return false;
 }
 
 int Widget_Config_File::keptThreshold() const

@@ -98,6 +98,11 @@ public:
     int diskFreeMaximum() const;
     // Save's refusal of a threshold above diskFreeMaximum, said as the other.
     void refuseDiskFreeAboveMaximum();
+    // Save's first check: a picture or video folder the client cannot write
+    // (a read-only mount, /proc/sys) would only be found out later as a
+    // "disk full". The first such chooser gets the focus and a tooltip that
+    // says so; true when one was refused. No other field changes.
+    bool refuseUnwritableFolder();
 
     // Plays a row's chosen file. Tests replace the player.
     void playSound(int row);

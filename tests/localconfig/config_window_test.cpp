@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QLineEdit>
@@ -204,6 +205,87 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 2048);
     EXPECT_FALSE(onDisk(QStringLiteral("file/IsSetDiskFree")).toBool());
+}
+
+// A picture or video folder the client cannot write (a kernel folder, a
+// read-only disk, a file, a folder to be made where nothing can be made) is
+// refused at its chooser before anything else: nothing is written, the
+// threshold keeps the operator's 800 (an unreadable disk's size of 0 once
+// turned it into the minimum), and a writable folder then saves.
+TEST_F(ConfigWindow, a_folder_the_client_cannot_write_is_refused_at_its_chooser_and_no_other_field_changes)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = s_install->root() + QStringLiteral("/readOnlyDisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 64LL * 1024 * 1024, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/pictures")));
+    ASSERT_TRUE(kvtest::setDiskReadOnly(disk, true, &error)) << error.toStdString();
+    const QString aFile = s_install->root() + QStringLiteral("/plain-file");
+    {
+        QFile f(aFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString refusal = LoadStringFromID(4420);
+    writeSettings("[file]\nDiskFree=800\n");
+    Widget_Config window;
+    window.resize(1280, 800);
+    window.show();
+    window.tabWidget()->setCurrentWidget(window.filePage());
+    Widget_Config_File *page = window.filePage();
+    QLineEdit *field = page->lineEdit;
+    ASSERT_EQ(field->text(), QStringLiteral("800"));
+    const auto choose = [&](KvFileComboBox *chooser, const QString &folder) {
+        KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return folder; });
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        KvFileComboBox::setFileChooser(nullptr);
+    };
+    const QString writable = s_install->homeDir() + QStringLiteral("/pictures-to-make/\u540d");
+    struct Case {
+        const char *what;
+        QString folder;
+    };
+    const QList<Case> cases{
+        {"kernel folder", QStringLiteral("/proc/sys")},
+        {"folder to make in a kernel folder", QStringLiteral("/proc/sys/kv-pictures")},
+        {"read-only disk", disk + QStringLiteral("/pictures")},
+        {"folder to make on a read-only disk", disk + QStringLiteral("/new/pictures")},
+        {"a file", aFile},
+    };
+    bool pictured = false;
+    for (KvFileComboBox *chooser : {page->configfilepictureBox, page->configfilevideoBox}) {
+        KvFileComboBox *other = chooser == page->configfilepictureBox ? page->configfilevideoBox : page->configfilepictureBox;
+        const QString otherFolder = other->currentText();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            clearMessage();
+            choose(chooser, c.folder);
+            ASSERT_EQ(chooser->currentText(), c.folder);
+            const QByteArray before = settingsBytes();
+            QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+            EXPECT_EQ(settingsBytes(), before);
+            EXPECT_EQ(field->text(), QStringLiteral("800"));
+            EXPECT_EQ(other->currentText(), otherFolder);
+            EXPECT_EQ(QToolTip::text(), refusal);
+            EXPECT_EQ(chooser->toolTip(), refusal);
+            EXPECT_TRUE(chooser->hasFocus());
+            EXPECT_TRUE(message().isEmpty());
+            if (!pictured) {
+                pictured = true;
+                // The tip first: the window's picture takes the focus from the chooser.
+                ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_folder_not_writable_tip")));
+                savePicture(&window, QStringLiteral("localconfig_folder_not_writable"), QSize(1280, 800));
+            }
+        }
+        // A folder still to be made where the client may make it saves.
+        clearMessage();
+        choose(chooser, writable);
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+        EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 800);
+        EXPECT_EQ(onDisk(chooser == page->configfilepictureBox ? QStringLiteral("file/picture") : QStringLiteral("file/video"))
+                      .toString(),
+                  writable);
+    }
 }
 
 // Save with a server that names no host while mail is on, or a mail address
