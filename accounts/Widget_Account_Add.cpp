@@ -58,6 +58,7 @@ constexpr int kVexlorRoleText = 734;
 constexpr int kTooShortText = 1212;
 constexpr int kMismatchText = 852;
 constexpr int kTooLongText = 4014;
+constexpr int kNotStoredText = 4375; // no stored form could be made of a valid password
 constexpr int kNameTakenText = 2214;
 constexpr int kAddFailedText = 1173;
 constexpr int kNoNameText = 576;
@@ -522,7 +523,7 @@ bool Widget_Account_Add::checkInput()
     if (!keep) {
         stored = KvAccountSecret::hash(newPwd);
         if (stored.isEmpty())
-            return fail(kMismatchText);
+            return fail(kNotStoredText);
     }
     m_user->Name = name;
     if (!keep)

@@ -22,6 +22,7 @@
 #include "ResFun.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "KvAccountSecret.h"
 #include "Widget_Account_Add.h"
 #include "Widget_Account_Copy.h"
 #include "Widget_Account_Table.h"
@@ -728,6 +729,44 @@ TEST_F(AccountPages, modifying_another_user_keeps_the_stored_password_when_the_f
     again.newPasswordField()->setText(QStringLiteral("short"));
     EXPECT_FALSE(again.checkInput());
     EXPECT_EQ(again.tipLabel()->text(), LoadStringFromID(1212));
+}
+
+// A valid password of which no stored form can be made (the derivation gives
+// nothing) is not taken, for a new account and for another user's new
+// password alike: the tip says it was not stored, not that the two differ,
+// and the same OK takes it once the derivation works again.
+TEST_F(AccountPages, a_password_that_cannot_be_hashed_is_not_stored_and_the_tip_says_so)
+{
+    addGuard();
+    const QString before = std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("guard")))->Password;
+    struct RunnerReset {
+        ~RunnerReset() { KvAccountSecret::setRunner(nullptr); }
+    } reset;
+    const QString secret = QStringLiteral("Fresh-pass1");
+    for (const bool add : {true, false}) {
+        SCOPED_TRACE(add ? "add" : "modify");
+        const QString name = QLatin1String(add ? "clerk" : "guard");
+        const int row = add ? -1 : rowOf(QStringLiteral("guard"));
+        Widget_Account_Add d(add, add ? nullptr : users()->GetUserByRow(row), row);
+        d.show();
+        fill(d, name, secret, secret);
+        KvAccountSecret::setRunner([](const std::function<void()> &) {});
+        d.okButton()->click();
+        EXPECT_EQ(d.tipLabel()->text(), LoadStringFromID(4375));
+        EXPECT_EQ(textfit::cutTexts(d).toStdString(), "");
+        if (add) {
+            d.grab().save(kvtest::pictureDir() + QStringLiteral("/account_add_password_not_stored.png"));
+            EXPECT_EQ(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("clerk"))), nullptr);
+        } else {
+            EXPECT_EQ(std::unique_ptr<KvUser>(KvUserTable().getUser(QStringLiteral("guard")))->Password, before);
+        }
+        KvAccountSecret::setRunner(nullptr);
+        d.okButton()->click();
+        EXPECT_TRUE(d.tipLabel()->text().isEmpty()) << d.tipLabel()->text().toStdString();
+        const std::unique_ptr<KvUser> stored(KvUserTable().getUser(name));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(KvAccountSecret::verify(secret, stored->Password), KvAccountSecret::Verdict::Matched);
+    }
 }
 
 TEST_F(AccountPages, editing_oneself_needs_the_current_password_and_a_different_new_one)
