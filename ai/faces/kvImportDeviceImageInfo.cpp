@@ -25,6 +25,8 @@ constexpr int kImportHeight = 413;
 constexpr int kFieldHeight = 35;
 constexpr int kSettingSize = 20;
 constexpr int kButtonWidth = 80;
+// Only the age is required here; the name may stay empty.
+constexpr int kAgeMissingText = 4374;
 
 KvClientSvgPushBtn *settingButton(QWidget *parent)
 {
@@ -136,7 +138,7 @@ void kvImportDeviceImageInfo::setSimpleInfo(const QString &name, const QString &
 void kvImportDeviceImageInfo::OnAddBtnClicked()
 {
     if (m_EdtAge->text().isEmpty()) {
-        kvfaces::notice(kvfaces::TextNameAgeMissing);
+        kvfaces::notice(kAgeMissingText);
         return;
     }
     m_JsonFaceInfo = QJsonObject();

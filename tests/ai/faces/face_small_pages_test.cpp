@@ -91,9 +91,15 @@ TEST_F(FacePagesTest, record_editor_builds_the_add_request)
     form.setDevice(dev);
     form.setImageGroup(1);
     QSignalSpy done(&form, &Widget_DialogBase::doneRequest);
-    form.OnAddBtnClicked();
-    EXPECT_EQ(messages.last(), T(1205));
-    EXPECT_TRUE(form.m_JsonFaceInfo.isEmpty());
+    // Only the age is asked for, with or without a name.
+    for (const char *name : {"", "Ada"}) {
+        form.nameEdit()->setText(QString::fromLatin1(name));
+        form.OnAddBtnClicked();
+        EXPECT_EQ(messages.last(), T(4374)) << name;
+        EXPECT_TRUE(form.m_JsonFaceInfo.isEmpty());
+        EXPECT_EQ(done.count(), 0);
+    }
+    form.nameEdit()->clear();
     tickChannels({0, 1, 9});
     form.ShowChannelList();
     EXPECT_EQ(form.m_EnableChnAlarm, (QJsonArray{3, 2}));
