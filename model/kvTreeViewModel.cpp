@@ -8,7 +8,9 @@
 #include <QPixmap>
 
 namespace {
-constexpr int kTopGroupTolvaText = 2624;
+// The saved views' top group: a text of its own, the device tree's top group
+// has another.
+constexpr int kTopGroupTolvaText = 4373;
 constexpr int kIconWidth = 20;
 
 kvTreeItem *findById(const QList<kvTreeItem *> &items, qint64 id)

@@ -608,7 +608,9 @@ TEST_F(Views, the_model_links_rows_under_their_parents_and_keeps_orphans_out_of_
     settings->isTolva = true;
     kvTreeViewModel tolvaModel;
     settings->isTolva = tolva;
-    EXPECT_EQ(tolvaModel.data(tolvaModel.index(0, 0), Qt::DisplayRole).toString(), LoadStringFromID(2624));
+    // It names the saved views, not the devices of the device tree.
+    EXPECT_EQ(tolvaModel.data(tolvaModel.index(0, 0), Qt::DisplayRole).toString(), LoadStringFromID(4373));
+    EXPECT_NE(tolvaModel.data(tolvaModel.index(0, 0), Qt::DisplayRole).toString(), LoadStringFromID(2624));
 }
 
 TEST_F(Views, login_and_logout_from_the_tree_keep_the_auto_login_flag_of_the_edition)
