@@ -70,6 +70,7 @@ constexpr int kImportDropped = 3773;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
 constexpr int kWindowStateUnopened = 3986;
+constexpr int kWindowStateCut = 4330;
 // What the start makes of the file: what it read (main window only after a
 // direct device login), nothing read, or an edition that never restores.
 constexpr int kWindowStateOpens = 4154;
@@ -190,6 +191,18 @@ IniFileState checkIniFile(const QString &path, const QDateTime &when)
     return state;
 }
 
+IniFileState checkWindowStateFile(const QString &path, const QDateTime &when)
+{
+    IniFileState state = checkIniFile(path, when);
+    state.cutLine = KvWindowStatusFile::cutLine(path);
+    if (state.cutLine > 0 && !state.damaged) {
+        state.damaged = true;
+        state.keptAs = kv::copyAside(path, when);
+        qWarning() << "window state cut off:" << path << "line" << state.cutLine << "kept as" << state.keptAs;
+    }
+    return state;
+}
+
 QString startupText(int id)
 {
     const QString loaded = LoadStringFromID(id);
@@ -226,9 +239,14 @@ void tellWindowStateDamage(const IniFileState &windowState)
         return;
     // Read as far as it goes and written anew at the close: said, with the
     // copy that keeps what it held.
-    const QString what = windowState.badLine > 0
-        ? startupText(kWindowStateBadLine).arg(shownPath(windowState.path)).arg(windowState.badLine)
-        : startupText(kWindowStateUnopened).arg(shownPath(windowState.path));
+    // A cut through a line leaves a part that is no setting: said as the cut.
+    QString what;
+    if (windowState.cutLine > 0 && (windowState.badLine == 0 || windowState.badLine == windowState.cutLine))
+        what = startupText(kWindowStateCut).arg(shownPath(windowState.path)).arg(windowState.cutLine);
+    else if (windowState.badLine > 0)
+        what = startupText(kWindowStateBadLine).arg(shownPath(windowState.path)).arg(windowState.badLine);
+    else
+        what = startupText(kWindowStateUnopened).arg(shownPath(windowState.path));
     const QString kept = windowState.keptAs.isEmpty() ? startupText(kSettingsNotKept)
                                                       : startupText(kSettingsKeptAs).arg(shownPath(windowState.keptAs));
     // Said as the main window will restore it: read the same way.

@@ -46,12 +46,16 @@ struct IniFileState {
     bool damaged = false;
     int badLine = 0; // the first line that is not a setting; 0 when it could not be opened
     QString keptAs;  // the damaged file's copy
+    int cutLine = 0; // the window state cut off: the line it breaks off in
 };
 // Checks such a file. One that QSettings cannot read whole is copied aside
 // under a dated name at once, before it is written again with only what
 // could be read. A lock file that a killed write left is removed: no other
 // client runs now, and QSettings would wait half a minute for it.
 IniFileState checkIniFile(const QString &path, const QDateTime &now);
+// The window state likewise, and one cut off, which QSettings reads without
+// a fault, is damaged too.
+IniFileState checkWindowStateFile(const QString &path, const QDateTime &now);
 
 // The texts of start-up's messages, which must be readable even when the
 // language file is the damaged one: the loaded table's text, else the

@@ -4,11 +4,18 @@
 #include "KvAppSettings.h"
 #include "KvIniFile.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 constexpr int kDirectLogin = 1;
+// The only kind of page the client writes and opens again.
+constexpr int kLiveViewPage = 1;
 
 void writeWindows(QSettings &ini, const QList<WindowStatus> &windows)
 {
@@ -123,47 +130,80 @@ namespace {
 // Counts from the file are bounded so a damaged file cannot make us build
 // millions of records.
 constexpr int kMaxEntries = 4096;
+// The window-status file is a few kilobytes; one far larger is not ours and
+// is read by QSettings alone.
+constexpr qint64 kMaxCheckedBytes = 16 * 1024 * 1024;
 
-// The entries of the array just opened with beginReadArray, whose stored
-// size is `stored`. The size key is written after the entries (keys are
-// sorted), so a file cut off in the middle keeps entries without it: those
-// numbered from 1 on are read.
-int arrayEntries(QSettings &ini, int stored)
+const QString kSizeKey = QStringLiteral("size");
+
+// The entries (from 0) of the array `name`, opened for reading. Keys are
+// stored sorted, so every array's size follows its entries and the windows'
+// size is the file's last line: an array without its size was cut off, and
+// every numbered entry before the cut is read, in number order ("10" is
+// stored before "2").
+QList<int> openArray(QSettings &ini, const QString &name)
 {
-    if (stored > 0)
-        return qMin(stored, kMaxEntries);
-    const QStringList present = ini.childGroups();
-    int entries = 0;
-    while (entries < kMaxEntries && present.contains(QString::number(entries + 1)))
-        ++entries;
+    const bool sized = ini.contains(name + QLatin1Char('/') + kSizeKey);
+    const int stored = ini.beginReadArray(name);
+    QList<int> entries;
+    if (sized) {
+        for (int i = 0; i < qMin(stored, kMaxEntries); ++i)
+            entries << i;
+        return entries;
+    }
+    for (const QString &group : ini.childGroups()) {
+        bool number = false;
+        const int n = group.toInt(&number);
+        if (number && n >= 1 && n <= kMaxEntries)
+            entries << n - 1;
+    }
+    std::sort(entries.begin(), entries.end());
     return entries;
 }
-} // namespace
 
-QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
+bool hasAll(const QSettings &ini, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        if (!ini.contains(QLatin1String(key)))
+            return false;
+    return true;
+}
+
+// `cut`: the file broke off, and an entry the cut went through before its
+// own keys were all read is left out, not read with defaults for what it
+// lost: a channel without its window index would take window 0 from
+// another, a grid without its layout would be shown in another one. A page without its kind is one the client wrote: it writes
+// live-view pages only.
+QList<WindowStatus> readFile(const QString &path, bool cut)
 {
     QList<WindowStatus> out;
     QSettings ini(path, QSettings::IniFormat);
-    const int windows = arrayEntries(ini, ini.beginReadArray(QStringLiteral("window_status")));
-    for (int w = 0; w < windows; ++w) {
+    for (int w : openArray(ini, QStringLiteral("window_status"))) {
         ini.setArrayIndex(w);
+        // A window whose flags are not all read is not known to be the main
+        // window or another.
+        if (cut && !hasAll(ini, {"isCurWindow", "isFullScreen", "isMainWindow", "maxTabIndex"}))
+            continue;
         WindowStatus ws;
         ws.windowGeometry = ini.value(QStringLiteral("windowGeometry")).toRect();
         ws.isFullScreen = ini.value(QStringLiteral("isFullScreen")).toBool();
         ws.isCurWindow = ini.value(QStringLiteral("isCurWindow")).toBool();
         ws.isMainWindow = ini.value(QStringLiteral("isMainWindow")).toBool();
         ws.maxTabIndex = ini.value(QStringLiteral("maxTabIndex")).toInt();
-        const int views = arrayEntries(ini, ini.beginReadArray(QStringLiteral("view_status")));
-        for (int v = 0; v < views; ++v) {
+        for (int v : openArray(ini, QStringLiteral("view_status"))) {
             ini.setArrayIndex(v);
+            if (cut && !hasAll(ini, {"isCurView", "mainViewName"}))
+                continue;
             ViewStatus vs;
             vs.isCurView = ini.value(QStringLiteral("isCurView")).toBool();
-            vs.viewType = ini.value(QStringLiteral("viewType")).toInt();
+            vs.viewType = ini.value(QStringLiteral("viewType"), cut ? kLiveViewPage : 0).toInt();
             vs.order = ini.value(QStringLiteral("order")).toInt();
             vs.mainViewName = ini.value(QStringLiteral("mainViewName")).toString();
-            const int mains = arrayEntries(ini, ini.beginReadArray(QStringLiteral("mainview_status")));
-            for (int m = 0; m < mains; ++m) {
+            for (int m : openArray(ini, QStringLiteral("mainview_status"))) {
                 ini.setArrayIndex(m);
+                if (cut && !hasAll(ini, {"autoSwitchIndependent", "autoSwitchInterval", "autoSwitchIsOn", "isFullScreen",
+                                         "isScreenEnlarge", "screenBeginIndex", "screenIndex"}))
+                    continue;
                 MainViewStatus ms;
                 ms.isFullScreen = ini.value(QStringLiteral("isFullScreen")).toBool();
                 ms.screenIndex = ini.value(QStringLiteral("screenIndex")).toInt();
@@ -172,9 +212,10 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
                 ms.autoSwitchInterval = ini.value(QStringLiteral("autoSwitchInterval")).toInt();
                 ms.autoSwitchIndependent = ini.value(QStringLiteral("autoSwitchIndependent")).toInt();
                 ms.autoSwitchIsOn = ini.value(QStringLiteral("autoSwitchIsOn")).toInt();
-                const int streams = arrayEntries(ini, ini.beginReadArray(QStringLiteral("stream_status")));
-                for (int s = 0; s < streams; ++s) {
+                for (int s : openArray(ini, QStringLiteral("stream_status"))) {
                     ini.setArrayIndex(s);
+                    if (cut && !hasAll(ini, {"groupChannelID", "isCurSelected", "isSoundOn", "videoIndex"}))
+                        continue;
                     StreamStatus ss;
                     ss.groupChannelID = ini.value(QStringLiteral("groupChannelID")).toLongLong();
                     ss.videoIndex = ini.value(QStringLiteral("videoIndex")).toInt();
@@ -186,8 +227,7 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
                 vs.mainViews << ms;
             }
             ini.endArray();
-            const int emaps = arrayEntries(ini, ini.beginReadArray(QStringLiteral("Emap_status")));
-            for (int e = 0; e < emaps; ++e) {
+            for (int e : openArray(ini, QStringLiteral("Emap_status"))) {
                 ini.setArrayIndex(e);
                 vs.emaps << ini.value(QStringLiteral("emapIDIndex")).toInt();
             }
@@ -199,4 +239,48 @@ QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
     }
     ini.endArray();
     return out;
+}
+
+QByteArray fileBytes(const QString &path, bool *read)
+{
+    QFile file(path);
+    *read = file.exists() && file.size() <= kMaxCheckedBytes && file.open(QIODevice::ReadOnly);
+    return *read ? file.readAll() : QByteArray();
+}
+
+int cutLineOf(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return 1;
+    // Every line the client writes ends with a line break.
+    if (!bytes.endsWith('\n'))
+        return bytes.count('\n') + 1;
+    QSettings ini(path, QSettings::IniFormat);
+    bool number = false;
+    ini.value(QStringLiteral("window_status/size")).toString().toInt(&number);
+    return number ? 0 : bytes.count('\n');
+}
+} // namespace
+
+int KvWindowStatusFile::cutLine(const QString &path)
+{
+    bool read = false;
+    const QByteArray bytes = fileBytes(path, &read);
+    return read ? cutLineOf(path, bytes) : 0;
+}
+
+QList<WindowStatus> KvWindowStatusFile::readWidgetsStatus(const QString &path)
+{
+    bool read = false;
+    QByteArray bytes = fileBytes(path, &read);
+    if (!read || cutLineOf(path, bytes) == 0)
+        return readFile(path, false);
+    // A line the cut went through may hold part of its value (a channel
+    // number missing its last digits): only the whole lines are read.
+    bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    QTemporaryFile whole;
+    if (!whole.open() || whole.write(bytes) != bytes.size() || !whole.flush())
+        return {};
+    whole.close();
+    return readFile(whole.fileName(), true);
 }

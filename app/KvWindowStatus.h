@@ -32,7 +32,15 @@ public:
     // direct-login mode, only copies the main window's figures into the
     // main-window records already in the file.
     static void saveWidgetsStatus(const QString &path, const QList<WindowStatus> &windows, bool directLogin);
+    // What the file holds; of a file cut off, what it holds whole before
+    // the cut.
     static QList<WindowStatus> readWidgetsStatus(const QString &path);
+    // Where a file cut off breaks off (a disk that filled, a copy broken
+    // off): the line, from 1, that its last byte is in. 0 for a whole file
+    // and for none. The client ends every line with a line break and writes
+    // the windows' count last, so a file that lacks either was cut; files
+    // of earlier versions end the same way.
+    static int cutLine(const QString &path);
     // The file's windows with the main window's figures of `windows` copied
     // into its main-window records: what a direct-login save writes.
     static QList<WindowStatus> mergedForDirectLogin(const QString &path, const QList<WindowStatus> &windows);

@@ -240,7 +240,7 @@ int main(int argc, char *argv[])
     *GlobalArg::windowIconPath() += exeDir + QStringLiteral("/window.png");
     // The window state likewise: the main window reads what it can and
     // rewrites the file at its close, which would lose the rest.
-    const kvstartup::IniFileState windowState = kvstartup::checkIniFile(*GlobalArg::statusConfigPath(), startedAt);
+    const kvstartup::IniFileState windowState = kvstartup::checkWindowStateFile(*GlobalArg::statusConfigPath(), startedAt);
     QString version;
     bool alarmSound = false;
     bool completeVersion = false;

@@ -20,6 +20,7 @@
 #include "KvTestSupport.h"
 #include "ShellDeviceTree.h"
 #include "ShellTestInstall.h"
+#include "WindowStateCuts.h"
 #include "KvThemeResources.h"
 #include "KvVideoScreen.h"
 #include "KvWindowStatus.h"
@@ -106,6 +107,52 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
     MainWindow again;
     ASSERT_NE(livePage(again), nullptr);
     EXPECT_EQ(livePage(again)->layoutIndex(), 10);
+}
+
+// The main window built on a window state cut anywhere opens the live page
+// the file held before the cut, in its layout once the grid's keys are
+// whole: the page's kind stands after its grid and channels in the file, and
+// a cut among them once left the main window without its live page.
+TEST_F(LiveViewShell, a_window_state_cut_anywhere_opens_the_live_page_it_held)
+{
+    const QString path = *GlobalArg::statusConfigPath();
+    {
+        WindowStatus main;
+        main.windowGeometry = QRect(0, 0, 1280, 1000);
+        main.isMainWindow = true;
+        ViewStatus view;
+        view.viewType = 1;
+        view.isCurView = true;
+        view.mainViewName = QStringLiteral("Hall");
+        MainViewStatus grid;
+        grid.screenIndex = 7;
+        grid.streams << StreamStatus{41, 0, 1, 0} << StreamStatus{42, 1, 0, 0};
+        view.mainViews << grid;
+        main.views << view;
+        KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const int pageFlags = windowstatecuts::lineOf(whole, "1\\view_status\\1\\mainViewName");
+    const int gridLast = windowstatecuts::lineOf(whole, "mainview_status\\1\\screenIndex");
+    ASSERT_GT(pageFlags, 0);
+    ASSERT_GT(gridLast, pageFlags);
+    for (const windowstatecuts::Cut &c : windowstatecuts::everyCut(whole)) {
+        SCOPED_TRACE(c.name.toStdString());
+        QFile cut(path);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(cut.write(c.bytes), c.bytes.size());
+        cut.close();
+        MainWindow window;
+        KvPreview *page = livePage(window);
+        ASSERT_EQ(page != nullptr, c.wholeLines >= pageFlags);
+        if (!page)
+            continue;
+        if (c.wholeLines >= gridLast)
+            EXPECT_EQ(page->layoutIndex(), 7);
+    }
 }
 
 TEST_F(LiveViewShell, the_live_views_alarm_entry_opens_the_alarm_configuration_page)

@@ -1,4 +1,5 @@
 #include "DiskThreadWrap.h"
+#include "KvDbExportFile.h"
 #include "KvShellFiles.h"
 #include "KvKillDuringWrite.h"
 #include "KvTestSupport.h"
@@ -469,15 +470,16 @@ TEST(WindowStatusFile, a_file_cut_off_before_its_array_sizes_keeps_what_came_bef
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
     file.close();
-    const auto cutAt = [&](const QByteArray &before) {
-        const int at = whole.indexOf(before);
+    const auto cutAt = [&](const QByteArray &before, int after = 0) {
+        const int at = whole.indexOf(before) + after;
         EXPECT_GT(at, 0) << before.constData();
         QFile cut(path);
         EXPECT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
         cut.write(whole.left(at));
     };
-    // Before the last line, the windows' size: all of it.
-    cutAt("\nsize=2");
+    // Before the last line, the windows' size: all of it. (A line kept
+    // without its line break may have lost the end of its value.)
+    cutAt("\nsize=2", 1);
     QList<WindowStatus> back = KvWindowStatusFile::readWidgetsStatus(path);
     ASSERT_EQ(back.size(), 2);
     for (const WindowStatus &w : back) {
@@ -531,46 +533,58 @@ static QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// The restart's install of an imported base database, in the folder of the
+// settings file.
 TEST(DatabaseInstall, imported_database_replaces_base_and_keeps_the_old_one)
 {
-    QTemporaryDir dir;
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("sqldatabase");
+    const QDir dir(root.filePath("sqldatabase"));
     writeFile(dir.filePath("base.db"), "old");
     writeFile(dir.filePath("newbase.db"), "new");
     writeFile(dir.filePath("oldbase.db"), "older");
-    EXPECT_TRUE(kvshell::installImportedDatabase(dir.path()));
+    EXPECT_TRUE(kvdbexport::installStagedImport(root.path()));
     EXPECT_EQ(readFile(dir.filePath("base.db")), "new");
     EXPECT_EQ(readFile(dir.filePath("oldbase.db")), "old");
     EXPECT_FALSE(QFile::exists(dir.filePath("newbase.db")));
     // The copy the earlier install kept is not deleted: it has its dated name.
-    const QStringList dated = QDir(dir.path()).entryList({"oldbase-*.db"}, QDir::Files);
+    const QStringList dated = dir.entryList({"oldbase-*.db"}, QDir::Files);
     ASSERT_EQ(dated.size(), 1);
     EXPECT_EQ(readFile(dir.filePath(dated.first())), "older");
     // A second restart without an import changes nothing: oldbase.db may be
     // the only copy of the database before the import.
-    EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
+    EXPECT_FALSE(kvdbexport::installStagedImport(root.path()));
     EXPECT_EQ(readFile(dir.filePath("base.db")), "new");
     EXPECT_EQ(readFile(dir.filePath("oldbase.db")), "old");
 }
 
 TEST(DatabaseInstall, failed_install_leaves_a_usable_base)
 {
-    QTemporaryDir dir;
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("sqldatabase");
+    const QDir dir(root.filePath("sqldatabase"));
     writeFile(dir.filePath("base.db"), "old");
-    // newbase.db is a folder: rename(2) over a regular file fails.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("newbase.db"));
-    EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
+    writeFile(dir.filePath("Alarm.db"), "old alarm");
+    writeFile(dir.filePath("newAlarm.db"), "new alarm");
+    // newbase.db is a folder: rename(2) over a regular file fails, and the
+    // alarm database already moved is put back.
+    ASSERT_TRUE(dir.mkdir("newbase.db"));
+    EXPECT_FALSE(kvdbexport::installStagedImport(root.path()));
     EXPECT_EQ(readFile(dir.filePath("base.db")), "old");
+    EXPECT_EQ(readFile(dir.filePath("Alarm.db")), "old alarm");
 }
 
 TEST(DatabaseInstall, unreadable_base_is_not_replaced)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
-    QTemporaryDir dir;
+    QTemporaryDir root;
+    QDir(root.path()).mkdir("sqldatabase");
+    const QDir dir(root.filePath("sqldatabase"));
     writeFile(dir.filePath("base.db"), "old");
     writeFile(dir.filePath("newbase.db"), "new");
     QFile::setPermissions(dir.filePath("base.db"), QFile::WriteOwner);
-    EXPECT_FALSE(kvshell::installImportedDatabase(dir.path()));
+    EXPECT_FALSE(kvdbexport::installStagedImport(root.path()));
     QFile::setPermissions(dir.filePath("base.db"), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readFile(dir.filePath("base.db")), "old");
     EXPECT_EQ(readFile(dir.filePath("newbase.db")), "new");

@@ -18,18 +18,23 @@
 #include "KvTestSupport.h"
 #include "KvWindowStatus.h"
 #include "KvWriteFolder.h"
+#include "WindowStateCuts.h"
 #include "Model_ServiceLocator.h"
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace startup_problems {
 
@@ -310,7 +315,7 @@ TEST_F(StartupProblems, a_damaged_window_state_is_told_as_the_main_window_will_o
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeFile(path, c.bytes));
         settings->isTolva = c.tolva;
-        const kvstartup::IniFileState state = kvstartup::checkIniFile(path, when.addSecs(int(&c - &cases.first())));
+        const kvstartup::IniFileState state = kvstartup::checkWindowStateFile(path, when.addSecs(int(&c - &cases.first())));
         ASSERT_TRUE(state.damaged);
         EXPECT_EQ(KvWindowStatusFile::readWidgetsStatus(path).size(), c.windows);
         notices.clear();
@@ -330,6 +335,122 @@ TEST_F(StartupProblems, a_damaged_window_state_is_told_as_the_main_window_will_o
     EXPECT_TRUE(read[0].isMainWindow);
     ASSERT_EQ(read[0].views.size(), 1);
     EXPECT_EQ(read[0].views[0].viewType, 1);
+}
+
+// A window state cut anywhere before its end: start-up tells it, with the
+// line it breaks off in, and the main window reads every window, page and
+// grid the file held before the cut and every channel whose entry the cut
+// left whole. The page's kind is written after its channels, so a cut among
+// them once left a page the main window did not open; a cut at a line end
+// was not told at all; and a cut through a channel number read a channel
+// with its last digits lost.
+TEST_F(StartupProblems, a_window_state_cut_anywhere_is_told_and_keeps_what_came_before_the_cut)
+{
+    const QString path = statusPath();
+    WindowStatus main;
+    main.windowGeometry = QRect(0, 0, 1280, 1000);
+    main.isFullScreen = true;
+    main.isCurWindow = true;
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    view.isCurView = true;
+    view.mainViewName = QStringLiteral("Hall");
+    MainViewStatus grid;
+    grid.screenIndex = 4;
+    grid.streams << StreamStatus{1000000123, 0, 1, 0} << StreamStatus{1000000456, 1, 0, 1}
+                 << StreamStatus{1000000789, 2, 0, 0} << StreamStatus{1000000987, 3, 0, 0};
+    view.mainViews << grid;
+    main.views << view;
+    KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
+    const QByteArray whole = fileBytes(path);
+    ASSERT_TRUE(whole.endsWith('\n'));
+    const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
+    EXPECT_FALSE(kvstartup::checkWindowStateFile(path, when).damaged);
+    EXPECT_EQ(KvWindowStatusFile::cutLine(path), 0);
+    // The lines where each record's last key before its arrays stands, as
+    // the settings class sorts them: a record is known once that line is.
+    const int windowFlags = windowstatecuts::lineOf(whole, "1\\maxTabIndex");
+    const int pageFlags = windowstatecuts::lineOf(whole, "1\\view_status\\1\\mainViewName");
+    const int gridLast = windowstatecuts::lineOf(whole, "mainview_status\\1\\screenIndex");
+    ASSERT_GT(windowFlags, 0);
+    ASSERT_GT(pageFlags, windowFlags);
+    ASSERT_GT(gridLast, pageFlags);
+    const QList<windowstatecuts::Cut> cuts = windowstatecuts::everyCut(whole);
+    for (int i = 0; i < cuts.size(); ++i) {
+        const windowstatecuts::Cut &c = cuts[i];
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        const kvstartup::IniFileState state = kvstartup::checkWindowStateFile(path, when.addSecs(i));
+        EXPECT_TRUE(state.damaged);
+        EXPECT_EQ(state.cutLine, c.line);
+        EXPECT_EQ(fileBytes(state.keptAs), c.bytes);
+        const QList<WindowStatus> read = KvWindowStatusFile::readWidgetsStatus(path);
+        const bool windowKept = c.wholeLines >= windowFlags;
+        ASSERT_EQ(read.size(), windowKept ? 1 : 0);
+        notices.clear();
+        answers = {kOkText};
+        kvstartup::tellWindowStateDamage(state);
+        ASSERT_EQ(notices.size(), 1);
+        const QString notice = QString(notices.first()).remove(QChar(0x200B));
+        EXPECT_TRUE(notice.contains(LoadStringFromID(4330).arg(path).arg(c.line))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(LoadStringFromID(windowKept ? 4154 : 4155))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(state.keptAs)) << notice.toStdString();
+        if (!windowKept)
+            continue;
+        EXPECT_TRUE(read[0].isMainWindow);
+        EXPECT_TRUE(read[0].isFullScreen);
+        ASSERT_EQ(read[0].views.size(), c.wholeLines >= pageFlags ? 1 : 0);
+        if (read[0].views.isEmpty())
+            continue;
+        const ViewStatus &page = read[0].views[0];
+        EXPECT_EQ(page.viewType, 1);
+        EXPECT_TRUE(page.isCurView);
+        EXPECT_EQ(page.mainViewName, QStringLiteral("Hall"));
+        ASSERT_EQ(page.mainViews.size(), c.wholeLines >= gridLast ? 1 : 0);
+        if (page.mainViews.isEmpty())
+            continue;
+        EXPECT_EQ(page.mainViews[0].screenIndex, 4);
+        const QList<StreamStatus> kept = windowstatecuts::streamsBefore(whole, grid.streams, c.wholeLines);
+        const QList<StreamStatus> &streams = page.mainViews[0].streams;
+        ASSERT_EQ(streams.size(), kept.size());
+        for (int s = 0; s < kept.size(); ++s) {
+            EXPECT_EQ(streams[s].groupChannelID, kept[s].groupChannelID);
+            EXPECT_EQ(streams[s].videoIndex, kept[s].videoIndex);
+            EXPECT_EQ(streams[s].isCurSelected, kept[s].isCurSelected);
+            EXPECT_EQ(streams[s].isSoundOn, kept[s].isSoundOn);
+        }
+    }
+}
+
+// More than nine entries are stored "1", "10", "11", ... "2": a cut after
+// the tenth keeps it though the second is gone.
+TEST_F(StartupProblems, a_window_state_cut_keeps_the_entries_numbered_past_nine_before_the_cut)
+{
+    const QString path = statusPath();
+    WindowStatus main;
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    MainViewStatus grid;
+    grid.screenIndex = 9;
+    for (int s = 0; s < 16; ++s)
+        grid.streams << StreamStatus{500 + s, s, 0, 0};
+    view.mainViews << grid;
+    main.views << view;
+    KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
+    const QByteArray whole = fileBytes(path);
+    const int second = whole.indexOf("stream_status\\2\\");
+    ASSERT_GT(second, whole.indexOf("stream_status\\16\\"));
+    ASSERT_TRUE(writeFile(path, whole.left(whole.lastIndexOf('\n', second) + 1)));
+    const QList<WindowStatus> read = KvWindowStatusFile::readWidgetsStatus(path);
+    ASSERT_EQ(read.size(), 1);
+    ASSERT_EQ(read[0].views.size(), 1);
+    ASSERT_EQ(read[0].views[0].mainViews.size(), 1);
+    QList<qint64> ids;
+    for (const StreamStatus &s : read[0].views[0].mainViews[0].streams)
+        ids << s.groupChannelID;
+    EXPECT_EQ(ids, (QList<qint64>{500, 509, 510, 511, 512, 513, 514, 515}));
 }
 
 // The English file itself damaged: the message's own texts come after the
@@ -398,6 +519,277 @@ TEST_F(StartupProblems, a_language_file_that_does_not_open_is_named_with_its_rea
         EXPECT_EQ(notices.first(), texts.LoadStringFromID(3734).arg(path, reason));
         // Its one button reads OK either way, never blank.
         EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+    }
+}
+
+// ---- an install that a kill stops at one of its steps ---------------------------------------
+
+// The child run of the tests below: installs what waits in the folder as the
+// restart does and is stopped by a kill after the step the parent names;
+// after another step the staged base database may be made one that the
+// install cannot rename over base.db.
+int g_killStep = 0;
+int g_failStep = 0;
+int g_steps = 0;
+QString g_failFile;
+
+void afterInstallStep(int step)
+{
+    g_steps = step;
+    // A folder in its place: rename(2) of a folder over base.db fails.
+    if (step == g_failStep && QFile::remove(g_failFile))
+        QDir().mkdir(g_failFile);
+    if (step == g_killStep)
+        ::raise(SIGKILL);
+}
+
+const char kInstallFolder[] = "KV_TEST_INSTALL_FOLDER";
+const char kKillStep[] = "KV_TEST_INSTALL_KILL_STEP";
+const char kFailStep[] = "KV_TEST_INSTALL_FAIL_STEP";
+
+TEST(InstallKillChild, DISABLED_install_until_the_kill)
+{
+    const QString folder = qEnvironmentVariable(kInstallFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    g_killStep = qEnvironmentVariableIntValue(kKillStep);
+    g_failStep = qEnvironmentVariableIntValue(kFailStep);
+    g_failFile = kvdbexport::Installation(folder).stagedBasePath();
+    kvdbexport::setInstallStepHook(afterInstallStep);
+    kvdbexport::installStagedImport(folder);
+}
+
+// The files of an install: the databases, the layouts and the pictures.
+const char *const kSetFiles[] = {"sqldatabase/base.db", "sqldatabase/Alarm.db", "sqldatabase/Local.db",
+                                 "screen.xml",          "E-Map/plan.png",       "E-Map/added.png",
+                                 "E-Map/own.png"};
+using FileSet = QMap<QString, QByteArray>;
+
+class InstallKill : public StartupProblems {
+protected:
+    QString app() const { return install.appDir(); }
+    FileSet setOf(const QString &root) const
+    {
+        FileSet set;
+        for (const char *rel : kSetFiles) {
+            const QString path = root + QLatin1Char('/') + QLatin1String(rel);
+            set.insert(QLatin1String(rel), QFileInfo::exists(path) ? fileBytes(path) : QByteArray("<none>"));
+        }
+        return set;
+    }
+    // A plain SQLite database (the alarm and local databases are) from the
+    // template, with a marker table so that two differ.
+    static bool markedPlain(const QString &templ, const QString &path, const QString &marker)
+    {
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QFile::copy(dbtest::templatePath(templ), path))
+            return false;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QString c = QStringLiteral("mark-") + marker;
+        if (!dbtest::openDirect(c, QStringLiteral("QSQLITE"), path, QString()))
+            return false;
+        bool ok = false;
+        dbtest::column(c, QStringLiteral("CREATE TABLE TMark_%1(x)").arg(marker), &ok);
+        dbtest::closeDirect(c);
+        return ok;
+    }
+    // The live set of the installation in `root`, and an export of another
+    // set with a picture that replaces one and one that is new.
+    void makeSets(const QString &root, const QString &exportFile)
+    {
+        ASSERT_TRUE(lctest::makeClientBase(root + QStringLiteral("/sqldatabase/base.db"), QStringLiteral("old")));
+        ASSERT_TRUE(markedPlain(QStringLiteral("Alarm.db"), root + QStringLiteral("/sqldatabase/Alarm.db"), QStringLiteral("old")));
+        ASSERT_TRUE(markedPlain(QStringLiteral("Local.db"), root + QStringLiteral("/sqldatabase/Local.db"), QStringLiteral("old")));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/E-Map")));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/screen.xml"), "<screens old=\"1\"/>\n"));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/E-Map/plan.png"), "PLAN-old"));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/E-Map/own.png"), "OWN-old"));
+        if (QFileInfo::exists(exportFile))
+            return;
+        QTemporaryDir other;
+        ASSERT_TRUE(lctest::makeClientBase(other.filePath("base.db"), QStringLiteral("new")));
+        ASSERT_TRUE(markedPlain(QStringLiteral("Alarm.db"), other.filePath("Alarm.db"), QStringLiteral("new")));
+        ASSERT_TRUE(markedPlain(QStringLiteral("Local.db"), other.filePath("Local.db"), QStringLiteral("new")));
+        kvdbexport::Contents c;
+        c.base = {true, fileBytes(other.filePath("base.db"))};
+        c.alarm = {true, fileBytes(other.filePath("Alarm.db"))};
+        c.local = {true, fileBytes(other.filePath("Local.db"))};
+        c.screen = {true, QByteArray("<screens new=\"1\"/>\n")};
+        c.pictures = {{QStringLiteral("added.png"), QByteArray("ADDED-new")}, {QStringLiteral("plan.png"), QByteArray("PLAN-new")}};
+        ASSERT_TRUE(kvdbexport::writeExport(exportFile, c, QLatin1String(kFilePassword)));
+    }
+    // Everything of the installation that an install touches, gone.
+    void clearSets(const QString &root)
+    {
+        dbtest::releaseConnections();
+        QDir(root + QStringLiteral("/sqldatabase")).removeRecursively();
+        for (const char *d : {"/E-Map", "/E-Map.new"})
+            QDir(root + QLatin1String(d)).removeRecursively();
+        for (const char *f : {"/screen.xml", "/newscreen.xml"})
+            QFile::remove(root + QLatin1String(f));
+    }
+    // The staged installation of `prepared` again in the installation (made
+    // once: keyed databases take a while to make).
+    void restage(FileSet *oldSet, FileSet *newSet)
+    {
+        if (m_prepared.isEmpty()) {
+            ASSERT_TRUE(m_preparedDir.isValid());
+            ASSERT_NO_FATAL_FAILURE(stage(m_preparedDir.path(), &m_oldSet, &m_newSet));
+            m_prepared = m_preparedDir.path();
+        }
+        clearSets(app());
+        QDirIterator it(m_prepared, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = app() + QLatin1Char('/') + QDir(m_prepared).relativeFilePath(from);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(to).absolutePath()));
+            ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+        }
+        *oldSet = m_oldSet;
+        *newSet = m_newSet;
+        ASSERT_EQ(setOf(app()), m_oldSet);
+    }
+    QTemporaryDir m_preparedDir;
+    QString m_prepared;
+    FileSet m_oldSet, m_newSet;
+
+    // Stages the export as the general page does; the sets before and after.
+    void stage(const QString &root, FileSet *oldSet, FileSet *newSet)
+    {
+        clearSets(root);
+        ASSERT_NO_FATAL_FAILURE(makeSets(root, out.filePath(QStringLiteral("other.bin"))));
+        *oldSet = setOf(root);
+        ASSERT_EQ(kvdbexport::importExport(out.filePath(QStringLiteral("other.bin")), QLatin1String(kFilePassword),
+                                           kvdbexport::Installation(root)),
+                  kvdbexport::ImportResult::Staged);
+        *newSet = *oldSet;
+        newSet->insert(QStringLiteral("sqldatabase/base.db"), fileBytes(root + QStringLiteral("/sqldatabase/newbase.db")));
+        newSet->insert(QStringLiteral("sqldatabase/Alarm.db"), fileBytes(root + QStringLiteral("/sqldatabase/newAlarm.db")));
+        newSet->insert(QStringLiteral("sqldatabase/Local.db"), fileBytes(root + QStringLiteral("/sqldatabase/newLocal.db")));
+        newSet->insert(QStringLiteral("screen.xml"), "<screens new=\"1\"/>\n");
+        newSet->insert(QStringLiteral("E-Map/plan.png"), "PLAN-new");
+        newSet->insert(QStringLiteral("E-Map/added.png"), "ADDED-new");
+    }
+    // The number of steps of the install, with another one taking the staged
+    // base database away after `failStep`: counted on a copy in this process.
+    int stepsOfInstall(int failStep)
+    {
+        QTemporaryDir scratch;
+        FileSet o, n;
+        stage(scratch.path(), &o, &n);
+        g_killStep = 0;
+        g_failStep = failStep;
+        g_failFile = kvdbexport::Installation(scratch.path()).stagedBasePath();
+        kvdbexport::setInstallStepHook(afterInstallStep);
+        kvdbexport::installStagedImport(scratch.path());
+        kvdbexport::setInstallStepHook(nullptr);
+        return g_steps;
+    }
+    // Installs what waits in a child that a kill stops after `killStep`.
+    void installInChild(int killStep, int failStep, bool killed)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kInstallFolder), app());
+        env.insert(QLatin1String(kKillStep), QString::number(killStep));
+        env.insert(QLatin1String(kFailStep), QString::number(failStep));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    kvtest::argumentsForOneCase(QStringLiteral("InstallKillChild.DISABLED_install_until_the_kill")));
+        ASSERT_TRUE(child.waitForFinished(kvtest::deadlineMs(30000)));
+        EXPECT_EQ(child.exitStatus(), killed ? QProcess::CrashExit : QProcess::NormalExit)
+            << child.readAll().right(2000).constData();
+    }
+    // The next start as main runs it: what an install left is settled, what
+    // start-up found is said, and the databases open without a question.
+    kvdbexport::StaleImport startAgain()
+    {
+        const kvdbexport::StaleImport stale =
+            kvdbexport::setStaleImportAside(kvdbexport::Installation(app()), QDateTime(QDate(2026, 12, 31), QTime(9, 30)));
+        notices.clear();
+        kvstartup::tellStaleImport(stale);
+        return stale;
+    }
+    // After the start: the whole old set with the import set aside and said,
+    // or the whole new set with every replaced file kept beside base.db.
+    void expectWholeSet(const FileSet &oldSet, const FileSet &newSet, const kvdbexport::StaleImport &stale,
+                        const FileSet &now)
+    {
+        const QString db = app() + QStringLiteral("/sqldatabase/");
+        EXPECT_TRUE(now == oldSet || now == newSet);
+        EXPECT_FALSE(QFile::exists(db + QStringLiteral("install.journal")));
+        for (const char *f : {"newbase.db", "newAlarm.db", "newLocal.db"})
+            EXPECT_FALSE(QFile::exists(db + QLatin1String(f))) << f;
+        EXPECT_FALSE(QFile::exists(app() + QStringLiteral("/newscreen.xml")));
+        EXPECT_FALSE(QDir(app() + QStringLiteral("/E-Map.new")).exists());
+        if (now == newSet) {
+            EXPECT_FALSE(stale.found);
+            EXPECT_TRUE(notices.isEmpty());
+            const std::pair<const char *, const char *> kept[] = {
+                {"oldbase.db", "sqldatabase/base.db"}, {"oldAlarm.db", "sqldatabase/Alarm.db"},
+                {"oldLocal.db", "sqldatabase/Local.db"}, {"oldscreen.xml", "screen.xml"},
+                {"oldE-Map/plan.png", "E-Map/plan.png"}};
+            for (const auto &k : kept)
+                EXPECT_EQ(fileBytes(db + QLatin1String(k.first)), oldSet.value(QLatin1String(k.second))) << k.first;
+        } else if (now == oldSet) {
+            // Said at the start; the imported base database kept to import again.
+            EXPECT_TRUE(stale.found);
+            EXPECT_EQ(notices.size(), 1);
+            if (QFileInfo(stale.keptAs).isFile())
+                EXPECT_EQ(fileBytes(stale.keptAs), newSet.value(QStringLiteral("sqldatabase/base.db")));
+        }
+        // The databases of the set open, as the start opens them.
+        EXPECT_TRUE(startDatabases());
+        EXPECT_EQ(notices.size(), now == oldSet ? 1 : 0);
+    }
+};
+
+// A kill at any step of the install at the restart: the next start runs on
+// the whole set of files in use before or on the whole imported set, never
+// on the imported alarm database beside the old base database (the parts
+// used to be renamed over their files one by one, base.db last, and no copy
+// of the replaced ones was kept).
+TEST_F(InstallKill, a_kill_at_any_step_of_the_install_starts_on_one_whole_set)
+{
+    const int steps = stepsOfInstall(0);
+    ASSERT_GE(steps, 10);
+    int oldSets = 0, newSets = 0;
+    for (int step = 1; step <= steps + 1; ++step) {
+        SCOPED_TRACE(step);
+        FileSet oldSet, newSet;
+        ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
+        ASSERT_NE(oldSet, newSet);
+        ASSERT_NO_FATAL_FAILURE(installInChild(step, 0, step <= steps));
+        const kvdbexport::StaleImport stale = startAgain();
+        const FileSet now = setOf(app());
+        (now == oldSet ? oldSets : newSets) += 1;
+        expectWholeSet(oldSet, newSet, stale, now);
+    }
+    // Before the journal the import is set aside; after it, completed.
+    EXPECT_EQ(oldSets, 1);
+    EXPECT_EQ(newSets, steps);
+}
+
+// The staged base database cannot follow the parts (its rename fails): the parts
+// already moved are put back, and a kill at any step of putting them back
+// still starts on the whole old set.
+TEST_F(InstallKill, an_install_that_base_db_cannot_follow_is_undone_even_when_killed_undoing)
+{
+    const int plain = stepsOfInstall(0);
+    // The steps end with base.db's rename and the journal's removal.
+    const int failStep = plain - 2;
+    const int steps = stepsOfInstall(failStep);
+    ASSERT_GT(steps, failStep + 3);
+    for (int step = failStep + 1; step <= steps + 1; ++step) {
+        SCOPED_TRACE(step);
+        FileSet oldSet, newSet;
+        ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
+        ASSERT_NO_FATAL_FAILURE(installInChild(step, failStep, step <= steps));
+        const kvdbexport::StaleImport stale = startAgain();
+        const FileSet now = setOf(app());
+        EXPECT_EQ(now, oldSet);
+        expectWholeSet(oldSet, newSet, stale, now);
     }
 }
 
