@@ -41,17 +41,27 @@ public:
         QStringList args = prefix;
         args << kvtest::systemPython() << script() << QStringLiteral("--config") << f.fileName()
              << QStringLiteral("--log") << logPath() << extra;
-        m_proc.setProgram(args.takeFirst());
-        m_proc.setArguments(args);
-        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proc.start();
-        m_port = quint16(kvtest::readFirstLine(m_proc, kStartWaitMs).toUInt());
-        EXPECT_NE(m_port, 0) << "the ONVIF simulator did not start";
+        // A simulator that ends before it names its port (a crash, a port it
+        // could not take) is started once more; what it wrote on its error
+        // stream goes into the failure message.
+        QString failures;
+        for (int attempt = 0; attempt < 2 && m_port == 0; ++attempt) {
+            if (attempt > 0 && m_proc.state() != QProcess::NotRunning)
+                break; // it runs but said nothing within the wait: no second one beside it
+            start(args);
+            // A loaded machine starts Python and GStreamer slowly: the wait
+            // grows with the load, a hang still ends within four times it.
+            m_port = quint16(kvtest::readFirstLine(m_proc, kStartWaitMs * kvtest::machineLoadFactor()).toUInt());
+            if (m_port == 0)
+                failures += startFailure(attempt);
+        }
+        EXPECT_NE(m_port, 0) << "the ONVIF simulator did not start:\n" << failures.toStdString();
     }
     ~OnvifSim()
     {
         m_proc.kill(); // by its own PID
         m_proc.waitForFinished(kvtest::deadlineMs(kStartWaitMs));
+        forwardErrors();
     }
     static QString script() { return kvtest::sourceDir() + QStringLiteral("/onvifsim/onvif_sim.py"); }
     quint16 port() const { return m_port; }
@@ -143,6 +153,47 @@ public:
     }
 
 private:
+    QString errorPath() const { return m_dir.filePath(QStringLiteral("stderr.txt")); }
+    void start(QStringList args)
+    {
+        forwardErrors(); // an earlier attempt's
+        m_proc.setProgram(args.takeFirst());
+        m_proc.setArguments(args);
+        // Kept in a file, not a pipe nobody reads while the test runs (a full
+        // pipe would stop the simulator); shown on the test's error stream at
+        // the end, and in the failure message of a start that failed.
+        m_proc.setStandardErrorFile(errorPath());
+        m_proc.start();
+    }
+    QString errorsWritten() const
+    {
+        QFile f(errorPath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString startFailure(int attempt)
+    {
+        QString why;
+        if (m_proc.state() == QProcess::NotRunning)
+            why = QStringLiteral("attempt %1 ended with exit code %2 before naming its port")
+                      .arg(attempt + 1)
+                      .arg(m_proc.exitStatus() == QProcess::NormalExit ? QString::number(m_proc.exitCode())
+                                                                       : QStringLiteral("(crashed)"));
+        else
+            why = QStringLiteral("attempt %1 named no port within %2 ms")
+                      .arg(attempt + 1)
+                      .arg(kvtest::deadlineMs(kStartWaitMs * kvtest::machineLoadFactor()));
+        return why + QStringLiteral("; its error output:\n") + errorsWritten() + QLatin1Char('\n');
+    }
+    void forwardErrors()
+    {
+        if (m_proc.state() == QProcess::NotRunning && m_proc.program().isEmpty())
+            return;
+        const QByteArray text = errorsWritten().toUtf8();
+        if (!text.isEmpty())
+            fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        QFile::remove(errorPath());
+    }
+
     QTemporaryDir m_dir;
     QProcess m_proc;
     quint16 m_port = 0;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -1361,3 +1362,16 @@ TEST_F(Https, a_self_signed_camera_is_pinned_at_first_use_and_a_changed_certific
 }
 
 } // namespace
+
+// A simulator that ends before it names its port is started once more, and
+// the failure then shows what it wrote on its error stream (the reason a
+// loaded test run lost its camera), not only that no port came.
+TEST(Simulator, a_start_that_fails_shows_the_simulator_s_error_output)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            // A stream setting that is no object: the camera's start-up fails.
+            OnvifSim broken(QJsonObject{{QStringLiteral("rtsp"), 5}});
+        },
+        "attempt 2 ended with exit code 1 before naming its port; its error output:\nTraceback");
+}

@@ -89,7 +89,13 @@ def clock_start_ns(value):
     return (start + NTP_TO_UNIX) * 1000000000
 
 
-def start_gst(cam, rtsp):
+class PortTaken(Exception):
+    pass
+
+
+def start_gst(cam, rtsp, port=0):
+    """Starts the RTSP server on 127.0.0.1 at port (0: one the system picks);
+    PortTaken when that port is held by another program."""
     import gi
     gi.require_version("Gst", "1.0")
     gi.require_version("GstRtsp", "1.0")
@@ -99,7 +105,7 @@ def start_gst(cam, rtsp):
     Gst.init(None)
     server = GstRtspServer.RTSPServer()
     server.set_address("127.0.0.1")
-    server.set_service("0")
+    server.set_service(str(port))
     factory = GstRtspServer.RTSPMediaFactory()
     recorded = bool(rtsp.get("recorded"))
     factory.set_launch(LAUNCH_RECORDED if recorded else LAUNCH_H265 if rtsp.get("codec") == "h265" else LAUNCH)
@@ -143,6 +149,8 @@ def start_gst(cam, rtsp):
     server.connect("client-connected", connected)
     context = GLib.MainContext.default()
     if server.attach(context) == 0:
+        if port:
+            raise PortTaken()
         raise RuntimeError("the RTSP server did not attach")
     threading.Thread(target=GLib.MainLoop(context).run, daemon=True).start()
     cam.rtsp_server = server
@@ -169,10 +177,7 @@ def drop_clients(handler):
     handler.answer(200, "dropped %d" % len(dropped))
 
 
-def decoy(cam, port):
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.2", port))
+def decoy(cam, listener):
     listener.listen(8)
 
     def serve(conn):
@@ -208,6 +213,23 @@ def startup(camera, server):
     rtsp = camera.cfg.get("rtsp")
     if not rtsp:
         return
-    camera.cfg["_rtsp_port"] = start_gst(camera, rtsp)
-    if rtsp.get("decoy"):
-        decoy(camera, camera.cfg["_rtsp_port"])
+    if not rtsp.get("decoy"):
+        camera.cfg["_rtsp_port"] = start_gst(camera, rtsp)
+        return
+    # The decoy needs the stream's port on 127.0.0.2 as well, where another
+    # program may hold it (the system chose the port free on 127.0.0.1 only):
+    # the decoy takes a port first and the server is put on it, each tried
+    # anew while one of them finds it taken.
+    for attempt in range(20):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.2", 0))
+        port = listener.getsockname()[1]
+        try:
+            camera.cfg["_rtsp_port"] = start_gst(camera, rtsp, port)
+        except PortTaken:
+            listener.close()
+            continue
+        decoy(camera, listener)
+        return
+    raise RuntimeError("no port free on both 127.0.0.1 and 127.0.0.2 for the stream and its decoy")
