@@ -26,7 +26,6 @@ namespace {
 constexpr int kMessageMs = 3000;
 // Waiting for a snapshot that is being taken when its device goes away.
 constexpr int kCaptureWaitStepMs = 20;
-constexpr int kCaptureWaitLimitMs = 60000;
 
 KvAlarmRecordDevice &defaultDevice()
 {
@@ -360,14 +359,22 @@ void KvAlarmRecorder::runCaptureJob()
         kvChannelData *node = it.key();
         CaptureTask *task = it.value();
         task->state = 2;
+        // What the job needs of the node is read while it surely exists.
+        const qint64 channelNo = qint64(node->getNO());
+        const quint64 channelId = quint64(node->getID());
         lock.unlock();
 
-        QJsonObject o;
-        o.insert(QStringLiteral("picture name"), task->path);
-        o.insert(QStringLiteral("channel"), qint64(node->getNO()));
-        const bool ok = m_device->capture(node, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented))) >= 0;
+        // A removal that came after the task was taken, before its snapshot
+        // began, cancels it: nothing is asked of a device that is going away.
+        bool ok = false;
+        if (!task->cancelled.load()) {
+            QJsonObject o;
+            o.insert(QStringLiteral("picture name"), task->path);
+            o.insert(QStringLiteral("channel"), channelNo);
+            ok = m_device->capture(node, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented))) >= 0;
+        }
         if (ok && m_flags)
-            m_flags->updateLocalAlarm(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), node->getID(),
+            m_flags->updateLocalAlarm(QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs()).date(), channelId,
                                       task->type, MonPicture);
         releaseRow(*task, true, ok ? task->path : QString());
 
@@ -391,8 +398,10 @@ bool KvAlarmRecorder::dropQueued(const std::function<bool(kvChannelData *)> &con
             ++it;
             continue;
         }
-        // A snapshot being taken is the job's to end.
+        // A snapshot being taken is the job's to end; one not yet begun is
+        // cancelled.
         if (it.value()->state == 2) {
+            it.value()->cancelled = true;
             busy = true;
             ++it;
             continue;
@@ -416,11 +425,11 @@ bool KvAlarmRecorder::waiteforChnCapture(kvChannelData *node)
 
 void KvAlarmRecorder::waitWhileBusy(const std::function<bool()> &drop)
 {
-    for (int waited = 0; waited < kCaptureWaitLimitMs; waited += kCaptureWaitStepMs) {
-        if (!drop())
-            return;
+    // No bound: the snapshot being taken runs inside the node's device session
+    // with the node, and both are freed once the caller returns. The device
+    // call ends with the session's own request time-out.
+    while (drop())
         QThread::msleep(kCaptureWaitStepMs);
-    }
 }
 
 void KvAlarmRecorder::discardCaptures(DeviceIteminfo *device, kvChannelData *node)

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class DeviceIteminfo;
@@ -119,6 +120,9 @@ private:
     };
     struct CaptureTask {
         int state = 1; // 1 queued, 2 being taken
+        // Set by a removal of its node or device once it was taken: a snapshot
+        // not yet begun is not asked for.
+        std::atomic<bool> cancelled{false};
         alarm_modelitem *row = nullptr;
         QString path;
         int type = 0;
@@ -137,8 +141,8 @@ private:
     // Drops the queued snapshots of the nodes `concerns` picks; true while
     // one of them is being taken.
     bool dropQueued(const std::function<bool(kvChannelData *)> &concerns);
-    // Drops again in short steps while a snapshot is still being taken, up to
-    // the bound: a device that never answers does not hold its caller for ever.
+    // Drops again in short steps until no snapshot of them is being taken: the
+    // caller frees the node and the session the snapshot uses once it returns.
     static void waitWhileBusy(const std::function<bool()> &drop);
 
     KvLocalAlarmRecordFileInfoTable *m_index;

@@ -388,6 +388,45 @@ TEST_F(AlarmRecordTest, node_removal_drops_queued_snapshots_and_waits_for_the_on
     EXPECT_EQ(fake.captureStarted.load(), 1);
 }
 
+// A snapshot that outlasts a minute (the device answers late) and the removal
+// of its channel meanwhile: the removal returns only once the snapshot has
+// ended, so the node it frees right after is never read by the job (under the
+// address checker a read of the freed node fails the run), and the snapshot
+// queued behind it is not taken.
+TEST_F(AlarmRecordTest, a_removal_during_a_snapshot_longer_than_a_minute_returns_only_after_it)
+{
+    auto *going = new kvChannelData;
+    going->setID(72);
+    going->setDeviceID(5);
+    going->setNO(4);
+    fake.holdCapture = true;
+    auto taking = row();
+    auto queued = row();
+    taking->m_capturePath = dir.path() + QStringLiteral("/long.jpg");
+    queued->m_capturePath = dir.path() + QStringLiteral("/behind.jpg");
+    recorder->queueCapture(going, taking.get(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return fake.captureStarted.load() == 1; }));
+    recorder->queueCapture(going, queued.get(), nullptr);
+    // Real time: the wait must not give up on a slow device after a minute.
+    constexpr int kHeldMs = 62000;
+    std::atomic<bool> removed{false};
+    std::atomic<bool> removedWhileTaken{false};
+    std::thread device([&] {
+        QThread::msleep(kHeldMs);
+        removedWhileTaken = removed.load();
+        fake.holdCapture = false;
+    });
+    recorder->discardCaptures(nullptr, going);
+    removed = true;
+    delete going; // the client frees the node once the removal returned
+    device.join();
+    EXPECT_FALSE(removedWhileTaken.load()) << "the removal went ahead while the snapshot was still being taken";
+    ASSERT_TRUE(waitUntil([&] { return !taking->m_capturePending && !queued->m_capturePending; }));
+    EXPECT_EQ(recorder->queuedCaptures(), 0);
+    EXPECT_EQ(fake.captureStarted.load(), 1);
+    EXPECT_EQ(taking->m_capturePath, dir.path() + QStringLiteral("/long.jpg"));
+}
+
 // The alarm list's Clear during a burst: the snapshots still queued are not
 // taken, Clear returns only once the one being taken has finished, and every
 // cleared row is let go.
