@@ -4,6 +4,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvXPComboBox.h"
 #include "kvAiSetupGeometry.h"
+#include "kvSetupPixelOrder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -96,8 +97,8 @@ void kvSetupCDWidget::createConnect()
     connect(m_ComboxDTyperange, QOverload<const QString &>::of(&QComboBox::activated), this,
             &kvSetupCDWidget::ChangeMode);
     connect(m_BtnSave_3, &QPushButton::clicked, this, [this] {
-        saveCDChannelConfig(m_curChannel);
-        emit saveCDReq();
+        if (saveCDChannelConfig(m_curChannel))
+            emit saveCDReq();
     });
     connect(m_BtnDelete_3, &QPushButton::clicked, this, [this] {
         if (m_selected)
@@ -233,11 +234,15 @@ void kvSetupCDWidget::updateCDInterface(const QString &channel)
     emit channelChange(m_curChannel);
 }
 
-void kvSetupCDWidget::saveCDChannelConfig(const QString &channel)
+bool kvSetupCDWidget::saveCDChannelConfig(const QString &channel)
 {
     auto entry = m_valueMap.find(channel);
     if (entry == m_valueMap.end() || entry->isEmpty())
-        return;
+        return false;
+    // As on the face detection page: the stored pair stays when the form's is refused.
+    if (entry->contains(QStringLiteral("min_pixel")) && entry->contains(QStringLiteral("max_pixel")) &&
+        !kvaisetup::pixelOrderKept(m_SpinBoxMinpix, m_SpinBoxMaxpix))
+        return false;
     for (auto it = entry->begin(); it != entry->end(); ++it) {
         const QString &key = it.key();
         if (key == QLatin1String("switch"))
@@ -263,6 +268,7 @@ void kvSetupCDWidget::saveCDChannelConfig(const QString &channel)
             }
         }
     }
+    return true;
 }
 
 void kvSetupCDWidget::currentChannelChange(const QString &curChannel)

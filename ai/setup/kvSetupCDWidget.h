@@ -37,7 +37,9 @@ public:
     void updateCDInterface(const QString &channel);
     QJsonObject getJsonObject() const;
     void refreshTimeOut();
-    void saveCDChannelConfig(const QString &channel);
+    // False (nothing stored) when the channel has no values or the form's
+    // pixel sizes are refused.
+    bool saveCDChannelConfig(const QString &channel);
     void deleteRect();
 
     bool ruleSelected() const { return m_selected; }

@@ -5,6 +5,7 @@
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "kvAiSetupGeometry.h"
+#include "kvSetupPixelOrder.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -24,8 +25,6 @@ constexpr int kTextSave = 221;
 constexpr int kTextRefresh = 1231;
 constexpr int kTextNoChannel = 1039;
 constexpr int kTextLoadFailed = 373;
-constexpr int kTextPixelOrder = 1701;
-constexpr int kPixelNoticeMs = 3000;
 constexpr int kSpinMaximum = 999999;
 
 const QVector<kvAiSetupPage::ItemText> kSnapModes{{"RealTimeMode", 1479}, {"OptimalMode", 1480}, {"IntervalMode", 1481}};
@@ -414,13 +413,8 @@ bool kvSetupFDWidget::saveFDChannelConfig(const QString &channel)
     const bool formIsChannel = channel == m_formChannel;
     auto filled = [&](const QString &key) { return formIsChannel && m_filledKeys.contains(key); };
 
-    if (filled("min_pixel") && filled("max_pixel") && m_SpinbFDminPixel->value() >= m_SpinbFDmaxPixel->value()) {
-        qDebug() << "saveFDChannelConfig" << "max: " << m_SpinbFDmaxPixel->value() << " min: "
-                 << m_SpinbFDminPixel->value();
-        if (Model_MsgHelper *msg = Msg())
-            msg->setMsg(LoadStringFromID(kTextPixelOrder), false, 0, false, kPixelNoticeMs, true);
+    if (filled("min_pixel") && filled("max_pixel") && !kvaisetup::pixelOrderKept(m_SpinbFDminPixel, m_SpinbFDmaxPixel))
         return false;
-    }
 
     const std::pair<const char *, KvXPComboBox *> lists[] = {{"snap_mode", m_CombFDsnapMode},
                                                              {"snap_num", m_CombFDsnapNum},

@@ -4,6 +4,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvXPComboBox.h"
 #include "kvAiSetupGeometry.h"
+#include "kvSetupPixelOrder.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -166,8 +167,8 @@ void kvSetupPVDWidget::onSave()
     const QString channel = m_CombPVDchannel->currentText();
     if (channel.isEmpty())
         return;
-    savePVDChannelConfig(channel);
-    emit savePVDReq();
+    if (savePVDChannelConfig(channel))
+        emit savePVDReq();
 }
 
 void kvSetupPVDWidget::setBtnstatus(bool status)
@@ -332,12 +333,17 @@ void kvSetupPVDWidget::ChangePVDmodel(const QString &text)
     setRowShown(m_rowSnapFrequency.widgets, m_rowSnapFrequency.spacer, interval);
 }
 
-void kvSetupPVDWidget::savePVDChannelConfig(const QString &channel)
+bool kvSetupPVDWidget::savePVDChannelConfig(const QString &channel)
 {
     QMap<QString, QVariant> copy = m_valueMap.value(channel);
     if (copy.isEmpty())
-        return;
+        return false;
     const bool formIsChannel = channel == m_formChannel;
+    // As on the face detection page: the stored pair stays when the form's is refused.
+    if (formIsChannel && m_filledKeys.contains(QStringLiteral("min_pixel")) &&
+        m_filledKeys.contains(QStringLiteral("max_pixel")) &&
+        !kvaisetup::pixelOrderKept(m_SpinbPVDminPixel, m_SpinbPVDmaxPixel))
+        return false;
     const std::pair<const char *, KvXPComboBox *> lists[] = {
         {"snap_mode", m_CombPVDsnapMode}, {"snap_num", m_CombPVDsnapNum}, {"detection_mode", m_CombPVDdetectionMode}};
     const QVector<SpinRow> spins = spinRows();
@@ -373,6 +379,7 @@ void kvSetupPVDWidget::savePVDChannelConfig(const QString &channel)
         }
     }
     m_valueMap.insert(channel, copy);
+    return true;
 }
 
 QJsonObject kvSetupPVDWidget::getJsonObject() const

@@ -17,7 +17,9 @@ public:
     void analysisPVDRange(const QJsonObject &reply);
     void analysisPVDData(const QJsonObject &reply);
     void updatePVDInterface(const QString &channel);
-    void savePVDChannelConfig(const QString &channel);
+    // False (nothing stored) when the channel has no values or the form's
+    // pixel sizes are refused.
+    bool savePVDChannelConfig(const QString &channel);
     QJsonObject getJsonObject() const;
 
     void hideWidget() override;

@@ -91,7 +91,7 @@ TEST_P(SetupPVDPageTest, save_without_edits_sends_the_channels_with_values)
     load();
     QSignalSpy saved(page, &kvSetupPVDWidget::savePVDReq);
     save();
-    EXPECT_EQ(saved.count(), 1) << "no pixel cross-check on this page";
+    EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(compact(page->getJsonObject()), compact(fixture("pvd_set_after_load.json")));
     EXPECT_EQ(child<QSpinBox>("m_SpinbPVDsensitivity")->value(), 10);
     EXPECT_EQ(child<QLabel>("m_LabPVDsensitivityRange")->text(), "(10~50)");
