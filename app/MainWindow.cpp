@@ -1153,14 +1153,14 @@ bool MainWindow::rebootVMSSlot()
         return false;
     qDebug() << "path :" << s->fileName();
     const QString folder = QFileInfo(s->fileName()).absolutePath();
-    const QString databases = folder + QStringLiteral("/sqldatabase");
     // Only an import of this run waits for this restart: one that an earlier
-    // run left was set aside, and said, at this run's start.
+    // run left was set aside, and said, at this run's start. A restart with
+    // nothing to install leaves oldbase.db: it may be the only copy of the
+    // operator's database from before the last import.
     if (!kvdbexport::importStagedThisRun())
-        return kvshell::installImportedDatabase(databases, false);
-    // The other parts of an imported export wait beside their files too.
-    const bool parts = kvdbexport::installStagedParts(folder);
-    return kvshell::installImportedDatabase(databases) || parts;
+        return false;
+    // The base database and the other parts of an export, all or none.
+    return kvdbexport::installStagedImport(folder);
 }
 
 void MainWindow::OnStopWait()

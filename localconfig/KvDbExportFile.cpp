@@ -2,6 +2,7 @@
 
 #include "DataBaseWrap.h"
 #include "KvDbOpenCodes.h"
+#include "KvClock.h"
 #include "KvFileAside.h"
 #include "X25519EncDec.h"
 #include "useRecoverPwdInfo.h"
@@ -164,13 +165,6 @@ void removeStaged(const Installation &inst)
     QDir(inst.stagedEmapFolder()).removeRecursively();
 }
 
-bool replaceFile(const QString &staged, const QString &target)
-{
-    if (QFile::exists(target) && !QFile::remove(target))
-        return false;
-    return QFile::rename(staged, target);
-}
-
 // What the client's "base" connection opens it with.
 const char kCipherDriver[] = "SQLITECIPHER";
 const char kDatabaseUser[] = "admin";
@@ -200,14 +194,12 @@ BaseCheck checkOpenBase(QSqlDatabase &db, QString *detail)
     if (!db.open()) {
         const QSqlError error = db.lastError();
         *detail = sqlReason(error);
+        // The key opened the first page (checked before): what fails
+        // further in is damage.
         const QString code = error.nativeErrorCode();
-        // The driver calls a file shorter than one page cut short; such a
-        // file (a device list, a small picture) never held a database.
-        if (code == QLatin1String(kvdb::kOpenDamaged) && QFileInfo(db.databaseName()).size() < kClientPageBytes)
-            return BaseCheck::NoClientTables;
-        return code == QLatin1String(kvdb::kOpenWrongKey) ? BaseCheck::OtherKey
-            : code == QLatin1String(kvdb::kOpenDamaged)    ? BaseCheck::Damaged
-                                                           : BaseCheck::Unopened;
+        return code == QLatin1String(kvdb::kOpenWrongKey) || code == QLatin1String(kvdb::kOpenDamaged)
+            ? BaseCheck::Damaged
+            : BaseCheck::Unopened;
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
@@ -245,6 +237,10 @@ ImportResult refusalOf(BaseCheck check)
     switch (check) {
     case BaseCheck::Good:
         return ImportResult::Staged;
+    case BaseCheck::NotDatabase:
+        return ImportResult::NoDatabase;
+    case BaseCheck::Unencrypted:
+        return ImportResult::UnencryptedDatabase;
     case BaseCheck::OtherKey:
         return ImportResult::OtherKeyDatabase;
     case BaseCheck::Damaged:
@@ -347,22 +343,89 @@ ImportResult readHeaderLine(QFile &file, QByteArray *line, QString *detail)
 
 } // namespace
 
-BaseCheck checkBaseDatabase(const QString &path, QString *detail)
+namespace {
+
+BaseCheck checkWithDriver(const QString &path, QString *said)
 {
     static std::atomic<int> s_checks{0};
     const QString connection = QStringLiteral("import-check-%1").arg(++s_checks);
-    QString said;
     BaseCheck check = BaseCheck::Unopened;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kCipherDriver), connection);
         db.setDatabaseName(path);
-        check = checkOpenBase(db, &said);
+        check = checkOpenBase(db, said);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    if (detail)
-        *detail = said;
     return check;
+}
+
+// Whether the key opens the file's first page: the page alone, copied
+// aside, opens with the key, or the driver finds it sound and only what it
+// points to missing. The driver judges a whole file whose first page
+// refuses the key but which ends inside a page as damaged; the first page
+// tells another key (or no database) from damage.
+bool firstPageOpens(QFile &file, QString *said)
+{
+    QTemporaryFile page(QDir::tempPath() + QStringLiteral("/kv-import-page.XXXXXX"));
+    if (!file.seek(0) || !page.open() || page.write(file.read(kClientPageBytes)) != kClientPageBytes
+        || !page.flush()) {
+        *said = page.errorString();
+        return false;
+    }
+    page.close();
+    static std::atomic<int> s_pages{0};
+    const QString connection = QStringLiteral("import-page-%1").arg(++s_pages);
+    bool opens = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kCipherDriver), connection);
+        db.setDatabaseName(page.fileName());
+        db.setUserName(QLatin1String(kDatabaseUser));
+        db.setPassword(DataBaseWrap::databasePassword());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            opens = true;
+        } else {
+            const QSqlError error = db.lastError();
+            *said = sqlReason(error);
+            opens = error.nativeErrorCode() == QLatin1String(kvdb::kOpenDamaged);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return opens;
+}
+
+} // namespace
+
+BaseCheck checkBaseDatabase(const QString &path, QString *detail)
+{
+    QString said;
+    if (!detail)
+        detail = &said;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *detail = file.errorString();
+        return BaseCheck::Unopened;
+    }
+    // An SQLite file without a key begins with its format's name; a keyed
+    // one with its random salt.
+    static const QByteArray kPlainHeader("SQLite format 3", 16);
+    if (file.peek(kPlainHeader.size()) == kPlainHeader) {
+        *detail = QStringLiteral("an SQLite database without a key");
+        return BaseCheck::Unencrypted;
+    }
+    if (file.size() < kClientPageBytes) {
+        *detail = QStringLiteral("%1 bytes, less than one page of %2").arg(file.size()).arg(kClientPageBytes);
+        return BaseCheck::NotDatabase;
+    }
+    if (!firstPageOpens(file, detail)) {
+        if (detail->isEmpty())
+            *detail = QStringLiteral("its first page does not open with the key");
+        return BaseCheck::OtherKey;
+    }
+    file.close();
+    return checkWithDriver(path, detail);
 }
 
 Installation::Installation(const QString &settingsFolder) : folder(settingsFolder) {}
@@ -716,19 +779,373 @@ void discardStagedImport(const Installation &inst)
     g_stagedThisRun = false;
 }
 
+namespace {
+
+// The install of an import swaps a set of files: it keeps a copy of each
+// file it replaces beside oldbase.db, then renames the staged files over
+// their targets. A journal written before the first change names the set,
+// so a start after a kill at any moment completes the install or undoes it
+// and never runs on part of the old set beside part of the new one.
+const char kJournalName[] = "install.journal";
+const char kJournalMagic[] = "kv-import-install 1";
+const char kForward[] = "forward";   // being installed: completed at the next start
+const char kBack[] = "back";         // being undone: undone at the next start
+const char kUndone[] = "undone";     // undone whole: the next start says so
+const char kKeptPrefix[] = "old";
+
+InstallStepHook g_stepHook = nullptr;
+int g_step = 0;
+
+void stepDone()
+{
+    ++g_step;
+    if (g_stepHook)
+        g_stepHook(g_step);
+}
+
+struct Swap {
+    QString target;
+    QString staged;
+    QString kept;
+    bool existed = false;
+};
+
+struct Journal {
+    QString state;
+    QList<Swap> swaps;
+};
+
+QString journalPath(const Installation &inst) { return inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kJournalName); }
+
+// Where the install keeps the file it replaces: beside oldbase.db, named
+// "old" and the file's name; pictures in the folder "oldE-Map".
+QString keptPath(const Installation &inst, const QString &target)
+{
+    const QFileInfo info(target);
+    if (info.absolutePath() == QFileInfo(inst.emapFolder()).absoluteFilePath())
+        return inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kKeptPrefix) + QStringLiteral("E-Map/")
+            + info.fileName();
+    return inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kKeptPrefix) + info.fileName();
+}
+
+// The names an earlier install kept its files under.
+QStringList keptNames(const Installation &inst)
+{
+    QStringList names{inst.databaseFolder() + QStringLiteral("/oldbase.db")};
+    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
+        names << keptPath(inst, target);
+    names << inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kKeptPrefix) + QStringLiteral("E-Map");
+    return names;
+}
+
+// What waits for the restart, the base database last.
+QList<Swap> plannedSwaps(const Installation &inst)
+{
+    QList<Swap> swaps;
+    auto add = [&](const QString &staged, const QString &target) {
+        if (!QFileInfo::exists(staged))
+            return;
+        Swap s;
+        s.target = target;
+        s.staged = staged;
+        s.kept = keptPath(inst, target);
+        s.existed = QFileInfo::exists(target);
+        swaps.append(s);
+    };
+    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()})
+        add(inst.stagedPath(target), target);
+    const QDir stage(inst.stagedEmapFolder());
+    for (const QString &name : stage.entryList(QDir::Files, QDir::Name))
+        add(stage.filePath(name), inst.emapFolder() + QLatin1Char('/') + name);
+    add(inst.stagedBasePath(), inst.basePath());
+    return swaps;
+}
+
+QString relativeTo(const Installation &inst, const QString &path) { return QDir(inst.folder).relativeFilePath(path); }
+
+bool writeJournal(const Installation &inst, const Journal &j)
+{
+    QByteArray text = QByteArray(kJournalMagic) + '\n' + j.state.toUtf8() + '\n';
+    for (const Swap &s : j.swaps)
+        text += QByteArray(s.existed ? "1" : "0") + '\t' + relativeTo(inst, s.target).toUtf8() + '\t'
+            + relativeTo(inst, s.staged).toUtf8() + '\t' + relativeTo(inst, s.kept).toUtf8() + '\n';
+    QString why;
+    if (writeWhole(journalPath(inst), text, &why))
+        return true;
+    qWarning() << "import install: cannot write" << journalPath(inst) << why;
+    return false;
+}
+
+bool readJournal(const Installation &inst, Journal *j)
+{
+    QFile file(journalPath(inst));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2 || lines.at(0) != kJournalMagic)
+        return false;
+    j->state = QString::fromUtf8(lines.at(1));
+    const QDir root(inst.folder);
+    for (int i = 2; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        const QList<QByteArray> f = lines.at(i).split('\t');
+        if (f.size() != 4)
+            return false;
+        Swap s;
+        s.existed = f.at(0) == "1";
+        s.target = QDir::cleanPath(root.filePath(QString::fromUtf8(f.at(1))));
+        s.staged = QDir::cleanPath(root.filePath(QString::fromUtf8(f.at(2))));
+        s.kept = QDir::cleanPath(root.filePath(QString::fromUtf8(f.at(3))));
+        j->swaps.append(s);
+    }
+    return true;
+}
+
+// Copies a file whole into `to`: beside it first, then one rename, so `to`
+// is either as it was or the whole copy.
+bool placeCopy(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning() << "import install: cannot read" << from << in.errorString();
+        return false;
+    }
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QTemporaryFile out(to + QStringLiteral(".XXXXXX"));
+    if (!out.open()) {
+        qWarning() << "import install: cannot write beside" << to << out.errorString();
+        return false;
+    }
+    for (;;) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty())
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            qWarning() << "import install: cannot write" << out.fileName() << out.errorString();
+            return false;
+        }
+    }
+    if (!in.atEnd() || !out.flush() || ::fsync(out.handle()) != 0) {
+        qWarning() << "import install: cannot copy" << from << "to" << to;
+        return false;
+    }
+    out.setPermissions(in.permissions());
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(to).constData()) != 0) {
+        qWarning() << "import install: cannot name" << out.fileName() << "as" << to << std::strerror(errno);
+        return false;
+    }
+    out.setAutoRemove(false);
+    return true;
+}
+
+// Copies a kill left beside the files of an install.
+void removeInstallLeftovers(const Journal &j)
+{
+    for (const Swap &s : j.swaps) {
+        for (const QString &f : {s.target, s.kept}) {
+            const QFileInfo info(f);
+            const QDir dir = info.absoluteDir();
+            for (const QString &name : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files))
+                QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+// Puts back the files already replaced. False when one could not be: the
+// journal stays, and the next start tries again.
+bool undo(const Installation &inst, Journal &j)
+{
+    if (j.state != QLatin1String(kBack)) {
+        j.state = QLatin1String(kBack);
+        if (!writeJournal(inst, j))
+            return false;
+        stepDone();
+    }
+    bool whole = true;
+    for (const Swap &s : j.swaps) {
+        // A staged file still there was never moved: its target is the old one.
+        if (QFileInfo::exists(s.staged))
+            continue;
+        if (s.existed) {
+            if (!placeCopy(s.kept, s.target)) {
+                whole = false;
+                continue;
+            }
+        } else if (QFileInfo::exists(s.target) && !QFile::remove(s.target)) {
+            qWarning() << "import install: cannot remove" << s.target;
+            whole = false;
+            continue;
+        }
+        stepDone();
+    }
+    if (!whole)
+        return false;
+    j.state = QLatin1String(kUndone);
+    if (!writeJournal(inst, j))
+        return false;
+    stepDone();
+    return true;
+}
+
+// Keeps a copy of every file the install replaces, then renames each staged
+// file over its target, the base database last.
+bool forward(Journal &j)
+{
+    for (const Swap &s : j.swaps) {
+        if (!QFileInfo::exists(s.staged) || !s.existed)
+            continue;
+        if (!placeCopy(s.target, s.kept))
+            return false;
+        stepDone();
+    }
+    for (const Swap &s : j.swaps) {
+        if (!QFileInfo::exists(s.staged))
+            continue;
+        QDir().mkpath(QFileInfo(s.target).absolutePath());
+        if (std::rename(QFile::encodeName(s.staged).constData(), QFile::encodeName(s.target).constData()) != 0) {
+            qWarning() << "import install: cannot install" << s.staged << "as" << s.target << std::strerror(errno);
+            return false;
+        }
+        stepDone();
+    }
+    return true;
+}
+
+bool finishJournal(const Installation &inst)
+{
+    // Every staged picture is in place: only the empty folder is left.
+    QDir().rmdir(inst.stagedEmapFolder());
+    if (!QFile::remove(journalPath(inst)))
+        return false;
+    stepDone();
+    return true;
+}
+
+// Completes or undoes an install the journal names. Installed when the new
+// set is in place, Undone when the old one is (then nothing waits).
+enum class Outcome { None, Installed, Undone, Stuck };
+
+Outcome runJournal(const Installation &inst, Journal &j)
+{
+    if (j.state == QLatin1String(kForward)) {
+        if (forward(j))
+            return finishJournal(inst) ? Outcome::Installed : Outcome::Stuck;
+    }
+    if (j.state == QLatin1String(kUndone) || undo(inst, j))
+        return Outcome::Undone;
+    return Outcome::Stuck;
+}
+
+} // namespace
+
+void setInstallStepHook(InstallStepHook hook)
+{
+    g_stepHook = hook;
+    g_step = 0;
+}
+
+QStringList filesKeptByInstall(const Installation &inst)
+{
+    QStringList kept;
+    for (const Swap &s : plannedSwaps(inst)) {
+        if (!s.existed)
+            continue;
+        // The pictures by their folder.
+        const QString shown = QFileInfo(s.kept).path() == inst.databaseFolder() ? s.kept : QFileInfo(s.kept).path();
+        if (!kept.contains(shown))
+            kept << shown;
+    }
+    return kept;
+}
+
+bool anythingStaged(const Installation &inst) { return !plannedSwaps(inst).isEmpty(); }
+
+bool installStagedImport(const QString &settingsFolder)
+{
+    const Installation inst(settingsFolder);
+    g_stagedThisRun = false;
+    removeUnfinishedCopies(inst);
+    Journal j;
+    j.swaps = plannedSwaps(inst);
+    if (j.swaps.isEmpty())
+        return false;
+    // An install the start could not settle still names its files.
+    if (QFileInfo::exists(journalPath(inst))) {
+        qWarning() << "import install: an earlier install is not settled:" << journalPath(inst);
+        return false;
+    }
+    // The copies an earlier install kept are never deleted: they move to
+    // their dated names, and the names without a date hold this install's.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
+    for (const QString &earlier : keptNames(inst)) {
+        if (QFileInfo::exists(earlier) && kv::moveAside(earlier, now).isEmpty()) {
+            qWarning() << "import install: cannot keep the earlier copy" << earlier << "- nothing is installed";
+            j.state = QLatin1String(kUndone);
+            j.swaps.clear();
+            writeJournal(inst, j);
+            return false;
+        }
+    }
+    stepDone();
+    j.state = QLatin1String(kForward);
+    if (!writeJournal(inst, j))
+        return false;
+    stepDone();
+    const Outcome outcome = runJournal(inst, j);
+    qInfo() << "import install:" << (outcome == Outcome::Installed ? "installed" : "not installed, the files in use stay");
+    return outcome == Outcome::Installed;
+}
+
+InstallRecovery recoverInterruptedInstall(const Installation &inst)
+{
+    Journal j;
+    if (!QFileInfo::exists(journalPath(inst)))
+        return InstallRecovery::None;
+    if (!readJournal(inst, &j)) {
+        // Not one this client wrote whole: nothing can be known of the set.
+        qWarning() << "import install: the journal cannot be read:" << journalPath(inst);
+        return InstallRecovery::Stuck;
+    }
+    removeInstallLeftovers(j);
+    const bool wasUndone = j.state == QLatin1String(kUndone);
+    switch (runJournal(inst, j)) {
+    case Outcome::Installed:
+        qInfo() << "import install: an interrupted install completed";
+        return InstallRecovery::Completed;
+    case Outcome::Undone:
+        if (!wasUndone)
+            qInfo() << "import install: an interrupted install was undone";
+        QFile::remove(journalPath(inst));
+        return InstallRecovery::Undone;
+    case Outcome::None:
+    case Outcome::Stuck:
+        break;
+    }
+    return InstallRecovery::Stuck;
+}
+
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
 {
-    removeUnfinishedCopies(inst);
     StaleImport stale;
+    // An install the last run began at its restart is completed or undone
+    // before anything opens the files.
+    const QDateTime journalAt = QFileInfo(journalPath(inst)).lastModified();
+    stale.install = recoverInterruptedInstall(inst);
+    if (stale.install == InstallRecovery::Undone)
+        stale.stagedAt = journalAt;
+    removeUnfinishedCopies(inst);
     for (const QString &f : stagedFiles(inst)) {
         const QFileInfo info(f);
         if (!info.exists())
             continue;
-        if (!stale.found || info.lastModified() < stale.stagedAt)
+        if (!stale.found || !stale.stagedAt.isValid() || info.lastModified() < stale.stagedAt)
             stale.stagedAt = info.lastModified();
         stale.found = true;
     }
-    if (QDir(inst.stagedEmapFolder()).exists())
+    if (!QDir(inst.stagedEmapFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        stale.found = true;
+    if (stale.install == InstallRecovery::Undone)
         stale.found = true;
     if (!stale.found)
         return stale;
@@ -742,32 +1159,6 @@ StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
         removeStaged(inst);
     qInfo() << "import not installed, its restart did not come:" << stale.keptAs;
     return stale;
-}
-
-bool installStagedParts(const QString &settingsFolder)
-{
-    const Installation inst(settingsFolder);
-    bool installed = false;
-    for (const QString &target : {inst.alarmPath(), inst.localPath(), inst.screenPath()}) {
-        const QString staged = inst.stagedPath(target);
-        if (!QFile::exists(staged))
-            continue;
-        if (replaceFile(staged, target))
-            installed = true;
-        else
-            qWarning() << "import: cannot install" << staged << "over" << target;
-    }
-    const QDir stage(inst.stagedEmapFolder());
-    if (stage.exists()) {
-        QDir().mkpath(inst.emapFolder());
-        for (const QString &name : stage.entryList(QDir::Files)) {
-            if (replaceFile(stage.filePath(name), inst.emapFolder() + QLatin1Char('/') + name))
-                installed = true;
-        }
-        QDir(inst.stagedEmapFolder()).removeRecursively();
-    }
-    g_stagedThisRun = false;
-    return installed;
 }
 
 } // namespace kvdbexport

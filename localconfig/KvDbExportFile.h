@@ -101,8 +101,12 @@ bool writeExport(const QString &filePath, const Contents &contents, const QStrin
 // gets what the driver or SQLite said.
 enum class BaseCheck {
     Good = 1,
-    OtherKey,       // no page opens with the key: another key, or no database at all
-    Damaged,        // the key fits, but pages or the integrity check fail
+    NotDatabase,    // shorter than one page of a keyed database, and not SQLite's
+    Unencrypted,    // an SQLite database without a key ("SQLite format 3")
+    // Its first page does not open with the key: a database of another key,
+    // or bytes that are no database at all (the two look alike).
+    OtherKey,
+    Damaged,        // the key opens its first page, but pages or the integrity check fail
     NoClientTables, // a sound database without the client's tables
     Unopened,       // the file cannot be opened at all
 };
@@ -116,6 +120,8 @@ enum class ImportResult {
     Truncated,         // the file is shorter than its header says: text 2264
     StageFailed,       // a staged file could not be written: nothing kept
     // The base database is not one this client can use (checkBaseDatabase).
+    NoDatabase,
+    UnencryptedDatabase,
     OtherKeyDatabase,
     DamagedDatabase,
     NotClientDatabase, // without the client's tables
@@ -145,23 +151,50 @@ bool importStagedThisRun();
 // in at once instead (a start that restores a damaged database).
 void discardStagedImport(const Installation &inst);
 
+// How the start found an install that the last run's restart began.
+enum class InstallRecovery {
+    None,      // none was under way
+    Completed, // it was completed: the imported files are in use
+    Undone,    // it was undone: the files in use before stay, whole
+    Stuck,     // it can be neither completed nor undone: its journal stays
+};
+// Completes the install a kill interrupted, or undoes it when it cannot be
+// completed, or one that had begun to be undone.
+InstallRecovery recoverInterruptedInstall(const Installation &inst);
+
 // At start nothing staged can be this run's: what waits was left by a run
 // whose restart did not come (a kill, a crash, a failed install). It is not
 // installed; the staged base database is kept aside under a dated name, the
-// other staged parts are removed.
+// other staged parts are removed. An install the restart began is settled
+// first.
 struct StaleImport {
     bool found = false;
     QDateTime stagedAt; // when the import was staged
     QString keptAs;     // the staged base database's new name, if it had one
+    InstallRecovery install = InstallRecovery::None;
 };
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now);
 
-// At the restart, after the connections are released: moves the staged
-// alarm and local databases, layouts and pictures over their targets. The
-// base database is swapped by the shell (newbase.db). True when anything
-// was installed. The import of this run is then used up: the next restart
-// of the run installs only what a later import stages.
-bool installStagedParts(const QString &settingsFolder);
+// At the restart, after the connections are released: installs everything
+// an import staged, all or none. A copy of each file it replaces is kept
+// beside the base database (oldbase.db, oldAlarm.db, oldLocal.db,
+// oldscreen.xml, the folder oldE-Map), the copies of an earlier install
+// moving to their dated names. A journal written before the first change
+// lets the next start complete or undo an install that a kill interrupted.
+// True when the import is in place. The import of this run is then used
+// up: the next restart of the run installs only what a later import stages.
+bool installStagedImport(const QString &settingsFolder);
+
+// Whether anything waits for the restart.
+bool anythingStaged(const Installation &inst);
+// The copies the install of what waits keeps: files, and the folder of the
+// pictures it replaces.
+QStringList filesKeptByInstall(const Installation &inst);
+
+// Called after each step of an install that a later start must find
+// completed or undone (a test stops the process there); steps count from 1.
+using InstallStepHook = void (*)(int step);
+void setInstallStepHook(InstallStepHook hook);
 
 // A picture name that stays inside E-Map.
 bool isSafePictureName(const QString &name);

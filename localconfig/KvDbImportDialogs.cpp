@@ -24,6 +24,8 @@ constexpr int kTextNotStaged = 4101;
 constexpr int kTextNotClientDatabase = 4102;
 // Why it is not, in few words: the message window is small. What the
 // driver said goes to the log.
+constexpr int kReasonNotDatabase = 4310;
+constexpr int kReasonUnencrypted = 4311;
 constexpr int kReasonOtherKey = 4105;
 constexpr int kReasonDamaged = 4106;
 constexpr int kReasonNoTables = 4107;
@@ -52,12 +54,16 @@ bool told(kvdbexport::ImportResult result, const QString &path, const QString &d
     case ImportResult::StageFailed:
         showFailure(LoadStringFromID(kTextNotStaged).arg(detail));
         return false;
+    case ImportResult::NoDatabase:
+    case ImportResult::UnencryptedDatabase:
     case ImportResult::OtherKeyDatabase:
     case ImportResult::DamagedDatabase:
     case ImportResult::NotClientDatabase: {
-        const int reason = result == ImportResult::OtherKeyDatabase ? kReasonOtherKey
-            : result == ImportResult::DamagedDatabase              ? kReasonDamaged
-                                                                   : kReasonNoTables;
+        const int reason = result == ImportResult::NoDatabase    ? kReasonNotDatabase
+            : result == ImportResult::UnencryptedDatabase         ? kReasonUnencrypted
+            : result == ImportResult::OtherKeyDatabase            ? kReasonOtherKey
+            : result == ImportResult::DamagedDatabase             ? kReasonDamaged
+                                                                  : kReasonNoTables;
         showFailure(
             LoadStringFromID(kTextNotClientDatabase).arg(kvwritefolder::shortPath(path), LoadStringFromID(reason)));
         return false;

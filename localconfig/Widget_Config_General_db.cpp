@@ -39,17 +39,19 @@ QString chooseFolder()
     return dialog.m_strFile;
 }
 
-// The restart puts a staged base database in place of the one in use, which
-// stays as oldbase.db: the operator hears where before the client goes.
+// The restart puts what waits in place of the files in use, each of which
+// it keeps a copy of: the operator hears where before the client goes.
 void tellRestart(QWidget *parent, const kvdbexport::Installation &inst)
 {
-    if (!QFileInfo::exists(inst.stagedBasePath()))
+    const QStringList kept = kvdbexport::filesKeptByInstall(inst);
+    if (kept.isEmpty())
         return;
-    const QString kept = inst.databaseFolder() + QStringLiteral("/oldbase.db");
+    QStringList shown;
+    for (const QString &k : kept)
+        shown << kvwritefolder::shownPath(QDir::toNativeSeparators(k));
     // A count-down of 0: the OK button alone, no timer.
-    auto *box = new Widget_ConfirmBox(
-        LoadStringFromID(kTextRestartInstalls).arg(kvwritefolder::shownPath(QDir::toNativeSeparators(kept))), nullptr,
-        false, QString(), 0.0f);
+    auto *box = new Widget_ConfirmBox(LoadStringFromID(kTextRestartInstalls).arg(shown.join(QStringLiteral(", "))),
+                                      nullptr, false, QString(), 0.0f);
     Dialog_Base dialog(box, LoadStringFromID(kTitleImport), parent);
     kvwidgets::runDialog(&dialog);
 }

@@ -48,9 +48,51 @@ constexpr int kTextRestartInstalls = 4103;
 constexpr int kReasonOtherKey = 4105;
 constexpr int kReasonDamaged = 4106;
 constexpr int kReasonNoTables = 4107;
+constexpr int kReasonNotDatabase = 4310;
+constexpr int kReasonUnencrypted = 4311;
+constexpr qint64 k212KB = 212 * 1024;
+constexpr qint64 k50MB = 50 * 1024 * 1024;
 // Where the child run of the kill test reads its file and reports its folders.
 const char kChildImportFile[] = "KV_TEST_IMPORT_FILE";
 const char kChildReport[] = "KV_TEST_IMPORT_REPORT";
+
+// Random bytes of the given size: the first 64 KB drawn, the rest a hole,
+// so that a large one is made at once.
+QByteArray randomHead(qint64 size, quint32 seed)
+{
+    QByteArray bytes(int(qMin<qint64>(size, 64 * 1024)), '\0');
+    QRandomGenerator random(seed);
+    for (char &c : bytes)
+        c = char(random.generate());
+    return bytes;
+}
+bool writeRandom(const QString &path, qint64 size, quint32 seed)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(randomHead(size, seed)) >= 0
+        && f.resize(size);
+}
+// The file grown to `size` by a hole at its end.
+bool growTo(const QString &path, qint64 size) { return QFile(path).resize(size); }
+
+// A database of the client's tables keyed with a password that is not the
+// client's.
+bool makeOtherKeyBase(const QString &path)
+{
+    QFile::remove(path);
+    const QString c = QStringLiteral("make-other-key");
+    if (!dbtest::openDirect(c, QStringLiteral("SQLITECIPHER"), path, QStringLiteral("not the client's key")))
+        return false;
+    bool ok = true;
+    for (const char *t : {"TDevice", "TGroup", "TGroupChannel", "TUser"}) {
+        bool made = false;
+        dbtest::column(c, QStringLiteral("CREATE TABLE %1(ID INTEGER PRIMARY KEY, Name TEXT)").arg(QLatin1String(t)),
+                       &made);
+        ok = ok && made;
+    }
+    dbtest::closeDirect(c);
+    return ok;
+}
 
 // A database keyed with the client's password that lacks the client's tables.
 bool makeKeyedWithoutTables(const QString &path)
@@ -160,10 +202,13 @@ protected:
         window.generalPage()->m_pBtnImportDB->click();
         return restart.count();
     }
-    QString restartNotice() const
+    // The notice before the restart, naming the copies kept beside base.db.
+    QString restartNotice(const QStringList &kept = {QStringLiteral("oldbase.db")}) const
     {
-        return LoadStringFromID(kTextRestartInstalls)
-            .arg(QDir::toNativeSeparators(dbFolder() + QStringLiteral("/oldbase.db")));
+        QStringList paths;
+        for (const QString &k : kept)
+            paths << QDir::toNativeSeparators(dbFolder() + QLatin1Char('/') + k);
+        return LoadStringFromID(kTextRestartInstalls).arg(paths.join(QStringLiteral(", ")));
     }
 
     QString app;
@@ -221,15 +266,18 @@ TEST_F(ConfigDatabase, export_then_import_through_the_page_restarts_onto_the_imp
     window.generalPage()->m_pBtnImportDB->click();
     EXPECT_EQ(passwordPrompts, 1);
     ASSERT_EQ(restart.count(), 1);
-    // Told where the database in use goes before the client restarts.
-    EXPECT_EQ(notices, QStringList{restartNotice()});
+    // Told where the files in use go before the client restarts: each one
+    // the import replaces (the picture it brings is not there now).
+    EXPECT_EQ(notices, QStringList{restartNotice({"oldAlarm.db", "oldLocal.db", "oldbase.db"})});
     EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), QByteArray("OTHER")); // untouched until the restart
-    // The restart installs what waits.
-    kvdbexport::installStagedParts(app);
+    // The restart installs what waits, and keeps what it replaces.
+    EXPECT_TRUE(kvdbexport::installStagedImport(app));
+    EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), liveBase);
     EXPECT_EQ(bytesOf(live("/sqldatabase/Alarm.db")), QByteArray("ALARM-live"));
     EXPECT_EQ(bytesOf(live("/sqldatabase/Local.db")), QByteArray("LOCAL-live"));
     EXPECT_EQ(bytesOf(live("/E-Map/plan.png")), QByteArray("PNG-live"));
-    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), liveBase);
+    for (const char *rel : {"/sqldatabase/oldbase.db", "/sqldatabase/oldAlarm.db", "/sqldatabase/oldLocal.db"})
+        EXPECT_EQ(bytesOf(live(rel)), QByteArray("OTHER")) << rel;
 }
 
 // An export into a full or a read-only folder is told as a failure with the
@@ -367,18 +415,47 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
     const auto bytes = [](const QByteArray &b) { return [b](const QString &p) { return writeBytes(p, b); }; };
     const auto folder = [](const QString &p) { return QDir().mkpath(p); };
     const QByteArray png = picture(Qt::darkCyan, "PNG");
+    const auto sized = [](qint64 size, quint32 seed) {
+        return [size, seed](const QString &p) { return writeRandom(p, size, seed); };
+    };
+    const auto clientBase = [](const QString &p) { return makeClientBase(p, QStringLiteral("cut")); };
+    // Each reason says what the file is, whatever its size.
     const Case cases[] = {
+        // Shorter than one page of a keyed database, and not SQLite's.
         {"devices.json", bytes("{\"auth\": {\"version\": \"v1.0\"}, \"data\": \"AAAA\"}\n"), kTextNotClientDatabase,
-         false, kReasonNoTables},
+         false, kReasonNotDatabase},
+        {"empty.db", bytes(QByteArray()), kTextNotClientDatabase, false, kReasonNotDatabase},
+        {"picture.db", bytes(png), kTextNotClientDatabase, false, kReasonNotDatabase},
+        {"random-1000.db", sized(1000, 1), kTextNotClientDatabase, false, kReasonNotDatabase},
+        // Random bytes and a database of another key look alike.
         {"garbage.db", bytes(noise), kTextNotClientDatabase, false, kReasonOtherKey},
-        {"empty.db", bytes(QByteArray()), kTextNotClientDatabase, false, kReasonNoTables},
-        {"picture.db", bytes(png), kTextNotClientDatabase, false, kReasonNoTables},
-        {"unencrypted.db", makePlainWithTables, kTextNotClientDatabase, false, kReasonOtherKey},
+        {"random-212k.db", sized(k212KB, 2), kTextNotClientDatabase, false, kReasonOtherKey},
+        {"random-212000.db", sized(212000, 3), kTextNotClientDatabase, false, kReasonOtherKey},
+        {"random-50m.db", sized(k50MB, 4), kTextNotClientDatabase, false, kReasonOtherKey},
+        {"other-key.db", makeOtherKeyBase, kTextNotClientDatabase, false, kReasonOtherKey},
+        // SQLite's own header: a database without a key, of any size.
+        {"unencrypted.db", makePlainWithTables, kTextNotClientDatabase, false, kReasonUnencrypted},
+        {"unencrypted-212k.db", [](const QString &p) { return makePlainWithTables(p) && growTo(p, k212KB); },
+         kTextNotClientDatabase, false, kReasonUnencrypted},
+        {"unencrypted-50m.db", [](const QString &p) { return makePlainWithTables(p) && growTo(p, k50MB); },
+         kTextNotClientDatabase, false, kReasonUnencrypted},
         {"no-tables.db", makeKeyedWithoutTables, kTextNotClientDatabase, false, kReasonNoTables},
+        // The key opens the first page, but the rest does not hold.
         {"malformed.db",
          [](const QString &p) {
              return makeClientBase(p, QStringLiteral("malformed"))
                  && dbtest::malform(p, QStringLiteral("SQLITECIPHER"), DataBaseWrap::databasePassword());
+         },
+         kTextNotClientDatabase, false, kReasonDamaged},
+        {"cut-in-page-2.db", [&](const QString &p) { return clientBase(p) && dbtest::truncateFile(p, 4096 + 10); },
+         kTextNotClientDatabase, false, kReasonDamaged},
+        {"scribbled.db",
+         [&](const QString &p) { return clientBase(p) && dbtest::scribble(p, 5, 8, 4096); },
+         kTextNotClientDatabase, false, kReasonDamaged},
+        {"scribbled-50m.db",
+         [&](const QString &p) {
+             return clientBase(p) && dbtest::scribble(p, 6, 8, 4096)
+                 && growTo(p, k50MB);
          },
          kTextNotClientDatabase, false, kReasonDamaged},
         {"folder.db", folder, kTextUnreadable, false, 0},
@@ -436,7 +513,7 @@ TEST_F(ConfigDatabase, the_restart_installs_the_import_and_no_copy_of_an_earlier
         EXPECT_TRUE(makeClientBase(file, marker));
         EXPECT_EQ(importThroughPage(file), 1);
         EXPECT_TRUE(kvdbexport::importStagedThisRun());
-        EXPECT_TRUE(kvshell::installImportedDatabase(folder));
+        EXPECT_TRUE(kvdbexport::installStagedImport(app));
         EXPECT_EQ(bytesOf(folder + QStringLiteral("/base.db")), bytesOf(file));
         return bytesOf(file);
     };
@@ -450,7 +527,8 @@ TEST_F(ConfigDatabase, the_restart_installs_the_import_and_no_copy_of_an_earlier
     ASSERT_EQ(dated.size(), 1);
     EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + dated.first()), liveBase);
 
-    EXPECT_FALSE(kvshell::installImportedDatabase(folder, false));
+    EXPECT_FALSE(kvdbexport::importStagedThisRun());
+    EXPECT_FALSE(kvdbexport::installStagedImport(app));
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/oldbase.db")), first);
     EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + dated.first()), liveBase);
 }
@@ -531,7 +609,7 @@ TEST_F(ConfigDatabase, an_import_killed_before_its_restart_leaves_the_database_i
     EXPECT_EQ(bytesOf(stale.keptAs), bytesOf(file));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/newbase.db")));
     // Its restart installs nothing either.
-    EXPECT_FALSE(kvshell::installImportedDatabase(folder, false));
+    EXPECT_FALSE(kvdbexport::installStagedImport(childApp));
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/base.db")), childBase);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/oldbase.db")));
     QDir(dirs.at(0)).removeRecursively();

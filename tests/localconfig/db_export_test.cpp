@@ -4,7 +4,6 @@
 // must change nothing on disk.
 #include "../database/DbTestSupport.h"
 #include "KvDbExportFile.h"
-#include "KvShellFiles.h"
 #include "FileAids.h"
 #include "KvTestSupport.h"
 
@@ -105,7 +104,7 @@ protected:
         ASSERT_TRUE(writeBytes(emap + QStringLiteral("notes.txt"), "not a picture"));
     }
 
-    // A clean profile: its own databases, no layouts, no pictures.
+    // Another profile: its own databases, layouts and pictures.
     void fillTarget()
     {
         const QString db = m_target.path() + QStringLiteral("/sqldatabase");
@@ -113,6 +112,10 @@ protected:
         ASSERT_TRUE(makeDatabase(db + QStringLiteral("/base.db"), QStringLiteral("base-of-target")));
         ASSERT_TRUE(makeDatabase(db + QStringLiteral("/Alarm.db"), QStringLiteral("alarm-of-target")));
         ASSERT_TRUE(makeDatabase(db + QStringLiteral("/Local.db"), QStringLiteral("local-of-target")));
+        ASSERT_TRUE(writeBytes(m_target.path() + QStringLiteral("/screen.xml"), "<screens/>\n"));
+        // One picture the export brings again, one it does not hold.
+        ASSERT_TRUE(writeBytes(m_target.path() + QStringLiteral("/E-Map/Yard.jpg"), "YARD-of-target"));
+        ASSERT_TRUE(writeBytes(m_target.path() + QStringLiteral("/E-Map/own.png"), "OWN-of-target"));
     }
 
     QString exportFile() const { return m_out.path() + QStringLiteral("/base.bin"); }
@@ -247,21 +250,35 @@ TEST_F(DbExport, export_then_import_on_a_clean_profile_is_byte_equal_after_the_r
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(staged.value(it.key()), it.value()) << it.key().toStdString();
 
-    // The restart: connections released, then the staged parts go in.
-    EXPECT_TRUE(installStagedParts(m_target.path()));
-    EXPECT_TRUE(kvshell::installImportedDatabase(target.databaseFolder()));
+    // The restart: connections released, then everything staged goes in.
+    EXPECT_TRUE(installStagedImport(m_target.path()));
 
     const QString src = m_source.path();
     const QString dst = m_target.path();
     for (const char *rel : {"/sqldatabase/base.db", "/sqldatabase/Alarm.db", "/sqldatabase/Local.db", "/screen.xml",
                             "/E-Map/floor 1.png", "/E-Map/Yard.jpg", "/E-Map/gate.bmp"})
         EXPECT_EQ(bytesOf(dst + QLatin1String(rel)), bytesOf(src + QLatin1String(rel))) << rel;
-    EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/oldbase.db")),
-              before.value(QStringLiteral("sqldatabase/base.db")));
+    // Every file the import replaced is kept beside the old base database.
+    const std::pair<const char *, const char *> kept[] = {{"sqldatabase/oldbase.db", "sqldatabase/base.db"},
+                                                          {"sqldatabase/oldAlarm.db", "sqldatabase/Alarm.db"},
+                                                          {"sqldatabase/oldLocal.db", "sqldatabase/Local.db"},
+                                                          {"sqldatabase/oldscreen.xml", "screen.xml"}};
+    for (const auto &k : kept)
+        EXPECT_EQ(bytesOf(dst + QLatin1Char('/') + QLatin1String(k.first)), before.value(QLatin1String(k.second)))
+            << k.first;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("E-Map/")) && QFile::exists(src + QLatin1Char('/') + it.key()))
+            EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/old") + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/oldE-Map/Yard.jpg")), QByteArray("YARD-of-target"));
+    EXPECT_EQ(bytesOf(dst + QStringLiteral("/E-Map/own.png")), QByteArray("OWN-of-target"));
+    EXPECT_EQ(QDir(dst + QStringLiteral("/sqldatabase/oldE-Map")).entryList(QDir::Files),
+              QStringList{QStringLiteral("Yard.jpg")});
     EXPECT_FALSE(QFile::exists(dst + QStringLiteral("/sqldatabase/newAlarm.db")));
+    EXPECT_FALSE(QFile::exists(dst + QStringLiteral("/sqldatabase/install.journal")));
     EXPECT_FALSE(QDir(dst + QStringLiteral("/E-Map.new")).exists());
     // A second restart has nothing left to install.
-    EXPECT_FALSE(installStagedParts(m_target.path()));
+    EXPECT_FALSE(installStagedImport(m_target.path()));
+    EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/oldAlarm.db")), before.value(QStringLiteral("sqldatabase/Alarm.db")));
 }
 
 TEST_F(DbExport, refused_imports_change_nothing_on_disk)
@@ -328,10 +345,11 @@ TEST_F(DbExport, picture_named_outside_emap_is_passed_over)
     ASSERT_TRUE(writeExport(exportFile(), c, QLatin1String(kPassword)));
     ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), Installation(m_target.path())),
               ImportResult::Staged);
-    ASSERT_TRUE(installStagedParts(m_target.path()));
+    ASSERT_TRUE(installStagedImport(m_target.path()));
     EXPECT_FALSE(QFile::exists(m_target.path() + QStringLiteral("/x.png")));
+    // Beside the target's own pictures.
     EXPECT_EQ(QDir(m_target.path() + QStringLiteral("/E-Map")).entryList(QDir::Files),
-              QStringList{QStringLiteral("ok.png")});
+              (QStringList{QStringLiteral("ok.png"), QStringLiteral("own.png"), QStringLiteral("Yard.jpg")}));
     // The bytes of the skipped pictures were passed over, not written.
     EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/E-Map/ok.png")), QByteArray("GOOD"));
 }
@@ -361,7 +379,7 @@ TEST_F(DbExport, header_without_local_leaves_the_local_database)
     ASSERT_TRUE(writeBytes(m_target.path() + QStringLiteral("/sqldatabase/newLocal.db"), "STALE"));
     ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), Installation(m_target.path())),
               ImportResult::Staged);
-    installStagedParts(m_target.path());
+    EXPECT_TRUE(installStagedImport(m_target.path()));
     EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Local.db")), local);
     EXPECT_EQ(bytesOf(m_target.path() + QStringLiteral("/sqldatabase/Alarm.db")), QByteArray("A"));
 }
@@ -389,11 +407,12 @@ TEST_F(DbExport, a_second_import_replaces_the_first_whole)
     EXPECT_EQ(stagePlainDatabase(changed, target), ImportResult::Staged);
     EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(changed));
     // Only the last import goes in at the restart.
-    EXPECT_FALSE(installStagedParts(m_target.path()));
+    EXPECT_TRUE(installStagedImport(m_target.path()));
+    EXPECT_EQ(bytesOf(target.basePath()), bytesOf(changed));
     EXPECT_EQ(bytesOf(target.alarmPath()), alarmBefore);
     EXPECT_FALSE(QDir(target.stagedEmapFolder()).exists());
     EXPECT_EQ(stagePlainDatabase(m_out.path() + QStringLiteral("/none.db"), target), ImportResult::Unreadable);
-    EXPECT_EQ(bytesOf(target.stagedBasePath()), bytesOf(changed));
+    EXPECT_FALSE(QFile::exists(target.stagedBasePath()));
 }
 
 // What an earlier run staged and never installed: its base database kept
