@@ -253,6 +253,11 @@ bool CLocalFilePlay::ReadUntilPushedBackOrEnded()
                     SendMessage(39);
                 }
                 auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
+                // A file plays on its own time line, the one its index, its
+                // seeks and the shown time use. The second stamp kept in a
+                // recording is whatever the source sent (many devices send
+                // 0), and paced by it the pictures came as fast as they decoded.
+                f->head.time_stamp2 = f->head.time_stamp;
                 if (InputNetFrame(f, size) != 0)
                     break; // the queue pushed back: GetFrame starts the reader again
                 continue;
@@ -291,11 +296,22 @@ CLocalFilePlay::SoundState CLocalFilePlay::saveSound()
     return SoundState{m_soundOpen, m_mode.load(), m_keyFramesOnly, m_keyFramesOnlyUsed, GetVolume_s(), GetMute_s()};
 }
 
-void CLocalFilePlay::restoreSound(const SoundState &s)
+void CLocalFilePlay::restoreMode(const SoundState &s)
 {
-    m_mode = s.mode;
+    // Set before the play starts again, so that no picture of the new place
+    // is paced in another mode. A paused file shows the first picture of the
+    // place it was moved to and stays paused: the picture it held before
+    // stood for a time it no longer is at.
+    const bool paused = s.mode == 3 || s.mode == 48;
+    m_mode = paused ? 3 : s.mode;
     m_keyFramesOnly = s.keyOnly;
     m_keyFramesOnlyUsed = s.keyOnlyUsed;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_showNextWhilePaused = paused;
+}
+
+void CLocalFilePlay::restoreSound(const SoundState &s)
+{
     if (s.open) {
         OpenSound();
         SetVolume_s(s.volume);
@@ -313,6 +329,7 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
         m_file->SeekByKeyFrameIndex(index);
     else
         m_file->SeekByTime(time);
+    restoreMode(s);
     StartPlay();
     restoreSound(s);
     return 0;
@@ -360,6 +377,7 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
     if (OpenPlayFile(e.path, e.password, e.open_mode) != 0)
         return -2;
     m_file->SeekByTime(time);
+    restoreMode(s);
     StartPlay();
     restoreSound(s);
     return 0;

@@ -47,6 +47,8 @@ private:
         int mute;
     };
     SoundState saveSound();
+    // Play mode after a restart (before StartPlay), then sound (after it).
+    void restoreMode(const SoundState &s);
     void restoreSound(const SoundState &s);
     int seek(bool byIndex, uint64_t time, int index);
     int seekList(uint64_t time, uint32_t index);
