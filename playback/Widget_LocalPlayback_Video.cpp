@@ -548,6 +548,8 @@ void Widget_LocalPlayback_Video::pause(const QString &op)
     } else {
         m_bPaused = true;
         m_nPlayState = 1;
+        // The held picture's second at once, not at the title timer's next tick.
+        SetTitelTime();
     }
 }
 

@@ -401,8 +401,15 @@ int Widget_Playback_Video::pause(const QString &op)
     const int r = SetVideoPlayMode(op);
     if (r >= 0) {
         m_bPause = op != QLatin1String("normal");
-        if (m_bPause)
+        if (m_bPause) {
             m_playState = kvpb::kPlayStatePaused;
+            // The held picture's second at once: the title timer would name
+            // it only at its next tick, up to a second later.
+            QDateTime t;
+            QDateTime fileStart;
+            if (sessionTime(t, fileStart))
+                showTitleTime(t);
+        }
     }
     return r;
 }

@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QSettings>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -314,9 +315,27 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
         const uint64_t t = pictureUs();
         return t >= startUs + 2000000 && t % 1000000 >= kLateFromUs && t % 1000000 < kLateToUs;
     };
-    ASSERT_TRUE(kvtest::waitUntil(late, kWaitMs)) << pictureUs();
+    // The title timer kept from its next tick, as between two ticks: the
+    // title names an earlier second than the picture until the pause
+    // titles the picture it holds.
+    QTimer *titleTimer = nullptr;
+    for (QTimer *t : window.findChildren<QTimer *>())
+        if (t->isActive() && t->interval() == 1000)
+            titleTimer = t;
+    ASSERT_NE(titleTimer, nullptr);
+    titleTimer->stop();
+    const auto secondOf = [](uint64_t us) {
+        return QDateTime::fromMSecsSinceEpoch(qint64(us / 1000000) * 1000, Qt::UTC)
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    };
+    const QString before = window.titleTime();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return late() && secondOf(pictureUs()) > before; }, kWaitMs))
+        << pictureUs() << " " << before.toStdString();
+    const uint64_t atPause = pictureUs();
     window.pause(QStringLiteral("pause"));
     ASSERT_TRUE(window.m_bPaused);
+    // At once, before any event: the second of the picture on screen.
+    EXPECT_EQ(window.titleTime(), secondOf(atPause)) << atPause;
     // The picture the pause holds: none newer comes within five of the
     // file's picture intervals.
     constexpr int kStillMs = 200;
@@ -331,7 +350,6 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
         },
         kWaitMs));
     ASSERT_GE(held % 1000000, kLateFromUs) << held;
-    window.SetTitelTime();
     const QDateTime picture = QDateTime::fromMSecsSinceEpoch(qint64(held / 1000000) * 1000, Qt::UTC);
     EXPECT_EQ(window.titleTime().toStdString(), picture.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString())
         << held;

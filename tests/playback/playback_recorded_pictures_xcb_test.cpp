@@ -3,10 +3,12 @@
 // the picture reads the time the window's title shows.
 #include "PlaybackXcbFixture.h"
 #include "RecordingPictures.h"
+#include "kvPlaySecond.h"
 #include "kvVendorDispatch.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QTimer>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -130,7 +132,7 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_t
 
 // A pause late in a second of the recording (the picture's own time past
 // the half second) holds that second's picture, and the title names that
-// second too, not the next one.
+// second too, not the next one, from the pause on.
 TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_picture)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay({channel(0)}));
@@ -140,18 +142,30 @@ TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_pi
     ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; })) << w->titleTime().toStdString();
     // The player's time of the picture it draws, in milliseconds.
     const auto pictureMs = [&] { return qt_get_current_time_millisecond(VendorType(0), w->playHandle()); };
+    const auto secondOf = [](unsigned long long ms) { return kvpb::secondOfPlayTime(ms).toString(kClockFormat); };
+    // The title timer kept from its next tick, as between two ticks: the
+    // title names an earlier second than the picture until the pause
+    // titles the picture it holds (a pause waited for the tick, up to a
+    // second behind the picture).
+    QTimer *titleTimer = nullptr;
+    for (QTimer *t : w->findChildren<QTimer *>())
+        if (t->isActive() && t->interval() == 1000)
+            titleTimer = t;
+    ASSERT_NE(titleTimer, nullptr);
+    titleTimer->stop();
+    const QString before = w->titleTime();
     constexpr unsigned long long kLateFrom = 600;
     constexpr unsigned long long kLateTo = 850;
     ASSERT_TRUE(wait([&] {
-        const unsigned long long part = pictureMs() % 1000;
-        return part >= kLateFrom && part < kLateTo;
-    }));
+        const unsigned long long ms = pictureMs();
+        return ms % 1000 >= kLateFrom && ms % 1000 < kLateTo && secondOf(ms) > before;
+    })) << before.toStdString();
     page->playOrPause();
-    ASSERT_TRUE(wait([&] { return w->isPaused(); }));
+    // At once, before any event: the title names the held picture's second.
+    ASSERT_TRUE(w->isPaused());
     const unsigned long long held = pictureMs();
     ASSERT_GE(held % 1000, kLateFrom) << held;
-    // What the title timer shows of the held picture.
-    w->SetTitelTime();
+    EXPECT_EQ(w->titleTime(), secondOf(held)) << held;
     QDateTime shown;
     QString clock;
     const bool read = waitForClockShown(w, &clock, &shown);
