@@ -1,5 +1,6 @@
 // Deleting and adding faces on several recorders at once, over two device
 // roles with face stores: each row shows its own device's outcome.
+#include "AiPeerAids.h"
 #include "AiTestAids.h"
 #include "FacesTestAids.h"
 #include "KvAppSettings.h"
@@ -562,4 +563,35 @@ TEST_F(FaceDevicesTest, the_device_tables_have_columns_of_100_100_300_and_300_wi
         kvChangeGroupFace editor(nullptr, a);
         check(&editor, editor.deviceTable(), "faces_device_table_group_editor");
     }
+}
+
+// The group is made on the second recorder, but the face that should follow
+// it cannot leave (its web session is gone): no answer will come, so the
+// save's wait stays up for its own time-out and the row keeps its mark.
+TEST_F(FaceDevicesTest, add_dialog_leaves_the_wait_to_its_time_out_when_the_face_cannot_follow_its_group)
+{
+    DeviceIteminfo *a = addRecorder(1, "NVR-A", storeWith({group(1, "Default"), group(2, "VIP")}, {}));
+    ASSERT_TRUE(a);
+    DeviceIteminfo *b = addRecorder(2, "NVR-B", storeWith({group(1, "Default")}, {}));
+    ASSERT_TRUE(b);
+    KvFaceConfigAddFaceDialog dialog(nullptr, a);
+    dialog.m_nEditMode = 0;
+    KvApplyToDeviceModel *rows = kvfaces::applyModel();
+    rows->headerViewStateToTable(0);
+    ASSERT_TRUE(rows->setData(rows->index(1, 0), 2, 1280)); // NVR-B only
+    dialog.groupCombo()->setCurrentIndex(dialog.groupCombo()->findText("VIP"));
+    dialog.takePicture(base64Jpeg(7));
+    dialog.nameEdit()->setText("Carol");
+    dialog.ageEdit()->setText("41");
+    dialog.saveButton()->click();
+    ASSERT_EQ(waitSeconds, QList<int>{35});
+    ASSERT_TRUE(waiting);
+    const int groupsBefore = b->m_faceGroups.size();
+    const aitest::WebSessionTakenAway away(b);
+    ASSERT_TRUE(waitFor([&] { return b->m_faceGroups.size() > groupsBefore; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(waitSeconds, QList<int>{35});
+    EXPECT_EQ(paths(1), QStringList{"/API/AI/FDGroup/Add"});
+    EXPECT_EQ(statuses().at(1), QStringLiteral("Adding face"));
 }
