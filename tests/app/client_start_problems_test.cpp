@@ -34,6 +34,7 @@ constexpr int kLanguageDamagedText = 3770;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
 constexpr int kWindowStateOpens = 4154;
+constexpr int kWindowStateCut = 4330;
 constexpr int kImportTitle = 3771;
 constexpr int kOkText = 312;
 constexpr qint64 kSaltBytes = 16;
@@ -337,27 +338,79 @@ TEST_F(StartProblems, a_damaged_window_state_is_said_and_kept_aside_before_the_c
     EXPECT_EQ(fileBytes(install.appDir() + QLatin1Char('/') + kept.first()), damaged);
 }
 
-// The window state cut off in its last line, the size of its window list
-// (a disk that filled, a copy broken off): the notice promises the windows
-// and live views the file still holds, and the live view opens with the
-// recorder's picture.
-TEST_F(StartProblems, a_window_state_cut_off_opens_the_live_view_it_holds_as_its_notice_says)
+// The window state cut off (a disk that filled, a copy broken off): in its
+// last line, the size of its window list; in the middle of a line among the
+// live view's channels; at the end of that line. The notice names the line
+// it breaks off in and promises the windows and live views the file still
+// holds, and the live view opens with the recorder's picture. A page's kind
+// is stored after its channels, and a cut among them once left the grid
+// empty; a cut at a line end was not told.
+struct WindowStateCut {
+    const char *name;
+    // The bytes of the cut file and the line it breaks off in.
+    std::function<QByteArray(const QByteArray &whole, int *line)> cut;
+};
+
+class WindowStateCutOff : public StartProblems, public ::testing::WithParamInterface<WindowStateCut> {};
+
+TEST_P(WindowStateCutOff, opens_the_live_view_it_holds_as_its_notice_says)
 {
-    const int last = statusBefore.lastIndexOf("\nsize=");
-    ASSERT_GT(last, 0);
-    ASSERT_TRUE(writeFile(statusPath(), statusBefore.left(last + 5)));
+    int line = 0;
+    const QByteArray cut = GetParam().cut(statusBefore, &line);
+    ASSERT_GT(line, 0);
+    ASSERT_FALSE(cut.isEmpty());
+    ASSERT_TRUE(writeFile(statusPath(), cut));
     ASSERT_NO_FATAL_FAILURE(start());
     QString texts;
     ASSERT_TRUE(waitForNotice(kWindowStateTitle, &texts)) << output().right(3000).constData();
     texts.remove(QChar(0x200B));
+    EXPECT_TRUE(texts.contains(LoadStringFromID(kWindowStateCut).arg(statusPath()).arg(line))) << texts.toStdString();
     EXPECT_TRUE(texts.contains(LoadStringFromID(kWindowStateOpens))) << texts.toStdString();
-    saveNotice(QStringLiteral("client_start_window_state_cut_1280x800.png"));
+    saveNotice(QStringLiteral("client_start_window_state_cut_%1_1280x800.png").arg(QLatin1String(GetParam().name)));
     ASSERT_TRUE(press(kOkText));
     ASSERT_TRUE(reachesMainWindow()) << output().right(3000).constData();
     QList<QRect> cells;
     EXPECT_TRUE(waitFor([&] { return !(cells = gridWindows()).isEmpty() && showsQuadrants(cells[0]); }, kStartMs))
         << output().right(3000).constData();
 }
+
+// The start of line `n` (from 1) of `whole`.
+int lineStart(const QByteArray &whole, int n)
+{
+    int at = 0;
+    for (int i = 1; i < n && at >= 0; ++i)
+        at = whole.indexOf('\n', at) + 1;
+    return at;
+}
+
+// The line holding the third channel's window index: the first two
+// channels' entries are whole before it.
+int thirdChannelLine(const QByteArray &whole)
+{
+    const int at = whole.indexOf("stream_status\\3\\videoIndex=");
+    return at < 0 ? 0 : whole.left(at).count('\n') + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, WindowStateCutOff,
+    ::testing::Values(
+        WindowStateCut{"in_the_last_line",
+                       [](const QByteArray &whole, int *line) {
+                           *line = whole.count('\n');
+                           return whole.left(whole.lastIndexOf("\nsize=") + 5);
+                       }},
+        WindowStateCut{"in_the_middle_of_a_channel_line",
+                       [](const QByteArray &whole, int *line) {
+                           *line = thirdChannelLine(whole);
+                           const int from = lineStart(whole, *line);
+                           return whole.left(from + (whole.indexOf('\n', from) - from) / 2);
+                       }},
+        WindowStateCut{"at_the_end_of_a_channel_line",
+                       [](const QByteArray &whole, int *line) {
+                           *line = thirdChannelLine(whole);
+                           return whole.left(lineStart(whole, *line + 1));
+                       }}),
+    [](const ::testing::TestParamInfo<WindowStateCut> &info) { return std::string(info.param.name); });
 
 // The English file itself cut in the middle: the texts of its message come
 // after the cut, and the English file beside the program is that same
