@@ -5,13 +5,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
 namespace {
-constexpr int kStartTimeoutMs = 10000;
-constexpr int kRunTimeoutMs = 60000;
+// How long the program may go without using any processor time before it
+// is taken as hung; a program at work is waited for however slow the
+// machine is.
+constexpr int kDefaultIdleBoundMs = 60000;
+constexpr int kWaitSliceMs = 200;
+int g_idleBoundMs = kDefaultIdleBoundMs;
 const char kFolderName[] = "AudioFile";
 const char kFallbackVoice[] = "en-us";
 const char kChineseVoice[] = "cmn";
@@ -30,25 +36,54 @@ QString wantedLocale(const QString &code)
     return locales.value(code);
 }
 
-// Runs the program and waits for its end within the bounds; false when it
-// did not start, crashed, timed out or ended with a non-zero status.
+// The processor time (user and system, in clock ticks) the process has
+// used; -1 when it cannot be read.
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which may hold spaces, in brackets.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after it.
+    if (fields.size() < 13)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+// Runs the program and waits for its end; false when it did not start,
+// crashed, ended with a non-zero status or hung. A loaded machine starts
+// and runs it late: it is waited for as long as it works, and only one
+// that used no processor time for the whole idle bound is ended.
 bool runProgram(QProcess &process, const QString &program, const QStringList &arguments)
 {
     process.setProgram(program);
     process.setArguments(arguments);
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(kStartTimeoutMs))
+    if (!process.waitForStarted(-1))
         return false;
-    if (!process.waitForFinished(kRunTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kStartTimeoutMs);
-        return false;
+    qint64 used = processorTicks(process.processId());
+    QElapsedTimer idle;
+    idle.start();
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(kWaitSliceMs)) {
+        const qint64 now = processorTicks(process.processId());
+        if (now != used) {
+            used = now;
+            idle.restart();
+        } else if (idle.elapsed() > g_idleBoundMs) {
+            process.kill();
+            process.waitForFinished(-1);
+            return false;
+        }
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 } // namespace
 
 namespace kvspeaker {
+
+void setSpeechIdleBoundMs(int ms) { g_idleBoundMs = ms > 0 ? ms : kDefaultIdleBoundMs; }
 
 QString exec_command(const QString &program, const QStringList &arguments)
 {

@@ -11,8 +11,11 @@
 namespace kvspeaker {
 
 // Runs the program without a shell and returns its standard output; empty
-// when it cannot start or does not end within the bound.
+// when it cannot start or hangs.
 QString exec_command(const QString &program, const QStringList &arguments);
+// How long a speech run may use no processor time before it is taken as
+// hung and ended (a minute; tests shorten it); 0 or less restores it.
+void setSpeechIdleBoundMs(int ms);
 
 class textToAudioFileManager : public QObject {
     Q_OBJECT

@@ -115,7 +115,8 @@ TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_spe
     // It comes back: the rest is played and counted on.
     speaker->m_connectStatus = 1;
     ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
-    ASSERT_TRUE(video()->isBroadcastOpen());
+    // The text is spoken again first, which a loaded machine takes its time over.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
     EXPECT_EQ(progress(), playedBefore);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !video()->isBroadcastOpen(); }, kWaitMs))
         << server.errors().toStdString();

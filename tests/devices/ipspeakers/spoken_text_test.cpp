@@ -4,6 +4,7 @@
 #include "KvTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -191,6 +192,44 @@ TEST_F(SpokenText, a_program_that_ends_well_without_a_file_gives_no_path)
     auto speech = make();
     EXPECT_TRUE(speech->textToAudioFile(QStringLiteral("Hello")).isEmpty());
     EXPECT_TRUE(speech->textToAudioFile(QStringLiteral("Hello")).isEmpty()) << "nothing was remembered";
+}
+
+// A loaded machine runs the speech program slowly: one still at work past
+// the idle bound is waited for and its file is given (a fixed bound once
+// killed it, and a broadcast resumed on it did not open); one that does
+// nothing for the whole bound is ended, and no file is given.
+TEST_F(SpokenText, a_slow_program_at_work_is_waited_for_and_a_hung_one_is_ended)
+{
+    constexpr int kIdleBoundMs = 1000;
+    setSpeechIdleBoundMs(kIdleBoundMs);
+    struct Restore {
+        ~Restore() { setSpeechIdleBoundMs(0); }
+    } restore;
+    const QString script = dir.filePath(QStringLiteral("slow.sh"));
+    const auto writeScript = [&](const QByteArray &body) {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    // Busy for three idle bounds, then speaking.
+    ASSERT_NO_FATAL_FAILURE(writeScript(QByteArray("end=$(( $(date +%s) + ") + QByteArray::number(3 * kIdleBoundMs / 1000 + 1) +
+                                        "))\nwhile [ $(date +%s) -lt $end ]; do i=0; while [ $i -lt 2000 ]; do i=$((i + 1)); done; done\n"
+                                        "exec espeak-ng \"$@\"\n"));
+    textToAudioFileManager slow(folder, QStringLiteral("ENU"), script);
+    QElapsedTimer took;
+    took.start();
+    const QString path = slow.textToAudioFile(QStringLiteral("Please leave the building"));
+    EXPECT_GT(took.elapsed(), 2 * kIdleBoundMs);
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_GT(audioSeconds(path), 0.5);
+    // Asleep: no processor time at all.
+    ASSERT_NO_FATAL_FAILURE(writeScript("exec sleep 600\n"));
+    textToAudioFileManager hung(dir.filePath(QStringLiteral("other/AudioFile")), QStringLiteral("ENU"), script);
+    took.restart();
+    EXPECT_TRUE(hung.textToAudioFile(QStringLiteral("Hello")).isEmpty());
+    EXPECT_LT(took.elapsed(), kvtest::deadlineMs(30000));
 }
 
 } // namespace
