@@ -118,6 +118,9 @@ Widget_Playback_DownloadRecord_File::Widget_Playback_DownloadRecord_File(QWidget
     m_pLineEditDownload = new QLineEdit(this);
     m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
     m_pLineEditDownload->setMinimumSize(125, 23);
+    // Only the folder button sets the folder: a typed one would be shown
+    // while the files went to the one chosen before.
+    m_pLineEditDownload->setReadOnly(true);
     m_pBtnDownloadDir = fileButton("m_pBtnDownloadDir", QStringLiteral("..."), this);
     folder->addWidget(m_pLabDownload);
     folder->addWidget(m_pLineEditDownload);

@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -116,6 +118,28 @@ TEST_F(DownloadFileDialog, two_files_of_one_name_both_download_and_the_folder_is
     EXPECT_EQ(sizes, QList<quint32>({1048576u, 300 * 1048576u}));
     EXPECT_FALSE(dialog->getEnCryStatus());
     EXPECT_TRUE(Model_ServiceLocator::getPlaybackVideoPath().isNull());
+}
+
+// The folder the files go to is the one the field shows: typing into the
+// field changes neither, only the folder button does.
+TEST_F(DownloadFileDialog, a_folder_typed_into_the_field_is_neither_shown_nor_used)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("m_pLineEditDownload"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, other.path());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), folder.path());
+    tick(1);
+    QSignalSpy done(dialog.get(), SIGNAL(doneRequest(ResultType, QObject *)));
+    dialog->downloadFile();
+    ASSERT_EQ(done.count(), 1);
+    ASSERT_EQ(dialog->m_mapDownloadFile.size(), 1);
+    const QString target = dialog->m_mapDownloadFile.firstKey();
+    EXPECT_TRUE(target.startsWith(field->text() + QLatin1Char('/'))) << target.toStdString();
 }
 
 } // namespace
