@@ -67,6 +67,8 @@ constexpr int kLanguageUnopened = 3734;
 constexpr int kImportTitle = 3771;
 constexpr int kImportKeptAs = 3772;
 constexpr int kImportDropped = 3773;
+constexpr int kImportUndoneKeptAs = 4312;
+constexpr int kImportUndone = 4313;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
 constexpr int kWindowStateUnopened = 3986;
@@ -283,9 +285,11 @@ void tellStaleImport(const kvdbexport::StaleImport &stale)
     if (!stale.found)
         return;
     const QString when = KvDateTime::display(stale.stagedAt, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
+    // An install the restart began and could not complete was undone.
+    const bool undone = stale.install == kvdbexport::InstallRecovery::Undone;
     const QString text = stale.keptAs.isEmpty()
-        ? startupText(kImportDropped).arg(when)
-        : startupText(kImportKeptAs).arg(when, shownPath(stale.keptAs));
+        ? startupText(undone ? kImportUndone : kImportDropped).arg(when)
+        : startupText(undone ? kImportUndoneKeptAs : kImportKeptAs).arg(when, shownPath(stale.keptAs));
     tell(startupText(kImportTitle), text);
 }
 

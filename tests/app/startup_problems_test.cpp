@@ -44,6 +44,7 @@ constexpr int kOkText = 312;
 constexpr int kWrongPasswordText = 853;
 constexpr int kNotClientDatabaseText = 4102;
 constexpr int kOtherKeyText = 4105;
+constexpr int kImportUndoneText = 4313;
 // The answer that stands for Escape in `answers`.
 constexpr int kEscape = -1;
 const char kFilePassword[] = "4711080";
@@ -789,6 +790,11 @@ TEST_F(InstallKill, an_install_that_base_db_cannot_follow_is_undone_even_when_ki
         const kvdbexport::StaleImport stale = startAgain();
         const FileSet now = setOf(app());
         EXPECT_EQ(now, oldSet);
+        // Said as an install that failed, not as a restart that never came.
+        EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Undone);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().contains(LoadStringFromID(kImportUndoneText).section(QStringLiteral("%1"), 1)))
+            << notices.first().toStdString();
         expectWholeSet(oldSet, newSet, stale, now);
     }
 }
