@@ -1860,7 +1860,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const char *const second = "Enter the second receiver as an e-mail address or leave it empty";
     const char *const users = "Enter a user name, or leave it empty for a free place";
     const char *const userTooLong =
-        "Enter a user name of at most 10 characters; a letter other than A to Z counts as two or three";
+        "User name: enter at most 10 characters; a letter other than A to Z counts as two to four";
     const char *const ddns = "Enter a valid DDNS host name, or leave it empty";
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
@@ -2290,3 +2290,78 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
 }
 
 #include "web_page_test.moc"
+
+// Every mask field of the pages (found in the page's own field list, so a
+// mask field added later is covered too) takes only an address whose ones
+// all come first: any other is marked as typed, named in Save's refusal and
+// never sent; a proper mask is sent as the device gives addresses.
+TEST(DevicePages, a_subnet_mask_whose_ones_do_not_all_come_first_is_refused_at_its_field)
+{
+    PageBridge bridge;
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+    // section id | message | key | label | each, one line per address field
+    // named a mask, with whether the page checks it as one.
+    const QStringList fields =
+        shown(QStringLiteral("window.devicePage.sections.map(function (s) { return s.fields.filter(function (f) {"
+                             " return f.kind === 'ip' && /mask/i.test(f.key + ' ' + f.label); }).map(function (f) {"
+                             " return [s.id, s.message, f.key, f.label, !!s.each, !!f.mask].join('|'); }).join('\\n');"
+                             " }).filter(function (t) { return t; }).join('\\n')"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(fields.isEmpty());
+    const struct {
+        const char *typed;
+        bool mask;
+    } cases[] = {{"255.0.255.0", false},   {"255.255.255.1", false}, {"0.255.255.255", false},
+                 {"255.255.253.0", false}, {"0.0.0.0", false},       {"255.255.254.0", true},
+                 {"128.0.0.0", true},      {"255.255.255.255", true}, {"255.255.255.0", true}};
+    for (const QString &line : fields) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        ASSERT_EQ(f.size(), 6);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(f[5], QStringLiteral("true")) << "an address field named a mask is checked as one";
+        const int message = f[1].toInt();
+        const QJsonArray kept{QJsonObject{{"item", 255}}, QJsonObject{{"item", 255}}, QJsonObject{{"item", 0}},
+                              QJsonObject{{"item", 0}}};
+        const QJsonObject element{{f[2], kept}};
+        const QString id = QStringLiteral("field-%1-%2").arg(f[0], QString(f[2]).replace(QLatin1Char('.'), QLatin1Char('-')));
+        const QString problem = f[3] + QStringLiteral(": enter a mask whose ones come first, such as 255.255.255.0");
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            bridge.answers[message] = f[4] == QStringLiteral("true") ? QJsonValue(QJsonArray{element}) : QJsonValue(element);
+            shown(QStringLiteral("document.getElementById('nav-%1').click(); ''").arg(f[0]));
+            ASSERT_TRUE(kvtest::waitUntil(
+                [&] { return shown(QStringLiteral("var e = document.getElementById('%1'); e ? e.value : ''").arg(id)) ==
+                             QStringLiteral("255.255.0.0"); },
+                kWaitMs));
+            const int before = bridge.sets.size();
+            shown(QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
+                                 " e.dispatchEvent(new Event('change')); ''")
+                      .arg(id, QLatin1String(c.typed)));
+            const QString note = shown(QStringLiteral("(function () { var n = document.getElementById('%1-problem');"
+                                                      " return n && !n.hidden ? n.textContent : ''; })()")
+                                           .arg(id));
+            EXPECT_EQ(note, c.mask ? QString() : problem);
+            shown(QStringLiteral("document.getElementById('save').click(); ''"));
+            if (!c.mask) {
+                ASSERT_TRUE(kvtest::waitUntil(
+                    [&] {
+                        return shown(QStringLiteral("document.getElementById('problem').textContent"))
+                            .contains(problem);
+                    },
+                    kWaitMs));
+                EXPECT_EQ(bridge.sets.size(), before);
+                continue;
+            }
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs));
+            const QJsonValue data = sentData(bridge.sets.last());
+            const QJsonObject sent = data.isArray() ? data.toArray().at(0).toObject() : data.toObject();
+            QJsonArray expected;
+            for (const QString &octet : QString::fromLatin1(c.typed).split(QLatin1Char('.')))
+                expected.append(QJsonObject{{"item", octet.toInt()}});
+            EXPECT_EQ(sent.value(f[2]).toArray(), expected);
+        }
+    }
+}

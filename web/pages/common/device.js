@@ -23,8 +23,13 @@
   var saveAll = 2000;
   var slotsPerDay = 48;
   var lowSlots = 32;
-  // The recorder's user record holds a name of 10 bytes.
+  // Bytes the device's record holds of each text (UTF-8, no terminator):
+  // a longer text would come back cut, so its field refuses it.
+  var deviceNameBytes = 36;
+  var serverNameBytes = 64;
   var userNameBytes = 10;
+  var channelNameBytes = 40;
+  var accountBytes = 36;
 
   // Connection states the client reports after the login reply.
   var connectionTexts = {
@@ -53,6 +58,10 @@
   function shown(key, label, format) { return f(key, label, 'show', {format: format}); }
   function week(key, label) { return f(key, label, 'week'); }
   function address(key, label) { return f(key, label, 'ip'); }
+  // A subnet mask: an address whose ones all come first.
+  function netmask(key, label) { return f(key, label, 'ip', {mask: true}); }
+  // A text of a record of `bytes` bytes.
+  function textField(key, label, bytes, check) { return f(key, label, 'text', {bytes: bytes, check: check}); }
   // A right the device keeps for its first user.
   function administered(d) {
     d.fixed = function (index) { return index === 0; };
@@ -85,13 +94,18 @@
     var label = /^[\p{L}\p{N}](?:[\p{L}\p{N}-]{0,61}[\p{L}\p{N}])?$/u;
     return name.split('.').every(function (l) { return label.test(l); });
   }
-  // A text the device stores in a record of `bytes` bytes (UTF-8): a longer
-  // one would come back cut, so it is refused before Save.
-  function fitsBytes(bytes, problem, check) {
-    return function (v) {
-      var wrong = check ? check(v) : '';
-      return wrong !== '' ? wrong : new TextEncoder().encode(String(v)).length > bytes ? problem : '';
-    };
+  function utf8Bytes(v) {
+    return new TextEncoder().encode(String(v)).length;
+  }
+  // What a text field says of a text longer than its record.
+  function tooLongText(fd) {
+    return fd.label + ': enter at most ' + fd.bytes +
+      ' characters; a letter other than A to Z counts as two to four';
+  }
+  // Four octets whose ones all come before their zeros, at least one of them.
+  function isMask(octets) {
+    var bits = octets.map(function (o) { return o.toString(2).padStart(8, '0'); }).join('');
+    return /^1+0*$/.test(bits);
   }
   function hostOrAddress(problem) {
     return function (v) { return isHostOrAddress(v) ? '' : problem; };
@@ -154,7 +168,7 @@
   var groups = [
     {title: 'System', sections: [
       {id: 'info', title: 'Device information', message: 502, type: queryWithData, data: '{}', fields: [
-        f('DeviceName', 'Device name', 'text', {maxLength: 31, check: notBlank('Enter a device name')}),
+        textField('DeviceName', 'Device name', deviceNameBytes, notBlank('Enter a device name')),
         number('DeviceID', 'Device ID', 0, 65535),
         shown('DeviceType', 'Device type'), shown('SerialNumber', 'Serial number'),
         shown('SoftwareVer', 'Software version'), shown('HardwareVer', 'Hardware version'),
@@ -170,17 +184,15 @@
       {id: 'time', title: 'Date and time', message: 524, fields: [
         choice('DateMode', 'Date format', dateFormats), choice('TimeMode', 'Time format', timeFormats),
         check('NtpSet.UseNtp', 'Set the time from a time server'),
-        f('NtpServAddr', 'Time server', 'text',
-          {maxLength: 63, check: hostOrAddress('Enter the time server as an IP address or a host name')}),
+        textField('NtpServAddr', 'Time server', serverNameBytes,
+          hostOrAddress('Enter the time server as an IP address or a host name')),
         number('NtpSet.SyncPeriod', 'Synchronise every', 1, 720, 'h'),
         check('DSTSet.Dst', 'Daylight saving time'),
         check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
       // The first user is the administrator: the device keeps its rights.
       {id: 'users', title: 'Users', message: 505, each: 'User', name: userName, fields: [
-        f('UserName', 'User name', 'text',
-          {maxLength: userNameBytes, check: emptyOr(fitsBytes(userNameBytes,
-            'Enter a user name of at most 10 characters; a letter other than A to Z counts as two or three',
-            notBlank('Enter a user name, or leave it empty for a free place')))}),
+        textField('UserName', 'User name', userNameBytes,
+          emptyOr(notBlank('Enter a user name, or leave it empty for a free place'))),
         administered(check('UserPreview', 'Live view')),
         administered(check('UserPlayBack', 'Playback')), administered(check('UserBackup', 'Backup')),
         administered(check('UserPtzControl', 'PTZ control'))]},
@@ -190,7 +202,7 @@
     ]},
     {title: 'Channels', sections: [
       {id: 'osd', title: 'Name and OSD', message: 573, each: 'Channel', name: channelName, fields: [
-        f('ChnName', 'Channel name', 'text', {maxLength: 31, check: notBlank('Enter a channel name')}),
+        textField('ChnName', 'Channel name', channelNameBytes, notBlank('Enter a channel name')),
         check('ChnNameFlag', 'Show the name'),
         check('PreviewTimeFlag', 'Show the time'), choice('DateMode', 'Date format', dateFormats),
         choice('TimeMode', 'Time format', timeFormats)]},
@@ -232,27 +244,24 @@
     ]},
     {title: 'Network', sections: [
       {id: 'network', title: 'Network', message: 511, fields: [
-        check('EnableDHCP', 'Address from DHCP'), address('IPAddr', 'IP address'), address('NetMask', 'Subnet mask'),
+        check('EnableDHCP', 'Address from DHCP'), address('IPAddr', 'IP address'), netmask('NetMask', 'Subnet mask'),
         address('GateWay', 'Gateway'), address('dns1', 'First DNS server'), address('dns2', 'Second DNS server'),
         number('Port', 'Client port', 1, 65535), number('WebPort', 'Web port', 1, 65535),
         number('MobilePort', 'Mobile port', 1, 65535), check('UseUPNP', 'UPnP')]},
       {id: 'ddns', title: 'DDNS', message: 512, fields: [
-        check('UseDDNS', 'DDNS'), f('HostName', 'Host name', 'text',
-          {maxLength: 63, check: emptyOr(hostOrAddress('Enter a valid DDNS host name, or leave it empty'))}),
-        f('UserName', 'User name', 'text',
-          {maxLength: 63, check: emptyOr(notBlank('Enter a DDNS user name, or leave it empty'))})]},
+        check('UseDDNS', 'DDNS'), textField('HostName', 'Host name', accountBytes,
+          emptyOr(hostOrAddress('Enter a valid DDNS host name, or leave it empty'))),
+        textField('UserName', 'User name', accountBytes, emptyOr(notBlank('Enter a DDNS user name, or leave it empty')))]},
       {id: 'email', title: 'E-mail', message: 514, fields: [
-        check('EmailSwitch', 'Send e-mails'), f('SMTP', 'SMTP server', 'text',
-          {maxLength: 63, check: hostOrAddress('Enter the SMTP server as an IP address or a host name')}),
+        check('EmailSwitch', 'Send e-mails'), textField('SMTP', 'SMTP server', accountBytes,
+          hostOrAddress('Enter the SMTP server as an IP address or a host name')),
         number('Port', 'Port', 1, 65535), check('SSLSwitch', 'SSL'),
-        f('SendEmail', 'Sender', 'text',
-          {maxLength: 63, check: mailAddress('Enter the sender as an e-mail address')}),
-        f('username', 'User name', 'text',
-          {maxLength: 63, check: emptyOr(notBlank('Enter a mail user name, or leave it empty'))}),
-        f('RecvEmail_0', 'First receiver', 'text',
-          {maxLength: 63, check: mailAddress('Enter the first receiver as an e-mail address')}),
-        f('RecvEmail_1', 'Second receiver', 'text',
-          {maxLength: 63, check: mailAddress('Enter the second receiver as an e-mail address or leave it empty', true)}),
+        textField('SendEmail', 'Sender', accountBytes, mailAddress('Enter the sender as an e-mail address')),
+        textField('username', 'User name', accountBytes, emptyOr(notBlank('Enter a mail user name, or leave it empty'))),
+        textField('RecvEmail_0', 'First receiver', accountBytes,
+          mailAddress('Enter the first receiver as an e-mail address')),
+        textField('RecvEmail_1', 'Second receiver', accountBytes,
+          mailAddress('Enter the second receiver as an e-mail address or leave it empty', true)),
         number('intervaltime', 'Interval', 0, 3600, 's')]},
       {id: 'rtsp', title: 'RTSP', message: 548, fields: [
         check('RtspEnable', 'RTSP'), number('RtspPort', 'Port', 1, 65535), check('enAuthMode', 'Authentication'),
@@ -450,7 +459,12 @@
       c.value = addressText(value);
       c.onchange = function () {
         var v = addressValue(c.value, read(obj, fd.key));
-        mark(c, v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '');
+        var wrong = v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '';
+        if (v !== null && fd.mask && !isMask(v.map(function (x) { return typeof x === 'object' ? x.item : x; }))) {
+          wrong = fd.label + ': enter a mask whose ones come first, such as 255.255.255.0';
+          v = null;
+        }
+        mark(c, wrong);
         if (v !== null)
           write(obj, fd.key, v);
       };
@@ -473,11 +487,15 @@
     } else {
       c = el('input');
       c.type = 'text';
-      if (fd.maxLength)
-        c.maxLength = fd.maxLength;
+      // A character takes at least one byte (and one or two places here), so
+      // typing stops where no text could fit any more.
+      if (fd.bytes)
+        c.maxLength = fd.bytes;
       c.value = value === undefined || value === null ? '' : String(value);
       c.oninput = function () {
         var wrong = fd.check ? fd.check(c.value) : '';
+        if (wrong === '' && fd.bytes && utf8Bytes(c.value) > fd.bytes)
+          wrong = tooLongText(fd);
         mark(c, wrong);
         if (wrong === '')
           write(obj, fd.key, c.value);
