@@ -7,6 +7,8 @@
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 KvEMapsModel::KvEMapsModel(QObject *parent) : QObject(parent)
@@ -111,6 +113,21 @@ void KvEMapsModel::clearChannelFlag(quint64 channelId)
     t->updateChannelhotSpot(channel);
 }
 
+void KvEMapsModel::removePictureOf(const KvEmap *map) const
+{
+    // Only the copy the client made in its own map folder goes, and only
+    // when no other map shows the same file.
+    if (map->getItemType() != KvEmap::PictureMap || map->path.isEmpty())
+        return;
+    const QFileInfo picture(map->path);
+    if (picture.canonicalPath().isEmpty() || picture.canonicalPath() != QFileInfo(KvEmapTable::emapFolder()).canonicalFilePath())
+        return;
+    for (const KvEmap *other : emaps)
+        if (other != map && QFileInfo(other->path).canonicalFilePath() == picture.canonicalFilePath())
+            return;
+    QFile::remove(picture.absoluteFilePath());
+}
+
 bool KvEMapsModel::removeEMap(KvEmap *map)
 {
     if (!map || !emaps.contains(map->getID()))
@@ -153,6 +170,7 @@ bool KvEMapsModel::removeEMap(KvEmap *map)
     }
     linkPairs.remove(id);
     KvEmapTable().deleteEmap(map);
+    removePictureOf(map);
     for (KvEmapObject *o : qAsConst(removed))
         o->deleteLater();
     return true;

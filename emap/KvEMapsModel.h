@@ -71,6 +71,8 @@ protected:
     void customEvent(QEvent *) override {}
 
 private:
+    // The picture file of a picture map being removed.
+    void removePictureOf(const KvEmap *map) const;
     kvTreeModel *tree() const;
     void clearChannelFlag(quint64 channelId);
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,11 +44,7 @@ void popup(int id)
         msg->setMsg(LoadStringFromID(id), kFormMessageMs);
 }
 
-void tip(QWidget *field, int id)
-{
-    field->setFocus();
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), LoadStringFromID(id), field);
-}
+void tip(QWidget *field, int id) { kvemap::showFieldTip(field, id); }
 
 QLabel *formLabel(QWidget *owner, const char *name, int text)
 {
@@ -119,6 +116,12 @@ QString safeSuffix(const QString &file)
 }
 
 } // namespace
+
+void kvemap::showFieldTip(QWidget *field, int textId)
+{
+    field->setFocus();
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), LoadStringFromID(textId), field);
+}
 
 QString kvemap::copyPicture(const QString &source, const QString &folder)
 {
@@ -269,6 +272,12 @@ void KvCreateEmapWidget::onbtnOKRespond()
     }
     if (!QFileInfo(m_picture).isReadable())
         return;
+    // A file that is no picture (a text named .png) would make a map with an
+    // empty canvas that no object could be placed on.
+    if (QImage(m_picture).isNull()) {
+        tip(m_location, kNotPictureText);
+        return;
+    }
     const QString folder = KvEmapTable::emapFolder();
     if (!QDir().mkpath(folder)) {
         popup(kFolderFailedText);

@@ -36,6 +36,9 @@ void makeRoomForPlace();
 // Copies the picture into `folder` under a name of the program's own making
 // (the map's name never becomes a path); empty on failure.
 QString copyPicture(const QString &source, const QString &folder);
+// A refused field of the e-map dialogs: the focus goes there and a tooltip
+// under it says what is asked.
+void showFieldTip(QWidget *field, int textId);
 } // namespace kvemap
 
 class KvCreateEmapWidget : public Widget_DialogBase
@@ -43,6 +46,7 @@ class KvCreateEmapWidget : public Widget_DialogBase
     Q_OBJECT
 public:
     static constexpr int kNameMissingText = 1085;
+    static constexpr int kNotPictureText = 4421;
     static constexpr int kPictureMissingText = 1086;
     static constexpr int kFolderFailedText = 1088;
     static constexpr int kCopyFailedText = 1089;

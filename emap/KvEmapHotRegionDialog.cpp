@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvEmap.h"
+#include "KvEmapDialogs.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -210,6 +212,23 @@ QString Widget_emap_addHotRegion::colourNameAt(int row) const
     return item ? item->data(kColourRole).toString() : QString();
 }
 
-void Widget_emap_addHotRegion::yes() { emit doneRequest(ResultAccepted, nullptr); }
+void Widget_emap_addHotRegion::yes()
+{
+    // A name being typed counts as typed.
+    if (QTableWidgetItem *current = m_table->currentItem())
+        currentItemChangedResponse(nullptr, current);
+    // A checked row named with blanks would make a hot region without a label.
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        if (!isChecked(row) || !nameAt(row).trimmed().isEmpty())
+            continue;
+        QTableWidgetItem *name = m_table->item(row, kNameColumn);
+        m_table->setCurrentItem(name);
+        m_table->scrollToItem(name);
+        QToolTip::showText(m_table->viewport()->mapToGlobal(m_table->visualItemRect(name).bottomLeft()),
+                           LoadStringFromID(kNameMissingText), m_table);
+        return;
+    }
+    emit doneRequest(ResultAccepted, nullptr);
+}
 
 void Widget_emap_addHotRegion::cancel() { emit doneRequest(ResultCancelled, nullptr); }

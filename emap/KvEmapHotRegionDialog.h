@@ -17,6 +17,8 @@ class Widget_emap_addHotRegion : public Widget_DialogBase
 {
     Q_OBJECT
 public:
+    // Said at a checked row's name when OK finds it blank.
+    static constexpr int kNameMissingText = 534;
     // The colours offered, in list order: stored name, text id, swatch index.
     struct Colour {
         const char *name;

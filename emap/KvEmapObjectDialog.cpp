@@ -4,6 +4,7 @@
 #include "KvAppSettings.h"
 #include "KvEmap.h"
 #include "KvEmapCanvasParts.h"
+#include "KvEmapDialogs.h"
 #include "KvXPComboBox.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -242,5 +243,13 @@ QString Widget_emap_modify_object::getColorName() const { return colourNameOf(m_
 QString Widget_emap_modify_object::getBackGroundName() const { return colourNameOf(m_comboBoxBackGround); }
 int Widget_emap_modify_object::getPicType() const { return m_picComBox->currentIndex(); }
 int Widget_emap_modify_object::getIPCAngle() const { return m_pSpinBoxAngle->value(); }
-void Widget_emap_modify_object::yes() { emit doneRequest(ResultConfirmed, nullptr); }
+void Widget_emap_modify_object::yes()
+{
+    // A name of blanks would leave the object's label empty on the map for good.
+    if (m_objectname_edit->text().trimmed().isEmpty()) {
+        kvemap::showFieldTip(m_objectname_edit, kNameMissingText);
+        return;
+    }
+    emit doneRequest(ResultConfirmed, nullptr);
+}
 void Widget_emap_modify_object::cancel() { emit doneRequest(ResultCancelled, nullptr); }

@@ -21,6 +21,8 @@ class Widget_emap_modify_object : public Widget_DialogBase
 public:
     // The angle the picture type's change sets.
     static constexpr int kTypeChangeAngle = 90;
+    // Said at the name field when OK finds no name.
+    static constexpr int kNameMissingText = 534;
 
     Widget_emap_modify_object(KvEmapObject *object, QWidget *parent = nullptr);
     // The form and its button texts only: no lists, values or connections.

@@ -11,7 +11,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const int kConfirmYesText = 312;
@@ -24,6 +27,44 @@ const int kConfirmButtonMaxWidth = 80;
 const int kConfirmButtonSpacing = 20;
 // The count-down argument counts tenths of a second.
 const float kConfirmTickMs = 100.0f;
+// Of the box's width, what a word may take before it gets break
+// opportunities: room for the margins and for a style's larger font.
+const double kConfirmWordShare = 0.8;
+
+// A word wider than the box (a long map, device or file name) gets a break
+// opportunity after each of its letters: word wrap alone breaks only at
+// blanks and would cut such a word off at the box's edge.
+QString breakableMessage(const QString &message, const QFontMetrics &metrics, int width)
+{
+    static const QChar kBreak(0x200B);
+    QString out;
+    QString word;
+    const auto flush = [&] {
+        if (metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word);
+            int from = 0;
+            for (int to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+                out += word.mid(from, to - from);
+                if (to < word.size())
+                    out += kBreak;
+                from = to;
+            }
+        }
+        word.clear();
+    };
+    for (const QChar c : message) {
+        if (c.isSpace()) {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
 } // namespace
 
 Widget_DialogBase::Widget_DialogBase(QWidget *parent) : QWidget(parent) { qRegisterMetaType<ResultType>("ResultType"); }
@@ -54,7 +95,9 @@ Widget_ConfirmBox::Widget_ConfirmBox(const QString &message, QWidget *parent, bo
         setObjectName(QStringLiteral("Widget_ConfirmBox"));
     resize(kConfirmBoxWidth, kConfirmBoxHeight);
     setMinimumSize(kConfirmBoxWidth, kConfirmBoxHeight);
-    setMaximumSize(kConfirmBoxWidth, kConfirmBoxHeight);
+    // A message longer than the box's lines makes it taller (see
+    // minimumSizeHint), never wider.
+    setMaximumSize(kConfirmBoxWidth, QWIDGETSIZE_MAX);
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     m_pMsg = new QLabel(this);
@@ -86,7 +129,7 @@ Widget_ConfirmBox::Widget_ConfirmBox(const QString &message, QWidget *parent, bo
 
     kvdialogs::registerTopWidget(this, true);
     setObjectName(QStringLiteral("Mydialogwidget"));
-    m_pMsg->setText(message);
+    m_pMsg->setText(breakableMessage(message, m_pMsg->fontMetrics(), int(kConfirmBoxWidth * kConfirmWordShare)));
 
     connect(m_pBtnYes, &QPushButton::clicked, this, &Widget_ConfirmBox::yesRequest);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &Widget_ConfirmBox::cancelRequest);
@@ -118,6 +161,15 @@ Widget_ConfirmBox::Widget_ConfirmBox(const QString &message, QWidget *parent, bo
 }
 
 Widget_ConfirmBox::~Widget_ConfirmBox() { kvdialogs::registerTopWidget(this, false); }
+
+QSize Widget_ConfirmBox::minimumSizeHint() const
+{
+    QSize size = Widget_DialogBase::minimumSizeHint().expandedTo(QSize(kConfirmBoxWidth, kConfirmBoxHeight));
+    if (layout() && layout()->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout()->totalHeightForWidth(kConfirmBoxWidth)));
+    size.setWidth(kConfirmBoxWidth);
+    return size;
+}
 
 void Widget_ConfirmBox::InitText()
 {

@@ -65,6 +65,8 @@ public:
 
     QLabel *messageLabel() const { return m_pMsg; }
     QCheckBox *checkBox() const { return m_checkBox; }
+    // The box's width, and the height its message needs (at least its own).
+    QSize minimumSizeHint() const override;
     QPushButton *yesButton() const { return m_pBtnYes; }
     QPushButton *okButton() const { return m_pBtnOk; }
     QPushButton *cancelButton() const { return m_pBtnCancel; }

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QApplication>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QListWidget>
 #include <QLabel>
 #include <QSlider>
@@ -769,6 +770,86 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
         EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
     }
     save(*first, "emap_canvas_long_name.png");
+}
+
+// A name of blanks is no name: OK in the modify dialog keeps it open with
+// the name asked for at the field, and the stored name and label stay; in
+// the hot region dialog a checked row named with blanks does the same at
+// its name cell, while an unchecked one does not count.
+TEST_F(EmapCanvas, a_blank_object_name_is_refused_at_its_field_and_the_stored_name_kept)
+{
+    emaptest::loadThemeAndTexts();
+    const SelectedSpot s = selectedSpotOnTwoCanvases();
+    ASSERT_TRUE(s.widget);
+    const QString stored = s.spot->Name;
+    ASSERT_FALSE(stored.trimmed().isEmpty());
+    const QString asked = LoadStringFromID(Widget_emap_modify_object::kNameMissingText);
+    for (const char *blank : {"", "   ", "\t"}) {
+        SCOPED_TRACE(std::string("modify '") + blank + "'");
+        bool done = false;
+        QString said;
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *content = dialog->findChild<Widget_emap_modify_object *>();
+            QObject::connect(content, &Widget_DialogBase::doneRequest, [&] { done = true; });
+            dialog->show();
+            QToolTip::hideText();
+            content->nameEdit()->setText(QString::fromLatin1(blank));
+            content->yes();
+            said = QToolTip::isVisible() ? QToolTip::text() : QString();
+            EXPECT_TRUE(content->nameEdit()->hasFocus());
+            // The operator gives up.
+            return int(ResultCancelled);
+        });
+        s.first->modifyEmapObject();
+        kvwidgets::setDialogRunner(nullptr);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(said, asked);
+        EXPECT_EQ(s.spot->Name, stored);
+        EXPECT_EQ(base("SELECT Name FROM TEmapObject"), QStringList{stored});
+        EXPECT_FALSE(s.widget->getObjectNameDrawText().isEmpty());
+    }
+
+    KvEmap *floor = addMap("floor", picture("floor.png", 840, 720, "PNG"));
+    addMap("cellar", picture("cellar.png", 200, 100, "PNG"));
+    addMap("roof", picture("roof.png", 200, 100, "PNG"));
+    auto page = canvas(floor);
+    bool done = false;
+    QString said;
+    int currentRow = -1;
+    bool ran = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        auto *content = dialog->findChild<Widget_emap_addHotRegion *>();
+        if (!content)
+            return int(ResultCancelled);
+        ran = true;
+        QObject::connect(content, &Widget_DialogBase::doneRequest, [&] { done = true; });
+        QTableWidget *table = content->getTableWidget();
+        dialog->show();
+        QCoreApplication::processEvents();
+        // Row 0 checked and renamed to blanks in its editor, row 1 blank but unchecked.
+        table->item(1, 1)->setText(QStringLiteral("  "));
+        clickCell(table, 0, 1);
+        auto *editor = qobject_cast<QLineEdit *>(table->cellWidget(0, 1));
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(ResultCancelled);
+        editor->selectAll();
+        QTest::keyClicks(editor, "   ");
+        table->item(0, 0)->setCheckState(Qt::Checked);
+        QToolTip::hideText();
+        QTest::mouseClick(content->yesButton(), Qt::LeftButton);
+        said = QToolTip::isVisible() ? QToolTip::text() : QString();
+        currentRow = table->currentRow();
+        return int(ResultCancelled);
+    });
+    // The dialog opens once the linkable maps are read.
+    page->addHotRegion();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ran; }, 5000));
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(said, LoadStringFromID(Widget_emap_addHotRegion::kNameMissingText));
+    EXPECT_EQ(currentRow, 0);
+    EXPECT_TRUE(base(QStringLiteral("SELECT Name FROM TEmapObject WHERE EmapID = %1").arg(floor->getID())).isEmpty());
 }
 
 // A confirmed change that the base does not store leaves the object as it

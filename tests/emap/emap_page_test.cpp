@@ -299,6 +299,102 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
     kvwidgets::setDialogRunner(nullptr);
 }
 
+// A file that is no picture (a text named .png, an empty file, a cut PNG)
+// is refused at the picture field: the dialog stays open, no map is made
+// and nothing is copied into the map folder; a real picture then goes
+// through. Deleting a picture map removes the client's copy of its picture,
+// and the question names a long map name whole in its box.
+TEST_F(EmapPage, a_file_that_is_no_picture_makes_no_map_and_a_deleted_map_leaves_no_picture)
+{
+    KvEMapsModel *model = nullptr;
+    KvEmapTreeModel *tree = nullptr;
+    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
+    KvEmapPage page;
+    page.resize(1200, 800);
+    page.show();
+    const QString real = sourcePicture("PNG", QStringLiteral("plan.png"));
+    const auto writeFile = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = dbs->dir() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QFile whole(real);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray png = whole.readAll();
+    struct Case {
+        const char *what;
+        QString path;
+    };
+    const QList<Case> refused{
+        {"text named .png", writeFile(QStringLiteral("notes.png"), "a plan of the floor, in words\n")},
+        {"empty .jpg", writeFile(QStringLiteral("empty.jpg"), QByteArray())},
+        {"PNG cut after its header", writeFile(QStringLiteral("cut.png"), png.left(40))},
+    };
+    const QString longName = QStringLiteral("Warehouse") + QString(60, QLatin1Char('W')) + QStringLiteral("end");
+    QString chosen;
+    QString name = QStringLiteral("Lobby");
+    bool stayedOpen = false;
+    QString said;
+    QString question;
+    bool questionWhole = false;
+    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+        QToolTip::hideText();
+        bool accepted = false;
+        if (auto *create = dialog->findChild<KvCreateEmapWidget *>()) {
+            QObject::connect(create, &Widget_DialogBase::doneRequest,
+                             [&](ResultType r, QObject *) { accepted = r == ResultAccepted; });
+            create->nameEdit()->setText(name);
+            create->setPictureFile(chosen);
+            create->onbtnOKRespond();
+            stayedOpen = !accepted;
+            said = QToolTip::isVisible() ? QToolTip::text() : QString();
+        } else if (auto *box = dialog->findChild<Widget_ConfirmBox *>()) {
+            dialog->show();
+            QCoreApplication::processEvents();
+            QLabel *label = box->messageLabel();
+            question = label->text();
+            // Every letter of the text lies inside the label.
+            const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter,
+                                                                   label->text());
+            questionWhole = label->contentsRect().contains(needed) && label->heightForWidth(label->width()) <= label->height();
+            kvtest::savePicture(dialog->grab().toImage(), QStringLiteral("emap_delete_long_name.png"));
+            return int(ResultConfirmed);
+        }
+        return dialog->result();
+    });
+    const QString notPicture = LoadStringFromID(KvCreateEmapWidget::kNotPictureText);
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.what);
+        chosen = c.path;
+        page.createButton()->click();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(said, notPicture);
+        EXPECT_TRUE(model->toList().isEmpty());
+        EXPECT_TRUE(emapFiles().isEmpty());
+    }
+    chosen = real;
+    name = longName;
+    page.createButton()->click();
+    EXPECT_FALSE(stayedOpen);
+    ASSERT_EQ(model->toList().size(), 1);
+    const QString copy = model->toList().first()->path;
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    ASSERT_EQ(emapFiles().size(), 1);
+
+    page.deleteButton()->click();
+    EXPECT_TRUE(model->toList().isEmpty());
+    EXPECT_TRUE(questionWhole) << question.toStdString();
+    // The name shows whole: its letters less the break opportunities.
+    EXPECT_TRUE(QString(question).remove(QChar(0x200B)).contains(longName)) << question.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(emapFiles().isEmpty());
+    // The chosen picture itself is never touched.
+    EXPECT_TRUE(QFileInfo::exists(real));
+    kvwidgets::setDialogRunner(nullptr);
+}
+
 // A map name of spaces is no name: the create and the rename dialogs stay
 // open with the name asked for at the field, no blank entry is listed or
 // stored, a renamed map keeps its name, and a real name then goes through.
