@@ -82,6 +82,12 @@ void kvLocalSetRecPath::fitDiskColumns(QTableView *table, int tableWidth)
         floors[c] = qMin(widths[c], qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
     const int inner = tableWidth - 2 * table->frameWidth();
     int excess = std::accumulate(widths.cbegin(), widths.cend(), 0) - inner;
+    // The last column stretches over what is left: it gives way first, so the
+    // columns between keep their shared widths wherever the path leaves room.
+    const int last = columns - 1;
+    const int lastCut = qMax(0, qMin(excess, widths[last] - floors[last]));
+    widths[last] -= lastCut;
+    excess -= lastCut;
     while (excess > 0) {
         int shrinkable = 0;
         for (int c = kPathColumn + 1; c < columns; ++c)

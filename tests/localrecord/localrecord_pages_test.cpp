@@ -716,36 +716,77 @@ TEST_F(LocalRecordPages, the_folder_table_keeps_the_shared_widths_where_the_path
     const QString path = folders->model()->index(0, 2).data().toString();
     const int cellMargins = 2 * (folders->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, folders) + 1);
     const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    for (int pageWidth : {1280, 2600}) {
-        SCOPED_TRACE(pageWidth);
+    const int pathNeed = folders->fontMetrics().horizontalAdvance(path) + cellMargins;
+    // What a column right of the path needs at least: its title and values.
+    const QAbstractItemView *view = folders;
+    auto floorOf = [&](int c) { return qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c)); };
+    // The folder's path depends on where the test's temporary folder is: a
+    // page wide enough for it beside the shared widths is always among the
+    // sizes, and the rules hold for the others whatever the path.
+    const int roomy = 360 + (columns - 3) * (pathNeed + floorOf(columns - 1) + 200);
+    // And a page whose shared widths leave too little beside a whole path but
+    // whose last column, stretched over the rest, can give what is missing:
+    // a shared width a little below what the path grows by (when the path
+    // is long enough for such a page).
+    page.resize(roomy, 760);
+    page.show();
+    QCoreApplication::processEvents();
+    const int growth = folders->columnWidth(2) - 150;
+    const int tightShared = growth - 10;
+    const bool tightExists = growth > 0 && 2 * tightShared >= growth + floorOf(columns - 1) + 40;
+    QList<int> pageWidths{1280, 2600, roomy};
+    if (tightExists)
+        pageWidths << 360 + (columns - 3) * tightShared;
+    for (int pageWidth : pageWidths) {
+        SCOPED_TRACE(testing::Message() << pageWidth << " px, " << path.toStdString());
         page.resize(pageWidth, 760);
         page.show();
         QCoreApplication::processEvents();
+        const int viewport = folders->viewport()->width();
         EXPECT_EQ(folders->columnWidth(0), 20);
         EXPECT_EQ(folders->columnWidth(1), 40);
-        EXPECT_LE(folders->fontMetrics().horizontalAdvance(path) + cellMargins, folders->columnWidth(2));
         for (int c = 1; c < columns; ++c) {
             const QString title = folders->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargins, header->sectionSize(c))
                 << title.toStdString();
         }
-        EXPECT_LE(header->length(), folders->viewport()->width());
-        if (pageWidth == 2600) {
-            // Room enough: 150 for column 3 and the shared width for the rest.
+        EXPECT_LE(header->length(), viewport);
+        int othersNeed = 60;
+        for (int c = 3; c < columns; ++c)
+            othersNeed += floorOf(c);
+        if (pathNeed + othersNeed <= viewport) {
+            EXPECT_LE(pathNeed, folders->columnWidth(2));
+        } else {
+            // No room for the whole path: the columns right of it gave what
+            // they could, the path takes the rest.
+            for (int c = 3; c < columns; ++c)
+                EXPECT_LE(folders->columnWidth(c), floorOf(c)) << c;
+        }
+        // Where the path leaves room beside the shared widths, with the last
+        // column (which stretches) still holding its title and values, column
+        // 3 keeps 150 and the columns up to the last their shared width.
+        const int shared = (folders->width() - 360) / (columns - 3);
+        const int sharedRow = 60 + folders->columnWidth(2) + 150 + shared * (columns - 5);
+        if (viewport - sharedRow >= floorOf(columns - 1)) {
             EXPECT_EQ(folders->columnWidth(3), 150);
             for (int c = 4; c < columns - 1; ++c)
-                EXPECT_EQ(folders->columnWidth(c), (folders->width() - 360) / (columns - 3)) << c;
+                EXPECT_EQ(folders->columnWidth(c), shared) << c;
         } else {
+            const bool roomExpected = pageWidth == roomy || (tightExists && pageWidth == pageWidths.last());
+            EXPECT_FALSE(roomExpected) << "no room beside the path where there should be";
+        }
+        if (pageWidth == 1280 && pathNeed + othersNeed <= viewport) {
             // The path takes from the columns right of it, not the whole rest.
-            EXPECT_LT(folders->columnWidth(2) + 60 + 100 * (columns - 3), folders->viewport()->width());
+            EXPECT_LT(folders->columnWidth(2) + 60 + 100 * (columns - 3), viewport);
         }
     }
     // A folder with a longer path, read while the page is shown, widens the
-    // column again without a resize.
-    page.resize(1280, 760);
+    // column again without a resize (on a page with room for either path).
+    const QString longer = home.path() + QStringLiteral("/recordings/of/the/warehouse/cameras");
+    const int longerNeed = folders->fontMetrics().horizontalAdvance(longer) + cellMargins;
+    page.resize(360 + (columns - 3) * (longerNeed + floorOf(columns - 1) + 200), 760);
     QCoreApplication::processEvents();
     const int before = folders->columnWidth(2);
-    const QString longer = home.path() + QStringLiteral("/recordings/of/the/warehouse/cameras");
     ASSERT_TRUE(QDir().mkpath(longer));
     kvtest::saveOneRecordFolder(longer);
     disks.load();
