@@ -7,9 +7,11 @@
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
+#include "KvCutRecordings.h"
 #include "KvLocalOpenRecordTable.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
+#include "repairRecFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -218,6 +220,19 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
         return;
     }
     const int state = stateOfStatus(status);
+    if (state == StorageFileError) {
+        // Told as a recording on a full disk is, with how far the file got;
+        // the disk is read before the end frees what the file held back.
+        const QString path = task->fileName;
+        const bool full = kvcutrec::diskFull(path);
+        RevCallbackRes(task, kKeepProgress, state, true);
+        const QString text = kvcutrec::downloadNotWritten(
+            path, QDateTime::fromString(task->beginTime, QLatin1String(kTaskTimeFormat)),
+            QDateTime::fromString(task->endTime, QLatin1String(kTaskTimeFormat)), full, &repairRecFile::readSpan);
+        if (Model_MsgHelper *msg = Msg())
+            msg->setMsg(text, false, 0, false, kMessageMs, true);
+        return;
+    }
     if (state != 0)
         RevCallbackRes(task, state == Finished ? kFullPercent : kKeepProgress, state, true);
 }

@@ -219,7 +219,7 @@ void MainWindow::InitWindows()
         connect(m_repair, &repairRecFile::recordingsRecovered, this,
                 [this](const QStringList &recovered, const QStringList &waiting, const QMap<QString, QString> &toldAs) {
                     m_recoveredNotice = kvcutrec::message(recovered, waiting, toldAs);
-                    m_recoveredTitle = kvcutrec::messageTitle(recovered);
+                    m_recoveredTitle = kvcutrec::messageTitle(recovered, waiting);
                     showRecoveredNotice();
                 });
         // A direct device login records into the same index (its live

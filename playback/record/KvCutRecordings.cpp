@@ -7,12 +7,14 @@
 #include "KvLocalRecordDb.h"
 #include "KvLocalRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfosMng.h"
+#include "KvRecordWriteFailure.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,10 @@ constexpr int kTextWaiting = 3724;
 constexpr int kTextWaitingTitle = 3725;
 constexpr int kTextDownloadStoppedOf = 4152;
 constexpr int kTextDownloadStopped = 4153;
+constexpr int kTextDownloadDiskFull = 4350;
+constexpr int kTextDownloadNotWritten = 4351;
+constexpr int kTextNothingToPlay = 4352;
+constexpr int kTextNothingToPlayTitle = 4353;
 constexpr qint64 kSecsPerMinute = 60;
 constexpr qint64 kSecsPerHour = 3600;
 constexpr qint64 kKiB = 1024;
@@ -139,18 +145,26 @@ QString clockText(qint64 secs)
 // fetch (its earlier files, when it was split, are whole) to the last frame
 // its file holds, against that span; the file's own span when the whole is
 // not known.
-QString downloadTold(const Outcome &o)
+QString downloadTold(const QString &path, const QDateTime &from, const QDateTime &to, const QDateTime &begin,
+                     const QDateTime &end)
 {
-    const QString name = QFileInfo(o.entry.record.path).fileName();
-    const QDateTime &from = o.entry.record.start;
-    const QDateTime &to = o.entry.record.end;
+    const QString name = QFileInfo(path).fileName();
     if (from.isValid() && to.isValid() && from < to) {
         const qint64 whole = from.secsTo(to);
-        const qint64 held = qBound<qint64>(0, from.secsTo(o.end), whole);
+        const qint64 held = qBound<qint64>(0, from.secsTo(end), whole);
         return LoadStringFromID(kTextDownloadStoppedOf).arg(name, clockText(held), clockText(whole));
     }
-    return LoadStringFromID(kTextDownloadStopped).arg(name, clockText(qMax<qint64>(0, o.begin.secsTo(o.end))));
+    return LoadStringFromID(kTextDownloadStopped).arg(name, clockText(qMax<qint64>(0, begin.secsTo(end))));
 }
+
+QString downloadTold(const Outcome &o)
+{
+    return downloadTold(o.entry.record.path, o.entry.record.start, o.entry.record.end, o.begin, o.end);
+}
+
+// The file's span is read at whole seconds: one under a second long (a
+// single frame, a few) holds no picture a player shows for any time.
+bool holdsNothingToPlay(const Outcome &o) { return o.begin.secsTo(o.end) < 1; }
 
 QString namesOf(const QStringList &paths, const std::function<QString(const QString &)> &name)
 {
@@ -232,6 +246,9 @@ Notice index(const QList<Outcome> &outcomes)
         case KvLocalOpenRecordTable::DownloadFile:
             if (o.kept && o.cut)
                 notice.toldAs.insert(record.path, downloadTold(o));
+            // Told apart from those that play (toldAs alone names it).
+            if (o.kept && o.cut && holdsNothingToPlay(o))
+                listedNow = false;
             break;
         }
         if (listedNow && o.cut)
@@ -262,6 +279,24 @@ void followSplit(const QString &recording, const QString &ended, const QString &
 
 void installSplitTracking() { devBase::setRecordSplitHandler(&followSplit); }
 
+bool diskFull(const QString &filePath)
+{
+    const QStorageInfo disk(QFileInfo(filePath).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() < KvRecordWriteFailure::kDiskFullBelowBytes;
+}
+
+QString downloadNotWritten(const QString &path, const QDateTime &from, const QDateTime &to, bool full,
+                           const SpanRead &read)
+{
+    QDateTime begin;
+    QDateTime end;
+    QString told = QFileInfo(path).fileName();
+    if (QFileInfo(path).size() > 0 && read && read(path, begin, end) && begin.isValid() && end.isValid())
+        told = downloadTold(path, from, to, begin, end);
+    qInfo() << "download file not written:" << path << (full ? "disk full" : "") << told;
+    return LoadStringFromID(full ? kTextDownloadDiskFull : kTextDownloadNotWritten).arg(told);
+}
+
 QString message(const QStringList &recovered, const QStringList &waiting, const QMap<QString, QString> &toldAs)
 {
     QStringList parts;
@@ -270,14 +305,25 @@ QString message(const QStringList &recovered, const QStringList &waiting, const 
         parts << LoadStringFromID(kTextRecovered).arg(namesOf(recovered, [&toldAs](const QString &path) {
             return toldAs.value(path, QFileInfo(path).fileName());
         }));
+    // Downloads told but not recovered hold nothing to play.
+    QStringList empty;
+    for (auto it = toldAs.begin(); it != toldAs.end(); ++it)
+        if (!recovered.contains(it.key()))
+            empty << it.key();
+    if (!empty.isEmpty())
+        parts << LoadStringFromID(kTextNothingToPlay).arg(namesOf(empty, [](const QString &path) {
+            return QFileInfo(path).fileName();
+        }));
     // A file out of reach is found again by its folder.
     if (!waiting.isEmpty())
         parts << LoadStringFromID(kTextWaiting).arg(namesOf(waiting, &shownPath));
     return parts.join(QStringLiteral("\n\n"));
 }
 
-QString messageTitle(const QStringList &recovered)
+QString messageTitle(const QStringList &recovered, const QStringList &waiting)
 {
+    if (recovered.isEmpty() && waiting.isEmpty())
+        return LoadStringFromID(kTextNothingToPlayTitle);
     return LoadStringFromID(recovered.isEmpty() ? kTextWaitingTitle : kTextRecoveredTitle);
 }
 

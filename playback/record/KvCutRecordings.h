@@ -40,8 +40,9 @@ struct Notice {
     QStringList waiting;
     // Recovered files told by more than their name, by path: a download cut
     // off holds only part of what it was to fetch, and says how far it got.
+    // One listed here and not among the recovered holds nothing to play.
     QMap<QString, QString> toldAs;
-    bool isEmpty() const { return recovered.isEmpty() && waiting.isEmpty(); }
+    bool isEmpty() const { return recovered.isEmpty() && waiting.isEmpty() && toldAs.isEmpty(); }
 };
 
 // Worker thread: finishes each listed file (devBase::repairRecordFile) and
@@ -66,6 +67,15 @@ void installSplitTracking();
 // (each by its name, or as `toldAs` tells it) and which wait, and its title.
 QString message(const QStringList &recovered, const QStringList &waiting = QStringList(),
                 const QMap<QString, QString> &toldAs = QMap<QString, QString>());
-QString messageTitle(const QStringList &recovered);
+QString messageTitle(const QStringList &recovered, const QStringList &waiting = QStringList());
+
+// A download whose file could not be written any more (its disk full, when
+// it has less room left than a recording needs): the notice that says so
+// and how far the file got of the span it was to fetch (from, to), as a
+// download cut off is told. Read the disk before the download's end frees
+// what its file held back.
+bool diskFull(const QString &filePath);
+QString downloadNotWritten(const QString &path, const QDateTime &from, const QDateTime &to, bool full,
+                           const SpanRead &read);
 
 } // namespace kvcutrec

@@ -8,7 +8,10 @@
 #include "DeviceIteminfo.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
+#include "CXmlLanguage.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
@@ -38,7 +41,9 @@
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -121,8 +126,11 @@ protected:
     }
     // The cut 09:40:00-`to` of the window's recording 09:40-11:00 as the
     // cut dialog hands it on, in the chosen format.
-    QMap<QString, KvDownload_Cut> cutFromDialog(bool mp4, bool *encrypt, const QTime &to = QTime(9, 41, 0))
+    QMap<QString, KvDownload_Cut> cutFromDialog(bool mp4, bool *encrypt, const QTime &to = QTime(9, 41, 0),
+                                                QString folder = QString())
     {
+        if (folder.isEmpty())
+            folder = dir.path();
         KvBackupRecordFile file;
         file.unionFlag = 2;
         file.recordType = 4;
@@ -136,7 +144,7 @@ protected:
         cut.files << file;
 
         Widget_Playback_DownloadRecord_Cut dialog(QTime(8, 0, 0), QTime(11, 0, 0));
-        dialog.setDownloadPath(dir.path());
+        dialog.setDownloadPath(folder);
         (mp4 ? dialog.mp4Radio() : dialog.privateRadio())->setChecked(true);
         dialog.SetCutInfo(cut, 0);
         EXPECT_GT(dialog.InitDownloadWnd(true), 0.0);
@@ -214,6 +222,58 @@ TEST_F(BackupDownloadPeer, cut_of_ten_minutes_keeps_the_recording_times_in_mp4)
     // 25 frames a second all the way: 600 s less the frames before the first key frame.
     EXPECT_NEAR(times.back() - times.front(), 600.0, 2.0);
     EXPECT_NEAR(times[1] - times[0], double(kFrameUs) / 1e6, 1e-3);
+}
+
+// A two-minute cut into a folder whose disk fills once the download has
+// begun: the download stops at the first frame it cannot write, its row
+// says the record file error, and the operator is told that the disk is
+// full and how far the file got of the two minutes. The file keeps what it
+// wrote under its own name.
+TEST_F(BackupDownloadPeer, a_disk_that_fills_during_a_download_is_told_with_how_far_the_file_got)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    if (LoadStringFromID(4350).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    const devsim::DownloadRecording two = minute(utcUs(9, 40, 0), 120);
+    dl.script({two});
+    qint64 clipBytes = 0;
+    for (const auto &f : two.frames)
+        clipBytes += qint64(f.size());
+    const QString small = dir.path() + QStringLiteral("/small");
+    QString error;
+    // Room for the dialog's check (the cut's estimate and 10 MiB more).
+    ASSERT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 42, 0), small);
+    ASSERT_EQ(cuts.size(), 1);
+    const QString target = cuts.firstKey();
+    // Then the disk fills: room for about a third of the clip.
+    ASSERT_TRUE(kvtest::fillDisk(small, clipBytes / 3));
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+
+    kvPlayVideoBackupWidget backup;
+    backup.addRemoteBackupByTime(cuts, encrypt);
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000));
+    EXPECT_EQ(backup.model()->tasks().at(0)->status, StorageFileError);
+    ASSERT_TRUE(QFile::exists(target));
+    const QString shown = Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
+    const QString head = LoadStringFromID(4350).arg(QString());
+    ASSERT_TRUE(shown.startsWith(head)) << shown.toStdString();
+    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4152).arg(
+                                                                 QFileInfo(target).fileName(), QStringLiteral("HELDTIME"),
+                                                                 QStringLiteral("0:02:00")))
+                                      .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
+    const QRegularExpressionMatch m = held.match(shown.mid(head.size()));
+    ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    // What the file plays, as ffprobe reads it: the time the notice names.
+    const std::vector<double> times = frameTimes(target.toStdString());
+    ASSERT_FALSE(times.empty());
+    EXPECT_GT(heldSecs, 0);
+    EXPECT_LT(heldSecs, 120);
+    EXPECT_NEAR(double(heldSecs), times.back() - times.front(), 2.0);
 }
 
 std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)

@@ -262,7 +262,8 @@ TEST_F(CutRecordingsTest, startup_pass_finishes_and_indexes_every_recording_the_
 // reached the disk: the notice names it with how far it got against the
 // span the backup asked for (a file by file, or a cut by time), in h:mm:ss;
 // one listed without that span (by an earlier version) says the part alone.
-// A recording is named alone, as before.
+// A recording is named alone, as before. A download cut off after its first
+// frame holds nothing to play and is told apart, not as one that plays.
 TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_span_it_was_to_fetch)
 {
     if (LoadStringFromID(kTextRecovered).isEmpty())
@@ -273,8 +274,10 @@ TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_
     const QString manual = root + QStringLiteral("/20240305/3_Door_20240305080000.mp4");
     const QString spanned = root + QStringLiteral("/Download Record/20240305/6_Hall_20240305080000.mp4");
     const QString bare = root + QStringLiteral("/Download Record/20240305/7_Yard_20240305080000.mp4");
+    const QString single = root + QStringLiteral("/Download Record/20240305/8_Lane_20240305080000.mp4");
     for (const QString &p : {manual, spanned, bare})
         ASSERT_TRUE(killedRecording(p, frames)) << p.toStdString();
+    ASSERT_TRUE(killedRecording(single, {frames.front()}));
     // The frames' times as the files keep them: the device's clock, field by field.
     const auto deviceTime = [](uint64_t us) {
         return QDateTime::fromString(frameTimeText(us), QStringLiteral("yyyyMMdd hh:mm:ss"));
@@ -293,7 +296,11 @@ TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_
         KvLocalRecordFileInfo e;
         e.path = bare;
         KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, e);
-        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 3);
+        KvLocalRecordFileInfo one = d;
+        one.path = single;
+        one.end = first.addSecs(2 * 60);
+        KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, one);
+        ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 4);
     }
 
     repairRecFile repair;
@@ -312,7 +319,10 @@ TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_
                                                                  QStringLiteral("1:30:00")),
                                       LoadStringFromID(4153).arg(QFileInfo(bare).fileName(), heldText)}
                               .join(QLatin1Char('\n'));
-    EXPECT_EQ(text, LoadStringFromID(kTextRecovered).arg(lines)) << text.toStdString();
+    EXPECT_EQ(text, LoadStringFromID(kTextRecovered).arg(lines) + QStringLiteral("\n\n") +
+                        LoadStringFromID(4352).arg(QFileInfo(single).fileName()))
+        << text.toStdString();
+    EXPECT_FALSE(notice.at(0).toStringList().contains(single));
 }
 
 // The open recordings' table as an earlier run made it, without the column
