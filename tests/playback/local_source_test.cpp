@@ -137,6 +137,30 @@ TEST_F(LocalSource, a_day_of_workstation_files_plays_and_a_seek_into_a_gap_goes_
     page->stopAll();
 }
 
+// A pause of a workstation file titles the second of the picture it holds
+// at once, as the player tells it in milliseconds: the title timer named it
+// only at its next tick, up to a second behind the held picture.
+TEST_F(LocalSource, a_pause_titles_the_second_of_the_held_picture_at_once)
+{
+    addFile("a.mp4", "2024-03-05 08:00:00", "2024-03-05 08:10:00");
+    page->setPlaybackState(false);
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return page->outstandingSearches() == 0 && page->timeControl()->getAllRecFilesCount(0) == 1; }, 10000));
+    FakeSdk::instance().script("kv_start_local_playback", [](FakeCall &) { return std::intptr_t(0x7100); });
+    Widget_Playback_Video *w = page->window(0);
+    ASSERT_TRUE(w->play());
+    const QString before = w->titleTime();
+    // Late in second 7 of minute 3: the picture's own time, which the
+    // player's rounded time text would name as the next second.
+    const qint64 held = QDateTime(QDate(2024, 3, 5), QTime(8, 3, 7, 700), Qt::UTC).toMSecsSinceEpoch();
+    FakeSdk::instance().script("kv_get_current_time_millisecond", [held](FakeCall &) { return std::intptr_t(held); });
+    ASSERT_EQ(w->pause(QStringLiteral("pause")), 0);
+    EXPECT_TRUE(w->isPaused());
+    EXPECT_EQ(w->titleTime(), QStringLiteral("2024-03-05 08:03:07")) << before.toStdString();
+    page->stopAll();
+}
+
 // The month marks come from the workstation's day flags; an unchecked
 // channel's marks go, and a whole-day search that finds nothing clears the
 // stale flag of its day.
