@@ -23,15 +23,18 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "PreviewScreen.h"
+#include "LocalPlayerScreen.h"
 
 namespace {
 
@@ -206,24 +209,29 @@ protected:
         return seen == before ? seen : -1;
     }
 
-    QImage shownImage(QWidget *w) const
+    // The player window shown and playing the case's recording, as a file
+    // added with a request to play it.
+    void open(const Recording &r, Widget_Menu_OpenVideo &player)
     {
-        const QPoint g = w->mapToGlobal(QPoint(0, 0));
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), g.x(), g.y(), unsigned(w->width()),
-                                unsigned(w->height()), AllPlanes, ZPixmap);
-        if (!img)
-            return QImage();
-        QImage shot(w->width(), w->height(), QImage::Format_RGB32);
-        for (int j = 0; j < w->height(); ++j)
-            for (int i = 0; i < w->width(); ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        return shot;
+        const QString path = recording(r);
+        ASSERT_FALSE(path.isEmpty());
+        player.setGeometry(0, 0, 1200, 700);
+        player.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+        player.setFileName(path, true);
+        ASSERT_TRUE(player.isOpen());
     }
 
     QTemporaryDir dir;
     Display *m_x = nullptr;
 };
+
+const Recording kFps10Mp4{"fps10_mp4", "mp4", "10", 60, 5, false, 100};
+const Recording kVariableMp4{"variable_mp4", "mp4", "30", 75, 9, true, 120};
+const Recording kFps10Rf{"fps10_rf", "rf", "10", 60, 5, false, 100};
+const Recording kFps10Avi{"fps10_avi", "avi", "10", 60, 5, false, 100};
+
+std::string caseName(const ::testing::TestParamInfo<Recording> &i) { return i.param.name; }
 
 class PaceOfEveryRate : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
@@ -234,14 +242,8 @@ class PaceOfEveryRate : public LocalPlayerPace, public ::testing::WithParamInter
 TEST_P(PaceOfEveryRate, DISABLED_the_burnt_in_clock_advances_with_the_wall_clock)
 {
     const Recording &r = GetParam();
-    const QString path = recording(r);
-    ASSERT_FALSE(path.isEmpty());
     Widget_Menu_OpenVideo player(nullptr, nullptr);
-    player.setGeometry(0, 0, 1200, 700);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
-    player.setFileName(path, true);
-    ASSERT_TRUE(player.isOpen());
+    ASSERT_NO_FATAL_FAILURE(open(r, player));
     QWidget *video = player.videoArea();
 
     struct Sample {
@@ -265,7 +267,8 @@ TEST_P(PaceOfEveryRate, DISABLED_the_burnt_in_clock_advances_with_the_wall_clock
         if (c >= 0)
             samples.push_back({wall.elapsed(), c});
     }
-    kvtest::savePicture(shownImage(video), QStringLiteral("local_player_pace_%1.png").arg(QLatin1String(r.name)));
+    kvtest::savePicture(lpscreen::shownImage(m_x, video),
+                        QStringLiteral("local_player_pace_%1.png").arg(QLatin1String(r.name)));
     EXPECT_TRUE(player.isOpen()) << "the six-second file ended after " << wall.elapsed() << " ms";
     ASSERT_GE(samples.size(), 10u);
     const int allowedMs = 2 * r.longestGapMs + kvtest::deadlineMs(60);
@@ -287,15 +290,11 @@ TEST_P(PaceOfEveryRate, DISABLED_the_burnt_in_clock_advances_with_the_wall_clock
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, PaceOfEveryRate,
-    ::testing::Values(Recording{"fps10_mp4", "mp4", "10", 60, 5, false, 100},
-                      Recording{"fps12_5_mp4", "mp4", "25/2", 75, 6, false, 80},
+    ::testing::Values(kFps10Mp4, Recording{"fps12_5_mp4", "mp4", "25/2", 75, 6, false, 80},
                       Recording{"fps25_mp4", "mp4", "25", 150, 12, false, 40},
-                      Recording{"fps30_mp4", "mp4", "30", 180, 15, false, 34},
-                      Recording{"variable_mp4", "mp4", "30", 75, 9, true, 120},
-                      Recording{"fps10_rf", "rf", "10", 60, 5, false, 100},
-                      Recording{"variable_rf", "rf", "30", 75, 9, true, 120},
-                      Recording{"fps10_avi", "avi", "10", 60, 5, false, 100}),
-    [](const ::testing::TestParamInfo<Recording> &i) { return std::string(i.param.name); });
+                      Recording{"fps30_mp4", "mp4", "30", 180, 15, false, 34}, kVariableMp4, kFps10Rf,
+                      Recording{"variable_rf", "rf", "30", 75, 9, true, 120}, kFps10Avi),
+    caseName);
 
 class SeekWhilePaused : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
@@ -305,14 +304,8 @@ class SeekWhilePaused : public LocalPlayerPace, public ::testing::WithParamInter
 TEST_P(SeekWhilePaused, DISABLED_shows_the_picture_of_the_new_time_and_play_goes_on_from_it)
 {
     const Recording &r = GetParam();
-    const QString path = recording(r);
-    ASSERT_FALSE(path.isEmpty());
     Widget_Menu_OpenVideo player(nullptr, nullptr);
-    player.setGeometry(0, 0, 1200, 700);
-    player.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
-    player.setFileName(path, true);
-    ASSERT_TRUE(player.isOpen());
+    ASSERT_NO_FATAL_FAILURE(open(r, player));
     QWidget *video = player.videoArea();
     ASSERT_TRUE(kvtest::waitUntil([&] { return shownClock(video) >= 500; }, kWaitMs)) << shownClock(video);
     player.play();
@@ -385,11 +378,7 @@ TEST_P(SeekWhilePaused, DISABLED_shows_the_picture_of_the_new_time_and_play_goes
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, SeekWhilePaused,
-                         ::testing::Values(Recording{"fps10_mp4", "mp4", "10", 60, 5, false, 100},
-                                           Recording{"variable_mp4", "mp4", "30", 75, 9, true, 120},
-                                           Recording{"fps10_rf", "rf", "10", 60, 5, false, 100},
-                                           Recording{"fps10_avi", "avi", "10", 60, 5, false, 100}),
-                         [](const ::testing::TestParamInfo<Recording> &i) { return std::string(i.param.name); });
+                         ::testing::Values(kFps10Mp4, kVariableMp4, kFps10Rf, kFps10Avi), caseName);
 
 // Runs the cases above in a child of the program on an X server of its own:
 // they read the player's pictures from the screen, where the windows of other

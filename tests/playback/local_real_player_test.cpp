@@ -50,7 +50,7 @@
 
 #include "render/GlRendererFactory.h"
 
-#include "PreviewScreen.h"
+#include "LocalPlayerScreen.h"
 
 namespace {
 
@@ -497,21 +497,6 @@ protected:
         const QPoint g = w->mapToGlobal(p);
         return pvscreen::rootPixel(m_x, g.x(), g.y());
     }
-    // The widget as the X server shows it, native surfaces included.
-    QImage shownImage(QWidget *w) const
-    {
-        const QPoint g = w->mapToGlobal(QPoint(0, 0));
-        XImage *img = XGetImage(m_x, DefaultRootWindow(m_x), g.x(), g.y(), unsigned(w->width()),
-                                unsigned(w->height()), AllPlanes, ZPixmap);
-        if (!img)
-            return QImage();
-        QImage shot(w->width(), w->height(), QImage::Format_RGB32);
-        for (int j = 0; j < w->height(); ++j)
-            for (int i = 0; i < w->width(); ++i)
-                shot.setPixel(i, j, QRgb(XGetPixel(img, i, j)) | 0xff000000u);
-        XDestroyImage(img);
-        return shot;
-    }
     Display *m_x = nullptr;
 };
 
@@ -552,7 +537,7 @@ TEST_P(LocalPlayerOnScreen, a_recording_that_ffprobe_reads_whole_shows_its_pictu
     // Still playing once its picture shows: the file did not end at its start.
     EXPECT_TRUE(player.isOpen());
     EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Playing));
-    const QImage shot = shownImage(video);
+    const QImage shot = lpscreen::shownImage(m_x, video);
     EXPECT_FALSE(shot.isNull());
     kvtest::savePicture(shot, QStringLiteral("local_player_%1.png").arg(QLatin1String(r.name)));
     player.stop();
