@@ -32,6 +32,8 @@ constexpr int kTextDownloadDiskFull = 4350;
 constexpr int kTextDownloadNotWritten = 4351;
 constexpr int kTextNothingToPlay = 4352;
 constexpr int kTextNothingToPlayTitle = 4353;
+constexpr int kTextDownloadDiskFullBare = 4354;
+constexpr int kTextDownloadNotWrittenBare = 4355;
 constexpr qint64 kSecsPerMinute = 60;
 constexpr qint64 kSecsPerHour = 3600;
 constexpr qint64 kKiB = 1024;
@@ -290,11 +292,17 @@ QString downloadNotWritten(const QString &path, const QDateTime &from, const QDa
 {
     QDateTime begin;
     QDateTime end;
-    QString told = QFileInfo(path).fileName();
-    if (QFileInfo(path).size() > 0 && read && read(path, begin, end) && begin.isValid() && end.isValid())
-        told = downloadTold(path, from, to, begin, end);
-    qInfo() << "download file not written:" << path << (full ? "disk full" : "") << told;
-    return LoadStringFromID(full ? kTextDownloadDiskFull : kTextDownloadNotWritten).arg(told);
+    // The message is short: the Backup tab's row names the file.
+    QString told = LoadStringFromID(full ? kTextDownloadDiskFullBare : kTextDownloadNotWrittenBare);
+    if (from.isValid() && to.isValid() && from < to && QFileInfo(path).size() > 0 && read && read(path, begin, end) &&
+        end.isValid()) {
+        const qint64 whole = from.secsTo(to);
+        const qint64 held = qBound<qint64>(0, from.secsTo(end), whole);
+        told = LoadStringFromID(full ? kTextDownloadDiskFull : kTextDownloadNotWritten)
+                   .arg(clockText(held), clockText(whole));
+    }
+    qInfo() << "download file not written:" << path << told;
+    return told;
 }
 
 QString message(const QStringList &recovered, const QStringList &waiting, const QMap<QString, QString> &toldAs)

@@ -71,9 +71,9 @@ QString messageTitle(const QStringList &recovered, const QStringList &waiting = 
 
 // A download whose file could not be written any more (its disk full, when
 // it has less room left than a recording needs): the notice that says so
-// and how far the file got of the span it was to fetch (from, to), as a
-// download cut off is told. Read the disk before the download's end frees
-// what its file held back.
+// and how far the file got of the span it was to fetch (from, to), in
+// h:mm:ss as a download cut off is told. Read the disk before the
+// download's end frees what its file held back.
 bool diskFull(const QString &filePath);
 QString downloadNotWritten(const QString &path, const QDateTime &from, const QDateTime &to, bool full,
                            const SpanRead &read);

@@ -51,6 +51,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -224,56 +225,93 @@ TEST_F(BackupDownloadPeer, cut_of_ten_minutes_keeps_the_recording_times_in_mp4)
     EXPECT_NEAR(times[1] - times[0], double(kFrameUs) / 1e6, 1e-3);
 }
 
-// A two-minute cut into a folder whose disk fills once the download has
-// begun: the download stops at the first frame it cannot write, its row
-// says the record file error, and the operator is told that the disk is
-// full and how far the file got of the two minutes. The file keeps what it
-// wrote under its own name.
-TEST_F(BackupDownloadPeer, a_disk_that_fills_during_a_download_is_told_with_how_far_the_file_got)
+// A two-minute cut into a folder on a small disk of its own, which `spoil`
+// makes unfit after the dialog took the folder and before the backup page
+// starts the download: the task's state, the notice the operator was shown
+// (its picture saved as `picture`) and the target file.
+struct SpoiledDownload {
+    int status = -1;
+    QString shown;
+    QString target;
+};
+
+class BackupDownloadPeerDisk : public BackupDownloadPeer {
+protected:
+    SpoiledDownload run(const std::function<bool(const QString &folder, qint64 clipBytes)> &spoil,
+                        const QString &picture)
+    {
+        SpoiledDownload out;
+        if (LoadStringFromID(4350).isEmpty())
+            InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        const devsim::DownloadRecording two = minute(utcUs(9, 40, 0), 120);
+        dl.script({two});
+        qint64 clipBytes = 0;
+        for (const auto &f : two.frames)
+            clipBytes += qint64(f.size());
+        const QString small = dir.path() + QStringLiteral("/small");
+        QString error;
+        // Room for the dialog's check (the cut's estimate and 10 MiB more).
+        EXPECT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
+        bool encrypt = true;
+        const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 42, 0), small);
+        if (cuts.size() != 1 || !spoil(small, clipBytes))
+            return out;
+        out.target = cuts.firstKey();
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        kvPlayVideoBackupWidget backup;
+        backup.addRemoteBackupByTime(cuts, encrypt);
+        if (backup.model()->tasks().size() != 1 ||
+            !kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000))
+            return out;
+        out.status = backup.model()->tasks().at(0)->status;
+        if (Msg()->popup() && Msg()->popup()->isVisible()) {
+            out.shown = Msg()->popup()->textLabel()->text();
+            kvtest::savePicture(Msg()->popup()->grab().toImage(), picture);
+        }
+        return out;
+    }
+};
+
+// The disk fills once the download has begun: the download stops at the
+// first frame it cannot write, its row says the record file error, and the
+// operator is told that the disk is full and how far the file got of the
+// two minutes (as the file plays it). The file keeps what it wrote under
+// its own name.
+TEST_F(BackupDownloadPeerDisk, a_disk_that_fills_during_a_download_is_told_with_how_far_the_file_got)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
-    if (LoadStringFromID(4350).isEmpty())
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-    const devsim::DownloadRecording two = minute(utcUs(9, 40, 0), 120);
-    dl.script({two});
-    qint64 clipBytes = 0;
-    for (const auto &f : two.frames)
-        clipBytes += qint64(f.size());
-    const QString small = dir.path() + QStringLiteral("/small");
-    QString error;
-    // Room for the dialog's check (the cut's estimate and 10 MiB more).
-    ASSERT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
-    bool encrypt = true;
-    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 42, 0), small);
-    ASSERT_EQ(cuts.size(), 1);
-    const QString target = cuts.firstKey();
-    // Then the disk fills: room for about a third of the clip.
-    ASSERT_TRUE(kvtest::fillDisk(small, clipBytes / 3));
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-
-    kvPlayVideoBackupWidget backup;
-    backup.addRemoteBackupByTime(cuts, encrypt);
-    ASSERT_EQ(backup.model()->tasks().size(), 1);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000));
-    EXPECT_EQ(backup.model()->tasks().at(0)->status, StorageFileError);
-    ASSERT_TRUE(QFile::exists(target));
-    const QString shown = Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString();
-    const QString head = LoadStringFromID(4350).arg(QString());
-    ASSERT_TRUE(shown.startsWith(head)) << shown.toStdString();
-    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4152).arg(
-                                                                 QFileInfo(target).fileName(), QStringLiteral("HELDTIME"),
-                                                                 QStringLiteral("0:02:00")))
+    // Room for about a third of the clip.
+    const SpoiledDownload d = run([](const QString &folder, qint64 clip) { return kvtest::fillDisk(folder, clip / 3); },
+                                  QStringLiteral("download_disk_full_notice.png"));
+    EXPECT_EQ(d.status, StorageFileError);
+    ASSERT_TRUE(QFile::exists(d.target));
+    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4350).arg(
+                                                                 QStringLiteral("HELDTIME"), QStringLiteral("0:02:00")))
                                       .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
-    const QRegularExpressionMatch m = held.match(shown.mid(head.size()));
-    ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
+    const QRegularExpressionMatch m = held.match(d.shown);
+    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == d.shown.size())
+        << d.shown.toStdString();
     const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
     // What the file plays, as ffprobe reads it: the time the notice names.
-    const std::vector<double> times = frameTimes(target.toStdString());
+    const std::vector<double> times = frameTimes(d.target.toStdString());
     ASSERT_FALSE(times.empty());
     EXPECT_GT(heldSecs, 0);
     EXPECT_LT(heldSecs, 120);
     EXPECT_NEAR(double(heldSecs), times.back() - times.front(), 2.0);
+}
+
+// A disk with room that takes no writes (made read-only): the file cannot
+// be made, and the operator is told that it could not be written, not that
+// the disk is full.
+TEST_F(BackupDownloadPeerDisk, a_disk_that_takes_no_writes_is_told_as_a_file_not_written)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const SpoiledDownload d = run([](const QString &folder,
+                                     qint64) { return kvtest::setDiskReadOnly(folder, true); },
+                                  QStringLiteral("download_not_written_notice.png"));
+    EXPECT_EQ(d.status, StorageFileError);
+    EXPECT_EQ(d.shown, LoadStringFromID(4355));
 }
 
 std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)
