@@ -11,6 +11,7 @@
 #include "DataBaseWrap.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <functional>
@@ -483,5 +484,121 @@ TEST_F(StartProblems, an_import_whose_restart_never_came_is_said_kept_aside_and_
     // The stored administrator logs in by himself: the client runs on its own database.
     ASSERT_TRUE(reachesMainWindow()) << output().right(3000).constData();
 }
+
+// ---- an import's install that a kill stopped ---------------------------------------------
+
+// The steps of the install of the import staged below (its alarm database,
+// a picture and its base database, each replacing a file in use): 1 the
+// copies of an earlier install set aside, 2 the journal written, 3-5 the
+// copies of the files in use kept, 6-8 the renames (the alarm database, the
+// picture, base.db last), 9 the journal removed.
+struct KilledInstallCase {
+    const char *name;
+    int step;
+    bool newSet; // the start runs on the imported set, not the one before
+};
+
+class KilledInstall : public StartProblemsBase, public ::testing::WithParamInterface<KilledInstallCase> {
+protected:
+    QSize screenSize() const override { return QSize(1280, 800); }
+    QString alarm() const { return dbFolder() + QStringLiteral("/Alarm.db"); }
+    QString picture() const { return install.appDir() + QStringLiteral("/E-Map/plan.png"); }
+    // Whether the database holds what the query counts.
+    static bool holds(const QString &path, const QString &driver, const QString &password, const QString &sql)
+    {
+        const QString c = QStringLiteral("killed-install-check");
+        if (!dbtest::openDirect(c, driver, path, password))
+            return false;
+        const QStringList rows = dbtest::column(c, sql);
+        dbtest::closeDirect(c);
+        return rows == QStringList{QStringLiteral("1")};
+    }
+    bool importedBase(const QString &path) const
+    {
+        return holds(path, QStringLiteral("SQLITECIPHER"), DataBaseWrap::defaultDatabasePassword(),
+                     QStringLiteral("SELECT count(*) FROM TGroup WHERE Name = 'imported'"));
+    }
+    bool importedAlarm(const QString &path) const
+    {
+        return holds(path, QStringLiteral("QSQLITE"), QString(),
+                     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'TImported'"));
+    }
+};
+
+// The client killed in its restart at a step of the install: the next start
+// runs on the alarm database, base database and pictures in use before, the
+// import said and kept, or on the imported ones with a copy of each replaced
+// file beside base.db; never on the imported alarm database beside the old
+// base.db, as a kill just before base.db's rename used to leave it.
+TEST_P(KilledInstall, the_next_start_runs_on_the_whole_old_or_the_whole_imported_set)
+{
+    const KilledInstallCase &c = GetParam();
+    ASSERT_TRUE(QFileInfo::exists(alarm())) << "seeded without Alarm.db";
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/E-Map")));
+    ASSERT_TRUE(writeFile(picture(), "PLAN-old"));
+    const QByteArray oldBase = fileBytes(base());
+    const QByteArray oldAlarm = fileBytes(alarm());
+    // The import, staged as the general page stages it: another copy of the
+    // stored data with a group and a table of its own, and a new picture.
+    ASSERT_TRUE(QFile::copy(base(), dbFolder() + QStringLiteral("/newbase.db")));
+    ASSERT_TRUE(QFile::copy(alarm(), dbFolder() + QStringLiteral("/newAlarm.db")));
+    {
+        const QString k = QStringLiteral("stage-import");
+        ASSERT_TRUE(dbtest::openDirect(k, QStringLiteral("SQLITECIPHER"), dbFolder() + QStringLiteral("/newbase.db"),
+                                       DataBaseWrap::defaultDatabasePassword()));
+        bool ok = false;
+        dbtest::column(k, QStringLiteral("INSERT INTO TGroup(Name, parentID, GroupType) VALUES('imported', 0, 1)"), &ok);
+        dbtest::closeDirect(k);
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(dbtest::openDirect(k, QStringLiteral("QSQLITE"), dbFolder() + QStringLiteral("/newAlarm.db"), QString()));
+        dbtest::column(k, QStringLiteral("CREATE TABLE TImported(x)"), &ok);
+        dbtest::closeDirect(k);
+        ASSERT_TRUE(ok);
+    }
+    ASSERT_TRUE(QDir().mkpath(install.appDir() + QStringLiteral("/E-Map.new")));
+    ASSERT_TRUE(writeFile(install.appDir() + QStringLiteral("/E-Map.new/plan.png"), "PLAN-new"));
+
+    // The restart's install, killed after the step.
+    QProcess installer;
+    installer.setProcessChannelMode(QProcess::MergedChannels);
+    installer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kv_install_until_kill"),
+                    {install.appDir(), QString::number(c.step)});
+    ASSERT_TRUE(installer.waitForFinished(kvtest::programWaitMs(kStartMs)));
+    const QByteArray steps = installer.readAll();
+    ASSERT_EQ(installer.exitStatus(), QProcess::CrashExit) << steps.constData();
+    ASSERT_TRUE(steps.endsWith(QByteArray("step ") + QByteArray::number(c.step) + '\n')) << steps.constData();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (!c.newSet) {
+        QString texts;
+        ASSERT_TRUE(waitForNotice(kImportTitle, &texts)) << output().right(3000).constData();
+        ASSERT_TRUE(press(kOkText));
+    }
+    ASSERT_TRUE(reachesMainWindow()) << output().right(3000).constData();
+    EXPECT_FALSE(output().contains("Database cannot be opened"));
+    EXPECT_EQ(importedBase(base()), c.newSet);
+    EXPECT_EQ(importedAlarm(alarm()), c.newSet);
+    EXPECT_EQ(fileBytes(picture()), c.newSet ? QByteArray("PLAN-new") : QByteArray("PLAN-old"));
+    EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("/install.journal")));
+    EXPECT_FALSE(QFile::exists(dbFolder() + QStringLiteral("/newAlarm.db")));
+    if (c.newSet) {
+        EXPECT_EQ(fileBytes(dbFolder() + QStringLiteral("/oldbase.db")), oldBase);
+        EXPECT_EQ(fileBytes(dbFolder() + QStringLiteral("/oldAlarm.db")), oldAlarm);
+        EXPECT_EQ(fileBytes(dbFolder() + QStringLiteral("/oldE-Map/plan.png")), QByteArray("PLAN-old"));
+    } else {
+        const QStringList kept = keptAside(dbFolder(), QStringLiteral("newbase"), QStringLiteral(".db"));
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(importedBase(dbFolder() + QLatin1Char('/') + kept.first()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledInstall,
+    ::testing::Values(KilledInstallCase{"before_the_journal", 1, false},
+                      KilledInstallCase{"copies_kept", 5, true},
+                      KilledInstallCase{"alarm_renamed", 6, true},
+                      KilledInstallCase{"all_but_base_renamed", 7, true},
+                      KilledInstallCase{"base_renamed", 8, true}),
+    [](const ::testing::TestParamInfo<KilledInstallCase> &info) { return std::string(info.param.name); });
 
 } // namespace start_problems_test
