@@ -18,6 +18,7 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
 #include "KvTestSupport.h"
+#include "PathColumnAids.h"
 #include "RecordFolderSettings.h"
 #include "KvClientStyleSheet.h"
 #include "KvThemeResources.h"
@@ -686,15 +687,13 @@ TEST_F(LocalRecordPages, the_channel_table_shares_its_widths_and_the_folder_colu
         EXPECT_EQ(records->columnWidth(c), (records->width() - 360) / (columns - 3)) << c;
 
     // The folder table: at 150 pixels a record folder's path was cut, so its
-    // column widens to hold the path.
+    // column widens to hold the path, wherever the others leave room for it.
     QTableView *folders = page.recManager()->diskTable();
     ASSERT_GT(folders->model()->rowCount(), 0);
-    EXPECT_EQ(folders->columnWidth(0), 20);
-    EXPECT_EQ(folders->columnWidth(1), 40);
     const QString path = folders->model()->index(0, 2).data().toString();
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_GT(folders->columnWidth(2), folders->fontMetrics().horizontalAdvance(path) + 8);
-    EXPECT_LE(folders->horizontalHeader()->length(), folders->viewport()->width());
+    SCOPED_TRACE(path.toStdString());
+    kvtest::PathColumns(folders).check(1280);
 }
 
 // The folder table keeps the channel table's widths wherever the path leaves
@@ -714,78 +713,34 @@ TEST_F(LocalRecordPages, the_folder_table_keeps_the_shared_widths_where_the_path
     ASSERT_GT(columns, 4);
     ASSERT_GT(folders->model()->rowCount(), 0);
     const QString path = folders->model()->index(0, 2).data().toString();
-    const int cellMargins = 2 * (folders->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, folders) + 1);
+    kvtest::PathColumns fit(folders);
     const int headerMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int pathNeed = folders->fontMetrics().horizontalAdvance(path) + cellMargins;
-    // What a column right of the path needs at least: its title and values.
-    const QAbstractItemView *view = folders;
-    auto floorOf = [&](int c) { return qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c)); };
-    // The folder's path depends on where the test's temporary folder is: a
-    // page wide enough for it beside the shared widths is always among the
-    // sizes, and the rules hold for the others whatever the path.
-    const int roomy = 360 + (columns - 3) * (pathNeed + floorOf(columns - 1) + 200);
-    // And a page whose shared widths leave too little beside a whole path but
-    // whose last column, stretched over the rest, can give what is missing:
-    // a shared width a little below what the path grows by (when the path
-    // is long enough for such a page).
-    page.resize(roomy, 760);
-    page.show();
-    QCoreApplication::processEvents();
-    const int growth = folders->columnWidth(2) - 150;
-    const int tightShared = growth - 10;
-    const bool tightExists = growth > 0 && 2 * tightShared >= growth + floorOf(columns - 1) + 40;
-    QList<int> pageWidths{1280, 2600, roomy};
-    if (tightExists)
-        pageWidths << 360 + (columns - 3) * tightShared;
-    for (int pageWidth : pageWidths) {
-        SCOPED_TRACE(testing::Message() << pageWidth << " px, " << path.toStdString());
-        page.resize(pageWidth, 760);
+    auto show = [&](int width) {
+        page.resize(width, 760);
         page.show();
         QCoreApplication::processEvents();
-        const int viewport = folders->viewport()->width();
-        EXPECT_EQ(folders->columnWidth(0), 20);
-        EXPECT_EQ(folders->columnWidth(1), 40);
+    };
+    for (int pageWidth : fit.widthsFor({1280, 2600}, show)) {
+        SCOPED_TRACE(testing::Message() << pageWidth << " px, " << path.toStdString());
+        show(pageWidth);
+        fit.check(pageWidth);
         for (int c = 1; c < columns; ++c) {
             const QString title = folders->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + headerMargins, header->sectionSize(c))
                 << title.toStdString();
         }
-        EXPECT_LE(header->length(), viewport);
         int othersNeed = 60;
         for (int c = 3; c < columns; ++c)
-            othersNeed += floorOf(c);
-        if (pathNeed + othersNeed <= viewport) {
-            EXPECT_LE(pathNeed, folders->columnWidth(2));
-        } else {
-            // No room for the whole path: the columns right of it gave what
-            // they could, the path takes the rest.
-            for (int c = 3; c < columns; ++c)
-                EXPECT_LE(folders->columnWidth(c), floorOf(c)) << c;
-        }
-        // Where the path leaves room beside the shared widths, with the last
-        // column (which stretches) still holding its title and values, column
-        // 3 keeps 150 and the columns up to the last their shared width.
-        const int shared = (folders->width() - 360) / (columns - 3);
-        const int sharedRow = 60 + folders->columnWidth(2) + 150 + shared * (columns - 5);
-        if (viewport - sharedRow >= floorOf(columns - 1)) {
-            EXPECT_EQ(folders->columnWidth(3), 150);
-            for (int c = 4; c < columns - 1; ++c)
-                EXPECT_EQ(folders->columnWidth(c), shared) << c;
-        } else {
-            const bool roomExpected = pageWidth == roomy || (tightExists && pageWidth == pageWidths.last());
-            EXPECT_FALSE(roomExpected) << "no room beside the path where there should be";
-        }
-        if (pageWidth == 1280 && pathNeed + othersNeed <= viewport) {
+            othersNeed += fit.floorOf(c);
+        if (pageWidth == 1280 && fit.need(path) + othersNeed <= folders->viewport()->width()) {
             // The path takes from the columns right of it, not the whole rest.
-            EXPECT_LT(folders->columnWidth(2) + 60 + 100 * (columns - 3), viewport);
+            EXPECT_LT(folders->columnWidth(2) + 60 + 100 * (columns - 3), folders->viewport()->width());
         }
     }
     // A folder with a longer path, read while the page is shown, widens the
     // column again without a resize (on a page with room for either path).
     const QString longer = home.path() + QStringLiteral("/recordings/of/the/warehouse/cameras");
-    const int longerNeed = folders->fontMetrics().horizontalAdvance(longer) + cellMargins;
-    page.resize(360 + (columns - 3) * (longerNeed + floorOf(columns - 1) + 200), 760);
-    QCoreApplication::processEvents();
+    show(fit.roomyWidth(fit.need(longer)));
     const int before = folders->columnWidth(2);
     ASSERT_TRUE(QDir().mkpath(longer));
     kvtest::saveOneRecordFolder(longer);
@@ -793,7 +748,7 @@ TEST_F(LocalRecordPages, the_folder_table_keeps_the_shared_widths_where_the_path
     QCoreApplication::processEvents();
     ASSERT_EQ(folders->model()->index(0, 2).data().toString(), longer);
     EXPECT_GT(folders->columnWidth(2), before);
-    EXPECT_LE(folders->fontMetrics().horizontalAdvance(longer) + cellMargins, folders->columnWidth(2));
+    EXPECT_LE(fit.need(longer), folders->columnWidth(2));
     EXPECT_LE(header->length(), folders->viewport()->width());
 }
 

@@ -15,6 +15,7 @@
 #include "KvXPComboBox.h"
 #include "LocalRecDelegates.h"
 #include "Model_MsgHelper.h"
+#include "PathColumnAids.h"
 #include "RecordFolderSettings.h"
 #include "kvLocalRecDiskModel.h"
 #include "kvLocalSetRecPath.h"
@@ -77,12 +78,6 @@ void sendPathDialogMouse(QWidget *to, QEvent::Type type, const QPoint &at)
     QMouseEvent e(type, at, to->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(to, &e);
-}
-
-// The text of a cell needs these margins beside its advance.
-int cellMargins(const QTableView *table)
-{
-    return 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
 }
 
 // Every column title from the number on is drawn whole, and no column runs
@@ -327,15 +322,6 @@ protected:
     }
     // Columns from 4 on share what the first four leave.
     int sharedWidth() const { return (table->width() - 360) / (kColumns - 3); }
-    // What a column right of the path needs at least: its title and values.
-    int floorOf(int c) const
-    {
-        const QAbstractItemView *view = table;
-        return qMax(view->sizeHintForColumn(c), table->horizontalHeader()->sectionSizeHint(c));
-    }
-    // A dialog width whose shared widths leave room for a path that needs
-    // `need` pixels, with the last column whole beside it.
-    int roomyWidth(int need) const { return 360 + (kColumns - 3) * (need + floorOf(kColumns - 1) + 200); }
 
     static constexpr int kColumns = 8;
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/rp-XXXXXX")};
@@ -372,45 +358,13 @@ TEST_F(RecordPathColumns, a_long_path_is_shown_whole_and_the_columns_right_of_it
     const QString folder = dir.path() + QStringLiteral("/recordings/front-door");
     ASSERT_TRUE(QDir().mkpath(folder));
     open(folder);
-    const int margins = cellMargins(table);
-    const int need = table->fontMetrics().horizontalAdvance(folder) + margins;
-    ASSERT_GT(need, 150) << "a path the shared width cuts";
-    // The folder's path depends on where the test's temporary folder is: a
-    // width with room for it beside the shared widths, and one where only the
-    // last column (stretched over the rest) can give what the path lacks,
-    // are among the sizes; the rules hold for the others whatever the path.
-    const int roomy = roomyWidth(need);
-    showAt(roomy);
-    const int growth = table->columnWidth(2) - 150;
-    const int tightShared = growth - 10;
-    QList<int> widths{1015, 2600, roomy};
-    if (2 * tightShared >= growth + floorOf(kColumns - 1) + 40)
-        widths << 360 + (kColumns - 3) * tightShared;
-    for (int dialogWidth : widths) {
+    kvtest::PathColumns fit(table);
+    ASSERT_GT(fit.need(folder), 150) << "a path the shared width cuts";
+    for (int dialogWidth : fit.widthsFor({1015, 2600}, [this](int width) { showAt(width); })) {
         SCOPED_TRACE(testing::Message() << dialogWidth << " px, " << folder.toStdString());
         showAt(dialogWidth);
-        const int viewport = table->viewport()->width();
-        EXPECT_EQ(table->columnWidth(0), 20);
-        EXPECT_EQ(table->columnWidth(1), 40);
+        fit.check(dialogWidth);
         expectTitlesWhole(table);
-        int othersNeed = 60;
-        for (int c = 3; c < kColumns; ++c)
-            othersNeed += floorOf(c);
-        if (need + othersNeed <= viewport) {
-            EXPECT_LE(need, table->columnWidth(2));
-        } else {
-            for (int c = 3; c < kColumns; ++c)
-                EXPECT_LE(table->columnWidth(c), floorOf(c)) << c;
-        }
-        const int sharedRow = 60 + table->columnWidth(2) + 150 + sharedWidth() * (kColumns - 5);
-        if (viewport - sharedRow >= floorOf(kColumns - 1)) {
-            EXPECT_EQ(table->columnWidth(3), 150);
-            for (int c = 4; c < kColumns - 1; ++c)
-                EXPECT_EQ(table->columnWidth(c), sharedWidth()) << c;
-        } else {
-            const bool roomExpected = dialogWidth == roomy || (widths.size() == 4 && dialogWidth == widths.last());
-            EXPECT_FALSE(roomExpected) << "no room beside the path where there should be";
-        }
     }
     showAt(1015);
     dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/localrecord_path_dialog_long_path.png"));
@@ -418,7 +372,7 @@ TEST_F(RecordPathColumns, a_long_path_is_shown_whole_and_the_columns_right_of_it
     // The model says nothing of a picked folder: the dialog widens the
     // column itself (at a width with room for either path).
     const QString longer = folder + QStringLiteral("/of/the/warehouse/and/the/yard");
-    showAt(roomyWidth(table->fontMetrics().horizontalAdvance(longer) + margins));
+    showAt(fit.roomyWidth(fit.need(longer)));
     const int before = table->columnWidth(2);
     ASSERT_TRUE(QDir().mkpath(longer));
     KvFileDialog::setDialogRunner([&](KvMacFileDialog *d) {
@@ -429,7 +383,7 @@ TEST_F(RecordPathColumns, a_long_path_is_shown_whole_and_the_columns_right_of_it
     KvFileDialog::setDialogRunner(nullptr);
     ASSERT_EQ(model->index(0, 2).data().toString(), longer);
     EXPECT_GT(table->columnWidth(2), before);
-    EXPECT_LE(table->fontMetrics().horizontalAdvance(longer) + margins, table->columnWidth(2));
+    EXPECT_LE(fit.need(longer), table->columnWidth(2));
     expectTitlesWhole(table);
 }
 
