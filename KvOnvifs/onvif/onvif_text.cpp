@@ -372,10 +372,53 @@ bool servicePath(const char *address, char *out, size_t outSize)
 
 void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
 {
+    buildUrlAt(dev, dev->https == 1 ? dev->httpsPort : dev->httpPort, path, out, outSize);
+}
+
+void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize)
+{
     const bool v6 = strstr(dev->address, "::") != nullptr;
     const char *scheme = dev->https == 1 ? "https" : "http";
-    const unsigned port = dev->https == 1 ? dev->httpsPort : dev->httpPort;
     snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, path);
+}
+
+unsigned addressPort(const char *address, bool *https)
+{
+    if (!address)
+        return 0;
+    const char *scheme = findNoCase(address, strlen(address), "://");
+    if (!scheme)
+        return 0;
+    const bool secure = scheme - address == 5 && strncasecmp(address, "https", 5) == 0;
+    if (!secure && !(scheme - address == 4 && strncasecmp(address, "http", 4) == 0))
+        return 0;
+    if (https)
+        *https = secure;
+    const char *host = scheme + 3;
+    const char *end = host;
+    if (*host == '[') {
+        end = strchr(host, ']');
+        if (!end)
+            return 0;
+        ++end;
+    } else {
+        while (*end && *end != ':' && *end != '/' && *end != ' ')
+            ++end;
+    }
+    if (end == host)
+        return 0;
+    if (*end != ':')
+        return secure ? 443 : 80;
+    unsigned port = 0;
+    const char *digit = end + 1;
+    for (; *digit >= '0' && *digit <= '9'; ++digit) {
+        port = port * 10 + unsigned(*digit - '0');
+        if (port > 65535)
+            return 0;
+    }
+    if (digit == end + 1 || port == 0 || (*digit && *digit != '/' && *digit != ' '))
+        return 0;
+    return port;
 }
 
 bool namedProfileForm(const char *t)
@@ -713,7 +756,26 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
         nvc::copyText(out, kUrlBytes, serviceAddress);
         return;
     }
-    nvc::buildUrl(dev, path, out, kUrlBytes);
+    // The host is always the one the client was given: behind address
+    // translation the camera names one nobody else reaches. Its port too,
+    // unless the camera says the service listens on another port than its
+    // device service (an event service of its own, say): that port is the
+    // service's, and the device's port would answer with a 404.
+    const unsigned devicePort = dev->https == 1 ? dev->httpsPort : dev->httpPort;
+    bool serviceHttps = false;
+    const unsigned named = nvc::addressPort(serviceAddress, &serviceHttps);
+    unsigned port = devicePort;
+    if (named && serviceHttps == (dev->https == 1)) {
+        // The camera's own idea of its device port is what a service port
+        // is measured by; before it is known, the port the client was given.
+        bool deviceHttps = false;
+        const char *deviceAddress = dev->services && dev->services->device ? dev->services->device->address : nullptr;
+        const unsigned deviceNamed = nvc::addressPort(deviceAddress, &deviceHttps);
+        const unsigned reference = deviceNamed && deviceHttps == serviceHttps ? deviceNamed : devicePort;
+        if (named != reference)
+            port = named;
+    }
+    nvc::buildUrlAt(dev, port, path, out, kUrlBytes);
 }
 
 void nvc_device_service_url(const NVC_Dev_s *dev, char *out)

@@ -23,6 +23,13 @@ bool servicePath(const char *address, char *out, size_t outSize);
 // Builds "scheme://host:port/path" from the record's address and ports; an
 // address containing "::" is bracketed.
 void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
+// The same with another port.
+void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize);
+
+// The port an http or https address names ("http://host:8080/..."), or its
+// scheme's own (80, 443) when it names none; 0 for another scheme or a port
+// that cannot be read. https (when given) tells the scheme.
+unsigned addressPort(const char *address, bool *https = nullptr);
 
 // The channel (0..channelCount-1) a profile token belongs to, or -1.
 // channelProfiles may be null (then it counts as empty). A token of none of

@@ -465,6 +465,66 @@ INSTANTIATE_TEST_SUITE_P(Devices, Supervision,
                                            SupervisionCase{"camera_of_one_channel", 1, false}),
                          [](const ::testing::TestParamInfo<SupervisionCase> &i) { return std::string(i.param.name); });
 
+// Where the event service listens. Every camera here is behind address
+// translation: its addresses name 10.0.0.5:8080, which nobody reaches. An
+// event service on a port of its own is called at that port (the device
+// port answers it 404); one that cannot be reached at all leaves the camera
+// logged in without events, through the supervision passes of a recorder
+// too, instead of failing every login.
+struct EventPortCase {
+    const char *name;
+    bool ownPort;     // the event service listens on a port of its own
+    bool unreachable; // and nobody listens there
+    bool recorder;    // three channels: each supervision pass asks the event service too
+};
+
+class EventServicePort : public OnvifAdapter, public ::testing::WithParamInterface<EventPortCase> {};
+
+TEST_P(EventServicePort, logs_in_and_hears_alarms_where_the_event_service_is)
+{
+    const EventPortCase &c = GetParam();
+    QJsonObject config{
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
+        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
+        {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}};
+    if (c.recorder) {
+        config.insert("device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}});
+        config.insert("video_sources", QJsonArray{kRecorderSources[0], kRecorderSources[1], kRecorderSources[2]});
+        config.insert("profiles", recorderProfiles({"Profile_1", "Profile_2", "Profile_3"}));
+    }
+    if (c.ownPort)
+        config.insert("own_port_paths", QJsonArray{"onvif/events", "onvif/pullpoint", "onvif/subscription"});
+    config.insert("own_port_unreachable", c.unreachable);
+    OnvifSim sim(config);
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
+    EXPECT_TRUE(sim.ofKind("wrong_port").isEmpty()) << "an event request went to the device port";
+    if (!c.unreachable) {
+        EXPECT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
+    } else if (c.recorder) {
+        // Two supervision passes later (each reads the profiles), still logged in.
+        const int profilesRead = int(sim.requests(QStringLiteral("GetProfiles")).size());
+        EXPECT_TRUE(e.wait([&] { return int(sim.requests(QStringLiteral("GetProfiles")).size()) >= profilesRead + 2; },
+                           3 * kWaitMs));
+    }
+    EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "no reconnection";
+    if (c.unreachable) {
+        LoginRsp rsp{};
+        EXPECT_TRUE(KvOnvifGetDevInfo(handle_.handle, &rsp, sizeof rsp)) << "the session answers";
+        EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), 0);
+    }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, EventServicePort,
+    ::testing::Values(EventPortCase{"at_the_device_port", false, false, false},
+                      EventPortCase{"on_a_port_of_its_own", true, false, false},
+                      EventPortCase{"out_of_reach", true, true, false},
+                      EventPortCase{"out_of_reach_on_a_recorder", true, true, true}),
+    [](const ::testing::TestParamInfo<EventPortCase> &i) { return std::string(i.param.name); });
+
 // A recorder channel that gains a profile while the recorder is watched:
 // the next pass reports it online and reads the stream addresses again, once.
 TEST_F(OnvifAdapter, a_channel_that_gains_profiles_is_reported_online_and_its_address_read)

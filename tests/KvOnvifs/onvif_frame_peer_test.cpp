@@ -1375,3 +1375,68 @@ TEST(Simulator, a_start_that_fails_shows_the_simulator_s_error_output)
         },
         "attempt 2 ended with exit code 1 before naming its port; its error output:\nTraceback");
 }
+
+struct OwnPortCase {
+    const char *name;
+    const char *path;        // the service's path, served on a port of its own
+    const char *servicePaths; // the simulator's service_paths (null: none)
+    int (*call)(NVC_Dev_s *);
+};
+
+int readProfiles(NVC_Dev_s *dev) { return NVC_Get_profiles(dev); }
+int readPtzNodes(NVC_Dev_s *dev)
+{
+    NVC_PTZ_AUX_ aux{};
+    return NVC_Get_PTZ_Nodes(dev, &aux);
+}
+int readImaging(NVC_Dev_s *dev)
+{
+    KvNet_ImagingColor_s c{};
+    return NVC_Get_ImagingColorInfo(dev, &c);
+}
+int readEventCapabilities(NVC_Dev_s *dev)
+{
+    bool policy = false;
+    bool pull = false;
+    return NVC_Event_GetCap(dev, &policy, &pull);
+}
+int findRecordings(NVC_Dev_s *dev) { return NVC_FindRecordings(dev); }
+int readReplayUri(NVC_Dev_s *dev)
+{
+    if (NVC_FindRecordings(dev) != 0 || NVC_GetRecordResults(dev) != 0)
+        return -2;
+    char uri[256] = {};
+    return NVC_QueryRecordingReplayUri(dev, 0, uri, sizeof uri);
+}
+
+class OwnPort : public ::testing::TestWithParam<OwnPortCase> {};
+
+// A camera behind address translation (its addresses name 10.0.0.5:8080,
+// which nobody reaches) whose service listens on a port of its own, named
+// in its address: the call goes to the device's host at that port, never to
+// the device port, which answers 404.
+TEST_P(OwnPort, a_service_on_a_port_of_its_own_is_called_there_at_the_device_s_host)
+{
+    const OwnPortCase &c = GetParam();
+    QJsonObject config = cfg({{"own_port_paths", QJsonArray{QLatin1String(c.path)}}});
+    if (c.servicePaths)
+        config.insert(QStringLiteral("service_paths"), QLatin1String(c.servicePaths));
+    SimCamera cam(config);
+    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
+    EXPECT_EQ(c.call(cam.d.dev), 0);
+    EXPECT_TRUE(cam.sim.ofKind("wrong_port").isEmpty()) << "a request went to the other port";
+    int atService = 0;
+    for (const QJsonObject &o : cam.sim.ofKind("request"))
+        atService += o.value(QStringLiteral("path")).toString().startsWith(QLatin1Char('/') + QLatin1String(c.path));
+    EXPECT_GT(atService, 0);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, OwnPort,
+                         ::testing::Values(OwnPortCase{"media", "onvif/Media", nullptr, readProfiles},
+                                           OwnPortCase{"ptz", "onvif/ptz", nullptr, readPtzNodes},
+                                           OwnPortCase{"imaging", "onvif/imaging", nullptr, readImaging},
+                                           OwnPortCase{"events", "onvif/events", nullptr, readEventCapabilities},
+                                           OwnPortCase{"search", "onvif/search_service", "capabilities", findRecordings},
+                                           OwnPortCase{"replay", "onvif/replay_service", "capabilities", readReplayUri}),
+                         [](const ::testing::TestParamInfo<OwnPortCase> &i) { return std::string(i.param.name); });

@@ -53,29 +53,73 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"fe80::1", 1, 80, 8443, "ws/dev", "https://[fe80::1]:8443/ws/dev"}));
 
 struct EndPointCase {
+    const char *name;
     const char *service;
     const char *url;
+    const char *deviceXAddr = nullptr; // the camera's own device service address (null: not known yet)
+    uint8_t https = 0;
 };
 
 class EndPoint : public ::testing::TestWithParam<EndPointCase> {};
 
-TEST_P(EndPoint, keeps_the_path_and_puts_in_the_given_host)
+// The host is always the one the client was given (the camera's is wrong
+// behind address translation); so is the port, unless the camera names
+// another port for the service than for its device service: an event
+// service that listens on a port of its own is reached there.
+TEST_P(EndPoint, keeps_the_given_host_and_takes_a_port_of_the_service_s_own)
 {
-    NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
+    const EndPointCase &c = GetParam();
+    NVC_Dev_s dev = record("192.168.1.10", c.https, 80, 443);
+    NVC_Device_Capa_s device{};
+    NVC_Service_Table_s services{};
+    if (c.deviceXAddr) {
+        strcpy(device.address, c.deviceXAddr);
+        services.device = &device;
+        dev.services = &services;
+    }
     char url[256];
-    GetEndPointStr(GetParam().service, url, &dev);
-    EXPECT_STREQ(url, GetParam().url);
+    GetEndPointStr(c.service, url, &dev);
+    EXPECT_STREQ(url, c.url);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndPoint,
     ::testing::Values(
-        EndPointCase{"http://10.0.0.5:8080/onvif/Media http://[fe80::2]/onvif/Media", "http://192.168.1.10:80/onvif/Media"},
-        EndPointCase{"HTTP://10.0.0.5/onvif/ptz_service", "http://192.168.1.10:80/onvif/ptz_service"},
-        EndPointCase{"http://10.0.0.5", "http://10.0.0.5"},
-        EndPointCase{"http://10.0.0.5/", "http://10.0.0.5/"},
-        EndPointCase{"onvif/Media", "onvif/Media"},
-        EndPointCase{"", ""}));
+        // Behind address translation: the camera's host and port are its own
+        // idea of itself, and every service shares its device port.
+        EndPointCase{"translated_host_and_port", "http://10.0.0.5:8080/onvif/Media",
+                     "http://192.168.1.10:80/onvif/Media", "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"translated_host_default_port", "HTTP://10.0.0.5/onvif/ptz_service",
+                     "http://192.168.1.10:80/onvif/ptz_service", "http://10.0.0.5/onvif/device_service"},
+        EndPointCase{"port_written_out_as_the_scheme_s_own", "http://10.0.0.5:80/onvif/imaging",
+                     "http://192.168.1.10:80/onvif/imaging", "http://10.0.0.5/onvif/device_service"},
+        // A service on a port of its own keeps it, under the client's host.
+        EndPointCase{"events_on_their_own_port", "http://10.0.0.5:8081/onvif/events",
+                     "http://192.168.1.10:8081/onvif/events", "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"own_port_beside_a_device_port_named_by_default", "http://10.0.0.5:8000/onvif/Media",
+                     "http://192.168.1.10:8000/onvif/Media", "http://10.0.0.5/onvif/device_service"},
+        EndPointCase{"default_port_beside_a_device_port_named", "http://10.0.0.5/onvif/search",
+                     "http://192.168.1.10:80/onvif/search", "http://10.0.0.5:80/onvif/device_service"},
+        EndPointCase{"own_port_over_https", "https://10.0.0.5:8443/onvif/replay",
+                     "https://192.168.1.10:8443/onvif/replay", "https://10.0.0.5/onvif/device_service", 1},
+        // Before the camera named its device address, the port the client
+        // was given is the measure; the first address of a list counts.
+        EndPointCase{"device_address_not_known", "http://10.0.0.5:8080/onvif/Media http://[fe80::2]/onvif/Media",
+                     "http://192.168.1.10:8080/onvif/Media"},
+        EndPointCase{"device_address_not_known_same_port", "http://10.0.0.5:80/onvif/Media",
+                     "http://192.168.1.10:80/onvif/Media"},
+        // A camera that names http addresses while it is spoken to over
+        // https: its ports say nothing of the https one.
+        EndPointCase{"http_address_on_an_https_session", "http://10.0.0.5:8081/onvif/events",
+                     "https://192.168.1.10:443/onvif/events", "http://10.0.0.5/onvif/device_service", 1},
+        EndPointCase{"ipv6_service_address", "http://[fe80::2]:8081/onvif/events",
+                     "http://192.168.1.10:8081/onvif/events", "http://[fe80::2]/onvif/device_service"},
+        EndPointCase{"unreadable_port_is_not_taken", "http://10.0.0.5:80x/onvif/events",
+                     "http://192.168.1.10:80/onvif/events", "http://10.0.0.5/onvif/device_service"},
+        EndPointCase{"no_path", "http://10.0.0.5", "http://10.0.0.5"},
+        EndPointCase{"a_slash_alone", "http://10.0.0.5/", "http://10.0.0.5/"},
+        EndPointCase{"no_scheme", "onvif/Media", "onvif/Media"}, EndPointCase{"empty", "", ""}),
+    [](const ::testing::TestParamInfo<EndPointCase> &i) { return std::string(i.param.name); });
 
 TEST(EndPointText, an_overlong_service_address_is_cut_to_the_url_buffer)
 {

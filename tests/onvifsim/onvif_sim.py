@@ -118,6 +118,19 @@ DEFAULTS = {
     "clock_fields": "utc",
     "time_zone": "CST-8",       # TimeZone.TZ of the clock reply, a POSIX TZ text
     "xaddr_host": "10.0.0.5:8080",
+    # Paths (prefixes, as in the service addresses) of services that listen
+    # on a port of their own: their addresses name that port beside
+    # xaddr_host's host, the device port answers them 404 and their port
+    # answers nothing else with anything but 404 (logged as "wrong_port").
+    "own_port_paths": [],
+    # That port is named but nobody listens there (the service is down, or
+    # out of the client's reach).
+    "own_port_unreachable": False,
+    # Every SOAP request is answered this many milliseconds late (after its
+    # Digest count was checked), as a slow camera does; each logged request
+    # carries "in_flight", the requests being answered when it arrived
+    # (itself included).
+    "answer_delay_ms": 0,
     "media": True,
     "media2": False,
     "ptz_xaddr": True,
@@ -598,6 +611,7 @@ class Camera:
         self.issued_nonces = set()
         self.nonce_counts = {}  # nonce -> the highest nonce count that arrived with it
         self.checking = {}  # nonce -> answers of it arrived and not yet checked
+        self.answering = 0  # SOAP requests being answered now
         self.faulted = {}  # operation -> answers given under a counted fault
         self.encoders = {}  # (service, token) -> stored configuration element
         self.profile_reads = 0
@@ -834,8 +848,15 @@ class Camera:
                     % (e, decl, e, e, e, code, e, e, e, t, subcode, e, e, e, e, e, xml_escape(reason), e, e, e))
         return self.envelope(body)
 
+    def own_port_path(self, path):
+        path = path.lstrip("/").split("?", 1)[0]
+        return any(path.startswith(p) for p in self.cfg["own_port_paths"])
+
     def x(self, path):
-        return "http://%s/%s" % (self.cfg["xaddr_host"], path)
+        host = self.cfg["xaddr_host"]
+        if self.own_port_path(path):
+            host = "%s:%d" % (re.sub(r":\d+$", "", host), self.cfg["_own_port"])
+        return "http://%s/%s" % (host, path)
 
     def el(self, prefix, name, value):
         q = "%s:%s" % (self.p(prefix), name)
@@ -1353,6 +1374,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def answer(self, status, text, extra=None):
         data = text.encode()
+        delay = float(self.camera.cfg["answer_delay_ms"])
+        if delay > 0 and getattr(self, "delay_answer", False):
+            time.sleep(delay / 1000.0)
         self.send_response(status)
         ctype = "text/xml" if "soap11" in self.camera.cfg["variant"] else "application/soap+xml"
         self.send_header("Content-Type", ctype + "; charset=utf-8")
@@ -1372,6 +1396,26 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(404, "")
 
     def do_POST(self):
+        cam = self.camera
+        cfg = cam.cfg
+        if cfg["own_port_paths"]:
+            at_own_port = self.server.server_address[1] == cfg["_own_port"]
+            if cam.own_port_path(self.path) != at_own_port:
+                self.read_body()
+                cam.log({"kind": "wrong_port", "path": self.path, "port": self.server.server_address[1]})
+                self.answer(404, "")
+                return
+        with cam.lock:
+            cam.answering += 1
+            self.in_flight = cam.answering
+        self.delay_answer = True
+        try:
+            self.post()
+        finally:
+            with cam.lock:
+                cam.answering -= 1
+
+    def post(self):
         if self.path in EXTRA_POSTS:
             EXTRA_POSTS[self.path](self)
             return
@@ -1380,7 +1424,7 @@ class Handler(BaseHTTPRequestHandler):
         # Counted as the header arrives, before the body is read.
         counted = cam.count_on_thread(self.headers.get("Authorization"))
         raw = self.read_body()
-        record = {"kind": "request", "path": self.path}
+        record = {"kind": "request", "path": self.path, "in_flight": self.in_flight}
         record.update(counted or {})
         try:
             root = ET.fromstring(raw)
@@ -1595,6 +1639,16 @@ def run_http(args, cfg):
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(crt, key)
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    if cfg["own_port_paths"]:
+        own = (HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer)((args.host, 0), Handler)
+        own.daemon_threads = True
+        if args.https:
+            own.socket = ctx.wrap_socket(own.socket, server_side=True)
+        cfg["_own_port"] = own.server_address[1]
+        if cfg["own_port_unreachable"]:
+            own.server_close()
+        else:
+            threading.Thread(target=own.serve_forever, daemon=True).start()
     for hook in STARTUP:
         hook(Handler.camera, server)
     print(server.server_address[1], flush=True)

@@ -379,7 +379,8 @@ void device::run_conn()
                 if (capResult != 0)
                     capResult = NVC_Event_GetCap_tds(dev_, &policy, &pull);
                 KvNet_SysTemDateAndTime_s clock{};
-                ok = capResult == 0 && NVC_Get_Service(dev_) == 0 && NVC_Get_SystemDateAndTime(dev_, &clock) == 0;
+                ok = NVC_Get_Service(dev_) == 0 && NVC_Get_SystemDateAndTime(dev_, &clock) == 0 &&
+                     events_answered(capResult, policy, pull);
                 if (ok)
                     clock_ = clock;
             }
@@ -423,7 +424,7 @@ void device::run_conn()
                 const int rc = dev_ ? NVC_Get_Service(dev_) : -1;
                 if (rc == kRefusedCode)
                     settle_refusal(rc, refusals);
-                failed = rc != 0 || NVC_Event_GetCap(dev_, &policy, &pull) != 0;
+                failed = rc != 0 || !events_answered(NVC_Event_GetCap(dev_, &policy, &pull), policy, pull);
                 if (!failed) {
                     free(dev_->profiles);
                     dev_->profiles = nullptr;
@@ -476,6 +477,30 @@ void device::run_conn()
         }
     }
     connected_ = false;
+}
+
+// A camera whose event service alone cannot be reached (a port the client
+// does not get to, a service that is down) is still one to view and to
+// steer: the pass goes on without events, the alarm thread trying its
+// subscription again later, and the log says so once. A refusal of the
+// credentials stays a failure of the pass.
+bool device::events_answered(int rc, bool &subscriptionPolicy, bool &pullPoint)
+{
+    if (rc == 0) {
+        if (events_unreachable_)
+            std::printf("<%s>:(%d) the event service of %s answers again\n", __func__, __LINE__, address_.c_str());
+        events_unreachable_ = false;
+        return true;
+    }
+    if (rc == kRefusedCode)
+        return false;
+    subscriptionPolicy = pullPoint = false;
+    if (!events_unreachable_)
+        std::printf("<%s>:(%d) the event service of %s cannot be reached (error %d): logged in without events\n",
+                    __func__, __LINE__, address_.c_str(), rc);
+    std::fflush(stdout);
+    events_unreachable_ = true;
+    return true;
 }
 
 void device::notify_status(bool start, bool subscriptionPolicy, bool pullPoint)

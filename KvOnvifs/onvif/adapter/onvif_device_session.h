@@ -139,6 +139,9 @@ private:
     void reconnect_wait(uint32_t extra);
     int channel_count_locked() const;
     bool refresh_profiles(bool strict);
+    // Whether a pass may go on after the event capability query answered rc
+    // (see the definition); the flags are cleared when it may without events.
+    bool events_answered(int rc, bool &subscriptionPolicy, bool &pullPoint);
     void refresh_stream_uris_locked();
     static void pull_callback(const char *topic, const char *message, void *user);
     void stop_registered_streams(bool drop);
@@ -200,6 +203,8 @@ private:
     std::mutex alarm_wait_mutex_;
     std::condition_variable alarm_wait_;
     bool subscription_policy_ = false;          // event capabilities of the last pass
+    // The last pass found the event service alone unreachable (connection thread only).
+    bool events_unreachable_ = false;
     bool pull_point_ = false;
     // The camera refused the session's credentials (a call answered 401): the
     // alarm thread sends nothing more until the device logs in again, or
