@@ -229,7 +229,8 @@ int CGetSetParam::SaveAll(std::string text)
             return kvparam::save_failed;
         std::fill(b.begin() + filepages::name_offset, b.begin() + filepages::name_offset + filepages::name_width, 0);
         std::memcpy(b.data() + filepages::name_offset, name.data(),
-                    std::min<std::size_t>(name.size(), filepages::name_width));
+                    kvparam::text_cut(reinterpret_cast<const uint8_t *>(name.data()), name.size(),
+                                      filepages::name_width));
         std::fill(b.begin() + head_size, b.begin() + head_size + std::ptrdiff_t(file.size()), 0);
         const std::size_t got = file.read_all(b.data() + head_size, file.size());
         kvparam::put_u32(b.data() + filepages::data_length_offset, uint32_t(got));

@@ -3,6 +3,8 @@
 kv_add_test(kvwrap_param_unit_tests LABEL unit
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/param_engine_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_text_fields_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/param_text_rows.h
   LIBS kv_sdkwrapper kv_net kv_player Qt5::Core
 )
 
