@@ -69,6 +69,7 @@ constexpr int kImportKeptAs = 3772;
 constexpr int kImportDropped = 3773;
 constexpr int kImportUndoneKeptAs = 4312;
 constexpr int kImportUndone = 4313;
+constexpr int kImportStuck = 4314;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
 constexpr int kWindowStateUnopened = 3986;
@@ -287,7 +288,9 @@ void tellStaleImport(const kvdbexport::StaleImport &stale)
     const QString when = KvDateTime::display(stale.stagedAt, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
     // An install the restart began and could not complete was undone.
     const bool undone = stale.install == kvdbexport::InstallRecovery::Undone;
-    const QString text = stale.keptAs.isEmpty()
+    const QString text = stale.install == kvdbexport::InstallRecovery::Stuck
+        ? startupText(kImportStuck).arg(when, shownPath(stale.keptAs))
+        : stale.keptAs.isEmpty()
         ? startupText(undone ? kImportUndone : kImportDropped).arg(when)
         : startupText(undone ? kImportUndoneKeptAs : kImportKeptAs).arg(when, shownPath(stale.keptAs));
     tell(startupText(kImportTitle), text);

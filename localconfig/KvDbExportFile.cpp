@@ -1134,6 +1134,15 @@ StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
     stale.install = recoverInterruptedInstall(inst);
     if (stale.install == InstallRecovery::Undone)
         stale.stagedAt = journalAt;
+    // Its staged files are what a later start needs to complete it: they
+    // stay where the journal names them.
+    if (stale.install == InstallRecovery::Stuck) {
+        stale.found = true;
+        stale.stagedAt = journalAt;
+        stale.keptAs = journalPath(inst);
+        qWarning() << "import install: neither completed nor undone, tried again at the next start";
+        return stale;
+    }
     removeUnfinishedCopies(inst);
     for (const QString &f : stagedFiles(inst)) {
         const QFileInfo info(f);

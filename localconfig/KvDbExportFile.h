@@ -170,7 +170,8 @@ InstallRecovery recoverInterruptedInstall(const Installation &inst);
 struct StaleImport {
     bool found = false;
     QDateTime stagedAt; // when the import was staged
-    QString keptAs;     // the staged base database's new name, if it had one
+    QString keptAs;     // the staged base database's new name, if it had one;
+                        // the journal of an install that is stuck
     InstallRecovery install = InstallRecovery::None;
 };
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now);

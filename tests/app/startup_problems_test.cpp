@@ -45,6 +45,7 @@ constexpr int kWrongPasswordText = 853;
 constexpr int kNotClientDatabaseText = 4102;
 constexpr int kOtherKeyText = 4105;
 constexpr int kImportUndoneText = 4313;
+constexpr int kImportStuckText = 4314;
 // The answer that stands for Escape in `answers`.
 constexpr int kEscape = -1;
 const char kFilePassword[] = "4711080";
@@ -797,6 +798,47 @@ TEST_F(InstallKill, an_install_that_base_db_cannot_follow_is_undone_even_when_ki
             << notices.first().toStdString();
         expectWholeSet(oldSet, newSet, stale, now);
     }
+}
+
+// An interrupted install that the start can neither complete nor undo (the
+// copy it kept of a replaced file and a file it is to replace both gone) is
+// said, and its staged files and journal stay for the next start, which
+// settles it once it can: setting its import aside would leave the set
+// mixed for good.
+TEST_F(InstallKill, an_install_neither_completed_nor_undone_is_said_and_tried_again)
+{
+    FileSet oldSet, newSet;
+    ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
+    const QString db = app() + QStringLiteral("/sqldatabase/");
+    // Killed once the alarm database is renamed, before the local one.
+    const int steps = stepsOfInstall(0);
+    for (int step = 1; step <= steps; ++step) {
+        ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
+        ASSERT_NO_FATAL_FAILURE(installInChild(step, 0, true));
+        if (!QFile::exists(db + QStringLiteral("newAlarm.db")))
+            break;
+    }
+    ASSERT_TRUE(QFile::exists(db + QStringLiteral("newLocal.db")));
+    const QByteArray kept = fileBytes(db + QStringLiteral("oldAlarm.db"));
+    ASSERT_TRUE(QFile::remove(db + QStringLiteral("oldAlarm.db")));
+    ASSERT_TRUE(QFile::rename(app() + QStringLiteral("/E-Map/plan.png"), out.filePath(QStringLiteral("plan.png"))));
+
+    kvdbexport::StaleImport stale = startAgain();
+    EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Stuck);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(LoadStringFromID(kImportStuckText).section(QStringLiteral("%1"), 1).section(QStringLiteral("%2"), 0, 0)))
+        << notices.first().toStdString();
+    EXPECT_TRUE(QFile::exists(db + QStringLiteral("install.journal")));
+    EXPECT_TRUE(QFile::exists(db + QStringLiteral("newbase.db")));
+    EXPECT_TRUE(QFile::exists(db + QStringLiteral("newLocal.db")));
+
+    // The files back: the next start ends the undoing it had begun.
+    ASSERT_TRUE(writeFile(db + QStringLiteral("oldAlarm.db"), kept));
+    ASSERT_TRUE(QFile::rename(out.filePath(QStringLiteral("plan.png")), app() + QStringLiteral("/E-Map/plan.png")));
+    stale = startAgain();
+    EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Undone);
+    EXPECT_EQ(setOf(app()), oldSet);
+    expectWholeSet(oldSet, newSet, stale, setOf(app()));
 }
 
 } // namespace startup_problems
