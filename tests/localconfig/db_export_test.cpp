@@ -279,6 +279,19 @@ TEST_F(DbExport, export_then_import_on_a_clean_profile_is_byte_equal_after_the_r
     // A second restart has nothing left to install.
     EXPECT_FALSE(installStagedImport(m_target.path()));
     EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/oldAlarm.db")), before.value(QStringLiteral("sqldatabase/Alarm.db")));
+
+    // A second import's install keeps its own copies; the first one's move
+    // to their dated names, the pictures' folder with them.
+    ASSERT_EQ(importExport(exportFile(), QLatin1String(kPassword), target), ImportResult::Staged);
+    EXPECT_TRUE(installStagedImport(m_target.path()));
+    const QDir dbDir(dst + QStringLiteral("/sqldatabase"));
+    const QStringList datedPictures = dbDir.entryList({QStringLiteral("oldE-Map-*")}, QDir::Dirs);
+    ASSERT_EQ(datedPictures.size(), 1);
+    EXPECT_EQ(bytesOf(dbDir.filePath(datedPictures.first() + QStringLiteral("/Yard.jpg"))), QByteArray("YARD-of-target"));
+    EXPECT_EQ(bytesOf(dst + QStringLiteral("/sqldatabase/oldE-Map/Yard.jpg")), bytesOf(src + QStringLiteral("/E-Map/Yard.jpg")));
+    const QStringList datedAlarm = dbDir.entryList({QStringLiteral("oldAlarm-*.db")}, QDir::Files);
+    ASSERT_EQ(datedAlarm.size(), 1);
+    EXPECT_EQ(bytesOf(dbDir.filePath(datedAlarm.first())), before.value(QStringLiteral("sqldatabase/Alarm.db")));
 }
 
 TEST_F(DbExport, refused_imports_change_nothing_on_disk)
