@@ -75,25 +75,6 @@ bool writeRandom(const QString &path, qint64 size, quint32 seed)
 // The file grown to `size` by a hole at its end.
 bool growTo(const QString &path, qint64 size) { return QFile(path).resize(size); }
 
-// A database of the client's tables keyed with a password that is not the
-// client's.
-bool makeOtherKeyBase(const QString &path)
-{
-    QFile::remove(path);
-    const QString c = QStringLiteral("make-other-key");
-    if (!dbtest::openDirect(c, QStringLiteral("SQLITECIPHER"), path, QStringLiteral("not the client's key")))
-        return false;
-    bool ok = true;
-    for (const char *t : {"TDevice", "TGroup", "TGroupChannel", "TUser"}) {
-        bool made = false;
-        dbtest::column(c, QStringLiteral("CREATE TABLE %1(ID INTEGER PRIMARY KEY, Name TEXT)").arg(QLatin1String(t)),
-                       &made);
-        ok = ok && made;
-    }
-    dbtest::closeDirect(c);
-    return ok;
-}
-
 // A database keyed with the client's password that lacks the client's tables.
 bool makeKeyedWithoutTables(const QString &path)
 {
@@ -107,12 +88,12 @@ bool makeKeyedWithoutTables(const QString &path)
     return ok;
 }
 
-// An unencrypted SQLite file with the client's tables.
-bool makePlainWithTables(const QString &path)
+// A database with the client's tables, of the driver and key given.
+bool makeWithClientTables(const QString &path, const QString &driver, const QString &key)
 {
     QFile::remove(path);
-    const QString c = QStringLiteral("make-plain");
-    if (!dbtest::openDirect(c, QStringLiteral("QSQLITE"), path, QString()))
+    const QString c = QStringLiteral("make-tables");
+    if (!dbtest::openDirect(c, driver, path, key))
         return false;
     bool ok = true;
     for (const char *t : {"TDevice", "TGroup", "TGroupChannel", "TUser"}) {
@@ -123,6 +104,13 @@ bool makePlainWithTables(const QString &path)
     }
     dbtest::closeDirect(c);
     return ok;
+}
+// An unencrypted SQLite file with the client's tables.
+bool makePlainWithTables(const QString &path) { return makeWithClientTables(path, QStringLiteral("QSQLITE"), QString()); }
+// A database of the client's tables keyed with a password not the client's.
+bool makeOtherKeyBase(const QString &path)
+{
+    return makeWithClientTables(path, QStringLiteral("SQLITECIPHER"), QStringLiteral("not the client's key"));
 }
 
 // The text of an id up to its argument `arg` ("%2"), with %1 filled: what
