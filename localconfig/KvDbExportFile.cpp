@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kvdbexport {
@@ -96,6 +97,17 @@ constexpr qint64 kMaxHeaderLine = 16 << 20;
 QString systemReason(const QFileDevice &file, int err)
 {
     return err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+}
+
+// A rename or removal reaches the disk only with its folder: without this a
+// power cut could bring back a folder where the journal says a file moved.
+void syncFolderOf(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // Copies size bytes from the file's position into a new file at path; the
@@ -870,8 +882,10 @@ bool writeJournal(const Installation &inst, const Journal &j)
         text += QByteArray(s.existed ? "1" : "0") + '\t' + relativeTo(inst, s.target).toUtf8() + '\t'
             + relativeTo(inst, s.staged).toUtf8() + '\t' + relativeTo(inst, s.kept).toUtf8() + '\n';
     QString why;
-    if (writeWhole(journalPath(inst), text, &why))
+    if (writeWhole(journalPath(inst), text, &why)) {
+        syncFolderOf(journalPath(inst));
         return true;
+    }
     qWarning() << "import install: cannot write" << journalPath(inst) << why;
     return false;
 }
@@ -936,6 +950,7 @@ bool placeCopy(const QString &from, const QString &to)
         return false;
     }
     out.setAutoRemove(false);
+    syncFolderOf(to);
     return true;
 }
 
@@ -1007,6 +1022,7 @@ bool forward(Journal &j)
             qWarning() << "import install: cannot install" << s.staged << "as" << s.target << std::strerror(errno);
             return false;
         }
+        syncFolderOf(s.target);
         stepDone();
     }
     return true;
@@ -1018,6 +1034,7 @@ bool finishJournal(const Installation &inst)
     QDir().rmdir(inst.stagedEmapFolder());
     if (!QFile::remove(journalPath(inst)))
         return false;
+    syncFolderOf(journalPath(inst));
     stepDone();
     return true;
 }
