@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <algorithm>
@@ -42,6 +43,27 @@ inline QList<Cut> everyCut(const QByteArray &whole)
     cuts << Cut{QStringLiteral("before the last line break"), whole.left(whole.size() - 1), lines.size(),
                 int(lines.size()) - 1};
     return cuts;
+}
+
+// A maximised main window with one current live page "Hall" whose grid has
+// the layout and channels given, as the client writes it at close.
+inline WindowStatus liveMainWindow(int layout, const QList<StreamStatus> &streams)
+{
+    WindowStatus main;
+    main.windowGeometry = QRect(0, 0, 1280, 1000);
+    main.isFullScreen = true;
+    main.isCurWindow = true;
+    main.isMainWindow = true;
+    ViewStatus view;
+    view.viewType = 1;
+    view.isCurView = true;
+    view.mainViewName = QStringLiteral("Hall");
+    MainViewStatus grid;
+    grid.screenIndex = layout;
+    grid.streams = streams;
+    view.mainViews << grid;
+    main.views << view;
+    return main;
 }
 
 // The line (from 1) of the first line of `whole` that holds `text`; 0 if none.

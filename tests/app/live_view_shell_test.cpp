@@ -116,21 +116,8 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
 TEST_F(LiveViewShell, a_window_state_cut_anywhere_opens_the_live_page_it_held)
 {
     const QString path = *GlobalArg::statusConfigPath();
-    {
-        WindowStatus main;
-        main.windowGeometry = QRect(0, 0, 1280, 1000);
-        main.isMainWindow = true;
-        ViewStatus view;
-        view.viewType = 1;
-        view.isCurView = true;
-        view.mainViewName = QStringLiteral("Hall");
-        MainViewStatus grid;
-        grid.screenIndex = 7;
-        grid.streams << StreamStatus{41, 0, 1, 0} << StreamStatus{42, 1, 0, 0};
-        view.mainViews << grid;
-        main.views << view;
-        KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
-    }
+    KvWindowStatusFile::saveWidgetsStatus(
+        path, {windowstatecuts::liveMainWindow(7, {StreamStatus{41, 0, 1, 0}, StreamStatus{42, 1, 0, 0}})}, false);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();

@@ -349,22 +349,9 @@ TEST_F(StartupProblems, a_damaged_window_state_is_told_as_the_main_window_will_o
 TEST_F(StartupProblems, a_window_state_cut_anywhere_is_told_and_keeps_what_came_before_the_cut)
 {
     const QString path = statusPath();
-    WindowStatus main;
-    main.windowGeometry = QRect(0, 0, 1280, 1000);
-    main.isFullScreen = true;
-    main.isCurWindow = true;
-    main.isMainWindow = true;
-    ViewStatus view;
-    view.viewType = 1;
-    view.isCurView = true;
-    view.mainViewName = QStringLiteral("Hall");
-    MainViewStatus grid;
-    grid.screenIndex = 4;
-    grid.streams << StreamStatus{1000000123, 0, 1, 0} << StreamStatus{1000000456, 1, 0, 1}
-                 << StreamStatus{1000000789, 2, 0, 0} << StreamStatus{1000000987, 3, 0, 0};
-    view.mainViews << grid;
-    main.views << view;
-    KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
+    const QList<StreamStatus> streams{StreamStatus{1000000123, 0, 1, 0}, StreamStatus{1000000456, 1, 0, 1},
+                                      StreamStatus{1000000789, 2, 0, 0}, StreamStatus{1000000987, 3, 0, 0}};
+    KvWindowStatusFile::saveWidgetsStatus(path, {windowstatecuts::liveMainWindow(4, streams)}, false);
     const QByteArray whole = fileBytes(path);
     ASSERT_TRUE(whole.endsWith('\n'));
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 15, 0));
@@ -413,7 +400,7 @@ TEST_F(StartupProblems, a_window_state_cut_anywhere_is_told_and_keeps_what_came_
         if (page.mainViews.isEmpty())
             continue;
         EXPECT_EQ(page.mainViews[0].screenIndex, 4);
-        const QList<StreamStatus> kept = windowstatecuts::streamsBefore(whole, grid.streams, c.wholeLines);
+        const QList<StreamStatus> kept = windowstatecuts::streamsBefore(whole, streams, c.wholeLines);
         const QList<StreamStatus> &streams = page.mainViews[0].streams;
         ASSERT_EQ(streams.size(), kept.size());
         for (int s = 0; s < kept.size(); ++s) {
@@ -430,17 +417,10 @@ TEST_F(StartupProblems, a_window_state_cut_anywhere_is_told_and_keeps_what_came_
 TEST_F(StartupProblems, a_window_state_cut_keeps_the_entries_numbered_past_nine_before_the_cut)
 {
     const QString path = statusPath();
-    WindowStatus main;
-    main.isMainWindow = true;
-    ViewStatus view;
-    view.viewType = 1;
-    MainViewStatus grid;
-    grid.screenIndex = 9;
+    QList<StreamStatus> streams;
     for (int s = 0; s < 16; ++s)
-        grid.streams << StreamStatus{500 + s, s, 0, 0};
-    view.mainViews << grid;
-    main.views << view;
-    KvWindowStatusFile::saveWidgetsStatus(path, {main}, false);
+        streams << StreamStatus{500 + s, s, 0, 0};
+    KvWindowStatusFile::saveWidgetsStatus(path, {windowstatecuts::liveMainWindow(9, streams)}, false);
     const QByteArray whole = fileBytes(path);
     const int second = whole.indexOf("stream_status\\2\\");
     ASSERT_GT(second, whole.indexOf("stream_status\\16\\"));
