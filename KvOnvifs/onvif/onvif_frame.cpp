@@ -34,6 +34,9 @@ constexpr int kCreatedBytes = 32;
 constexpr int kMessageIdBytes = 100;
 constexpr int kAddressingBytes = 1024;
 constexpr size_t kCountedNonces = 4;
+// How long a request waits for another one of its Digest nonce to be
+// answered: longer than a quick camera takes, far shorter than a slow one.
+constexpr std::chrono::milliseconds kNonceWait{500};
 
 const char *const kSoapEnv = "http://www.w3.org/2003/05/soap-envelope";
 const char *const kSoapEnv11 = "http://schemas.xmlsoap.org/soap/envelope/";
@@ -367,8 +370,6 @@ bool answerable(const NVC_Digest_Challenge &c)
     return digest_client::choose_qop(c.qop) != "auth-int" && digest_client::composes(c.algorithm);
 }
 
-int timeoutSeconds(int t) { return t > 0 ? t : t < 0 ? -t / 1000000 : 0; }
-
 // The Authorization header that answers the kept Digest challenge this
 // request holds (POST to path), its nonce counted on (nc).
 void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
@@ -412,21 +413,22 @@ void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
 // connection is made until the camera's answer arrives (NVC_Digest_Cache::inFlight),
 // and draws its count meanwhile: no other request of that nonce is on its
 // way, so the counts reach the camera in the order they were drawn whatever
-// connection or thread of the camera takes them. A request whose nonce is
-// on its way waits for it, which takes as long as the camera takes to answer
-// that request; but one that would answer the kept challenge while a pull
-// holds its nonce goes without an answer instead and draws a challenge of
-// its own (one camera round more, then no wait when the camera hands out a
-// nonce per challenge).
+// connection or thread of the camera takes them. A request whose nonce is on
+// its way waits for it, but only briefly (kNonceWait): a camera that answers
+// each request seconds late would otherwise have every request of every
+// thread wait for the one before. One that would answer the kept challenge
+// and still finds its nonce on the way (or held by a pull, which the camera
+// holds for seconds) goes without an answer and draws a challenge of its own
+// (one camera round more, then no wait when the camera names a nonce per
+// challenge). A camera that names one nonce in every challenge has that
+// answer wait as briefly and then go beside the other one: a camera checks a
+// count as the request arrives, long before a slow answer comes back.
 void leaseNonce(soap *s, FrameData *fd)
 {
     NVC_Digest_Cache *cache = fd && fd->dev ? fd->dev->digestCache : nullptr;
     if (!cache || !fd->leased.empty())
         return;
-    // The request that holds the nonce ends within its own time-outs.
-    const int bound = 2 * (timeoutSeconds(s->connect_timeout) + timeoutSeconds(s->send_timeout) +
-                           timeoutSeconds(s->recv_timeout) + kDefaultTimeoutSeconds);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bound);
+    const auto deadline = std::chrono::steady_clock::now() + kNonceWait;
     std::unique_lock<std::mutex> lock(cache->mutex);
     std::string nonce;
     if (fd->answerKnown) {
@@ -434,9 +436,8 @@ void leaseNonce(soap *s, FrameData *fd)
         auto free = [&] {
             return !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) || pullInFlight(*cache, cache->kept.nonce);
         };
-        if (!cache->released.wait_until(lock, deadline, free))
-            NVC_LOG("a Digest nonce stayed in flight for %d s: answered beside it", bound);
-        if (!cache->valid || !answerable(cache->kept) || pullInFlight(*cache, cache->kept.nonce)) {
+        cache->released.wait_until(lock, deadline, free);
+        if (!cache->valid || !answerable(cache->kept) || nonceInFlight(*cache, cache->kept.nonce)) {
             fd->answerKnown = false;
             return;
         }
@@ -450,7 +451,8 @@ void leaseNonce(soap *s, FrameData *fd)
             return;
         nonce = da->nonce;
         if (!cache->released.wait_until(lock, deadline, [&] { return !nonceInFlight(*cache, nonce); }))
-            NVC_LOG("a Digest nonce stayed in flight for %d s: answered beside it", bound);
+            NVC_LOG("the camera's one Digest nonce stayed in flight for %lld ms: answered beside it",
+                    static_cast<long long>(kNonceWait.count()));
     }
     fd->leased = nonce;
     cache->inFlight.emplace_back(nonce, fd->pulls);

@@ -45,9 +45,10 @@ struct NVC_Digest_Challenge {
 struct NVC_Digest_Cache {
     std::mutex mutex;
     // The challenge last answered and accepted. A request answers it once no
-    // other request has its nonce on the way; one that finds it on the way
-    // in a pull, which the camera holds for seconds, draws a challenge of its
-    // own instead, whose answer, once accepted, is kept in its place.
+    // other request has its nonce on the way; one that still finds it on the
+    // way after a brief wait (a slow camera's answer, a pull the camera holds
+    // for seconds) draws a challenge of its own instead, whose answer, once
+    // accepted, is kept in its place.
     bool valid = false;
     NVC_Digest_Challenge kept;
     // The next nonce count of each nonce answered lately (kept or not), the

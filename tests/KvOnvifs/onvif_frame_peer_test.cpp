@@ -606,8 +606,9 @@ void ignoreText(const char *, int, void *, int, void *) {}
 // A pull that the camera holds until its time-out has its nonce on the way
 // all that while. A call of another thread meanwhile draws a challenge of
 // its own: a camera that names a nonce per challenge answers it while the
-// pull still waits; one with a nonce for all has it wait for the pull.
-// Neither call is refused.
+// pull still waits; one with a nonce for all has it wait briefly and then go
+// beside the pull, whose count the camera checked as it arrived. Neither
+// call is refused.
 TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
 {
     const ThreadedCase &c = GetParam();
@@ -638,6 +639,57 @@ TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
     const Answers a = answersAfter(sim, before);
     EXPECT_EQ(a.overlapping, 0);
     expectRisingFromOne(a, 2);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// The most requests the camera was answering at once since the log's entry before.
+int mostInFlight(const OnvifSim &sim, int before)
+{
+    const QList<QJsonObject> all = sim.requests();
+    int most = 0;
+    for (int i = before; i < all.size(); ++i)
+        most = std::max(most, all[i].value(QStringLiteral("in_flight")).toInt());
+    return most;
+}
+
+// A camera that answers every request well over a second late, checks each
+// Digest count on its connection's own thread, and has a pull point whose
+// subscription the alarm thread renews while the operator's calls go on
+// beside it: the two threads' requests are at the camera together, never
+// one after the other only, and still no two answers of one nonce are there
+// unchecked at once, so none is refused and no call fails. A camera with one
+// nonce for all has its answers wait only briefly for each other.
+TEST_P(ThreadedCamera, a_slow_camera_answers_the_calls_of_two_threads_at_once)
+{
+    const ThreadedCase &c = GetParam();
+    SimCamera cam(cfg({{"auth", "digest"},
+                       {"digest_nc_rising", true},
+                       {"digest_check_jitter_ms", 4},
+                       {"digest_nonce_per_challenge", c.noncePerChallenge},
+                       {"answer_delay_ms", 1500},
+                       {"timed_events", QJsonObject{{"period", 3600}, {"channels", 1}}}}),
+                  false);
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
+    const int before = int(sim.requests().size());
+    constexpr int kCallsPerThread = 3;
+    std::atomic<int> failed{0};
+    std::thread alarms([&] {
+        for (int i = 0; i < kCallsPerThread; ++i)
+            failed += NVC_Event_Renew(cam.d.dev, 60) != 0;
+    });
+    std::thread operatorCalls([&] {
+        for (int i = 0; i < kCallsPerThread; ++i)
+            failed += NVC_Get_Service(cam.d.dev) != 0;
+    });
+    alarms.join();
+    operatorCalls.join();
+    EXPECT_EQ(failed.load(), 0) << "calls refused";
+    EXPECT_GE(mostInFlight(sim, before), 2) << "the calls went one after the other";
+    const Answers a = answersAfter(sim, before);
+    EXPECT_EQ(a.overlapping, 0);
+    expectRisingFromOne(a, 2 * kCallsPerThread);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
