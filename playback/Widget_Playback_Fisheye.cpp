@@ -38,9 +38,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPair>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QVector>
+
+#include <algorithm>
 
 namespace kvpb_popup {
 
@@ -114,6 +119,99 @@ const LegendRow kLegend[] = {
     {"m_pChkThermal", 2672, 0, qRgb(252, 105, 137), true},
 };
 constexpr int kLegendSpacing = 9;
+
+// The legend row: the lines side by side with their spacing while they fit,
+// as one box row. Where the window gives the row less than the captions need
+// (a pop-up that keeps a third of its fixed width for its own table), the
+// lines that do not fit go on in a second row below instead of cutting their
+// captions: each line keeps the width its caption needs.
+class LegendRowLayout : public QHBoxLayout {
+public:
+    using QHBoxLayout::QHBoxLayout;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
+    QSize minimumSize() const override
+    {
+        const QMargins m = contentsMargins();
+        QSize widest(0, 0);
+        for (const QLayoutItem *item : lines())
+            widest = widest.expandedTo(item->sizeHint());
+        return widest.grownBy(m);
+    }
+    QSize maximumSize() const override
+    {
+        // As many rows as lines at the most (the narrowest window).
+        int height = 0;
+        for (const QLayoutItem *item : lines())
+            height += item->sizeHint().height();
+        const QMargins m = contentsMargins();
+        return QSize(QHBoxLayout::maximumSize().width(), std::max(height + m.top() + m.bottom(), 1));
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    QList<QLayoutItem *> lines() const
+    {
+        QList<QLayoutItem *> out;
+        for (int i = 0; i < count(); ++i) {
+            QLayoutItem *item = itemAt(i);
+            if (item->widget() && !item->isEmpty())
+                out << item;
+        }
+        return out;
+    }
+    // Lays the lines out in rows within `rect` (placing them when `place`)
+    // and returns the height the rows take.
+    int arrange(const QRect &rect, bool place) const
+    {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        const Qt::LayoutDirection direction =
+            parentWidget() ? parentWidget()->layoutDirection() : QGuiApplication::layoutDirection();
+        QVector<QPair<QLayoutItem *, QRect>> row;
+        int x = area.left();
+        int y = area.top();
+        int rowHeight = 0;
+        const auto finishRow = [&] {
+            for (QPair<QLayoutItem *, QRect> &placed : row) {
+                // As a box row does: every line gets the row's height and
+                // keeps to it within its own limits.
+                placed.second.setTop(y);
+                placed.second.setHeight(rowHeight);
+                if (place)
+                    placed.first->setGeometry(QStyle::visualRect(direction, rect, placed.second));
+            }
+            row.clear();
+        };
+        for (QLayoutItem *item : lines()) {
+            const QSize hint = item->sizeHint();
+            const int width = std::min(hint.width(), std::max(area.width(), 0));
+            if (!row.isEmpty() && x + width > area.right() + 1) {
+                finishRow();
+                y += rowHeight;
+                x = area.left();
+                rowHeight = 0;
+            }
+            row.append(qMakePair(item, QRect(x, y, width, hint.height())));
+            rowHeight = std::max(rowHeight, hint.height());
+            x += width + spacing();
+        }
+        finishRow();
+        if (place) {
+            // The stretch after the lines takes no room of its own here.
+            for (int i = 0; i < count(); ++i) {
+                if (QSpacerItem *spacer = itemAt(i)->spacerItem())
+                    spacer->setGeometry(QRect());
+            }
+        }
+        const QMargins m = contentsMargins();
+        return y - area.top() + rowHeight + m.top() + m.bottom();
+    }
+};
 
 bool hasSpan(qint64 type) { return type >= 1 && type <= 3; }
 // The stream choice of the second search of a face snapshot.
@@ -261,7 +359,9 @@ void Widget_Playback_Fisheye::buildForm()
     m_timeCtrl->setMinimumHeight(55);
     m_timeCtrl->setMaximumHeight(65);
     bottom->addWidget(m_timeCtrl);
-    auto *legendRow = new QHBoxLayout;
+    // The form's one box row; it wraps only where one row would cut the
+    // captions (the English ones need more than the window's 680 pixels).
+    auto *legendRow = new LegendRowLayout;
     legendRow->setObjectName(QStringLiteral("horizontalLayout_4"));
     legendRow->setSpacing(kLegendSpacing);
     for (const LegendRow &l : kLegend) {
