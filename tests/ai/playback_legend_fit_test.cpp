@@ -19,7 +19,6 @@
 #include "kv_sdk_wrapper.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,9 +54,12 @@ using Check = std::function<void(QWidget *shown, Widget_Playback_Fisheye *window
 struct Place {
     const char *name;
     std::function<void(pbtest::FakeDevice &, const Check &)> open;
+    // Without `open`: an opener that only fixes the window's size and frames
+    // it, with the window type and the size it gives.
+    qint64 type = 0;
+    QSize size;
 };
 
-// Openers that only fix the window's size and frame it: the size each gives.
 void bareWindow(qint64 type, QSize size, const Check &check)
 {
     Widget_Playback_Fisheye window(nullptr, type);
@@ -110,35 +112,35 @@ const Place kPlaces[] = {
          kvwidgets::setDialogRunner(nullptr);
          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
      }},
-    // The event playback page: 1280 x 768.
-    {"event_playback",
-     [](pbtest::FakeDevice &, const Check &check) {
-         bareWindow(Widget_Playback_Fisheye::Event, QSize(1280, 768), check);
-     }},
+    // The event playback page.
+    {"event_playback", nullptr, Widget_Playback_Fisheye::Event, QSize(1280, 768)},
     // The tag playback page outside the Tolva edition and the licence-plate
-    // search: 1028 x 768.
-    {"tag_page_and_plates",
-     [](pbtest::FakeDevice &, const Check &check) {
-         bareWindow(Widget_Playback_Fisheye::Tag, QSize(1028, 768), check);
-     }},
-    // Face search hits, attendance records and details, live face snapshots:
-    // 1027 x 768.
-    {"face_and_attendance_windows",
-     [](pbtest::FakeDevice &, const Check &check) {
-         bareWindow(Widget_Playback_Fisheye::Item, QSize(1027, 768), check);
-     }},
-    {"live_face_snapshots",
-     [](pbtest::FakeDevice &, const Check &check) {
-         bareWindow(Widget_Playback_Fisheye::FaceSnapshot, QSize(1027, 768), check);
-     }},
+    // search.
+    {"tag_page_and_plates", nullptr, Widget_Playback_Fisheye::Tag, QSize(1028, 768)},
+    // Face search hits, attendance records and details.
+    {"face_and_attendance_windows", nullptr, Widget_Playback_Fisheye::Item, QSize(1027, 768)},
+    {"live_face_snapshots", nullptr, Widget_Playback_Fisheye::FaceSnapshot, QSize(1027, 768)},
     // The narrowest the window becomes (its minimum width).
-    {"narrowest_window",
-     [](pbtest::FakeDevice &, const Check &check) {
-         bareWindow(Widget_Playback_Fisheye::Item, QSize(680, 600), check);
-     }},
+    {"narrowest_window", nullptr, Widget_Playback_Fisheye::Item, QSize(680, 600)},
 };
 
 void PrintTo(const Place &place, std::ostream *os) { *os << place.name; }
+
+void open(const Place &place, pbtest::FakeDevice &device, const Check &check)
+{
+    if (place.open)
+        place.open(device, check);
+    else
+        bareWindow(place.type, place.size, check);
+}
+
+// Shows the window's top level and lets its layouts settle.
+void showSettled(QWidget *shown)
+{
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown, kvtest::deadlineMs(5000)));
+    QCoreApplication::processEvents();
+}
 
 class LegendFit : public ::testing::TestWithParam<Place> {
 protected:
@@ -180,11 +182,9 @@ TEST_P(LegendFit, every_shown_caption_fits_its_label_inside_the_window)
         s->isTolva = e.tolva;
         s->isDenvar = e.denvar;
         bool checked = false;
-        place.open(device, [&](QWidget *shown, Widget_Playback_Fisheye *window) {
+        open(place, device, [&](QWidget *shown, Widget_Playback_Fisheye *window) {
             ASSERT_NE(window, nullptr);
-            shown->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(shown, kvtest::deadlineMs(5000)));
-            QCoreApplication::processEvents();
+            showSettled(shown);
             checked = true;
             int shownLines = 0;
             QList<QRect> taken;
@@ -221,11 +221,9 @@ TEST_P(LegendFit, the_host_shows_the_whole_window)
     const Place &place = GetParam();
     const aitest::EnglishThemeLook english;
     bool checked = false;
-    place.open(device, [&](QWidget *shown, Widget_Playback_Fisheye *window) {
+    open(place, device, [&](QWidget *shown, Widget_Playback_Fisheye *window) {
         ASSERT_NE(window, nullptr);
-        shown->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown, kvtest::deadlineMs(5000)));
-        QCoreApplication::processEvents();
+        showSettled(shown);
         checked = true;
         const QRect whole(window->mapTo(shown, QPoint(0, 0)), window->size());
         QRect seen = whole & shown->rect();
