@@ -128,6 +128,9 @@ Widget_Playback_DownloadRecord_Cut::Widget_Playback_DownloadRecord_Cut(QTime sta
     m_pLineEditDownload = new QLineEdit(this);
     m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
     m_pLineEditDownload->setMinimumSize(125, 23);
+    // Only the folder button sets the folder: a typed one would be shown
+    // while the cuts went to the one chosen before.
+    m_pLineEditDownload->setReadOnly(true);
     m_pBtnDownloadDir = tableButton("m_pBtnDownloadDir", QStringLiteral("..."), this);
     m_pBtnDownloadDir->setFixedSize(50, 25);
     folder->addWidget(m_pLabDownload);

@@ -81,7 +81,11 @@ kvCutBackupRecordWidget::kvCutBackupRecordWidget(const QDateTime &lowerBound, co
     m_pLabDownload = new QLabel(this);
     m_pLabDownload->setMinimumSize(75, 23);
     m_pLineEditDownload = new QLineEdit(this);
+    m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
     m_pLineEditDownload->setMinimumSize(125, 23);
+    // Only the folder button sets the folder: a typed one would be shown
+    // while the backup went to the one chosen before.
+    m_pLineEditDownload->setReadOnly(true);
     m_pBtnDownloadDir = new QPushButton(QStringLiteral("..."), this);
     m_pBtnDownloadDir->setFixedSize(50, 25);
     folder->addWidget(m_pLabDownload);

@@ -134,6 +134,9 @@ widget_localplayback_downloadrecord_file::widget_localplayback_downloadrecord_fi
     m_pLabDownload = lxFormLabel("m_pLabDownload", QStringLiteral("Download directory "), QSize(125, 0), this);
     m_pLineEditDownload = new QLineEdit(this);
     m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
+    // Only the folder button sets the folder: a typed one would be shown
+    // while the export went to the one chosen before.
+    m_pLineEditDownload->setReadOnly(true);
     m_pBtnDownloadDir = new QPushButton(QStringLiteral("..."), this);
     m_pBtnDownloadDir->setFixedSize(75, 23);
     folderRow->addWidget(m_pLabDownload);

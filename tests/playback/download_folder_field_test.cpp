@@ -1,0 +1,271 @@
+// Every dialog in which the operator picks the folder that downloads,
+// backups and exports go to: what is typed into the folder field is either
+// refused (only the folder button sets the folder) or is the folder used.
+// Either way, after the dialog's own OK or download button the files go to
+// the folder the field shows, and to no other.
+#include "CXmlLanguage.h"
+#include "KvAppSettingItem.h"
+#include "KvComboBox.h"
+#include "KvEventDownloadWidget.h"
+#include "KvLoDownloadFileModel.h"
+#include "KvLocalRecordFileInfo.h"
+#include "KvPBDownloadFileModel.h"
+#include "KvPicExportDlg.h"
+#include "KvTestSupport.h"
+#include "KvThemeResources.h"
+#include "Widget_Playback_DownloadRecord_Cut.h"
+#include "Widget_Playback_DownloadRecord_File.h"
+#include "kvBaseLineEdit.h"
+#include "kvCutBackupRecordWidget.h"
+#include "kvPlaybackBackup.h"
+#include "widget_localplayback_downloadrecord_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Named: the test sources are built together in one unit.
+namespace folderfield {
+
+using kvplaybackbackup::fromDateTime;
+
+constexpr quint64 kMiB = 1048576;
+
+QDateTime at(int hour, int minute) { return QDateTime(QDate(2024, 3, 5), QTime(hour, minute)); }
+
+// One dialog made ready for its OK: something to save is chosen and the
+// folder field shows `folder`.
+struct Opened {
+    std::shared_ptr<void> keep; // data the dialog points into
+    std::unique_ptr<Widget_DialogBase> dialog;
+    QLineEdit *field = nullptr;
+    // The folders of the files the accepted dialog will write.
+    std::function<QStringList()> targetFolders;
+};
+
+QStringList foldersOf(const QStringList &files)
+{
+    QStringList out;
+    for (const QString &f : files)
+        out << QFileInfo(f).absolutePath();
+    return out;
+}
+
+Opened downloadByFile(const QString &folder)
+{
+    auto files = std::make_shared<QList<_recfile_info_t>>();
+    _recfile_info_t f;
+    f.detail.begin = DateTime{2024, 3, 5, 8, 0, 0};
+    f.detail.end = DateTime{2024, 3, 5, 9, 0, 0};
+    f.detail.fileSize = quint32(kMiB);
+    files->append(f);
+    auto *d = new Widget_Playback_DownloadRecord_File;
+    static int session = 0;
+    d->SetChannelInfo(nullptr, files.get(), &session);
+    d->setDownloadPath(folder);
+    d->model()->setData(d->model()->index(0, 0), 2, KvPBDownloadFileModel::CheckRole);
+    Opened o{files, std::unique_ptr<Widget_DialogBase>(d),
+             d->findChild<QLineEdit *>(QStringLiteral("m_pLineEditDownload")), {}};
+    o.targetFolders = [d] { return foldersOf(d->m_mapDownloadFile.keys()); };
+    return o;
+}
+
+Opened downloadByCut(const QString &folder)
+{
+    auto *d = new Widget_Playback_DownloadRecord_Cut(QTime(), QTime());
+    d->setDownloadPath(folder);
+    KvDownload_Cut c;
+    c.begin = fromDateTime(at(10, 0));
+    c.end = fromDateTime(at(10, 30));
+    KvBackupRecordFile r;
+    r.begin = fromDateTime(at(10, 0));
+    r.end = fromDateTime(at(11, 0));
+    r.size = 2 * kMiB;
+    c.files << r;
+    d->SetCutInfo(c, 0);
+    d->InitDownloadWnd(true);
+    Opened o{nullptr, std::unique_ptr<Widget_DialogBase>(d),
+             d->findChild<QLineEdit *>(QStringLiteral("m_pLineEditDownload")), {}};
+    o.targetFolders = [d] { return foldersOf(d->m_mapDownloadFile.keys()); };
+    return o;
+}
+
+Opened backupPageCut(const QString &folder)
+{
+    _KvDownloadInfo row;
+    _FileDownLoad_info_t file;
+    file.begin = at(10, 0);
+    file.end = at(10, 10);
+    file.size = quint32(6 * kMiB);
+    row.files << file;
+    auto *d = new kvCutBackupRecordWidget(at(8, 0), at(18, 0), at(10, 0), at(10, 10), {row});
+    d->setDownloadPath(folder);
+    Opened o{nullptr, std::unique_ptr<Widget_DialogBase>(d),
+             d->findChild<QLineEdit *>(QStringLiteral("m_pLineEditDownload")), {}};
+    // The page takes the targets once the dialog is accepted.
+    o.targetFolders = [d] { return foldersOf(d->getFileDownInfo().keys()); };
+    return o;
+}
+
+// The workstation export reads its file's size: one real file of 1 MiB.
+Opened workstationExport(const QString &folder)
+{
+    struct Source {
+        QTemporaryDir dir;
+        KvLocalRecordFileInfo info;
+    };
+    auto source = std::make_shared<Source>();
+    source->info.path = source->dir.filePath(QStringLiteral("rec.mp4"));
+    source->info.saveStartTime = at(8, 0);
+    source->info.saveTime = at(8, 10);
+    QFile f(source->info.path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(qint64(kMiB)))
+        return {};
+    f.close();
+    auto *d = new widget_localplayback_downloadrecord_file;
+    d->SetChannelInfo(nullptr, {&source->info});
+    d->setDownloadPath(folder);
+    d->model()->setData(d->model()->index(0, 0), Qt::Checked, KvLoDownloadFileModel::CheckRole);
+    Opened o{source, std::unique_ptr<Widget_DialogBase>(d),
+             d->findChild<QLineEdit *>(QStringLiteral("m_pLineEditDownload")), {}};
+    o.targetFolders = [d] { return foldersOf(d->m_mapDownloadFile.keys()); };
+    return o;
+}
+
+// The event records' save: its folder box shows the folder as text.
+Opened eventRecords(const QString &folder)
+{
+    auto *d = new KvEventDownloadWidget;
+    d->setTargetFolder(folder);
+    Opened o{nullptr, std::unique_ptr<Widget_DialogBase>(d), d->folderBox()->lineEdit(), {}};
+    o.targetFolders = [d] { return QStringList{d->targetFolder()}; };
+    return o;
+}
+
+// The picture tab's export takes the folder typed into its field.
+Opened pictureExport(const QString &folder)
+{
+    auto source = std::make_shared<QTemporaryDir>();
+    const QString picture = source->filePath(QStringLiteral("p.jpg"));
+    QFile f(picture);
+    if (!f.open(QIODevice::WriteOnly) || f.write("jpeg") != 4)
+        return {};
+    f.close();
+    auto *d = new KvPicExportDlg({}, {picture});
+    d->folderField()->setText(folder);
+    Opened o{source, std::unique_ptr<Widget_DialogBase>(d), d->folderField(), {}};
+    o.targetFolders = [d] { return foldersOf(d->written()); };
+    return o;
+}
+
+struct Case {
+    const char *name;
+    Opened (*open)(const QString &folder);
+    int okText;      // the string id of the button that accepts
+    bool takesTyping; // the typed folder is the one used
+};
+
+const Case kCases[] = {
+    {"download_by_file", downloadByFile, 73, false},
+    {"download_by_cut", downloadByCut, 715, false},
+    {"backup_page_cut", backupPageCut, 715, false},
+    {"workstation_export", workstationExport, 73, false},
+    {"event_records", eventRecords, 73, false},
+    {"picture_export", pictureExport, 312, true},
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class DownloadFolderField : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        kvInitThemeResources();
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2);
+        widget_localplayback_downloadrecord_file::setFreeSpaceProbe([](const QString &) { return quint64(100000); });
+        ASSERT_TRUE(root.isValid());
+        // Non-ASCII names on both sides: typed text must not be mangled on
+        // its way to the file names either.
+        chosen = root.filePath(QStringLiteral("Загрузки 下载"));
+        typed = root.filePath(QStringLiteral("Ἀρχεῖα typed"));
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        ASSERT_TRUE(QDir().mkpath(typed));
+    }
+    void TearDown() override
+    {
+        widget_localplayback_downloadrecord_file::setFreeSpaceProbe(nullptr);
+        KvAppSettingItemBase::settings()->remove(QStringLiteral("file/RecordType"));
+    }
+
+    // Key by key with each key's text, as a keyboard sends it; unlike
+    // QTest::keyClicks this keeps letters outside Latin-1.
+    static void typeInto(QWidget *w, const QString &text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+    }
+
+    static QPushButton *buttonOf(QWidget *dialog, int textId)
+    {
+        const QString text = LoadStringFromID(textId);
+        if (text.isEmpty())
+            return nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    QTemporaryDir root;
+    QString chosen;
+    QString typed;
+};
+
+TEST_P(DownloadFolderField, the_files_go_to_the_folder_the_field_shows)
+{
+    const Case &c = GetParam();
+    Opened o = c.open(chosen);
+    ASSERT_TRUE(o.dialog);
+    ASSERT_NE(o.field, nullptr);
+    o.dialog->show();
+    ASSERT_EQ(o.field->text().toStdString(), chosen.toStdString());
+
+    // The operator clears the field and types another folder, then Return.
+    o.field->setFocus();
+    o.field->selectAll();
+    QTest::keyClick(o.field, Qt::Key_Backspace);
+    typeInto(o.field, typed);
+    QTest::keyClick(o.field, Qt::Key_Return);
+    EXPECT_EQ(o.field->text().toStdString(), (c.takesTyping ? typed : chosen).toStdString());
+    o.dialog->grab().save(kvtest::pictureDir() + QStringLiteral("/download_folder_field_%1.png").arg(QLatin1String(c.name)));
+
+    QPushButton *ok = buttonOf(o.dialog.get(), c.okText);
+    ASSERT_NE(ok, nullptr) << c.name;
+    QSignalSpy done(o.dialog.get(), SIGNAL(doneRequest(ResultType, QObject *)));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_EQ(done.count(), 1) << c.name;
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultAccepted);
+
+    const QStringList folders = o.targetFolders();
+    ASSERT_FALSE(folders.isEmpty()) << c.name;
+    const QString shown = QDir::cleanPath(o.field->text());
+    for (const QString &folder : folders)
+        EXPECT_EQ(QDir::cleanPath(folder).toStdString(), shown.toStdString()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFolderChoice, DownloadFolderField, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+} // namespace folderfield
