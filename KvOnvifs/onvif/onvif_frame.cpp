@@ -433,14 +433,21 @@ void leaseNonce(soap *s, FrameData *fd)
     std::string nonce;
     if (fd->answerKnown) {
         fd->answeredNonce.clear();
+        // A camera known to name the same nonce in every challenge would
+        // only hand the one on the way out again: no challenge is drawn.
         auto free = [&] {
-            return !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) || pullInFlight(*cache, cache->kept.nonce);
+            return !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) ||
+                   (pullInFlight(*cache, cache->kept.nonce) && !cache->repeatsNonce);
         };
-        cache->released.wait_until(lock, deadline, free);
-        if (!cache->valid || !answerable(cache->kept) || nonceInFlight(*cache, cache->kept.nonce)) {
+        const bool freed = cache->released.wait_until(lock, deadline, free);
+        if (!cache->valid || !answerable(cache->kept) ||
+            (nonceInFlight(*cache, cache->kept.nonce) && !cache->repeatsNonce)) {
             fd->answerKnown = false;
             return;
         }
+        if (!freed)
+            NVC_LOG("the camera's one Digest nonce stayed in flight for %lld ms: answered beside it",
+                    static_cast<long long>(kNonceWait.count()));
         fd->keptAnswer = cache->kept;
         fd->keptThisCall = true;
         fd->answeredNonce = cache->kept.nonce;
@@ -848,6 +855,9 @@ void keepChallenge(NVC_Dev_s *dev, soap *, const http_da_info &info, bool withTo
         return;
     std::lock_guard<std::mutex> lock(cache->mutex);
     NVC_Digest_Challenge &c = cache->kept;
+    // A challenge drawn while one was kept names a nonce of its own, unless
+    // the camera has but one.
+    cache->repeatsNonce = cache->valid && c.nonce == info.nonce;
     c.realm = info.authrealm;
     c.nonce = info.nonce;
     c.opaque = info.opaque ? info.opaque : "";

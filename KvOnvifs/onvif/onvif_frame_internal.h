@@ -51,6 +51,10 @@ struct NVC_Digest_Cache {
     // accepted, is kept in its place.
     bool valid = false;
     NVC_Digest_Challenge kept;
+    // A challenge drawn beside the kept one named the kept nonce again: the
+    // camera names one nonce in every challenge, so a request that finds it
+    // on the way draws none, and goes beside it after the brief wait.
+    bool repeatsNonce = false;
     // The next nonce count of each nonce answered lately (kept or not), the
     // one used last at the end: every answer to a nonce counts on from the
     // one before it, whichever thread or attempt made it; a nonce not among
