@@ -563,6 +563,31 @@ struct ThreadedCase {
 
 class ThreadedCamera : public ::testing::TestWithParam<ThreadedCase> {};
 
+// The camera of these cases: each connection served on its own thread, which
+// checks a Digest answer's count a few milliseconds late and refuses one that
+// does not rise; with events, a pull point that holds a pull until its time-out.
+QJsonObject threadedCamera(const ThreadedCase &c, bool events)
+{
+    QJsonObject config = cfg({{"auth", "digest"},
+                              {"digest_nc_rising", true},
+                              {"digest_check_jitter_ms", 4},
+                              {"digest_nonce_per_challenge", c.noncePerChallenge}});
+    if (events)
+        config.insert(QStringLiteral("timed_events"), QJsonObject{{"period", 3600}, {"channels", 1}});
+    return config;
+}
+
+// Since the log's entry before: at least requests answers, no two of one
+// nonce at the camera unchecked at once, none refused, each nonce counted
+// from 1 and rising; nothing malformed.
+void expectOrderlyAnswers(const OnvifSim &sim, int before, int requests)
+{
+    const Answers a = answersAfter(sim, before);
+    EXPECT_EQ(a.overlapping, 0);
+    expectRisingFromOne(a, requests);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 // A camera that serves each connection on its own thread, which takes a few
 // milliseconds before it checks a Digest answer's nonce count, and refuses a
 // count at or below one it has checked. The connection thread (its liveness
@@ -573,10 +598,7 @@ class ThreadedCamera : public ::testing::TestWithParam<ThreadedCase> {};
 TEST_P(ThreadedCamera, never_has_two_requests_of_one_nonce_in_flight)
 {
     const ThreadedCase &c = GetParam();
-    SimCamera cam(cfg({{"auth", "digest"},
-                       {"digest_nc_rising", true},
-                       {"digest_check_jitter_ms", 4},
-                       {"digest_nonce_per_challenge", c.noncePerChallenge}}));
+    SimCamera cam(threadedCamera(c, false));
     const OnvifSim &sim = cam.sim;
     ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
     const int before = int(sim.requests().size());
@@ -595,10 +617,7 @@ TEST_P(ThreadedCamera, never_has_two_requests_of_one_nonce_in_flight)
     connection.join();
     alarms.join();
     EXPECT_EQ(failed.load(), 0) << "calls refused";
-    const Answers a = answersAfter(sim, before);
-    EXPECT_EQ(a.overlapping, 0);
-    expectRisingFromOne(a, 2 * kCallsPerThread);
-    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+    expectOrderlyAnswers(sim, before, 2 * kCallsPerThread);
 }
 
 void ignoreText(const char *, int, void *, int, void *) {}
@@ -612,12 +631,7 @@ void ignoreText(const char *, int, void *, int, void *) {}
 TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
 {
     const ThreadedCase &c = GetParam();
-    SimCamera cam(cfg({{"auth", "digest"},
-                       {"digest_nc_rising", true},
-                       {"digest_check_jitter_ms", 4},
-                       {"digest_nonce_per_challenge", c.noncePerChallenge},
-                       {"timed_events", QJsonObject{{"period", 3600}, {"channels", 1}}}}),
-                  false);
+    SimCamera cam(threadedCamera(c, true), false);
     const OnvifSim &sim = cam.sim;
     ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
     ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
@@ -636,10 +650,7 @@ TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
         EXPECT_FALSE(pulled.load()) << "the call waited for the pull";
     pull.join();
     EXPECT_EQ(pullResult.load(), 0);
-    const Answers a = answersAfter(sim, before);
-    EXPECT_EQ(a.overlapping, 0);
-    expectRisingFromOne(a, 2);
-    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+    expectOrderlyAnswers(sim, before, 2);
 }
 
 // The most requests the camera was answering at once since the log's entry before.
@@ -662,13 +673,9 @@ int mostInFlight(const OnvifSim &sim, int before)
 TEST_P(ThreadedCamera, a_slow_camera_answers_the_calls_of_two_threads_at_once)
 {
     const ThreadedCase &c = GetParam();
-    SimCamera cam(cfg({{"auth", "digest"},
-                       {"digest_nc_rising", true},
-                       {"digest_check_jitter_ms", 4},
-                       {"digest_nonce_per_challenge", c.noncePerChallenge},
-                       {"answer_delay_ms", 1500},
-                       {"timed_events", QJsonObject{{"period", 3600}, {"channels", 1}}}}),
-                  false);
+    QJsonObject slow = threadedCamera(c, true);
+    slow.insert(QStringLiteral("answer_delay_ms"), 1500);
+    SimCamera cam(slow, false);
     const OnvifSim &sim = cam.sim;
     ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
     ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
@@ -687,10 +694,7 @@ TEST_P(ThreadedCamera, a_slow_camera_answers_the_calls_of_two_threads_at_once)
     operatorCalls.join();
     EXPECT_EQ(failed.load(), 0) << "calls refused";
     EXPECT_GE(mostInFlight(sim, before), 2) << "the calls went one after the other";
-    const Answers a = answersAfter(sim, before);
-    EXPECT_EQ(a.overlapping, 0);
-    expectRisingFromOne(a, 2 * kCallsPerThread);
-    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+    expectOrderlyAnswers(sim, before, 2 * kCallsPerThread);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThreadedCamera,
