@@ -612,7 +612,9 @@ int Widget_Config_File::diskFreeMaximum() const
     for (const QString &folder : {picturePath(), videoPath()}) {
         quint64 total = 0;
         quint64 free = 0;
-        if (!folder.isEmpty() && KvLocalDiskInfo::instance()->getDiskSizeInfo(folder, total, free))
+        // A folder the client cannot write is refused at Save; its disk (/proc
+        // says 0 MB) must not bound the threshold on the way there.
+        if (!folder.isEmpty() && kv::canWriteInto(folder) && KvLocalDiskInfo::instance()->getDiskSizeInfo(folder, total, free))
             smallest = std::min(smallest, total);
     }
     // A disk smaller than the minimum leaves the minimum as the one value.

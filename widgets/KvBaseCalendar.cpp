@@ -25,11 +25,12 @@ const int kYearPageSpan = 12;
 const QColor kDefaultRecordColor(255, 85, 0);
 // The dark theme's colours (resources/theme/Lumivest_gray1.qss).
 const QColor kThemeText(230, 232, 235);
-const QColor kThemeOtherMonth(120, 126, 135);
 const QColor kThemeHover(69, 75, 84);
 const QColor kThemeWeekLabel(139, 187, 220);
-// The calendar's own weekend red and selected blue, on any page.
+// The calendar's own weekend red, selected blue and neighbouring months'
+// grey, on any page: each reads on the dark page as on a light one.
 const QColor kWeekendRed(255, 0, 0);
+const QColor kOtherMonthGrey(129, 120, 137);
 const QColor kSelectedBlue(59, 146, 201);
 
 QString rgb3(const QString &pattern, const QColor &c)
@@ -418,11 +419,11 @@ void KvBaseCalendar::Init()
         // Editions without a look of their own, under the client's dark
         // theme (its style sheet is the only one the client sets): light
         // digits and titles that read on the dark page, the calendar's own
-        // weekend red and selected blue. Without the style sheet the calendar
+        // weekend red, selected blue and neighbouring months' grey. Without the style sheet the calendar
         // stands on the platform's light panels and keeps its dark digits.
         m_weekLabelColor = kThemeWeekLabel;
         m_titleColor = kThemeText;
-        setColor(kThemeText, kWeekendRed, QColor(255, 255, 255), kThemeOtherMonth);
+        setColor(kThemeText, kWeekendRed, QColor(255, 255, 255), kOtherMonthGrey);
         setHoverColor(kThemeHover);
         setSelectColor(kSelectedBlue);
         setButtonLabStyleSheet();

@@ -275,6 +275,16 @@ TEST_F(ConfigWindow, a_folder_the_client_cannot_write_is_refused_at_its_chooser_
                 ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_folder_not_writable_tip")));
                 savePicture(&window, QStringLiteral("localconfig_folder_not_writable"), QSize(1280, 800));
             }
+            // Neither typing nor switching the low-disk alarm off and on
+            // measures the threshold against the refused folder's disk.
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, "800");
+            EXPECT_EQ(field->toolTip(), QString());
+            page->m_DiskFreecheckBox->setChecked(false);
+            page->m_DiskFreecheckBox->setChecked(true);
+            EXPECT_EQ(field->text(), QStringLiteral("800"));
         }
         // A folder still to be made where the client may make it saves.
         clearMessage();

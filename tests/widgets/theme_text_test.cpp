@@ -150,8 +150,8 @@ TEST_F(ThemeText, small_calendars_show_two_digit_days_whole_in_light_digits)
     EXPECT_GE(checked, 20);
 }
 
-// Under the client's dark theme the calendar keeps its own weekend red and
-// selected blue; the weekday digits, the neighbouring months' days and the
+// Under the client's dark theme the calendar keeps its own weekend red,
+// selected blue and neighbouring months' grey; the weekday digits and the
 // titles take the theme's colours, which read on the dark page.
 TEST_F(ThemeText, dark_calendars_keep_the_weekend_red_and_the_selected_blue)
 {
@@ -183,6 +183,16 @@ TEST_F(ThemeText, dark_calendars_keep_the_weekend_red_and_the_selected_blue)
     }
     EXPECT_TRUE(selectedSeen);
     EXPECT_EQ(weekends, 10); // the Saturdays and Sundays of March 2024
+    // The neighbouring months' days keep the calendar's own grey.
+    int neighbours = 0;
+    for (KvCalendarButton *b : calendar.findChildren<KvCalendarButton *>()) {
+        if (!b->isVisible() || b->GetDate().month() == 3)
+            continue;
+        ++neighbours;
+        EXPECT_TRUE(b->styleSheet().contains(QLatin1String("color:rgb(129,120,137);background-color: transparent")))
+            << b->styleSheet().toStdString();
+    }
+    EXPECT_GT(neighbours, 0);
 }
 
 // Where the client's style sheet is not set (a picker drawn on the
