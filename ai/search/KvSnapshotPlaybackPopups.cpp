@@ -16,6 +16,7 @@
 
 #include "KvDialogsSupport.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +64,45 @@ QDateTime wallClock(const QDateTime &t)
 {
     return KvDate::locale().toDateTime(KvDateTime::toString(t, kWallClockFormat), kWallClockFormat);
 }
+
+// The last column of a table stretches over the room the other columns
+// leave, but never below `need`: where they leave less, it keeps `need` and
+// the table scrolls sideways.
+class LastColumnFloor : public QObject {
+public:
+    LastColumnFloor(QTableView *table, int need) : QObject(table), m_table(table), m_need(need)
+    {
+        table->viewport()->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        QHeaderView *header = m_table->horizontalHeader();
+        const int last = header->count() - 1;
+        if (last < 0)
+            return;
+        int others = 0;
+        for (int c = 0; c < last; ++c)
+            others += header->sectionSize(c);
+        const bool room = m_table->viewport()->width() - others >= m_need;
+        if (header->stretchLastSection() != room)
+            header->setStretchLastSection(room);
+        if (!room && header->sectionSize(last) != m_need)
+            header->resizeSection(last, m_need);
+    }
+
+    QTableView *m_table;
+    const int m_need;
+};
 
 std::function<QString(QWidget *)> &folderChooser()
 {
@@ -166,13 +206,12 @@ void KvFacePlaybackPopWidget::Init()
         return room;
     };
     const int widths[] = {60, 60, 90};
-    int width = m_table->frameWidth() * 2;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 3; ++c)
         m_table->setColumnWidth(c, std::max(widths[c], needed(c)));
-        width += m_table->columnWidth(c);
-    }
-    // The last column stretches; the table keeps room for its text too.
-    m_table->setMinimumWidth(width + needed(3));
+    // The player beside the table keeps its own minimum width, so the table
+    // may be narrower than its columns: there it scrolls sideways and its last
+    // column keeps the room its text needs instead of being squeezed.
+    new LastColumnFloor(m_table, needed(3));
     m_table->resizeRowsToContents();
 }
 

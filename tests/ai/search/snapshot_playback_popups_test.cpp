@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QHeaderView>
@@ -213,7 +214,8 @@ TEST_F(SnapshotPopupTest, export_question_hides_the_private_format_in_its_editio
 }
 
 // In English, in their dialog sizes: the face pop-up's table has columns of
-// 60, 60 and 90 with the last stretching, the repeat-visitor table 20, 100,
+// 60, 60 and 90 with the last stretching (beside a player of at least its
+// minimum width; the table scrolls where that leaves it too little), the repeat-visitor table 20, 100,
 // 160, 160 and 40 with the last stretching; a column is wider only where its
 // title or text needs it, and every title and text fits (a time may break
 // between date and time, its row then shows both lines).
@@ -236,29 +238,59 @@ TEST_F(SnapshotPopupTest, both_tables_keep_their_column_widths_and_their_texts_f
         }
     };
     answer(true);
-    {
+    // The face search page's size, where the player's minimum leaves the table
+    // less than its columns need, and a wider one with room to stretch into.
+    for (const int popupWidth : {1027, 1300}) {
+        SCOPED_TRACE(popupWidth);
         KvFacePlaybackPopWidget pop(device.channel(), at("2024-03-05 10:00:00"), at("2024-03-05 10:00:05"));
-        pop.setFixedSize(1027, 768);
+        pop.setFixedSize(popupWidth, 768);
         pop.show();
         QApplication::processEvents();
         QTableWidget *table = pop.table();
+        QHeaderView *header = table->horizontalHeader();
         const QFontMetrics m(table->font());
-        const int widths[] = {60, 60, 90};
-        for (int c = 0; c < 3; ++c) {
-            const bool breaks = c == 2;
-            int need = table->horizontalHeader()->sectionSizeHint(c);
+        auto need = [&](int c) {
+            const bool breaks = c >= 2;
+            int room = header->sectionSizeHint(c);
             for (const QString &part : breaks ? table->item(0, c)->text().split(' ') : QStringList{table->item(0, c)->text()})
-                need = std::max(need, m.horizontalAdvance(part) + 12);
-            EXPECT_EQ(table->columnWidth(c), std::max(widths[c], need)) << "column " << c;
+                room = std::max(room, m.horizontalAdvance(part) + 12);
+            return room;
+        };
+        const int widths[] = {60, 60, 90};
+        int others = 0;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(table->columnWidth(c), std::max(widths[c], need(c))) << "column " << c;
+            others += table->columnWidth(c);
         }
         EXPECT_EQ(table->columnWidth(0), 60);
-        EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
-        EXPECT_EQ(table->horizontalHeader()->length(), table->viewport()->width());
+        // The player keeps its minimum width beside the table.
+        Widget_Playback_Fisheye *player = pop.playback();
+        const QRect playerRect(player->mapTo(&pop, QPoint(0, 0)), player->size());
+        EXPECT_GE(player->width(), player->minimumWidth());
+        EXPECT_TRUE(pop.rect().contains(playerRect));
+        EXPECT_LE(table->geometry().right(), playerRect.left());
+        // The last column fills the table where there is room; where there
+        // is not, it keeps what its text needs and the table scrolls to it.
+        const int viewportWidth = table->viewport()->width();
+        EXPECT_EQ(header->length(), std::max(viewportWidth, others + need(3)));
+        EXPECT_GE(table->columnWidth(3), need(3));
+        EXPECT_EQ(header->stretchLastSection(), viewportWidth >= others + need(3));
+        if (popupWidth == 1300)
+            EXPECT_EQ(header->length(), viewportWidth) << "room to stretch";
+        else
+            EXPECT_GT(header->length(), viewportWidth) << "the player leaves the table too little";
         titlesFit(table);
         for (int c = 0; c < 4; ++c)
             fits(table, c, table->item(0, c)->text(), c >= 2);
         EXPECT_GE(table->rowHeight(0), 2 * table->fontMetrics().height()) << "a broken time shows both lines";
-        aitest::savePicture(&pop, QStringLiteral("face_hit_playback_popup_columns"));
+        aitest::savePicture(&pop, popupWidth == 1027 ? QStringLiteral("face_hit_playback_popup_columns")
+                                                     : QStringLiteral("face_hit_playback_popup_columns_wide"));
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3), table->viewport()->width());
+        EXPECT_GE(header->sectionViewportPosition(3), 0);
+        if (popupWidth == 1027)
+            aitest::savePicture(&pop, QStringLiteral("face_hit_playback_popup_columns_scrolled"));
     }
     {
         KvRepeatVisitorsTableModel::installInRegistry();
