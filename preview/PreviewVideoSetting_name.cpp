@@ -31,6 +31,7 @@ constexpr int kLongNameBytes = 127;
 constexpr int kTwelveHour = 12;
 constexpr int kTwentyFourHour = 24;
 constexpr int kTextTolvaNameTooLong = 2430;
+constexpr int kTextNameBytes = 4400;
 constexpr int kTextEmptyName = 36;
 constexpr int kTextRenameFailed = 139;
 constexpr int kTextRenamed = 143;
@@ -100,6 +101,10 @@ void PreviewVideoSetting::onOsdQueryResult(const QString &text)
     const bool longName = field("NewNameFlag") == kNewNameFlag;
     const QString name = longName ? cutOsdName(m_osdObject.value(QStringLiteral("NewChName")).toString(), kLongNameBytes)
                                   : cutOsdName(m_osdObject.value(QStringLiteral("ChnName")).toString(), kNameBytes);
+    // The device's record holds the name's bytes, not its letters: the field
+    // takes no more than the record keeps, so what Apply sends comes back whole.
+    const int nameBytes = longName ? kLongNameBytes : kNameBytes;
+    m_ui->lineEdit_name->SetByteLength(nameBytes, LoadStringFromID(kTextNameBytes).arg(nameBytes));
     m_ui->lineEdit_name->setText(name);
     m_nameText = m_ui->lineEdit_name->text();
     pic->InitPos(m_nameText, namePos, timePos);

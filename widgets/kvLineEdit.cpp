@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegExp>
+#include <QToolTip>
 
 kvLineEdit::kvLineEdit(QWidget *parent)
     : kvBaseLineEdit(parent),
@@ -44,11 +45,29 @@ void kvLineEdit::setEyeIcon(const char *name)
     m_eye->setIcon(QIcon(ResFun::GetPngResUrlByName(m_eyeIcon, true, QStringLiteral("svg"))));
 }
 
+QString kvLineEdit::fitted(QString text, int chars, int bytes)
+{
+    while ((chars > 0 && text.size() > chars) || (bytes > 0 && text.toUtf8().size() > bytes)) {
+        const int n = text.size();
+        // A letter beyond the first 65536 is two units: both go.
+        text.chop(n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate() ? 2 : 1);
+    }
+    return text;
+}
+
+void kvLineEdit::SetByteLength(int bytes, const QString &refusal)
+{
+    m_byteLimit = qMax(0, bytes);
+    m_byteRefusal = refusal;
+    const QString now = QLineEdit::text();
+    const QString kept = fitted(now, 0, m_byteLimit);
+    if (kept != now)
+        QLineEdit::setText(kept);
+}
+
 void kvLineEdit::setText(QString text)
 {
-    if (m_bLengthLimit)
-        text = text.left(m_maxLength);
-    QLineEdit::setText(text);
+    QLineEdit::setText(fitted(text, m_bLengthLimit ? m_maxLength : 0, m_byteLimit));
 }
 
 void kvLineEdit::setEyesShow(bool show)
@@ -73,10 +92,17 @@ void kvLineEdit::checkInput(const QString &text)
 {
     const bool badPattern = !m_pattern.isEmpty() && !QRegExp(m_pattern, Qt::CaseSensitive, QRegExp::RegExp).exactMatch(text);
     const bool tooLong = m_bLengthLimit && text.size() > m_maxLength;
-    if (badPattern || tooLong) {
-        QString shorter = text.left(text.size() - 1);
-        if (m_bLengthLimit)
-            shorter = shorter.left(m_maxLength);
+    const bool tooManyBytes = m_byteLimit > 0 && text.toUtf8().size() > m_byteLimit;
+    if (badPattern || tooLong || tooManyBytes) {
+        // The last letter goes whole (both halves of a surrogate pair).
+        QString shorter = text;
+        if (badPattern) {
+            const int n = shorter.size();
+            shorter.chop(n >= 2 && shorter.at(n - 1).isLowSurrogate() && shorter.at(n - 2).isHighSurrogate() ? 2 : 1);
+        }
+        shorter = fitted(shorter, m_bLengthLimit ? m_maxLength : 0, m_byteLimit);
+        if (tooManyBytes && !m_byteRefusal.isEmpty())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), m_byteRefusal, this);
         // Setting the text runs this check again on the shorter text.
         QLineEdit::setText(shorter);
         return;

@@ -18,6 +18,16 @@ public:
 
     void SetLength(int length) { m_maxLength = length; }
     int maxLengthLimit() const { return m_maxLength; }
+    // The bytes of UTF-8 the text may take (0: no limit), for a text that
+    // goes into a device record of that size: typing, pasting or setting
+    // more keeps only what fits, never half a letter; `refusal`, when not
+    // empty, is shown at the field when something typed was not taken.
+    void SetByteLength(int bytes, const QString &refusal = QString());
+    int byteLengthLimit() const { return m_byteLimit; }
+    // The longest start of text that keeps to `chars` characters (UTF-16
+    // units, 0: any) and `bytes` bytes of UTF-8 (0: any), ending on a whole
+    // letter.
+    static QString fitted(QString text, int chars, int bytes);
     void setLimitFormet(QString pattern) { m_pattern = pattern; }
     void setText(QString text);
     void setEyesShow(bool show);
@@ -57,6 +67,8 @@ private:
     void setEyeIcon(const char *name);
 
     int m_maxLength;
+    int m_byteLimit = 0;
+    QString m_byteRefusal;
     QAction *m_eye = nullptr;
     QString m_pattern;
     QString m_eyeIcon;

@@ -889,6 +889,62 @@ TEST_F(VideoSetting, short_name_is_cut_to_39_bytes_without_splitting_a_character
     EXPECT_EQ(s[0].at(0).toObject().value(QStringLiteral("ChnName")).toString(), QString(38, QLatin1Char('a')));
 }
 
+// The name field takes no more than the device's name record holds (39
+// bytes of UTF-8 for the short name, 127 for the long one, each before its
+// terminator): a name of wide letters of one byte less or of the whole
+// record goes out whole and comes back whole; one byte more is not taken at
+// the field, which says so, and what goes out is what the field shows.
+TEST_F(VideoSetting, the_name_field_takes_no_more_bytes_than_the_record_holds)
+{
+    env.nameLimit = -1;
+    const struct {
+        const char *key;
+        int flag;
+        int bytes;
+    } records[] = {{"ChnName", 0, 39}, {"NewChName", 165, 127}};
+    const QString letters[] = {QStringLiteral("\u540d"), QString::fromUtf8("\xf0\x9f\x98\x80")};
+    const auto textOf = [](int bytes, const QString &letter) {
+        const int size = letter.toUtf8().size();
+        return QString(bytes % size, QLatin1Char('a')) + letter.repeated(bytes / size);
+    };
+    for (const auto &r : records) {
+        for (const QString &letter : letters) {
+            SCOPED_TRACE(QStringLiteral("%1, %2-byte letters").arg(QLatin1String(r.key)).arg(letter.toUtf8().size()).toStdString());
+            for (int bytes : {r.bytes - 1, r.bytes, r.bytes + 1}) {
+                answers[PreviewVideoSetting::kMsgOsd] =
+                    QStringLiteral("[{\"ChnNameFlag\":1,\"NewNameFlag\":%1,\"%2\":\"x\"}]").arg(r.flag).arg(QLatin1String(r.key));
+                PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+                kvLineEdit *name = d->ui()->lineEdit_name;
+                const QString typed = textOf(bytes, letter);
+                const QString kept = bytes > r.bytes ? typed.left(typed.size() - letter.size()) : typed;
+                name->clear();
+                QToolTip::hideText();
+                name->insert(typed); // as typed or pasted
+                EXPECT_EQ(name->text(), kept) << bytes;
+                if (bytes > r.bytes) {
+                    EXPECT_TRUE(QToolTip::isVisible()) << bytes;
+                    EXPECT_EQ(QToolTip::text(), LoadStringFromID(4400).arg(r.bytes));
+                }
+                const std::size_t before = osdSets().size();
+                d->ui()->m_pBtnApply->click();
+                settle();
+                const std::vector<QJsonArray> s = osdSets();
+                ASSERT_EQ(s.size(), before + 1) << bytes;
+                const QString sent = s.back().at(0).toObject().value(QLatin1String(r.key)).toString();
+                EXPECT_EQ(sent, kept) << bytes;
+                // The device's answer with the name it keeps (and its own flag
+                // of the long name, which the dialog does not send) reads back whole.
+                QJsonObject device = s.back().at(0).toObject();
+                device.insert(QStringLiteral("NewNameFlag"), r.flag);
+                answers[PreviewVideoSetting::kMsgOsd] = QString::fromUtf8(QJsonDocument(QJsonArray{device}).toJson());
+                d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+                EXPECT_EQ(d->ui()->lineEdit_name->text(), kept) << bytes;
+                QToolTip::hideText();
+            }
+        }
+    }
+}
+
 TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
 {
     answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
@@ -924,7 +980,7 @@ TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
 }
 
 // The OSD name takes the channel's name limit while it is typed; a channel
-// without a limit takes any length.
+// without a limit takes as much as the device's name record holds (39 bytes).
 TEST_F(VideoSetting, the_name_field_keeps_to_the_channels_name_limit)
 {
     answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
@@ -932,7 +988,7 @@ TEST_F(VideoSetting, the_name_field_keeps_to_the_channels_name_limit)
         int limit;
         int typed;
         int kept;
-    } cases[] = {{8, 12, 8}, {-1, 40, 40}, {31, 31, 31}};
+    } cases[] = {{8, 12, 8}, {-1, 40, 39}, {31, 31, 31}};
     for (const auto &c : cases) {
         env.nameLimit = c.limit;
         PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -73,6 +74,71 @@ TEST_P(PasswordLength, typing_past_the_limit_keeps_the_first_characters)
 INSTANTIATE_TEST_SUITE_P(Table, PasswordLength,
                          ::testing::Values(LengthCase{KvDialogEdition::Tolva, 16},
                                            LengthCase{KvDialogEdition::Other, 32}));
+
+// A field whose text goes into a device record of N bytes: a text of N - 1
+// or N bytes of UTF-8 stays whole, one byte more keeps the letters that fit
+// whole, set, typed or pasted, and never leaves half a letter (nor half of a
+// letter of two UTF-16 units); typing over the limit says why at the field.
+struct ByteCase {
+    const char *name;
+    int bytes;
+    const char *letter; // UTF-8
+};
+
+class ByteLength : public DialogControls, public ::testing::WithParamInterface<ByteCase> {};
+
+QString lettersOf(int bytes, const QByteArray &letter)
+{
+    const int n = bytes / letter.size();
+    QByteArray s(bytes - n * letter.size(), 'a');
+    for (int i = 0; i < n; ++i)
+        s += letter;
+    return QString::fromUtf8(s);
+}
+
+TEST_P(ByteLength, a_text_is_kept_whole_up_to_the_bytes_and_cut_before_a_letter_above)
+{
+    const ByteCase c = GetParam();
+    const QByteArray letter(c.letter);
+    kvLineEdit edit;
+    edit.m_bPlainEditing = true;
+    edit.SetByteLength(c.bytes, QStringLiteral("too long"));
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    for (int bytes : {c.bytes - 1, c.bytes}) {
+        const QString v = lettersOf(bytes, letter);
+        edit.setText(v);
+        EXPECT_EQ(edit.text(), v) << bytes;
+        edit.clear();
+        edit.insert(v); // as a paste inserts
+        EXPECT_EQ(edit.text(), v) << bytes;
+    }
+    const QString over = lettersOf(c.bytes + 1, letter);
+    const QString kept = over.left(over.size() - QString::fromUtf8(letter).size());
+    edit.setText(over);
+    EXPECT_EQ(edit.text(), kept);
+    EXPECT_LE(edit.text().toUtf8().size(), c.bytes);
+    edit.clear();
+    edit.insert(over);
+    EXPECT_EQ(edit.text(), kept);
+    // Typed on a full field: not taken, and said.
+    edit.setText(lettersOf(c.bytes, letter));
+    QToolTip::hideText();
+    edit.end(false);
+    edit.insert(QString::fromUtf8(letter));
+    EXPECT_EQ(edit.text(), lettersOf(c.bytes, letter));
+    EXPECT_TRUE(kvtest::waitUntil([] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("too long"); },
+                                  5000));
+    QToolTip::hideText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ByteLength,
+                         ::testing::Values(ByteCase{"osd_name_three_byte_letters", 39, "\xe5\x90\x8d"},
+                                           ByteCase{"osd_name_four_byte_letters", 39, "\xf0\x9f\x98\x80"},
+                                           ByteCase{"long_osd_name_three_byte_letters", 127, "\xe5\x90\x8d"},
+                                           ByteCase{"long_osd_name_four_byte_letters", 127, "\xf0\x9f\x98\x80"},
+                                           ByteCase{"two_byte_letters", 10, "\xc3\xb6"}),
+                         [](const ::testing::TestParamInfo<ByteCase> &i) { return std::string(i.param.name); });
 
 TEST_F(DialogControls, without_the_limit_text_is_not_cut)
 {
