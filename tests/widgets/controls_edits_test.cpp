@@ -7,13 +7,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -405,13 +408,99 @@ TEST_F(RecordType, ok_and_cancel_both_end_the_dialog_with_zero_and_keep_the_choi
     }
 }
 
-TEST_F(RecordType, pictures_of_the_filter_and_the_combo)
+namespace {
+
+// Every shown caption can be read whole: on one line it is no wider than its
+// label; wrapped, no word is, and its lines fit the label's height.
+void expectCaptionsWhole(QWidget *shown)
 {
-    kvRecordTYpeWidget w;
-    w.setRecordType(0);
-    w.setChkState(0x4000D, false);
-    w.resize(240, w.getOptionHeight() + 120);
-    save(w, "control_record_type_filter");
+    int seen = 0;
+    for (Widget_Playback_CheckBox *row : shown->findChildren<Widget_Playback_CheckBox *>()) {
+        if (!row->isVisibleTo(shown))
+            continue;
+        ++seen;
+        QLabel *label = row->label();
+        const QString text = label->text();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(text.isEmpty());
+        const QFontMetrics fm = label->fontMetrics();
+        const int room = label->contentsRect().width() - 2 * label->margin();
+        if (label->heightForWidth(label->width()) < 2 * fm.lineSpacing())
+            EXPECT_LE(fm.horizontalAdvance(text), room);
+        for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_LE(fm.horizontalAdvance(word), room) << word.toStdString();
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        const QRect inRow(label->mapTo(row, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(row->rect().contains(inRow));
+        const QRect whole(row->mapTo(shown, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(shown->rect().contains(whole));
+    }
+    EXPECT_GT(seen, 0);
+}
+
+} // namespace
+
+// The filter where the remote playback pages show it: in the record-type
+// group box of their option panel (900 px wide, the box's layout with
+// margins 5, 5, 5, 1, the filter taking the box's width; its own 240 px are
+// only where it starts). Every caption of each page mode and edition shows
+// whole there. (The local playback page's 576 px pop-up, whose rows the page
+// fits to its height, is checked with that page.)
+TEST_F(RecordType, every_caption_shows_whole_at_the_width_the_option_panel_gives_the_filter)
+{
+    constexpr int kOptionPanelWidth = 900;
+    KvControlEditions denvar, quarn, tolva, plain;
+    denvar.denvar = true;
+    quarn.quarn = true;
+    tolva.tolva = true;
+    struct Case {
+        const char *name;
+        KvControlEditions editions;
+        int mode;
+        const char *picture;
+    };
+    const Case cases[] = {
+        {"plain remote", plain, 0, "control_record_type_filter"},
+        {"plain smart", plain, 1, nullptr},
+        {"quarn remote", quarn, 0, nullptr},
+        {"tolva remote", tolva, 0, nullptr},
+        {"denvar event", denvar, 4, nullptr},
+        {"plain picture", plain, 2, nullptr},
+        {"plain backup", plain, 5, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useEditions(c.editions);
+        applyThemeStyle();
+        QFrame panel;
+        auto *outer = new QVBoxLayout(&panel);
+        auto *box = new QGroupBox(LoadStringFromID(777), &panel);
+        auto *inner = new QVBoxLayout(box);
+        inner->setSpacing(2);
+        inner->setContentsMargins(5, 5, 5, 1);
+        auto *filter = new kvRecordTYpeWidget(box);
+        filter->setMinimumWidth(filter->width());
+        filter->setMaximumWidth(QWIDGETSIZE_MAX);
+        filter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        inner->addWidget(filter);
+        outer->addWidget(box);
+        filter->setRecordType(c.mode);
+        filter->setChkState(0x4000D, false);
+        panel.setFixedSize(kOptionPanelWidth, filter->getOptionHeight());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kvtest::deadlineMs(5000)));
+        QCoreApplication::processEvents();
+        EXPECT_GE(filter->width(), kOptionPanelWidth - 60);
+        expectCaptionsWhole(&panel);
+        if (c.picture)
+            panel.grab().save(kvtest::pictureDir() + QLatin1Char('/') + QLatin1String(c.picture) +
+                               QStringLiteral(".png"));
+        qApp->setStyleSheet(QString());
+    }
+}
+
+TEST_F(RecordType, picture_of_the_combo)
+{
     CheckComboBox c;
     c.resize(200, 35);
     c.setRecordChk(0x1000C, false);
