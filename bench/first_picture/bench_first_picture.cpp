@@ -6,9 +6,12 @@
 // holds a small segment until what it sent before is acknowledged, so a
 // delayed acknowledgement can hold the first picture some 40 ms.
 // Rounds alternate (on, off, off, on, ...) so that a drift of the machine
-// weighs on both alike; the medians are compared.
-// Goals: the median first picture with the quick acknowledgement at most 0.9
-// of the one without; the live pictures after it keep their pace: the gap
+// weighs on both alike. Each two rounds that follow each other are a pair,
+// one with and one without: the figure is the median of the pairs' ratios,
+// which a load that comes and goes over the run moves far less than a ratio
+// of two medians taken over the whole run.
+// Goals: the median of the pairs' first picture with the quick
+// acknowledgement over the one without at most 0.9; the live pictures after it keep their pace: the gap
 // between drawn pictures that 90% of the gaps stay within at most 1.05 of the
 // one without (a picture held on the way, or a client slowed by the extra
 // call per read, would show as longer gaps). The simulator stamps no send
@@ -96,7 +99,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     kvbench::warnIfUnoptimised("bench_first_picture");
-    const int rounds = std::max(2, int(argDouble(argc, argv, "--rounds", 16)));
+    const int rounds = std::max(2, int(argDouble(argc, argv, "--rounds", 32)));
     const double liveSeconds = argDouble(argc, argv, "--live", 2);
     const int livePictures = std::max(2, int(liveSeconds * LiveStack::kPicturesPerSecond));
 
@@ -123,6 +126,11 @@ int main(int argc, char **argv)
     const kv::stream_timing saved = kv::stream_timing_current();
 
     std::vector<Round> quick, delayed;
+    // The ratio of each pair of rounds that follow each other, and the time
+    // the quick acknowledgement saved in it.
+    std::vector<double> pairRatios, pairSavedMs;
+    bool pairsDrew = true;
+    Round pairFirst;
     {
         KvVideoScreen grid(nullptr);
         grid.setGeometry(0, 0, 1280, 960);
@@ -148,6 +156,17 @@ int main(int argc, char **argv)
             std::printf("round %2d, quick acknowledgement %s: first picture %.1f ms, %zu pictures after it\n", r + 1,
                         on ? "on " : "off", round.firstMs, round.gaps.size());
             (on ? quick : delayed).push_back(round);
+            if (r % 2 == 0) {
+                pairFirst = round;
+            } else {
+                const double withQuick = on ? round.firstMs : pairFirst.firstMs;
+                const double without = on ? pairFirst.firstMs : round.firstMs;
+                if (withQuick > 0 && without > 0) {
+                    pairRatios.push_back(withQuick / without);
+                    pairSavedMs.push_back(without - withQuick);
+                } else
+                    pairsDrew = false;
+            }
             grid.stopAllPreview();
             runLoop(0.5);
             stack.channelsOnline();
@@ -173,12 +192,13 @@ int main(int argc, char **argv)
     const std::vector<double> quickFirst = firsts(quick), delayedFirst = firsts(delayed);
     const bool allDrew = int(quickFirst.size()) == int(quick.size()) && int(delayedFirst.size()) == int(delayed.size());
     const double q = median(quickFirst), d = median(delayedFirst);
-    const double firstRatio = q > 0 && d > 0 ? q / d : -1;
+    const double firstRatio = pairsDrew && !pairRatios.empty() ? median(pairRatios) : -1;
     const std::string firstGoal = kvbench::format("<= %.1f", kFirstGoal);
     const bool firstMet = allDrew && firstRatio >= 0 && kvbench::meets(firstRatio, firstGoal);
-    kvbench::printResult("first_picture quick acknowledgement over delayed, median first picture",
-                         kvbench::format("%.1f ms with", q) + kvbench::format(", %.1f ms without", d) +
-                             kvbench::format(" (%.0f rounds each)", double(quick.size())),
+    kvbench::printResult("first_picture quick acknowledgement over delayed, median of paired rounds' first pictures",
+                         kvbench::format("medians %.1f ms with", q) + kvbench::format(", %.1f ms without", d) +
+                             kvbench::format(", %.1f ms saved", pairSavedMs.empty() ? -1.0 : median(pairSavedMs)) +
+                             kvbench::format(" (%.0f pairs)", double(pairRatios.size())),
                          kvbench::format("%.2f", firstRatio), firstGoal + ", every round drawing",
                          firstMet ? "yes" : "NO");
 
