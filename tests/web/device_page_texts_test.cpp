@@ -8,7 +8,7 @@
 // nothing. The texts are wide letters (名: three bytes, 😀: four), so one
 // byte more always ends inside a letter.
 #include "DemoRecorder.h"
-#include "KvDevicePages.h"
+#include "DevicePageAids.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
@@ -16,10 +16,9 @@
 #include "param_text_rows.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -33,26 +32,11 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 
 namespace {
 
-// The engine's needs, before the application object exists (as the other
-// web page tests set them).
-struct EngineEnvironment {
-    EngineEnvironment()
-    {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QT_QUICK_BACKEND", "software");
-        if (home.isValid()) {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        }
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    QTemporaryDir home;
-};
-EngineEnvironment s_engine;
+devicepages::EngineEnvironment s_engine;
 
-constexpr int kPageWaitMs = 90000;
-constexpr int kWaitMs = 30000;
+using devicepages::kWaitMs;
+using devicepages::pageText;
+
 constexpr int kAnswerRoom = 1 << 22;
 constexpr int kChannels = 4;
 
@@ -112,17 +96,6 @@ private:
     void *m_handle;
 };
 
-QString pageText(QWebEnginePage *page, const QString &expression)
-{
-    auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
-    page->runJavaScript(expression, [state](const QVariant &v) {
-        state->second = v.toString();
-        state->first = true;
-    });
-    kvtest::waitUntil([&] { return state->first; }, kWaitMs);
-    return state->second;
-}
-
 QString js(const QString &text)
 {
     QString out = text;
@@ -147,18 +120,7 @@ protected:
         handle = device.login();
         ASSERT_NE(handle, nullptr) << device.status().joined();
         bridge = std::make_unique<DeviceBridge>(handle);
-        kvweb::registerDevicePages();
-        channel.registerObject(QStringLiteral("kvWebConext"), bridge.get());
-        view.page()->setWebChannel(&channel);
-        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
-        view.resize(1000, 700);
-        view.load(QUrl(QStringLiteral("qrc:/www/res/www4/index.html")));
-        view.show();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return !loaded.isEmpty(); }, kPageWaitMs));
-        ASSERT_TRUE(loaded.first().value(0).toBool());
-        ASSERT_TRUE(kvtest::waitUntil([&] { return shown("document.getElementById('state').textContent") ==
-                                                  QStringLiteral("Connected"); },
-                                      kWaitMs));
+        ASSERT_NO_FATAL_FAILURE(devicepages::openDevicePage(view, channel, *bridge));
     }
     void TearDown() override { recorder.stop(); }
 

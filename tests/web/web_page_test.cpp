@@ -3,6 +3,7 @@
 // scripted device session stands for the device, and the device role of
 // http_peers.py serves a device's own web interface.
 #include "CXmlLanguage.h"
+#include "DevicePageAids.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "GlobalArg.h"
@@ -58,27 +59,12 @@
 
 namespace {
 
-// The engine's needs, before the application object exists: no sandbox
-// (tests run as root), software Quick back end offscreen, shared GL
-// contexts, and a throw-away home.
-struct EngineEnvironment {
-    EngineEnvironment()
-    {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QT_QUICK_BACKEND", "software");
-        if (home.isValid()) {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        }
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    QTemporaryDir home;
-};
-EngineEnvironment s_engine;
+devicepages::EngineEnvironment s_engine;
 
-constexpr int kPageWaitMs = 90000; // the engine starts slowly on a loaded machine
-constexpr int kWaitMs = 30000;
+using devicepages::kPageWaitMs;
+using devicepages::kWaitMs;
+using devicepages::openDevicePage;
+using devicepages::pageText;
 
 // A device session whose answers the tests script.
 class ScriptedSession : public kvDev {
@@ -1570,35 +1556,6 @@ private:
     }
     static QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 };
-
-QString pageText(QWebEnginePage *page, const QString &expression)
-{
-    auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
-    page->runJavaScript(expression, [state](const QVariant &v) {
-        state->second = v.toString();
-        state->first = true;
-    });
-    kvtest::waitUntil([&] { return state->first; }, kWaitMs);
-    return state->second;
-}
-
-// The client's device page from its resources, talking to `bridge`, once
-// it has its login reply.
-void openDevicePage(QWebEngineView &view, QWebChannel &channel, PageBridge &bridge)
-{
-    kvweb::registerDevicePages();
-    channel.registerObject(QStringLiteral("kvWebConext"), &bridge);
-    view.page()->setWebChannel(&channel);
-    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
-    view.resize(1000, 700);
-    view.load(QUrl(QStringLiteral("qrc:/www/res/www4/index.html")));
-    view.show();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !loaded.isEmpty(); }, kPageWaitMs));
-    ASSERT_TRUE(loaded.first().value(0).toBool());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return pageText(view.page(), "document.getElementById('state').textContent") ==
-                                              QStringLiteral("Connected"); },
-                                  kWaitMs));
-}
 
 } // namespace
 
