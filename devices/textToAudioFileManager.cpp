@@ -61,8 +61,13 @@ bool runProgram(QProcess &process, const QString &program, const QStringList &ar
     process.setProgram(program);
     process.setArguments(arguments);
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
+    // A start is waited for as long: until then the program uses no
+    // processor time either.
+    if (!process.waitForStarted(g_idleBoundMs)) {
+        process.kill();
+        process.waitForFinished(g_idleBoundMs);
         return false;
+    }
     qint64 used = processorTicks(process.processId());
     QElapsedTimer idle;
     idle.start();
@@ -73,7 +78,7 @@ bool runProgram(QProcess &process, const QString &program, const QStringList &ar
             idle.restart();
         } else if (idle.elapsed() > g_idleBoundMs) {
             process.kill();
-            process.waitForFinished(-1);
+            process.waitForFinished(g_idleBoundMs);
             return false;
         }
     }

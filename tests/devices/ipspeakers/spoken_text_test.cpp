@@ -200,8 +200,8 @@ TEST_F(SpokenText, a_program_that_ends_well_without_a_file_gives_no_path)
 // nothing for the whole bound is ended, and no file is given.
 TEST_F(SpokenText, a_slow_program_at_work_is_waited_for_and_a_hung_one_is_ended)
 {
-    constexpr int kIdleBoundMs = 1000;
-    setSpeechIdleBoundMs(kIdleBoundMs);
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    setSpeechIdleBoundMs(idleBoundMs);
     struct Restore {
         ~Restore() { setSpeechIdleBoundMs(0); }
     } restore;
@@ -214,14 +214,14 @@ TEST_F(SpokenText, a_slow_program_at_work_is_waited_for_and_a_hung_one_is_ended)
         ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     };
     // Busy for three idle bounds, then speaking.
-    ASSERT_NO_FATAL_FAILURE(writeScript(QByteArray("end=$(( $(date +%s) + ") + QByteArray::number(3 * kIdleBoundMs / 1000 + 1) +
+    ASSERT_NO_FATAL_FAILURE(writeScript(QByteArray("end=$(( $(date +%s) + ") + QByteArray::number(3 * idleBoundMs / 1000 + 1) +
                                         "))\nwhile [ $(date +%s) -lt $end ]; do i=0; while [ $i -lt 2000 ]; do i=$((i + 1)); done; done\n"
                                         "exec espeak-ng \"$@\"\n"));
     textToAudioFileManager slow(folder, QStringLiteral("ENU"), script);
     QElapsedTimer took;
     took.start();
     const QString path = slow.textToAudioFile(QStringLiteral("Please leave the building"));
-    EXPECT_GT(took.elapsed(), 2 * kIdleBoundMs);
+    EXPECT_GT(took.elapsed(), 2 * idleBoundMs);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_GT(audioSeconds(path), 0.5);
     // Asleep: no processor time at all.
