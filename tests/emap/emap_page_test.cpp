@@ -58,6 +58,17 @@ protected:
         *tree = Model_ServiceLocator::getEmapTreemodel();
         ASSERT_TRUE(*tree);
     }
+    // The registry's models, and a page over them shown at 1200 x 800.
+    static std::unique_ptr<KvEmapPage> shownPage(KvEMapsModel **model, KvEmapTreeModel **tree)
+    {
+        registryModels(model, tree);
+        if (!*model || !*tree)
+            return nullptr;
+        auto page = std::make_unique<KvEmapPage>();
+        page->resize(1200, 800);
+        page->show();
+        return page;
+    }
     QStringList emapFiles() const
     {
         return QDir(emapDir()).entryList(QDir::Files, QDir::Name);
@@ -222,11 +233,9 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
 {
     KvEMapsModel *model = nullptr;
     KvEmapTreeModel *tree = nullptr;
-    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
-
-    KvEmapPage page;
-    page.resize(1200, 800);
-    page.show();
+    const std::unique_ptr<KvEmapPage> shown = shownPage(&model, &tree);
+    ASSERT_TRUE(shown);
+    KvEmapPage &page = *shown;
     // No maps: no editor shows.
     EXPECT_FALSE(page.pictureEditor()->isVisible());
     EXPECT_EQ(page.pictureEditor()->currentMap(), nullptr);
@@ -308,10 +317,9 @@ TEST_F(EmapPage, a_file_that_is_no_picture_makes_no_map_and_a_deleted_map_leaves
 {
     KvEMapsModel *model = nullptr;
     KvEmapTreeModel *tree = nullptr;
-    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
-    KvEmapPage page;
-    page.resize(1200, 800);
-    page.show();
+    const std::unique_ptr<KvEmapPage> shown = shownPage(&model, &tree);
+    ASSERT_TRUE(shown);
+    KvEmapPage &page = *shown;
     const QString real = sourcePicture("PNG", QStringLiteral("plan.png"));
     const auto writeFile = [&](const QString &name, const QByteArray &bytes) {
         const QString path = dbs->dir() + QLatin1Char('/') + name;
@@ -403,10 +411,9 @@ TEST_F(EmapPage, a_map_name_of_spaces_is_refused_at_the_field_and_the_name_kept)
     emaptest::loadThemeAndTexts();
     KvEMapsModel *model = nullptr;
     KvEmapTreeModel *tree = nullptr;
-    ASSERT_NO_FATAL_FAILURE(registryModels(&model, &tree));
-    KvEmapPage page;
-    page.resize(1200, 800);
-    page.show();
+    const std::unique_ptr<KvEmapPage> shown = shownPage(&model, &tree);
+    ASSERT_TRUE(shown);
+    KvEmapPage &page = *shown;
     const QString plan = sourcePicture("PNG", QStringLiteral("plan.png"));
     QString typed;
     bool stayedOpen = false;

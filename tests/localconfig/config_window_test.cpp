@@ -54,6 +54,15 @@ void expectTipWhole(const QString &name)
     tip->grab().save(kvtest::pictureDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// The configuration window at 1280 x 800 on its storage tab.
+Widget_Config_File *showStorageTab(Widget_Config &window)
+{
+    window.resize(1280, 800);
+    window.show();
+    window.tabWidget()->setCurrentWidget(window.filePage());
+    return window.filePage();
+}
+
 // A threshold below 500 MB stops the whole Save: nothing is written, the
 // field names itself in a tooltip and gets back the value it held (3000,
 // not the minimum 500); a sign or a letter never enters the field, and a
@@ -61,10 +70,7 @@ void expectTipWhole(const QString &name)
 TEST_F(ConfigWindow, a_threshold_below_500_is_refused_at_the_field_and_keeps_the_value_it_held)
 {
     Widget_Config window;
-    window.resize(1280, 800);
-    window.show();
-    window.tabWidget()->setCurrentWidget(window.filePage());
-    QLineEdit *field = window.filePage()->lineEdit;
+    QLineEdit *field = showStorageTab(window)->lineEdit;
     ASSERT_EQ(field->text(), QStringLiteral("3000"));
     const QByteArray before = settingsBytes();
     const auto typeIn = [&](const char *keys) {
@@ -137,10 +143,7 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     const QString tooLarge = LoadStringFromID(4151).arg(2048);
     writeSettings(QStringLiteral("[file]\nvideo=%1\npicture=%2/picture\nDiskFree=99999999\n").arg(video, disk).toUtf8());
     Widget_Config window;
-    window.resize(1280, 800);
-    window.show();
-    window.tabWidget()->setCurrentWidget(window.filePage());
-    Widget_Config_File *page = window.filePage();
+    Widget_Config_File *page = showStorageTab(window);
     QLineEdit *field = page->lineEdit;
     ASSERT_EQ(page->videoPath(), video);
     EXPECT_EQ(page->diskFreeMaximum(), 2048);
@@ -228,10 +231,7 @@ TEST_F(ConfigWindow, a_folder_the_client_cannot_write_is_refused_at_its_chooser_
     const QString refusal = LoadStringFromID(4420);
     writeSettings("[file]\nDiskFree=800\n");
     Widget_Config window;
-    window.resize(1280, 800);
-    window.show();
-    window.tabWidget()->setCurrentWidget(window.filePage());
-    Widget_Config_File *page = window.filePage();
+    Widget_Config_File *page = showStorageTab(window);
     QLineEdit *field = page->lineEdit;
     ASSERT_EQ(field->text(), QStringLiteral("800"));
     const auto choose = [&](KvFileComboBox *chooser, const QString &folder) {
