@@ -87,6 +87,14 @@ OverloadAction OverloadGuard::report(int cpu, int gpu, int threshold, bool singl
 PlacedGeometry placeRestoredWindow(const QRect &r, bool fullScreen, const QRect &defaultScreen,
                                    const QList<QRect> &screens)
 {
+    // No place recorded (a state file cut before it): the window opens as at
+    // a first start, maximised on the main screen, not shrunk to nothing.
+    if (!r.isValid() || r.isEmpty()) {
+        PlacedGeometry first;
+        first.rect = defaultScreen;
+        first.maximise = true;
+        return first;
+    }
     QRect screen = defaultScreen;
     for (const QRect &s : screens)
         if (s.contains(r.topLeft()))

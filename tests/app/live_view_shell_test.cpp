@@ -116,16 +116,21 @@ TEST_F(LiveViewShell, grid_layout_goes_into_the_status_file_and_comes_back)
 TEST_F(LiveViewShell, a_window_state_cut_anywhere_opens_the_live_page_it_held)
 {
     const QString path = *GlobalArg::statusConfigPath();
-    KvWindowStatusFile::saveWidgetsStatus(
-        path, {windowstatecuts::liveMainWindow(7, {StreamStatus{41, 0, 1, 0}, StreamStatus{42, 1, 0, 0}})}, false);
+    // A window the operator left at a place of its own, not maximised.
+    WindowStatus left = windowstatecuts::liveMainWindow(7, {StreamStatus{41, 0, 1, 0}, StreamStatus{42, 1, 0, 0}});
+    left.isFullScreen = false;
+    left.windowGeometry = QRect(40, 30, 1100, 760);
+    KvWindowStatusFile::saveWidgetsStatus(path, {left}, false);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray whole = file.readAll();
     file.close();
     const int pageFlags = windowstatecuts::lineOf(whole, "1\\view_status\\1\\mainViewName");
     const int gridLast = windowstatecuts::lineOf(whole, "mainview_status\\1\\screenIndex");
+    const int placeLine = windowstatecuts::lineOf(whole, "windowGeometry");
     ASSERT_GT(pageFlags, 0);
     ASSERT_GT(gridLast, pageFlags);
+    ASSERT_GT(placeLine, 0);
     for (const windowstatecuts::Cut &c : windowstatecuts::everyCut(whole)) {
         SCOPED_TRACE(c.name.toStdString());
         QFile cut(path);
@@ -133,6 +138,14 @@ TEST_F(LiveViewShell, a_window_state_cut_anywhere_opens_the_live_page_it_held)
         ASSERT_EQ(cut.write(c.bytes), c.bytes.size());
         cut.close();
         MainWindow window;
+        // Its place, where the cut left it, or maximised as at a first start:
+        // never shrunk to its minimum at the screen's middle.
+        if (c.wholeLines >= placeLine) {
+            // (at the window's minimum size where the one kept was smaller)
+            EXPECT_EQ(window.geometry().topLeft(), left.windowGeometry.topLeft());
+            EXPECT_FALSE(window.isMaximizedState());
+        } else
+            EXPECT_TRUE(window.isMaximizedState()) << window.geometry().width() << "x" << window.geometry().height();
         KvPreview *page = livePage(window);
         ASSERT_EQ(page != nullptr, c.wholeLines >= pageFlags);
         if (!page)

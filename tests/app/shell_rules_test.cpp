@@ -163,6 +163,20 @@ TEST(RestoredGeometry, off_screen_window_is_centred_keeping_its_size)
     EXPECT_FALSE(g.maximise);
 }
 
+// A state file cut before the window's place holds none: the window is
+// maximised on the main screen as at a first start, whatever else it held.
+TEST(RestoredGeometry, a_window_without_a_recorded_place_is_maximised_as_at_a_first_start)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    for (const QRect &none : {QRect(), QRect(100, 100, 0, 0), QRect(0, 0, -5, 10)}) {
+        for (const bool fullScreen : {false, true}) {
+            const PlacedGeometry g = placeRestoredWindow(none, fullScreen, screen, {screen});
+            EXPECT_TRUE(g.maximise);
+            EXPECT_EQ(g.rect, screen);
+        }
+    }
+}
+
 TEST(RestoredGeometry, off_screen_larger_than_screen_goes_to_origin)
 {
     const QRect screen(0, 0, 1280, 800);
