@@ -382,8 +382,10 @@ void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out
     snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, path);
 }
 
-unsigned addressPort(const char *address, bool *https)
+unsigned addressPort(const char *address, bool *https, bool *written)
 {
+    if (written)
+        *written = false;
     if (!address)
         return 0;
     const char *scheme = findNoCase(address, strlen(address), "://");
@@ -409,6 +411,8 @@ unsigned addressPort(const char *address, bool *https)
         return 0;
     if (*end != ':')
         return secure ? 443 : 80;
+    if (written)
+        *written = true;
     unsigned port = 0;
     const char *digit = end + 1;
     for (; *digit >= '0' && *digit <= '9'; ++digit) {
@@ -760,12 +764,15 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
     // translation the camera names one nobody else reaches. Its port too,
     // unless the camera says the service listens on another port than its
     // device service (an event service of its own, say): that port is the
-    // service's, and the device's port would answer with a 404.
+    // service's, and the device's port would answer with a 404. An address
+    // that names no port keeps the device's: cameras leave it out of
+    // addresses they serve on their device port too.
     const unsigned devicePort = dev->https == 1 ? dev->httpsPort : dev->httpPort;
     bool serviceHttps = false;
-    const unsigned named = nvc::addressPort(serviceAddress, &serviceHttps);
+    bool written = false;
+    const unsigned named = nvc::addressPort(serviceAddress, &serviceHttps, &written);
     unsigned port = devicePort;
-    if (named && serviceHttps == (dev->https == 1)) {
+    if (named && written && serviceHttps == (dev->https == 1)) {
         // The camera's own idea of its device port is what a service port
         // is measured by; before it is known, the port the client was given.
         bool deviceHttps = false;

@@ -28,8 +28,9 @@ void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out
 
 // The port an http or https address names ("http://host:8080/..."), or its
 // scheme's own (80, 443) when it names none; 0 for another scheme or a port
-// that cannot be read. https (when given) tells the scheme.
-unsigned addressPort(const char *address, bool *https = nullptr);
+// that cannot be read. https (when given) tells the scheme, written whether
+// the address wrote the port out.
+unsigned addressPort(const char *address, bool *https = nullptr, bool *written = nullptr);
 
 // The channel (0..channelCount-1) a profile token belongs to, or -1.
 // channelProfiles may be null (then it counts as empty). A token of none of

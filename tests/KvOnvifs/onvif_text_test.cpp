@@ -58,6 +58,7 @@ struct EndPointCase {
     const char *url;
     const char *deviceXAddr = nullptr; // the camera's own device service address (null: not known yet)
     uint8_t https = 0;
+    uint16_t httpPort = 80; // the device port the client was given
 };
 
 class EndPoint : public ::testing::TestWithParam<EndPointCase> {};
@@ -69,7 +70,7 @@ class EndPoint : public ::testing::TestWithParam<EndPointCase> {};
 TEST_P(EndPoint, keeps_the_given_host_and_takes_a_port_of_the_service_s_own)
 {
     const EndPointCase &c = GetParam();
-    NVC_Dev_s dev = record("192.168.1.10", c.https, 80, 443);
+    NVC_Dev_s dev = record("192.168.1.10", c.https, c.httpPort, 443);
     NVC_Device_Capa_s device{};
     NVC_Service_Table_s services{};
     if (c.deviceXAddr) {
@@ -98,8 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "http://192.168.1.10:8081/onvif/events", "http://10.0.0.5:8080/onvif/device_service"},
         EndPointCase{"own_port_beside_a_device_port_named_by_default", "http://10.0.0.5:8000/onvif/Media",
                      "http://192.168.1.10:8000/onvif/Media", "http://10.0.0.5/onvif/device_service"},
-        EndPointCase{"default_port_beside_a_device_port_named", "http://10.0.0.5/onvif/search",
-                     "http://192.168.1.10:80/onvif/search", "http://10.0.0.5:80/onvif/device_service"},
+        // An address without a port is one on the device port, as cameras
+        // leave the port out of every address alike.
+        EndPointCase{"no_port_beside_a_device_port_named", "http://10.0.0.5/onvif/search",
+                     "http://192.168.1.10:18080/onvif/search", "http://10.0.0.5:8080/onvif/device_service", 0, 18080},
+        EndPointCase{"no_port_beside_none_named", "http://10.0.0.5/onvif/search",
+                     "http://192.168.1.10:18080/onvif/search", "http://10.0.0.5/onvif/device_service", 0, 18080},
         EndPointCase{"own_port_over_https", "https://10.0.0.5:8443/onvif/replay",
                      "https://192.168.1.10:8443/onvif/replay", "https://10.0.0.5/onvif/device_service", 1},
         // Before the camera named its device address, the port the client
