@@ -496,7 +496,7 @@ bool device::events_answered(int rc, bool &subscriptionPolicy, bool &pullPoint)
         return false;
     subscriptionPolicy = pullPoint = false;
     if (!events_unreachable_)
-        std::printf("<%s>:(%d) the event service of %s cannot be reached (error %d): logged in without events\n",
+        std::printf("<%s>:(%d) the event service of %s does not answer (error %d): logged in without events\n",
                     __func__, __LINE__, address_.c_str(), rc);
     std::fflush(stdout);
     events_unreachable_ = true;
