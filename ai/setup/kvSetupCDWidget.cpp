@@ -237,8 +237,10 @@ void kvSetupCDWidget::updateCDInterface(const QString &channel)
 bool kvSetupCDWidget::saveCDChannelConfig(const QString &channel)
 {
     auto entry = m_valueMap.find(channel);
+    // A channel without values (reported with a reason) stores nothing, and
+    // Save still sends the other channels.
     if (entry == m_valueMap.end() || entry->isEmpty())
-        return false;
+        return true;
     // As on the face detection page: the stored pair stays when the form's is refused.
     if (entry->contains(QStringLiteral("min_pixel")) && entry->contains(QStringLiteral("max_pixel")) &&
         !kvaisetup::pixelOrderKept(m_SpinBoxMinpix, m_SpinBoxMaxpix))

@@ -37,8 +37,8 @@ public:
     void updateCDInterface(const QString &channel);
     QJsonObject getJsonObject() const;
     void refreshTimeOut();
-    // False (nothing stored) when the channel has no values or the form's
-    // pixel sizes are refused.
+    // False (nothing stored, nothing to send) when the form's pixel sizes are
+    // refused; a channel without values stores nothing and is true.
     bool saveCDChannelConfig(const QString &channel);
     void deleteRect();
 

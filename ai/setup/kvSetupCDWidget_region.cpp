@@ -106,13 +106,17 @@ bool kvSetupCDWidget::inPicture(QPoint p) const
 
 void kvSetupCDWidget::deleteRect()
 {
-    QVariantMap &values = m_valueMap[m_curChannel];
-    QJsonObject rule = values.value(kRegionRule).toJsonObject();
-    QJsonObject rect = member(rule, kRegionRect);
-    for (int k = 1; k <= kCorners; ++k)
-        setRegionCorner(rect, k, QPoint());
-    rule.insert(kRegionRect, rect);
-    values.insert(kRegionRule, rule);
+    // Only a region the device reported is emptied: a channel without values
+    // (one it reported with a reason) must not gain an entry that Save sends.
+    auto values = m_valueMap.find(m_curChannel);
+    if (values != m_valueMap.end() && values->contains(kRegionRule)) {
+        QJsonObject rule = values->value(kRegionRule).toJsonObject();
+        QJsonObject rect = member(rule, kRegionRect);
+        for (int k = 1; k <= kCorners; ++k)
+            setRegionCorner(rect, k, QPoint());
+        rule.insert(kRegionRect, rect);
+        values->insert(kRegionRule, rule);
+    }
     m_selected = false;
     m_ruleShown = false;
     m_labelRect = QRect();

@@ -336,8 +336,10 @@ void kvSetupPVDWidget::ChangePVDmodel(const QString &text)
 bool kvSetupPVDWidget::savePVDChannelConfig(const QString &channel)
 {
     QMap<QString, QVariant> copy = m_valueMap.value(channel);
+    // A channel without values (reported with a reason) stores nothing, and
+    // Save still sends the other channels.
     if (copy.isEmpty())
-        return false;
+        return true;
     const bool formIsChannel = channel == m_formChannel;
     // As on the face detection page: the stored pair stays when the form's is refused.
     if (formIsChannel && m_filledKeys.contains(QStringLiteral("min_pixel")) &&

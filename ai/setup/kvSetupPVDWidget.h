@@ -17,8 +17,8 @@ public:
     void analysisPVDRange(const QJsonObject &reply);
     void analysisPVDData(const QJsonObject &reply);
     void updatePVDInterface(const QString &channel);
-    // False (nothing stored) when the channel has no values or the form's
-    // pixel sizes are refused.
+    // False (nothing stored, nothing to send) when the form's pixel sizes are
+    // refused; a channel without values stores nothing and is true.
     bool savePVDChannelConfig(const QString &channel);
     QJsonObject getJsonObject() const;
 

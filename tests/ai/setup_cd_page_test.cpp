@@ -224,6 +224,40 @@ TEST_F(SetupCDPageTest, edits_survive_a_channel_change_and_one_save_sends_every_
               (QStringList{"CH1", "CH2", "CH3"}));
 }
 
+// A channel the device offers but reports with a reason has no values:
+// Delete All and a click on its picture, then Save, send it no region, and
+// the channels it does report go as they were.
+TEST_F(SetupCDPageTest, delete_all_on_a_channel_reported_with_a_reason_adds_nothing_to_save)
+{
+    QJsonObject range = aisetuptest::fixture("cd_range.json");
+    QJsonObject data = range["data"].toObject();
+    QJsonObject info = data["channel_info"].toObject();
+    QJsonObject items = info["items"].toObject();
+    items.insert("CH4", items["CH1"]);
+    info.insert("items", items);
+    data.insert("channel_info", info);
+    range.insert("data", data);
+    page->clearData();
+    page->analysisCDRange(range);
+    page->analysisCDData(aisetuptest::fixture("cd_get.json"));
+    page->updateCDInterface(QString());
+    auto *channels = child<QComboBox>("m_ComboxChannel_3");
+    ASSERT_GE(channels->findText("CH4"), 0);
+    aisetuptest::pickItem(channels, channels->findText("CH4"));
+    ASSERT_EQ(page->channel(), "CH4");
+    paint();
+    QTest::mouseClick(child("m_BtnDeleteAll_3"), Qt::LeftButton);
+    mouse.click(QPoint(10, 10));
+    paint();
+    QSignalSpy saves(page.get(), &kvSetupCDWidget::saveCDReq);
+    QTest::mouseClick(child("m_BtnSave_3"), Qt::LeftButton);
+    EXPECT_EQ(saves.count(), 1);
+    const QJsonObject sentChannels = page->getJsonObject()["data"].toObject()["channel_info"].toObject();
+    EXPECT_EQ(sentChannels.keys(), (QStringList{"CH1", "CH2", "CH3"}));
+    EXPECT_EQ(sent("CH1")["rule_info"].toObject()["rule_number1"].toObject()["rule_rect"].toObject()["x3"].toInt(), 240);
+    EXPECT_FALSE(page->values("CH4").contains("rule_info"));
+}
+
 // Values the device's offer does not hold: a sensitivity outside its items
 // shows and saves the first item; a number outside its limits shows and
 // saves the nearest limit, while its range label shows the limits.

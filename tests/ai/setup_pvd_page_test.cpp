@@ -215,7 +215,10 @@ TEST_P(SetupPVDPageTest, a_channel_without_values_stores_nothing_and_an_empty_ge
     load();
     pick("m_CombPVDchannel", 2);
     ASSERT_EQ(page->currentChannel(), "CH3");
+    // Save on it still sends the channels that have values.
+    QSignalSpy saves(page, &kvSetupPVDWidget::savePVDReq);
     save();
+    EXPECT_EQ(saves.count(), 1);
     EXPECT_FALSE(page->getJsonObject()["data"].toObject()["channel_info"].toObject().contains("CH3"));
 
     page->clearData();
