@@ -8,6 +8,7 @@
 // the test reads it back from the X server while the player window plays the
 // file through the client's renderers.
 #include "CXmlLanguage.h"
+#include "KvOwnDisplay.h"
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -15,7 +16,6 @@
 #include "Widget_Menu_OpenVideo.h"
 #include "render/GlRendererFactory.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -387,26 +387,8 @@ TEST(LocalPlayerPaceOwnDisplay, every_recording_keeps_pace_and_a_paused_seek_sho
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb missing (scripts/setup.sh installs it)";
-    QProcess server;
-    QString display;
-    QString why;
-    ASSERT_TRUE(kvtest::startXServer(server, 1280, 1024, &display, &why)) << why.toStdString();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                kvtest::argumentsForOneCase(QStringLiteral("*PaceOfEveryRate.DISABLED_*:*SeekWhilePaused.DISABLED_*")));
-    const bool ended = child.waitForFinished(kvtest::programWaitMs(240000));
-    const QByteArray out = child.readAll();
-    if (!ended)
-        child.kill();
-    kvtest::stopProcess(server);
-    ASSERT_TRUE(ended) << out.constData();
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 12 tests")) << out.constData();
+    kvtest::expectCasesPassOnOwnDisplay(QStringLiteral("*PaceOfEveryRate.DISABLED_*:*SeekWhilePaused.DISABLED_*"), 12,
+                                        240000);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // pointer, the keyboard and the focus of the suite's shared display belong
 // to the groups that run beside them.
 #include "Dialog_Base.h"
+#include "KvOwnDisplay.h"
 #include "KvWindowStacking.h"
 #include "WidgetsFixture.h"
 #include "kvWaitingDialog.h"
@@ -187,26 +188,7 @@ TEST(WindowKeyboardOwnDisplay, the_frames_take_typed_text_after_a_wait_and_after
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs them)";
-    QProcess server;
-    QString display;
-    QString why;
-    ASSERT_TRUE(kvtest::startXServer(server, 1280, 1024, &display, &why)) << why.toStdString();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                kvtest::argumentsForOneCase(QStringLiteral("*WindowKeyboardXcb.DISABLED_*:*AfterWait.DISABLED_*")));
-    const bool ended = child.waitForFinished(kvtest::programWaitMs(120000));
-    const QByteArray out = child.readAll();
-    if (!ended)
-        child.kill();
-    kvtest::stopProcess(server);
-    ASSERT_TRUE(ended) << out.constData();
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 3 tests")) << out.constData();
+    kvtest::expectCasesPassOnOwnDisplay(QStringLiteral("*WindowKeyboardXcb.DISABLED_*:*AfterWait.DISABLED_*"), 3, 120000);
 }
 
 } // namespace
