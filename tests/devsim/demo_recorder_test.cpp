@@ -5,6 +5,7 @@
 // days finds today's recordings up to now, and its live pictures show the
 // colour settings the client saves.
 #include "DemoRecorder.h"
+#include "DemoRecorderLogin.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
 #include "RecorderSim.h"
@@ -34,7 +35,6 @@ KV_WRAPPER_TEST_ENVIRONMENTS();
 namespace demorec {
 
 constexpr int kAnswerRoom = 1 << 22;
-constexpr int kChannels = 4;
 constexpr int kQueryAll = 1000;
 constexpr int kQueryWithData = 900;
 constexpr int kSaveAll = 2000;
@@ -58,26 +58,8 @@ std::string compact(const Json::Value &v)
 }
 
 // The demo's recorder, logged in as the client logs in.
-class DemoRecorderPages : public ::testing::Test {
+class DemoRecorderPages : public devsim::DemoRecorderLogin {
 protected:
-    static kvwraptest::DeviceFacts facts()
-    {
-        kvwraptest::DeviceFacts f;
-        f.channels = kChannels;
-        f.device_type = 1;
-        return f;
-    }
-    void SetUp() override
-    {
-        device.login_json(); // starts the simulator
-        std::string error;
-        ASSERT_TRUE(recorder.load(devsim::fixture_path("demo"), &error)) << error;
-        recorder.answer_logins(kvwraptest::login_reply_payload(facts()));
-        handle = device.login();
-        ASSERT_NE(handle, nullptr) << device.status().joined();
-    }
-    void TearDown() override { recorder.stop(); }
-
     Json::Value query(int message, int type, const std::string &data = std::string())
     {
         std::vector<char> buffer(kAnswerRoom, 0);
@@ -107,10 +89,6 @@ protected:
         const std::string request = "{\"message\":" + std::to_string(message) + ",\"type\":" + std::to_string(type) + "}";
         return kv_set_param(handle, request.c_str(), compact(value).c_str());
     }
-
-    kvwraptest::WrapperTestDevice device{facts()};
-    devsim::DemoRecorder recorder{device.sim(), kChannels};
-    void *handle = nullptr;
 };
 
 // A value of a page's answer: an element (-1: the answer itself) and a

@@ -7,7 +7,7 @@
 // read, and refuses one byte more at the field, with its message, sending
 // nothing. The texts are wide letters (名: three bytes, 😀: four), so one
 // byte more always ends inside a letter.
-#include "DemoRecorder.h"
+#include "DemoRecorderLogin.h"
 #include "DevicePageAids.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
@@ -38,7 +38,6 @@ using devicepages::kWaitMs;
 using devicepages::pageText;
 
 constexpr int kAnswerRoom = 1 << 22;
-constexpr int kChannels = 4;
 
 QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
@@ -102,27 +101,14 @@ QString js(const QString &text)
     return out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
 }
 
-class DevicePageTexts : public ::testing::Test {
+class DevicePageTexts : public devsim::DemoRecorderLogin {
 protected:
-    static kvwraptest::DeviceFacts facts()
-    {
-        kvwraptest::DeviceFacts f;
-        f.channels = kChannels;
-        f.device_type = 1;
-        return f;
-    }
     void SetUp() override
     {
-        device.login_json(); // starts the simulator
-        std::string error;
-        ASSERT_TRUE(recorder.load(devsim::fixture_path("demo"), &error)) << error;
-        recorder.answer_logins(kvwraptest::login_reply_payload(facts()));
-        handle = device.login();
-        ASSERT_NE(handle, nullptr) << device.status().joined();
+        ASSERT_NO_FATAL_FAILURE(DemoRecorderLogin::SetUp());
         bridge = std::make_unique<DeviceBridge>(handle);
         ASSERT_NO_FATAL_FAILURE(devicepages::openDevicePage(view, channel, *bridge));
     }
-    void TearDown() override { recorder.stop(); }
 
     QString shown(const QString &expression) { return pageText(view.page(), expression); }
     QString shown(const char *expression) { return shown(QString::fromUtf8(expression)); }
@@ -146,9 +132,6 @@ protected:
                          .arg(field));
     }
 
-    kvwraptest::WrapperTestDevice device{facts()};
-    devsim::DemoRecorder recorder{device.sim(), kChannels};
-    void *handle = nullptr;
     std::unique_ptr<DeviceBridge> bridge;
     QWebEngineView view;
     QWebChannel channel;
