@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -524,6 +525,53 @@ INSTANTIATE_TEST_SUITE_P(
                       EventPortCase{"out_of_reach", true, true, false},
                       EventPortCase{"out_of_reach_on_a_recorder", true, true, true}),
     [](const ::testing::TestParamInfo<EventPortCase> &i) { return std::string(i.param.name); });
+
+// A camera that asks for Digest, answers every request a second late and
+// checks each answer's count on its connection's own thread: the alarm
+// thread's renewals of its push subscription and the operator's calls are at
+// the camera together, not each waiting for the other's answer, and none is
+// refused.
+TEST_F(OnvifAdapter, a_slow_digest_camera_renews_alarms_beside_the_operator_s_calls)
+{
+    OnvifSim sim(QJsonObject{{"auth", "digest"},
+                             {"digest_nc_rising", true},
+                             {"digest_check_jitter_ms", 4},
+                             {"digest_nonce_per_challenge", true},
+                             {"answer_delay_ms", 1000},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(e.wait([&] { return !sim.requests(QStringLiteral("Subscribe")).isEmpty(); }, 3 * kWaitMs))
+        << sim.errorText() << testing::PrintToString(e.statusCopy());
+    ASSERT_TRUE(loggedIn(e));
+    const int before = int(sim.requests().size());
+    const int renewals = int(sim.requests(QStringLiteral("Renew")).size());
+    // The operator reads the device's information over and over while two
+    // renewals come.
+    QDeadlineTimer deadline(kvtest::deadlineMs(3 * kWaitMs));
+    int reads = 0;
+    while (int(sim.requests(QStringLiteral("Renew")).size()) < renewals + 2 && !deadline.hasExpired()) {
+        LoginRsp rsp{};
+        EXPECT_TRUE(KvOnvifGetDevInfo(handle_.handle, &rsp, sizeof rsp));
+        ++reads;
+    }
+    EXPECT_GE(int(sim.requests(QStringLiteral("Renew")).size()), renewals + 2);
+    int most = 0;
+    int refused = 0;
+    const QList<QJsonObject> all = sim.requests();
+    for (int i = before; i < all.size(); ++i) {
+        const QJsonObject &o = all[i];
+        most = std::max(most, o.value(QStringLiteral("in_flight")).toInt());
+        if (o.value(QStringLiteral("kind")).toString() == QLatin1String("request") && o.contains(QStringLiteral("nc"))) {
+            EXPECT_FALSE(o.value(QStringLiteral("nonce_overlap")).toBool());
+            refused += !o.value(QStringLiteral("auth_ok")).toBool() && !o.value(QStringLiteral("stale_nonce")).toBool();
+        }
+    }
+    EXPECT_GE(most, 2) << "the renewals and the operator's " << reads << " reads went one after the other";
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "no reconnection";
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
 
 // A recorder channel that gains a profile while the recorder is watched:
 // the next pass reports it online and reads the stream addresses again, once.
