@@ -20,6 +20,7 @@
 #include "Model_ServiceLocator.h"
 #include "KvEmapTreeView.h"
 #include "KvTestSupport.h"
+#include "KvWebEngineEnvironment.h"
 #include "MapChannel.h"
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
@@ -48,24 +49,7 @@
 
 namespace {
 
-// The engine's needs, before the application object exists: no sandbox
-// (tests run as root), software Quick back end offscreen, shared GL
-// contexts, and a throw-away home.
-struct EngineEnvironment {
-    EngineEnvironment()
-    {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QT_QUICK_BACKEND", "software");
-        if (home.isValid()) {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        }
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    QTemporaryDir home;
-};
-EngineEnvironment s_engine;
+kvtest::WebEngineEnvironment s_engine;
 
 constexpr int kPageWaitMs = 90000; // the engine starts slowly on a loaded machine
 constexpr int kWaitMs = 30000;

@@ -4,11 +4,11 @@
 // the pages opened over a web channel object that stands for the client.
 #include "KvDevicePages.h"
 #include "KvTestSupport.h"
+#include "KvWebEngineEnvironment.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -23,24 +23,8 @@ namespace devicepages {
 constexpr int kPageWaitMs = 90000; // the engine starts slowly on a loaded machine
 constexpr int kWaitMs = 30000;
 
-// The engine's needs, before the application object exists: no sandbox
-// (tests run as root), software Quick back end offscreen, shared GL
-// contexts, and a throw-away home. A test program holds one, made at
-// static initialisation.
-struct EngineEnvironment {
-    EngineEnvironment()
-    {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QT_QUICK_BACKEND", "software");
-        if (home.isValid()) {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toLocal8Bit());
-            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        }
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-    QTemporaryDir home;
-};
+// A test program holds one, made at static initialisation.
+using EngineEnvironment = kvtest::WebEngineEnvironment;
 
 // What a script gives, as text (empty when it gives nothing in time).
 inline QString pageText(QWebEnginePage *page, const QString &expression)
