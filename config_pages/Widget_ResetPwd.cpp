@@ -32,6 +32,7 @@ constexpr int kWrongAnswersText = 877;
 constexpr int kResetTooShortText = 1212;
 constexpr int kUnchangedText = 2773;
 constexpr int kResetTooLongText = 4014;
+constexpr int kResetNotStoredText = 4375;
 constexpr int kResetMinWidth = 640;
 constexpr int kResetMinHeight = 450;
 constexpr int kResetAnswersSpacing = 20;
@@ -170,9 +171,15 @@ void Widget_ResetPwd::onFinish()
         m_tip2->setText(LoadStringFromID(kUnchangedText));
         return;
     }
-    const QString stored = KvAccountSecret::hash(typed);
-    if (!admin || stored.isEmpty())
+    if (!admin)
         return;
+    const QString stored = KvAccountSecret::hash(typed);
+    // A valid password of which no stored form could be made: the page says
+    // so and keeps the old password.
+    if (stored.isEmpty()) {
+        m_tip2->setText(LoadStringFromID(kResetNotStoredText));
+        return;
+    }
     admin->setPassword(stored, typed.size());
     table.modifyUser(*admin);
     emit doneRequest(ResultAccepted, nullptr);

@@ -36,6 +36,7 @@ constexpr int kAnswersNeededText = 881;
 constexpr int kTooShortText = 1212;
 constexpr int kFirstAnswerText = 1691;
 constexpr int kAnswersNotStoredText = 3730;
+constexpr int kAnswersNotHashedText = 4422;
 constexpr int kWizardMessageMs = 3000;
 constexpr int kStrengthText = 866;
 constexpr int kTolvaHintText = 2613;
@@ -219,10 +220,16 @@ void Widget_SuperUser_register::onFinish()
     // nobody and go before the new ones are checked.
     KvUserPwdTable table;
     table.clearData();
+    if (a2.isEmpty() || kvaccountforms::tooLong(a1) || kvaccountforms::tooLong(a2)) {
+        m_tip2->setText(LoadStringFromID(kAnswersNeededText));
+        return;
+    }
     const QString e1 = KvAccountSecret::hash(a1);
     const QString e2 = KvAccountSecret::hash(a2);
-    if (e1.isEmpty() || e2.isEmpty() || kvaccountforms::tooLong(a1) || kvaccountforms::tooLong(a2)) {
-        m_tip2->setText(LoadStringFromID(kAnswersNeededText));
+    // Two answers given of which no stored form could be made: they are not
+    // missing, they were not stored.
+    if (e1.isEmpty() || e2.isEmpty()) {
+        m_tip2->setText(LoadStringFromID(kAnswersNotHashedText));
         return;
     }
     // The wizard ends only once the answers are on disk: without them the

@@ -6,6 +6,7 @@
 #include "KvAccountForms.h"
 #include "KvAppSettings.h"
 #include "KvThemeResources.h"
+#include "KvAccountSecret.h"
 #include "KvUserPwdTable.h"
 #include "Widget_ResetPwd.h"
 #include "Widget_UserLogin.h"
@@ -144,6 +145,28 @@ TEST_F(Reset, shows_the_stored_questions_and_sets_a_new_password_by_the_rules)
     make();
     answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
     EXPECT_EQ(page->currentPage(), 1);
+}
+
+// A valid new password of which no stored form can be made (the derivation
+// gives nothing) is not taken: the page says it was not stored, the old
+// password still opens, and the same finish takes it once the derivation
+// works again.
+TEST_F(Reset, a_password_that_cannot_be_hashed_is_told_and_the_old_one_kept)
+{
+    struct RunnerReset {
+        ~RunnerReset() { KvAccountSecret::setRunner(nullptr); }
+    } reset;
+    answers(QStringLiteral("Rex"), QStringLiteral("Blue7"));
+    ASSERT_EQ(page->currentPage(), 1);
+    KvAccountSecret::setRunner([](const std::function<void()> &) {});
+    passwords(QStringLiteral("Eight888"), QStringLiteral("Eight888"));
+    EXPECT_EQ(page->tip(1)->text(), LoadStringFromID(4375));
+    EXPECT_EQ(done->count(), 0);
+    KvAccountSecret::setRunner(nullptr);
+    EXPECT_TRUE(opens(kOldPassword));
+    passwords(QStringLiteral("Eight888"), QStringLiteral("Eight888"));
+    ASSERT_EQ(done->count(), 1);
+    EXPECT_TRUE(opens(QStringLiteral("Eight888")));
 }
 
 // A stand-in meter: it shows the text it was last given.

@@ -1,6 +1,7 @@
 // The first-run wizard: the password rules of page 1, the answers of page 2
 // stored in the hashed form, and the administrator it lets start-up create.
 #include "AccountTestAids.h"
+#include "KvAccountSecret.h"
 #include "KvUserPwdTable.h"
 #include "Model_MsgHelper.h"
 #include "Widget_SuperUser_register.h"
@@ -110,6 +111,31 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex"), stored[0].Answer), KvAccountSecret::Verdict::Matched);
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Blue7"), stored[1].Answer), KvAccountSecret::Verdict::Matched);
     EXPECT_FALSE(stored[0].Answer.contains(QStringLiteral("Rex")));
+}
+
+// Two answers of which no stored form can be made (the derivation gives
+// nothing) are not called missing: the wizard stays open and says they were
+// not stored, and the same finish takes them once the derivation works.
+TEST_F(Wizard, answers_that_cannot_be_hashed_are_told_as_not_stored)
+{
+    struct RunnerReset {
+        ~RunnerReset() { KvAccountSecret::setRunner(nullptr); }
+    } reset;
+    passwords(QStringLiteral("Admin-pw-1"), QStringLiteral("Admin-pw-1"));
+    ASSERT_EQ(wizard->currentPage(), 1);
+    QSignalSpy done(wizard.get(), &Widget_DialogBase::doneRequest);
+    wizard->answer(0)->setText(QStringLiteral("Rex"));
+    wizard->answer(1)->setText(QStringLiteral("Blue7"));
+    KvAccountSecret::setRunner([](const std::function<void()> &) {});
+    wizard->finishButton()->click();
+    EXPECT_EQ(wizard->tip(1)->text(), LoadStringFromID(4422));
+    EXPECT_EQ(done.count(), 0);
+    KvUserPwdTable table;
+    EXPECT_TRUE(table.getSecurityAnswer().isEmpty());
+    KvAccountSecret::setRunner(nullptr);
+    wizard->finishButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(table.getSecurityAnswer().size(), 2);
 }
 
 // Answers the database cannot store (another connection holds base.db past
