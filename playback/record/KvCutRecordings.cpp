@@ -14,6 +14,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QStorageInfo>
 
 #include <functional>
@@ -37,6 +41,10 @@ constexpr int kTextDownloadNotWrittenBare = 4355;
 constexpr qint64 kSecsPerMinute = 60;
 constexpr qint64 kSecsPerHour = 3600;
 constexpr qint64 kKiB = 1024;
+constexpr qint64 kMsPerSec = 1000;
+// The player library's file time reply (getLocalPlayTime).
+constexpr int kReplyBytes = 512;
+constexpr int kOwnVendor = 0;
 // The message names this many files, then how many more.
 constexpr int kNamedFiles = 8;
 // devBase::repairRecordFile: a file finished now, one that needed nothing,
@@ -91,6 +99,8 @@ QList<Outcome> finishFiles(const QList<KvLocalOpenRecordTable::Entry> &entries, 
             o.kept = true;
             o.begin = begin;
             o.end = end;
+            if (e.kind == KvLocalOpenRecordTable::DownloadFile)
+                o.playedMs = playedMs(path);
         }
         out << o;
     }
@@ -164,9 +174,15 @@ QString downloadTold(const Outcome &o)
     return downloadTold(o.entry.record.path, o.entry.record.start, o.entry.record.end, o.begin, o.end);
 }
 
-// The file's span is read at whole seconds: one under a second long (a
-// single frame, a few) holds no picture a player shows for any time.
-bool holdsNothingToPlay(const Outcome &o) { return o.begin.secsTo(o.end) < 1; }
+// One under a second long (a single frame, a few) holds no picture a player
+// shows for any time. Measured in milliseconds: the span's whole seconds
+// make a few frames across a second's turn read as one second.
+bool holdsNothingToPlay(const Outcome &o)
+{
+    if (o.playedMs >= 0)
+        return o.playedMs < kMsPerSec;
+    return o.begin.secsTo(o.end) < 1;
+}
 
 QString namesOf(const QStringList &paths, const std::function<QString(const QString &)> &name)
 {
@@ -261,10 +277,38 @@ Notice index(const QList<Outcome> &outcomes)
     return notice;
 }
 
+namespace {
+// Recording -> the file it writes now, for those a split carried on.
+QHash<QString, QString> &splitFiles()
+{
+    static QHash<QString, QString> files;
+    return files;
+}
+} // namespace
+
+QString currentFileOf(const QString &recording) { return splitFiles().value(recording, recording); }
+
+void forgetSplits(const QString &recording) { splitFiles().remove(recording); }
+
+qint64 playedMs(const QString &path)
+{
+    QByteArray reply(kReplyBytes, '\0');
+    if (devBase::getLocalPlayTime(kOwnVendor, path, reply.data(), kReplyBytes, QString()) != 0)
+        return -1;
+    reply.truncate(int(qstrnlen(reply.constData(), kReplyBytes - 1)));
+    const QJsonObject o = QJsonDocument::fromJson(reply).object();
+    const QJsonValue begin = o.value(QStringLiteral("begin time millisecond"));
+    const QJsonValue end = o.value(QStringLiteral("end time millisecond"));
+    if (!begin.isDouble() || !end.isDouble())
+        return -1;
+    return qMax<qint64>(0, qint64(end.toDouble()) - qint64(begin.toDouble()));
+}
+
 void followSplit(const QString &recording, const QString &ended, const QString &next, quint64 endedStartUs,
                  quint64 endedEndUs)
 {
     qInfo() << "recording goes on in" << next << "after" << ended;
+    splitFiles().insert(recording, next);
     // The recording's own keeper first: manual, alarm, scheduled.
     KvLocalManualRecordFileInfoTable *manual = Model_ServiceLocator::getManualRecordFile();
     if (manual && manual->splitFile(ended, next))

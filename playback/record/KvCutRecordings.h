@@ -30,6 +30,8 @@ struct Outcome {
     bool waits = false;
     QDateTime begin;
     QDateTime end;
+    // A download's first to last frame in milliseconds; -1 when not read.
+    qint64 playedMs = -1;
 };
 
 // What a start-up pass tells the operator, once: the files it recovered
@@ -63,6 +65,14 @@ void followSplit(const QString &recording, const QString &ended, const QString &
                  quint64 endedEndUs);
 // Start-up: the device libraries tell every split to followSplit.
 void installSplitTracking();
+// The file a recording begun as `recording` writes now: the last one a
+// size split carried it on in (as followSplit was told), else `recording`.
+QString currentFileOf(const QString &recording);
+// The recording has ended: its splits are no longer followed.
+void forgetSplits(const QString &recording);
+// First to last frame of a file of the line's own reader, in milliseconds
+// (the span's texts hold whole seconds only); -1 when it cannot be read.
+qint64 playedMs(const QString &path);
 // The one message that tells the operator which recordings were recovered
 // (each by its name, or as `toldAs` tells it) and which wait, and its title.
 QString message(const QStringList &recovered, const QStringList &waiting = QStringList(),

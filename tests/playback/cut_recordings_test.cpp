@@ -325,6 +325,67 @@ TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_
     EXPECT_FALSE(notice.at(0).toStringList().contains(single));
 }
 
+// How long a download cut off plays, from its first to its last frame at
+// 25 frames a second, decides whether it is told as recovered: under a
+// second it holds nothing to play. The file's span reads in whole seconds
+// (rounded), so a few frames across the turn of a half second read as a
+// second; the rows put the first frame at several places of a second.
+struct PlayedCase {
+    const char *name;
+    uint64_t firstUs; // the first frame, after a whole second
+    size_t frames;
+    bool plays;
+};
+
+class CutDownloadPlayedTest : public CutRecordingsTest, public ::testing::WithParamInterface<PlayedCase> {};
+
+TEST_P(CutDownloadPlayedTest, a_download_cut_off_under_a_second_is_told_as_holding_nothing_to_play)
+{
+    if (LoadStringFromID(kTextRecovered).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    const PlayedCase &c = GetParam();
+    std::vector<rectest::Frame> frames = rectest::repeated(
+        rectest::videoFrames(rectest::fixture("h264"), 2, rectest::kStart + c.firstUs, rectest::kStep), 150 * 1024);
+    for (rectest::Frame &f : frames)
+        rectest::normaliseStartCodes(f);
+    ASSERT_GE(frames.size(), c.frames);
+    frames.resize(c.frames);
+    const QString path = files.path() + QStringLiteral("/Download Record/20231114/6_Hall_20231114221320.mp4");
+    ASSERT_TRUE(killedRecording(path, frames));
+    KvLocalRecordFileInfo d;
+    d.path = path;
+    d.start = QDateTime::fromString(frameTimeText(rectest::kStart), QStringLiteral("yyyyMMdd hh:mm:ss"));
+    d.end = d.start.addSecs(60);
+    KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, d);
+
+    repairRecFile repair;
+    QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
+    QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
+    repair.repairLocalRecFiles();
+    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
+    ASSERT_EQ(recovered.count(), 1);
+    const QList<QVariant> notice = recovered.at(0);
+    const QStringList playing = notice.at(0).toStringList();
+    const auto toldAs = notice.at(2).value<QMap<QString, QString>>();
+    const QString text = kvcutrec::message(playing, notice.at(1).toStringList(), toldAs);
+    EXPECT_EQ(playing.contains(path), c.plays) << text.toStdString();
+    EXPECT_EQ(text.startsWith(LoadStringFromID(4352).arg(QFileInfo(path).fileName())), !c.plays)
+        << text.toStdString();
+    EXPECT_EQ(kvcutrec::messageTitle(playing, notice.at(1).toStringList()),
+              LoadStringFromID(c.plays ? 3723 : 4353));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, CutDownloadPlayedTest,
+    ::testing::Values(PlayedCase{"one_frame", 0, 1, false},
+                      PlayedCase{"two_frames_across_the_half_second", 480000, 2, false},
+                      PlayedCase{"three_frames_across_the_half_second", 460000, 3, false},
+                      PlayedCase{"three_frames_across_the_whole_second", 960000, 3, false},
+                      PlayedCase{"twenty_five_frames_across_two_half_seconds", 460000, 25, false},
+                      PlayedCase{"twenty_six_frames_one_second", 460000, 26, true},
+                      PlayedCase{"fifty_frames_two_seconds", 0, 50, true}),
+    [](const ::testing::TestParamInfo<PlayedCase> &info) { return std::string(info.param.name); });
+
 // The open recordings' table as an earlier run made it, without the column
 // that ties a download's later files to its first: the column is added, the
 // rows are kept, and a split file takes over its row and goes with the
