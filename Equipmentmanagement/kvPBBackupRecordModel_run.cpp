@@ -174,6 +174,7 @@ void kvPBBackupRecordModel::stopSession(_BackupRecord_info_t *task)
     else
         task->device->stopDownload(task->handle);
     KvLocalOpenRecordTable::remove(task->fileName);
+    kvcutrec::forgetSplits(task->fileName);
     task->handle = nullptr;
     busy = false;
 }
@@ -198,6 +199,19 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
     // ok" and "download close") finds no session and changes nothing.
     if (!task || !task->handle)
         return;
+    // Told as a recording on a full disk is, with how far the file got (the
+    // last file of a split one); the disk is read before the end frees what
+    // the file held back.
+    const auto notWritten = [this, task] {
+        const QString path = kvcutrec::currentFileOf(task->fileName);
+        const bool full = kvcutrec::diskFull(path);
+        RevCallbackRes(task, kKeepProgress, StorageFileError, true);
+        const QString text = kvcutrec::downloadNotWritten(
+            path, QDateTime::fromString(task->beginTime, QLatin1String(kTaskTimeFormat)),
+            QDateTime::fromString(task->endTime, QLatin1String(kTaskTimeFormat)), full, &repairRecFile::readSpan);
+        if (Model_MsgHelper *msg = Msg())
+            msg->setMsg(text, false, 0, false, kMessageMs, true);
+    };
     const QJsonObject report = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();
     if (type == CustomEventType::FileTaskProgress) {
         if (report.isEmpty()) {
@@ -205,6 +219,11 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
             return;
         }
         const int p = report.value(QStringLiteral("progress")).toInt();
+        // A copy whose target took no more frames ends there: not complete.
+        if (p < 0) {
+            notWritten();
+            return;
+        }
         if (p < kFullPercent)
             RevCallbackRes(task, p, Downloading, true);
         else
@@ -221,16 +240,7 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
     }
     const int state = stateOfStatus(status);
     if (state == StorageFileError) {
-        // Told as a recording on a full disk is, with how far the file got;
-        // the disk is read before the end frees what the file held back.
-        const QString path = task->fileName;
-        const bool full = kvcutrec::diskFull(path);
-        RevCallbackRes(task, kKeepProgress, state, true);
-        const QString text = kvcutrec::downloadNotWritten(
-            path, QDateTime::fromString(task->beginTime, QLatin1String(kTaskTimeFormat)),
-            QDateTime::fromString(task->endTime, QLatin1String(kTaskTimeFormat)), full, &repairRecFile::readSpan);
-        if (Model_MsgHelper *msg = Msg())
-            msg->setMsg(text, false, 0, false, kMessageMs, true);
+        notWritten();
         return;
     }
     if (state != 0)

@@ -17,6 +17,9 @@ constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 constexpr int kMaxFramesBeforePicture = 256;
 constexpr int kProgressSteps = 10;
 constexpr int kProgressDone = 100;
+// Reported instead of 100 when the target took no more frames (its disk
+// full, its file no longer writable): the copy ends there.
+constexpr int kProgressWriteFailed = -1;
 
 PlayFileListInfoV1 entryFor(const char *path, uint64_t start, uint64_t end)
 {
@@ -546,7 +549,10 @@ void CLocalFilePlay::Convert()
                 break;
             }
             int wlen = len;
-            frameWriter.WriteFrameBase(*writer, reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data()), wlen);
+            if (frameWriter.WriteFrameBase(*writer, reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data()), wlen) != 0) {
+                m_convertCb(kProgressWriteFailed, m_convertUser);
+                break;
+            }
             written += uint64_t(len);
             const uint64_t q = written / step;
             if (q >= reports) {

@@ -10,7 +10,11 @@
 #include "DownloadSim.h"
 #include "RecorderSim.h"
 #include "RecordingPictures.h"
+#include "CXmlLanguage.h"
 #include "KvLocalRecordFileInfo.h"
+#include "KvPlayer.h"
+#include "KvSmallDisk.h"
+#include "Model_MsgHelper.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
@@ -30,6 +34,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -360,5 +366,90 @@ TEST_F(BackupPeerTest, local_record_files_are_copied_in_turn_through_the_real_co
         EXPECT_EQ(probed.rfind("h264,", 0), 0u) << copy << ": " << probed;
     }
 }
+
+// A local copy onto a disk that fills on the way: the copy stops at the
+// first frame the target does not take and its row is not marked complete
+// (it ran to the end and read 100 before); the operator is told that the
+// disk is full and how far the copy got of the record's span, as the copy
+// plays it. Event records and the workstation's own files go the same way.
+class BackupCopyDiskTest : public BackupPeerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BackupCopyDiskTest, a_local_copy_onto_a_disk_that_fills_stops_and_tells_how_far_it_got)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    if (LoadStringFromID(4350).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    // Two minutes of the fixture's pictures at 25 frames a second.
+    const auto pass = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_GT(pass.size(), 0u);
+    size_t passBytes = 0;
+    for (const rectest::Frame &f : pass)
+        passBytes += f.bytes.size();
+    std::vector<rectest::Frame> frames = rectest::repeated(pass, (120 * 25 / pass.size() + 1) * passBytes);
+    ASSERT_GE(frames.size(), size_t(120 * 25));
+    frames.resize(120 * 25);
+    const QString source = path("source.264");
+    qint64 bytes = 0;
+    {
+        void *f = KvPlayCreateRecordFile(source.toUtf8().constData());
+        ASSERT_NE(f, nullptr);
+        for (rectest::Frame &fr : frames) {
+            KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0);
+            bytes += qint64(fr.bytes.size());
+        }
+        KvPlayDestroyRecordFile(f);
+    }
+    const QString small = dir.path() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(small, 32LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(small, bytes / 3));
+    const QString target = small + QStringLiteral("/copy.mp4");
+    // The record's span as the file keeps it (the device's clock, field by field).
+    const QDateTime begin = QDateTime::fromSecsSinceEpoch(qint64(rectest::kStart / 1000000), Qt::UTC);
+    KvLocalRecordFileInfo file;
+    if (GetParam()) {
+        QMultiMap<kvChannelData *, KvBackupEventRecord> records;
+        KvBackupEventRecord r;
+        r.date = begin.toString(QStringLiteral("dd/MM/yyyy"));
+        r.beginTime = begin.toString(QStringLiteral("hh:mm:ss"));
+        r.endTime = begin.addSecs(120).toString(QStringLiteral("hh:mm:ss"));
+        r.targetPath = target;
+        r.localPath = source;
+        records.insert(&channel, r);
+        model->addRecordEvent(records, QString(), false);
+    } else {
+        file.path = source;
+        file.saveStartTime = QDateTime(begin.date(), begin.time());
+        file.saveTime = file.saveStartTime.addSecs(120);
+        model->addLocalByFile(&channel, {{target, &file}});
+    }
+    ASSERT_EQ(model->rowCount(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return model->tasks().at(0)->status >= Finished; }, 60000));
+    EXPECT_EQ(model->tasks().at(0)->status, StorageFileError);
+    EXPECT_LT(model->tasks().at(0)->progress, 100);
+    EXPECT_FALSE(model->isBusy());
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    const QString shown = Msg()->popup()->textLabel()->text();
+    kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                        GetParam() ? QStringLiteral("copy_disk_full_notice_event.png")
+                                   : QStringLiteral("copy_disk_full_notice_file.png"));
+    const QRegularExpression held(
+        QRegularExpression::escape(LoadStringFromID(4350).arg(QStringLiteral("HELDTIME"), QStringLiteral("0:02:00")))
+            .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
+    const QRegularExpressionMatch m = held.match(shown);
+    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == shown.size()) << shown.toStdString();
+    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    EXPECT_GT(heldSecs, 0);
+    EXPECT_LT(heldSecs, 120);
+    // What the copy plays, as ffprobe reads it: the time the notice names.
+    const std::string probed = opstest::probe(target.toStdString());
+    ASSERT_EQ(probed.rfind("h264,", 0), 0u) << probed;
+    EXPECT_NEAR(double(heldSecs), std::atoi(probed.c_str() + 5) / 25.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, BackupCopyDiskTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "event_record" : "local_record_file");
+                         });
 
 } // namespace
