@@ -9,6 +9,7 @@
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
 #include "CXmlLanguage.h"
+#include "KvCutRecordings.h"
 #include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
@@ -38,6 +39,7 @@
 #include "kvVendorDispatch.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -312,6 +314,69 @@ TEST_F(BackupDownloadPeerDisk, a_disk_that_takes_no_writes_is_told_as_a_file_not
                                   QStringLiteral("download_not_written_notice.png"));
     EXPECT_EQ(d.status, StorageFileError);
     EXPECT_EQ(d.shown, LoadStringFromID(4355));
+}
+
+// A six-minute download split into files of 1 MiB (the operator stopped the task and
+// started it again with that size): the disk fills in its second file, and
+// the notice tells how far the download got up to the last frame of that
+// file, not of the first one, which was whole.
+TEST_F(BackupDownloadPeerDisk, a_split_download_that_fills_the_disk_is_told_by_its_last_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    if (LoadStringFromID(4350).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    // The client follows splits from its start on.
+    kvcutrec::installSplitTracking();
+    const devsim::DownloadRecording six = minute(utcUs(9, 40, 0), 360);
+    dl.script({six, six});
+    qint64 clipBytes = 0;
+    for (const auto &f : six.frames)
+        clipBytes += qint64(f.size());
+    ASSERT_GT(clipBytes, 3LL << 20) << "the clip must outgrow a 1 MiB file and the room after it";
+    const QString small = dir.path() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 46, 0), small);
+    ASSERT_EQ(cuts.size(), 1);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    kvPlayVideoBackupWidget backup;
+    backup.addRemoteBackupByTime(cuts, encrypt);
+    ASSERT_EQ(backup.model()->tasks().size(), 1);
+    _BackupRecord_info_t *task = backup.model()->tasks().at(0);
+    backup.model()->StopRecord();
+    ASSERT_EQ(task->status, Stopped);
+    task->maxFileSize = 1;
+    for (const QString &name : QDir(small).entryList(QDir::Files))
+        QFile::remove(small + QLatin1Char('/') + name);
+    // Room for the first file and about half a MiB of the second.
+    ASSERT_TRUE(kvtest::fillDisk(small, (3LL << 20) / 2));
+    backup.model()->StartRecord();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return task->status >= Finished; }, 60000));
+    EXPECT_EQ(task->status, StorageFileError);
+    const QStringList written =
+        QDir(small).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 2) << written.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    const QString shown = Msg()->popup()->textLabel()->text();
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("download_split_disk_full_notice.png"));
+    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4350).arg(
+                                                                 QStringLiteral("HELDTIME"), QStringLiteral("0:06:00")))
+                                      .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
+    const QRegularExpressionMatch m = held.match(shown);
+    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == shown.size())
+        << shown.toStdString();
+    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    // Both files together, as ffprobe plays them: the time the notice names.
+    double played = 0;
+    for (const QString &name : written) {
+        const std::vector<double> times = frameTimes((small + QLatin1Char('/') + name).toStdString());
+        ASSERT_FALSE(times.empty()) << name.toStdString();
+        played += times.back() - times.front() + double(kFrameUs) / 1e6;
+    }
+    EXPECT_LT(heldSecs, 360);
+    EXPECT_NEAR(double(heldSecs), played, 2.0);
 }
 
 std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)
