@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvComboBox.h"
 #include "KvCustomEvent.h"
+#include "KvCutRecordings.h"
 #include "KvLocalOpenRecordTable.h"
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
@@ -17,6 +18,7 @@
 #include "kvDownloadDialogs.h"
 #include "kvPlaybackBackup.h"
 #include "kvinputpsdwidget.h"
+#include "repairRecFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,6 +38,7 @@
 namespace {
 
 constexpr int kEvFinished = 3;
+constexpr int kEvStorageFailure = 10;
 constexpr int kEvMsgNoFolderText = 2416;
 constexpr int kEvMsgNoRecords = 905;
 constexpr int kEvMsgMissingFolder = 1058;
@@ -87,6 +90,16 @@ QDateTime startOf(const recordInfo &r)
     const QDate date = QDate::fromString(r.dateText, QStringLiteral("dd/MM/yyyy"));
     const QTime time = QTime::fromString(r.startTimeText, QStringLiteral("hh:mm:ss"));
     return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+}
+
+// The record's end: its end time on its day, the next day when it passed midnight.
+QDateTime endOf(const recordInfo &r, const QDateTime &start)
+{
+    const QTime time = QTime::fromString(r.endTimeText, QStringLiteral("hh:mm:ss"));
+    if (!start.isValid() || !time.isValid())
+        return QDateTime();
+    QDateTime end(start.date(), time);
+    return end < start ? end.addDays(1) : end;
 }
 
 } // namespace
@@ -326,6 +339,8 @@ void KvEventDownloadWidget::startDownload(const recordInfo &record, const QDateT
     m_transferring = m_handle != nullptr;
     if (m_transferring) {
         m_currentFile = target;
+        m_currentFrom = startOf(record);
+        m_currentTo = endOf(record, m_currentFrom);
         // A run cut off before the end leaves the file to the next start to finish.
         KvLocalRecordFileInfo file;
         file.path = target;
@@ -351,6 +366,7 @@ void KvEventDownloadWidget::stopDownload()
     if (m_bRemoteRecord)
         m_session->stopDownload(m_handle);
     KvLocalOpenRecordTable::remove(m_currentFile);
+    kvcutrec::forgetSplits(m_currentFile);
     m_transferring = false;
     m_handle = nullptr;
 }
@@ -374,8 +390,26 @@ void KvEventDownloadWidget::Stop(int kind)
         emit doneRequest(ResultAccepted, nullptr);
         return;
     }
-    if (kFailureText.contains(kind))
+    if (kind == kEvStorageFailure && !m_notWrittenText.isEmpty())
+        message(m_notWrittenText);
+    else if (kFailureText.contains(kind))
         message(LoadStringFromID(kFailureText.value(kind)));
+    m_notWrittenText.clear();
+}
+
+void KvEventDownloadWidget::notWritten()
+{
+    if (!m_transferring)
+        return;
+    dropToken(m_convertToken);
+    m_convertToken = nullptr;
+    // The disk is read before the end frees what the file held back; a
+    // split download is told by its last file.
+    const QString path = kvcutrec::currentFileOf(m_currentFile);
+    const bool full = kvcutrec::diskFull(path);
+    m_notWrittenText =
+        kvcutrec::downloadNotWritten(path, m_currentFrom, m_currentTo, full, &repairRecFile::readSpan);
+    Stop(kEvStorageFailure);
 }
 
 void KvEventDownloadWidget::finishCurrent()
@@ -402,7 +436,10 @@ void KvEventDownloadWidget::customEvent(QEvent *event)
         if (!m_convertToken || e->user != m_convertToken)
             return; // a report of a conversion that has ended
         const int progress = o.value(QStringLiteral("progress")).toInt();
-        if (o.isEmpty() || progress >= 100)
+        // A copy whose target took no more frames ended there, short.
+        if (!o.isEmpty() && progress < 0)
+            notWritten();
+        else if (o.isEmpty() || progress >= 100)
             finishCurrent();
         else
             m_progress->setValue(progress);
@@ -417,6 +454,8 @@ void KvEventDownloadWidget::customEvent(QEvent *event)
     } else if (status == QLatin1String("download close") || status == QLatin1String("file net end")) {
         finishCurrent();
         RefreshTitle();
+    } else if (status == QLatin1String("storage record file err")) {
+        notWritten();
     } else {
         for (const Failure &f : kFailures)
             if (status == QLatin1String(f.status))

@@ -9,6 +9,7 @@
 #include "Widget_DialogBase.h"
 #include "recordInfo.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMultiMap>
 
@@ -72,6 +73,10 @@ private:
     QString targetOf(const recordInfo &record, kvChannelData *channel) const;
     void startDownload(const recordInfo &record, const QDateTime &start, kvChannelData *channel);
     void finishCurrent();
+    // The current file was not written any more (a remote storage error, a
+    // local copy that ends short): ends the run telling the full disk or the
+    // file not written and how far it got.
+    void notWritten();
     void message(const QString &text, bool success = false, int kind = 0) const;
 
     int m_done = 0;
@@ -80,6 +85,11 @@ private:
     double m_totalSize = 0.0;
     bool m_transferring = false;
     QString m_currentFile;
+    // The span of the record being transferred (invalid when not known).
+    QDateTime m_currentFrom;
+    QDateTime m_currentTo;
+    // Shown by a storage failure's end in place of its plain message.
+    QString m_notWrittenText;
     QString m_targetFolder;
     devBase *m_session = nullptr;
     void *m_handle = nullptr;

@@ -10,6 +10,8 @@
 #include "DownloadSim.h"
 #include "CXmlLanguage.h"
 #include "KvCutRecordings.h"
+#include "KvEventDownloadWidget.h"
+#include "KvPlayer.h"
 #include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
@@ -40,6 +42,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QProgressBar>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -377,6 +381,70 @@ TEST_F(BackupDownloadPeerDisk, a_split_download_that_fills_the_disk_is_told_by_i
     }
     EXPECT_LT(heldSecs, 360);
     EXPECT_NEAR(double(heldSecs), played, 2.0);
+}
+
+// The event download dialog copying a local event record itself onto a
+// disk that fills on the way: the copy stops short, the run ends without
+// counting the record as done, and the operator is told that the disk is
+// full and how far the copy got of the record, as the copy plays it (the
+// bar used to stay where it was, and a copy that ran on was told as saved).
+TEST_F(BackupDownloadPeerDisk, an_event_record_copied_by_the_event_dialog_onto_a_disk_that_fills_is_told)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    if (LoadStringFromID(4350).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    // The workstation's own recording of the event: two minutes at 25 frames a second.
+    const devsim::DownloadRecording two = minute(utcUs(9, 40, 0), 120);
+    const QString source = dir.path() + QStringLiteral("/event.264");
+    qint64 bytes = 0;
+    {
+        void *f = KvPlayCreateRecordFile(source.toUtf8().constData());
+        ASSERT_NE(f, nullptr);
+        for (devsim::Frame frame : two.frames) {
+            KvPlayInputRecordFile(f, reinterpret_cast<__Kv_FRAME_S__ *>(frame.data()), int(frame.size()), 0);
+            bytes += qint64(frame.size());
+        }
+        KvPlayDestroyRecordFile(f);
+    }
+    const QString small = dir.path() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(small, bytes / 3));
+
+    recordInfo record;
+    record.dateText = QStringLiteral("05/03/2024");
+    record.startTimeText = QStringLiteral("09:40:00");
+    record.endTimeText = QStringLiteral("09:42:00");
+    record.localFilePath = source;
+    record.sizeBytes = int(bytes);
+    KvEventDownloadWidget dialog;
+    dialog.m_bRemoteRecord = false;
+    dialog.SetChanneInfo({&channel}, {record});
+    dialog.setTargetFolder(small);
+    dialog.mp4Radio()->setChecked(true);
+    dialog.btnDownLoadOk();
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    dialog.downloadFile();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return !dialog.isTransferring() && Msg()->popup() && Msg()->popup()->isVisible(); }, 60000));
+    EXPECT_EQ(dialog.doneCount(), 0);
+    const QString shown = Msg()->popup()->textLabel()->text();
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("event_copy_disk_full_notice.png"));
+    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4350).arg(
+                                                                 QStringLiteral("HELDTIME"), QStringLiteral("0:02:00")))
+                                      .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
+    const QRegularExpressionMatch m = held.match(shown);
+    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == shown.size())
+        << shown.toStdString();
+    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    QDirIterator it(small, {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    const std::vector<double> times = frameTimes(it.next().toStdString());
+    ASSERT_FALSE(times.empty());
+    EXPECT_GT(heldSecs, 0);
+    EXPECT_LT(heldSecs, 120);
+    EXPECT_NEAR(double(heldSecs), times.back() - times.front(), 2.0);
 }
 
 std::vector<std::vector<uint8_t>> readAll(CKvPrivateRecordFile &rf)
