@@ -5,6 +5,7 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvCutRecordings.h"
 #include "KvDate.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModelEnv.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr int kPicMsgMs = 3000;
 constexpr int kTextReveal = 1056;
 constexpr int kMsgDownloadFailed = 1113;
+constexpr int kMsgDownloadDiskFull = 4460;
 constexpr int kFlowSpacing = 10;
 constexpr int kNameCutAt = 19;
 constexpr int kNameKeep = 15;
@@ -260,19 +262,28 @@ QString KvPlayBackImageWidget::DownLoadPic()
     const QString suffix = FileSearch::getLocalCaptureFileType();
     QString target;
     bool ok = false;
+    bool started = false;
     if (m_remote) {
         target = folder + downloadBaseName(m_timeText, m_dateTime) + QLatin1Char('_') + stamp + suffix;
         QPixmap pixmap;
-        ok = pixmap.loadFromData(m_picture) && !QFile::exists(target) && pixmap.save(target);
+        started = pixmap.loadFromData(m_picture) && !QFile::exists(target);
+        ok = started && pixmap.save(target);
     } else {
         target = folder + QFileInfo(m_path).baseName() + QLatin1Char('_') + stamp + suffix;
+        started = QFileInfo::exists(m_path) && !QFile::exists(target);
         ok = QFile::copy(m_path, target);
     }
+    // A picture the disk took only part of is no picture: it goes, and a
+    // full disk is told as such (the operator frees room, not retries).
+    const bool full = !ok && started && kvcutrec::diskFull(target);
+    if (!ok && started)
+        QFile::remove(target);
     if (Model_MsgHelper *m = Msg()) {
         if (ok)
             m->setMsg(target, true, 1, false, kPicMsgMs, true);
         else
-            m->setMsg(LoadStringFromID(kMsgDownloadFailed), false, 0, false, kPicMsgMs, true);
+            m->setMsg(LoadStringFromID(full ? kMsgDownloadDiskFull : kMsgDownloadFailed), false, 0, false, kPicMsgMs,
+                      true);
     }
     return ok ? target : QString();
 }

@@ -8,8 +8,10 @@
 #include "KvAppSettings.h"
 #include "KvFacePicWidget.h"
 #include "KvPicPlayBackWidget.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvWidgetAction.h"
+#include "Model_MsgHelper.h"
 #include "kvpopupwidget.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -221,6 +224,58 @@ TEST_F(PicDownload, names_come_from_the_tiles_time_text)
     KvPlayBackImageWidget broken(QByteArray("not a picture"), 0, QJsonArray{23, 5, 1, 12, 30, 45});
     EXPECT_TRUE(broken.DownLoadPic().isEmpty());
 }
+
+// A picture downloaded into a capture folder whose disk is full: nothing is
+// kept of it (no cut-off file), and the operator is told that the disk is
+// full rather than that the download failed. Device pictures and the
+// workstation's own pictures alike.
+class PicDownloadDisk : public PicDownload, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PicDownloadDisk, a_picture_saved_onto_a_full_disk_is_told_as_a_full_disk_and_leaves_no_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    // A picture of about a megabyte: noise does not compress.
+    QImage image(1024, 768, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, noise.generate());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG", 95));
+    ASSERT_GT(jpeg.size(), 256 * 1024);
+    const QString local = dir.filePath("local.jpg");
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size());
+    }
+    const QString disk = dir.filePath("small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 16LL << 20, &error)) << error.toStdString();
+    KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_picture.key, disk);
+    const QString folder = disk + QStringLiteral("/Download Capture");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(kvtest::fillDisk(disk, 64 * 1024));
+
+    std::unique_ptr<KvPlayBackImageWidget> tile =
+        GetParam() ? std::make_unique<KvPlayBackImageWidget>(jpeg, 0, QJsonArray{23, 5, 1, 12, 30, 45})
+                   : std::make_unique<KvPlayBackImageWidget>(local);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    EXPECT_TRUE(tile->DownLoadPic().isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4460));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                        GetParam() ? QStringLiteral("picture_download_disk_full_device.png")
+                                   : QStringLiteral("picture_download_disk_full_local.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PicDownloadDisk, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "device_picture" : "local_picture");
+                         });
 
 // A local tile's right-click menu is the client's pop-up menu with its one
 // reveal row; device tiles have none.
