@@ -170,6 +170,9 @@ void Widget_LocalPlayback::pauseVideo(const QString &operation)
         if (w->m_bRecording)
             w->record();
         w->m_bPaused = true;
+        // Each title names its held picture's second at once, not at the
+        // sync timer's next tick.
+        w->SetTitelTime();
     }
 }
 

@@ -320,6 +320,41 @@ TEST_F(LocalPage, a_day_of_two_channels_is_found_played_in_sync_sped_up_and_seek
     EXPECT_EQ(page->fastStep(), 6);
 }
 
+// A pause in sync titles every playing window with the second of the picture
+// it holds at once: the sync timer named it only at its next tick.
+TEST_F(LocalPage, a_pause_in_sync_titles_each_window_with_its_held_second_at_once)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
+    addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
+    page->calendar()->setRecordFlag(kDay);
+    page->setCheckedChannelSource([this] {
+        return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102)};
+    });
+    page->onBtnSearchClicked();
+    ASSERT_TRUE(searchEnds());
+    page->button("mode")->click();
+    ASSERT_TRUE(page->isSync());
+    page->playVideo();
+    ASSERT_NE(page->syncHandle(), nullptr);
+    // The timers that title the windows kept from their next tick.
+    for (QTimer *t : page->findChildren<QTimer *>())
+        t->stop();
+    // Late in second 7 of minute 3, as the player tells it in milliseconds.
+    const qint64 held = QDateTime(QDate(2024, 3, 5), QTime(8, 3, 7, 700), Qt::UTC).toMSecsSinceEpoch();
+    FakeSdk::instance().script("kv_get_current_time_millisecond", [held](FakeCall &) { return std::intptr_t(held); });
+    page->pauseVideo(QStringLiteral("pause"));
+    int titled = 0;
+    for (Widget_LocalPlayback_Video *w : page->windows()) {
+        if (!w->m_bPlaying)
+            continue;
+        ++titled;
+        EXPECT_TRUE(w->m_bPaused);
+        EXPECT_EQ(w->titleTime(), QStringLiteral("2024-03-05 08:03:07"));
+    }
+    EXPECT_EQ(titled, 2);
+    page->stopVideo();
+}
+
 TEST_F(LocalPage, a_dropped_group_of_20_channels_fills_16_windows_that_play_once_their_files_are_in)
 {
     for (quint64 i = 0; i < 20; ++i)
