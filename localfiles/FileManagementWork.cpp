@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -315,6 +316,9 @@ void FileManagementWork::customEvent(QEvent *event)
         stopConverVideo(false);
         return;
     }
-    if (obj.value(QStringLiteral("progress")).toInt(-1) == kProgressDone)
+    const QJsonValue progress = obj.value(QStringLiteral("progress"));
+    if (progress.toInt(-1) == kProgressDone)
         stopConverVideo(true);
+    else if (progress.isDouble() && progress.toInt() < 0)
+        stopConverVideo(false); // the target took no more frames: the conversion ended there
 }

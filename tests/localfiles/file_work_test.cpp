@@ -7,6 +7,9 @@
 #include "FileManagementWork.h"
 #include "PlayTestUtil.h"
 #include "KvCustomEvent.h"
+#include "KvPlayer.h"
+#include "KvSmallDisk.h"
+#include "RecordTestUtil.h"
 #include "devBase.h"
 
 #include <QProcess>
@@ -174,6 +177,45 @@ TEST_F(FileWork, a_private_record_converts_to_mp4_through_the_device_session)
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("codec_name=h264"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("format_name=mov,mp4"))) << out.toStdString();
+}
+
+// A conversion onto a disk that fills on the way: the converter stops at
+// the first frame the target does not take and the worker reports the
+// failure (the copy ran on and was reported as done before).
+TEST_F(FileWork, a_conversion_onto_a_disk_that_fills_is_reported_as_failed)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString src = m_record + QStringLiteral("/a/5_1_D_C_20240305100000_1.rf");
+    QDir().mkpath(QFileInfo(src).absolutePath());
+    // Two minutes of the fixture's pictures at 25 frames a second.
+    const auto pass =
+        rectest::videoFrames(playtest::videoFixture("h264"), 2, 1700000000000000ull, rectest::kStep);
+    ASSERT_FALSE(pass.empty());
+    size_t passBytes = 0;
+    for (const rectest::Frame &f : pass)
+        passBytes += f.bytes.size();
+    std::vector<rectest::Frame> frames = rectest::repeated(pass, (3000 / pass.size() + 1) * passBytes);
+    qint64 bytes = 0;
+    {
+        void *f = KvPlayCreateRecordFile(src.toUtf8().constData());
+        ASSERT_NE(f, nullptr);
+        for (rectest::Frame &fr : frames) {
+            KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0);
+            bytes += qint64(fr.bytes.size());
+        }
+        KvPlayDestroyRecordFile(f);
+    }
+    const QString small = m_install.root() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(small, 32LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(small, bytes / 3));
+    kvDev session(0);
+    m_work->setSessionResolver([&](quint64) -> devBase * { return &session; });
+    m_work->copyFileWorker({src, small + QStringLiteral("/c.mp4")}, true);
+    ASSERT_TRUE(waitMessages(1));
+    EXPECT_FALSE(m_messages.first().success);
+    EXPECT_EQ(m_messages.first().text, KvLocalFilesHooks::text(613));
+    EXPECT_FALSE(m_work->isConverting());
 }
 
 TEST_F(FileWork, a_conversion_reported_as_failed_is_stopped_and_reported)
