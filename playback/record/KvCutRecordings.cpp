@@ -11,6 +11,7 @@
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 
+#include <QByteArray>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>

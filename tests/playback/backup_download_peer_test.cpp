@@ -231,6 +231,19 @@ TEST_F(BackupDownloadPeer, cut_of_ten_minutes_keeps_the_recording_times_in_mp4)
     EXPECT_NEAR(times[1] - times[0], double(kFrameUs) / 1e6, 1e-3);
 }
 
+// The seconds a full-disk notice says the download got of `whole`; -1
+// when the notice is not that one.
+int heldSecsOf(const QString &shown, const QString &whole)
+{
+    const QRegularExpression held(
+        QRegularExpression::escape(LoadStringFromID(4350).arg(QStringLiteral("HELDTIME"), whole))
+            .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
+    const QRegularExpressionMatch m = held.match(shown);
+    if (!m.hasMatch() || m.capturedStart() != 0 || m.capturedLength() != shown.size())
+        return -1;
+    return m.captured(1).toInt() * 60 + m.captured(2).toInt();
+}
+
 // A two-minute cut into a folder on a small disk of its own, which `spoil`
 // makes unfit after the dialog took the folder and before the backup page
 // starts the download: the task's state, the notice the operator was shown
@@ -292,13 +305,8 @@ TEST_F(BackupDownloadPeerDisk, a_disk_that_fills_during_a_download_is_told_with_
                                   QStringLiteral("download_disk_full_notice.png"));
     EXPECT_EQ(d.status, StorageFileError);
     ASSERT_TRUE(QFile::exists(d.target));
-    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4350).arg(
-                                                                 QStringLiteral("HELDTIME"), QStringLiteral("0:02:00")))
-                                      .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
-    const QRegularExpressionMatch m = held.match(d.shown);
-    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == d.shown.size())
-        << d.shown.toStdString();
-    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    const int heldSecs = heldSecsOf(d.shown, QStringLiteral("0:02:00"));
+    ASSERT_GE(heldSecs, 0) << d.shown.toStdString();
     // What the file plays, as ffprobe reads it: the time the notice names.
     const std::vector<double> times = frameTimes(d.target.toStdString());
     ASSERT_FALSE(times.empty());
@@ -365,13 +373,8 @@ TEST_F(BackupDownloadPeerDisk, a_split_download_that_fills_the_disk_is_told_by_i
     ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
     const QString shown = Msg()->popup()->textLabel()->text();
     kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("download_split_disk_full_notice.png"));
-    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4350).arg(
-                                                                 QStringLiteral("HELDTIME"), QStringLiteral("0:06:00")))
-                                      .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
-    const QRegularExpressionMatch m = held.match(shown);
-    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == shown.size())
-        << shown.toStdString();
-    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    const int heldSecs = heldSecsOf(shown, QStringLiteral("0:06:00"));
+    ASSERT_GE(heldSecs, 0) << shown.toStdString();
     // Both files together, as ffprobe plays them: the time the notice names.
     double played = 0;
     for (const QString &name : written) {
@@ -431,13 +434,8 @@ TEST_F(BackupDownloadPeerDisk, an_event_record_copied_by_the_event_dialog_onto_a
     EXPECT_EQ(dialog.doneCount(), 0);
     const QString shown = Msg()->popup()->textLabel()->text();
     kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("event_copy_disk_full_notice.png"));
-    const QRegularExpression held(QRegularExpression::escape(LoadStringFromID(4350).arg(
-                                                                 QStringLiteral("HELDTIME"), QStringLiteral("0:02:00")))
-                                      .replace(QStringLiteral("HELDTIME"), QStringLiteral("0:0(\\d):(\\d\\d)")));
-    const QRegularExpressionMatch m = held.match(shown);
-    ASSERT_TRUE(m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == shown.size())
-        << shown.toStdString();
-    const int heldSecs = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    const int heldSecs = heldSecsOf(shown, QStringLiteral("0:02:00"));
+    ASSERT_GE(heldSecs, 0) << shown.toStdString();
     QDirIterator it(small, {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(it.hasNext());
     const std::vector<double> times = frameTimes(it.next().toStdString());

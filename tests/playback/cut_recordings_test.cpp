@@ -149,6 +149,20 @@ public:
         return true;
     }
 
+    // One start-up pass to its end, which told one notice (the arguments of
+    // recordingsRecovered); false when it did not end so.
+    static bool oneNotice(QList<QVariant> &notice)
+    {
+        repairRecFile repair;
+        QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
+        QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
+        repair.repairLocalRecFiles();
+        if (!wait([&] { return done.count() == 1; }) || recovered.count() != 1)
+            return false;
+        notice = recovered.at(0);
+        return true;
+    }
+
 protected:
     dbtest::Databases dbs;
     QTemporaryDir files;
@@ -303,13 +317,8 @@ TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_
         ASSERT_EQ(KvLocalOpenRecordTable::all().size(), 4);
     }
 
-    repairRecFile repair;
-    QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
-    QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-    ASSERT_EQ(recovered.count(), 1);
-    const QList<QVariant> notice = recovered.at(0);
+    QList<QVariant> notice;
+    ASSERT_TRUE(oneNotice(notice));
     // As the main window makes its message of it.
     const QString text = kvcutrec::message(notice.at(0).toStringList(), notice.at(1).toStringList(),
                                            notice.at(2).value<QMap<QString, QString>>());
@@ -358,13 +367,8 @@ TEST_P(CutDownloadPlayedTest, a_download_cut_off_under_a_second_is_told_as_holdi
     d.end = d.start.addSecs(60);
     KvLocalOpenRecordTable::add(KvLocalOpenRecordTable::DownloadFile, d);
 
-    repairRecFile repair;
-    QSignalSpy recovered(&repair, &repairRecFile::recordingsRecovered);
-    QSignalSpy done(&repair, &repairRecFile::sendRepairFishToUI);
-    repair.repairLocalRecFiles();
-    ASSERT_TRUE(wait([&] { return done.count() == 1; }));
-    ASSERT_EQ(recovered.count(), 1);
-    const QList<QVariant> notice = recovered.at(0);
+    QList<QVariant> notice;
+    ASSERT_TRUE(oneNotice(notice));
     const QStringList playing = notice.at(0).toStringList();
     const auto toldAs = notice.at(2).value<QMap<QString, QString>>();
     const QString text = kvcutrec::message(playing, notice.at(1).toStringList(), toldAs);
