@@ -27,10 +27,10 @@ struct run_result {
     std::size_t before_wait_end = 0; // frames handed over before the wait ended
 };
 
-// Feeds data in chunks of chunk bytes, as reads would bring it. wait_ends:
-// then nothing more comes, and the session's bound on a wait for the next
-// video packet ends it.
-run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0, bool wait_ends = false)
+// Feeds data in reads of the given sizes, the last one taking what is left.
+// wait_ends: then nothing more comes, and the session's bound on a wait for
+// the next video packet ends it.
+run_result run_reads(stream_handler &h, const bytes &data, const std::vector<std::size_t> &reads, bool wait_ends)
 {
     run_result out;
     bytes buffer(data.size() + 16);
@@ -38,8 +38,8 @@ run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0, bool
     std::size_t fed = 0;
     rtsp::frame_views views;
     bool taken = true;
-    while (fed < data.size()) {
-        const std::size_t n = chunk == 0 ? data.size() - fed : std::min(chunk, data.size() - fed);
+    for (std::size_t read = 0; fed < data.size(); ++read) {
+        const std::size_t n = read < reads.size() ? std::min(reads[read], data.size() - fed) : data.size() - fed;
         std::copy(data.begin() + static_cast<long>(fed), data.begin() + static_cast<long>(fed + n),
                   buffer.begin() + static_cast<long>(filled));
         fed += n;
@@ -69,6 +69,15 @@ run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0, bool
             out.frames.push_back(copy_frame(views));
     }
     return out;
+}
+
+// Feeds data in chunks of chunk bytes (0: all at once), as reads would bring it.
+run_result run(stream_handler &h, const bytes &data, std::size_t chunk = 0, bool wait_ends = false)
+{
+    std::vector<std::size_t> reads;
+    if (chunk != 0)
+        reads.assign((data.size() + chunk - 1) / chunk, chunk);
+    return run_reads(h, data, reads, wait_ends);
 }
 
 rtsp::client::connect_param params(bool audio = true, int32_t flags = 0)
@@ -509,7 +518,8 @@ TEST(H264Stream, byte_by_byte_reads_give_the_same_frames)
 // is held together by the look-ahead (the next video unit has the same
 // timestamp and goes on with the picture), whether the reads bring it whole
 // or byte by byte. Its marker never ends a key picture by itself, also not
-// after P pictures have followed key pictures and after timestamp changes.
+// after P pictures have followed key pictures and after timestamp changes;
+// nor a P picture: the last one waits for a packet after it.
 TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_reads)
 {
     bytes stream;
@@ -522,8 +532,9 @@ TEST(H264Stream, a_key_picture_marked_on_every_slice_is_one_frame_whatever_the_r
     append(stream, interleave({0, 96, 7, 15000, 1, true, {0x41, 0x9a, 0x07}}));
     for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(17)}) {
         stream_handler h = h264_handler();
-        const run_result r = run(h, stream, chunk);
+        const run_result r = run(h, stream, chunk, true);
         ASSERT_EQ(r.error, 0) << chunk;
+        EXPECT_EQ(r.before_wait_end, 4u) << chunk;
         ASSERT_EQ(r.frames.size(), 5u) << chunk;
         EXPECT_EQ(r.frames[0].type(), 'I') << chunk;
         EXPECT_EQ(r.frames[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x01, 0, 0, 0, 1, 0x65, 0x08, 0x02})) << chunk;
@@ -602,7 +613,9 @@ TEST_F(WaitingKeyPicture, ends_at_a_key_picture_on_the_same_timestamp)
 // the picture is one frame, and the bytes stay where they are, since the
 // read pending meanwhile puts the next packet right after them. A later
 // slice of that picture (first_mb_in_slice not 0) has nothing left to join;
-// a picture's first slice on that timestamp is a picture of its own.
+// a picture's first slice on that timestamp is a picture of its own. The
+// late slice shows a marker inside a picture: from then on a marked P
+// picture waits for a packet after it too.
 TEST_F(WaitingKeyPicture, is_taken_whole_when_the_wait_ends)
 {
     const bytes before(buffer.begin(), buffer.begin() + kept);
@@ -618,9 +631,9 @@ TEST_F(WaitingKeyPicture, is_taken_whole_when_the_wait_ends)
     append(next, interleave({0, 96, 3, 3000, 1, true, {0x65, 0x88, 0x03}}));
     append(next, interleave({0, 96, 4, 9000, 1, true, {0x41, 0x9a, 0x04}}));
     const std::vector<frame> later = parse_next(next, true);
-    ASSERT_EQ(later.size(), 2u);
+    ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x03}));
-    EXPECT_EQ(later[1].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x04}));
+    EXPECT_TRUE(h.video_waits()) << "the P picture waits for a packet after it";
     EXPECT_EQ(h.packets_late, 1u);
 }
 
@@ -760,6 +773,134 @@ TEST(H264Stream, an_unmarked_slice_end_of_a_marking_camera_waits_with_no_bound)
     EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02, 0, 0, 0, 1, 0x41, 0x1a, 0x03}));
 }
 
+// Appends the slices [first, slices) of picture i to stream, each in one
+// packet or in three fragments, on timestamp ts; marked: the last packet of
+// each slice carries the marker. The first slice begins the picture
+// (first_mb_in_slice 0, or the first slice flag); the others do not.
+// Returns the slices as the frame carries them.
+bytes append_slices(bytes &stream, uint16_t &seq, bool h265, bool key, int i, int first, int slices, uint32_t ts,
+                    bool marked, bool fragments)
+{
+    const bytes header = h265 ? bytes{static_cast<uint8_t>(key ? 0x26 : 0x02), 0x01}
+                              : bytes{static_cast<uint8_t>(key ? 0x65 : 0x41)};
+    bytes annexb;
+    for (int slice = first; slice < slices; ++slice) {
+        bytes body;
+        for (int b = 0; b < 12; ++b)
+            body.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
+        body[0] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i);
+        append(annexb, concat({{0, 0, 0, 1}, header, body}));
+        if (!fragments) {
+            append(stream, interleave({0, 96, seq++, ts, 1, marked, concat({header, body})}));
+            continue;
+        }
+        for (int f = 0; f < 3; ++f) {
+            const uint8_t type = h265 ? static_cast<uint8_t>(header[0] >> 1) : static_cast<uint8_t>(header[0] & 0x1F);
+            const uint8_t fu = static_cast<uint8_t>((f == 0 ? 0x80 : 0) | (f == 2 ? 0x40 : 0) | type);
+            const bytes part(body.begin() + 4 * f, body.begin() + 4 * (f + 1));
+            const bytes lead = h265 ? bytes{0x62, 0x01, fu} : bytes{static_cast<uint8_t>((header[0] & 0xE0) | 28), fu};
+            append(stream, interleave({0, 96, seq++, ts, 1, marked && f == 2, concat({lead, part})}));
+        }
+    }
+    return annexb;
+}
+
+struct every_slice_case {
+    const char *name;
+    const char *encoding;
+    bool fragments;   // each slice in three fragments, else one packet
+    const char *pictures; // per picture: 'k' key of one slice, 'K' key of two, 'P' P of two
+    bool joined;      // the stream begins with the last slice of a P picture
+};
+
+class MarksEverySlice : public ::testing::TestWithParam<every_slice_case> {};
+
+// A camera that sets the marker on the last packet of every slice. Its
+// marker ends the first pictures where they have one slice each (or where
+// the stream was joined inside a picture), so it looks like a camera that
+// marks its pictures' ends; a later picture of two slices still comes as one
+// frame, a key or a P picture, and so does every picture after it, whether
+// the reads bring the stream whole or picture by picture. The last picture
+// waits for a packet after it until the wait ends.
+TEST_P(MarksEverySlice, each_picture_is_one_whole_frame)
+{
+    const every_slice_case &c = GetParam();
+    const bool h265 = std::string(c.encoding) == "H265";
+    bytes stream;
+    std::vector<std::size_t> reads; // one a picture
+    std::vector<bytes> pictures;
+    std::string types;
+    uint16_t seq = 0;
+    const std::string kinds = std::string(c.joined ? "p" : "") + c.pictures;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const bool key = kinds[i] == 'k' || kinds[i] == 'K';
+        const std::size_t before = stream.size();
+        // 'p': the part of a picture after the join
+        pictures.push_back(append_slices(stream, seq, h265, key, static_cast<int>(i), kinds[i] == 'p' ? 1 : 0,
+                                         kinds[i] == 'k' ? 1 : 2, 3600u * static_cast<uint32_t>(i + 1), true,
+                                         c.fragments));
+        reads.push_back(stream.size() - before);
+        types += key ? 'I' : 'P';
+    }
+    for (bool by_picture : {false, true}) {
+        stream_handler h(params(false));
+        h.configure(session_description(), c.encoding, 0, 1, 0, 2, 3, 0);
+        const run_result r = run_reads(h, stream, by_picture ? reads : std::vector<std::size_t>{}, true);
+        ASSERT_EQ(r.error, 0) << by_picture;
+        EXPECT_EQ(r.before_wait_end, pictures.size() - 1) << by_picture;
+        ASSERT_EQ(r.frames.size(), pictures.size()) << by_picture;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(r.frames[i].payload, pictures[i]) << by_picture << " picture " << i;
+            EXPECT_EQ(r.frames[i].type(), types[i]) << by_picture << " picture " << i;
+        }
+        EXPECT_EQ(h.frames_dropped + h.packets_late + h.packets_lost, 0u) << by_picture;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MarksEverySlice,
+    ::testing::Values(every_slice_case{"h264_one_slice_keys_first", "H264", false, "kkKPPKP", false},
+                      every_slice_case{"h264_fragments_one_slice_keys_first", "H264", true, "kkKPPKP", false},
+                      every_slice_case{"h265_one_slice_keys_first", "H265", false, "kkKPPKP", false},
+                      every_slice_case{"h265_fragments_one_slice_keys_first", "H265", true, "kkKPPKP", false},
+                      every_slice_case{"h264_one_slice_key_then_p_pictures", "H264", false, "kPPKP", false},
+                      every_slice_case{"h264_joined_inside_a_picture", "H264", false, "KPPKP", true},
+                      every_slice_case{"h264_fragments_joined_inside_a_picture", "H264", true, "KPPKP", true},
+                      every_slice_case{"h265_joined_inside_a_picture", "H265", false, "KPPKP", true}),
+    [](const ::testing::TestParamInfo<every_slice_case> &i) { return std::string(i.param.name); });
+
+// The same camera, its marker taken to end pictures, where a read ends
+// between the two slices of a key picture: nothing tells yet that the
+// picture goes on, so its first slice is handed over at its marker; the
+// second has no picture left to join and is dropped, not handed over as a
+// picture of its own. From then on every marked end waits for the packet
+// after it, and the pictures are whole again.
+TEST(H264Stream, a_slice_after_a_key_picture_handed_over_at_its_marker_is_late)
+{
+    const std::vector<bytes> packets = {interleave({0, 96, 1, 3600, 1, true, {0x65, 0x88, 0x01}}),
+                                        interleave({0, 96, 2, 7200, 1, true, {0x65, 0x88, 0x02}}),
+                                        interleave({0, 96, 3, 10800, 1, true, {0x65, 0x88, 0x03}}),
+                                        interleave({0, 96, 4, 10800, 1, true, {0x65, 0x48, 0x04}}),
+                                        interleave({0, 96, 5, 14400, 1, true, {0x41, 0x9a, 0x05}}),
+                                        interleave({0, 96, 6, 14400, 1, true, {0x41, 0x5a, 0x06}}),
+                                        interleave({0, 96, 7, 18000, 1, true, {0x41, 0x9a, 0x07}}),
+                                        interleave({0, 96, 8, 18000, 1, true, {0x41, 0x5a, 0x08}})};
+    bytes stream;
+    for (const bytes &p : packets)
+        append(stream, p);
+    // reads: the first two pictures, the first slice, the rest
+    const std::size_t split = 3 * packets[0].size();
+    stream_handler h = h264_handler();
+    const run_result r = run_reads(h, stream, {2 * packets[0].size(), split - 2 * packets[0].size()}, true);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), 5u);
+    EXPECT_EQ(r.frames[2].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x03}));
+    EXPECT_EQ(r.frames[3].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x05, 0, 0, 0, 1, 0x41, 0x5a, 0x06}));
+    EXPECT_EQ(r.frames[4].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x07, 0, 0, 0, 1, 0x41, 0x5a, 0x08}));
+    EXPECT_EQ(r.before_wait_end, 4u) << "the last picture waits for a packet after it";
+    EXPECT_EQ(h.packets_late, 1u);
+}
+
 struct unmarked_case {
     const char *name;
     const char *encoding;
@@ -780,31 +921,8 @@ TEST_P(UnmarkedVideo, each_picture_ends_at_the_next_timestamp)
     std::vector<bytes> pictures;
     uint16_t seq = 0;
     for (int i = 0; i < kPictures; ++i) {
-        const bool key = i % 3 == 0;
-        const bytes header = h265 ? bytes{static_cast<uint8_t>(key ? 0x26 : 0x02), 0x01}
-                                  : bytes{static_cast<uint8_t>(key ? 0x65 : 0x41)};
-        bytes annexb;
-        for (int slice = 0; slice < 2; ++slice) {
-            bytes body;
-            for (int b = 0; b < 12; ++b)
-                body.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
-            // The first slice begins the picture (first_mb_in_slice 0, or the first slice flag).
-            body[0] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i);
-            append(annexb, concat({{0, 0, 0, 1}, header, body}));
-            const uint32_t ts = 3000u * static_cast<uint32_t>(i);
-            if (!c.fragments) {
-                append(stream, interleave({0, 96, seq++, ts, 1, false, concat({header, body})}));
-                continue;
-            }
-            for (int f = 0; f < 3; ++f) {
-                const uint8_t type = h265 ? static_cast<uint8_t>(header[0] >> 1) : static_cast<uint8_t>(header[0] & 0x1F);
-                const uint8_t fu = static_cast<uint8_t>((f == 0 ? 0x80 : 0) | (f == 2 ? 0x40 : 0) | type);
-                const bytes part(body.begin() + 4 * f, body.begin() + 4 * (f + 1));
-                const bytes lead = h265 ? bytes{0x62, 0x01, fu} : bytes{static_cast<uint8_t>((header[0] & 0xE0) | 28), fu};
-                append(stream, interleave({0, 96, seq++, ts, 1, false, concat({lead, part})}));
-            }
-        }
-        pictures.push_back(annexb);
+        pictures.push_back(
+            append_slices(stream, seq, h265, i % 3 == 0, i, 0, 2, 3000u * static_cast<uint32_t>(i), false, c.fragments));
     }
     stream_handler h(params(false));
     h.configure(session_description(), c.encoding, 0, 1, 0, 2, 3, 0);

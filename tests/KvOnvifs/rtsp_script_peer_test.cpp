@@ -361,16 +361,16 @@ struct key_only_row {
 class ScriptKeyOnly : public ScriptPeer, public ::testing::WithParamInterface<key_only_row> {};
 
 // A camera that sends key pictures alone at 25 pictures a second, each in
-// fragments marked on its last one, and pauses after each picture for less
+// fragments marked on its last one, and pauses after each picture for longer
 // than the client's bound on a wait for the packet after a picture. Every
-// picture plays, each whole, also where two share a timestamp; from the
-// second one on each comes before any packet of the next picture is sent
-// (the first waits for the next packet, which shows that the marker ends
-// pictures: it comes before the third is sent).
-TEST_P(ScriptKeyOnly, every_picture_comes_before_the_next_is_sent)
+// picture plays, each whole, also where two share a timestamp; none but the
+// first is handed over by that bound: the first waits for the next packet,
+// which shows that the marker ends pictures, and each after it comes at its
+// marker. Counted, not timed, so a slow machine cannot fail it.
+TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
 {
     constexpr int kPictures = 20;
-    constexpr int kPauseMs = 150;
+    constexpr int kPauseMs = 300; // the client waits 250 ms for a packet after a picture
     const key_only_row &row = GetParam();
     const fu_stream sent = make_key_stream(std::string(row.encoding) == "H265", kPictures, 3, row.pairs_share);
     bytes stream;
@@ -381,25 +381,23 @@ TEST_P(ScriptKeyOnly, every_picture_comes_before_the_next_is_sent)
     start(QJsonObject{{"replies", standard_replies(sdp)}}, stream, "hold", {}, 0,
           QJsonObject{{"picture_pause_ms", kPauseMs}});
     connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() > 0; }, kScriptWaitMs));
+    const auto &figures = m_client->owner()->figures();
+    // Its figures are counted before a frame is handed over.
+    const uint64_t first_by_wait = figures.frames_by_wait.load();
+    EXPECT_LE(first_by_wait, 1u);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("pictures_end").empty(); }, kScriptWaitMs + kPictures * kPauseMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
                                   kScriptWaitMs))
         << m_c.frame_count() << " frames";
-    std::vector<double> sent_at;
-    for (const QJsonObject &o : events("picture"))
-        sent_at.push_back(o["at"].toDouble());
-    sent_at.push_back(events("pictures_end")[0]["at"].toDouble());
-    ASSERT_EQ(sent_at.size(), static_cast<std::size_t>(kPictures + 1));
     const auto frames = m_c.frame_list();
-    const std::vector<double> came = m_c.arrival_list();
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].payload, sent.pictures[i].annexb) << i;
         EXPECT_EQ(frames[i].type(), 'I') << i;
-        const std::size_t before = i == 0 ? 2 : i + 1;
-        EXPECT_LT(came[i], sent_at[before]) << "picture " << i << " came "
-                                           << (came[i] - sent_at[i]) * 1000 << " ms after it was sent";
     }
+    EXPECT_EQ(figures.frames_by_wait.load(), first_by_wait) << "pictures after the first waited for the bound";
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 

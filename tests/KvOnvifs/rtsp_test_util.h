@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -214,9 +213,6 @@ inline frame copy_frame(const rtsp::frame_views &views)
 struct collector {
     std::mutex mutex;
     std::vector<frame> frames;
-    // When each frame came, in seconds of the steady clock (CLOCK_MONOTONIC,
-    // which a peer's own monotonic clock reads too).
-    std::vector<double> arrivals;
     std::vector<int> states;
     std::vector<rtsp::client::stream_param> facts;
 
@@ -234,11 +230,6 @@ struct collector {
     {
         std::lock_guard<std::mutex> l(mutex);
         return frames;
-    }
-    std::vector<double> arrival_list()
-    {
-        std::lock_guard<std::mutex> l(mutex);
-        return arrivals;
     }
 };
 
@@ -271,11 +262,9 @@ inline rtsp::client::connect_param make_param(const std::shared_ptr<collector> &
             cp->facts.push_back(s);
         }));
     p.frame_callback = [cp](const rtsp::frame_views &v) {
-        const double at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         frame f = copy_frame(v);
         std::lock_guard<std::mutex> l(cp->mutex);
         cp->frames.push_back(std::move(f));
-        cp->arrivals.push_back(at);
     };
     return p;
 }

@@ -823,6 +823,8 @@ void process::count_figures()
     m_lost_seen = m_handler.packets_lost;
     m_late_seen = m_handler.packets_late;
     m_dropped_seen = m_handler.frames_dropped;
+    m_figures->frames_by_wait += m_handler.frames_by_wait - m_by_wait_seen;
+    m_by_wait_seen = m_handler.frames_by_wait;
 }
 
 void process::hand_off()

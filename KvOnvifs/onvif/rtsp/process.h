@@ -154,7 +154,7 @@ private:
     std::shared_ptr<stream_figures> m_figures;
     std::shared_ptr<server_facts> m_facts;
     std::shared_ptr<left_session> m_left = std::make_shared<left_session>();
-    uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0;
+    uint64_t m_lost_seen = 0, m_late_seen = 0, m_dropped_seen = 0, m_by_wait_seen = 0;
     uint64_t m_units_seen = 0; // the stream's accepted units at the last parse
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;

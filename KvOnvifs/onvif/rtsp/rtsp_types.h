@@ -118,6 +118,8 @@ struct stream_figures {
     std::atomic<uint64_t> packets_late{0};   // video and audio packets past their reorder window, or repeated
     std::atomic<uint64_t> frames_dropped{0}; // pictures not handed on for a loss
     std::atomic<uint64_t> frames_delivered{0};
+    // pictures handed over when the wait for the packet after them ended
+    std::atomic<uint64_t> frames_by_wait{0};
 };
 
 enum error_type {

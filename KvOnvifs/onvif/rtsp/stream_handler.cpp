@@ -434,7 +434,7 @@ bool stream_handler::peek_video_boundary(const unit &cur)
 {
     m_timestamp_changes = true;
     m_next_is_non_idr = false;
-    m_next_starts_picture = false;
+    m_next_continues = false;
     const uint32_t saved = m_scan;
     // The next packet in sequence may already wait in the reorder window.
     for (const held_unit &h : m_video_order.held) {
@@ -444,8 +444,8 @@ bool stream_handler::peek_video_boundary(const unit &cur)
         m_timestamp_changes = be32(m_data + h.u.payload + 4) != be32(m_data + cur.payload + 4);
         m_next_is_non_idr =
             begins_non_idr_slice(m_data + h.u.payload + kRtpHeaderBytes, h.u.end - h.u.payload - kRtpHeaderBytes);
-        m_next_starts_picture =
-            starts_picture(m_data + h.u.payload + kRtpHeaderBytes, h.u.end - h.u.payload - kRtpHeaderBytes);
+        m_next_continues = !m_timestamp_changes && continues_picture(m_data + h.u.payload + kRtpHeaderBytes,
+                                                                     h.u.end - h.u.payload - kRtpHeaderBytes);
         m_next_seen = true;
         return true;
     }
@@ -463,8 +463,8 @@ bool stream_handler::peek_video_boundary(const unit &cur)
             m_timestamp_changes = be32(m_data + n.payload + 4) != be32(m_data + cur.payload + 4);
             m_next_is_non_idr =
                 begins_non_idr_slice(m_data + n.payload + kRtpHeaderBytes, n.end - n.payload - kRtpHeaderBytes);
-            m_next_starts_picture =
-                starts_picture(m_data + n.payload + kRtpHeaderBytes, n.end - n.payload - kRtpHeaderBytes);
+            m_next_continues = !m_timestamp_changes && continues_picture(m_data + n.payload + kRtpHeaderBytes,
+                                                                         n.end - n.payload - kRtpHeaderBytes);
         }
         m_next_seen = true;
         break;
@@ -774,21 +774,28 @@ void stream_handler::release(uint32_t next)
 }
 
 // Whether only the next video packet can tell that the current packet ends
-// its picture: a marked end of a key picture (or an aggregation packet)
-// before the camera is known to mark only its pictures' ends, or any
-// unmarked end of a picture NAL unit (RFC 6184 5.1: the marker bit is a
-// hint, the next timestamp is certain).
-bool stream_handler::end_needs_next_unit() const
+// its picture, and so it waits for it: any unmarked end of a picture NAL unit
+// (RFC 6184 5.1: the marker bit is a hint, the next timestamp is certain), a
+// marked end of a key picture (or an aggregation packet) before the camera
+// is known to mark only its pictures' ends, and every marked end once it is
+// seen to mark slices inside pictures. Another marked end is looked at with
+// the next packet when that is here already: a camera that marks every
+// slice is told by a later slice of the same picture before it is known.
+stream_handler::next_need stream_handler::end_needs_next_unit() const
 {
-    if (m_codec == codec_jpeg || (m_marker && marker_trusted()))
-        return false;
+    if (m_codec == codec_jpeg)
+        return next_unneeded;
     const uint8_t *p = m_data + m_payload;
     const uint32_t n = m_payload_end - m_payload;
     const codec::nal_packet np =
         m_codec == codec_h265 ? codec::h265::parse_payload(p, n) : codec::h264::parse_payload(p, n);
-    if (np.kind == codec::nal_packet::aggregation)
-        return true;
-    return np.ends_picture && (!m_marker || np.frame_type == 'I');
+    if (np.kind != codec::nal_packet::aggregation && !np.ends_picture)
+        return next_unneeded;
+    if (!m_marker || m_marker_inside_pictures)
+        return next_awaited;
+    if (np.kind == codec::nal_packet::aggregation || np.frame_type == 'I')
+        return marker_trusted() ? next_if_here : next_awaited;
+    return next_if_here;
 }
 
 int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
@@ -803,13 +810,14 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
     m_take_waiting = false;
     m_next_seen = false;
     judge_marker();
-    if (end_needs_next_unit()) {
+    const next_need need = end_needs_next_unit();
+    if (need != next_unneeded) {
         if (by_wait) {
             m_next_seen = true;
             m_timestamp_changes = true;
             m_next_is_non_idr = false;
-            m_next_starts_picture = false;
-        } else if (!peek_video_boundary(m_cur)) {
+            m_next_continues = false;
+        } else if (!peek_video_boundary(m_cur) && need == next_awaited) {
             if (!m_video_waiting)
                 ++m_video_wait_serial;
             m_video_waiting = true;
@@ -859,10 +867,12 @@ void stream_handler::note_video_sequence()
 }
 
 // The packet after a marked slice end, in sequence: the next picture (its
-// timestamp, or its first slice) shows that the marker ended a picture; more
-// of the same picture shows a camera that marks every slice. Once seen to
-// end pictures (and never inside one), the marker ends key pictures at once:
-// a stream of key pictures alone would else hold each until the next came.
+// timestamp, or its first slice) shows that the marker ended a picture; a
+// later slice of the same picture shows a camera that marks every slice.
+// Once seen to end pictures (and never inside one), the marker ends key
+// pictures at once when nothing follows yet: a stream of key pictures alone
+// would else hold each until the next came. Once seen inside a picture, no
+// marked end is a picture's end before the next packet shows it.
 void stream_handler::judge_marker()
 {
     if (m_codec == codec_jpeg || !m_prev_marked_end ||
@@ -870,7 +880,7 @@ void stream_handler::judge_marker()
         return; // after a gap the packet between may have been the next picture's
     if (m_timestamp != m_prev_ts || starts_picture())
         m_marker_ends_pictures = true;
-    else
+    else if (continues_picture(m_data + m_payload, m_payload_end - m_payload))
         m_marker_inside_pictures = true;
 }
 
@@ -925,6 +935,30 @@ bool stream_handler::starts_picture(const uint8_t *p, uint32_t n) const
     return type == 6 || type == 7 || type == 8 || type == 9;
 }
 
+// A slice that is not its picture's first (or a fragment of a slice that is
+// no first fragment of a picture's first slice); a first unit of an
+// aggregation packet that is such a slice. SEI and other units after a
+// marked slice say nothing of where the picture ends.
+bool stream_handler::continues_picture(const uint8_t *p, uint32_t n) const
+{
+    if (m_codec == codec_jpeg || n < 2 || starts_picture(p, n))
+        return false;
+    if (m_codec == codec_h265) {
+        int type = (p[0] >> 1) & 0x3F;
+        if (type == 49 && n >= 3)
+            type = p[2] & 0x3F;
+        else if (type == 48 && n >= 5)
+            type = (p[4] >> 1) & 0x3F;
+        return type <= 31;
+    }
+    int type = p[0] & 0x1F;
+    if ((type == 28 || type == 29) && n >= 2)
+        type = p[1] & 0x1F;
+    else if (type == 24 && n >= 4)
+        type = p[3] & 0x1F;
+    return type >= 1 && type <= 5;
+}
+
 void stream_handler::begin_access_unit()
 {
     if (m_au_open && m_timestamp != m_au_ts) {
@@ -975,15 +1009,15 @@ void stream_handler::start_frame()
 bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &facts_changed)
 {
     finished = false;
-    if (m_taken_by_wait && m_timestamp == m_taken_ts && !starts_picture()) {
-        // Its picture was handed over when the wait ended: too late to join.
+    if (m_taken_unseen && m_timestamp == m_taken_ts && !starts_picture()) {
+        // Its picture was handed over before it came: too late to join.
         // A picture's first slice on that timestamp begins a picture of its own.
         ++packets_late;
         if (m_pieces.empty())
             release(m_cur.next);
         return true;
     }
-    m_taken_by_wait = false;
+    m_taken_unseen = false;
     begin_access_unit();
     if (m_packet_has_replay_time && !m_au_has_replay_time) {
         m_au_has_replay_time = true; // the picture's first packet that carries it
@@ -1002,7 +1036,9 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
         if (key)
             m_need_key = false;
         m_au_open = false;
-        m_taken_by_wait = m_ending_by_wait;
+        m_taken_unseen = m_codec != codec_jpeg && (m_ending_by_wait || (m_marker && !m_next_seen));
+        if (m_ending_by_wait)
+            ++frames_by_wait;
         m_taken_ts = m_timestamp;
         m_frame_ts = m_video_clock.unwrap(m_timestamp);
         build_frame(frame, false);
@@ -1155,13 +1191,16 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
         // where the next video packet carries another timestamp.
         if (!m_next_seen || !m_timestamp_changes)
             return true;
-    } else if (type == 'I' && !marker_trusted()) {
-        // The next packet tells: another timestamp, a P slice (no picture
-        // holds both kinds) or the first slice of a picture of its own on
-        // the same timestamp, as a server whose clock rounds sends them.
-        if (m_next_is_non_idr)
+    } else if (m_next_seen) {
+        // The next packet tells: only a later slice of the same picture
+        // shows a marker inside it; a P slice after a key slice never is
+        // one (no picture holds both kinds). The first slice of a picture
+        // on the same timestamp begins a picture of its own, as a server
+        // whose clock rounds sends them.
+        const bool p_follows_key = type == 'I' && m_next_is_non_idr;
+        if (p_follows_key)
             m_p_after_i = true;
-        if (!m_timestamp_changes && !m_next_is_non_idr && !m_next_starts_picture)
+        if (m_next_continues && !p_follows_key)
             return true;
     }
     if (m_frame_type == 0)

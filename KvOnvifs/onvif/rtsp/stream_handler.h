@@ -71,6 +71,8 @@ public:
     uint64_t packets_lost = 0;
     uint64_t packets_late = 0;
     uint64_t frames_dropped = 0;
+    // Pictures handed over because the wait for the packet after them ended.
+    uint64_t frames_by_wait = 0;
     // RFC 3550 A.1 (MIN_SEQUENTIAL): a source other than the one a track was
     // set up with is followed after this many packets in sequence on the
     // track's channel, with none of the old source between them.
@@ -187,7 +189,10 @@ private:
     // in its window for the next video unit, below zero an error.
     static constexpr int kVideoWaits = 2;
     int on_video_unit(frame_views &frame, bool &facts_changed);
-    bool end_needs_next_unit() const;
+    // How the current packet's end of a picture depends on the next video
+    // packet: not at all, looked at when it is already here, or waited for.
+    enum next_need { next_unneeded, next_if_here, next_awaited };
+    next_need end_needs_next_unit() const;
     void note_video_sequence();
     void begin_access_unit();
     void drop_access_unit(uint32_t release_to);
@@ -196,10 +201,12 @@ private:
     void note_slice(const uint8_t *nal_header);
     bool starts_picture() const;
     bool starts_picture(const uint8_t *p, uint32_t n) const;
+    // A later slice of a picture (not its first one), or a part of one.
+    bool continues_picture(const uint8_t *p, uint32_t n) const;
     // What the packet after a marked slice end tells of the camera's marker.
     void judge_marker();
     void note_taken_video();
-    // A marked end of a key picture is its end without a look at the next packet.
+    // A marked end of a key picture ends it without a wait for the next packet.
     bool marker_trusted() const { return !m_marker_inside_pictures && (m_p_after_i || m_marker_ends_pictures); }
     bool on_video_packet(frame_views &frame, bool &finished, bool &facts_changed);
     bool on_nal_packet(bool &finished, bool &facts_changed);
@@ -239,7 +246,7 @@ private:
     unit m_cur;
     bool m_timestamp_changes = true;
     bool m_next_is_non_idr = false;
-    bool m_next_starts_picture = false; // the next video packet begins a picture of its own
+    bool m_next_continues = false;      // it is a later slice of the current packet's picture
     bool m_frame_pending = false;
     bool m_peeking = false;
     bool m_next_seen = false;    // the look-ahead found the next video packet
@@ -250,9 +257,10 @@ private:
     bool m_take_waiting = false;
     bool m_ending_by_wait = false;
     bool m_keep_bytes = false;
-    // A picture handed over at the end of a wait: packets of its timestamp
-    // that come after it have no picture to join.
-    bool m_taken_by_wait = false;
+    // A picture handed over without a look at the packet after it (the wait
+    // ended, or the marker was trusted with nothing after it yet): packets
+    // of its timestamp that come after it have no picture to join.
+    bool m_taken_unseen = false;
     uint32_t m_taken_ts = 0;
 
     // the current RTP packet
@@ -271,8 +279,8 @@ private:
     bool m_p_after_i = false;
     // A marked slice end was followed by the next picture (another timestamp,
     // or a picture's first slice on the same one): the camera marks its
-    // pictures' ends. Followed by more of the same picture: it marks slices,
-    // and a marked key slice never ends a picture by itself.
+    // pictures' ends. Followed by a later slice of the same picture: it marks
+    // slices, and its marker never ends a picture by itself.
     bool m_marker_ends_pictures = false;
     bool m_marker_inside_pictures = false;
     // the video packet taken last: a marked slice end, its timestamp and sequence number
