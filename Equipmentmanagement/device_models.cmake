@@ -9,5 +9,5 @@ kv_add_library(kv_devicemodels WIDGETS
     kvPBBackupRecordModel_run.cpp
     KvOnlineDevicesModel.cpp
   PUBLIC_LIBS kv_devpasswords kv_equipment kv_treemodel kv_devviews kv_comm kv_widgets kv_appcore Qt5::Widgets
-  PRIVATE_LIBS kv_net kv_playback_record
+  PRIVATE_LIBS kv_net
 )

@@ -7,9 +7,12 @@
 #include "kvBackupInputs.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QMap>
 #include <QMultiMap>
 #include <QStringList>
+
+#include <functional>
 
 class DeviceIteminfo;
 class KvLocalRecordFileInfo;
@@ -80,6 +83,23 @@ public:
     static constexpr int RunningRole = 1281;
     static constexpr int SavedPathRole = 1282;
     static constexpr int kColumns = 8;
+
+    // What the model needs of the recordings layer above it, which installs
+    // them at start-up (kvcutrec::installBackupNotices). Without them a
+    // download is its first file, and a file that could not be written is
+    // told only in its row.
+    struct RecordingServices {
+        // The file a download split into several files now writes.
+        std::function<QString(const QString &firstFile)> currentFileOf;
+        std::function<void(const QString &firstFile)> forgetSplits;
+        // Read before the session ends frees what the file held back.
+        std::function<bool(const QString &file)> diskFull;
+        // The notice of a file no longer written, with how far it got of
+        // the span it was to fetch.
+        std::function<QString(const QString &file, const QDateTime &from, const QDateTime &to, bool diskFull)>
+            notWrittenNotice;
+    };
+    static void setRecordingServices(RecordingServices services);
 
     explicit kvPBBackupRecordModel(QObject *parent = nullptr);
     ~kvPBBackupRecordModel() override;

@@ -7,11 +7,9 @@
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
 #include "KvCustomEvent.h"
-#include "KvCutRecordings.h"
 #include "KvLocalOpenRecordTable.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
-#include "repairRecFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +17,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+
+static kvPBBackupRecordModel::RecordingServices &recordingServices()
+{
+    static kvPBBackupRecordModel::RecordingServices services;
+    return services;
+}
+
+void kvPBBackupRecordModel::setRecordingServices(RecordingServices services) { recordingServices() = std::move(services); }
 
 namespace {
 
@@ -174,7 +180,8 @@ void kvPBBackupRecordModel::stopSession(_BackupRecord_info_t *task)
     else
         task->device->stopDownload(task->handle);
     KvLocalOpenRecordTable::remove(task->fileName);
-    kvcutrec::forgetSplits(task->fileName);
+    if (recordingServices().forgetSplits)
+        recordingServices().forgetSplits(task->fileName);
     task->handle = nullptr;
     busy = false;
 }
@@ -203,13 +210,15 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
     // last file of a split one); the disk is read before the end frees what
     // the file held back.
     const auto notWritten = [this, task] {
-        const QString path = kvcutrec::currentFileOf(task->fileName);
-        const bool full = kvcutrec::diskFull(path);
+        const RecordingServices &s = recordingServices();
+        const QString path = s.currentFileOf ? s.currentFileOf(task->fileName) : task->fileName;
+        const bool full = s.diskFull && s.diskFull(path);
         RevCallbackRes(task, kKeepProgress, StorageFileError, true);
-        const QString text = kvcutrec::downloadNotWritten(
-            path, QDateTime::fromString(task->beginTime, QLatin1String(kTaskTimeFormat)),
-            QDateTime::fromString(task->endTime, QLatin1String(kTaskTimeFormat)), full, &repairRecFile::readSpan);
-        if (Model_MsgHelper *msg = Msg())
+        const QString text = s.notWrittenNotice
+                                 ? s.notWrittenNotice(path, QDateTime::fromString(task->beginTime, QLatin1String(kTaskTimeFormat)),
+                                                      QDateTime::fromString(task->endTime, QLatin1String(kTaskTimeFormat)), full)
+                                 : QString();
+        if (Model_MsgHelper *msg = Msg(); msg && !text.isEmpty())
             msg->setMsg(text, false, 0, false, kMessageMs, true);
     };
     const QJsonObject report = QJsonDocument::fromJson(QByteArray(e->data ? e->data : "")).object();

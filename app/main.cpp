@@ -466,6 +466,7 @@ int main(int argc, char *argv[])
     // Every file a size split opens is listed and indexed as the recording's
     // first is, whichever way the operator logged in.
     kvcutrec::installSplitTracking();
+    kvcutrec::installBackupNotices();
     kvspeakercfg::installServices();
     if (Model_ServiceLocator::kv_nLoginType == 0)
         kvapplocalrec::installServices();

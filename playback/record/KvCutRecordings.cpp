@@ -9,6 +9,8 @@
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvRecordWriteFailure.h"
 #include "Model_ServiceLocator.h"
+#include "kvPBBackupRecordModel.h"
+#include "repairRecFile.h"
 #include "devBase.h"
 
 #include <QByteArray>
@@ -325,6 +327,18 @@ void followSplit(const QString &recording, const QString &ended, const QString &
 }
 
 void installSplitTracking() { devBase::setRecordSplitHandler(&followSplit); }
+
+void installBackupNotices()
+{
+    kvPBBackupRecordModel::RecordingServices services;
+    services.currentFileOf = &currentFileOf;
+    services.forgetSplits = &forgetSplits;
+    services.diskFull = &diskFull;
+    services.notWrittenNotice = [](const QString &file, const QDateTime &from, const QDateTime &to, bool full) {
+        return downloadNotWritten(file, from, to, full, &repairRecFile::readSpan);
+    };
+    kvPBBackupRecordModel::setRecordingServices(std::move(services));
+}
 
 bool diskFull(const QString &filePath)
 {

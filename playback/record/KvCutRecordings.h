@@ -77,7 +77,7 @@ qint64 playedMs(const QString &path);
 // (each by its name, or as `toldAs` tells it) and which wait, and its title.
 QString message(const QStringList &recovered, const QStringList &waiting = QStringList(),
                 const QMap<QString, QString> &toldAs = QMap<QString, QString>());
-QString messageTitle(const QStringList &recovered, const QStringList &waiting = QStringList());
+QString messageTitle(const QStringList &recovered, const QStringList &waiting);
 
 // A download whose file could not be written any more (its disk full, when
 // it has less room left than a recording needs): the notice that says so
@@ -87,5 +87,8 @@ QString messageTitle(const QStringList &recovered, const QStringList &waiting = 
 bool diskFull(const QString &filePath);
 QString downloadNotWritten(const QString &path, const QDateTime &from, const QDateTime &to, bool full,
                            const SpanRead &read);
+// Start-up: the playback backup tasks follow splits and tell a file that
+// could not be written through the functions above.
+void installBackupNotices();
 
 } // namespace kvcutrec

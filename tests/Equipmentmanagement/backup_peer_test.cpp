@@ -3,6 +3,7 @@
 // a by-time task runs to the end (ffprobe reads both files), a logout in the
 // middle ends the running download and moves on, and a local copy of a record
 // file written by the player runs through the real converter.
+#include "KvCutRecordings.h"
 #include "DaySearchReply.h"
 #include "DeviceIteminfo.h"
 #include "KvClock.h"
@@ -73,6 +74,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // As the client's start-up does: the recordings layer tells a file
+        // that could not be written.
+        kvcutrec::installBackupNotices();
         kvTreeEnv::install(&env);
         device.m_id = qlonglong(kDevice);
         device.m_conn = devBase::createDev(0);

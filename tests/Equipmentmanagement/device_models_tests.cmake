@@ -39,7 +39,7 @@ if(TARGET kv_wrapper_testsupport)
   kv_add_test(backup_peer_tests LABEL peer GUI PROGRAM test_Equipmentmanagement_wrapper
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_peer_test.cpp
     LIBS kv_devicemodels kv_equipment kv_wrapper_testsupport kv_playcore_testutil kv_sdkwrapper kv_devsim kv_net
-         kv_player kv_recordfile kv_devsim_recording
+         kv_player kv_recordfile kv_devsim_recording kv_playback_record
     ENV TZ=UTC
     TIMEOUT 120
   )

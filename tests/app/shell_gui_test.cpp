@@ -550,7 +550,7 @@ TEST_F(Shell, the_recovered_recordings_notice_names_each_file_whole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.picture);
         const QString text = kvcutrec::message(c.recovered, c.waiting);
-        const QString title = kvcutrec::messageTitle(c.recovered);
+        const QString title = kvcutrec::messageTitle(c.recovered, c.waiting);
         bool ran = false;
         kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
             ran = true;

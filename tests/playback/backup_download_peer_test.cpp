@@ -106,6 +106,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // As the client's start-up does: the recordings layer tells a file
+        // that could not be written.
+        kvcutrec::installBackupNotices();
         kvTreeEnv::install(&env);
         device.m_id = qlonglong(kDevice);
         device.m_conn = devBase::createDev(0);
