@@ -141,7 +141,10 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error = n
 {
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    // The buffer's flush checked here: commit() names the file even when
+    // the bytes did not reach it (a full disk), and an empty journal would
+    // stand for the install it was to describe.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         const int err = errno;
         if (error)
             *error = systemReason(file, err);
@@ -652,6 +655,17 @@ bool writeExport(const QString &filePath, const Contents &c, const QString &pass
     return writeWhole(filePath, out, error);
 }
 
+namespace {
+const char kJournalName[] = "install.journal";
+
+QString journalPath(const Installation &inst)
+{
+    return inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kJournalName);
+}
+} // namespace
+
+bool installUnsettled(const Installation &inst) { return QFileInfo::exists(journalPath(inst)); }
+
 ImportResult judgeExportFile(const QString &filePath, QString *detail)
 {
     QFile file(filePath);
@@ -665,6 +679,8 @@ ImportResult importExport(const QString &filePath, const QString &password, cons
     QString reason;
     if (!detail)
         detail = &reason;
+    if (installUnsettled(inst))
+        return ImportResult::InstallUnsettled;
     QFile file(filePath);
     QByteArray line;
     const ImportResult read = readHeaderLine(file, &line, detail);
@@ -759,6 +775,8 @@ ImportResult stagePlainDatabase(const QString &dbFile, const Installation &inst,
     QString reason;
     if (!detail)
         detail = &reason;
+    if (installUnsettled(inst))
+        return ImportResult::InstallUnsettled;
     QFile from(dbFile);
     if (!from.open(QIODevice::ReadOnly)) {
         *detail = from.errorString();
@@ -798,7 +816,6 @@ namespace {
 // their targets. A journal written before the first change names the set,
 // so a start after a kill at any moment completes the install or undoes it
 // and never runs on part of the old set beside part of the new one.
-const char kJournalName[] = "install.journal";
 const char kJournalMagic[] = "kv-import-install 1";
 const char kForward[] = "forward";   // being installed: completed at the next start
 const char kBack[] = "back";         // being undone: undone at the next start
@@ -826,8 +843,6 @@ struct Journal {
     QString state;
     QList<Swap> swaps;
 };
-
-QString journalPath(const Installation &inst) { return inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kJournalName); }
 
 // Where the install keeps the file it replaces: beside oldbase.db, named
 // "old" and the file's name; pictures in the folder "oldE-Map".
@@ -1028,6 +1043,59 @@ bool forward(Journal &j)
     return true;
 }
 
+// Every staged file is still there: the files in use are the ones from
+// before the install, whole, and only the copies kept of them were made.
+bool nothingMoved(const Journal &j)
+{
+    for (const Swap &s : j.swaps)
+        if (!QFileInfo::exists(s.staged))
+            return false;
+    return true;
+}
+
+// Marks the journal undone where it stands: "forward" and its line feed
+// become "undone" and two line feeds, the same 8 bytes in its first
+// sector, so the disk that was too full for a copy takes it.
+bool markUndoneInPlace(const Installation &inst)
+{
+    QFile file(journalPath(inst));
+    const QByteArray from = QByteArray(kJournalMagic) + '\n' + kForward + '\n';
+    QByteArray to = QByteArray(kJournalMagic) + '\n' + kUndone + '\n';
+    to += QByteArray(from.size() - to.size(), '\n');
+    if (!file.open(QIODevice::ReadWrite) || file.read(from.size()) != from || !file.seek(0)
+        || file.write(to) != to.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        qWarning() << "import install: cannot mark" << journalPath(inst) << "undone" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// An install that could not keep its copies (the disk full) before any
+// file moved: there is nothing to put back. The copies made go, which
+// gives the disk back its room, and the journal says undone for the next
+// start to tell, without the rewrite as being undone that a full disk
+// refuses. Where it cannot be marked the journal goes: the set in use is
+// whole either way.
+bool dropCopies(const Installation &inst, Journal &j)
+{
+    removeInstallLeftovers(j);
+    for (const Swap &s : j.swaps) {
+        if (s.existed && QFileInfo::exists(s.kept) && !QFile::remove(s.kept))
+            qWarning() << "import install: cannot remove the copy" << s.kept;
+    }
+    QDir().rmdir(inst.databaseFolder() + QLatin1Char('/') + QLatin1String(kKeptPrefix) + QStringLiteral("E-Map"));
+    syncFolderOf(inst.basePath());
+    j.state = QLatin1String(kUndone);
+    if (writeJournal(inst, j) || markUndoneInPlace(inst)) {
+        stepDone();
+        return true;
+    }
+    if (!QFile::remove(journalPath(inst)))
+        return false;
+    syncFolderOf(journalPath(inst));
+    return true;
+}
+
 bool finishJournal(const Installation &inst)
 {
     // Every staged picture is in place: only the empty folder is left.
@@ -1048,6 +1116,8 @@ Outcome runJournal(const Installation &inst, Journal &j)
     if (j.state == QLatin1String(kForward)) {
         if (forward(j))
             return finishJournal(inst) ? Outcome::Installed : Outcome::Stuck;
+        if (nothingMoved(j))
+            return dropCopies(inst, j) ? Outcome::Undone : Outcome::Stuck;
     }
     if (j.state == QLatin1String(kUndone) || undo(inst, j))
         return Outcome::Undone;

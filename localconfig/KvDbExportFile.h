@@ -125,7 +125,14 @@ enum class ImportResult {
     OtherKeyDatabase,
     DamagedDatabase,
     NotClientDatabase, // without the client's tables
+    // An install that a restart began is neither completed nor undone: its
+    // staged files are what the next start needs to settle it.
+    InstallUnsettled,
 };
+// Whether an install a restart began is still to be completed or undone
+// (its journal is there): no import may stage anything until it is.
+bool installUnsettled(const Installation &inst);
+
 // What can be judged of an export file without its password: that it
 // opens and begins with a Base64 line (Staged when it does). `detail` gets
 // the system's reason for an unreadable file.

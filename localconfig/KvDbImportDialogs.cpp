@@ -29,6 +29,9 @@ constexpr int kReasonUnencrypted = 4311;
 constexpr int kReasonOtherKey = 4105;
 constexpr int kReasonDamaged = 4106;
 constexpr int kReasonNoTables = 4107;
+// The staged files of an install the start could not settle would be
+// replaced by this import's, and its journal then run on them.
+constexpr int kTextInstallUnsettled = 4470;
 
 void showFailure(const QString &text) { Msg()->setMsg(text, false, 0, false, kMessageMs, true); }
 void showFailure(int textId) { showFailure(LoadStringFromID(textId)); }
@@ -53,6 +56,9 @@ bool told(kvdbexport::ImportResult result, const QString &path, const QString &d
         return false;
     case ImportResult::StageFailed:
         showFailure(LoadStringFromID(kTextNotStaged).arg(detail));
+        return false;
+    case ImportResult::InstallUnsettled:
+        showFailure(kTextInstallUnsettled);
         return false;
     case ImportResult::NoDatabase:
     case ImportResult::UnencryptedDatabase:
@@ -101,8 +107,11 @@ QString askFilePassword(QWidget *parent)
 
 bool stageExportFile(const QString &path, QWidget *parent, const kvdbexport::Installation &inst)
 {
-    // An empty file or a picture is refused before its password is asked.
+    // An empty file or a picture is refused before its password is asked,
+    // and so is any file while an earlier install is unsettled.
     QString detail;
+    if (kvdbexport::installUnsettled(inst))
+        return told(kvdbexport::ImportResult::InstallUnsettled, path, detail);
     if (!told(kvdbexport::judgeExportFile(path, &detail), path, detail))
         return false;
     const QString password = askFilePassword(parent);

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kTextNoPermission = 180;
 constexpr int kTextUploadFailed = 2037;
+constexpr int kTextInstallUnsettled = 4470;
 // The token request (60 s) and the transfer (180 s) with a margin: the
 // share itself ends the wait, this only bounds it.
 constexpr int kCloudWaitSeconds = 250;
@@ -84,6 +85,11 @@ void Widget_Config_General::DownLoadQuarnDB()
     // Written beside the live database, which the client holds open; the
     // restart puts it in place, as it does after a local import.
     const kvdbexport::Installation inst(settingsFolder());
+    // newbase.db may be what an unsettled install still needs.
+    if (kvdbexport::installUnsettled(inst)) {
+        showText(kTextInstallUnsettled, false);
+        return;
+    }
     QDir().mkpath(inst.databaseFolder());
     m_pAuth->readFile(inst.stagedBasePath());
     const QString object = cloudObjectName();

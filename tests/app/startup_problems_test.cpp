@@ -13,6 +13,7 @@
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
 #include "KvShownMessage.h"
+#include "KvSmallDisk.h"
 #include "KvStartup.h"
 #include "KvStartupProblems.h"
 #include "KvTestSupport.h"
@@ -44,6 +45,7 @@ constexpr int kOkText = 312;
 constexpr int kWrongPasswordText = 853;
 constexpr int kNotClientDatabaseText = 4102;
 constexpr int kOtherKeyText = 4105;
+constexpr int kImportUndoneKeptAsText = 4312;
 constexpr int kImportUndoneText = 4313;
 constexpr int kImportStuckText = 4314;
 // The answer that stands for Escape in `answers`.
@@ -819,6 +821,95 @@ TEST_F(InstallKill, an_install_neither_completed_nor_undone_is_said_and_tried_ag
     EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Undone);
     EXPECT_EQ(setOf(app()), oldSet);
     expectWholeSet(oldSet, newSet, stale, setOf(app()));
+}
+
+// The disk of the databases fills (the recordings write there too) while
+// the install keeps its copies of the files it replaces, at the restart or
+// at the start that completes an install a kill stopped: a copy that does
+// not fit ends the install before any file moved. Its undoing used to
+// begin by rewriting the journal, which the full disk refused, and the
+// start said that the files in use might be part imported; now the copies
+// made go and the start says the install failed and the files in use
+// before it stay, whole. Filled after the last copy of the restart, the
+// renames need no room: the install completes.
+// Full to its last page: tmpfs counts its pages loosely, so a file or two
+// may still grow once it says it has no room.
+bool fillToTheLastPage(const QString &folder)
+{
+    if (!kvtest::fillDisk(folder, 0))
+        return false;
+    QFile filler(folder + QStringLiteral("/.filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray page(4096, '\0');
+    for (int i = 0; i < 4096; ++i)
+        if (filler.write(page) != page.size() || !filler.flush())
+            return true;
+    return false;
+}
+int g_fillStep = 0;
+QString g_fillFolder;
+bool g_filled = false;
+void fillAfterStep(int step)
+{
+    if (step == g_fillStep)
+        g_filled = fillToTheLastPage(g_fillFolder);
+}
+
+TEST_F(InstallKill, a_disk_that_fills_while_the_copies_are_kept_leaves_the_files_in_use_and_is_told_undone)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString db = app() + QStringLiteral("/sqldatabase");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(db, 64 * 1024 * 1024, &error)) << error.toStdString();
+    // Copies of the base, alarm and local databases, the layouts and the
+    // picture the import replaces; the journal is written before them.
+    constexpr int kJournalStep = 2;
+    constexpr int kCopies = 5;
+    const QStringList copies{QStringLiteral("oldbase.db"), QStringLiteral("oldAlarm.db"), QStringLiteral("oldLocal.db"),
+                             QStringLiteral("oldscreen.xml"), QStringLiteral("oldE-Map")};
+    for (const bool killed : {false, true}) {
+        int undone = 0;
+        for (int fillStep = kJournalStep; fillStep <= kJournalStep + kCopies; ++fillStep) {
+            SCOPED_TRACE(testing::Message() << (killed ? "killed, full at the next start" : "at the restart")
+                                            << ", full after step " << fillStep);
+            FileSet oldSet, newSet;
+            ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
+            if (killed) {
+                ASSERT_NO_FATAL_FAILURE(installInChild(fillStep, 0, true));
+                ASSERT_TRUE(fillToTheLastPage(db));
+            } else {
+                g_fillStep = fillStep;
+                g_fillFolder = db;
+                g_filled = false;
+                kvdbexport::setInstallStepHook(fillAfterStep);
+                const bool installed = kvdbexport::installStagedImport(app());
+                kvdbexport::setInstallStepHook(nullptr);
+                ASSERT_TRUE(g_filled);
+                EXPECT_EQ(installed, fillStep == kJournalStep + kCopies);
+            }
+            const kvdbexport::StaleImport stale = startAgain();
+            const FileSet now = setOf(app());
+            // The start that completes a killed install makes its copies
+            // again, on the full disk.
+            if (killed || fillStep < kJournalStep + kCopies) {
+                ++undone;
+                EXPECT_EQ(now, oldSet);
+                EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Undone);
+                ASSERT_EQ(notices.size(), 1);
+                EXPECT_TRUE(notices.first().contains(
+                    LoadStringFromID(kImportUndoneKeptAsText).section(QStringLiteral("%1"), 1).section(QStringLiteral("%2"), 0, 0)))
+                    << notices.first().toStdString();
+                for (const QString &c : copies)
+                    EXPECT_FALSE(QFileInfo::exists(db + QLatin1Char('/') + c)) << c.toStdString();
+            } else {
+                EXPECT_EQ(now, newSet);
+            }
+            ASSERT_TRUE(QFile::remove(db + QStringLiteral("/.filler")));
+            expectWholeSet(oldSet, newSet, stale, now);
+        }
+        EXPECT_EQ(undone, killed ? kCopies + 1 : kCopies);
+    }
 }
 
 } // namespace startup_problems

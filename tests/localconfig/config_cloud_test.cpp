@@ -6,6 +6,7 @@
 #include "ConfigWindowAids.h"
 #include "FileAids.h"
 
+#include "KvDbExportFile.h"
 #include "KvUser.h"
 #include "httpObj.h"
 #include "Widget_Config.h"
@@ -188,6 +189,56 @@ TEST_F(ConfigCloud, failures_end_the_wait_with_their_message_and_keep_the_files)
     EXPECT_EQ(message(), LoadStringFromID(2035));
     EXPECT_EQ(transfers().size(), 1);
     EXPECT_EQ(restart.count(), 0);
+}
+
+// A restart's install that the start can settle neither way: the copy it
+// kept of the alarm database goes once that database is in place, and the
+// base database cannot follow (a folder where the staged file was).
+QString g_folder;
+void spoilOnceTheAlarmDatabaseMoved(int)
+{
+    const kvdbexport::Installation inst(g_folder);
+    if (QFileInfo::exists(inst.stagedPath(inst.alarmPath())) || !QFileInfo(inst.stagedBasePath()).isFile())
+        return;
+    QFile::remove(inst.databaseFolder() + QStringLiteral("/oldAlarm.db"));
+    QFile::remove(inst.stagedBasePath());
+    QDir().mkpath(inst.stagedBasePath());
+}
+
+// The download is staged as newbase.db, where an install the start could
+// not settle still needs its own: it is refused while that install's
+// journal is there, before the share is asked, and the staged file stays.
+TEST_F(ConfigCloud, a_download_while_an_earlier_install_is_unsettled_is_refused)
+{
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/Alarm.db"), "ALARM-live"));
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/newAlarm.db"), "ALARM-imported"));
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/newbase.db"), "BASE-imported"));
+    g_folder = app;
+    kvdbexport::setInstallStepHook(spoilOnceTheAlarmDatabaseMoved);
+    const bool installed = kvdbexport::installStagedImport(app);
+    kvdbexport::setInstallStepHook(nullptr);
+    ASSERT_FALSE(installed);
+    ASSERT_EQ(kvdbexport::recoverInterruptedInstall(kvdbexport::Installation(app)), kvdbexport::InstallRecovery::Stuck);
+    const QString journal = live("/sqldatabase/install.journal");
+    const QByteArray journalBytes = bytesOf(journal);
+    ASSERT_FALSE(journalBytes.isEmpty());
+
+    Widget_Config window;
+    QSignalSpy restart(&window, &Widget_Config::rebootVMSSig);
+    Widget_Config_General *page = window.generalPage();
+    page->m_pLineCloudFolder->setText(QStringLiteral("site a"));
+    clearMessage();
+    page->DownLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(4470));
+    EXPECT_TRUE(transfers().isEmpty());
+    EXPECT_TRUE(QFileInfo(live("/sqldatabase/newbase.db")).isDir());
+    EXPECT_EQ(bytesOf(journal), journalBytes);
+    EXPECT_EQ(restart.count(), 0);
+
+    // Left as the test found the installation.
+    QDir(live("/sqldatabase/newbase.db")).removeRecursively();
+    for (const char *f : {"/sqldatabase/install.journal", "/sqldatabase/Alarm.db", "/sqldatabase/oldbase.db"})
+        QFile::remove(live(f));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "kvVerifyPassWord.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -55,6 +57,8 @@ constexpr qint64 k50MB = 50 * 1024 * 1024;
 // Where the child run of the kill test reads its file and reports its folders.
 const char kChildImportFile[] = "KV_TEST_IMPORT_FILE";
 const char kChildReport[] = "KV_TEST_IMPORT_REPORT";
+const char kChildInstallFolder[] = "KV_TEST_INSTALL_FOLDER";
+constexpr int kTextInstallUnsettled = 4470;
 
 // Random bytes of the given size: the first 64 KB drawn, the rest a hole,
 // so that a large one is made at once.
@@ -553,6 +557,133 @@ TEST_F(ConfigDatabase, an_import_that_cannot_be_staged_ends_with_its_message)
         left.removeAll(QStringLiteral(".filler"));
         EXPECT_EQ(left, QStringList{QStringLiteral("base.db")});
     }
+}
+
+// The install child of the test below: installs what waits as the restart
+// does and is killed once the alarm database is in place, before the rest.
+QString g_stagedAlarm;
+void killOnceTheAlarmDatabaseMoved(int)
+{
+    if (!QFile::exists(g_stagedAlarm))
+        ::raise(SIGKILL);
+}
+
+TEST(ConfigDatabaseChild, DISABLED_install_until_the_alarm_database_is_in_place)
+{
+    const QString folder = qEnvironmentVariable(kChildInstallFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    const kvdbexport::Installation inst(folder);
+    g_stagedAlarm = inst.stagedPath(inst.alarmPath());
+    kvdbexport::setInstallStepHook(killOnceTheAlarmDatabaseMoved);
+    kvdbexport::installStagedImport(folder);
+}
+
+// Every file an install reads or writes, by its path below the folder.
+QMap<QString, QByteArray> installFiles(const QString &app)
+{
+    QMap<QString, QByteArray> files;
+    for (const char *dir : {"/sqldatabase", "/E-Map", "/E-Map.new"}) {
+        QDirIterator it(app + QLatin1String(dir), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            files.insert(QDir(app).relativeFilePath(f), bytesOf(f));
+        }
+    }
+    for (const char *f : {"/screen.xml", "/newscreen.xml"})
+        if (QFileInfo::exists(app + QLatin1String(f)))
+            files.insert(QLatin1String(f + 1), bytesOf(app + QLatin1String(f)));
+    return files;
+}
+
+// An install the start could neither complete nor undo keeps its journal
+// and staged files for the next start. An import in that run used to
+// remove them and stage its own under the same names, and the next start
+// then ran the first journal on the second import's files. Each import is
+// refused with its own reason while the journal is there, before a
+// password is asked, and changes nothing; once the install is settled
+// imports are taken again.
+TEST_F(ConfigDatabase, an_import_while_an_earlier_install_is_unsettled_is_refused_and_stages_nothing)
+{
+    const QString firstBase = m_out.filePath(QStringLiteral("first.db"));
+    ASSERT_TRUE(makeClientBase(firstBase, QStringLiteral("first")));
+    kvdbexport::Contents first;
+    first.base = {true, bytesOf(firstBase)};
+    first.alarm = {true, QByteArray("ALARM-first")};
+    first.local = {true, QByteArray("LOCAL-first")};
+    first.pictures = {{QStringLiteral("plan.png"), QByteArray("PNG-first")}};
+    const QString firstFile = m_out.filePath(QStringLiteral("first.bin"));
+    ASSERT_TRUE(kvdbexport::writeExport(firstFile, first, QLatin1String(kPin)));
+    ASSERT_EQ(importThroughPage(firstFile, QLatin1String(kPin)), 1);
+
+    // Its restart is killed with the alarm database in place.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildInstallFolder), app);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                kvtest::argumentsForOneCase(
+                    QStringLiteral("ConfigDatabaseChild.DISABLED_install_until_the_alarm_database_is_in_place")));
+    ASSERT_TRUE(child.waitForFinished(kvtest::deadlineMs(30000)));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().right(2000).constData();
+    ASSERT_EQ(bytesOf(live("/sqldatabase/Alarm.db")), QByteArray("ALARM-first"));
+    ASSERT_EQ(bytesOf(live("/sqldatabase/newLocal.db")), QByteArray("LOCAL-first"));
+
+    // The next start can neither complete it (a picture it replaces is
+    // gone) nor undo it (the copy it kept of the alarm database is gone).
+    const QByteArray keptAlarm = bytesOf(live("/sqldatabase/oldAlarm.db"));
+    ASSERT_TRUE(QFile::remove(live("/sqldatabase/oldAlarm.db")));
+    ASSERT_TRUE(QFile::rename(live("/E-Map/plan.png"), m_out.filePath(QStringLiteral("plan.png"))));
+    const QDateTime now(QDate(2026, 12, 31), QTime(9, 30));
+    ASSERT_EQ(kvdbexport::setStaleImportAside(kvdbexport::Installation(app), now).install,
+              kvdbexport::InstallRecovery::Stuck);
+    const QMap<QString, QByteArray> unsettled = installFiles(app);
+    ASSERT_TRUE(unsettled.contains(QStringLiteral("sqldatabase/install.journal")));
+    ASSERT_EQ(unsettled.value(QStringLiteral("sqldatabase/newbase.db")), first.base.bytes);
+
+    // A second import of either kind, and a file that would be refused anyway.
+    const QString secondBase = m_out.filePath(QStringLiteral("second.db"));
+    ASSERT_TRUE(makeClientBase(secondBase, QStringLiteral("second")));
+    kvdbexport::Contents second;
+    second.base = {true, bytesOf(secondBase)};
+    second.alarm = {true, QByteArray("ALARM-second")};
+    second.local = {true, QByteArray("LOCAL-second")};
+    second.screen = {true, QByteArray("<screens second=\"1\"/>")};
+    second.pictures = {{QStringLiteral("plan.png"), QByteArray("PNG-second")}};
+    const QString secondFile = m_out.filePath(QStringLiteral("second.bin"));
+    ASSERT_TRUE(kvdbexport::writeExport(secondFile, second, QLatin1String(kPin)));
+    const QString notADatabase = m_out.filePath(QStringLiteral("devices.db"));
+    ASSERT_TRUE(writeBytes(notADatabase, "{\"data\": \"AAAA\"}\n"));
+    for (const QString &file : {secondFile, secondBase, notADatabase}) {
+        SCOPED_TRACE(file.toStdString());
+        clearMessage();
+        passwordPrompts = 0;
+        notices.clear();
+        EXPECT_EQ(importThroughPage(file, QLatin1String(kPin)), 0);
+        EXPECT_EQ(message(), LoadStringFromID(kTextInstallUnsettled));
+        EXPECT_EQ(passwordPrompts, 0);
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_EQ(installFiles(app), unsettled);
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->iconName(), QStringLiteral("common/CustomDialog/failed"));
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("localconfig_import_install_unsettled.png"));
+
+    // The files back: the next start undoes the install, and an import is
+    // taken again.
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/oldAlarm.db"), keptAlarm));
+    ASSERT_TRUE(QFile::rename(m_out.filePath(QStringLiteral("plan.png")), live("/E-Map/plan.png")));
+    ASSERT_EQ(kvdbexport::setStaleImportAside(kvdbexport::Installation(app), now).install,
+              kvdbexport::InstallRecovery::Undone);
+    EXPECT_EQ(bytesOf(live("/sqldatabase/base.db")), liveBase);
+    EXPECT_EQ(bytesOf(live("/sqldatabase/Alarm.db")), QByteArray("ALARM-live"));
+    EXPECT_EQ(bytesOf(live("/E-Map/plan.png")), QByteArray("PNG-live"));
+    clearMessage();
+    EXPECT_EQ(importThroughPage(secondFile, QLatin1String(kPin)), 1);
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newbase.db")), second.base.bytes);
+    EXPECT_EQ(bytesOf(live("/sqldatabase/newAlarm.db")), second.alarm.bytes);
 }
 
 // The client killed after its import was staged and before its restart:
