@@ -43,6 +43,9 @@ void installLiveViewSpeakers(IPSpeakerManager *given)
     b.textToAudioFile = [](const QString &text) {
         return textToAudioFileManager::getTextToAudioFile()->textToAudioFile(text);
     };
+    b.textToAudioFileLater = [](const QString &text, QObject *context, std::function<void(const QString &)> done) {
+        textToAudioFileManager::getTextToAudioFile()->textToAudioFile(text, context, std::move(done));
+    };
     b.removeText = [](const QString &text) { textToAudioFileManager::getTextToAudioFile()->removeText(text); };
     b.insertPlayTask = [](DeviceIteminfo *speaker, qint64 id, const QString &path, int count) {
         manager()->insertPlayTask(speaker, id, path, count);

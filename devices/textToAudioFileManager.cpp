@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 // How long the program may go without using any processor time before it
@@ -132,6 +135,14 @@ textToAudioFileManager::textToAudioFileManager(const QString &folder, const QStr
 
 textToAudioFileManager::~textToAudioFileManager()
 {
+    if (m_running) {
+        QProcess *process = m_running;
+        m_running = nullptr;
+        process->disconnect(this);
+        process->kill();
+        if (process->waitForFinished(kWaitSliceMs))
+            delete process;
+    }
     QDir(m_folder).removeRecursively();
     if (s_textToAudioFileManager == this)
         s_textToAudioFileManager = nullptr;
@@ -155,25 +166,38 @@ QString textToAudioFileManager::chooseVoice(const QString &languageCode, const Q
     return voiceIds.contains(QLatin1String(kFallbackVoice)) ? QString(QLatin1String(kFallbackVoice)) : QString();
 }
 
-QString textToAudioFileManager::textToAudioFile(const QString &text)
+QString textToAudioFileManager::knownFile(const QString &text)
 {
     auto known = m_texts.find(text);
-    if (known != m_texts.end()) {
-        if (QFileInfo(known.value()).isFile())
-            return known.value();
-        // Removed behind the manager's back: made again, never handed out
-        // as a path to nothing.
-        m_texts.erase(known);
-    }
-    const QString path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
+    if (known == m_texts.end())
+        return QString();
+    if (QFileInfo(known.value()).isFile())
+        return known.value();
+    // Removed behind the manager's back: made again, never handed out as a
+    // path to nothing.
+    m_texts.erase(known);
+    return QString();
+}
+
+QStringList textToAudioFileManager::speechArguments(const QString &text, const QString &path) const
+{
     QStringList arguments;
     if (!m_voice.isEmpty())
         arguments << QStringLiteral("-v") << m_voice;
     // "--" ends the options: a text that starts with "-" is spoken, not
     // taken as an option (which writes no file and still ends with 0).
     arguments << QStringLiteral("-w") << path << QStringLiteral("--") << text;
+    return arguments;
+}
+
+QString textToAudioFileManager::textToAudioFile(const QString &text)
+{
+    const QString known = knownFile(text);
+    if (!known.isEmpty())
+        return known;
+    const QString path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
     QProcess process;
-    const bool ran = runProgram(process, m_program, arguments);
+    const bool ran = runProgram(process, m_program, speechArguments(text, path));
     const QFileInfo written(path);
     if (!ran || !written.isFile() || written.size() == 0) {
         QFile::remove(path);
@@ -181,6 +205,121 @@ QString textToAudioFileManager::textToAudioFile(const QString &text)
     }
     m_texts.insert(text, path);
     return path;
+}
+
+void textToAudioFileManager::textToAudioFile(const QString &text, QObject *context,
+                                             std::function<void(const QString &)> done)
+{
+    if (!context || !done)
+        return;
+    const QString known = knownFile(text);
+    if (!known.isEmpty()) {
+        // Posted to the context: gone before the event loop comes round,
+        // it gets nothing.
+        QMetaObject::invokeMethod(context, [done, known] { done(known); }, Qt::QueuedConnection);
+        return;
+    }
+    for (Request &request : m_requests) {
+        if (request.text == text) {
+            request.waiters.append({context, std::move(done)});
+            return;
+        }
+    }
+    m_requests.append({text, {{context, std::move(done)}}});
+    if (!m_running)
+        startNextRequest();
+}
+
+void textToAudioFileManager::startNextRequest()
+{
+    // Requests whose windows and pages have all gone are not spoken.
+    const auto anyoneWaits = [](const Request &request) {
+        return std::any_of(request.waiters.cbegin(), request.waiters.cend(),
+                           [](const Waiter &waiter) { return !waiter.context.isNull(); });
+    };
+    while (!m_requests.isEmpty() && !anyoneWaits(m_requests.first()))
+        m_requests.removeFirst();
+    if (m_requests.isEmpty())
+        return;
+    const QString text = m_requests.first().text;
+    m_runningPath = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
+    // Without a parent: one that does not die when killed is left to itself
+    // rather than waited for when the manager goes.
+    m_running = new QProcess;
+    m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_running->setStandardOutputFile(QProcess::nullDevice());
+    QProcess *process = m_running;
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, &QObject::deleteLater);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, process](int code, QProcess::ExitStatus status) {
+                if (process == m_running)
+                    endRunningProgram(status == QProcess::NormalExit && code == 0);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && process == m_running) {
+            process->deleteLater();
+            endRunningProgram(false);
+        }
+    });
+    if (!m_idleCheck) {
+        m_idleCheck = new QTimer(this);
+        m_idleCheck->setInterval(kWaitSliceMs);
+        connect(m_idleCheck, &QTimer::timeout, this, &textToAudioFileManager::checkRunningProgram);
+    }
+    m_usedTicks = -1;
+    m_idle.start();
+    m_idleCheck->start();
+    process->start(m_program, speechArguments(text, m_runningPath), QIODevice::ReadOnly);
+}
+
+void textToAudioFileManager::checkRunningProgram()
+{
+    if (!m_running)
+        return;
+    // A loaded machine starts and runs the program late: it is waited for
+    // as long as it works; one that used no processor time for the whole
+    // idle bound (or never started) is ended.
+    const qint64 used = processorTicks(m_running->processId());
+    if (used != m_usedTicks) {
+        m_usedTicks = used;
+        m_idle.restart();
+        return;
+    }
+    if (m_idle.elapsed() <= g_idleBoundMs)
+        return;
+    QProcess *process = m_running;
+    process->kill();
+    // Its end is not waited for: the answer goes out now, and the process
+    // object goes with the program's end.
+    endRunningProgram(false);
+}
+
+void textToAudioFileManager::endRunningProgram(bool ran)
+{
+    m_idleCheck->stop();
+    m_running = nullptr;
+    const QString path = m_runningPath;
+    m_runningPath.clear();
+    const Request request = m_requests.takeFirst();
+    QList<Waiter> waiting;
+    for (const Waiter &waiter : request.waiters) {
+        if (waiter.context)
+            waiting << waiter;
+    }
+    const QFileInfo written(path);
+    // A file nobody waits for any more is not kept: the window or page that
+    // asked would have removed it when its broadcast ended.
+    const bool made = ran && written.isFile() && written.size() > 0 && !waiting.isEmpty();
+    if (made)
+        m_texts.insert(request.text, path);
+    else
+        QFile::remove(path);
+    const QString given = made ? path : QString();
+    for (const Waiter &waiter : qAsConst(waiting)) {
+        const std::function<void(const QString &)> done = waiter.done;
+        QMetaObject::invokeMethod(waiter.context.data(), [done, given] { done(given); }, Qt::QueuedConnection);
+    }
+    startNextRequest();
 }
 
 void textToAudioFileManager::removeText(const QString &text)

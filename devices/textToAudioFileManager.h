@@ -4,9 +4,17 @@
 // client's language. The files live in the folder "AudioFile" beside the
 // settings file while the client runs.
 #include <QMap>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+class QProcess;
+class QTimer;
 
 namespace kvspeaker {
 
@@ -27,7 +35,16 @@ public:
     ~textToAudioFileManager() override;
 
     // The text's audio file, made when the text is new; empty on failure.
+    // Blocks until the speech program ends: not for the GUI thread.
     QString textToAudioFile(const QString &text);
+    // The same without blocking: the program runs while the caller's thread
+    // goes on handling events, and `done` gets the path (empty on failure)
+    // later through the event loop, in the thread of `context`, never before
+    // this returns. Nothing is delivered once `context` is gone. Requests
+    // while a text is spoken wait their turn, one program at a time: each
+    // comes from its own window or page and each is answered; a request for
+    // the text being spoken shares its run.
+    void textToAudioFile(const QString &text, QObject *context, std::function<void(const QString &)> done);
     void removeText(const QString &text);
 
     // The voice id a language code selects among the listed voices (the
@@ -37,10 +54,31 @@ public:
     QString folder() const { return m_folder; }
 
 private:
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(const QString &)> done;
+    };
+    struct Request {
+        QString text;
+        QList<Waiter> waiters;
+    };
+    QStringList speechArguments(const QString &text, const QString &path) const;
+    QString knownFile(const QString &text);
+    void startNextRequest();
+    void checkRunningProgram();
+    void endRunningProgram(bool ran);
+
     QString m_program;
     QString m_voice;
     QString m_folder;
     QMap<QString, QString> m_texts;
+    // The first request is the one being spoken while m_running is set.
+    QList<Request> m_requests;
+    QProcess *m_running = nullptr;
+    QString m_runningPath;
+    QTimer *m_idleCheck = nullptr;
+    qint64 m_usedTicks = -1;
+    QElapsedTimer m_idle;
     static textToAudioFileManager *s_textToAudioFileManager;
 };
 

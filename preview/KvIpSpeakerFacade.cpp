@@ -72,6 +72,17 @@ QString textToAudioFileManager::textToAudioFile(const QString &text)
     return speakerBackend().textToAudioFile ? speakerBackend().textToAudioFile(text) : QString();
 }
 
+void textToAudioFileManager::textToAudioFile(const QString &text, QObject *context,
+                                             std::function<void(const QString &)> done)
+{
+    if (!context || !done)
+        return;
+    if (speakerBackend().textToAudioFileLater)
+        speakerBackend().textToAudioFileLater(text, context, std::move(done));
+    else
+        done(textToAudioFile(text));
+}
+
 void textToAudioFileManager::removeText(const QString &text)
 {
     if (speakerBackend().removeText)

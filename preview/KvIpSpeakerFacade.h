@@ -29,6 +29,9 @@ struct KvIpSpeakerBackend {
     std::function<bool(DeviceIteminfo *, qint64, QString &, const QString &, int, QObject *)> startPlayAudioFile;
     std::function<void(DeviceIteminfo *)> stopPlayAudioFile;
     std::function<QString(const QString &)> textToAudioFile;
+    // The same without blocking: the path arrives later in the context's
+    // thread, and not at all once the context is gone.
+    std::function<void(const QString &, QObject *, std::function<void(const QString &)>)> textToAudioFileLater;
     std::function<void(const QString &)> removeText;
     std::function<bool(const QString &)> existedAudioText;
     std::function<void(DeviceIteminfo *, qint64, const QString &, int)> insertPlayTask;
@@ -79,6 +82,10 @@ public:
     static textToAudioFileManager *getTextToAudioFile();
     // The path of an audio file speaking the text; empty on failure.
     QString textToAudioFile(const QString &text);
+    // Without blocking the GUI thread: `done` gets the path (empty on
+    // failure) through the event loop, never once `context` is gone. A back
+    // end with only the blocking form answers at once.
+    void textToAudioFile(const QString &text, QObject *context, std::function<void(const QString &)> done);
     void removeText(const QString &text);
 };
 

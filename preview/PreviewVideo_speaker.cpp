@@ -14,6 +14,25 @@ constexpr int kSpeakerProgress = 101;
 constexpr int kSpeakerGone = 104;
 constexpr int kEndlessPlays = -1; // a broadcast played until it is stopped
 
+// The window's latest request for a spoken text, kept on the window: an
+// answer that comes after a newer request or after the talk was closed is
+// stale and opens nothing.
+const char kSpeechRequest[] = "pendingSpeechRequest";
+const char kSpeechText[] = "pendingSpeechText";
+
+quint64 newSpeechRequest(QObject *window, const QString &text)
+{
+    static quint64 last = 0;
+    window->setProperty(kSpeechRequest, ++last);
+    window->setProperty(kSpeechText, text);
+    return last;
+}
+
+bool isPendingSpeech(const QObject *window, quint64 request)
+{
+    return request != 0 && window->property(kSpeechRequest).toULongLong() == request;
+}
+
 bool speakerEnds(int status)
 {
     switch (status) {
@@ -47,6 +66,8 @@ void PreviewVideo::dropSpokenText()
 
 void PreviewVideo::closeSpeakerTalk()
 {
+    // A text still being spoken for the window opens nothing any more.
+    newSpeechRequest(this, QString());
     connectSpeakerStatus(false);
     if (DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(m_channel))
         IPSpeakerManager::getIPSpeakerManager()->stopIntercom(speaker);
@@ -120,27 +141,61 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
     if (!speaker)
         return;
     connectSpeakerStatus(true);
-    const QString path = info.isAudioFile ? info.content : textToAudioFileManager::getTextToAudioFile()->textToAudioFile(info.content);
-    if (path.isEmpty()) {
-        connectSpeakerStatus(false);
-        localMessage(LoadStringFromID(kMsgNoAudioFile), false, 0);
+    const auto start = [this, info](DeviceIteminfo *target, const QString &path) {
+        // Again: a talk opened and closed meanwhile took the connection.
+        connectSpeakerStatus(true);
+        if (path.isEmpty()) {
+            connectSpeakerStatus(false);
+            localMessage(LoadStringFromID(kMsgNoAudioFile), false, 0);
+            return;
+        }
+        QString error;
+        // A broadcast without a count stays without one when it resumes.
+        const int plays = info.playCount == kEndlessPlays ? kEndlessPlays : info.playCount - info.playedCount;
+        if (IPSpeakerManager::getIPSpeakerManager()->startPlayAudioFile(target, qint64(m_channel->getID()), error, path,
+                                                                         plays, this)) {
+            if (!info.isAudioFile)
+                m_broadcastText = info.content;
+            m_bBroadcast = true;
+            speakerTalkStarted();
+            previewTalkWidget::GetInstance()->setReportProgress(info.playedCount, info.playCount);
+            talkStateChanged(false, true);
+            return;
+        }
+        if (!info.isAudioFile && !IPSpeakerManager::alarmUsesText(info.content))
+            textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
+        speakerStartRefused(error);
+    };
+    if (info.isAudioFile) {
+        start(speaker, info.content);
         return;
     }
-    QString error;
-    // A broadcast without a count stays without one when it resumes.
-    const int plays = info.playCount == kEndlessPlays ? kEndlessPlays : info.playCount - info.playedCount;
-    if (manager->startPlayAudioFile(speaker, qint64(m_channel->getID()), error, path, plays, this)) {
-        if (!info.isAudioFile)
-            m_broadcastText = info.content;
-        m_bBroadcast = true;
-        speakerTalkStarted();
-        previewTalkWidget::GetInstance()->setReportProgress(info.playedCount, info.playCount);
-        talkStateChanged(false, true);
-        return;
-    }
-    if (!info.isAudioFile && !IPSpeakerManager::alarmUsesText(info.content))
-        textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
-    speakerStartRefused(error);
+    // The text is spoken into a file while the live view goes on; the
+    // broadcast opens when the file is there, if the window still shows the
+    // channel with no talk of its own open. A newer request of the window
+    // replaces one still being spoken: the operator wants the last text.
+    const quint64 request = newSpeechRequest(this, info.content);
+    kvChannelData *const channel = m_channel;
+    textToAudioFileManager::getTextToAudioFile()->textToAudioFile(
+        info.content, this, [this, info, channel, request, start](const QString &path) {
+            const bool pending = isPendingSpeech(this, request);
+            if (pending)
+                newSpeechRequest(this, QString());
+            DeviceIteminfo *target = m_channel == channel ? IPSpeakerManager::relatedSpeaker(m_channel) : nullptr;
+            if (pending && target && !m_bIntercom && !m_bBroadcast) {
+                start(target, path);
+                return;
+            }
+            // Stale: its file goes unless it is still wanted here or by an
+            // alarm.
+            const bool wanted = info.content == m_broadcastText ||
+                                info.content == property(kSpeechText).toString() ||
+                                IPSpeakerManager::alarmUsesText(info.content);
+            if (!path.isEmpty() && !wanted)
+                textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
+            if (!m_bIntercom && !m_bBroadcast)
+                connectSpeakerStatus(false);
+        });
 }
 
 void PreviewVideo::ipSpeakerTalkStatusSlot(QObject *receiver, DeviceIteminfo *ipSpeaker, int status, QString text,

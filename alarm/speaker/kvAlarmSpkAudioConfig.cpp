@@ -453,6 +453,9 @@ void kvAlarmSpkAudioConfig::stopLocalTry()
 
 void kvAlarmSpkAudioConfig::stopRemoteTry()
 {
+    m_remotePending = nullptr;
+    m_remotePendingText.clear();
+    ++m_speechRequest;
     if (!m_remoteTry)
         return;
     m_remoteTry->setIcon(themeIcon(kRemoteOff));
@@ -571,9 +574,11 @@ void kvAlarmSpkAudioConfig::remotePlayBtnClicked()
         kvspeakercfg::showFailure(LoadStringFromID(kOfflineMsg));
         return;
     }
-    if (m_remoteTry && m_remoteTry != button)
+    const QAbstractButton *running = m_remoteTry ? m_remoteTry : m_remotePending.data();
+    if (running && running != button)
         return;
-    if (m_remoteTry == button) {
+    if (running == button) {
+        // Also ends a try whose text is still being spoken.
         stopRemoteTry();
         dropTextFile(m_remoteText);
         return;
@@ -581,26 +586,49 @@ void kvAlarmSpkAudioConfig::remotePlayBtnClicked()
     const int row = rowOf(m_remoteButtons);
     if (row == 0)
         return;
-    QString text;
-    QString path;
     if (m_audioTypeBoxes.value(row)->currentText() == LoadStringFromID(kAudioFileText)) {
-        path = m_sources.value(row).first->currentText();
+        const QString path = m_sources.value(row).first->currentText();
         if (path.isEmpty() || !QFile::exists(path)) {
             kvspeakercfg::showFailure(LoadStringFromID(kNoFileMsg));
             return;
         }
-    } else {
-        text = m_sources.value(row).second->text();
-        if (text.isEmpty()) {
-            kvspeakercfg::showFailure(LoadStringFromID(kNoTextMsg));
-            return;
-        }
-        path = textToAudioFileManager::getTextToAudioFile()->textToAudioFile(text);
-        if (path.isEmpty()) {
-            kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechMsg));
-            return;
-        }
+        startRemoteTry(button, QString(), path);
+        return;
     }
+    const QString text = m_sources.value(row).second->text();
+    if (text.isEmpty()) {
+        kvspeakercfg::showFailure(LoadStringFromID(kNoTextMsg));
+        return;
+    }
+    // Spoken into a file while the page goes on; the try starts when the
+    // file is there, unless it was stopped or the page hidden or given
+    // another speaker meanwhile.
+    m_remotePending = button;
+    m_remotePendingText = text;
+    const quint64 request = ++m_speechRequest;
+    DeviceIteminfo *const speaker = m_speaker;
+    QPointer<QAbstractButton> asked(button);
+    textToAudioFileManager::getTextToAudioFile()->textToAudioFile(
+        text, this, [this, request, speaker, asked, text](const QString &path) {
+            if (request != m_speechRequest || speaker != m_speaker || !asked || m_remoteTry) {
+                // Its file goes unless a running or newer try speaks it.
+                const bool wanted = (m_remoteTry && text == m_remoteText) || (m_remotePending && text == m_remotePendingText);
+                if (!path.isEmpty() && !wanted)
+                    dropTextFile(text);
+                return;
+            }
+            m_remotePending = nullptr;
+            m_remotePendingText.clear();
+            if (path.isEmpty()) {
+                kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechMsg));
+                return;
+            }
+            startRemoteTry(asked.data(), text, path);
+        });
+}
+
+void kvAlarmSpkAudioConfig::startRemoteTry(QAbstractButton *button, const QString &text, const QString &path)
+{
     QString error;
     if (IPSpeakerManager::getIPSpeakerManager()->startPlayAudioFile(m_speaker, -1, error, path, 1, this)) {
         m_remoteText = text;

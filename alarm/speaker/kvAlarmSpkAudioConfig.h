@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QMediaPlayer>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTextToSpeech>
 #include <QVector>
@@ -85,6 +86,7 @@ private:
     void refreshConfigInfo();
     void stopLocalTry();
     void stopRemoteTry();
+    void startRemoteTry(QAbstractButton *button, const QString &text, const QString &path);
     void localTryEnded();
     void speakerStatus(QObject *receiver, DeviceIteminfo *speaker, int status, const QString &text);
     void dropTextFile(const QString &text);
@@ -104,6 +106,12 @@ private:
     DeviceIteminfo *m_speaker = nullptr;
     QAbstractButton *m_localTry = nullptr;
     QAbstractButton *m_remoteTry = nullptr;
+    // The button whose text is being spoken for a remote try, and that
+    // request: an answer for an older one, or after the try was stopped,
+    // starts nothing.
+    QPointer<QAbstractButton> m_remotePending;
+    QString m_remotePendingText;
+    quint64 m_speechRequest = 0;
     QMediaPlayer *m_player = nullptr;
     QTextToSpeech *m_speech = nullptr;
 };

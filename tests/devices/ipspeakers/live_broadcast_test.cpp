@@ -4,6 +4,8 @@
 // drops during the broadcast and the rest is played once it is back.
 #include "PreviewFixture.h"
 
+#include "FakeSpeech.h"
+
 #include "IPSpeakerManager.h"
 #include "KvEquipmentModel.h"
 #include "KvIPsound.h"
@@ -15,6 +17,8 @@
 #include "previewTalkWidget.h"
 #include "rtsp_test_util.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace pvtest;
@@ -72,6 +76,8 @@ protected:
         IPSpeakerManager::setBackend(KvIpSpeakerBackend());
         kvspeaker::installLiveViewSpeakers(nullptr);
         ipspeakerOfflineTaskManager::getOfflineManager()->clear();
+        // Its folder lies in this test's settings folder, which goes now.
+        delete kvspeaker::textToAudioFileManager::getTextToAudioFile();
         KvIPsoundRedirectPort("554", nullptr);
         PreviewVideo::m_nOpenTalk = 0;
         Preview::TearDown();
@@ -96,7 +102,8 @@ TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_spe
     info.playCount = 3;
     KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
     video()->openOrCloseVoiceBroadcast(info);
-    ASSERT_TRUE(video()->isBroadcastOpen()) << server.errors().toStdString();
+    // Opened once the text is spoken into its file.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return progress() >= 1 && receivedBytes() > 0; }, kWaitMs))
         << server.errors().toStdString();
 
@@ -125,6 +132,119 @@ TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_spe
     EXPECT_TRUE(ipspeakerOfflineTaskManager::getOfflineManager()->tasks().isEmpty());
     EXPECT_EQ(manager->entry(speaker), nullptr);
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+// The text is spoken while the live view goes on: the window's call returns
+// at once, the GUI thread's timers keep firing while the speech program
+// works for several idle bounds, and the broadcast opens at its end.
+TEST_F(LiveBroadcast, a_slow_synthesis_leaves_the_window_running_and_the_broadcast_opens_at_its_end)
+{
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(dir);
+    const int burnS = 3 * idleBoundMs / 1000 + 1;
+    fake.burn(burnS);
+    BroadcastInfo info;
+    info.content = QStringLiteral("Slowly spoken");
+    info.playCount = 1;
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    QElapsedTimer took;
+    took.start();
+    video()->openOrCloseVoiceBroadcast(info);
+    EXPECT_LT(took.elapsed(), 1000) << "the window waited for the speech program";
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
+    EXPECT_EQ(fake.endedRuns(), 1);
+    EXPECT_GE(took.elapsed(), (burnS - 1) * 1000);
+    EXPECT_GT(heart.beats, (burnS - 1) * 1000 / 20 / 10) << "the GUI thread stood still";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return progress() >= 1 && receivedBytes() > 0; }, kWaitMs))
+        << server.errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !video()->isBroadcastOpen(); }, kWaitMs));
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+}
+
+// A speech program that does nothing for the idle bound is ended: the
+// operator is told that the text gave no audio and nothing is opened.
+TEST_F(LiveBroadcast, a_hung_synthesis_is_ended_after_the_idle_bound_and_the_operator_told)
+{
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(dir);
+    fake.hang();
+    clearMessage();
+    BroadcastInfo info;
+    info.content = QStringLiteral("Never spoken");
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    QElapsedTimer took;
+    took.start();
+    video()->openOrCloseVoiceBroadcast(info);
+    EXPECT_LT(took.elapsed(), 1000);
+    const QString told = LoadStringFromID(PreviewVideo::kMsgNoAudioFile);
+    ASSERT_FALSE(told.isEmpty());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return lastMessage() == told; }, kWaitMs));
+    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_EQ(fake.startedRuns(), 1);
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_EQ(manager->entry(speaker), nullptr);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(receivedBytes(), 0);
+}
+
+// A window closed while its text is spoken gets nothing: no broadcast, no
+// connection to the speaker, no file kept for it.
+TEST_F(LiveBroadcast, a_window_closed_during_the_synthesis_gets_nothing)
+{
+    speechtest::FakeSpeech fake(dir);
+    fake.sleep(1);
+    BroadcastInfo info;
+    info.content = QStringLiteral("Spoken for a closed window");
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    video()->openOrCloseVoiceBroadcast(info);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, kWaitMs));
+    frame.reset();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() == 1; }, kWaitMs));
+    const QString folder = kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return QDir(folder).entryList(QDir::Files).isEmpty(); }, kWaitMs))
+        << "the file was kept";
+    // A turn of the event loop more for anything still posted.
+    QObject later;
+    bool turned = false;
+    QTimer::singleShot(50, &later, [&] { turned = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return turned; }, kWaitMs));
+    EXPECT_EQ(manager->entry(speaker), nullptr);
+    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+    EXPECT_EQ(receivedBytes(), 0);
+}
+
+// A second broadcast asked while the first text is still spoken replaces it:
+// the first text's answer opens nothing and its file goes, the second opens.
+TEST_F(LiveBroadcast, a_second_request_during_the_synthesis_replaces_the_first)
+{
+    speechtest::FakeSpeech fake(dir);
+    fake.sleep(1);
+    BroadcastInfo first;
+    first.content = QStringLiteral("First thoughts");
+    BroadcastInfo second;
+    second.content = QStringLiteral("Second thoughts");
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = second;
+    video()->openOrCloseVoiceBroadcast(first);
+    video()->openOrCloseVoiceBroadcast(second);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() >= 1; }, kWaitMs));
+    // The first answer is in; the second program is still asleep.
+    QObject later;
+    bool turned = false;
+    QTimer::singleShot(50, &later, [&] { turned = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return turned; }, kWaitMs));
+    if (fake.endedRuns() == 1)
+        EXPECT_FALSE(video()->isBroadcastOpen()) << "the replaced text opened a broadcast";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
+    EXPECT_EQ(fake.startedRuns(), 2);
+    const QString folder = kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "the replaced text's file was kept";
+    video()->openOrCloseVoiceBroadcast(second);
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 // The window's intercom over the manager and the library: the operator's

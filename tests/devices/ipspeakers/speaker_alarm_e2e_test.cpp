@@ -7,6 +7,7 @@
 // the speaker role of http_peers.py; once that role stops, the speaker is
 // offline and an alarm plays nothing.
 #include "SpeakerFixture.h"
+#include "FakeSpeech.h"
 #include "SpeakerLoginPeer.h"
 #include "WrapperTestDevice.h"
 
@@ -16,7 +17,16 @@
 #include "KvIPsound.h"
 #include "KvIpSpeakerLiveView.h"
 #include "alarm_tablemodel.h"
+#include "KvClientSvgPushBtn.h"
+#include "KvXPComboBox.h"
+#include "kvAlarmSpkAudioConfig.h"
+
 #include "rtsp_test_util.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -90,6 +100,8 @@ protected:
         KvAlarmLinkageEnv::set(nullptr);
         manager.reset();
         kvspeaker::installLiveViewSpeakers(nullptr);
+        // Its folder lies in this test's settings folder, which goes now.
+        delete kvspeaker::textToAudioFileManager::getTextToAudioFile();
         spktest::SpeakerLoginPeer::logout(device(9));
         login.stop();
         KvIPsoundRedirectPort("554", nullptr);
@@ -151,5 +163,109 @@ TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_config
     raise(kMotionAlarm, 1);
     EXPECT_EQ(manager->entry(device(9)), nullptr) << "no play on an offline speaker";
 }
+
+// The alarm audio page tries a text on the speaker: the text is spoken
+// while the page goes on (its thread's timers keep firing), and the try
+// starts on the speaker when the file is there.
+class SpeakerPageTry : public SpeakerAlarmEndToEnd {
+protected:
+    void SetUp() override
+    {
+        SpeakerAlarmEndToEnd::SetUp();
+        if (HasFatalFailure())
+            return;
+        page = std::make_unique<kvAlarmSpkAudioConfig>();
+        page->show();
+        page->setCurIpSpeaker(device(9));
+        page->audioTypeBox(2)->setCurrentText(LoadStringFromID(2809));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SpeakerAlarmEndToEnd::TearDown();
+    }
+    std::unique_ptr<kvAlarmSpkAudioConfig> page;
+};
+
+TEST_F(SpeakerPageTry, a_slow_synthesis_leaves_the_page_running_and_the_try_starts_at_its_end)
+{
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(speech);
+    const int burnS = 3 * idleBoundMs / 1000 + 1;
+    fake.burn(burnS);
+    page->textEdit(2)->setText(QStringLiteral("Try me slowly"));
+    QElapsedTimer took;
+    took.start();
+    page->remoteButton(2)->click();
+    EXPECT_LT(took.elapsed(), 1000) << "the page waited for the speech program";
+    EXPECT_EQ(page->runningRemoteTry(), nullptr);
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningRemoteTry() == page->remoteButton(2); }, kPlayWaitMs));
+    EXPECT_GE(took.elapsed(), (burnS - 1) * 1000);
+    EXPECT_GT(heart.beats, (burnS - 1) * 1000 / 20 / 10) << "the GUI thread stood still";
+    ASSERT_NE(manager->entry(device(9)), nullptr);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0; }, kPlayWaitMs)) << server.errors().toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningRemoteTry() == nullptr; }, kPlayWaitMs));
+}
+
+// A hung speech program is ended after the idle bound and the operator told
+// that the text gave no audio; nothing plays.
+TEST_F(SpeakerPageTry, a_hung_synthesis_is_ended_after_the_idle_bound_and_the_operator_told)
+{
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(speech);
+    fake.hang();
+    page->textEdit(2)->setText(QStringLiteral("Never said"));
+    alarmui::clearMessage();
+    const QString told = LoadStringFromID(2815);
+    ASSERT_FALSE(told.isEmpty());
+    QElapsedTimer took;
+    took.start();
+    page->remoteButton(2)->click();
+    EXPECT_LT(took.elapsed(), 1000);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return alarmui::lastMessage() == told; }, kPlayWaitMs));
+    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_EQ(fake.startedRuns(), 1);
+    EXPECT_EQ(page->runningRemoteTry(), nullptr);
+    EXPECT_EQ(manager->entry(device(9)), nullptr);
+}
+
+// Gone, hidden or stopped while its text is spoken: the page starts nothing.
+struct GoneCase {
+    const char *name;
+    void (*leave)(std::unique_ptr<kvAlarmSpkAudioConfig> &page);
+};
+
+class SpeakerPageGone : public SpeakerPageTry, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(SpeakerPageGone, a_page_that_went_during_the_synthesis_starts_nothing)
+{
+    speechtest::FakeSpeech fake(speech);
+    fake.sleep(1);
+    page->textEdit(2)->setText(QStringLiteral("Said to nobody"));
+    page->remoteButton(2)->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, kPlayWaitMs));
+    GetParam().leave(page);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() == 1; }, kPlayWaitMs));
+    QObject later;
+    bool turned = false;
+    QTimer::singleShot(50, &later, [&] { turned = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return turned; }, kPlayWaitMs));
+    EXPECT_EQ(manager->entry(device(9)), nullptr);
+    if (page)
+        EXPECT_EQ(page->runningRemoteTry(), nullptr);
+    const QString folder = kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "the file was kept";
+    EXPECT_EQ(receivedBytes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, SpeakerPageGone,
+    ::testing::Values(GoneCase{"closed", [](std::unique_ptr<kvAlarmSpkAudioConfig> &p) { p.reset(); }},
+                      GoneCase{"hidden", [](std::unique_ptr<kvAlarmSpkAudioConfig> &p) { p->hide(); }},
+                      GoneCase{"stopped", [](std::unique_ptr<kvAlarmSpkAudioConfig> &p) { p->remoteButton(2)->click(); }}),
+    [](const ::testing::TestParamInfo<GoneCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // Spoken texts through the real espeak-ng, behind a wrapper that records
 // every run's arguments; ffprobe checks the files.
 #include "textToAudioFileManager.h"
+#include "FakeSpeech.h"
 #include "KvTestSupport.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPair>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -230,6 +233,157 @@ TEST_F(SpokenText, a_slow_program_at_work_is_waited_for_and_a_hung_one_is_ended)
     took.restart();
     EXPECT_TRUE(hung.textToAudioFile(QStringLiteral("Hello")).isEmpty());
     EXPECT_LT(took.elapsed(), kvtest::deadlineMs(30000));
+}
+
+} // namespace
+
+namespace {
+
+struct SlowCase {
+    const char *name;
+    bool burns; // processor work, else asleep under the idle bound
+};
+
+class SpokenTextLater : public SpokenText, public ::testing::WithParamInterface<SlowCase> {};
+
+// While the program takes its time (working, or asleep for less than the
+// idle bound) the caller's event loop runs on: the call returns at once, a
+// timer keeps firing, and the file arrives when the program ends.
+TEST_P(SpokenTextLater, a_slow_program_leaves_the_event_loop_running_and_its_file_arrives_at_its_end)
+{
+    const int idleBoundMs = kvtest::deadlineMs(1500);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(dir);
+    textToAudioFileManager speech(folder, QStringLiteral("ENU"));
+    const int holdS = GetParam().burns ? 3 * idleBoundMs / 1000 + 1 : qMax(1, idleBoundMs / 2000);
+    if (GetParam().burns)
+        fake.burn(holdS);
+    else
+        fake.sleep(holdS);
+    QObject window;
+    QStringList answers;
+    QElapsedTimer took;
+    took.start();
+    speech.textToAudioFile(QStringLiteral("Please leave the building"), &window,
+                           [&](const QString &path) { answers << path; });
+    EXPECT_LT(took.elapsed(), 1000) << "the call waited for the program";
+    EXPECT_TRUE(answers.isEmpty()) << "answered before the call returned";
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !answers.isEmpty(); }, 120000));
+    // The work runs by the clock's whole seconds: up to one short.
+    const int heldMs = GetParam().burns ? (holdS - 1) * 1000 : holdS * 1000 - 100;
+    EXPECT_GE(took.elapsed(), heldMs);
+    // Every 20 ms asked; a tenth of them is plenty on a loaded machine.
+    EXPECT_GT(heart.beats, heldMs / 20 / 10) << "the event loop stood still";
+    ASSERT_EQ(answers.size(), 1);
+    ASSERT_FALSE(answers.first().isEmpty());
+    EXPECT_GT(audioSeconds(answers.first()), 0.5);
+    EXPECT_EQ(fake.endedRuns(), 1);
+    // Known now: the next request does not run the program again.
+    speech.textToAudioFile(QStringLiteral("Please leave the building"), &window,
+                           [&](const QString &path) { answers << path; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 2; }, 5000));
+    EXPECT_EQ(answers.at(1), answers.at(0));
+    EXPECT_EQ(fake.startedRuns(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SpokenTextLater,
+                         ::testing::Values(SlowCase{"working", true}, SlowCase{"asleep", false}),
+                         [](const ::testing::TestParamInfo<SlowCase> &info) { return std::string(info.param.name); });
+
+// A program that uses no processor time for the idle bound is ended and
+// its request answered with no file, the event loop running meanwhile; the
+// request queued behind it is then spoken.
+TEST_F(SpokenText, a_hung_program_is_ended_after_the_idle_bound_and_the_next_request_is_spoken)
+{
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(dir);
+    textToAudioFileManager speech(folder, QStringLiteral("ENU"));
+    fake.hang();
+    QObject window;
+    QStringList hung;
+    QStringList next;
+    QElapsedTimer took;
+    took.start();
+    speech.textToAudioFile(QStringLiteral("Hello"), &window, [&](const QString &path) { hung << path; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, 30000));
+    // The next one starts after the hung one: it may speak at once.
+    fake.speakAtOnce();
+    speech.textToAudioFile(QStringLiteral("Good bye"), &window, [&](const QString &path) { next << path; });
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !hung.isEmpty(); }, 60000));
+    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_EQ(hung, QStringList{QString()});
+    EXPECT_GT(heart.beats, idleBoundMs / 20 / 10);
+    EXPECT_TRUE(next.isEmpty()) << "spoken at the same time as the hung one";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !next.isEmpty(); }, 60000));
+    ASSERT_FALSE(next.first().isEmpty());
+    EXPECT_GT(audioSeconds(next.first()), 0.3);
+    EXPECT_EQ(fake.startedRuns(), 2);
+    // Nothing remembered for the hung text: asked again, it is spoken again.
+    hung.clear();
+    speech.textToAudioFile(QStringLiteral("Hello"), &window, [&](const QString &path) { hung << path; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !hung.isEmpty(); }, 60000));
+    EXPECT_FALSE(hung.first().isEmpty());
+    EXPECT_EQ(fake.startedRuns(), 3);
+}
+
+// Requests while one is spoken wait their turn and each is answered; one for
+// the text being spoken shares its run.
+TEST_F(SpokenText, requests_during_a_run_are_queued_and_each_answered)
+{
+    speechtest::FakeSpeech fake(dir);
+    textToAudioFileManager speech(folder, QStringLiteral("ENU"));
+    fake.sleep(1);
+    QObject first;
+    QObject second;
+    QList<QPair<int, QString>> answers;
+    speech.textToAudioFile(QStringLiteral("Fire exit"), &first, [&](const QString &p) { answers.append({1, p}); });
+    speech.textToAudioFile(QStringLiteral("Gate two"), &second, [&](const QString &p) { answers.append({2, p}); });
+    speech.textToAudioFile(QStringLiteral("Fire exit"), &second, [&](const QString &p) { answers.append({3, p}); });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers.size() == 3; }, 120000));
+    EXPECT_EQ(answers.at(0).first, 1);
+    EXPECT_EQ(answers.at(1).first, 3);
+    EXPECT_EQ(answers.at(2).first, 2);
+    EXPECT_EQ(answers.at(0).second, answers.at(1).second);
+    EXPECT_NE(answers.at(0).second, answers.at(2).second);
+    for (const auto &answer : qAsConst(answers))
+        EXPECT_TRUE(QFileInfo(answer.second).isFile()) << answer.first;
+    EXPECT_EQ(fake.startedRuns(), 2);
+}
+
+// A window gone while its text is spoken gets nothing, and no file is kept
+// for it; gone after its answer was posted, the posted answer is dropped too.
+TEST_F(SpokenText, a_context_gone_before_the_answer_gets_nothing)
+{
+    speechtest::FakeSpeech fake(dir);
+    textToAudioFileManager speech(folder, QStringLiteral("ENU"));
+    fake.sleep(1);
+    auto window = std::make_unique<QObject>();
+    QObject other;
+    int calls = 0;
+    QString otherPath;
+    speech.textToAudioFile(QStringLiteral("Fire exit"), window.get(), [&](const QString &) { ++calls; });
+    speech.textToAudioFile(QStringLiteral("Gate two"), &other, [&](const QString &p) { otherPath = p; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, 30000));
+    window.reset();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !otherPath.isEmpty(); }, 120000));
+    EXPECT_EQ(fake.endedRuns(), 2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(otherPath).fileName()});
+
+    // Known text: the answer is posted at once; the window goes before the
+    // event loop comes round.
+    fake.speakAtOnce();
+    window = std::make_unique<QObject>();
+    speech.textToAudioFile(QStringLiteral("Gate two"), window.get(), [&](const QString &) { ++calls; });
+    window.reset();
+    QObject probe;
+    bool probed = false;
+    speech.textToAudioFile(QStringLiteral("Gate two"), &probe, [&](const QString &) { probed = true; });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return probed; }, 5000));
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace

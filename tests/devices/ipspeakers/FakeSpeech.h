@@ -1,0 +1,83 @@
+#pragma once
+// The fake espeak-ng of tests/devices/ipspeakers/fake_speech, put first on
+// PATH and held up (working, asleep or hung) as a test says, and what the
+// speech tests share around it.
+#include "KvTestSupport.h"
+#include "textToAudioFileManager.h"
+
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace speechtest {
+
+// The fake espeak-ng of tests/, first on PATH, held up as each case says;
+// everything set is put back at the end.
+class FakeSpeech {
+public:
+    explicit FakeSpeech(const QTemporaryDir &dir) : m_dir(dir)
+    {
+        for (const char *name : {"PATH", "FAKE_SPEECH_STARTED", "FAKE_SPEECH_BURN_S", "FAKE_SPEECH_SLEEP_S",
+                                 "FAKE_SPEECH_HANG", "FAKE_SPEECH_ENDED"})
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("PATH", (kvtest::sourceDir() + QStringLiteral("/devices/ipspeakers/fake_speech:")).toLocal8Bit() +
+                            qgetenv("PATH"));
+        qputenv("FAKE_SPEECH_STARTED", started().toLocal8Bit());
+        qputenv("FAKE_SPEECH_ENDED", ended().toLocal8Bit());
+    }
+    ~FakeSpeech()
+    {
+        for (const Saved &s : qAsConst(m_saved)) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+    void burn(int seconds) { qputenv("FAKE_SPEECH_BURN_S", QByteArray::number(seconds)); }
+    void sleep(int seconds) { qputenv("FAKE_SPEECH_SLEEP_S", QByteArray::number(seconds)); }
+    void hang() { qputenv("FAKE_SPEECH_HANG", "1"); }
+    void speakAtOnce()
+    {
+        qunsetenv("FAKE_SPEECH_BURN_S");
+        qunsetenv("FAKE_SPEECH_SLEEP_S");
+        qunsetenv("FAKE_SPEECH_HANG");
+    }
+    QString started() const { return m_dir.filePath(QStringLiteral("speech-started.log")); }
+    QString ended() const { return m_dir.filePath(QStringLiteral("speech-ended.log")); }
+    static int lines(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    }
+    int startedRuns() const { return lines(started()); }
+    int endedRuns() const { return lines(ended()); }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    const QTemporaryDir &m_dir;
+    QList<Saved> m_saved;
+};
+
+struct IdleBound {
+    explicit IdleBound(int ms) { kvspeaker::setSpeechIdleBoundMs(ms); }
+    ~IdleBound() { kvspeaker::setSpeechIdleBoundMs(0); }
+};
+
+// Counts the turns of a timer on this thread: the event loop went on.
+struct Heartbeat {
+    Heartbeat()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++beats; });
+        timer.start(20);
+    }
+    QTimer timer;
+    int beats = 0;
+};
+
+} // namespace speechtest
