@@ -604,15 +604,24 @@ QMap<QString, QByteArray> installFiles(const QString &app)
 // imports are taken again.
 TEST_F(ConfigDatabase, an_import_while_an_earlier_install_is_unsettled_is_refused_and_stages_nothing)
 {
-    const QString firstBase = m_out.filePath(QStringLiteral("first.db"));
-    ASSERT_TRUE(makeClientBase(firstBase, QStringLiteral("first")));
+    // An export of a marked set: a base database, the alarm and local
+    // databases, the layouts and a picture that replaces the live one.
+    const auto exportOf = [this](const QString &marker, kvdbexport::Contents *c) {
+        const QString base = m_out.filePath(marker + QStringLiteral(".db"));
+        const QString file = m_out.filePath(marker + QStringLiteral(".bin"));
+        const QByteArray m = marker.toLatin1();
+        c->alarm = {true, "ALARM-" + m};
+        c->local = {true, "LOCAL-" + m};
+        c->screen = {true, "<screens " + m + "=\"1\"/>"};
+        c->pictures = {{QStringLiteral("plan.png"), "PNG-" + m}};
+        if (!makeClientBase(base, marker))
+            return QString();
+        c->base = {true, bytesOf(base)};
+        return kvdbexport::writeExport(file, *c, QLatin1String(kPin)) ? file : QString();
+    };
     kvdbexport::Contents first;
-    first.base = {true, bytesOf(firstBase)};
-    first.alarm = {true, QByteArray("ALARM-first")};
-    first.local = {true, QByteArray("LOCAL-first")};
-    first.pictures = {{QStringLiteral("plan.png"), QByteArray("PNG-first")}};
-    const QString firstFile = m_out.filePath(QStringLiteral("first.bin"));
-    ASSERT_TRUE(kvdbexport::writeExport(firstFile, first, QLatin1String(kPin)));
+    const QString firstFile = exportOf(QStringLiteral("first"), &first);
+    ASSERT_FALSE(firstFile.isEmpty());
     ASSERT_EQ(importThroughPage(firstFile, QLatin1String(kPin)), 1);
 
     // Its restart is killed with the alarm database in place.
@@ -642,16 +651,10 @@ TEST_F(ConfigDatabase, an_import_while_an_earlier_install_is_unsettled_is_refuse
     ASSERT_EQ(unsettled.value(QStringLiteral("sqldatabase/newbase.db")), first.base.bytes);
 
     // A second import of either kind, and a file that would be refused anyway.
-    const QString secondBase = m_out.filePath(QStringLiteral("second.db"));
-    ASSERT_TRUE(makeClientBase(secondBase, QStringLiteral("second")));
     kvdbexport::Contents second;
-    second.base = {true, bytesOf(secondBase)};
-    second.alarm = {true, QByteArray("ALARM-second")};
-    second.local = {true, QByteArray("LOCAL-second")};
-    second.screen = {true, QByteArray("<screens second=\"1\"/>")};
-    second.pictures = {{QStringLiteral("plan.png"), QByteArray("PNG-second")}};
-    const QString secondFile = m_out.filePath(QStringLiteral("second.bin"));
-    ASSERT_TRUE(kvdbexport::writeExport(secondFile, second, QLatin1String(kPin)));
+    const QString secondFile = exportOf(QStringLiteral("second"), &second);
+    ASSERT_FALSE(secondFile.isEmpty());
+    const QString secondBase = m_out.filePath(QStringLiteral("second.db"));
     const QString notADatabase = m_out.filePath(QStringLiteral("devices.db"));
     ASSERT_TRUE(writeBytes(notADatabase, "{\"data\": \"AAAA\"}\n"));
     for (const QString &file : {secondFile, secondBase, notADatabase}) {
