@@ -51,12 +51,12 @@ bool playAlarmOnSpeaker(kvChannelData *channel, int alarmType)
     DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(channel);
     if (!speaker || !speaker->isOnlineDev())
         return false;
-    QString path;
-    int plays = 1;
-    if (!kvSpeakerAlarmConfig::isSpeakerOpenAlarm(speaker, alarmType, path, plays))
-        return false;
-    IPSpeakerManager::getIPSpeakerManager()->insertPlayTask(speaker, qint64(channel->getID()), path, plays);
-    return true;
+    // A text is spoken into its file while the alarms go on; the play is
+    // queued when the file is there (not at all when the speaker has gone).
+    const qint64 id = qint64(channel->getID());
+    return kvSpeakerAlarmConfig::requestSpeakerAlarmAudio(speaker, alarmType, [speaker, id](const QString &path, int plays) {
+        IPSpeakerManager::getIPSpeakerManager()->insertPlayTask(speaker, id, path, plays);
+    });
 }
 
 void installServices()

@@ -124,6 +124,20 @@ bool kvSpeakerAlarmConfig::existedAudioText(const QString &text)
     return false;
 }
 
+const speakerAlarmConfig *kvSpeakerAlarmConfig::alarmRow(DeviceIteminfo *speaker, int alarmType)
+{
+    auto it = s_speakerAlarmConfigMap.constFind(speaker);
+    if (it == s_speakerAlarmConfigMap.cend())
+        return nullptr;
+    // The enumeration value widened without sign, as the rows store it.
+    const qint64 wanted = qint64(quint32(alarmType));
+    for (const speakerAlarmConfig &row : it.value()) {
+        if (row.AlarmType == wanted)
+            return row.Path.isEmpty() ? nullptr : &row;
+    }
+    return nullptr;
+}
+
 bool kvSpeakerAlarmConfig::isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarmType, QString &path, int &playCount)
 {
     auto it = s_speakerAlarmConfigMap.constFind(speaker);
@@ -149,6 +163,27 @@ bool kvSpeakerAlarmConfig::isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarm
         return true;
     }
     return false;
+}
+
+bool kvSpeakerAlarmConfig::requestSpeakerAlarmAudio(DeviceIteminfo *speaker, int alarmType,
+                                                    std::function<void(const QString &, int)> done)
+{
+    const speakerAlarmConfig *row = alarmRow(speaker, alarmType);
+    if (!row || !done)
+        return false;
+    const int playCount = int(row->PlayCount);
+    if (row->Type == kvspeakertables::kAudioFile) {
+        done(row->Path, playCount);
+        return true;
+    }
+    const auto spoken = [done, playCount](const QString &path) {
+        if (path.isEmpty())
+            kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechText));
+        else
+            done(path, playCount);
+    };
+    textToAudioFileManager::getTextToAudioFile()->textToAudioFile(row->Path, speaker, spoken);
+    return true;
 }
 
 void kvSpeakerAlarmConfig::deviceDeleted(quint64 id)

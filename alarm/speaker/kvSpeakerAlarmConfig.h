@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class DeviceIteminfo;
 
 class kvSpeakerAlarmConfig : public QObject, public KvStartupSelfLoad {
@@ -32,7 +34,15 @@ public:
     static bool existedAudioText(const QString &text);
     // The file and play count of the first row of the alarm type; false when
     // the speaker plays nothing for it.
+    // Speaks a text row's text while the caller waits: not for the GUI thread.
     static bool isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarmType, QString &path, int &playCount);
+    // The same without blocking: `done` gets the file and play count, at
+    // once for a file row and once the text is spoken for a text row (when
+    // it cannot be, the operator is told and `done` is not called). False
+    // when the speaker plays nothing for the type. Nothing arrives once the
+    // speaker object is gone.
+    static bool requestSpeakerAlarmAudio(DeviceIteminfo *speaker, int alarmType,
+                                         std::function<void(const QString &path, int playCount)> done);
 
     static QMap<DeviceIteminfo *, QList<speakerAlarmConfig>> s_speakerAlarmConfigMap;
 
@@ -41,6 +51,8 @@ protected:
 
 private:
     void deviceDeleted(quint64 id);
+    // The first row of the alarm type with something to play; null when none.
+    static const speakerAlarmConfig *alarmRow(DeviceIteminfo *speaker, int alarmType);
 
     QList<speakerAlarmConfig> m_loaded;
 };

@@ -149,7 +149,8 @@ TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_config
     raise(ALARM_PIR, 1);
     EXPECT_EQ(manager->entry(device(9)), nullptr) << "no row for a PIR alarm";
     raise(kMotionAlarm, 1);
-    ASSERT_NE(manager->entry(device(9)), nullptr);
+    // Queued once the text is spoken.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return manager->entry(device(9)) != nullptr; }, kPlayWaitMs));
     EXPECT_EQ(manager->entry(device(9))->playModel, kvspeaker::IPSpeaker_AlarmPlay);
     ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0 && manager->entry(device(9)) == nullptr; },
                                   kPlayWaitMs))
@@ -162,6 +163,57 @@ TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_config
     ASSERT_TRUE(kvtest::waitUntil([&] { return !device(9)->isOnlineDev(); }, spktest::kSpeakerLoginWaitMs));
     raise(kMotionAlarm, 1);
     EXPECT_EQ(manager->entry(device(9)), nullptr) << "no play on an offline speaker";
+}
+
+// An alarm whose audio is a text: the alarm is handled at once and the
+// GUI thread goes on while the text is spoken (working for several idle
+// bounds); the play is queued when the file is there. A hung speech program
+// is ended after the idle bound and the operator told; nothing is queued.
+TEST_F(SpeakerAlarmEndToEnd, an_alarm_text_is_spoken_while_the_alarms_go_on_and_queued_at_its_end)
+{
+    startCaches();
+    QString message;
+    ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
+    QList<speakerAlarmConfig> rows = kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9));
+    rows[0].AlarmType = kMotionAlarm;
+    rows[0].Type = 2;
+    rows[0].Path = QStringLiteral("Motion at the back door");
+    rows[1].AlarmType = ALARM_PIR;
+    rows[1].Type = 2;
+    rows[1].Path = QStringLiteral("Somebody at the back door");
+    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(speech);
+
+    const int burnS = 3 * idleBoundMs / 1000 + 1;
+    fake.burn(burnS);
+    QElapsedTimer took;
+    took.start();
+    raise(kMotionAlarm, 1);
+    EXPECT_LT(took.elapsed(), 1000) << "the alarm waited for the speech program";
+    EXPECT_EQ(manager->entry(device(9)), nullptr);
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return manager->entry(device(9)) != nullptr; }, kPlayWaitMs));
+    EXPECT_GE(took.elapsed(), (burnS - 1) * 1000);
+    EXPECT_GT(heart.beats, (burnS - 1) * 1000 / 20 / 10) << "the GUI thread stood still";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0 && manager->entry(device(9)) == nullptr; },
+                                  kPlayWaitMs))
+        << server.errors().toStdString();
+
+    fake.speakAtOnce();
+    fake.hang();
+    alarmui::clearMessage();
+    const QString told = LoadStringFromID(2815);
+    ASSERT_FALSE(told.isEmpty());
+    const qint64 bytesBefore = receivedBytes();
+    took.restart();
+    raise(ALARM_PIR, 1);
+    EXPECT_LT(took.elapsed(), 1000);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return alarmui::lastMessage() == told; }, kPlayWaitMs));
+    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_EQ(manager->entry(device(9)), nullptr);
+    EXPECT_EQ(receivedBytes(), bytesBefore);
 }
 
 // The alarm audio page tries a text on the speaker: the text is spoken
