@@ -3,9 +3,11 @@
 // PATH and held up (working, asleep or hung) as a test says, and what the
 // speech tests share around it.
 #include "KvTestSupport.h"
+#include <gtest/gtest.h>
 #include "textToAudioFileManager.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -79,5 +81,37 @@ struct Heartbeat {
     QTimer timer;
     int beats = 0;
 };
+
+// A run that works for several idle bounds (the bound shortened, the fake
+// burning processor time), timed from its making.
+struct SlowRun {
+    explicit SlowRun(FakeSpeech &fake) : bound(idleBoundMs)
+    {
+        fake.burn(burnS);
+        took.start();
+    }
+    // The work runs by the clock's whole seconds: up to one short.
+    int heldMs() const { return (burnS - 1) * 1000; }
+    // After the answer: it took as long, and the thread's timers went on
+    // meanwhile (every 20 ms asked; a tenth is plenty on a loaded machine).
+    void expectEventLoopRan(const Heartbeat &heart) const
+    {
+        EXPECT_GE(took.elapsed(), heldMs());
+        EXPECT_GT(heart.beats, heldMs() / 20 / 10) << "the thread's event loop stood still";
+    }
+    const int idleBoundMs = kvtest::deadlineMs(1000);
+    const int burnS = 3 * idleBoundMs / 1000 + 1;
+    IdleBound bound;
+    QElapsedTimer took;
+};
+
+// Lets the event loop come round once more, for anything still posted.
+inline bool turnEventLoop()
+{
+    QObject later;
+    bool turned = false;
+    QTimer::singleShot(50, &later, [&] { turned = true; });
+    return kvtest::waitUntil([&] { return turned; }, 30000);
+}
 
 } // namespace speechtest

@@ -139,25 +139,19 @@ TEST_F(LiveBroadcast, a_typed_text_reaches_the_speaker_and_resumes_after_the_spe
 // works for several idle bounds, and the broadcast opens at its end.
 TEST_F(LiveBroadcast, a_slow_synthesis_leaves_the_window_running_and_the_broadcast_opens_at_its_end)
 {
-    const int idleBoundMs = kvtest::deadlineMs(1000);
-    speechtest::IdleBound bound(idleBoundMs);
     speechtest::FakeSpeech fake(dir);
-    const int burnS = 3 * idleBoundMs / 1000 + 1;
-    fake.burn(burnS);
     BroadcastInfo info;
     info.content = QStringLiteral("Slowly spoken");
     info.playCount = 1;
     KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
-    QElapsedTimer took;
-    took.start();
+    speechtest::SlowRun slow(fake);
     video()->openOrCloseVoiceBroadcast(info);
-    EXPECT_LT(took.elapsed(), 1000) << "the window waited for the speech program";
+    EXPECT_LT(slow.took.elapsed(), 1000) << "the window waited for the speech program";
     EXPECT_FALSE(video()->isBroadcastOpen());
     speechtest::Heartbeat heart;
     ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
     EXPECT_EQ(fake.endedRuns(), 1);
-    EXPECT_GE(took.elapsed(), (burnS - 1) * 1000);
-    EXPECT_GT(heart.beats, (burnS - 1) * 1000 / 20 / 10) << "the GUI thread stood still";
+    slow.expectEventLoopRan(heart);
     ASSERT_TRUE(kvtest::waitUntil([&] { return progress() >= 1 && receivedBytes() > 0; }, kWaitMs))
         << server.errors().toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !video()->isBroadcastOpen(); }, kWaitMs));
@@ -207,11 +201,7 @@ TEST_F(LiveBroadcast, a_window_closed_during_the_synthesis_gets_nothing)
     const QString folder = kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
     ASSERT_TRUE(kvtest::waitUntil([&] { return QDir(folder).entryList(QDir::Files).isEmpty(); }, kWaitMs))
         << "the file was kept";
-    // A turn of the event loop more for anything still posted.
-    QObject later;
-    bool turned = false;
-    QTimer::singleShot(50, &later, [&] { turned = true; });
-    ASSERT_TRUE(kvtest::waitUntil([&] { return turned; }, kWaitMs));
+    ASSERT_TRUE(speechtest::turnEventLoop());
     EXPECT_EQ(manager->entry(speaker), nullptr);
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
     EXPECT_EQ(receivedBytes(), 0);
@@ -231,11 +221,7 @@ TEST_F(LiveBroadcast, a_second_request_during_the_synthesis_replaces_the_first)
     video()->openOrCloseVoiceBroadcast(first);
     video()->openOrCloseVoiceBroadcast(second);
     ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() >= 1; }, kWaitMs));
-    // The first answer is in; the second program is still asleep.
-    QObject later;
-    bool turned = false;
-    QTimer::singleShot(50, &later, [&] { turned = true; });
-    ASSERT_TRUE(kvtest::waitUntil([&] { return turned; }, kWaitMs));
+    ASSERT_TRUE(speechtest::turnEventLoop());
     if (fake.endedRuns() == 1)
         EXPECT_FALSE(video()->isBroadcastOpen()) << "the replaced text opened a broadcast";
     ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();

@@ -108,6 +108,21 @@ protected:
         SpeakerTest::TearDown();
     }
     qint64 receivedBytes() const { return QFile(received).size(); }
+    // The caches loaded, node 101 related to the speaker, and the speaker's
+    // first rows speaking these texts for these alarm types.
+    void relateAndSpeak(const QList<QPair<int, QString>> &texts)
+    {
+        startCaches();
+        QString message;
+        ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
+        QList<speakerAlarmConfig> rows = kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9));
+        for (int i = 0; i < texts.size(); ++i) {
+            rows[i].AlarmType = texts.at(i).first;
+            rows[i].Type = 2;
+            rows[i].Path = texts.at(i).second;
+        }
+        ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
+    }
     // An alarm of recorder 1's first channel (node 101).
     void raise(int type, int state)
     {
@@ -129,14 +144,7 @@ protected:
 
 TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_configured_text_on_the_speaker)
 {
-    startCaches();
-    QString message;
-    ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
-    QList<speakerAlarmConfig> rows = kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9));
-    rows[0].AlarmType = kMotionAlarm;
-    rows[0].Type = 2;
-    rows[0].Path = QStringLiteral("Motion at the front door");
-    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
+    ASSERT_NO_FATAL_FAILURE(relateAndSpeak({{kMotionAlarm, QStringLiteral("Motion at the front door")}}));
 
     // A new start on the same databases.
     kvSpeakerRelation::s_RelationMap.clear();
@@ -171,32 +179,17 @@ TEST_F(SpeakerAlarmEndToEnd, a_motion_alarm_on_a_related_camera_plays_the_config
 // is ended after the idle bound and the operator told; nothing is queued.
 TEST_F(SpeakerAlarmEndToEnd, an_alarm_text_is_spoken_while_the_alarms_go_on_and_queued_at_its_end)
 {
-    startCaches();
-    QString message;
-    ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
-    QList<speakerAlarmConfig> rows = kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9));
-    rows[0].AlarmType = kMotionAlarm;
-    rows[0].Type = 2;
-    rows[0].Path = QStringLiteral("Motion at the back door");
-    rows[1].AlarmType = ALARM_PIR;
-    rows[1].Type = 2;
-    rows[1].Path = QStringLiteral("Somebody at the back door");
-    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
-    const int idleBoundMs = kvtest::deadlineMs(1000);
-    speechtest::IdleBound bound(idleBoundMs);
+    ASSERT_NO_FATAL_FAILURE(relateAndSpeak({{kMotionAlarm, QStringLiteral("Motion at the back door")},
+                                            {ALARM_PIR, QStringLiteral("Somebody at the back door")}}));
     speechtest::FakeSpeech fake(speech);
 
-    const int burnS = 3 * idleBoundMs / 1000 + 1;
-    fake.burn(burnS);
-    QElapsedTimer took;
-    took.start();
+    speechtest::SlowRun slow(fake);
     raise(kMotionAlarm, 1);
-    EXPECT_LT(took.elapsed(), 1000) << "the alarm waited for the speech program";
+    EXPECT_LT(slow.took.elapsed(), 1000) << "the alarm waited for the speech program";
     EXPECT_EQ(manager->entry(device(9)), nullptr);
     speechtest::Heartbeat heart;
     ASSERT_TRUE(kvtest::waitUntil([&] { return manager->entry(device(9)) != nullptr; }, kPlayWaitMs));
-    EXPECT_GE(took.elapsed(), (burnS - 1) * 1000);
-    EXPECT_GT(heart.beats, (burnS - 1) * 1000 / 20 / 10) << "the GUI thread stood still";
+    slow.expectEventLoopRan(heart);
     ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0 && manager->entry(device(9)) == nullptr; },
                                   kPlayWaitMs))
         << server.errors().toStdString();
@@ -207,11 +200,11 @@ TEST_F(SpeakerAlarmEndToEnd, an_alarm_text_is_spoken_while_the_alarms_go_on_and_
     const QString told = LoadStringFromID(2815);
     ASSERT_FALSE(told.isEmpty());
     const qint64 bytesBefore = receivedBytes();
-    took.restart();
+    slow.took.restart();
     raise(ALARM_PIR, 1);
-    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_LT(slow.took.elapsed(), 1000);
     ASSERT_TRUE(kvtest::waitUntil([&] { return alarmui::lastMessage() == told; }, kPlayWaitMs));
-    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_GE(slow.took.elapsed(), slow.idleBoundMs);
     EXPECT_EQ(manager->entry(device(9)), nullptr);
     EXPECT_EQ(receivedBytes(), bytesBefore);
 }
@@ -241,21 +234,15 @@ protected:
 
 TEST_F(SpeakerPageTry, a_slow_synthesis_leaves_the_page_running_and_the_try_starts_at_its_end)
 {
-    const int idleBoundMs = kvtest::deadlineMs(1000);
-    speechtest::IdleBound bound(idleBoundMs);
     speechtest::FakeSpeech fake(speech);
-    const int burnS = 3 * idleBoundMs / 1000 + 1;
-    fake.burn(burnS);
     page->textEdit(2)->setText(QStringLiteral("Try me slowly"));
-    QElapsedTimer took;
-    took.start();
+    speechtest::SlowRun slow(fake);
     page->remoteButton(2)->click();
-    EXPECT_LT(took.elapsed(), 1000) << "the page waited for the speech program";
+    EXPECT_LT(slow.took.elapsed(), 1000) << "the page waited for the speech program";
     EXPECT_EQ(page->runningRemoteTry(), nullptr);
     speechtest::Heartbeat heart;
     ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningRemoteTry() == page->remoteButton(2); }, kPlayWaitMs));
-    EXPECT_GE(took.elapsed(), (burnS - 1) * 1000);
-    EXPECT_GT(heart.beats, (burnS - 1) * 1000 / 20 / 10) << "the GUI thread stood still";
+    slow.expectEventLoopRan(heart);
     ASSERT_NE(manager->entry(device(9)), nullptr);
     ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0; }, kPlayWaitMs)) << server.errors().toStdString();
     ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningRemoteTry() == nullptr; }, kPlayWaitMs));
@@ -301,10 +288,7 @@ TEST_P(SpeakerPageGone, a_page_that_went_during_the_synthesis_starts_nothing)
     ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, kPlayWaitMs));
     GetParam().leave(page);
     ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() == 1; }, kPlayWaitMs));
-    QObject later;
-    bool turned = false;
-    QTimer::singleShot(50, &later, [&] { turned = true; });
-    ASSERT_TRUE(kvtest::waitUntil([&] { return turned; }, kPlayWaitMs));
+    ASSERT_TRUE(speechtest::turnEventLoop());
     EXPECT_EQ(manager->entry(device(9)), nullptr);
     if (page)
         EXPECT_EQ(page->runningRemoteTry(), nullptr);
