@@ -13,6 +13,8 @@
 #include "KvShownMessage.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
+#include "kvDevThread.h"
+#include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvOtherVendors.h"
 
@@ -51,6 +53,10 @@ protected:
     }
     void TearDown() override
     {
+        // Sessions logged out during the test are destroyed on the device
+        // worker: they finish before the fake that serves them goes.
+        if (kvDevThread *worker = Model_ServiceLocator::GetDevThread(); worker && worker->isDevThreadRun())
+            worker->sendWork([] { return true; }, QSharedPointer<kvconRef>());
         devices.clear();
         channels.clear();
         Model_MsgHelper::setInstance(nullptr);
@@ -90,7 +96,7 @@ protected:
     {
         return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     }
-    int calls(const char *name) const { return int(std::count(onvif.calls.begin(), onvif.calls.end(), name)); }
+    int calls(const char *name) const { return onvif.callCount(name); }
     static void savePicture(QWidget &w, const char *name)
     {
         w.show();

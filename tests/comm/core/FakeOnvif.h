@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,13 @@ struct FakeOnvifParams {
 class FakeOnvif : public KvOnvifBackend {
 public:
     std::vector<std::string> calls;
+    // Guards `calls`; count them through callCount from a test thread.
+    mutable std::mutex callsMutex;
+    int callCount(const char *name) const
+    {
+        const std::lock_guard<std::mutex> lock(callsMutex);
+        return int(std::count(calls.begin(), calls.end(), name));
+    }
     std::string reply;
     FakeOnvifParams params;
     int channels = 1;
@@ -164,6 +173,9 @@ public:
 private:
     int note(const char *name, int result)
     {
+        // A logged-out session is destroyed on the device worker thread
+        // while the test thread may already log in again.
+        const std::lock_guard<std::mutex> lock(callsMutex);
         calls.emplace_back(name);
         return result;
     }
