@@ -54,9 +54,10 @@ bool playAlarmOnSpeaker(kvChannelData *channel, int alarmType)
     // A text is spoken into its file while the alarms go on; the play is
     // queued when the file is there (not at all when the speaker has gone).
     const qint64 id = qint64(channel->getID());
-    return kvSpeakerAlarmConfig::requestSpeakerAlarmAudio(speaker, alarmType, [speaker, id](const QString &path, int plays) {
+    const auto queue = [speaker, id](const QString &path, int plays) {
         IPSpeakerManager::getIPSpeakerManager()->insertPlayTask(speaker, id, path, plays);
-    });
+    };
+    return kvSpeakerAlarmConfig::requestSpeakerAlarmAudio(speaker, alarmType, queue);
 }
 
 void installServices()

@@ -612,7 +612,8 @@ void kvAlarmSpkAudioConfig::remotePlayBtnClicked()
         text, this, [this, request, speaker, asked, text](const QString &path) {
             if (request != m_speechRequest || speaker != m_speaker || !asked || m_remoteTry) {
                 // Its file goes unless a running or newer try speaks it.
-                const bool wanted = (m_remoteTry && text == m_remoteText) || (m_remotePending && text == m_remotePendingText);
+                const bool wanted = (m_remoteTry && text == m_remoteText) ||
+                                    (m_remotePending && text == m_remotePendingText);
                 if (!path.isEmpty() && !wanted)
                     dropTextFile(text);
                 return;
