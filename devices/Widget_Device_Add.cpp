@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAddressRules.h"
+#include "KvDeviceFieldRules.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
@@ -40,7 +41,8 @@ enum Text {
     kTxtByAddress = 736, kTxtByP2P = 563, kTxtNoName = 573, kTxtNoAddress = 574, kTxtNoUser = 576,
     kTxtApostrophe = 577, kTxtNameUsed = 578, kTxtDeviceUsed = 579, kTxtNotQuad = 2339, kTxtLocked = 1192,
     kTxtWaiting = 2778, kTxtAddFailed = 2775, kTxtFirstPassword = 1693, kTxtOtherState = 1006,
-    kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792,
+    kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792, kTxtUserBytes = 4482, kTxtPasswordBytes = 4483,
+    kTxtNotStorable = 4484,
 };
 
 enum Protocol { kOwn = 0, kOnvif = 3, kWelgar = 6, kOstrevi = 7 };
@@ -199,12 +201,20 @@ void Widget_Device_Add::setupUi()
     m_pPort = line("m_pPort");
     m_pPort->setValidator(new QIntValidator(0, 65535, m_pPort));
     labUser = label("labUser", text(kTxtUser));
-    m_pUserName = line("m_pUserName");
+    m_pUserName = new kvLineEdit(this);
+    m_pUserName->setObjectName(QStringLiteral("m_pUserName"));
+    m_pUserName->setMinimumHeight(kFieldHeight);
+    m_pUserName->m_bPlainEditing = true;
     labPwd = label("labPwd", text(kTxtPassword));
     m_plinepassword = new kvLineEdit(this);
     m_plinepassword->setObjectName(QStringLiteral("m_plinepassword"));
     m_plinepassword->setMinimumHeight(kFieldHeight);
     m_plinepassword->setEchoMode(QLineEdit::Password);
+    // The device table keeps both in the stored-password form, which holds
+    // 32 bytes: a longer text would be stored as nothing.
+    const int bytes = kvdevicefields::kStoredCredentialBytes;
+    m_pUserName->SetByteLength(bytes, text(kTxtUserBytes).arg(bytes));
+    m_plinepassword->SetByteLength(bytes, text(kTxtPasswordBytes).arg(bytes));
     labLoginStatus = label("labLoginStatus", text(kTxtStatus));
     m_pDevLoginStatus = label("m_pDevLoginStatus", QString());
     m_pDevLoginStatus->setMinimumHeight(kStatusHeight);
@@ -436,6 +446,16 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
     if (m_pUserName->text().isEmpty()) {
         fail(m_pUserName, text(kTxtNoUser));
         return false;
+    }
+    // What the table could not store would come back empty at the next start.
+    for (kvLineEdit *field : {m_pUserName, m_plinepassword}) {
+        if (!kvdevicefields::storesWhole(field->text())) {
+            const bool tooLong = field->text().toUtf8().size() > kvdevicefields::kStoredCredentialBytes;
+            fail(field, tooLong ? text(field == m_pUserName ? kTxtUserBytes : kTxtPasswordBytes)
+                                      .arg(kvdevicefields::kStoredCredentialBytes)
+                                : text(kTxtNotStorable));
+            return false;
+        }
     }
     if (name.contains(QLatin1Char('\''))) {
         showMessage(kTxtApostrophe);

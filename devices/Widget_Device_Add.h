@@ -65,7 +65,7 @@ public:
     QLabel *labPort = nullptr;
     kvBaseLineEdit *m_pPort = nullptr;
     QLabel *labUser = nullptr;
-    kvBaseLineEdit *m_pUserName = nullptr;
+    kvLineEdit *m_pUserName = nullptr;
     QLabel *labPwd = nullptr;
     kvLineEdit *m_plinepassword = nullptr;
     QLabel *labLoginStatus = nullptr;

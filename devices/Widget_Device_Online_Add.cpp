@@ -9,7 +9,8 @@
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
-#include "kvBaseLineEdit.h"
+#include "KvDeviceFieldRules.h"
+#include "kvLineEdit.h"
 
 #include <QAction>
 #include <QIcon>
@@ -33,6 +34,9 @@ constexpr int kOnlineAddTolvaAddText = 715;
 constexpr int kOnlineAddWaitingText = 2778;
 constexpr int kOnlineAddFailedText = 2775;
 constexpr int kOnlineAddFirstPasswordText = 1693;
+constexpr int kOnlineAddUserBytesText = 4482;
+constexpr int kOnlineAddPasswordBytesText = 4483;
+constexpr int kOnlineAddNotStorableText = 4484;
 constexpr int kOnlineAddWaitSeconds = 30;
 constexpr int kOnlineAddTickMs = 1000;
 constexpr int kOnlineAddMessageMs = 3000;
@@ -64,13 +68,20 @@ Widget_Device_Online_Add::Widget_Device_Online_Add(QWidget *parent)
     m_labelPassword = new QLabel(LoadStringFromID(kOnlineAddPasswordText), this);
     m_labelPassword->setObjectName(QStringLiteral("label_passwd"));
     m_labelPassword->setMinimumWidth(kOnlineAddLabelMinWidth);
-    m_user = new kvBaseLineEdit(this);
+    m_user = new kvLineEdit(this);
+    m_user->m_bPlainEditing = true;
     m_user->setObjectName(QStringLiteral("lineEdit_user"));
     m_user->setMinimumSize(kOnlineAddFieldMinWidth, kOnlineAddFieldMinHeight);
-    m_password = new kvBaseLineEdit(this);
+    m_password = new kvLineEdit(this);
+    m_password->m_bPlainEditing = true;
     m_password->setObjectName(QStringLiteral("lineEdit_passwd"));
     m_password->setMinimumSize(kOnlineAddFieldMinWidth, kOnlineAddFieldMinHeight);
     m_password->setEchoMode(QLineEdit::Password);
+    // The device table keeps both in the stored-password form, which holds
+    // 32 bytes: a longer text would be stored as nothing.
+    const int bytes = kvdevicefields::kStoredCredentialBytes;
+    m_user->SetByteLength(bytes, LoadStringFromID(kOnlineAddUserBytesText).arg(bytes));
+    m_password->SetByteLength(bytes, LoadStringFromID(kOnlineAddPasswordBytesText).arg(bytes));
     m_labtime = new QLabel(this);
     m_labtime->setObjectName(QStringLiteral("m_labtime"));
     m_labtime->setWordWrap(true);
@@ -114,6 +125,8 @@ void Widget_Device_Online_Add::AddOnlineDevice()
         QToolTip::showText(m_user->mapToGlobal(QPoint(0, 0)), LoadStringFromID(kOnlineAddNoUserText), m_user);
         return;
     }
+    if (!storable(m_user, kOnlineAddUserBytesText) || !storable(m_password, kOnlineAddPasswordBytesText))
+        return;
     if (!m_pOnlineDev) {
         m_credentials = QStringList{m_user->text(), m_password->text()};
         emit doneRequest(ResultAccepted, this);
@@ -151,6 +164,20 @@ void Widget_Device_Online_Add::AddOnlineDevice()
     }
     m_bAddRequested = true;
     emit AddCurDevSig(m_pOnlineDev);
+}
+
+// What the table could not store would come back empty at the next start.
+bool Widget_Device_Online_Add::storable(kvLineEdit *field, int tooLongText)
+{
+    const QString value = field->text();
+    if (kvdevicefields::storesWhole(value))
+        return true;
+    const int bytes = kvdevicefields::kStoredCredentialBytes;
+    const QString tip = value.toUtf8().size() > bytes ? LoadStringFromID(tooLongText).arg(bytes)
+                                                       : LoadStringFromID(kOnlineAddNotStorableText);
+    field->setFocus(Qt::OtherFocusReason);
+    QToolTip::showText(field->mapToGlobal(QPoint(0, 0)), tip, field);
+    return false;
 }
 
 void Widget_Device_Online_Add::SetTolvaDev(DeviceIteminfo *device)

@@ -15,7 +15,7 @@ class QAction;
 class QLabel;
 class QTimer;
 class QPushButton;
-class kvBaseLineEdit;
+class kvLineEdit;
 
 class Widget_Device_Online_Add : public Widget_DialogBase {
     Q_OBJECT
@@ -34,8 +34,8 @@ public:
     const QTimer *countTimer() const { return m_pCountTimer; }
     QLabel *statusLabel() const { return m_labtime; }
 
-    kvBaseLineEdit *userField() const { return m_user; }
-    kvBaseLineEdit *passwordField() const { return m_password; }
+    kvLineEdit *userField() const { return m_user; }
+    kvLineEdit *passwordField() const { return m_password; }
     QPushButton *addButton() const { return m_pBtnAdd; }
 
     // The watched device; the caller reads it after the dialog ended.
@@ -57,6 +57,7 @@ protected:
 private:
     void stopWatching();
     void endWaiting(int textId);
+    bool storable(kvLineEdit *field, int tooLongText);
 
     KvEquipment *m_pOnlineDev = nullptr;
     KvEquipmentModel *m_devices = nullptr;
@@ -66,8 +67,8 @@ private:
     bool m_bAddRequested = false;
     QLabel *m_labelUser = nullptr;
     QLabel *m_labelPassword = nullptr;
-    kvBaseLineEdit *m_user = nullptr;
-    kvBaseLineEdit *m_password = nullptr;
+    kvLineEdit *m_user = nullptr;
+    kvLineEdit *m_password = nullptr;
     QLabel *m_labtime = nullptr;
     QPushButton *m_pBtnAdd = nullptr;
     QStringList m_credentials;

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCameraPasswordRule.h"
+#include "KvDeviceFieldRules.h"
 #include "KvFormRows.h"
 #include "KvMulticastExchange.h"
 #include "Model_MsgHelper.h"
@@ -32,6 +33,10 @@ constexpr int kInitEmptyActivationText = 4370;
 constexpr int kInitEmptyConfirmText = 2350;
 constexpr int kInitConfirmDiffersText = 2351;
 constexpr int kInitMessageMs = 3000;
+constexpr int kInitBadAddressText = 2410;
+constexpr int kInitBadMaskText = 4480;
+constexpr int kInitBadGatewayText = 4481;
+constexpr int kInitPasswordBytesText = 4483;
 constexpr int kClassIpc = 4;
 constexpr int kClassSwitch = 7;
 constexpr quint64 kClassShift = 40;
@@ -91,6 +96,11 @@ widget_Device_Initialize::widget_Device_Initialize(QWidget *parent) : Widget_Dia
         edit->setMinimumHeight(25);
         edit->setEyesShow(true);
     }
+    // The new password is also the one the device table keeps for the
+    // device, in the stored-password form of 32 bytes.
+    for (kvLineEdit *edit : {m_pLinePassword, m_pLineConfirm})
+        edit->SetByteLength(kvdevicefields::kStoredCredentialBytes,
+                            LoadStringFromID(kInitPasswordBytesText).arg(kvdevicefields::kStoredCredentialBytes));
     for (QLineEdit *edit : {m_pLineUser, m_pLineIp, m_pLineMask, m_pLineGateway})
         edit->setMinimumHeight(25);
     grid->setColumnMinimumWidth(1, 220);
@@ -191,6 +201,35 @@ bool widget_Device_Initialize::passwordAccepted(const QString &password)
     return false;
 }
 
+// A fixed address typed here goes to the device as typed: a mask whose ones
+// do not come first, or a gateway that is no address, can leave it
+// unreachable. What the device reported and nobody changed stays its own.
+bool widget_Device_Initialize::networkAccepted()
+{
+    if (m_pLineIp->isHidden() || m_pWidisDHCP->getBtnStatus())
+        return true;
+    if (m_device && m_pLineIp->text() == m_device->ip && m_pLineMask->text() == m_device->netmask
+        && m_pLineGateway->text() == m_device->gateway && m_device->networkMode == QLatin1String(kInitStaticMode))
+        return true;
+    QLineEdit *wrong = nullptr;
+    int textId = 0;
+    if (!kvaddress::isIpv4(m_pLineIp->text())) {
+        wrong = m_pLineIp;
+        textId = kInitBadAddressText;
+    } else if (!kvdevicefields::isSubnetMask(m_pLineMask->text())) {
+        wrong = m_pLineMask;
+        textId = kInitBadMaskText;
+    } else if (!kvaddress::isIpv4(m_pLineGateway->text())) {
+        wrong = m_pLineGateway;
+        textId = kInitBadGatewayText;
+    }
+    if (!wrong)
+        return true;
+    wrong->setFocus(Qt::OtherFocusReason);
+    refuse(LoadStringFromID(textId));
+    return false;
+}
+
 void widget_Device_Initialize::onModifyClicked()
 {
     const QString user = m_pLineUser->text();
@@ -199,6 +238,8 @@ void widget_Device_Initialize::onModifyClicked()
         refuse(LoadStringFromID(kInitEmptyText));
         return;
     }
+    if (!networkAccepted())
+        return;
     // An activated device checks its current password itself.
     if (m_device && m_device->activated) {
         emit doneRequest(ResultAccepted, nullptr);

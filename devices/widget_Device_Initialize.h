@@ -60,6 +60,7 @@ private:
     void setAddressRowsEnabled(bool enabled);
     void setAddressRowsVisible(bool visible);
     bool passwordAccepted(const QString &password);
+    bool networkAccepted();
 
     PSW_Vertify_info m_rule;
     DevinceInfo *m_device = nullptr;

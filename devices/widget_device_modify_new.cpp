@@ -1,6 +1,7 @@
 #include "widget_device_modify_new.h"
 
 #include "KvAddressRules.h"
+#include "KvDeviceFieldRules.h"
 
 #include "CXmlLanguage.h"
 #include "KvFormRows.h"
@@ -27,6 +28,8 @@ constexpr int kModifyUserText = 728;
 constexpr int kModifyPasswordText = 174;
 constexpr int kModifyOkText = 2112;
 constexpr int kModifyBadAddressText = 2410;
+constexpr int kModifyBadMaskText = 4480;
+constexpr int kModifyBadGatewayText = 4481;
 constexpr int kSamePortsText = 2408;
 constexpr int kModifyBadPortText = 3790;
 constexpr int kModifyMessageMs = 3000;
@@ -107,6 +110,22 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
     if (!address.match(m_ip->text()).hasMatch()) {
         Msg()->setMsg(LoadStringFromID(kModifyBadAddressText), false, 0, false, kModifyMessageMs, true);
         return;
+    }
+    // A fixed address goes to the device with this mask and gateway: a mask
+    // whose ones do not come first, or a gateway that is no address, can
+    // leave it unreachable. What it reported and nobody changed stays its own.
+    const bool reported = m_info->networkMode == QLatin1String(kModifyStaticMode)
+                          && m_mask->text() == m_info->netmask && m_gateway->text() == m_info->gateway;
+    if (!m_dhcp->isChecked() && !reported) {
+        QLineEdit *wrong = !kvdevicefields::isSubnetMask(m_mask->text()) ? m_mask
+                           : !kvaddress::isIpv4(m_gateway->text())     ? m_gateway
+                                                                         : nullptr;
+        if (wrong) {
+            wrong->setFocus(Qt::OtherFocusReason);
+            Msg()->setMsg(LoadStringFromID(wrong == m_mask ? kModifyBadMaskText : kModifyBadGatewayText), false, 0,
+                          false, kModifyMessageMs, true);
+            return;
+        }
     }
     const uint httpPort = m_httpPort->text().toUInt();
     const uint mediaPort = m_mediaPort->text().toUInt();

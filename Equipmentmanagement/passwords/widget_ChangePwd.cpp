@@ -1,6 +1,7 @@
 #include "widget_ChangePwd.h"
 
 #include "CXmlLanguage.h"
+#include "KvDeviceFieldRules.h"
 #include "KvPasswordUi.h"
 #include "PSW_Vertify_info.h"
 #include "ResFun.h"
@@ -29,6 +30,7 @@ constexpr int kNoActivationText = 3206;
 constexpr int kLengthText = 1733;
 constexpr int kSyncText = 2825;
 constexpr int kActivationText = 2824;
+constexpr int kPasswordBytesText = 4483;
 constexpr int kEditMinWidth = 200;
 constexpr int kEditMinHeight = 42;
 constexpr int kChangeButtonMinWidth = 96;
@@ -67,6 +69,10 @@ widget_ChangePwd::widget_ChangePwd(QWidget *parent)
         edit->setMinimumSize(kEditMinWidth, kEditMinHeight);
         edit->setEchoMode(QLineEdit::Password);
         edit->setValidator(new QRegExpValidator(QRegExp(QLatin1String(kPrintableAscii), Qt::CaseSensitive), edit));
+        // The new password is also the one the device table keeps, in the
+        // stored-password form of 32 bytes: a longer one would be stored as nothing.
+        edit->SetByteLength(kvdevicefields::kStoredCredentialBytes,
+                            LoadStringFromID(kPasswordBytesText).arg(kvdevicefields::kStoredCredentialBytes));
         QAction *eye = edit->addAction(QIcon(invisible), QLineEdit::TrailingPosition);
         connect(eye, &QAction::triggered, this, &widget_ChangePwd::ShowOrHidepassWord);
         (edit == m_pEdtNewPwd ? m_newEye : m_conEye) = eye;

@@ -428,6 +428,12 @@ protected:
             page->dhcpSwitch()->setBtnStatus(dhcp);
             if (!ip.isEmpty())
                 page->ipEdit()->setText(ip);
+            // A new fixed address needs a mask and gateway; most devices of
+            // the script report none.
+            if (!dhcp && !ip.isEmpty() && page->maskEdit()->text().isEmpty())
+                page->maskEdit()->setText(QStringLiteral("255.0.0.0"));
+            if (!dhcp && !ip.isEmpty() && page->gatewayEdit()->text().isEmpty())
+                page->gatewayEdit()->setText(QStringLiteral("127.0.0.1"));
             int result = int(ResultCancelled);
             QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
             page->modifyButton()->click();
@@ -917,6 +923,9 @@ TEST_F(OnlineTab, edit_of_sdk_found_device_sends_the_change_and_searches_again)
         auto *edit = dialog->findChild<widget_device_modify_new *>();
         edit->dhcpBox()->setChecked(false);
         edit->ipEdit()->setText(QStringLiteral("10.0.9.61"));
+        // A fixed address needs a mask and gateway; the search reported none.
+        edit->maskEdit()->setText(QStringLiteral("255.255.255.0"));
+        edit->gatewayEdit()->setText(QStringLiteral("10.0.9.1"));
         edit->passwordEdit()->setText(QStringLiteral("pw"));
         int result = int(ResultCancelled);
         const QMetaObject::Connection done = QObject::connect(
