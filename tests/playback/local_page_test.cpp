@@ -184,6 +184,17 @@ protected:
     {
         return kvtest::waitUntil([this] { return !page->isSearching(); }, 20000);
     }
+    // The day's recordings of channels 101 and 102 checked and searched;
+    // true once the search has ended.
+    bool searchTwoChannels()
+    {
+        page->calendar()->setRecordFlag(kDay);
+        page->setCheckedChannelSource([this] {
+            return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102)};
+        });
+        page->onBtnSearchClicked();
+        return searchEnds();
+    }
     std::vector<std::string> syncModes() const
     {
         std::vector<std::string> out;
@@ -285,12 +296,7 @@ TEST_F(LocalPage, a_day_of_two_channels_is_found_played_in_sync_sped_up_and_seek
     addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
     addRecord(101, kDay, QTime(9, 40), QTime(11, 0));
     addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
-    page->calendar()->setRecordFlag(kDay);
-    page->setCheckedChannelSource([this] {
-        return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102)};
-    });
-    page->onBtnSearchClicked();
-    ASSERT_TRUE(searchEnds());
+    ASSERT_TRUE(searchTwoChannels());
     EXPECT_EQ(page->timeLine()->GetWndRecFileNum(0), 2);
     EXPECT_EQ(page->timeLine()->GetWndRecFileNum(1), 1);
 
@@ -326,12 +332,7 @@ TEST_F(LocalPage, a_pause_in_sync_titles_each_window_with_its_held_second_at_onc
 {
     addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
     addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
-    page->calendar()->setRecordFlag(kDay);
-    page->setCheckedChannelSource([this] {
-        return QList<kvChannelData *>{model->getmChannel().value(101), model->getmChannel().value(102)};
-    });
-    page->onBtnSearchClicked();
-    ASSERT_TRUE(searchEnds());
+    ASSERT_TRUE(searchTwoChannels());
     page->button("mode")->click();
     ASSERT_TRUE(page->isSync());
     page->playVideo();
