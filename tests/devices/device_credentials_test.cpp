@@ -3,6 +3,7 @@
 // dialog whose text ends there takes no more than that, letter by letter,
 // and what it took comes back whole from base.db.
 #include "DeviceAddAids.h"
+#include "KvEquipmentDelegate.h"
 #include "KvEquipmentTable.h"
 #include "PasswordTestAids.h"
 #include "Widget_Device_Online_Add.h"
@@ -21,7 +22,7 @@ constexpr int kUserBytesText = 4482;
 constexpr int kPasswordBytesText = 4483;
 constexpr int kNotStorableText = 4484;
 
-enum class Dialog { Add, OnlineBatch, OnlineRow };
+enum class Dialog { Add, Edit, OnlineBatch, OnlineRow };
 enum class Field { User, Password };
 
 struct ValueCase {
@@ -85,14 +86,14 @@ struct CredentialCase {
 
 std::ostream &operator<<(std::ostream &out, const CredentialCase &c)
 {
-    static const char *dialogs[] = {"add", "online_batch", "online_row"};
+    static const char *dialogs[] = {"add", "edit", "online_batch", "online_row"};
     return out << dialogs[int(c.dialog)] << (c.field == Field::User ? "_user_" : "_password_") << c.value.label;
 }
 
 std::vector<CredentialCase> credentialCases()
 {
     std::vector<CredentialCase> out;
-    for (Dialog d : {Dialog::Add, Dialog::OnlineBatch, Dialog::OnlineRow})
+    for (Dialog d : {Dialog::Add, Dialog::Edit, Dialog::OnlineBatch, Dialog::OnlineRow})
         for (Field f : {Field::User, Field::Password})
             for (const ValueCase &v : kValues)
                 out.push_back({d, f, v});
@@ -150,10 +151,42 @@ TEST_P(StoredCredentials, what_the_field_takes_comes_back_whole_after_a_reload)
     QString tip;
 
     widget_device_table tab(nullptr, model.get());
-    if (c.dialog == Dialog::Add) {
+    if (c.dialog == Dialog::Add || c.dialog == Dialog::Edit) {
         widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
             return new Widget_Device_Add(device, parent);
         });
+    }
+    if (c.dialog == Dialog::Edit) {
+        // A device stored as admin/pw, then edited: the user name typed anew,
+        // the password typed at the end of the masked one (its first letter
+        // replaces it).
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+            if (!add)
+                return int(ResultCancelled);
+            fill(*add, QStringLiteral("Front"), QStringLiteral("127.0.0.1"), QStringLiteral("9000"), otherUser,
+                 otherPassword);
+            add->m_pAddDevice->click();
+            return dialog->result();
+        });
+        ASSERT_TRUE(tab.addDevice());
+        ASSERT_TRUE(waitDone(tab));
+        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+            auto *edit = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+            if (!edit)
+                return int(ResultCancelled);
+            kvLineEdit *field = c.field == Field::User ? edit->m_pUserName : edit->m_plinepassword;
+            if (c.field == Field::User)
+                field->clear();
+            typeText(field, typed);
+            shown = field->text();
+            tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+            edit->m_pAddDevice->click();
+            return dialog->result();
+        });
+        emit tab.delegate()->ModifyInfo(0); // the edit button of the row
+        widget_device_table::setDeviceDialogFactory(nullptr);
+    } else if (c.dialog == Dialog::Add) {
         kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
             auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
             if (!add)
