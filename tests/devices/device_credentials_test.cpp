@@ -191,12 +191,10 @@ TEST_P(StoredCredentials, what_the_field_takes_comes_back_whole_after_a_reload)
             auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
             if (!add)
                 return int(ResultCancelled);
-            add->m_pDeviceName->setText(QStringLiteral("Front"));
-            add->m_pIpAddress->setText(QStringLiteral("127.0.0.1"));
-            add->m_pPort->setText(QStringLiteral("9000"));
+            fill(*add, QStringLiteral("Front"), QStringLiteral("127.0.0.1"), QStringLiteral("9000"), otherUser,
+                 otherPassword);
             kvLineEdit *field = c.field == Field::User ? add->m_pUserName : add->m_plinepassword;
-            (c.field == Field::User ? add->m_plinepassword : add->m_pUserName)
-                ->setText(c.field == Field::User ? otherPassword : otherUser);
+            field->clear();
             typeText(field, typed);
             shown = field->text();
             tip = QToolTip::isVisible() ? QToolTip::text() : QString();

@@ -4,6 +4,7 @@
 #include "Model_MsgHelper.h"
 #include "PasswordTestAids.h"
 #include "Widget_Device_Online_NetFilter.h"
+#include "FoundDeviceAids.h"
 #include "KvMulticastExchange.h"
 #include "kvBaseLineEdit.h"
 #include "kvLineEdit.h"
@@ -161,18 +162,6 @@ TEST_F(LanFilter, picture_of_filter_dialog)
 } // namespace
 
 namespace {
-
-DevinceInfo foundBySdk(const char *mode)
-{
-    DevinceInfo d;
-    d.ip = QStringLiteral("192.168.1.20");
-    d.netmask = QStringLiteral("255.255.255.0");
-    d.gateway = QStringLiteral("192.168.1.1");
-    d.networkMode = QString::fromLatin1(mode);
-    d.webPort = 80;
-    d.mediaPort = 9000;
-    return d;
-}
 
 TEST_F(LanFilter, network_dialog_opens_with_the_record_and_dhcp_by_mode)
 {

@@ -2,6 +2,7 @@
 // found device its network settings: the SDK search's network dialog and the
 // initialisation page of the multicast search. A bad one is refused with the
 // dialog's message and nothing goes to the device.
+#include "FoundDeviceAids.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvMulticastExchange.h"
 #include "Model_MsgHelper.h"
@@ -69,13 +70,7 @@ protected:
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     static DevinceInfo found(const char *mode)
     {
-        DevinceInfo d;
-        d.ip = QStringLiteral("192.168.1.20");
-        d.netmask = QStringLiteral("255.255.255.0");
-        d.gateway = QStringLiteral("192.168.1.1");
-        d.networkMode = QString::fromLatin1(mode);
-        d.webPort = 80;
-        d.mediaPort = 9000;
+        DevinceInfo d = foundBySdk(mode);
         d.activated = true;
         return d;
     }
@@ -146,13 +141,9 @@ class NetworkDialogs : public PasswordPages {};
 // DHCP sends no fixed address: its mask and gateway are not the operator's.
 TEST_F(NetworkDialogs, network_dialogs_leave_mask_and_gateway_alone_under_dhcp_and_as_the_device_reported_them)
 {
-    DevinceInfo d;
-    d.ip = QStringLiteral("192.168.1.20");
+    DevinceInfo d = foundBySdk("dhcp");
     d.netmask = QString();
     d.gateway = QString();
-    d.networkMode = QStringLiteral("dhcp");
-    d.webPort = 80;
-    d.mediaPort = 9000;
     widget_device_modify_new dialog(nullptr, &d);
     QSignalSpy sent(&dialog, &widget_device_modify_new::ModifyOnlineDevRequest);
     dialog.okButton()->click();
