@@ -155,53 +155,37 @@ TEST_P(StoredCredentials, what_the_field_takes_comes_back_whole_after_a_reload)
         widget_device_table::setDeviceDialogFactory([](DeviceIteminfo *device, QWidget *parent) {
             return new Widget_Device_Add(device, parent);
         });
-    }
-    if (c.dialog == Dialog::Edit) {
-        // A device stored as admin/pw, then edited: the user name typed anew,
-        // the password typed at the end of the masked one (its first letter
-        // replaces it).
-        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-            auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
-            if (!add)
-                return int(ResultCancelled);
-            fill(*add, QStringLiteral("Front"), QStringLiteral("127.0.0.1"), QStringLiteral("9000"), otherUser,
-                 otherPassword);
-            add->m_pAddDevice->click();
-            return dialog->result();
-        });
+        // Adding: the form filled, then the field under test typed anew.
+        // Editing a device stored so: the user name typed anew, the password
+        // typed at the end of the masked one (its first letter replaces it).
+        const auto runner = [&](bool adding, bool typing) {
+            return [&, adding, typing](Dialog_Base *dialog) {
+                auto *form = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
+                if (!form)
+                    return int(ResultCancelled);
+                if (adding)
+                    fill(*form, QStringLiteral("Front"), QStringLiteral("127.0.0.1"), QStringLiteral("9000"),
+                         otherUser, otherPassword);
+                if (typing) {
+                    kvLineEdit *field = c.field == Field::User ? form->m_pUserName : form->m_plinepassword;
+                    if (adding || c.field == Field::User)
+                        field->clear();
+                    typeText(field, typed);
+                    shown = field->text();
+                    tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+                }
+                form->m_pAddDevice->click();
+                return dialog->result();
+            };
+        };
+        const bool editing = c.dialog == Dialog::Edit;
+        kvwidgets::setDialogRunner(runner(true, !editing));
         ASSERT_TRUE(tab.addDevice());
-        ASSERT_TRUE(waitDone(tab));
-        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-            auto *edit = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
-            if (!edit)
-                return int(ResultCancelled);
-            kvLineEdit *field = c.field == Field::User ? edit->m_pUserName : edit->m_plinepassword;
-            if (c.field == Field::User)
-                field->clear();
-            typeText(field, typed);
-            shown = field->text();
-            tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-            edit->m_pAddDevice->click();
-            return dialog->result();
-        });
-        emit tab.delegate()->ModifyInfo(0); // the edit button of the row
-        widget_device_table::setDeviceDialogFactory(nullptr);
-    } else if (c.dialog == Dialog::Add) {
-        kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-            auto *add = qobject_cast<Widget_Device_Add *>(dialog->contentWidget());
-            if (!add)
-                return int(ResultCancelled);
-            fill(*add, QStringLiteral("Front"), QStringLiteral("127.0.0.1"), QStringLiteral("9000"), otherUser,
-                 otherPassword);
-            kvLineEdit *field = c.field == Field::User ? add->m_pUserName : add->m_plinepassword;
-            field->clear();
-            typeText(field, typed);
-            shown = field->text();
-            tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-            add->m_pAddDevice->click();
-            return dialog->result();
-        });
-        ASSERT_TRUE(tab.addDevice());
+        if (editing) {
+            ASSERT_TRUE(waitDone(tab));
+            kvwidgets::setDialogRunner(runner(false, true));
+            emit tab.delegate()->ModifyInfo(0); // the edit button of the row
+        }
         widget_device_table::setDeviceDialogFactory(nullptr);
     } else {
         Widget_Device_Online_Add dialog;
