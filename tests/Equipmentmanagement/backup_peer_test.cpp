@@ -16,6 +16,7 @@
 #include "KvPlayer.h"
 #include "KvSmallDisk.h"
 #include "Model_MsgHelper.h"
+#include "KvOneDeviceTree.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
@@ -62,13 +63,6 @@ KvPackedDateTime packed(const KvNetRecordTime &t)
            | (quint64(t.minute) << 40) | (quint64(t.second) << 48);
 }
 
-class Env : public kvTreeEnv {
-public:
-    DeviceIteminfo *deviceById(quint64 id) override { return id == kDevice ? device : nullptr; }
-    int loginMode() override { return 0; }
-    DeviceIteminfo *device = nullptr;
-};
-
 class BackupPeerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,13 +71,7 @@ protected:
         // As the client's start-up does: the recordings layer tells a file
         // that could not be written.
         kvcutrec::installBackupNotices();
-        kvTreeEnv::install(&env);
-        device.m_id = qlonglong(kDevice);
-        device.m_conn = devBase::createDev(0);
-        env.device = &device;
-        channel.m_deviceId = kDevice;
-        channel.m_no = 1;
-        channel.m_name = QStringLiteral("Gate");
+        kvtest::installOneDevice(env, device, channel);
     }
     void TearDown() override
     {
@@ -133,7 +121,7 @@ protected:
 
     QTemporaryDir dir;
     kvwraptest::WrapperTestDevice sim;
-    Env env;
+    kvtest::OneDeviceTreeEnv env{kDevice};
     DeviceIteminfo device{nullptr};
     bool simDevice = false;
     kvChannelData channel;

@@ -13,6 +13,7 @@
 #include "KvEventDownloadWidget.h"
 #include "KvPlayer.h"
 #include "KvSmallDisk.h"
+#include "KvOneDeviceTree.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "MediaSim.h"
@@ -67,13 +68,6 @@ namespace {
 constexpr quint64 kDevice = 31;
 constexpr std::uint64_t kFrameUs = 40000; // 25 frames a second
 
-class Env : public kvTreeEnv {
-public:
-    DeviceIteminfo *deviceById(quint64 id) override { return id == kDevice ? device : nullptr; }
-    int loginMode() override { return 0; }
-    DeviceIteminfo *device = nullptr;
-};
-
 std::uint64_t utcUs(int h, int m, int s)
 {
     return std::uint64_t(QDateTime(QDate(2024, 3, 5), QTime(h, m, s), Qt::UTC).toSecsSinceEpoch()) * 1000000ull;
@@ -109,13 +103,7 @@ protected:
         // As the client's start-up does: the recordings layer tells a file
         // that could not be written.
         kvcutrec::installBackupNotices();
-        kvTreeEnv::install(&env);
-        device.m_id = qlonglong(kDevice);
-        device.m_conn = devBase::createDev(0);
-        env.device = &device;
-        channel.m_deviceId = kDevice;
-        channel.m_no = 1;
-        channel.m_name = QStringLiteral("Gate");
+        kvtest::installOneDevice(env, device, channel);
         dl.script({rec});
         // The session takes the simulator fixture's logged-in device in place of
         // the one it made: that one is ended here, not dropped.
@@ -181,7 +169,7 @@ protected:
     // login.
     kvnettest::TimeScale realClock{1};
     kvwraptest::WrapperTestDevice sim;
-    Env env;
+    kvtest::OneDeviceTreeEnv env{kDevice};
     DeviceIteminfo device{nullptr};
     kvChannelData channel;
     devsim::DownloadDevice dl{sim.sim()};

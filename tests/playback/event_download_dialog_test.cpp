@@ -8,6 +8,7 @@
 #include "FakeSdk.h"
 #include "KvEventDownloadWidget.h"
 #include "KvSmallDisk.h"
+#include "KvOneDeviceTree.h"
 #include "KvTestSupport.h"
 #include "Model_MsgHelper.h"
 #include "devBase.h"
@@ -31,13 +32,6 @@ namespace {
 
 constexpr quint64 kDevice = 9;
 
-class Env : public kvTreeEnv {
-public:
-    DeviceIteminfo *deviceById(quint64 id) override { return id == kDevice ? device : nullptr; }
-    int loginMode() override { return 0; }
-    DeviceIteminfo *device = nullptr;
-};
-
 // A device's storage error after the file got 36 s of the two-minute
 // record: on a full disk it is told as a full disk, on a disk that takes no
 // writes as a file not written; both say how far it got.
@@ -53,13 +47,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         FakeSdk::instance().reset();
-        kvTreeEnv::install(&env);
-        device.m_id = qlonglong(kDevice);
-        device.m_conn = devBase::createDev(0);
-        env.device = &device;
-        channel.m_deviceId = kDevice;
-        channel.m_no = 1;
-        channel.m_name = QStringLiteral("Gate");
+        kvtest::installOneDevice(env, device, channel);
         // What the player reads of the file the library wrote.
         FakeSdk::instance().script("kv_get_file_time_v1", [](FakeCall &call) {
             auto *p = static_cast<get_file_time_v1_param *>(call.pointers.at(0));
@@ -76,7 +64,7 @@ protected:
         kvTreeEnv::install(nullptr);
     }
     QTemporaryDir dir;
-    Env env;
+    kvtest::OneDeviceTreeEnv env{kDevice};
     DeviceIteminfo device{nullptr};
     kvChannelData channel;
 };
