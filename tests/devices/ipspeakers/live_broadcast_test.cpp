@@ -85,6 +85,21 @@ protected:
     PreviewVideo *video() { return frame->video(); }
     qint64 receivedBytes() const { return QFile(received).size(); }
     static int progress() { return previewTalkWidget::GetInstance()->getReportProgress(); }
+    // A text typed for broadcast, as the voice edit dialog leaves it.
+    static BroadcastInfo typedForBroadcast(const QString &content)
+    {
+        BroadcastInfo info;
+        info.content = content;
+        KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+        return info;
+    }
+    // No broadcast open, no talk counted and nothing reached the speaker.
+    void expectNothingOpened()
+    {
+        EXPECT_EQ(manager->entry(speaker), nullptr);
+        EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
+        EXPECT_EQ(receivedBytes(), 0);
+    }
 
     rtsptest::py_peer server;
     QString received;
@@ -167,9 +182,7 @@ TEST_F(LiveBroadcast, a_hung_synthesis_is_ended_after_the_idle_bound_and_the_ope
     speechtest::FakeSpeech fake(dir);
     fake.hang();
     clearMessage();
-    BroadcastInfo info;
-    info.content = QStringLiteral("Never spoken");
-    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    const BroadcastInfo info = typedForBroadcast(QStringLiteral("Never spoken"));
     QElapsedTimer took;
     took.start();
     video()->openOrCloseVoiceBroadcast(info);
@@ -180,9 +193,7 @@ TEST_F(LiveBroadcast, a_hung_synthesis_is_ended_after_the_idle_bound_and_the_ope
     EXPECT_GE(took.elapsed(), idleBoundMs);
     EXPECT_EQ(fake.startedRuns(), 1);
     EXPECT_FALSE(video()->isBroadcastOpen());
-    EXPECT_EQ(manager->entry(speaker), nullptr);
-    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
-    EXPECT_EQ(receivedBytes(), 0);
+    expectNothingOpened();
 }
 
 // A window closed while its text is spoken gets nothing: no broadcast, no
@@ -191,9 +202,7 @@ TEST_F(LiveBroadcast, a_window_closed_during_the_synthesis_gets_nothing)
 {
     speechtest::FakeSpeech fake(dir);
     fake.sleep(1);
-    BroadcastInfo info;
-    info.content = QStringLiteral("Spoken for a closed window");
-    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    const BroadcastInfo info = typedForBroadcast(QStringLiteral("Spoken for a closed window"));
     video()->openOrCloseVoiceBroadcast(info);
     ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, kWaitMs));
     frame.reset();
@@ -202,9 +211,7 @@ TEST_F(LiveBroadcast, a_window_closed_during_the_synthesis_gets_nothing)
     ASSERT_TRUE(kvtest::waitUntil([&] { return QDir(folder).entryList(QDir::Files).isEmpty(); }, kWaitMs))
         << "the file was kept";
     ASSERT_TRUE(speechtest::turnEventLoop());
-    EXPECT_EQ(manager->entry(speaker), nullptr);
-    EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
-    EXPECT_EQ(receivedBytes(), 0);
+    expectNothingOpened();
 }
 
 // A second broadcast asked while the first text is still spoken replaces it:
