@@ -10,6 +10,7 @@
 #include "DownloadSim.h"
 #include "CXmlLanguage.h"
 #include "KvCutRecordings.h"
+#include "EventDownloadStart.h"
 #include "KvEventDownloadWidget.h"
 #include "KvPlayer.h"
 #include "KvSmallDisk.h"
@@ -414,12 +415,7 @@ TEST_F(BackupDownloadPeerDisk, an_event_record_copied_by_the_event_dialog_onto_a
     KvEventDownloadWidget dialog;
     dialog.m_bRemoteRecord = false;
     dialog.SetChanneInfo({&channel}, {record});
-    dialog.setTargetFolder(small);
-    dialog.mp4Radio()->setChecked(true);
-    dialog.btnDownLoadOk();
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-    dialog.downloadFile();
+    kvtest::startMp4Download(dialog, small);
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return !dialog.isTransferring() && Msg()->popup() && Msg()->popup()->isVisible(); }, 60000));
     EXPECT_EQ(dialog.doneCount(), 0);

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
+#include "EventDownloadStart.h"
 #include "KvEventDownloadWidget.h"
 #include "KvSmallDisk.h"
 #include "KvOneDeviceTree.h"
@@ -87,12 +88,7 @@ TEST_P(EventDownloadDialogDisk, a_device_record_whose_file_cannot_be_written_is_
     record.sizeBytes = 4 << 20;
     KvEventDownloadWidget dialog;
     dialog.SetChanneInfo({&channel}, {record});
-    dialog.setTargetFolder(small);
-    dialog.mp4Radio()->setChecked(true);
-    dialog.btnDownLoadOk();
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-    dialog.downloadFile();
+    kvtest::startMp4Download(dialog, small);
     ASSERT_TRUE(dialog.isTransferring());
     const std::vector<FakeCall> starts = FakeSdk::instance().callsOf("kv_start_download_by_file");
     ASSERT_EQ(starts.size(), 1u);
