@@ -45,6 +45,20 @@ inline QList<Cut> everyCut(const QByteArray &whole)
     return cuts;
 }
 
+// The current live page "Hall" with one grid of the layout and channels given.
+inline ViewStatus liveHallView(int layout, const QList<StreamStatus> &streams)
+{
+    ViewStatus view;
+    view.viewType = 1;
+    view.isCurView = true;
+    view.mainViewName = QStringLiteral("Hall");
+    MainViewStatus grid;
+    grid.screenIndex = layout;
+    grid.streams = streams;
+    view.mainViews << grid;
+    return view;
+}
+
 // A maximised main window with one current live page "Hall" whose grid has
 // the layout and channels given, as the client writes it at close.
 inline WindowStatus liveMainWindow(int layout, const QList<StreamStatus> &streams)
@@ -54,15 +68,7 @@ inline WindowStatus liveMainWindow(int layout, const QList<StreamStatus> &stream
     main.isFullScreen = true;
     main.isCurWindow = true;
     main.isMainWindow = true;
-    ViewStatus view;
-    view.viewType = 1;
-    view.isCurView = true;
-    view.mainViewName = QStringLiteral("Hall");
-    MainViewStatus grid;
-    grid.screenIndex = layout;
-    grid.streams = streams;
-    view.mainViews << grid;
-    main.views << view;
+    main.views << liveHallView(layout, streams);
     return main;
 }
 

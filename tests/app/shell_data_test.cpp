@@ -5,6 +5,7 @@
 #include "KvTestSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
+#include "WindowStateCuts.h"
 #include "KvAppSettings.h"
 #include "GlobalArg.h"
 
@@ -450,17 +451,11 @@ TEST(WindowStatusFile, a_file_cut_off_before_its_array_sizes_keeps_what_came_bef
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("statusConfig.ini");
+    const ViewStatus view =
+        windowstatecuts::liveHallView(4, {StreamStatus{41, 0, 1, 0}, StreamStatus{42, 1, 0, 0}});
     WindowStatus main;
     main.windowGeometry = QRect(0, 0, 1280, 1000);
     main.isMainWindow = true;
-    ViewStatus view;
-    view.viewType = 1;
-    view.isCurView = true;
-    view.mainViewName = QStringLiteral("Hall");
-    MainViewStatus grid;
-    grid.screenIndex = 4;
-    grid.streams << StreamStatus{41, 0, 1, 0} << StreamStatus{42, 1, 0, 0};
-    view.mainViews << grid;
     main.views << view;
     WindowStatus sub;
     sub.windowGeometry = QRect(1300, 0, 800, 600);
