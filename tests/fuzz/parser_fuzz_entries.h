@@ -55,6 +55,9 @@ int kvfuzz_workbook(const std::uint8_t *data, std::size_t size);
 // A custom layout file (screen.xml).
 int kvfuzz_screen_layouts(const std::uint8_t *data, std::size_t size);
 
+// A window-state file (statusConfig.ini), whole or cut off anywhere.
+int kvfuzz_window_state(const std::uint8_t *data, std::size_t size);
+
 // Byte 0: seeds the sizes (1 to 64 bytes) of the socket reads; the rest: what
 // a device answers the firmware upgrade, read reply by reply, each body and
 // the whole input inflated as a gzip answer.

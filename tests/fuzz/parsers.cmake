@@ -10,6 +10,8 @@ kv_fuzz_library(kv_fuzz_language SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_fuzz
 kv_fuzz_library(kv_fuzz_workbook SOURCES ${CMAKE_CURRENT_LIST_DIR}/workbook_fuzz_entry.cpp LIBS kv_devices)
 kv_fuzz_library(kv_fuzz_screen_layouts SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_layouts_fuzz_entry.cpp
   LIBS kv_videolayout)
+kv_fuzz_library(kv_fuzz_window_state SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_state_fuzz_entry.cpp
+  LIBS kv_shellrules)
 kv_fuzz_library(kv_fuzz_upgrade_reply SOURCES ${CMAKE_CURRENT_LIST_DIR}/upgrade_reply_fuzz_entry.cpp
   LIBS kv_upgradereply kv_devhttp)
 
@@ -41,7 +43,7 @@ kv_add_test(fuzz_export_header_corpus_tests LABEL unit
 
 kv_add_test(fuzz_layout_upgrade_corpus_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_upgrade_corpus_test.cpp
-  LIBS kv_fuzz_screen_layouts kv_fuzz_upgrade_reply
+  LIBS kv_fuzz_screen_layouts kv_fuzz_upgrade_reply kv_fuzz_window_state
 )
 
 # parser:entry library[:dictionary]
@@ -58,6 +60,7 @@ foreach(parser
     language_xml:kv_fuzz_language
     workbook:kv_fuzz_workbook
     screen_layouts:kv_fuzz_screen_layouts
+    window_state:kv_fuzz_window_state
     upgrade_reply:kv_fuzz_upgrade_reply
     export_header:kv_fuzz_export_header
     mp4_journal:kv_fuzz_mp4_journal)
