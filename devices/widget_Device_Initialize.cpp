@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCameraPasswordRule.h"
+#include "KvAddressRules.h"
 #include "KvDeviceFieldRules.h"
 #include "KvFormRows.h"
 #include "KvMulticastExchange.h"
@@ -216,7 +217,7 @@ bool widget_Device_Initialize::networkAccepted()
     if (!kvaddress::isIpv4(m_pLineIp->text())) {
         wrong = m_pLineIp;
         textId = kInitBadAddressText;
-    } else if (!kvdevicefields::isSubnetMask(m_pLineMask->text())) {
+    } else if (!kvaddress::isSubnetMask(m_pLineMask->text())) {
         wrong = m_pLineMask;
         textId = kInitBadMaskText;
     } else if (!kvaddress::isIpv4(m_pLineGateway->text())) {

@@ -1,7 +1,6 @@
 #include "widget_device_modify_new.h"
 
 #include "KvAddressRules.h"
-#include "KvDeviceFieldRules.h"
 
 #include "CXmlLanguage.h"
 #include "KvFormRows.h"
@@ -117,7 +116,7 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
     const bool reported = m_info->networkMode == QLatin1String(kModifyStaticMode)
                           && m_mask->text() == m_info->netmask && m_gateway->text() == m_info->gateway;
     if (!m_dhcp->isChecked() && !reported) {
-        QLineEdit *wrong = !kvdevicefields::isSubnetMask(m_mask->text()) ? m_mask
+        QLineEdit *wrong = !kvaddress::isSubnetMask(m_mask->text()) ? m_mask
                            : !kvaddress::isIpv4(m_gateway->text())     ? m_gateway
                                                                          : nullptr;
         if (wrong) {

@@ -91,3 +91,17 @@ bool kvaddress::isMailAddress(const QString &text)
         return false;
     return !allDigitsAndDots(domain) && isHostName(domain);
 }
+
+bool kvaddress::isSubnetMask(const QString &text)
+{
+    if (!isIpv4(text))
+        return false;
+    quint32 bits = 0;
+    for (const QString &part : text.split(QLatin1Char('.')))
+        bits = (bits << 8) | quint32(part.toUInt());
+    if (bits == 0)
+        return false;
+    // The ones first: inverted, the zeros form 2^k - 1.
+    const quint32 zeros = ~bits;
+    return (zeros & (zeros + 1)) == 0;
+}

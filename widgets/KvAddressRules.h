@@ -16,6 +16,10 @@ bool portFromText(const QString &text, int &port);
 // Four numbers from 0 to 255 (one to three digits each) joined by full stops.
 bool isIpv4(const QString &text);
 
+// An IPv4 address whose one bits all come before its zero bits, with at
+// least one of them: 255.255.255.0 is a mask, 255.0.255.0 and 0.0.0.0 are not.
+bool isSubnetMask(const QString &text);
+
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
 // of numbers and full stops only is taken as an IPv4 address and must be one.

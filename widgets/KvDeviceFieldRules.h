@@ -1,11 +1,9 @@
 #pragma once
-// What the device dialogs take as a device's user name or password (a text
-// the device table keeps in its stored-password form) and as a subnet mask.
-#include "KvAddressRules.h"
+// What the device dialogs take as a device's user name or password: a text
+// the device table keeps in its stored-password form.
 #include "KvAes.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace kvdevicefields {
 
@@ -19,22 +17,6 @@ constexpr int kStoredCredentialBytes = 32;
 inline bool storesWhole(const QString &text)
 {
     return text.isEmpty() || kv::decodeStoredPassword(kv::encodeStoredPassword(text)) == text;
-}
-
-// An IPv4 address whose one bits all come before its zero bits, with at
-// least one of them: 255.255.255.0 is a mask, 255.0.255.0 and 0.0.0.0 are not.
-inline bool isSubnetMask(const QString &text)
-{
-    if (!kvaddress::isIpv4(text))
-        return false;
-    quint32 bits = 0;
-    for (const QString &part : text.split(QLatin1Char('.')))
-        bits = (bits << 8) | quint32(part.toUInt());
-    if (bits == 0)
-        return false;
-    // The ones first: inverted, the zeros form 2^k - 1.
-    const quint32 zeros = ~bits;
-    return (zeros & (zeros + 1)) == 0;
 }
 
 } // namespace kvdevicefields
