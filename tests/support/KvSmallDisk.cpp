@@ -69,6 +69,9 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs)
     // unshare itself failing (no user namespaces) says so before the program runs.
     run.available = !run.output.startsWith(QLatin1String("unshare:")) && !run.output.startsWith(QLatin1String("mount:"));
     run.passed = run.output.contains(QLatin1String("[  PASSED  ] 1 test."));
+    // A test that cannot run now (a wall-clock schedule too close to midnight) skips
+    // inside; outside it is the same skip, not a failure.
+    run.skipped = !run.passed && run.exitCode == 0 && run.output.contains(QLatin1String("[  SKIPPED ] 1 test,"));
     return run;
 }
 

@@ -14,6 +14,7 @@ struct NamespaceRun {
     bool available = false; // false: namespaces are refused here (output says why)
     int exitCode = -1;
     bool passed = false;    // the inner run reported its one test passed
+    bool skipped = false;   // the inner run skipped its one test (output says why)
     QString output;
 };
 // Runs the current test of this program again inside a private mount
@@ -42,6 +43,8 @@ bool fillDisk(const QString &folder, qint64 leftBytes);
             const kvtest::NamespaceRun run_ = kvtest::runCurrentTestInMountNamespace();                              \
             if (!run_.available)                                                                                     \
                 GTEST_SKIP() << "no private mount namespace here: " << run_.output.toStdString();                    \
+            if (run_.skipped)                                                                                        \
+                GTEST_SKIP() << "skipped inside the namespace: " << run_.output.toStdString();                       \
             EXPECT_EQ(run_.exitCode, 0) << run_.output.toStdString();                                                \
             EXPECT_TRUE(run_.passed) << run_.output.toStdString();                                                   \
             return;                                                                                                  \
