@@ -103,6 +103,22 @@ QString exec_command(const QString &program, const QStringList &arguments)
 
 textToAudioFileManager *textToAudioFileManager::s_textToAudioFileManager = nullptr;
 
+namespace {
+// The voice ids of the program's voice list: the first line is the column
+// heading, the voice id is column 2.
+QStringList listedVoices(const QString &listing)
+{
+    QStringList ids;
+    const QStringList lines = listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList parts = lines.at(i).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() >= 2)
+            ids << parts.at(1);
+    }
+    return ids;
+}
+} // namespace
+
 textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
 {
     if (!s_textToAudioFileManager) {
@@ -118,19 +134,12 @@ textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
 
 textToAudioFileManager::textToAudioFileManager(const QString &folder, const QString &languageCode,
                                                const QString &program, QObject *parent)
-    : QObject(parent), m_program(program), m_folder(QDir(folder).absolutePath())
+    : QObject(parent), m_program(program), m_languageCode(languageCode), m_folder(QDir(folder).absolutePath())
 {
     QDir().mkpath(m_folder);
-    QStringList ids;
-    const QStringList lines = exec_command(m_program, {QStringLiteral("--voices")}).split(QLatin1Char('\n'),
-                                                                                         Qt::SkipEmptyParts);
-    // The first line is the column heading; the voice id is column 2.
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList parts = lines.at(i).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() >= 2)
-            ids << parts.at(1);
-    }
-    m_voice = ids.isEmpty() ? QString() : chooseVoice(languageCode, ids);
+    // Made on the first use, which comes from a window, a page or an alarm
+    // on the GUI thread: the list is not waited for here.
+    startVoiceListing();
 }
 
 textToAudioFileManager::~textToAudioFileManager()
@@ -190,8 +199,18 @@ QStringList textToAudioFileManager::speechArguments(const QString &text, const Q
     return arguments;
 }
 
+void textToAudioFileManager::waitForVoices()
+{
+    while (!m_voicesListed && m_running && m_runningVoices) {
+        // Its end is handled by the finished report, emitted in this wait.
+        if (!m_running->waitForFinished(kWaitSliceMs))
+            checkRunningProgram();
+    }
+}
+
 QString textToAudioFileManager::textToAudioFile(const QString &text)
 {
+    waitForVoices();
     const QString known = knownFile(text);
     if (!known.isEmpty())
         return known;
@@ -230,8 +249,46 @@ void textToAudioFileManager::textToAudioFile(const QString &text, QObject *conte
         startNextRequest();
 }
 
+void textToAudioFileManager::startProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess *process = m_running;
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, &QObject::deleteLater);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, process](int code, QProcess::ExitStatus status) {
+                if (process == m_running)
+                    endRunningProgram(process, status == QProcess::NormalExit && code == 0);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && process == m_running) {
+            process->deleteLater();
+            endRunningProgram(nullptr, false);
+        }
+    });
+    if (!m_idleCheck) {
+        m_idleCheck = new QTimer(this);
+        m_idleCheck->setInterval(kWaitSliceMs);
+        connect(m_idleCheck, &QTimer::timeout, this, &textToAudioFileManager::checkRunningProgram);
+    }
+    m_usedTicks = -1;
+    m_idle.start();
+    m_idleCheck->start();
+    process->start(program, arguments, QIODevice::ReadOnly);
+}
+
+void textToAudioFileManager::startVoiceListing()
+{
+    // Without a parent, as a speech run: one that does not die when killed
+    // is left to itself rather than waited for.
+    m_running = new QProcess;
+    m_runningVoices = true;
+    m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startProgram(m_program, {QStringLiteral("--voices")});
+}
+
 void textToAudioFileManager::startNextRequest()
 {
+    if (m_running || !m_voicesListed)
+        return;
     // Requests whose windows and pages have all gone are not spoken.
     const auto anyoneWaits = [](const Request &request) {
         return std::any_of(request.waiters.cbegin(), request.waiters.cend(),
@@ -246,30 +303,10 @@ void textToAudioFileManager::startNextRequest()
     // Without a parent: one that does not die when killed is left to itself
     // rather than waited for when the manager goes.
     m_running = new QProcess;
+    m_runningVoices = false;
     m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_running->setStandardOutputFile(QProcess::nullDevice());
-    QProcess *process = m_running;
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, &QObject::deleteLater);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            [this, process](int code, QProcess::ExitStatus status) {
-                if (process == m_running)
-                    endRunningProgram(status == QProcess::NormalExit && code == 0);
-            });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && process == m_running) {
-            process->deleteLater();
-            endRunningProgram(false);
-        }
-    });
-    if (!m_idleCheck) {
-        m_idleCheck = new QTimer(this);
-        m_idleCheck->setInterval(kWaitSliceMs);
-        connect(m_idleCheck, &QTimer::timeout, this, &textToAudioFileManager::checkRunningProgram);
-    }
-    m_usedTicks = -1;
-    m_idle.start();
-    m_idleCheck->start();
-    process->start(m_program, speechArguments(text, m_runningPath), QIODevice::ReadOnly);
+    startProgram(m_program, speechArguments(text, m_runningPath));
 }
 
 void textToAudioFileManager::checkRunningProgram()
@@ -291,13 +328,34 @@ void textToAudioFileManager::checkRunningProgram()
     process->kill();
     // Its end is not waited for: the answer goes out now, and the process
     // object goes with the program's end.
-    endRunningProgram(false);
+    endRunningProgram(nullptr, false);
 }
 
-void textToAudioFileManager::endRunningProgram(bool ran)
+void textToAudioFileManager::endRunningProgram(QProcess *process, bool ran)
 {
     m_idleCheck->stop();
     m_running = nullptr;
+    if (m_runningVoices) {
+        m_runningVoices = false;
+        voicesEnded(process, ran);
+    } else {
+        speechEnded(ran);
+    }
+    startNextRequest();
+}
+
+void textToAudioFileManager::voicesEnded(QProcess *process, bool)
+{
+    // A list that ended by itself is read whatever its status; one that
+    // never started or hung leaves the program's own voice.
+    const QStringList ids =
+        process ? listedVoices(QString::fromLocal8Bit(process->readAllStandardOutput())) : QStringList();
+    m_voice = ids.isEmpty() ? QString() : chooseVoice(m_languageCode, ids);
+    m_voicesListed = true;
+}
+
+void textToAudioFileManager::speechEnded(bool ran)
+{
     const QString path = m_runningPath;
     m_runningPath.clear();
     const Request request = m_requests.takeFirst();
@@ -319,7 +377,6 @@ void textToAudioFileManager::endRunningProgram(bool ran)
         const std::function<void(const QString &)> done = waiter.done;
         QMetaObject::invokeMethod(waiter.context.data(), [done, given] { done(given); }, Qt::QueuedConnection);
     }
-    startNextRequest();
 }
 
 void textToAudioFileManager::removeText(const QString &text)

@@ -28,14 +28,21 @@ void setSpeechIdleBoundMs(int ms);
 class textToAudioFileManager : public QObject {
     Q_OBJECT
 public:
+    // Made on first use. The voice list is asked of the speech program
+    // while the caller goes on: texts asked for meanwhile are spoken once it
+    // has answered (or, hung, was ended after the idle bound; the program's
+    // own voice speaks then).
     static textToAudioFileManager *getTextToAudioFile();
+    // The shared manager when it has been made, else null.
+    static textToAudioFileManager *instance() { return s_textToAudioFileManager; }
     // Tests name their own folder, language and program.
     textToAudioFileManager(const QString &folder, const QString &languageCode,
                            const QString &program = QStringLiteral("espeak-ng"), QObject *parent = nullptr);
     ~textToAudioFileManager() override;
 
     // The text's audio file, made when the text is new; empty on failure.
-    // Blocks until the speech program ends: not for the GUI thread.
+    // Blocks until the speech program ends (and the voice list before it):
+    // not for the GUI thread.
     QString textToAudioFile(const QString &text);
     // The same without blocking: the program runs while the caller's thread
     // goes on handling events, and `done` gets the path (empty on failure)
@@ -50,7 +57,9 @@ public:
     // The voice id a language code selects among the listed voices (the
     // second column of the program's voice list).
     static QString chooseVoice(const QString &languageCode, const QStringList &voiceIds);
+    // The voice chosen; empty while the list is asked for (voicesListed).
     QString voice() const { return m_voice; }
+    bool voicesListed() const { return m_voicesListed; }
     QString folder() const { return m_folder; }
 
 private:
@@ -64,17 +73,26 @@ private:
     };
     QStringList speechArguments(const QString &text, const QString &path) const;
     QString knownFile(const QString &text);
+    void startVoiceListing();
+    void waitForVoices();
+    void startProgram(const QString &program, const QStringList &arguments);
     void startNextRequest();
     void checkRunningProgram();
-    void endRunningProgram(bool ran);
+    void endRunningProgram(QProcess *process, bool ran);
+    void voicesEnded(QProcess *process, bool ran);
+    void speechEnded(bool ran);
 
     QString m_program;
+    QString m_languageCode;
     QString m_voice;
+    bool m_voicesListed = false;
     QString m_folder;
     QMap<QString, QString> m_texts;
-    // The first request is the one being spoken while m_running is set.
+    // The first request is the one being spoken while a speech run is on.
     QList<Request> m_requests;
+    // The one program at work: the voice list first, then speech runs.
     QProcess *m_running = nullptr;
+    bool m_runningVoices = false;
     QString m_runningPath;
     QTimer *m_idleCheck = nullptr;
     qint64 m_usedTicks = -1;

@@ -77,7 +77,7 @@ protected:
         kvspeaker::installLiveViewSpeakers(nullptr);
         ipspeakerOfflineTaskManager::getOfflineManager()->clear();
         // Its folder lies in this test's settings folder, which goes now.
-        delete kvspeaker::textToAudioFileManager::getTextToAudioFile();
+        delete kvspeaker::textToAudioFileManager::instance();
         KvIPsoundRedirectPort("554", nullptr);
         PreviewVideo::m_nOpenTalk = 0;
         Preview::TearDown();
@@ -272,6 +272,36 @@ TEST_F(LiveBroadcast, a_window_intercom_carries_sound_both_ways_until_the_window
     const std::size_t stoppedAt = pulse.recorded().size();
     ASSERT_TRUE(kvtest::waitUntil([&] { return pulse.recorded().size() >= stoppedAt + 2 * kToneWindow; }, kWaitMs));
     EXPECT_LT(speakertest::toneAmplitude(pulse.recorded(), stoppedAt, 2 * kToneWindow, kSpeakerToneHz), 300);
+}
+
+// The first use makes the speech files' manager on the GUI thread, which
+// asks the program for its voices: a voice list that hangs holds neither
+// the window nor the live view; after the idle bound the list is ended and
+// the text is spoken in the program's own voice.
+TEST_F(LiveBroadcast, a_hung_voice_list_at_first_use_holds_nothing_and_the_text_is_spoken_after_the_idle_bound)
+{
+    ASSERT_EQ(kvspeaker::textToAudioFileManager::instance(), nullptr) << "made before its first use";
+    const int idleBoundMs = kvtest::deadlineMs(2000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(dir);
+    fake.hangVoiceList();
+    BroadcastInfo info = typedForBroadcast(QStringLiteral("Spoken in the plain voice"));
+    info.playCount = 1;
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    QElapsedTimer took;
+    took.start();
+    video()->openOrCloseVoiceBroadcast(info);
+    EXPECT_LT(took.elapsed(), idleBoundMs) << "the window waited for the voice list";
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.voiceListRuns() == 1; }, kWaitMs));
+    EXPECT_EQ(fake.startedRuns(), 0) << "spoken before the voices were known";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
+    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_GT(heart.beats, idleBoundMs / 20 / 10) << "the event loop stood still";
+    EXPECT_EQ(fake.voiceListRuns(), 1);
+    EXPECT_EQ(fake.startedRuns(), 1);
+    EXPECT_TRUE(kvspeaker::textToAudioFileManager::getTextToAudioFile()->voice().isEmpty());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0; }, kWaitMs)) << server.errors().toStdString();
 }
 
 } // namespace

@@ -140,11 +140,14 @@ TEST_F(SpokenText, the_voice_follows_the_language_code)
 
     // The installed program's own list, and the voice reaching the run.
     auto speech = make(QStringLiteral("PTB"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return speech->voicesListed(); }, 30000));
     EXPECT_EQ(speech->voice(), QStringLiteral("pt"));
     ASSERT_FALSE(speech->textToAudioFile(QStringLiteral("Olá")).isEmpty());
     const QStringList run = writeRuns().last();
     EXPECT_EQ(run.mid(0, 2), (QStringList{QStringLiteral("-v"), QStringLiteral("pt")}));
-    EXPECT_EQ(make(QStringLiteral("XYZ"))->voice(), QStringLiteral("en-us"));
+    auto other = make(QStringLiteral("XYZ"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return other->voicesListed(); }, 30000));
+    EXPECT_EQ(other->voice(), QStringLiteral("en-us"));
 }
 
 TEST_F(SpokenText, a_removed_text_is_spoken_again_into_a_new_file)
