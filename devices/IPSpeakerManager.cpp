@@ -5,6 +5,7 @@
 #include "KvEquipmentModel.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "textToAudioFileManager.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -66,9 +67,10 @@ IPSpeakerManager::IPSpeakerManager(KvEquipmentModel *devices, QObject *parent) :
 
 IPSpeakerManager::~IPSpeakerManager()
 {
-    for (auto it = m_speakers.begin(); it != m_speakers.end(); ++it)
-        if (it->handle)
-            deleteTalkConnect(it.key());
+    for (auto it = m_speakers.begin(); it != m_speakers.end(); ++it) {
+        deleteTalkConnect(it.key());
+        releaseTasks(it->tasks);
+    }
     // Every connection is stopped: no report can use a context any more.
     qDeleteAll(m_liveContexts);
     m_liveContexts.clear();
@@ -143,31 +145,71 @@ bool IPSpeakerManager::createTalkConnect(DeviceIteminfo *speaker, bool playFile)
 void IPSpeakerManager::deleteTalkConnect(DeviceIteminfo *speaker)
 {
     auto it = m_speakers.find(speaker);
-    if (it == m_speakers.end() || !it->handle)
+    if (it == m_speakers.end())
         return;
-    void *handle = it->handle;
-    SpeakerCallbackContext *context = it->context;
-    it->handle = nullptr;
-    it->context = nullptr;
-    if (kvipsound::calls().stopTalk)
-        kvipsound::calls().stopTalk(handle);
-    retireContext(context);
+    if (it->handle) {
+        void *handle = it->handle;
+        SpeakerCallbackContext *context = it->context;
+        it->handle = nullptr;
+        it->context = nullptr;
+        if (kvipsound::calls().stopTalk)
+            kvipsound::calls().stopTalk(handle);
+        retireContext(context);
+    }
+    // What the connection played ends with it.
+    endCurrent(*it);
+}
+
+void IPSpeakerManager::holdTask(const SpeakerPlayTask &task)
+{
+    if (textToAudioFileManager *speech = textToAudioFileManager::instance())
+        speech->holdFile(task.filePath);
+}
+
+void IPSpeakerManager::releaseTask(const SpeakerPlayTask &task)
+{
+    if (textToAudioFileManager *speech = textToAudioFileManager::instance())
+        speech->releaseFile(task.filePath);
+}
+
+void IPSpeakerManager::releaseTasks(const QList<SpeakerPlayTask> &tasks)
+{
+    for (const SpeakerPlayTask &task : tasks)
+        releaseTask(task);
+}
+
+void IPSpeakerManager::endCurrent(SpeakerTalkInfo &info)
+{
+    if (!info.hasCurrent)
+        return;
+    const SpeakerPlayTask ended = info.current;
+    info.hasCurrent = false;
+    info.current = SpeakerPlayTask();
+    releaseTask(ended);
+}
+
+void IPSpeakerManager::sendCurrent(DeviceIteminfo *speaker)
+{
+    SpeakerTalkInfo &info = writeEntry(speaker);
+    info.occupantId = info.current.occupantId;
+    const QByteArray path = info.current.filePath.toUtf8();
+    IPSoundPlayFileParam param{path.constData(), info.current.playCount};
+    if (kvipsound::calls().sendPlayFile)
+        kvipsound::calls().sendPlayFile(info.handle, &param);
 }
 
 bool IPSpeakerManager::performPlayTask(DeviceIteminfo *speaker)
 {
     deleteTalkConnect(speaker);
-    if (!createTalkConnect(speaker, true))
-        return false;
     SpeakerTalkInfo &info = writeEntry(speaker);
     if (info.tasks.isEmpty())
         return false;
-    const SpeakerPlayTask task = info.tasks.takeFirst();
-    info.occupantId = task.occupantId;
-    const QByteArray path = task.filePath.toUtf8();
-    IPSoundPlayFileParam param{path.constData(), task.playCount};
-    if (kvipsound::calls().sendPlayFile)
-        kvipsound::calls().sendPlayFile(info.handle, &param);
+    if (!createTalkConnect(speaker, true))
+        return false;
+    SpeakerTalkInfo &next = writeEntry(speaker);
+    next.current = next.tasks.takeFirst();
+    next.hasCurrent = true;
+    sendCurrent(speaker);
     return true;
 }
 
@@ -206,7 +248,9 @@ bool IPSpeakerManager::startPlayAudioFile(DeviceIteminfo *speaker, qint64 id, QS
     SpeakerTalkInfo &info = writeEntry(speaker);
     info.receiver = receiver;
     info.playModel = IPSpeaker_Broadcast;
-    info.tasks.prepend(SpeakerPlayTask{playCount, filePath, id});
+    const SpeakerPlayTask own{playCount, filePath, id};
+    holdTask(own);
+    info.tasks.prepend(own);
     if (performPlayTask(speaker))
         return true;
     error = LoadStringFromID(kStrBroadcastFailed);
@@ -215,7 +259,7 @@ bool IPSpeakerManager::startPlayAudioFile(DeviceIteminfo *speaker, qint64 id, QS
     // endlessly for a count of -1. Only the alarm files behind it are due.
     SpeakerTalkInfo &failed = writeEntry(speaker);
     if (!failed.tasks.isEmpty() && failed.tasks.first().filePath == filePath && failed.tasks.first().occupantId == id)
-        failed.tasks.removeFirst();
+        releaseTask(failed.tasks.takeFirst());
     stopIntercom(speaker);
     return false;
 }
@@ -243,16 +287,22 @@ void IPSpeakerManager::stopPlayAudioFile(DeviceIteminfo *speaker) { stopIntercom
 
 void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 id, const QString &filePath, int playCount)
 {
-    if (!speaker)
-        return;
+    if (speaker)
+        insertTask(speaker, SpeakerPlayTask{playCount, filePath, id});
+}
+
+void IPSpeakerManager::insertTask(DeviceIteminfo *speaker, const SpeakerPlayTask &task)
+{
     watchDestruction(speaker);
     SpeakerTalkInfo &info = writeEntry(speaker);
     if (info.tasks.size() >= 2) {
-        const SpeakerPlayTask last = info.tasks.last();
+        const SpeakerPlayTask last = info.tasks.takeLast();
+        releaseTasks(info.tasks);
         info.tasks.clear();
         info.tasks.append(last);
     }
-    info.tasks.append(SpeakerPlayTask{playCount, filePath, id});
+    holdTask(task);
+    info.tasks.append(task);
     if (info.playModel != IPSpeaker_Idle)
         return;
     info.playModel = IPSpeaker_AlarmPlay;
@@ -264,9 +314,11 @@ void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 id, const 
 
 void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker)
 {
-    if (m_speakers.contains(speaker)) {
+    auto it = m_speakers.find(speaker);
+    if (it != m_speakers.end()) {
         deleteTalkConnect(speaker);
-        m_speakers.remove(speaker);
+        releaseTasks(it->tasks);
+        m_speakers.erase(it);
     }
     if (speaker)
         disconnect(speaker, &QObject::destroyed, this, &IPSpeakerManager::clearDevInfo);
@@ -278,9 +330,10 @@ void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker, const QList<qint64
     if (it == m_speakers.end())
         return;
     QList<SpeakerPlayTask> &tasks = it->tasks;
-    for (int i = tasks.size() - 1; i >= 0; --i)
+    for (int i = tasks.size() - 1; i >= 0; --i) {
         if (ids.contains(tasks.at(i).occupantId))
-            tasks.removeAt(i);
+            releaseTask(tasks.takeAt(i));
+    }
 }
 
 bool IPSpeakerManager::querySpeakerOccupancyStatus(DeviceIteminfo *speaker, qint64 id,

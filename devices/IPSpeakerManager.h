@@ -47,6 +47,9 @@ struct SpeakerTalkInfo {
     QPointer<QObject> receiver;
     qint64 occupantId = -1;
     QList<SpeakerPlayTask> tasks;
+    // The task taken from the queue and playing.
+    bool hasCurrent = false;
+    SpeakerPlayTask current;
     SpeakerCallbackContext *context = nullptr; // of the open connection
 };
 
@@ -107,6 +110,13 @@ private:
     void watchDestruction(DeviceIteminfo *speaker);
     void speakerMessage(DeviceIteminfo *speaker, const QString &text);
     void retireContext(SpeakerCallbackContext *context);
+    void insertTask(DeviceIteminfo *speaker, const SpeakerPlayTask &task);
+    void sendCurrent(DeviceIteminfo *speaker);
+    void endCurrent(SpeakerTalkInfo &info);
+    // The speech files the tasks name are held while a task names them.
+    static void holdTask(const SpeakerPlayTask &task);
+    static void releaseTask(const SpeakerPlayTask &task);
+    static void releaseTasks(const QList<SpeakerPlayTask> &tasks);
 
     QMap<DeviceIteminfo *, SpeakerTalkInfo> m_speakers;
     QSet<SpeakerCallbackContext *> m_liveContexts;

@@ -104,6 +104,12 @@ QString exec_command(const QString &program, const QStringList &arguments)
 textToAudioFileManager *textToAudioFileManager::s_textToAudioFileManager = nullptr;
 
 namespace {
+std::function<bool(const QString &)> &keptTexts()
+{
+    static std::function<bool(const QString &)> kept;
+    return kept;
+}
+
 // The voice ids of the program's voice list: the first line is the column
 // heading, the voice id is column 2.
 QStringList listedVoices(const QString &listing)
@@ -118,6 +124,11 @@ QStringList listedVoices(const QString &listing)
     return ids;
 }
 } // namespace
+
+void textToAudioFileManager::setKeptTexts(std::function<bool(const QString &)> kept)
+{
+    keptTexts() = std::move(kept);
+}
 
 textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
 {
@@ -178,14 +189,23 @@ QString textToAudioFileManager::chooseVoice(const QString &languageCode, const Q
 QString textToAudioFileManager::knownFile(const QString &text)
 {
     auto known = m_texts.find(text);
-    if (known == m_texts.end())
+    if (known == m_texts.end() || known->path.isEmpty())
         return QString();
-    if (QFileInfo(known.value()).isFile())
-        return known.value();
+    if (QFileInfo(known->path).isFile())
+        return known->path;
     // Removed behind the manager's back: made again, never handed out as a
-    // path to nothing.
-    m_texts.erase(known);
+    // path to nothing. Its users stay users of the text's new file.
+    known->path.clear();
+    if (known->uses == 0)
+        m_texts.erase(known);
     return QString();
+}
+
+void textToAudioFileManager::addUse(const QString &text, const QString &path)
+{
+    SpokenFile &file = m_texts[text];
+    file.path = path;
+    ++file.uses;
 }
 
 QStringList textToAudioFileManager::speechArguments(const QString &text, const QString &path) const
@@ -211,19 +231,38 @@ void textToAudioFileManager::waitForVoices()
 QString textToAudioFileManager::textToAudioFile(const QString &text)
 {
     waitForVoices();
-    const QString known = knownFile(text);
-    if (!known.isEmpty())
-        return known;
-    const QString path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
-    QProcess process;
-    const bool ran = runProgram(process, m_program, speechArguments(text, path));
-    const QFileInfo written(path);
-    if (!ran || !written.isFile() || written.size() == 0) {
-        QFile::remove(path);
-        return QString();
+    QString path = knownFile(text);
+    if (path.isEmpty()) {
+        path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
+        QProcess process;
+        const bool ran = runProgram(process, m_program, speechArguments(text, path));
+        const QFileInfo written(path);
+        if (!ran || !written.isFile() || written.size() == 0) {
+            QFile::remove(path);
+            return QString();
+        }
     }
-    m_texts.insert(text, path);
+    addUse(text, path);
     return path;
+}
+
+void textToAudioFileManager::deliver(const QString &text, const QString &path, const Waiter &waiter)
+{
+    // The use counts from now: the file stays while the answer is on its
+    // way, and a context gone meanwhile gives it back.
+    if (!path.isEmpty())
+        addUse(text, path);
+    const QPointer<QObject> context = waiter.context;
+    const std::function<void(const QString &)> done = waiter.done;
+    QMetaObject::invokeMethod(
+        this,
+        [this, context, done, text, path] {
+            if (context)
+                done(path);
+            else if (!path.isEmpty())
+                removeText(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void textToAudioFileManager::textToAudioFile(const QString &text, QObject *context,
@@ -233,9 +272,7 @@ void textToAudioFileManager::textToAudioFile(const QString &text, QObject *conte
         return;
     const QString known = knownFile(text);
     if (!known.isEmpty()) {
-        // Posted to the context: gone before the event loop comes round,
-        // it gets nothing.
-        QMetaObject::invokeMethod(context, [done, known] { done(known); }, Qt::QueuedConnection);
+        deliver(text, known, {context, std::move(done)});
         return;
     }
     for (Request &request : m_requests) {
@@ -299,9 +336,19 @@ void textToAudioFileManager::startNextRequest()
     if (m_requests.isEmpty())
         return;
     const QString text = m_requests.first().text;
+    // Spoken meanwhile (a blocking call), or asked while the voices were
+    // listed: the file there is handed out.
+    const QString known = knownFile(text);
+    if (!known.isEmpty()) {
+        const Request request = m_requests.takeFirst();
+        for (const Waiter &waiter : request.waiters) {
+            if (waiter.context)
+                deliver(request.text, known, waiter);
+        }
+        startNextRequest();
+        return;
+    }
     m_runningPath = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
-    // Without a parent: one that does not die when killed is left to itself
-    // rather than waited for when the manager goes.
     m_running = new QProcess;
     m_runningVoices = false;
     m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -365,27 +412,56 @@ void textToAudioFileManager::speechEnded(bool ran)
             waiting << waiter;
     }
     const QFileInfo written(path);
-    // A file nobody waits for any more is not kept: the window or page that
-    // asked would have removed it when its broadcast ended.
+    // A file nobody waits for any more is not kept.
     const bool made = ran && written.isFile() && written.size() > 0 && !waiting.isEmpty();
-    if (made)
-        m_texts.insert(request.text, path);
-    else
+    if (!made)
         QFile::remove(path);
-    const QString given = made ? path : QString();
-    for (const Waiter &waiter : qAsConst(waiting)) {
-        const std::function<void(const QString &)> done = waiter.done;
-        QMetaObject::invokeMethod(waiter.context.data(), [done, given] { done(given); }, Qt::QueuedConnection);
-    }
+    for (const Waiter &waiter : qAsConst(waiting))
+        deliver(request.text, made ? path : QString(), waiter);
 }
 
 void textToAudioFileManager::removeText(const QString &text)
 {
     auto it = m_texts.find(text);
-    if (it == m_texts.end())
+    if (it == m_texts.end() || it->uses == 0)
         return;
-    if (QFile::remove(it.value()) || !QFileInfo::exists(it.value()))
+    --it->uses;
+    dropUnusedText(text);
+}
+
+void textToAudioFileManager::dropUnusedText(const QString &text)
+{
+    auto it = m_texts.find(text);
+    if (it == m_texts.end() || it->uses > 0 || m_holds.value(it->path) > 0)
+        return;
+    if (keptTexts() && keptTexts()(text))
+        return;
+    // A file that cannot be deleted stays mapped: later requests for the
+    // text get the same path.
+    if (it->path.isEmpty() || QFile::remove(it->path) || !QFileInfo::exists(it->path))
         m_texts.erase(it);
+}
+
+void textToAudioFileManager::holdFile(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo(path).absolutePath() == m_folder)
+        ++m_holds[path];
+}
+
+void textToAudioFileManager::releaseFile(const QString &path)
+{
+    auto held = m_holds.find(path);
+    if (held == m_holds.end())
+        return;
+    if (--held.value() > 0)
+        return;
+    m_holds.erase(held);
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        if (it->path == path) {
+            dropUnusedText(it.key());
+            return;
+        }
+    }
 }
 
 } // namespace kvspeaker

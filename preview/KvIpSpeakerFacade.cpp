@@ -89,6 +89,12 @@ void textToAudioFileManager::removeText(const QString &text)
         speakerBackend().removeText(text);
 }
 
+void textToAudioFileManager::dropUnusedText(const QString &text)
+{
+    if (speakerBackend().dropUnusedText)
+        speakerBackend().dropUnusedText(text);
+}
+
 bool IPSpeakerManager::alarmUsesText(const QString &text)
 {
     return speakerBackend().existedAudioText && speakerBackend().existedAudioText(text);

@@ -92,9 +92,11 @@ bool kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(DeviceIteminfo *speaker, QLi
     if (!written)
         return false;
     s_speakerAlarmConfigMap[speaker] = rows;
+    // A text no row names any more keeps its file only while a window, the
+    // page or a queued alarm still uses it.
     for (const QString &text : qAsConst(oldTexts)) {
         if (!existedAudioText(text))
-            textToAudioFileManager::getTextToAudioFile()->removeText(text);
+            textToAudioFileManager::getTextToAudioFile()->dropUnusedText(text);
     }
     return true;
 }

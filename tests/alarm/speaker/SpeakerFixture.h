@@ -55,6 +55,7 @@ struct ManagerLog {
     QSet<qint64> busy; // channel ids in intercom or broadcast
     QStringList calls;
     QStringList removedTexts;
+    QStringList droppedTexts; // no longer named by the alarm rows
     bool refuse = false;
     QString refusal;
     QString speechDir;
@@ -176,6 +177,7 @@ protected:
             return path;
         };
         b.removeText = [this](const QString &text) { log.removedTexts << text; };
+        b.dropUnusedText = [this](const QString &text) { log.droppedTexts << text; };
         IPSpeakerManager::setBackend(b);
     }
 

@@ -203,7 +203,7 @@ TEST_F(SpeakerCaches, the_first_row_of_a_type_wins_and_empty_sources_play_nothin
     EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(8), 8, path, count));
 }
 
-TEST_F(SpeakerCaches, a_changed_text_drops_the_old_spoken_file_unless_a_row_still_uses_it)
+TEST_F(SpeakerCaches, a_changed_text_lets_the_old_spoken_file_go_unless_a_row_still_names_it)
 {
     startCaches();
     ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "A"}, {1, "C"}})));
@@ -213,7 +213,10 @@ TEST_F(SpeakerCaches, a_changed_text_drops_the_old_spoken_file_unless_a_row_stil
     EXPECT_FALSE(kvSpeakerAlarmConfig::existedAudioText(QString()));
     // A -> B and C -> D on speaker 9: C is still spoken by speaker 8.
     ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "B"}, {1, "D"}})));
-    EXPECT_EQ(log.removedTexts, QStringList{"A"});
+    // The rows held no use of the file: it goes unless a window, the page or
+    // a queued alarm still has it.
+    EXPECT_EQ(log.droppedTexts, QStringList{"A"});
+    EXPECT_TRUE(log.removedTexts.isEmpty());
     // The empty texts of untouched rows never count as used.
     EXPECT_FALSE(kvSpeakerAlarmConfig::existedAudioText(QString()));
 }
@@ -228,6 +231,7 @@ TEST_F(SpeakerCaches, a_failed_alarm_row_write_keeps_memory_and_files_as_they_we
     EXPECT_FALSE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "B"}})));
     EXPECT_EQ(kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9)).first().Path, QStringLiteral("A"));
     EXPECT_TRUE(log.removedTexts.isEmpty());
+    EXPECT_TRUE(log.droppedTexts.isEmpty());
     EXPECT_EQ(audioRows().first(), QStringLiteral("9|1|0|2|A|1"));
 }
 
