@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -21,6 +22,7 @@ constexpr int kStrConnectFailed = 2802;
 constexpr int kStrClosedByPeer = 2803;
 constexpr int kStrOffline = 2858;
 constexpr int kStrSendFailed = 2859;
+constexpr int kStrNoSpeech = 2815;
 constexpr int kMessageMs = 3000;
 const char kSpeakerPort[] = "554";
 
@@ -156,7 +158,8 @@ void IPSpeakerManager::deleteTalkConnect(DeviceIteminfo *speaker)
             kvipsound::calls().stopTalk(handle);
         retireContext(context);
     }
-    // What the connection played ends with it.
+    // What the connection played (or an alarm text still waited for) ends
+    // with it.
     endCurrent(*it);
 }
 
@@ -204,12 +207,17 @@ bool IPSpeakerManager::performPlayTask(DeviceIteminfo *speaker)
     SpeakerTalkInfo &info = writeEntry(speaker);
     if (info.tasks.isEmpty())
         return false;
-    if (!createTalkConnect(speaker, true))
+    // An alarm text still being spoken takes its turn as a file would: the
+    // speaker waits for it, and what queued after it waits behind it.
+    const bool spoken = info.tasks.first().speech != 0;
+    if (!spoken && !createTalkConnect(speaker, true))
         return false;
     SpeakerTalkInfo &next = writeEntry(speaker);
     next.current = next.tasks.takeFirst();
     next.hasCurrent = true;
-    sendCurrent(speaker);
+    next.occupantId = next.current.occupantId;
+    if (!spoken)
+        sendCurrent(speaker);
     return true;
 }
 
@@ -291,6 +299,16 @@ void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 id, const 
         insertTask(speaker, SpeakerPlayTask{playCount, filePath, id});
 }
 
+void IPSpeakerManager::insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 id, const QString &text, int playCount)
+{
+    if (!speaker)
+        return;
+    const quint64 speech = ++m_lastSpeech;
+    insertTask(speaker, SpeakerPlayTask{playCount, QString(), id, speech});
+    textToAudioFileManager::getTextToAudioFile()->textToAudioFile(
+        text, this, [this, speech, text](const QString &path) { spokenFileReady(speech, text, path); });
+}
+
 void IPSpeakerManager::insertTask(DeviceIteminfo *speaker, const SpeakerPlayTask &task)
 {
     watchDestruction(speaker);
@@ -309,6 +327,59 @@ void IPSpeakerManager::insertTask(DeviceIteminfo *speaker, const SpeakerPlayTask
     if (!performPlayTask(speaker)) {
         clearPlayTask(speaker);
         speakerMessage(speaker, LoadStringFromID(kStrBroadcastFailed));
+    }
+}
+
+void IPSpeakerManager::spokenFileReady(quint64 speech, const QString &text, const QString &path)
+{
+    for (auto it = m_speakers.begin(); it != m_speakers.end(); ++it) {
+        DeviceIteminfo *speaker = it.key();
+        SpeakerTalkInfo &info = it.value();
+        if (info.hasCurrent && info.current.speech == speech) {
+            // The speaker waited for this text (only alarm play waits).
+            if (path.isEmpty()) {
+                endCurrent(info);
+                info.occupantId = -1;
+                Msg()->setMsg(LoadStringFromID(kStrNoSpeech), false, 0, false, kMessageMs, true);
+                if (info.tasks.isEmpty()) {
+                    clearPlayTask(speaker);
+                } else if (!performPlayTask(speaker)) {
+                    clearPlayTask(speaker);
+                    speakerMessage(speaker, LoadStringFromID(kStrBroadcastFailed));
+                }
+            } else {
+                info.current.filePath = path;
+                info.current.speech = 0;
+                holdTask(info.current);
+                if (createTalkConnect(speaker, true)) {
+                    sendCurrent(speaker);
+                } else {
+                    clearPlayTask(speaker);
+                    speakerMessage(speaker, LoadStringFromID(kStrBroadcastFailed));
+                }
+            }
+            break;
+        }
+        const auto waiting = std::find_if(info.tasks.begin(), info.tasks.end(),
+                                          [speech](const SpeakerPlayTask &task) { return task.speech == speech; });
+        if (waiting != info.tasks.end()) {
+            if (path.isEmpty()) {
+                info.tasks.erase(waiting);
+                Msg()->setMsg(LoadStringFromID(kStrNoSpeech), false, 0, false, kMessageMs, true);
+            } else {
+                waiting->filePath = path;
+                waiting->speech = 0;
+                holdTask(*waiting);
+            }
+            break;
+        }
+    }
+    // The request's own use ends here: a task that took the file holds it,
+    // and a place that went meanwhile (dropped from a full queue, cleared,
+    // taken over) keeps nothing.
+    if (!path.isEmpty()) {
+        if (textToAudioFileManager *speechFiles = textToAudioFileManager::instance())
+            speechFiles->removeText(text);
     }
 }
 

@@ -58,6 +58,9 @@ void installLiveViewSpeakers(IPSpeakerManager *given)
     b.insertPlayTask = [](DeviceIteminfo *speaker, qint64 id, const QString &path, int count) {
         manager()->insertPlayTask(speaker, id, path, count);
     };
+    b.insertSpokenPlayTask = [](DeviceIteminfo *speaker, qint64 id, const QString &text, int count) {
+        manager()->insertSpokenPlayTask(speaker, id, text, count);
+    };
     b.clearPlayTask = [](DeviceIteminfo *speaker, const QList<qint64> &ids) { manager()->clearPlayTask(speaker, ids); };
     b.querySpeakerOccupancyStatus = [](DeviceIteminfo *speaker, qint64 id, int models) {
         return manager()->querySpeakerOccupancyStatus(speaker, id, IPSpeaker_playModels(models));

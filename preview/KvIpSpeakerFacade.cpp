@@ -106,6 +106,12 @@ void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 channel, c
         speakerBackend().insertPlayTask(speaker, channel, path, plays);
 }
 
+void IPSpeakerManager::insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &text, int plays)
+{
+    if (speaker && speakerBackend().insertSpokenPlayTask)
+        speakerBackend().insertSpokenPlayTask(speaker, channel, text, plays);
+}
+
 void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &channels)
 {
     if (speaker && speakerBackend().clearPlayTask)

@@ -36,6 +36,7 @@ struct KvIpSpeakerBackend {
     std::function<void(const QString &)> dropUnusedText;
     std::function<bool(const QString &)> existedAudioText;
     std::function<void(DeviceIteminfo *, qint64, const QString &, int)> insertPlayTask;
+    std::function<void(DeviceIteminfo *, qint64, const QString &, int)> insertSpokenPlayTask;
     std::function<void(DeviceIteminfo *, const QList<qint64> &)> clearPlayTask;
     std::function<bool(DeviceIteminfo *, qint64, int)> querySpeakerOccupancyStatus;
 };
@@ -62,6 +63,9 @@ public:
     void stopPlayAudioFile(DeviceIteminfo *speaker);
     // Queues an alarm file for the channel id, played when the speaker is free.
     void insertPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &path, int plays);
+    // The same for an alarm text: queued now in the alarms' order and played
+    // once it is spoken into its file.
+    void insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &text, int plays);
     // Drops the speaker's queued plays of these channel ids.
     void clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &channels);
     // Whether the channel id uses the speaker in one of the play modes.

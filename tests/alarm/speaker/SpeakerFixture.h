@@ -156,6 +156,9 @@ protected:
         b.insertPlayTask = [this](DeviceIteminfo *s, qint64 id, const QString &path, int count) {
             log.calls << QStringLiteral("queue %1 %2 %3 %4").arg(s->deviceId()).arg(id).arg(QFileInfo(path).fileName()).arg(count);
         };
+        b.insertSpokenPlayTask = [this](DeviceIteminfo *s, qint64 id, const QString &text, int count) {
+            log.calls << QStringLiteral("queue %1 %2 \"%3\" %4").arg(s->deviceId()).arg(id).arg(text).arg(count);
+        };
         b.startPlayAudioFile = [this](DeviceIteminfo *s, qint64 id, QString &error, const QString &path, int count,
                                       QObject *) {
             log.calls << QStringLiteral("play %1 %2 %3 %4").arg(s->deviceId()).arg(id).arg(QFileInfo(path).fileName()).arg(count);

@@ -257,14 +257,19 @@ TEST_F(SpeakerCaches, an_alarm_start_queues_the_configured_audio_on_an_online_re
     startCaches();
     QString message;
     ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
-    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "Motion here"}})));
+    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(
+        device(9), rowsWith(device(9), {{0, "Motion here"}, {1, "/data/chime.wav"}})));
     EXPECT_TRUE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 0));
-    EXPECT_EQ(log.calls, QStringList{"queue 9 101 text0.wav 1"});
+    EXPECT_TRUE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 1));
+    // The text's place is queued at once, in the alarms' order; the manager
+    // speaks it there.
+    EXPECT_EQ(log.calls, (QStringList{"queue 9 101 \"Motion here\" 1", "queue 9 101 chime.wav 2"}));
+    EXPECT_TRUE(log.spokenTexts.isEmpty());
     EXPECT_FALSE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 8)) << "no row for the type";
     EXPECT_FALSE(kvspeakercfg::playAlarmOnSpeaker(channel(102), 0)) << "no speaker";
     device(9)->m_connectStatus = 0;
     EXPECT_FALSE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 0)) << "speaker offline";
-    EXPECT_EQ(log.calls.size(), 1);
+    EXPECT_EQ(log.calls.size(), 2);
 }
 
 } // namespace
