@@ -5,10 +5,12 @@
 #include "KvEquipmentModel.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
+#include "textToAudioFileManager.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kStrConnectFailed = 2802;
 constexpr int kStrClosedByPeer = 2803;
 constexpr int kStrOffline = 2858;
 constexpr int kStrSendFailed = 2859;
+constexpr int kStrNoSpeech = 2815;
 constexpr int kMessageMs = 3000;
 const char kSpeakerPort[] = "554";
 
@@ -66,9 +69,10 @@ IPSpeakerManager::IPSpeakerManager(KvEquipmentModel *devices, QObject *parent) :
 
 IPSpeakerManager::~IPSpeakerManager()
 {
-    for (auto it = m_speakers.begin(); it != m_speakers.end(); ++it)
-        if (it->handle)
-            deleteTalkConnect(it.key());
+    for (auto it = m_speakers.begin(); it != m_speakers.end(); ++it) {
+        deleteTalkConnect(it.key());
+        releaseTasks(it->tasks);
+    }
     // Every connection is stopped: no report can use a context any more.
     qDeleteAll(m_liveContexts);
     m_liveContexts.clear();
@@ -143,31 +147,77 @@ bool IPSpeakerManager::createTalkConnect(DeviceIteminfo *speaker, bool playFile)
 void IPSpeakerManager::deleteTalkConnect(DeviceIteminfo *speaker)
 {
     auto it = m_speakers.find(speaker);
-    if (it == m_speakers.end() || !it->handle)
+    if (it == m_speakers.end())
         return;
-    void *handle = it->handle;
-    SpeakerCallbackContext *context = it->context;
-    it->handle = nullptr;
-    it->context = nullptr;
-    if (kvipsound::calls().stopTalk)
-        kvipsound::calls().stopTalk(handle);
-    retireContext(context);
+    if (it->handle) {
+        void *handle = it->handle;
+        SpeakerCallbackContext *context = it->context;
+        it->handle = nullptr;
+        it->context = nullptr;
+        if (kvipsound::calls().stopTalk)
+            kvipsound::calls().stopTalk(handle);
+        retireContext(context);
+    }
+    // What the connection played (or an alarm text still waited for) ends
+    // with it.
+    endCurrent(*it);
+}
+
+void IPSpeakerManager::holdTask(const SpeakerPlayTask &task)
+{
+    if (textToAudioFileManager *speech = textToAudioFileManager::instance())
+        speech->holdFile(task.filePath);
+}
+
+void IPSpeakerManager::releaseTask(const SpeakerPlayTask &task)
+{
+    if (textToAudioFileManager *speech = textToAudioFileManager::instance())
+        speech->releaseFile(task.filePath);
+}
+
+void IPSpeakerManager::releaseTasks(const QList<SpeakerPlayTask> &tasks)
+{
+    for (const SpeakerPlayTask &task : tasks)
+        releaseTask(task);
+}
+
+void IPSpeakerManager::endCurrent(SpeakerTalkInfo &info)
+{
+    if (!info.hasCurrent)
+        return;
+    const SpeakerPlayTask ended = info.current;
+    info.hasCurrent = false;
+    info.current = SpeakerPlayTask();
+    releaseTask(ended);
+}
+
+void IPSpeakerManager::sendCurrent(DeviceIteminfo *speaker)
+{
+    SpeakerTalkInfo &info = writeEntry(speaker);
+    info.occupantId = info.current.occupantId;
+    const QByteArray path = info.current.filePath.toUtf8();
+    IPSoundPlayFileParam param{path.constData(), info.current.playCount};
+    if (kvipsound::calls().sendPlayFile)
+        kvipsound::calls().sendPlayFile(info.handle, &param);
 }
 
 bool IPSpeakerManager::performPlayTask(DeviceIteminfo *speaker)
 {
     deleteTalkConnect(speaker);
-    if (!createTalkConnect(speaker, true))
-        return false;
     SpeakerTalkInfo &info = writeEntry(speaker);
     if (info.tasks.isEmpty())
         return false;
-    const SpeakerPlayTask task = info.tasks.takeFirst();
-    info.occupantId = task.occupantId;
-    const QByteArray path = task.filePath.toUtf8();
-    IPSoundPlayFileParam param{path.constData(), task.playCount};
-    if (kvipsound::calls().sendPlayFile)
-        kvipsound::calls().sendPlayFile(info.handle, &param);
+    // An alarm text still being spoken takes its turn as a file would: the
+    // speaker waits for it, and what queued after it waits behind it.
+    const bool spoken = info.tasks.first().speech != 0;
+    if (!spoken && !createTalkConnect(speaker, true))
+        return false;
+    SpeakerTalkInfo &next = writeEntry(speaker);
+    next.current = next.tasks.takeFirst();
+    next.hasCurrent = true;
+    next.occupantId = next.current.occupantId;
+    if (!spoken)
+        sendCurrent(speaker);
     return true;
 }
 
@@ -206,7 +256,9 @@ bool IPSpeakerManager::startPlayAudioFile(DeviceIteminfo *speaker, qint64 id, QS
     SpeakerTalkInfo &info = writeEntry(speaker);
     info.receiver = receiver;
     info.playModel = IPSpeaker_Broadcast;
-    info.tasks.prepend(SpeakerPlayTask{playCount, filePath, id});
+    const SpeakerPlayTask own{playCount, filePath, id};
+    holdTask(own);
+    info.tasks.prepend(own);
     if (performPlayTask(speaker))
         return true;
     error = LoadStringFromID(kStrBroadcastFailed);
@@ -215,7 +267,7 @@ bool IPSpeakerManager::startPlayAudioFile(DeviceIteminfo *speaker, qint64 id, QS
     // endlessly for a count of -1. Only the alarm files behind it are due.
     SpeakerTalkInfo &failed = writeEntry(speaker);
     if (!failed.tasks.isEmpty() && failed.tasks.first().filePath == filePath && failed.tasks.first().occupantId == id)
-        failed.tasks.removeFirst();
+        releaseTask(failed.tasks.takeFirst());
     stopIntercom(speaker);
     return false;
 }
@@ -243,16 +295,32 @@ void IPSpeakerManager::stopPlayAudioFile(DeviceIteminfo *speaker) { stopIntercom
 
 void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 id, const QString &filePath, int playCount)
 {
+    if (speaker)
+        insertTask(speaker, SpeakerPlayTask{playCount, filePath, id});
+}
+
+void IPSpeakerManager::insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 id, const QString &text, int playCount)
+{
     if (!speaker)
         return;
+    const quint64 speech = ++m_lastSpeech;
+    insertTask(speaker, SpeakerPlayTask{playCount, QString(), id, speech});
+    textToAudioFileManager::getTextToAudioFile()->textToAudioFile(
+        text, this, [this, speech, text](const QString &path) { spokenFileReady(speech, text, path); });
+}
+
+void IPSpeakerManager::insertTask(DeviceIteminfo *speaker, const SpeakerPlayTask &task)
+{
     watchDestruction(speaker);
     SpeakerTalkInfo &info = writeEntry(speaker);
     if (info.tasks.size() >= 2) {
-        const SpeakerPlayTask last = info.tasks.last();
+        const SpeakerPlayTask last = info.tasks.takeLast();
+        releaseTasks(info.tasks);
         info.tasks.clear();
         info.tasks.append(last);
     }
-    info.tasks.append(SpeakerPlayTask{playCount, filePath, id});
+    holdTask(task);
+    info.tasks.append(task);
     if (info.playModel != IPSpeaker_Idle)
         return;
     info.playModel = IPSpeaker_AlarmPlay;
@@ -262,11 +330,66 @@ void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 id, const 
     }
 }
 
+void IPSpeakerManager::spokenFileReady(quint64 speech, const QString &text, const QString &path)
+{
+    for (auto it = m_speakers.begin(); it != m_speakers.end(); ++it) {
+        DeviceIteminfo *speaker = it.key();
+        SpeakerTalkInfo &info = it.value();
+        if (info.hasCurrent && info.current.speech == speech) {
+            // The speaker waited for this text (only alarm play waits).
+            if (path.isEmpty()) {
+                endCurrent(info);
+                info.occupantId = -1;
+                Msg()->setMsg(LoadStringFromID(kStrNoSpeech), false, 0, false, kMessageMs, true);
+                if (info.tasks.isEmpty()) {
+                    clearPlayTask(speaker);
+                } else if (!performPlayTask(speaker)) {
+                    clearPlayTask(speaker);
+                    speakerMessage(speaker, LoadStringFromID(kStrBroadcastFailed));
+                }
+            } else {
+                info.current.filePath = path;
+                info.current.speech = 0;
+                holdTask(info.current);
+                if (createTalkConnect(speaker, true)) {
+                    sendCurrent(speaker);
+                } else {
+                    clearPlayTask(speaker);
+                    speakerMessage(speaker, LoadStringFromID(kStrBroadcastFailed));
+                }
+            }
+            break;
+        }
+        const auto waiting = std::find_if(info.tasks.begin(), info.tasks.end(),
+                                          [speech](const SpeakerPlayTask &task) { return task.speech == speech; });
+        if (waiting != info.tasks.end()) {
+            if (path.isEmpty()) {
+                info.tasks.erase(waiting);
+                Msg()->setMsg(LoadStringFromID(kStrNoSpeech), false, 0, false, kMessageMs, true);
+            } else {
+                waiting->filePath = path;
+                waiting->speech = 0;
+                holdTask(*waiting);
+            }
+            break;
+        }
+    }
+    // The request's own use ends here: a task that took the file holds it,
+    // and a place that went meanwhile (dropped from a full queue, cleared,
+    // taken over) keeps nothing.
+    if (!path.isEmpty()) {
+        if (textToAudioFileManager *speechFiles = textToAudioFileManager::instance())
+            speechFiles->removeText(text);
+    }
+}
+
 void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker)
 {
-    if (m_speakers.contains(speaker)) {
+    auto it = m_speakers.find(speaker);
+    if (it != m_speakers.end()) {
         deleteTalkConnect(speaker);
-        m_speakers.remove(speaker);
+        releaseTasks(it->tasks);
+        m_speakers.erase(it);
     }
     if (speaker)
         disconnect(speaker, &QObject::destroyed, this, &IPSpeakerManager::clearDevInfo);
@@ -278,9 +401,10 @@ void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker, const QList<qint64
     if (it == m_speakers.end())
         return;
     QList<SpeakerPlayTask> &tasks = it->tasks;
-    for (int i = tasks.size() - 1; i >= 0; --i)
+    for (int i = tasks.size() - 1; i >= 0; --i) {
         if (ids.contains(tasks.at(i).occupantId))
-            tasks.removeAt(i);
+            releaseTask(tasks.takeAt(i));
+    }
 }
 
 bool IPSpeakerManager::querySpeakerOccupancyStatus(DeviceIteminfo *speaker, qint64 id,

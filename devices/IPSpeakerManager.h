@@ -35,8 +35,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(IPSpeaker_playModels)
 
 struct SpeakerPlayTask {
     int playCount = 1; // -1: no count
-    QString filePath;
+    QString filePath;  // empty while the text's file is being spoken
     qint64 occupantId = -1;
+    // Non-zero: the alarm text being spoken for this place (its request).
+    quint64 speech = 0;
 };
 
 struct SpeakerCallbackContext;
@@ -47,6 +49,9 @@ struct SpeakerTalkInfo {
     QPointer<QObject> receiver;
     qint64 occupantId = -1;
     QList<SpeakerPlayTask> tasks;
+    // The task taken from the queue: playing, or waiting for its text's file.
+    bool hasCurrent = false;
+    SpeakerPlayTask current;
     SpeakerCallbackContext *context = nullptr; // of the open connection
 };
 
@@ -76,6 +81,11 @@ public:
                             QObject *receiver);
     void stopPlayAudioFile(DeviceIteminfo *speaker);
     void insertPlayTask(DeviceIteminfo *speaker, qint64 id, const QString &filePath, int playCount);
+    // An alarm whose audio is a text: its place in the queue is taken now,
+    // as a file's would be, and filled when the text is spoken; the alarms
+    // keep their order. A text that gives no file drops its place and the
+    // operator is told.
+    void insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 id, const QString &text, int playCount);
     void clearPlayTask(DeviceIteminfo *speaker);
     void clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &ids);
     bool querySpeakerOccupancyStatus(DeviceIteminfo *speaker, qint64 id, IPSpeaker_playModels models) const;
@@ -107,10 +117,19 @@ private:
     void watchDestruction(DeviceIteminfo *speaker);
     void speakerMessage(DeviceIteminfo *speaker, const QString &text);
     void retireContext(SpeakerCallbackContext *context);
+    void insertTask(DeviceIteminfo *speaker, const SpeakerPlayTask &task);
+    void sendCurrent(DeviceIteminfo *speaker);
+    void endCurrent(SpeakerTalkInfo &info);
+    void spokenFileReady(quint64 speech, const QString &text, const QString &path);
+    // The speech files the tasks name are held while a task names them.
+    static void holdTask(const SpeakerPlayTask &task);
+    static void releaseTask(const SpeakerPlayTask &task);
+    static void releaseTasks(const QList<SpeakerPlayTask> &tasks);
 
     QMap<DeviceIteminfo *, SpeakerTalkInfo> m_speakers;
     QSet<SpeakerCallbackContext *> m_liveContexts;
     QPointer<KvEquipmentModel> m_devices;
+    quint64 m_lastSpeech = 0;
     static IPSpeakerManager *s_IPSpeakerManager;
 };
 

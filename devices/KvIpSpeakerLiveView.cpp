@@ -46,15 +46,28 @@ void installLiveViewSpeakers(IPSpeakerManager *given)
     b.textToAudioFileLater = [](const QString &text, QObject *context, std::function<void(const QString &)> done) {
         textToAudioFileManager::getTextToAudioFile()->textToAudioFile(text, context, std::move(done));
     };
-    b.removeText = [](const QString &text) { textToAudioFileManager::getTextToAudioFile()->removeText(text); };
+    // Giving a file back never makes the manager: without it there is none.
+    b.removeText = [](const QString &text) {
+        if (textToAudioFileManager *speech = textToAudioFileManager::instance())
+            speech->removeText(text);
+    };
+    b.dropUnusedText = [](const QString &text) {
+        if (textToAudioFileManager *speech = textToAudioFileManager::instance())
+            speech->dropUnusedText(text);
+    };
     b.insertPlayTask = [](DeviceIteminfo *speaker, qint64 id, const QString &path, int count) {
         manager()->insertPlayTask(speaker, id, path, count);
+    };
+    b.insertSpokenPlayTask = [](DeviceIteminfo *speaker, qint64 id, const QString &text, int count) {
+        manager()->insertSpokenPlayTask(speaker, id, text, count);
     };
     b.clearPlayTask = [](DeviceIteminfo *speaker, const QList<qint64> &ids) { manager()->clearPlayTask(speaker, ids); };
     b.querySpeakerOccupancyStatus = [](DeviceIteminfo *speaker, qint64 id, int models) {
         return manager()->querySpeakerOccupancyStatus(speaker, id, IPSpeaker_playModels(models));
     };
     ::IPSpeakerManager::setBackend(b);
+    // The alarm rows' texts keep their files for the next alarm.
+    textToAudioFileManager::setKeptTexts([](const QString &text) { return ::IPSpeakerManager::alarmUsesText(text); });
 }
 
 } // namespace kvspeaker

@@ -103,6 +103,33 @@ QString exec_command(const QString &program, const QStringList &arguments)
 
 textToAudioFileManager *textToAudioFileManager::s_textToAudioFileManager = nullptr;
 
+namespace {
+std::function<bool(const QString &)> &keptTexts()
+{
+    static std::function<bool(const QString &)> kept;
+    return kept;
+}
+
+// The voice ids of the program's voice list: the first line is the column
+// heading, the voice id is column 2.
+QStringList listedVoices(const QString &listing)
+{
+    QStringList ids;
+    const QStringList lines = listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList parts = lines.at(i).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() >= 2)
+            ids << parts.at(1);
+    }
+    return ids;
+}
+} // namespace
+
+void textToAudioFileManager::setKeptTexts(std::function<bool(const QString &)> kept)
+{
+    keptTexts() = std::move(kept);
+}
+
 textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
 {
     if (!s_textToAudioFileManager) {
@@ -118,19 +145,12 @@ textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
 
 textToAudioFileManager::textToAudioFileManager(const QString &folder, const QString &languageCode,
                                                const QString &program, QObject *parent)
-    : QObject(parent), m_program(program), m_folder(QDir(folder).absolutePath())
+    : QObject(parent), m_program(program), m_languageCode(languageCode), m_folder(QDir(folder).absolutePath())
 {
     QDir().mkpath(m_folder);
-    QStringList ids;
-    const QStringList lines = exec_command(m_program, {QStringLiteral("--voices")}).split(QLatin1Char('\n'),
-                                                                                         Qt::SkipEmptyParts);
-    // The first line is the column heading; the voice id is column 2.
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList parts = lines.at(i).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() >= 2)
-            ids << parts.at(1);
-    }
-    m_voice = ids.isEmpty() ? QString() : chooseVoice(languageCode, ids);
+    // Made on the first use, which comes from a window, a page or an alarm
+    // on the GUI thread: the list is not waited for here.
+    startVoiceListing();
 }
 
 textToAudioFileManager::~textToAudioFileManager()
@@ -169,14 +189,23 @@ QString textToAudioFileManager::chooseVoice(const QString &languageCode, const Q
 QString textToAudioFileManager::knownFile(const QString &text)
 {
     auto known = m_texts.find(text);
-    if (known == m_texts.end())
+    if (known == m_texts.end() || known->path.isEmpty())
         return QString();
-    if (QFileInfo(known.value()).isFile())
-        return known.value();
+    if (QFileInfo(known->path).isFile())
+        return known->path;
     // Removed behind the manager's back: made again, never handed out as a
-    // path to nothing.
-    m_texts.erase(known);
+    // path to nothing. Its users stay users of the text's new file.
+    known->path.clear();
+    if (known->uses == 0)
+        m_texts.erase(known);
     return QString();
+}
+
+void textToAudioFileManager::addUse(const QString &text, const QString &path)
+{
+    SpokenFile &file = m_texts[text];
+    file.path = path;
+    ++file.uses;
 }
 
 QStringList textToAudioFileManager::speechArguments(const QString &text, const QString &path) const
@@ -190,21 +219,50 @@ QStringList textToAudioFileManager::speechArguments(const QString &text, const Q
     return arguments;
 }
 
+void textToAudioFileManager::waitForVoices()
+{
+    while (!m_voicesListed && m_running && m_runningVoices) {
+        // Its end is handled by the finished report, emitted in this wait.
+        if (!m_running->waitForFinished(kWaitSliceMs))
+            checkRunningProgram();
+    }
+}
+
 QString textToAudioFileManager::textToAudioFile(const QString &text)
 {
-    const QString known = knownFile(text);
-    if (!known.isEmpty())
-        return known;
-    const QString path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
-    QProcess process;
-    const bool ran = runProgram(process, m_program, speechArguments(text, path));
-    const QFileInfo written(path);
-    if (!ran || !written.isFile() || written.size() == 0) {
-        QFile::remove(path);
-        return QString();
+    waitForVoices();
+    QString path = knownFile(text);
+    if (path.isEmpty()) {
+        path = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
+        QProcess process;
+        const bool ran = runProgram(process, m_program, speechArguments(text, path));
+        const QFileInfo written(path);
+        if (!ran || !written.isFile() || written.size() == 0) {
+            QFile::remove(path);
+            return QString();
+        }
     }
-    m_texts.insert(text, path);
+    addUse(text, path);
     return path;
+}
+
+void textToAudioFileManager::deliver(const QString &text, const QString &path, const Waiter &waiter)
+{
+    // The use counts from now: the file stays while the answer is on its
+    // way, and a context gone meanwhile gives it back.
+    if (!path.isEmpty())
+        addUse(text, path);
+    const QPointer<QObject> context = waiter.context;
+    const std::function<void(const QString &)> done = waiter.done;
+    QMetaObject::invokeMethod(
+        this,
+        [this, context, done, text, path] {
+            if (context)
+                done(path);
+            else if (!path.isEmpty())
+                removeText(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void textToAudioFileManager::textToAudioFile(const QString &text, QObject *context,
@@ -214,9 +272,7 @@ void textToAudioFileManager::textToAudioFile(const QString &text, QObject *conte
         return;
     const QString known = knownFile(text);
     if (!known.isEmpty()) {
-        // Posted to the context: gone before the event loop comes round,
-        // it gets nothing.
-        QMetaObject::invokeMethod(context, [done, known] { done(known); }, Qt::QueuedConnection);
+        deliver(text, known, {context, std::move(done)});
         return;
     }
     for (Request &request : m_requests) {
@@ -230,35 +286,19 @@ void textToAudioFileManager::textToAudioFile(const QString &text, QObject *conte
         startNextRequest();
 }
 
-void textToAudioFileManager::startNextRequest()
+void textToAudioFileManager::startProgram(const QString &program, const QStringList &arguments)
 {
-    // Requests whose windows and pages have all gone are not spoken.
-    const auto anyoneWaits = [](const Request &request) {
-        return std::any_of(request.waiters.cbegin(), request.waiters.cend(),
-                           [](const Waiter &waiter) { return !waiter.context.isNull(); });
-    };
-    while (!m_requests.isEmpty() && !anyoneWaits(m_requests.first()))
-        m_requests.removeFirst();
-    if (m_requests.isEmpty())
-        return;
-    const QString text = m_requests.first().text;
-    m_runningPath = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
-    // Without a parent: one that does not die when killed is left to itself
-    // rather than waited for when the manager goes.
-    m_running = new QProcess;
-    m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_running->setStandardOutputFile(QProcess::nullDevice());
     QProcess *process = m_running;
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process, &QObject::deleteLater);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, process](int code, QProcess::ExitStatus status) {
                 if (process == m_running)
-                    endRunningProgram(status == QProcess::NormalExit && code == 0);
+                    endRunningProgram(process, status == QProcess::NormalExit && code == 0);
             });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && process == m_running) {
             process->deleteLater();
-            endRunningProgram(false);
+            endRunningProgram(nullptr, false);
         }
     });
     if (!m_idleCheck) {
@@ -269,7 +309,51 @@ void textToAudioFileManager::startNextRequest()
     m_usedTicks = -1;
     m_idle.start();
     m_idleCheck->start();
-    process->start(m_program, speechArguments(text, m_runningPath), QIODevice::ReadOnly);
+    process->start(program, arguments, QIODevice::ReadOnly);
+}
+
+void textToAudioFileManager::startVoiceListing()
+{
+    // Without a parent, as a speech run: one that does not die when killed
+    // is left to itself rather than waited for.
+    m_running = new QProcess;
+    m_runningVoices = true;
+    m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startProgram(m_program, {QStringLiteral("--voices")});
+}
+
+void textToAudioFileManager::startNextRequest()
+{
+    if (m_running || !m_voicesListed)
+        return;
+    // Requests whose windows and pages have all gone are not spoken.
+    const auto anyoneWaits = [](const Request &request) {
+        return std::any_of(request.waiters.cbegin(), request.waiters.cend(),
+                           [](const Waiter &waiter) { return !waiter.context.isNull(); });
+    };
+    while (!m_requests.isEmpty() && !anyoneWaits(m_requests.first()))
+        m_requests.removeFirst();
+    if (m_requests.isEmpty())
+        return;
+    const QString text = m_requests.first().text;
+    // Spoken meanwhile (a blocking call), or asked while the voices were
+    // listed: the file there is handed out.
+    const QString known = knownFile(text);
+    if (!known.isEmpty()) {
+        const Request request = m_requests.takeFirst();
+        for (const Waiter &waiter : request.waiters) {
+            if (waiter.context)
+                deliver(request.text, known, waiter);
+        }
+        startNextRequest();
+        return;
+    }
+    m_runningPath = m_folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".wav");
+    m_running = new QProcess;
+    m_runningVoices = false;
+    m_running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_running->setStandardOutputFile(QProcess::nullDevice());
+    startProgram(m_program, speechArguments(text, m_runningPath));
 }
 
 void textToAudioFileManager::checkRunningProgram()
@@ -291,13 +375,34 @@ void textToAudioFileManager::checkRunningProgram()
     process->kill();
     // Its end is not waited for: the answer goes out now, and the process
     // object goes with the program's end.
-    endRunningProgram(false);
+    endRunningProgram(nullptr, false);
 }
 
-void textToAudioFileManager::endRunningProgram(bool ran)
+void textToAudioFileManager::endRunningProgram(QProcess *process, bool ran)
 {
     m_idleCheck->stop();
     m_running = nullptr;
+    if (m_runningVoices) {
+        m_runningVoices = false;
+        voicesEnded(process, ran);
+    } else {
+        speechEnded(ran);
+    }
+    startNextRequest();
+}
+
+void textToAudioFileManager::voicesEnded(QProcess *process, bool)
+{
+    // A list that ended by itself is read whatever its status; one that
+    // never started or hung leaves the program's own voice.
+    const QStringList ids =
+        process ? listedVoices(QString::fromLocal8Bit(process->readAllStandardOutput())) : QStringList();
+    m_voice = ids.isEmpty() ? QString() : chooseVoice(m_languageCode, ids);
+    m_voicesListed = true;
+}
+
+void textToAudioFileManager::speechEnded(bool ran)
+{
     const QString path = m_runningPath;
     m_runningPath.clear();
     const Request request = m_requests.takeFirst();
@@ -307,28 +412,56 @@ void textToAudioFileManager::endRunningProgram(bool ran)
             waiting << waiter;
     }
     const QFileInfo written(path);
-    // A file nobody waits for any more is not kept: the window or page that
-    // asked would have removed it when its broadcast ended.
+    // A file nobody waits for any more is not kept.
     const bool made = ran && written.isFile() && written.size() > 0 && !waiting.isEmpty();
-    if (made)
-        m_texts.insert(request.text, path);
-    else
+    if (!made)
         QFile::remove(path);
-    const QString given = made ? path : QString();
-    for (const Waiter &waiter : qAsConst(waiting)) {
-        const std::function<void(const QString &)> done = waiter.done;
-        QMetaObject::invokeMethod(waiter.context.data(), [done, given] { done(given); }, Qt::QueuedConnection);
-    }
-    startNextRequest();
+    for (const Waiter &waiter : qAsConst(waiting))
+        deliver(request.text, made ? path : QString(), waiter);
 }
 
 void textToAudioFileManager::removeText(const QString &text)
 {
     auto it = m_texts.find(text);
-    if (it == m_texts.end())
+    if (it == m_texts.end() || it->uses == 0)
         return;
-    if (QFile::remove(it.value()) || !QFileInfo::exists(it.value()))
+    --it->uses;
+    dropUnusedText(text);
+}
+
+void textToAudioFileManager::dropUnusedText(const QString &text)
+{
+    auto it = m_texts.find(text);
+    if (it == m_texts.end() || it->uses > 0 || m_holds.value(it->path) > 0)
+        return;
+    if (keptTexts() && keptTexts()(text))
+        return;
+    // A file that cannot be deleted stays mapped: later requests for the
+    // text get the same path.
+    if (it->path.isEmpty() || QFile::remove(it->path) || !QFileInfo::exists(it->path))
         m_texts.erase(it);
+}
+
+void textToAudioFileManager::holdFile(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo(path).absolutePath() == m_folder)
+        ++m_holds[path];
+}
+
+void textToAudioFileManager::releaseFile(const QString &path)
+{
+    auto held = m_holds.find(path);
+    if (held == m_holds.end())
+        return;
+    if (--held.value() > 0)
+        return;
+    m_holds.erase(held);
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        if (it->path == path) {
+            dropUnusedText(it.key());
+            return;
+        }
+    }
 }
 
 } // namespace kvspeaker

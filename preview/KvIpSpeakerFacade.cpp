@@ -89,6 +89,12 @@ void textToAudioFileManager::removeText(const QString &text)
         speakerBackend().removeText(text);
 }
 
+void textToAudioFileManager::dropUnusedText(const QString &text)
+{
+    if (speakerBackend().dropUnusedText)
+        speakerBackend().dropUnusedText(text);
+}
+
 bool IPSpeakerManager::alarmUsesText(const QString &text)
 {
     return speakerBackend().existedAudioText && speakerBackend().existedAudioText(text);
@@ -98,6 +104,12 @@ void IPSpeakerManager::insertPlayTask(DeviceIteminfo *speaker, qint64 channel, c
 {
     if (speaker && speakerBackend().insertPlayTask)
         speakerBackend().insertPlayTask(speaker, channel, path, plays);
+}
+
+void IPSpeakerManager::insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &text, int plays)
+{
+    if (speaker && speakerBackend().insertSpokenPlayTask)
+        speakerBackend().insertSpokenPlayTask(speaker, channel, text, plays);
 }
 
 void IPSpeakerManager::clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &channels)

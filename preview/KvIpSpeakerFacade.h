@@ -33,8 +33,10 @@ struct KvIpSpeakerBackend {
     // thread, and not at all once the context is gone.
     std::function<void(const QString &, QObject *, std::function<void(const QString &)>)> textToAudioFileLater;
     std::function<void(const QString &)> removeText;
+    std::function<void(const QString &)> dropUnusedText;
     std::function<bool(const QString &)> existedAudioText;
     std::function<void(DeviceIteminfo *, qint64, const QString &, int)> insertPlayTask;
+    std::function<void(DeviceIteminfo *, qint64, const QString &, int)> insertSpokenPlayTask;
     std::function<void(DeviceIteminfo *, const QList<qint64> &)> clearPlayTask;
     std::function<bool(DeviceIteminfo *, qint64, int)> querySpeakerOccupancyStatus;
 };
@@ -61,6 +63,9 @@ public:
     void stopPlayAudioFile(DeviceIteminfo *speaker);
     // Queues an alarm file for the channel id, played when the speaker is free.
     void insertPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &path, int plays);
+    // The same for an alarm text: queued now in the alarms' order and played
+    // once it is spoken into its file.
+    void insertSpokenPlayTask(DeviceIteminfo *speaker, qint64 channel, const QString &text, int plays);
     // Drops the speaker's queued plays of these channel ids.
     void clearPlayTask(DeviceIteminfo *speaker, const QList<qint64> &channels);
     // Whether the channel id uses the speaker in one of the play modes.
@@ -77,6 +82,10 @@ private:
     IPSpeakerManager() = default;
 };
 
+// One file serves every user of its text: each path handed out is one use
+// of the caller's, given back with removeText once the caller's broadcast
+// or try no longer needs it; the file goes with its last use and the last
+// speaker task naming it, unless the alarm rows name the text.
 class textToAudioFileManager {
 public:
     static textToAudioFileManager *getTextToAudioFile();
@@ -86,7 +95,10 @@ public:
     // failure) through the event loop, never once `context` is gone. A back
     // end with only the blocking form answers at once.
     void textToAudioFile(const QString &text, QObject *context, std::function<void(const QString &)> done);
+    // Gives one use of the text's file back.
     void removeText(const QString &text);
+    // The alarm rows no longer name the text: its file goes unless in use.
+    void dropUnusedText(const QString &text);
 };
 
 // A broadcast interrupted because its speaker went away.

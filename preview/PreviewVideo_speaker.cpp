@@ -18,13 +18,11 @@ constexpr int kEndlessPlays = -1; // a broadcast played until it is stopped
 // answer that comes after a newer request or after the talk was closed is
 // stale and opens nothing.
 const char kSpeechRequest[] = "pendingSpeechRequest";
-const char kSpeechText[] = "pendingSpeechText";
 
-quint64 newSpeechRequest(QObject *window, const QString &text)
+quint64 newSpeechRequest(QObject *window)
 {
     static quint64 last = 0;
     window->setProperty(kSpeechRequest, ++last);
-    window->setProperty(kSpeechText, text);
     return last;
 }
 
@@ -58,16 +56,16 @@ void PreviewVideo::dropSpokenText()
 {
     if (m_broadcastText.isEmpty())
         return;
-    // Configured alarm texts keep their audio files: other broadcasts use them.
-    if (!IPSpeakerManager::alarmUsesText(m_broadcastText))
-        textToAudioFileManager::getTextToAudioFile()->removeText(m_broadcastText);
+    // The window's use of the file ends; the file goes when nobody else (a
+    // window, the alarm page, a speaker task, the alarm rows) has it.
+    textToAudioFileManager::getTextToAudioFile()->removeText(m_broadcastText);
     m_broadcastText.clear();
 }
 
 void PreviewVideo::closeSpeakerTalk()
 {
     // A text still being spoken for the window opens nothing any more.
-    newSpeechRequest(this, QString());
+    newSpeechRequest(this);
     connectSpeakerStatus(false);
     if (DeviceIteminfo *speaker = IPSpeakerManager::relatedSpeaker(m_channel))
         IPSpeakerManager::getIPSpeakerManager()->stopIntercom(speaker);
@@ -162,7 +160,7 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
             talkStateChanged(false, true);
             return;
         }
-        if (!info.isAudioFile && !IPSpeakerManager::alarmUsesText(info.content))
+        if (!info.isAudioFile)
             textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
         speakerStartRefused(error);
     };
@@ -174,24 +172,20 @@ void PreviewVideo::openOrCloseVoiceBroadcast(const BroadcastInfo &info)
     // broadcast opens when the file is there, if the window still shows the
     // channel with no talk of its own open. A newer request of the window
     // replaces one still being spoken: the operator wants the last text.
-    const quint64 request = newSpeechRequest(this, info.content);
+    const quint64 request = newSpeechRequest(this);
     kvChannelData *const channel = m_channel;
     textToAudioFileManager::getTextToAudioFile()->textToAudioFile(
         info.content, this, [this, info, channel, request, start](const QString &path) {
             const bool pending = isPendingSpeech(this, request);
             if (pending)
-                newSpeechRequest(this, QString());
+                newSpeechRequest(this);
             DeviceIteminfo *target = m_channel == channel ? IPSpeakerManager::relatedSpeaker(m_channel) : nullptr;
             if (pending && target && !m_bIntercom && !m_bBroadcast) {
                 start(target, path);
                 return;
             }
-            // Stale: its file goes unless it is still wanted here or by an
-            // alarm.
-            const bool wanted = info.content == m_broadcastText ||
-                                info.content == property(kSpeechText).toString() ||
-                                IPSpeakerManager::alarmUsesText(info.content);
-            if (!path.isEmpty() && !wanted)
+            // Stale: this answer's use of the file is given back.
+            if (!path.isEmpty())
                 textToAudioFileManager::getTextToAudioFile()->removeText(info.content);
             if (!m_bIntercom && !m_bBroadcast)
                 connectSpeakerStatus(false);

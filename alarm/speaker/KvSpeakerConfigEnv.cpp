@@ -51,13 +51,19 @@ bool playAlarmOnSpeaker(kvChannelData *channel, int alarmType)
     DeviceIteminfo *speaker = kvSpeakerRelation::getIpcRelationSpeaker(channel);
     if (!speaker || !speaker->isOnlineDev())
         return false;
-    // A text is spoken into its file while the alarms go on; the play is
-    // queued when the file is there (not at all when the speaker has gone).
+    kvSpeakerAlarmConfig::AlarmAudio audio;
+    if (!kvSpeakerAlarmConfig::speakerAlarmAudio(speaker, alarmType, audio))
+        return false;
     const qint64 id = qint64(channel->getID());
-    const auto queue = [speaker, id](const QString &path, int plays) {
-        IPSpeakerManager::getIPSpeakerManager()->insertPlayTask(speaker, id, path, plays);
-    };
-    return kvSpeakerAlarmConfig::requestSpeakerAlarmAudio(speaker, alarmType, queue);
+    IPSpeakerManager *manager = IPSpeakerManager::getIPSpeakerManager();
+    // A text takes its place in the speaker's queue now and is spoken into
+    // its file while the alarms go on, so that a later alarm's file does not
+    // play before it.
+    if (audio.spoken)
+        manager->insertSpokenPlayTask(speaker, id, audio.source, audio.playCount);
+    else
+        manager->insertPlayTask(speaker, id, audio.source, audio.playCount);
+    return true;
 }
 
 void installServices()

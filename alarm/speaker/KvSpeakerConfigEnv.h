@@ -32,8 +32,8 @@ void showSuccess(const QString &text);
 
 // Plays the configured audio of an alarm start on the channel's related
 // speaker when it is online (the linkage asks only with the IP speaker
-// features on). Returns whether a play was queued, or for a text, asked
-// for: it is queued once the text is spoken.
+// features on). Returns whether a play was queued; a text's place is
+// queued at once and played once the text is spoken.
 bool playAlarmOnSpeaker(kvChannelData *channel, int alarmType);
 
 // Start-up: makes the relation cache, the alarm audio cache and the

@@ -166,6 +166,9 @@ kvAlarmSpkAudioConfig::kvAlarmSpkAudioConfig(QWidget *parent) : QWidget(parent)
 
 kvAlarmSpkAudioConfig::~kvAlarmSpkAudioConfig()
 {
+    // A try's use of its spoken file ends with the page.
+    if (m_remoteTry)
+        dropTextFile(m_remoteText);
     if (m_player)
         m_player->disconnect(this);
     if (m_speech)
@@ -454,13 +457,16 @@ void kvAlarmSpkAudioConfig::stopLocalTry()
 void kvAlarmSpkAudioConfig::stopRemoteTry()
 {
     m_remotePending = nullptr;
-    m_remotePendingText.clear();
     ++m_speechRequest;
     if (!m_remoteTry)
         return;
     m_remoteTry->setIcon(themeIcon(kRemoteOff));
     m_remoteTry = nullptr;
     IPSpeakerManager::getIPSpeakerManager()->stopPlayAudioFile(m_speaker);
+    // However the try ends (stopped, played, hidden, another speaker), its
+    // use of the spoken file ends with it.
+    dropTextFile(m_remoteText);
+    m_remoteText.clear();
 }
 
 void kvAlarmSpkAudioConfig::localTryEnded()
@@ -561,7 +567,9 @@ void kvAlarmSpkAudioConfig::localPlayBtnClicked()
 
 void kvAlarmSpkAudioConfig::dropTextFile(const QString &text)
 {
-    if (!text.isEmpty() && !kvSpeakerAlarmConfig::existedAudioText(text))
+    // One use of the page's is given back; the file stays while a window, a
+    // speaker task or the alarm rows still have it.
+    if (!text.isEmpty())
         textToAudioFileManager::getTextToAudioFile()->removeText(text);
 }
 
@@ -580,7 +588,6 @@ void kvAlarmSpkAudioConfig::remotePlayBtnClicked()
     if (running == button) {
         // Also ends a try whose text is still being spoken.
         stopRemoteTry();
-        dropTextFile(m_remoteText);
         return;
     }
     const int row = rowOf(m_remoteButtons);
@@ -604,23 +611,19 @@ void kvAlarmSpkAudioConfig::remotePlayBtnClicked()
     // file is there, unless it was stopped or the page hidden or given
     // another speaker meanwhile.
     m_remotePending = button;
-    m_remotePendingText = text;
     const quint64 request = ++m_speechRequest;
     DeviceIteminfo *const speaker = m_speaker;
     QPointer<QAbstractButton> asked(button);
     textToAudioFileManager::getTextToAudioFile()->textToAudioFile(
         text, this, [this, request, speaker, asked, text](const QString &path) {
             if (request != m_speechRequest || speaker != m_speaker || !asked || m_remoteTry) {
-                // Its file goes unless a running or newer try speaks it.
-                const bool wanted = (m_remoteTry && text == m_remoteText) ||
-                                    (m_remotePending && text == m_remotePendingText);
-                if (!path.isEmpty() && !wanted)
+                // Stale: this answer's use of the file is given back.
+                if (!path.isEmpty())
                     dropTextFile(text);
                 return;
             }
             m_remotePending = nullptr;
-            m_remotePendingText.clear();
-            if (path.isEmpty()) {
+                    if (path.isEmpty()) {
                 kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechMsg));
                 return;
             }
@@ -647,7 +650,6 @@ void kvAlarmSpkAudioConfig::speakerStatus(QObject *receiver, DeviceIteminfo *spe
     if (receiver != this || !speaker || speaker != m_speaker || !m_remoteTry || !endsRemoteTry(status))
         return;
     stopRemoteTry();
-    dropTextFile(m_remoteText);
     if (!text.isEmpty())
         kvspeakercfg::showFailure(text);
 }

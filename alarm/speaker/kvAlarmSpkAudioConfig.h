@@ -102,6 +102,7 @@ private:
     QList<QLabel *> m_headers;
     QMap<int, QString> m_alarmNames;
     QList<QPair<int, QString>> m_alarmList;
+    // The running try's text, whose spoken file it uses; empty for a file.
     QString m_remoteText;
     DeviceIteminfo *m_speaker = nullptr;
     QAbstractButton *m_localTry = nullptr;
@@ -110,7 +111,6 @@ private:
     // request: an answer for an older one, or after the try was stopped,
     // starts nothing.
     QPointer<QAbstractButton> m_remotePending;
-    QString m_remotePendingText;
     quint64 m_speechRequest = 0;
     QMediaPlayer *m_player = nullptr;
     QTextToSpeech *m_speech = nullptr;

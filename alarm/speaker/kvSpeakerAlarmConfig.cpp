@@ -92,9 +92,11 @@ bool kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(DeviceIteminfo *speaker, QLi
     if (!written)
         return false;
     s_speakerAlarmConfigMap[speaker] = rows;
+    // A text no row names any more keeps its file only while a window, the
+    // page or a queued alarm still uses it.
     for (const QString &text : qAsConst(oldTexts)) {
         if (!existedAudioText(text))
-            textToAudioFileManager::getTextToAudioFile()->removeText(text);
+            textToAudioFileManager::getTextToAudioFile()->dropUnusedText(text);
     }
     return true;
 }
@@ -165,24 +167,14 @@ bool kvSpeakerAlarmConfig::isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarm
     return false;
 }
 
-bool kvSpeakerAlarmConfig::requestSpeakerAlarmAudio(DeviceIteminfo *speaker, int alarmType,
-                                                    std::function<void(const QString &, int)> done)
+bool kvSpeakerAlarmConfig::speakerAlarmAudio(DeviceIteminfo *speaker, int alarmType, AlarmAudio &audio)
 {
     const speakerAlarmConfig *row = alarmRow(speaker, alarmType);
-    if (!row || !done)
+    if (!row)
         return false;
-    const int playCount = int(row->PlayCount);
-    if (row->Type == kvspeakertables::kAudioFile) {
-        done(row->Path, playCount);
-        return true;
-    }
-    const auto spoken = [done, playCount](const QString &path) {
-        if (path.isEmpty())
-            kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechText));
-        else
-            done(path, playCount);
-    };
-    textToAudioFileManager::getTextToAudioFile()->textToAudioFile(row->Path, speaker, spoken);
+    audio.spoken = row->Type != kvspeakertables::kAudioFile;
+    audio.source = row->Path;
+    audio.playCount = int(row->PlayCount);
     return true;
 }
 

@@ -10,8 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class DeviceIteminfo;
 
 class kvSpeakerAlarmConfig : public QObject, public KvStartupSelfLoad {
@@ -34,15 +32,18 @@ public:
     static bool existedAudioText(const QString &text);
     // The file and play count of the first row of the alarm type; false when
     // the speaker plays nothing for it.
-    // Speaks a text row's text while the caller waits: not for the GUI thread.
+    // Speaks a text row's text while the caller waits: not for the GUI
+    // thread; the spoken file is one use of the caller's (removeText).
     static bool isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarmType, QString &path, int &playCount);
-    // The same without blocking: `done` gets the file and play count, at
-    // once for a file row and once the text is spoken for a text row (when
-    // it cannot be, the operator is told and `done` is not called). False
-    // when the speaker plays nothing for the type. Nothing arrives once the
-    // speaker object is gone.
-    static bool requestSpeakerAlarmAudio(DeviceIteminfo *speaker, int alarmType,
-                                         std::function<void(const QString &path, int playCount)> done);
+    // The same without speaking: the row's file, or its text to be spoken
+    // where it is queued, and its play count. False when the speaker plays
+    // nothing for the type.
+    struct AlarmAudio {
+        bool spoken = false;
+        QString source;
+        int playCount = 1;
+    };
+    static bool speakerAlarmAudio(DeviceIteminfo *speaker, int alarmType, AlarmAudio &audio);
 
     static QMap<DeviceIteminfo *, QList<speakerAlarmConfig>> s_speakerAlarmConfigMap;
 

@@ -211,20 +211,24 @@ TEST_F(Speaker, text_broadcast_speaks_the_text_plays_what_is_left_and_drops_the_
     EXPECT_EQ(PreviewVideo::m_nOpenTalk, 0);
 }
 
-TEST_F(Speaker, configured_alarm_texts_and_file_broadcasts_keep_their_audio_files)
+// The window gives back the use of a spoken file it was handed, an alarm
+// text's too: whether the file stays (other users, the alarm rows) is the
+// speech files' own count. A file broadcast has no use to give back.
+TEST_F(Speaker, a_text_broadcast_gives_its_use_of_the_file_back_and_a_file_broadcast_has_none)
 {
     fake.alarmTexts << QStringLiteral("alarm text");
     video()->openOrCloseVoiceBroadcast(spoken("alarm text"));
     video()->openOrCloseVoiceBroadcast(BroadcastInfo());
+    EXPECT_EQ(fake.calls.filter(QStringLiteral("remove:")), QStringList{"remove:alarm text"});
     BroadcastInfo file;
     file.isAudioFile = true;
     file.content = QStringLiteral("/data/chime.wav");
     file.playCount = 1;
+    fake.calls.clear();
     video()->openOrCloseVoiceBroadcast(file);
     EXPECT_EQ(fake.playedPath, QStringLiteral("/data/chime.wav"));
     video()->openOrCloseVoiceBroadcast(BroadcastInfo());
-    EXPECT_EQ(fake.calls.filter(QStringLiteral("remove:")), QStringList());
-    EXPECT_EQ(fake.calls.filter(QStringLiteral("speak:")), QStringList{"speak:alarm text"});
+    EXPECT_EQ(fake.calls, (QStringList{"startPlay", "stopPlay"}));
 }
 
 TEST_F(Speaker, a_text_that_gives_no_audio_file_says_so_and_starts_nothing)

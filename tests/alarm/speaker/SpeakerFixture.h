@@ -55,6 +55,7 @@ struct ManagerLog {
     QSet<qint64> busy; // channel ids in intercom or broadcast
     QStringList calls;
     QStringList removedTexts;
+    QStringList droppedTexts; // no longer named by the alarm rows
     bool refuse = false;
     QString refusal;
     QString speechDir;
@@ -155,6 +156,9 @@ protected:
         b.insertPlayTask = [this](DeviceIteminfo *s, qint64 id, const QString &path, int count) {
             log.calls << QStringLiteral("queue %1 %2 %3 %4").arg(s->deviceId()).arg(id).arg(QFileInfo(path).fileName()).arg(count);
         };
+        b.insertSpokenPlayTask = [this](DeviceIteminfo *s, qint64 id, const QString &text, int count) {
+            log.calls << QStringLiteral("queue %1 %2 \"%3\" %4").arg(s->deviceId()).arg(id).arg(text).arg(count);
+        };
         b.startPlayAudioFile = [this](DeviceIteminfo *s, qint64 id, QString &error, const QString &path, int count,
                                       QObject *) {
             log.calls << QStringLiteral("play %1 %2 %3 %4").arg(s->deviceId()).arg(id).arg(QFileInfo(path).fileName()).arg(count);
@@ -176,6 +180,7 @@ protected:
             return path;
         };
         b.removeText = [this](const QString &text) { log.removedTexts << text; };
+        b.dropUnusedText = [this](const QString &text) { log.droppedTexts << text; };
         IPSpeakerManager::setBackend(b);
     }
 

@@ -203,7 +203,7 @@ TEST_F(SpeakerCaches, the_first_row_of_a_type_wins_and_empty_sources_play_nothin
     EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(8), 8, path, count));
 }
 
-TEST_F(SpeakerCaches, a_changed_text_drops_the_old_spoken_file_unless_a_row_still_uses_it)
+TEST_F(SpeakerCaches, a_changed_text_lets_the_old_spoken_file_go_unless_a_row_still_names_it)
 {
     startCaches();
     ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "A"}, {1, "C"}})));
@@ -213,7 +213,10 @@ TEST_F(SpeakerCaches, a_changed_text_drops_the_old_spoken_file_unless_a_row_stil
     EXPECT_FALSE(kvSpeakerAlarmConfig::existedAudioText(QString()));
     // A -> B and C -> D on speaker 9: C is still spoken by speaker 8.
     ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "B"}, {1, "D"}})));
-    EXPECT_EQ(log.removedTexts, QStringList{"A"});
+    // The rows held no use of the file: it goes unless a window, the page or
+    // a queued alarm still has it.
+    EXPECT_EQ(log.droppedTexts, QStringList{"A"});
+    EXPECT_TRUE(log.removedTexts.isEmpty());
     // The empty texts of untouched rows never count as used.
     EXPECT_FALSE(kvSpeakerAlarmConfig::existedAudioText(QString()));
 }
@@ -228,6 +231,7 @@ TEST_F(SpeakerCaches, a_failed_alarm_row_write_keeps_memory_and_files_as_they_we
     EXPECT_FALSE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "B"}})));
     EXPECT_EQ(kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9)).first().Path, QStringLiteral("A"));
     EXPECT_TRUE(log.removedTexts.isEmpty());
+    EXPECT_TRUE(log.droppedTexts.isEmpty());
     EXPECT_EQ(audioRows().first(), QStringLiteral("9|1|0|2|A|1"));
 }
 
@@ -253,14 +257,19 @@ TEST_F(SpeakerCaches, an_alarm_start_queues_the_configured_audio_on_an_online_re
     startCaches();
     QString message;
     ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
-    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "Motion here"}})));
+    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(
+        device(9), rowsWith(device(9), {{0, "Motion here"}, {1, "/data/chime.wav"}})));
     EXPECT_TRUE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 0));
-    EXPECT_EQ(log.calls, QStringList{"queue 9 101 text0.wav 1"});
+    EXPECT_TRUE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 1));
+    // The text's place is queued at once, in the alarms' order; the manager
+    // speaks it there.
+    EXPECT_EQ(log.calls, (QStringList{"queue 9 101 \"Motion here\" 1", "queue 9 101 chime.wav 2"}));
+    EXPECT_TRUE(log.spokenTexts.isEmpty());
     EXPECT_FALSE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 8)) << "no row for the type";
     EXPECT_FALSE(kvspeakercfg::playAlarmOnSpeaker(channel(102), 0)) << "no speaker";
     device(9)->m_connectStatus = 0;
     EXPECT_FALSE(kvspeakercfg::playAlarmOnSpeaker(channel(101), 0)) << "speaker offline";
-    EXPECT_EQ(log.calls.size(), 1);
+    EXPECT_EQ(log.calls.size(), 2);
 }
 
 } // namespace

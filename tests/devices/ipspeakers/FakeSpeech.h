@@ -21,12 +21,14 @@ public:
     explicit FakeSpeech(const QTemporaryDir &dir) : m_dir(dir)
     {
         for (const char *name : {"PATH", "FAKE_SPEECH_STARTED", "FAKE_SPEECH_BURN_S", "FAKE_SPEECH_SLEEP_S",
-                                 "FAKE_SPEECH_HANG", "FAKE_SPEECH_ENDED"})
+                                 "FAKE_SPEECH_HANG", "FAKE_SPEECH_ENDED", "FAKE_SPEECH_VOICES",
+                                 "FAKE_SPEECH_VOICES_HANG"})
             m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         qputenv("PATH", (kvtest::sourceDir() + QStringLiteral("/devices/ipspeakers/fake_speech:")).toLocal8Bit() +
                             qgetenv("PATH"));
         qputenv("FAKE_SPEECH_STARTED", started().toLocal8Bit());
         qputenv("FAKE_SPEECH_ENDED", ended().toLocal8Bit());
+        qputenv("FAKE_SPEECH_VOICES", voiceLists().toLocal8Bit());
     }
     ~FakeSpeech()
     {
@@ -40,6 +42,8 @@ public:
     void burn(int seconds) { qputenv("FAKE_SPEECH_BURN_S", QByteArray::number(seconds)); }
     void sleep(int seconds) { qputenv("FAKE_SPEECH_SLEEP_S", QByteArray::number(seconds)); }
     void hang() { qputenv("FAKE_SPEECH_HANG", "1"); }
+    // The voice list sleeps for ever (the speech runs are as set).
+    void hangVoiceList() { qputenv("FAKE_SPEECH_VOICES_HANG", "1"); }
     void speakAtOnce()
     {
         qunsetenv("FAKE_SPEECH_BURN_S");
@@ -48,6 +52,7 @@ public:
     }
     QString started() const { return m_dir.filePath(QStringLiteral("speech-started.log")); }
     QString ended() const { return m_dir.filePath(QStringLiteral("speech-ended.log")); }
+    QString voiceLists() const { return m_dir.filePath(QStringLiteral("speech-voices.log")); }
     static int lines(const QString &path)
     {
         QFile f(path);
@@ -55,6 +60,7 @@ public:
     }
     int startedRuns() const { return lines(started()); }
     int endedRuns() const { return lines(ended()); }
+    int voiceListRuns() const { return lines(voiceLists()); }
 
 private:
     struct Saved {

@@ -1,12 +1,15 @@
 // A live window broadcasts a typed text to a simulated speaker (GStreamer's
 // RTSP server with an audio back-channel) through the live view's speaker
 // calls, the speaker manager, espeak-ng and the speaker library; the speaker
-// drops during the broadcast and the rest is played once it is back.
+// drops during the broadcast and the rest is played once it is back. Two
+// windows, or a window and the alarm audio page's try, speak one text into
+// one file on two speakers.
 #include "PreviewFixture.h"
 
 #include "FakeSpeech.h"
 
 #include "IPSpeakerManager.h"
+#include "KvClientSvgPushBtn.h"
 #include "KvEquipmentModel.h"
 #include "KvIPsound.h"
 #include "KvIpSpeakerLiveView.h"
@@ -14,12 +17,15 @@
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
 #include "PulseNullSink.h"
+#include "KvXPComboBox.h"
+#include "kvAlarmSpkAudioConfig.h"
 #include "previewTalkWidget.h"
 #include "rtsp_test_util.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 
 using namespace pvtest;
 
@@ -44,7 +50,7 @@ protected:
             << server.errors().toStdString();
         KvIPsoundRedirectPort("554", server.port().c_str());
 
-        DeviceIteminfo *recorder = addDevice(1, 4, 2);
+        recorder = addDevice(1, 4, 2);
         camera = addChannel(recorder, 0);
         speaker = addDevice(9, 4, 1);
         speaker->m_devType = 1000;
@@ -77,7 +83,7 @@ protected:
         kvspeaker::installLiveViewSpeakers(nullptr);
         ipspeakerOfflineTaskManager::getOfflineManager()->clear();
         // Its folder lies in this test's settings folder, which goes now.
-        delete kvspeaker::textToAudioFileManager::getTextToAudioFile();
+        delete kvspeaker::textToAudioFileManager::instance();
         KvIPsoundRedirectPort("554", nullptr);
         PreviewVideo::m_nOpenTalk = 0;
         Preview::TearDown();
@@ -103,6 +109,7 @@ protected:
 
     rtsptest::py_peer server;
     QString received;
+    DeviceIteminfo *recorder = nullptr;
     kvChannelData *camera = nullptr;
     DeviceIteminfo *speaker = nullptr;
     std::unique_ptr<KvEquipmentModel> model;
@@ -272,6 +279,150 @@ TEST_F(LiveBroadcast, a_window_intercom_carries_sound_both_ways_until_the_window
     const std::size_t stoppedAt = pulse.recorded().size();
     ASSERT_TRUE(kvtest::waitUntil([&] { return pulse.recorded().size() >= stoppedAt + 2 * kToneWindow; }, kWaitMs));
     EXPECT_LT(speakertest::toneAmplitude(pulse.recorded(), stoppedAt, 2 * kToneWindow, kSpeakerToneHz), 300);
+}
+
+// The first use makes the speech files' manager on the GUI thread, which
+// asks the program for its voices: a voice list that hangs holds neither
+// the window nor the live view; after the idle bound the list is ended and
+// the text is spoken in the program's own voice.
+TEST_F(LiveBroadcast, a_hung_voice_list_at_first_use_holds_nothing_and_the_text_is_spoken_after_the_idle_bound)
+{
+    ASSERT_EQ(kvspeaker::textToAudioFileManager::instance(), nullptr) << "made before its first use";
+    const int idleBoundMs = kvtest::deadlineMs(2000);
+    speechtest::IdleBound bound(idleBoundMs);
+    speechtest::FakeSpeech fake(dir);
+    fake.hangVoiceList();
+    BroadcastInfo info = typedForBroadcast(QStringLiteral("Spoken in the plain voice"));
+    info.playCount = 1;
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    QElapsedTimer took;
+    took.start();
+    video()->openOrCloseVoiceBroadcast(info);
+    EXPECT_LT(took.elapsed(), idleBoundMs) << "the window waited for the voice list";
+    speechtest::Heartbeat heart;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.voiceListRuns() == 1; }, kWaitMs));
+    EXPECT_EQ(fake.startedRuns(), 0) << "spoken before the voices were known";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
+    EXPECT_GE(took.elapsed(), idleBoundMs);
+    EXPECT_GT(heart.beats, idleBoundMs / 20 / 10) << "the event loop stood still";
+    EXPECT_EQ(fake.voiceListRuns(), 1);
+    EXPECT_EQ(fake.startedRuns(), 1);
+    EXPECT_TRUE(kvspeaker::textToAudioFileManager::getTextToAudioFile()->voice().isEmpty());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0; }, kWaitMs)) << server.errors().toStdString();
+}
+
+// A second camera related to a second speaker beside the first, its window
+// and the alarm audio page.
+class SharedSpokenFile : public LiveBroadcast {
+protected:
+    void SetUp() override
+    {
+        LiveBroadcast::SetUp();
+        if (HasFatalFailure())
+            return;
+        camera2 = addChannel(recorder, 1);
+        speaker2 = addDevice(8, 4, 1);
+        speaker2->m_devType = 1000;
+        speaker2->m_address = speaker->m_address;
+        speaker2->m_user = speaker->m_user;
+        speaker2->m_password = speaker->m_password;
+        model->addDeviceInfo(speaker2, false);
+        KvIpSpeakerBackend b = IPSpeakerManager::backend();
+        b.relatedSpeaker = [this](kvChannelData *ch) {
+            return ch == camera ? speaker : ch == camera2 ? speaker2 : nullptr;
+        };
+        IPSpeakerManager::setBackend(b);
+        frame2 = std::make_unique<PreviewVideoFrame>(nullptr, false);
+        frame2->resize(320, 240);
+        frame2->setChannel(camera2, true, true);
+        frame2->show();
+        settleWorker();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        frame2.reset();
+        LiveBroadcast::TearDown();
+    }
+    static QStringList spokenFiles()
+    {
+        return QDir(kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder()).entryList(QDir::Files);
+    }
+    static BroadcastInfo endless(const QString &text)
+    {
+        BroadcastInfo info;
+        info.content = text;
+        info.playCount = -1;
+        return info;
+    }
+
+    kvChannelData *camera2 = nullptr;
+    DeviceIteminfo *speaker2 = nullptr;
+    std::unique_ptr<PreviewVideoFrame> frame2;
+    std::unique_ptr<kvAlarmSpkAudioConfig> page;
+};
+
+// Two windows broadcast one text, asked while it is spoken: one run, one
+// file on both speakers. The one that ends first leaves the file to the
+// other's speaker, which still plays it; it goes with the last.
+TEST_F(SharedSpokenFile, two_windows_broadcasting_one_text_keep_its_file_until_both_have_ended)
+{
+    speechtest::FakeSpeech fake(dir);
+    fake.sleep(1);
+    const BroadcastInfo info = endless(QStringLiteral("Both halls please"));
+    KvVideoscreenVoiceEditWidget::s_BroadcastInfo = info;
+    video()->openOrCloseVoiceBroadcast(info);
+    frame2->video()->openOrCloseVoiceBroadcast(info);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen() && frame2->video()->isBroadcastOpen(); },
+                                  kWaitMs))
+        << server.errors().toStdString();
+    EXPECT_EQ(fake.startedRuns(), 1);
+    const QStringList files = spokenFiles();
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0; }, kWaitMs)) << server.errors().toStdString();
+
+    frame2->video()->openOrCloseVoiceBroadcast(info);
+    EXPECT_FALSE(frame2->video()->isBroadcastOpen());
+    EXPECT_EQ(manager->entry(speaker2), nullptr);
+    ASSERT_TRUE(speechtest::turnEventLoop());
+    EXPECT_TRUE(video()->isBroadcastOpen());
+    ASSERT_NE(manager->entry(speaker), nullptr);
+    EXPECT_EQ(spokenFiles(), files) << "the other window's speaker still plays it";
+
+    video()->openOrCloseVoiceBroadcast(info);
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_TRUE(spokenFiles().isEmpty()) << "kept after its last user";
+}
+
+// The alarm audio page tries on its speaker the text a window broadcasts on
+// another: the try plays once and ends; the window's speaker still has the
+// file, which goes when the window's broadcast ends.
+TEST_F(SharedSpokenFile, the_alarm_page_trying_a_text_a_window_broadcasts_leaves_the_window_its_file)
+{
+    const QString text = QStringLiteral("Tried and broadcast");
+    video()->openOrCloseVoiceBroadcast(endless(text));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return video()->isBroadcastOpen(); }, kWaitMs)) << server.errors().toStdString();
+    const QStringList files = spokenFiles();
+    ASSERT_EQ(files.size(), 1);
+
+    page = std::make_unique<kvAlarmSpkAudioConfig>();
+    page->show();
+    page->setCurIpSpeaker(speaker2);
+    page->audioTypeBox(2)->setCurrentText(LoadStringFromID(2809));
+    page->textEdit(2)->setText(text);
+    page->remoteButton(2)->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningRemoteTry() == page->remoteButton(2); }, kWaitMs));
+    EXPECT_EQ(spokenFiles(), files) << "the try was handed the window's file";
+    // Played once by the library to its end.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return page->runningRemoteTry() == nullptr; }, kWaitMs))
+        << server.errors().toStdString();
+    EXPECT_EQ(manager->entry(speaker2), nullptr);
+    EXPECT_TRUE(video()->isBroadcastOpen());
+    EXPECT_EQ(spokenFiles(), files) << "the window's speaker still plays it";
+
+    video()->openOrCloseVoiceBroadcast(endless(text));
+    EXPECT_FALSE(video()->isBroadcastOpen());
+    EXPECT_TRUE(spokenFiles().isEmpty());
 }
 
 } // namespace

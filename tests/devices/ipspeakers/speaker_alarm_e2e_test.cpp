@@ -26,7 +26,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
 
@@ -36,6 +40,46 @@ using spktest::SpeakerTest;
 
 constexpr int kPlayWaitMs = 60000;
 constexpr int kMotionAlarm = ALARM_MOTION;
+constexpr int kAudioFileRow = 1;
+constexpr int kAudioTextRow = 2;
+
+// The files the manager hands the speaker library, in order; the real
+// library plays each.
+struct SentFiles {
+    SentFiles()
+    {
+        paths().clear();
+        kvipsound::Calls calls;
+        calls.sendPlayFile = &send;
+        kvipsound::setCalls(calls);
+    }
+    ~SentFiles() { kvipsound::setCalls(kvipsound::Calls()); }
+    static std::vector<std::string> &paths()
+    {
+        static std::vector<std::string> sent;
+        return sent;
+    }
+    static int send(void *handle, IPSoundPlayFileParam *param)
+    {
+        paths().push_back(param->filePath);
+        return KvIPsoundSendPlayFile(handle, param);
+    }
+    QStringList list() const
+    {
+        QStringList out;
+        for (const std::string &p : paths())
+            out << QString::fromStdString(p);
+        return out;
+    }
+};
+
+// A row of a speaker's alarm audio: a file or a text for an alarm type.
+struct AlarmRow {
+    int alarmType;
+    int audioType; // kAudioFileRow or kAudioTextRow
+    QString source;
+    int playCount;
+};
 
 // The linkage of the client with the IP speaker features on: an alarm of the
 // recorder's channel number reaches its tree node, which has no other action.
@@ -87,8 +131,11 @@ protected:
         speaker->m_password = QStringLiteral("secret");
         ASSERT_TRUE(login.start(speaker->m_user, speaker->m_password));
         ASSERT_TRUE(login.login(speaker)) << "status " << speaker->m_connectStatus << " type " << speaker->m_devType;
-        // The real manager and spoken texts behind the facade.
-        IPSpeakerManager::setBackend(KvIpSpeakerBackend());
+        // The real manager and spoken texts behind the facade, and the alarm
+        // rows' texts kept as the speaker configuration installs them.
+        KvIpSpeakerBackend b;
+        b.existedAudioText = &kvSpeakerAlarmConfig::existedAudioText;
+        IPSpeakerManager::setBackend(b);
         manager = std::make_unique<kvspeaker::IPSpeakerManager>(equipment.get());
         kvspeaker::installLiveViewSpeakers(manager.get());
         linkage.nodes = tree->getmChannel().values();
@@ -101,7 +148,7 @@ protected:
         manager.reset();
         kvspeaker::installLiveViewSpeakers(nullptr);
         // Its folder lies in this test's settings folder, which goes now.
-        delete kvspeaker::textToAudioFileManager::getTextToAudioFile();
+        delete kvspeaker::textToAudioFileManager::instance();
         spktest::SpeakerLoginPeer::logout(device(9));
         login.stop();
         KvIPsoundRedirectPort("554", nullptr);
@@ -112,16 +159,52 @@ protected:
     // first rows speaking these texts for these alarm types.
     void relateAndSpeak(const QList<QPair<int, QString>> &texts)
     {
+        QList<AlarmRow> rows;
+        for (const auto &text : texts)
+            rows.append({text.first, kAudioTextRow, text.second, 1});
+        relateAndPlay(rows);
+    }
+    // The same with rows of either kind.
+    void relateAndPlay(const QList<AlarmRow> &wanted)
+    {
         startCaches();
         QString message;
         ASSERT_TRUE(kvSpeakerRelation::setRelationChannel(device(9), {channel(101)}, message));
         QList<speakerAlarmConfig> rows = kvSpeakerAlarmConfig::getSpeakerAlarmConfig(device(9));
-        for (int i = 0; i < texts.size(); ++i) {
-            rows[i].AlarmType = texts.at(i).first;
-            rows[i].Type = 2;
-            rows[i].Path = texts.at(i).second;
+        for (int i = 0; i < wanted.size(); ++i) {
+            rows[i].AlarmType = wanted.at(i).alarmType;
+            rows[i].Type = wanted.at(i).audioType;
+            rows[i].Path = wanted.at(i).source;
+            rows[i].PlayCount = wanted.at(i).playCount;
         }
         ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
+    }
+    // A sine of a second in a WAV file of this test's, made by ffmpeg.
+    QString tone(const QString &name, int hz)
+    {
+        const QString path = speech.path() + QLatin1Char('/') + name;
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=%1:duration=1").arg(hz),
+                      QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1"), path});
+        if (!ffmpeg.waitForFinished(kvtest::deadlineMs(30000)) || ffmpeg.exitCode() != 0)
+            return QString();
+        return path;
+    }
+    // The files waiting on the speaker, in order.
+    QStringList pendingFiles()
+    {
+        QStringList out;
+        if (const kvspeaker::SpeakerTalkInfo *info = manager->entry(device(9))) {
+            for (const kvspeaker::SpeakerPlayTask &task : info->tasks)
+                out << (task.speech ? QStringLiteral("(spoken)") : task.filePath);
+        }
+        return out;
+    }
+    static bool isSpoken(const QString &path)
+    {
+        return QFileInfo(path).absolutePath() == kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
     }
     // An alarm of recorder 1's first channel (node 101).
     void raise(int type, int state)
@@ -186,9 +269,15 @@ TEST_F(SpeakerAlarmEndToEnd, an_alarm_text_is_spoken_while_the_alarms_go_on_and_
     speechtest::SlowRun slow(fake);
     raise(kMotionAlarm, 1);
     EXPECT_LT(slow.took.elapsed(), 1000) << "the alarm waited for the speech program";
-    EXPECT_EQ(manager->entry(device(9)), nullptr);
+    // Its place is taken: the speaker waits for the file, with nothing open.
+    const kvspeaker::SpeakerTalkInfo *waiting = manager->entry(device(9));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->hasCurrent && waiting->current.speech != 0);
+    EXPECT_EQ(waiting->handle, nullptr);
     speechtest::Heartbeat heart;
-    ASSERT_TRUE(kvtest::waitUntil([&] { return manager->entry(device(9)) != nullptr; }, kPlayWaitMs));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return manager->entry(device(9)) != nullptr && manager->entry(device(9))->handle != nullptr; },
+        kPlayWaitMs));
     slow.expectEventLoopRan(heart);
     ASSERT_TRUE(kvtest::waitUntil([&] { return receivedBytes() > 0 && manager->entry(device(9)) == nullptr; },
                                   kPlayWaitMs))
@@ -207,6 +296,76 @@ TEST_F(SpeakerAlarmEndToEnd, an_alarm_text_is_spoken_while_the_alarms_go_on_and_
     EXPECT_GE(slow.took.elapsed(), slow.idleBoundMs);
     EXPECT_EQ(manager->entry(device(9)), nullptr);
     EXPECT_EQ(receivedBytes(), bytesBefore);
+}
+
+// An alarm whose audio is a text keeps its turn: a later alarm with a sound
+// file on the same speaker waits behind it while the text is spoken, and
+// plays after it. A text that gives no file (a hung speech program) gives
+// its turn up to the file behind it, and the operator is told.
+TEST_F(SpeakerAlarmEndToEnd, an_alarm_text_plays_before_a_later_alarm_file_on_the_same_speaker)
+{
+    const QString chime = tone(QStringLiteral("chime.wav"), 1000);
+    ASSERT_FALSE(chime.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(relateAndPlay({{kMotionAlarm, kAudioTextRow, QStringLiteral("Motion at the side door"), 1},
+                                           {ALARM_PIR, kAudioFileRow, chime, 1},
+                                           {ALARM_IO, kAudioTextRow, QStringLiteral("Gate left open"), 1}}));
+    speechtest::FakeSpeech fake(speech);
+    SentFiles sent;
+    speechtest::SlowRun slow(fake);
+    raise(kMotionAlarm, 1);
+    raise(ALARM_PIR, 1);
+    EXPECT_EQ(pendingFiles(), QStringList{chime}) << "the file waits behind the text being spoken";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return sent.list().size() == 2; }, 2 * kPlayWaitMs))
+        << server.errors().toStdString();
+    const QStringList order = sent.list();
+    EXPECT_TRUE(isSpoken(order.at(0))) << order.at(0).toStdString();
+    EXPECT_EQ(order.at(1), chime);
+    EXPECT_EQ(fake.endedRuns(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return manager->entry(device(9)) == nullptr; }, kPlayWaitMs));
+
+    fake.speakAtOnce();
+    fake.hang();
+    alarmui::clearMessage();
+    const QString told = LoadStringFromID(2815);
+    ASSERT_FALSE(told.isEmpty());
+    raise(ALARM_IO, 1);
+    raise(ALARM_PIR, 1);
+    EXPECT_EQ(pendingFiles(), QStringList{chime});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return sent.list().size() == 3; }, 2 * kPlayWaitMs))
+        << server.errors().toStdString();
+    EXPECT_EQ(sent.list().at(2), chime);
+    EXPECT_EQ(alarmui::lastMessage(), told);
+    EXPECT_EQ(fake.startedRuns(), 2);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return manager->entry(device(9)) == nullptr; }, kPlayWaitMs));
+}
+
+// A full queue drops the same alarm whether its audio is a text still being
+// spoken or a file: with two waiting, the older goes. Here the text is the
+// older of three queued behind a long play.
+TEST_F(SpeakerAlarmEndToEnd, a_full_queue_drops_an_alarm_text_as_it_would_drop_an_alarm_file)
+{
+    const QString bell = tone(QStringLiteral("bell.wav"), 600);
+    const QString chime = tone(QStringLiteral("chime.wav"), 1000);
+    const QString horn = tone(QStringLiteral("horn.wav"), 400);
+    ASSERT_FALSE(bell.isEmpty() || chime.isEmpty() || horn.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(relateAndPlay({{ALARM_IO, kAudioFileRow, bell, 99},
+                                           {kMotionAlarm, kAudioTextRow, QStringLiteral("Motion at the gate"), 1},
+                                           {ALARM_PIR, kAudioFileRow, chime, 1},
+                                           {ALARM_VIDEO_LOSS, kAudioFileRow, horn, 1}}));
+    speechtest::FakeSpeech fake(speech);
+    SentFiles sent;
+    raise(ALARM_IO, 1);
+    ASSERT_EQ(sent.list(), QStringList{bell});
+    fake.sleep(1);
+    raise(kMotionAlarm, 1);
+    raise(ALARM_PIR, 1);
+    raise(ALARM_VIDEO_LOSS, 1);
+    EXPECT_EQ(pendingFiles(), (QStringList{chime, horn}));
+    // The dropped text's answer finds no place.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() == 1; }, kPlayWaitMs));
+    ASSERT_TRUE(speechtest::turnEventLoop());
+    EXPECT_EQ(pendingFiles(), (QStringList{chime, horn}));
+    EXPECT_EQ(sent.list(), QStringList{bell});
 }
 
 // The alarm audio page tries a text on the speaker: the text is spoken

@@ -140,11 +140,14 @@ TEST_F(SpokenText, the_voice_follows_the_language_code)
 
     // The installed program's own list, and the voice reaching the run.
     auto speech = make(QStringLiteral("PTB"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return speech->voicesListed(); }, 30000));
     EXPECT_EQ(speech->voice(), QStringLiteral("pt"));
     ASSERT_FALSE(speech->textToAudioFile(QStringLiteral("Olá")).isEmpty());
     const QStringList run = writeRuns().last();
     EXPECT_EQ(run.mid(0, 2), (QStringList{QStringLiteral("-v"), QStringLiteral("pt")}));
-    EXPECT_EQ(make(QStringLiteral("XYZ"))->voice(), QStringLiteral("en-us"));
+    auto other = make(QStringLiteral("XYZ"));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return other->voicesListed(); }, 30000));
+    EXPECT_EQ(other->voice(), QStringLiteral("en-us"));
 }
 
 TEST_F(SpokenText, a_removed_text_is_spoken_again_into_a_new_file)
@@ -165,6 +168,48 @@ TEST_F(SpokenText, a_removed_text_is_spoken_again_into_a_new_file)
     const QString third = speech->textToAudioFile(QStringLiteral("Close the gate"));
     EXPECT_TRUE(QFileInfo(third).isFile());
     EXPECT_EQ(writeRuns().size(), 3);
+}
+
+// One file serves every user of its text: it goes when the last use is
+// given back and no speaker task names it any more, and a text the alarm
+// rows name keeps its file until they no longer do.
+TEST_F(SpokenText, a_shared_file_goes_with_its_last_user_and_a_kept_text_stays_until_the_rows_let_it_go)
+{
+    auto speech = make();
+    const QString path = speech->textToAudioFile(QStringLiteral("Fire exit"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_EQ(speech->textToAudioFile(QStringLiteral("Fire exit")), path);
+    speech->holdFile(path);
+    speech->holdFile(QStringLiteral("/data/chime.wav")); // not a file of the manager's
+    speech->removeText(QStringLiteral("Fire exit"));
+    EXPECT_TRUE(QFile::exists(path)) << "a second window still broadcasts it";
+    speech->removeText(QStringLiteral("Fire exit"));
+    EXPECT_TRUE(QFile::exists(path)) << "a speaker task still names it";
+    speech->removeText(QStringLiteral("Fire exit")); // nobody's use any more: nothing to give back
+    speech->dropUnusedText(QStringLiteral("Fire exit"));
+    EXPECT_TRUE(QFile::exists(path));
+    speech->releaseFile(QStringLiteral("/data/chime.wav"));
+    speech->releaseFile(path);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(writeRuns().size(), 1);
+
+    bool named = true;
+    textToAudioFileManager::setKeptTexts([&](const QString &text) { return named && text == QLatin1String("Gate"); });
+    struct Restore {
+        ~Restore() { textToAudioFileManager::setKeptTexts(nullptr); }
+    } restore;
+    const QString kept = speech->textToAudioFile(QStringLiteral("Gate"));
+    ASSERT_FALSE(kept.isEmpty());
+    speech->removeText(QStringLiteral("Gate"));
+    EXPECT_TRUE(QFile::exists(kept)) << "spoken again at the next alarm";
+    speech->dropUnusedText(QStringLiteral("Gate"));
+    EXPECT_TRUE(QFile::exists(kept)) << "the rows still name it";
+    named = false;
+    EXPECT_EQ(speech->textToAudioFile(QStringLiteral("Gate")), kept);
+    speech->dropUnusedText(QStringLiteral("Gate"));
+    EXPECT_TRUE(QFile::exists(kept)) << "a window still uses it";
+    speech->removeText(QStringLiteral("Gate"));
+    EXPECT_FALSE(QFile::exists(kept));
 }
 
 TEST_F(SpokenText, the_folder_goes_with_the_manager)
@@ -384,6 +429,12 @@ TEST_F(SpokenText, a_context_gone_before_the_answer_gets_nothing)
     speech.textToAudioFile(QStringLiteral("Gate two"), &probe, [&](const QString &) { probed = true; });
     ASSERT_TRUE(kvtest::waitUntil([&] { return probed; }, 5000));
     EXPECT_EQ(calls, 0);
+    // The gone window's use was given back: the file goes with the two
+    // uses handed out.
+    speech.removeText(QStringLiteral("Gate two"));
+    EXPECT_TRUE(QFile::exists(otherPath));
+    speech.removeText(QStringLiteral("Gate two"));
+    EXPECT_FALSE(QFile::exists(otherPath));
 }
 
 } // namespace
