@@ -16,19 +16,41 @@ class LivePageChange : public ClientWindowWalk {
 protected:
     LivePageChange() { picturePrefix = QStringLiteral("live_page_change"); }
 
-    // The live view's tab. The title bar holds the home tab leftmost; a
-    // page opened from the home page puts its tab next to the home tab, so
-    // the live view's tab, there from the start, is the rightmost.
-    bool liveTab(Item *tab) const
+    // The main window's tabs left to right, once the strip is laid out:
+    // `count` tabs, each in its slot, one pitch from the one before. A dump
+    // written while a page opens or closes may list a tab between slots or
+    // one slot off; a tab read from it is pressed where another one stands.
+    bool strip(int count, QList<Item> *tabs) const
     {
-        bool any = false;
-        for (const Item &i : items())
-            if (i.window == mainId && i.cls == QLatin1String("KvTab") && (!any || i.rect.x() > tab->rect.x())) {
-                *tab = i;
-                any = true;
-            }
-        return any;
+        QList<Item> t = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("KvTab"); });
+        std::sort(t.begin(), t.end(), [](const Item &a, const Item &b) { return a.rect.x() < b.rect.x(); });
+        if (t.size() != count)
+            return false;
+        for (int k = 0; k < t.size(); ++k)
+            if (t[k].rect.topLeft() != origin + QPoint(k * pitch, 0))
+                return false;
+        *tabs = t;
+        return true;
     }
+    // The strip as the start left it: the home tab leftmost and the live
+    // view's tab, there from the start, rightmost. A page opened from the
+    // home page puts its tab next to the home tab.
+    bool startStrip(QList<Item> *tabs)
+    {
+        if (!settled())
+            return false;
+        QList<Item> t = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("KvTab"); });
+        std::sort(t.begin(), t.end(), [](const Item &a, const Item &b) { return a.rect.x() < b.rect.x(); });
+        if (t.size() < 2)
+            return false;
+        origin = t[0].rect.topLeft();
+        pitch = t[1].rect.x() - t[0].rect.x();
+        startTabs = t.size();
+        return pitch > 0 && strip(startTabs, tabs);
+    }
+    QPoint origin;
+    int pitch = 0;
+    int startTabs = 0;
     bool allQuadrants(QString *seen)
     {
         const QList<QRect> cells = gridWindows();
@@ -50,8 +72,8 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
     QString seen;
     ASSERT_TRUE(waitFor([&] { return allQuadrants(&seen); })) << seen.toStdString() << output().right(4000).constData();
-    Item live;
-    ASSERT_TRUE(waitFor([&] { return liveTab(&live); }));
+    QList<Item> tabs;
+    ASSERT_TRUE(startStrip(&tabs));
 
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "closing the page's tab" : "the live view's tab");
@@ -64,17 +86,11 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
             },
             &row))
             << output().right(4000).constData();
+        // The page's tab lies between the home tab and the live view's.
+        ASSERT_TRUE(waitFor([&] { return strip(startTabs + 1, &tabs); })) << output().right(4000).constData();
         if (byClose) {
-            // The page's tab lies between the home tab and the live view's;
-            // its close button shows while the pointer is over it.
-            Item home;
-            ASSERT_TRUE(homeTab(&home) && liveTab(&live));
-            Item page;
-            for (const Item &i : items())
-                if (i.window == mainId && i.cls == QLatin1String("KvTab") && i.rect.x() > home.rect.x() &&
-                    i.rect.x() < live.rect.x())
-                    page = i;
-            ASSERT_FALSE(page.rect.isEmpty());
+            // Its close button shows while the pointer is over it.
+            const Item page = tabs[1];
             Item close;
             ASSERT_TRUE(waitFor([&] {
                 moveTo(page.rect.center());
@@ -89,8 +105,9 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
             // The title bar then shows the home page; the live windows stay
             // paused until their page shows again.
             ASSERT_TRUE(waitFor([&] { return !tiles().isEmpty(); })) << output().right(4000).constData();
+            ASSERT_TRUE(waitFor([&] { return strip(startTabs, &tabs); })) << output().right(4000).constData();
         }
-        ASSERT_TRUE(waitFor([&] { return liveTab(&live); }));
+        const Item live = tabs.last();
         ASSERT_TRUE(click(live.rect.center()));
         const bool playing = waitFor([&] { return allQuadrants(&seen); });
         saveScreen(QStringLiteral("live_page_change_back%1.png").arg(byClose ? 1 : 0), 0, 0, screenSize().width(),
