@@ -51,6 +51,90 @@ protected:
     QPoint origin;
     int pitch = 0;
     int startTabs = 0;
+
+    // The device management page open, its table showing the recorder's row.
+    void openDevicePage(Item *row)
+    {
+        ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnDeviceManege")));
+        ASSERT_TRUE(waitForItem(
+            [&](const Item &i) {
+                return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("QTableView");
+            },
+            row))
+            << output().right(4000).constData();
+    }
+    // The row's Edit button: the first of the buttons its last column draws
+    // side by side, centred, the first thing drawn there from the left.
+    bool editButton(const Item &row, QPoint *at)
+    {
+        Item buttons;
+        for (const Item &i : items())
+            if (i.window == row.window && i.kind == QLatin1String("column") && i.cls == row.cls &&
+                i.name == row.name && (buttons.rect.isEmpty() || i.rect.x() > buttons.rect.x()))
+                buttons = i;
+        if (buttons.rect.isEmpty())
+            return false;
+        const int y = row.rect.center().y();
+        const QImage line = grabRect(QRect(buttons.rect.left(), y, buttons.rect.width(), 1));
+        if (line.isNull())
+            return false;
+        const QRgb ground = line.pixel(1, 0);
+        for (int x = 2; x < line.width(); ++x) {
+            const QRgb p = line.pixel(x, 0);
+            if (!pvscreen::near({qRed(p), qGreen(p), qBlue(p)}, {qRed(ground), qGreen(ground), qBlue(ground)})) {
+                *at = QPoint(buttons.rect.left() + x, y);
+                return true;
+            }
+        }
+        return false;
+    }
+    // Edit Device on the row, the address typed over when one is given, and
+    // Save: the device is logged out and logged in again on a new session.
+    void editDevice(const Item &row, const QString &address)
+    {
+        QString dialog;
+        ASSERT_TRUE(waitFor([&] {
+            QPoint edit;
+            if (!editButton(row, &edit) || !click(edit))
+                return false;
+            return waitFor([&] { return !(dialog = windowOf(QStringLiteral("Widget_Device_Add"))).isEmpty(); },
+                           kCloseMs);
+        })) << output().right(4000).constData();
+        if (!address.isEmpty()) {
+            Item field;
+            ASSERT_TRUE(waitForItem(
+                [&](const Item &i) { return i.window == dialog && i.name == QLatin1String("m_pIpAddress"); }, &field));
+            ASSERT_TRUE(doubleClick(field.rect.center()));
+            ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(type(address));
+            ASSERT_TRUE(waitForItem(
+                [&](const Item &i) { return i.window == dialog && i.name == QLatin1String("m_pIpAddress") && i.text == address; },
+                &field));
+        }
+        // Save is the first of the dialog's two buttons, Cancel the other.
+        Item save;
+        ASSERT_TRUE(waitFor([&] {
+            const QList<Item> buttons = items([&](const Item &i) {
+                return i.window == dialog && i.kind == QLatin1String("widget") && i.name == QLatin1String("tablebtn");
+            });
+            if (buttons.size() != 2)
+                return false;
+            save = buttons[0].rect.x() < buttons[1].rect.x() ? buttons[0] : buttons[1];
+            return true;
+        }));
+        const int from = output().size();
+        ASSERT_TRUE(pressUntil(save.rect.center(), [&] { return windowOf(QStringLiteral("Widget_Device_Add")).isEmpty(); }));
+        // The session logged out, then a new one logged in, at the address
+        // typed when one was.
+        const QByteArray host = address.isEmpty() ? QByteArray() : "[" + address.toLatin1() + ':';
+        ASSERT_TRUE(waitFor([&] {
+            const QByteArray since = output().mid(from);
+            const int logout = since.indexOf("user call logout");
+            const int login = logout < 0 ? -1 : since.indexOf("login success", logout);
+            const int line = since.lastIndexOf('\n', login) + 1;
+            return login > 0 && since.mid(line, login - line).contains(host);
+        })) << output().right(4000).constData();
+    }
     bool allQuadrants(QString *seen)
     {
         const QList<QRect> cells = gridWindows();
@@ -112,6 +196,31 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
         const bool playing = waitFor([&] { return allQuadrants(&seen); });
         saveScreen(QStringLiteral("live_page_change_back%1.png").arg(byClose ? 1 : 0), 0, 0, screenSize().width(),
                    screenSize().height());
+        ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
+    }
+}
+
+// Edit Device and Save on the device management page log the recorder out
+// and in again while the live windows are paused: back on the live view,
+// they play on its new session. Saved as it was, and with the address
+// written another way (the same recorder at a new address).
+TEST_F(LivePageChange, the_live_windows_play_again_after_their_device_is_edited)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    QString seen;
+    ASSERT_TRUE(waitFor([&] { return allQuadrants(&seen); })) << seen.toStdString() << output().right(4000).constData();
+    QList<Item> tabs;
+    ASSERT_TRUE(startStrip(&tabs));
+    for (const QString &address : {QString(), QStringLiteral("localhost")}) {
+        SCOPED_TRACE(address.isEmpty() ? "nothing changed" : "a new address");
+        Item row;
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(&row));
+        ASSERT_TRUE(waitFor([&] { return strip(startTabs + 1, &tabs); })) << output().right(4000).constData();
+        ASSERT_NO_FATAL_FAILURE(editDevice(row, address));
+        ASSERT_TRUE(click(tabs.last().rect.center()));
+        const bool playing = waitFor([&] { return allQuadrants(&seen); });
+        saveScreen(QStringLiteral("live_page_change_edited%1.png").arg(address.isEmpty() ? 0 : 1), 0, 0,
+                   screenSize().width(), screenSize().height());
         ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
     }
 }
