@@ -822,7 +822,9 @@ TEST_F(Tree, a_device_logging_in_again_restarts_its_windows_on_pages_not_shown)
 // logs out, which tells its windows, and makes a new session, logged in at
 // once or still logging in when the page shows again. Back on the page the
 // windows play on the new session; a logout without a new login, and a
-// device removed meanwhile, leave the cells empty as a logout does.
+// device removed meanwhile, leave the cells empty as a logout does. A device
+// lost and found again keeps its session: its windows play once it is back,
+// before or after the page shows again.
 TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session)
 {
     kvpvInstallTreeHooks();
@@ -830,8 +832,9 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
         ~Uninstall() { kvTreeEnv::setPreviewHooks(nullptr, nullptr); }
     } uninstall;
     const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
-    enum class After { LoggedIn, LoggingIn, NoLogin, Removed };
-    for (const After after : {After::LoggedIn, After::LoggingIn, After::NoLogin, After::Removed}) {
+    enum class After { LoggedIn, LoggingIn, NoLogin, LostBackHidden, LostBackShown, Removed };
+    for (const After after : {After::LoggedIn, After::LoggingIn, After::NoLogin, After::LostBackHidden,
+                              After::LostBackShown, After::Removed}) {
         SCOPED_TRACE(int(after));
         KvPreview &p = makePage();
         p.show();
@@ -842,11 +845,16 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
         settleWorker();
         ASSERT_EQ(playing(), 0);
         DeviceIteminfo *d = dev(1);
-        d->logout(false, false, false, true);
+        const bool lost = after == After::LostBackHidden || after == After::LostBackShown;
+        if (!lost)
+            d->logout(false, false, false, true);
         tree.online.remove(1);
         model->updateChStates(d, -1, false, 0);
         settleWorker();
-        EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
+        if (lost)
+            EXPECT_EQ(shownChannels().size(), 4) << "a lost device's windows keep their channels";
+        else
+            EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
         const auto loggedIn = [&] {
             d->m_logined = true;
             d->m_connectStatus = 1;
@@ -859,6 +867,8 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
         };
         if (after == After::LoggedIn || after == After::LoggingIn)
             d->m_conn = devBase::createDev(0);
+        if (after == After::LostBackHidden)
+            loggedIn();
         if (after == After::LoggedIn) {
             loggedIn();
             EXPECT_EQ(playing(), 0) << "the new session starts no window of the hidden page";
@@ -879,10 +889,15 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
             EXPECT_EQ(playing(), 4);
             break;
         case After::LoggingIn:
-            // Shown again, started once the new session has logged in.
+        case After::LostBackShown:
+            // Shown again, started once the device is logged in.
             EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
             EXPECT_EQ(playing(), 0);
             loggedIn();
+            EXPECT_EQ(playing(), 4);
+            break;
+        case After::LostBackHidden:
+            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
             EXPECT_EQ(playing(), 4);
             break;
         case After::NoLogin:
