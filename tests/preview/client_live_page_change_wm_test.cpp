@@ -124,15 +124,16 @@ protected:
         }));
         const int from = output().size();
         ASSERT_TRUE(pressUntil(save.rect.center(), [&] { return windowOf(QStringLiteral("Widget_Device_Add")).isEmpty(); }));
-        // The session logged out, then a new one logged in, at the address
-        // typed when one was.
+        // The session logged out and a new one logged in, at the address
+        // typed when one was (the old one ends on the device worker: the
+        // two lines come in either order).
         const QByteArray host = address.isEmpty() ? QByteArray() : "[" + address.toLatin1() + ':';
         ASSERT_TRUE(waitFor([&] {
-            const QByteArray since = output().mid(from);
-            const int logout = since.indexOf("user call logout");
-            const int login = logout < 0 ? -1 : since.indexOf("login success", logout);
-            const int line = since.lastIndexOf('\n', login) + 1;
-            return login > 0 && since.mid(line, login - line).contains(host);
+            const QList<QByteArray> lines = output().mid(from).split('\n');
+            const bool out = std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("user call logout"); });
+            return out && std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) {
+                       return l.contains("login success") && l.contains(host);
+                   });
         })) << output().right(4000).constData();
     }
     bool allQuadrants(QString *seen)
