@@ -84,12 +84,14 @@ OverloadAction OverloadGuard::report(int cpu, int gpu, int threshold, bool singl
     return action;
 }
 
-PlacedGeometry placeRestoredWindow(const QRect &r, bool fullScreen, const QRect &defaultScreen,
+PlacedGeometry placeRestoredWindow(const QRect &r, bool fullScreen, bool placeCutOff, const QRect &defaultScreen,
                                    const QList<QRect> &screens)
 {
-    // No place recorded (a state file cut before it): the window opens as at
-    // a first start, maximised on the main screen, not shrunk to nothing.
-    if (!r.isValid() || r.isEmpty()) {
+    // A state file cut before the window's place: the window opens as at a
+    // first start, maximised on the main screen, not shrunk to nothing. An
+    // empty place in a whole file goes by the rules below like any other
+    // (off every screen: centred with its size).
+    if (placeCutOff) {
         PlacedGeometry first;
         first.rect = defaultScreen;
         first.maximise = true;

@@ -51,7 +51,8 @@ struct PlacedGeometry {
     QRect rect;
     bool maximise = false;
 };
-PlacedGeometry placeRestoredWindow(const QRect &saved, bool fullScreen, const QRect &defaultScreen,
+// `placeCutOff`: the state file broke off before the window's place.
+PlacedGeometry placeRestoredWindow(const QRect &saved, bool fullScreen, bool placeCutOff, const QRect &defaultScreen,
                                    const QList<QRect> &screens);
 
 // ---- tab strip --------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QEvent>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QWidgetAction>
 #include <QSaveFile>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeView>
@@ -69,6 +71,25 @@ void dumpRows(QTextStream &out, const QString &top, QAbstractItemView *view)
         writeRect(out, QRect(port->mapToGlobal(r.topLeft()), r.size()));
         out << '\t' << clean(index.data(Qt::DisplayRole).toString()) << '\t' << iconKey(index) << '\n';
         index = tree ? tree->indexBelow(index) : index.sibling(index.row() + 1, index.column());
+    }
+}
+
+// The columns of a table that lie in its viewport, for a test to find a cell
+// of a row: the column's stretch of the viewport, its header text and its
+// number in the model.
+void dumpColumns(QTextStream &out, const QString &top, QTableView *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    QWidget *port = table->viewport();
+    for (int logical = 0; header && logical < header->count(); ++logical) {
+        const int x = header->sectionViewportPosition(logical);
+        if (header->isSectionHidden(logical) || x >= port->width() || x + header->sectionSize(logical) <= 0)
+            continue;
+        out << "column\t" << top << '\t' << table->metaObject()->className() << '\t' << table->objectName() << '\t';
+        writeRect(out, QRect(port->mapToGlobal(QPoint(x, 0)), QSize(header->sectionSize(logical), port->height())));
+        const QAbstractItemModel *model = table->model();
+        out << '\t' << clean(model ? model->headerData(logical, Qt::Horizontal).toString() : QString()) << '\t'
+            << logical << '\n';
     }
 }
 
@@ -140,6 +161,8 @@ void dumpWidget(QTextStream &out, const QString &top, QWidget *w)
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(w))
         dumpRows(out, top, view);
+    if (auto *table = qobject_cast<QTableView *>(w))
+        dumpColumns(out, top, table);
     if (auto *bar = qobject_cast<QTabBar *>(w))
         dumpTabs(out, top, bar);
     if (auto *menu = qobject_cast<QMenu *>(w))

@@ -336,11 +336,6 @@ void TitleBar::insertTab(int index, const QString &icon, const QString &iconHove
     connect(tab, &KvTab::removeTab, this, &TitleBar::removeTabRespose, Qt::UniqueConnection);
     tab->setFixedWidth(m_tabWidth);
     tab->setFixedHeight(height());
-    const bool wasEmpty = m_tabs.isEmpty();
-    m_tabs.insert(index, tab);
-    tab->show();
-    updateVisibleTabNum();
-    setCurrentIndex(wasEmpty ? 0 : index);
     const KvAppSettings &ed = editions();
     if (page && page->objectName() == QLatin1String("Mainview") && (ed.isPellorin || ed.isQuillon)) {
         tab->setAddEnable(addFlag, indexName, page->objectName(), text);
@@ -348,7 +343,14 @@ void TitleBar::insertTab(int index, const QString &icon, const QString &iconHove
     } else {
         tab->setAddEnable(addFlag, indexName, QString(), QString());
     }
+    const bool wasEmpty = m_tabs.isEmpty();
+    m_tabs.insert(index, tab);
+    // Every tab takes its slot before the new one becomes current: making it
+    // current runs the event loop (the page switch), where the strip is
+    // painted and a press lands, and it must be the strip with the new tab.
+    updateVisibleTabNum();
     resizeTabsPositon(false);
+    setCurrentIndex(wasEmpty ? 0 : index);
 }
 
 void TitleBar::removeTab(int index, bool animate)
@@ -359,16 +361,15 @@ void TitleBar::removeTab(int index, bool animate)
     KvTab *tab = m_tabs.takeAt(index);
     tab->close();
     delete tab;
+    // The others close the gap before one becomes current, as on insertion.
     updateVisibleTabNum();
-    if (m_tabs.isEmpty()) {
-        resizeTabsPositon(animate);
+    resizeTabsPositon(animate);
+    if (m_tabs.isEmpty())
         return;
-    }
     if (current == tab)
         setCurrentIndex(index > 0 ? index - 1 : 0);
     else
         setCurrentIndex(m_tabs.indexOf(current));
-    resizeTabsPositon(animate);
 }
 
 int TitleBar::indexOf(const QVariant &data) const

@@ -267,6 +267,9 @@ private slots:
     void SwitchViewStopAllOverSlot(KvView *view);
 
 private:
+    // A cell's channel that a logout of its device took while the page was
+    // hidden, bound again on the device's new session.
+    void showLoggedOutChannel(PreviewVideoFrame *frame);
     friend class KvPreviewTestAccess;
     // The opening list of a view's windows: channels that exist and that the
     // user may watch, with their stored streams, in window order.

@@ -615,8 +615,21 @@ void PreviewVideo::handleStatus(const QString &raw)
 
 void PreviewVideo::stopStream(quint64 devID, qint32 chNo)
 {
-    if (m_device && m_device->deviceId() == devID && (chNo == -1 || chNo == m_nChNo) && m_frame)
-        m_frame->stopPreview(true, true);
+    if (!m_device || m_device->deviceId() != devID || (chNo != -1 && chNo != m_nChNo) || !m_frame)
+        return;
+    // Paused while its page is hidden, the window holds no session; the
+    // device's own ends under it and the cell is emptied as at any logout,
+    // but it keeps which channel it showed: the page shows it again on the
+    // device's next session when it is shown (the paused windows resume
+    // then). A channel removed from the device (chNo given) is gone.
+    const bool hiddenPause = chNo == -1 && m_bResumeOnShow && !m_bPlaying && m_channel && !m_bForMap;
+    PreviewVideoFrame::LoggedOutChannel kept;
+    if (hiddenPause)
+        kept = {m_channel->getID(), devID, m_nChNo};
+    m_frame->stopPreview(true, true);
+    m_bResumeOnShow = false;
+    if (hiddenPause)
+        m_frame->keepLoggedOut(kept);
 }
 
 void PreviewVideo::stopPopStream(quint64 devID, qint32 chNo)

@@ -43,7 +43,9 @@
 #include "kvTreeEnv.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
@@ -152,6 +154,43 @@ TEST_F(LiveViewShell, a_window_state_cut_anywhere_opens_the_live_page_it_held)
             continue;
         if (c.wholeLines >= gridLast)
             EXPECT_EQ(page->layoutIndex(), 7);
+    }
+}
+
+// A file that was not cut and leaves the window's place empty (the place
+// written empty, or its key missing as in a file made by hand) is read as it
+// stands: the window keeps its size and is centred on the screen, not
+// maximised as after a cut.
+TEST_F(LiveViewShell, a_whole_window_state_without_a_place_centres_the_window_unmaximised)
+{
+    const QString path = *GlobalArg::statusConfigPath();
+    WindowStatus placeless = windowstatecuts::liveMainWindow(7, {StreamStatus{41, 0, 1, 0}});
+    placeless.isFullScreen = false;
+    placeless.windowGeometry = QRect();
+    KvWindowStatusFile::saveWidgetsStatus(path, {placeless}, false);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray empty = file.readAll();
+    file.close();
+    QList<QByteArray> lines = windowstatecuts::linesOf(empty);
+    const int placeLine = windowstatecuts::lineOf(empty, "windowGeometry");
+    ASSERT_GT(placeLine, 0);
+    lines.removeAt(placeLine - 1);
+    const QByteArray keyless = lines.join('\n') + '\n';
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const QByteArray &bytes : {empty, keyless}) {
+        SCOPED_TRACE(bytes == empty ? "the place written empty" : "no place key");
+        QFile whole(path);
+        ASSERT_TRUE(whole.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(whole.write(bytes), bytes.size());
+        whole.close();
+        ASSERT_EQ(KvWindowStatusFile::cutLine(path), 0);
+        MainWindow window;
+        EXPECT_FALSE(window.isMaximizedState());
+        EXPECT_EQ(window.geometry().topLeft(), QPoint(screen.width() / 2, screen.height() / 2));
+        KvPreview *page = livePage(window);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->layoutIndex(), 7);
     }
 }
 

@@ -691,6 +691,72 @@ TEST_F(Shell, overflowing_tabs_go_to_the_menu_and_come_back_after_home)
 }
 
 namespace {
+// Whether every tab of the strip stands in its slot: the first at `origin`,
+// each next one `pitch` further. `resting` takes the slots the tabs are
+// sliding to (a removal made with the slide).
+bool stripLaidOut(TitleBar *bar, int origin, int pitch, bool resting, QString *why)
+{
+    *why = QStringLiteral("tabs at");
+    bool laidOut = true;
+    for (int i = 0; i < bar->count(); ++i) {
+        const int x = (resting ? bar->tabAt(i)->restingRect() : bar->tabAt(i)->geometry()).x();
+        *why += QStringLiteral(" %1").arg(x);
+        laidOut = laidOut && x == origin + i * pitch;
+    }
+    return laidOut;
+}
+} // namespace
+
+// Making a tab current switches the page, which runs the event loop: what
+// is painted, written to the test dump and pressed there is the strip as it
+// stands. An insertion or a removal puts every tab in its slot first.
+TEST_F(Shell, the_strip_is_laid_out_before_a_tab_becomes_current)
+{
+    KvWindBase window(nullptr, true);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    TitleBar *bar = window.titleBar();
+    bar->fixFirstTab(true);
+    const auto open = [&](int index, const QString &name) {
+        auto *page = new QWidget;
+        page->setObjectName(name);
+        window.insertTab(index, page, QString(), QString(), name, false);
+    };
+    open(0, QStringLiteral("home"));
+    open(bar->count(), QStringLiteral("live"));
+    QApplication::processEvents();
+    ASSERT_EQ(bar->count(), 2);
+    const int origin = bar->tabAt(0)->geometry().x();
+    const int pitch = bar->tabAt(1)->geometry().x() - origin;
+    ASSERT_GT(pitch, bar->tabAt(0)->width());
+    bool resting = false;
+    QStringList unplaced;
+    int switches = 0;
+    QObject::connect(bar, &TitleBar::currentChanged, &window, [&] {
+        ++switches;
+        QString why;
+        if (!stripLaidOut(bar, origin, pitch, resting, &why))
+            unplaced << QStringLiteral("current %1: %2").arg(bar->currentIndex()).arg(why);
+    });
+    // Pages opened from the home page take the place next to it.
+    open(1, QStringLiteral("devices"));
+    open(1, QStringLiteral("logs"));
+    ASSERT_EQ(bar->count(), 4);
+    // The current tab closed, then one beside the current one.
+    emit bar->tabCloseRequested(bar->currentIndex());
+    bar->setCurrentIndex(0);
+    emit bar->tabCloseRequested(1);
+    ASSERT_EQ(bar->count(), 2);
+    // A tab dragged out of the strip: the others slide to their slots.
+    open(1, QStringLiteral("playback"));
+    resting = true;
+    bar->removeTab(1, true);
+    EXPECT_GE(switches, 6);
+    EXPECT_TRUE(unplaced.isEmpty()) << unplaced.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
 // A page that plays video only while shown, as the e-map monitor does.
 class VideoPage : public QWidget {
     Q_OBJECT

@@ -48,13 +48,13 @@ inline int clientWaitMs(int ms) { return ms * kvtest::machineLoadFactor(); }
 
 // One line of the client's geometry dump.
 struct Item {
-    QString kind; // "window", "widget", "row", "tab", "action" or "shown"
+    QString kind; // "window", "widget", "row", "column", "tab", "action" or "shown"
     QString window; // for "shown": how many times
     QString cls;
     QString name;
     QRect rect;
     QString text;
-    QString icon;
+    QString icon; // for "row": its icon's key; for "column": its number in the model
     // For "widget": the part of `rect` that scroll areas around it show.
     QRect inView;
 };

@@ -16,18 +16,125 @@ class LivePageChange : public ClientWindowWalk {
 protected:
     LivePageChange() { picturePrefix = QStringLiteral("live_page_change"); }
 
-    // The live view's tab. The title bar holds the home tab leftmost; a
-    // page opened from the home page puts its tab next to the home tab, so
-    // the live view's tab, there from the start, is the rightmost.
-    bool liveTab(Item *tab) const
+    // The main window's tabs left to right, once the strip is laid out:
+    // `count` tabs, each in its slot, one pitch from the one before. A dump
+    // written while a page opens or closes may list a tab between slots or
+    // one slot off; a tab read from it is pressed where another one stands.
+    bool strip(int count, QList<Item> *tabs) const
     {
-        bool any = false;
+        QList<Item> t = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("KvTab"); });
+        std::sort(t.begin(), t.end(), [](const Item &a, const Item &b) { return a.rect.x() < b.rect.x(); });
+        if (t.size() != count)
+            return false;
+        for (int k = 0; k < t.size(); ++k)
+            if (t[k].rect.topLeft() != origin + QPoint(k * pitch, 0))
+                return false;
+        *tabs = t;
+        return true;
+    }
+    // The strip as the start left it: the home tab leftmost and the live
+    // view's tab, there from the start, rightmost. A page opened from the
+    // home page puts its tab next to the home tab.
+    bool startStrip(QList<Item> *tabs)
+    {
+        if (!settled())
+            return false;
+        QList<Item> t = items([&](const Item &i) { return i.window == mainId && i.cls == QLatin1String("KvTab"); });
+        std::sort(t.begin(), t.end(), [](const Item &a, const Item &b) { return a.rect.x() < b.rect.x(); });
+        if (t.size() < 2)
+            return false;
+        origin = t[0].rect.topLeft();
+        pitch = t[1].rect.x() - t[0].rect.x();
+        startTabs = t.size();
+        return pitch > 0 && strip(startTabs, tabs);
+    }
+    QPoint origin;
+    int pitch = 0;
+    int startTabs = 0;
+
+    // The device management page open, its table showing the recorder's row.
+    void openDevicePage(Item *row)
+    {
+        ASSERT_NO_FATAL_FAILURE(openHomeTile(QStringLiteral("m_pBtnDeviceManege")));
+        ASSERT_TRUE(waitForItem(
+            [&](const Item &i) {
+                return i.window == mainId && i.kind == QLatin1String("row") && i.cls == QLatin1String("QTableView");
+            },
+            row))
+            << output().right(4000).constData();
+    }
+    // The row's Edit button: the first of the buttons its last column draws
+    // side by side, centred, the first thing drawn there from the left.
+    bool editButton(const Item &row, QPoint *at)
+    {
+        Item buttons;
         for (const Item &i : items())
-            if (i.window == mainId && i.cls == QLatin1String("KvTab") && (!any || i.rect.x() > tab->rect.x())) {
-                *tab = i;
-                any = true;
+            if (i.window == row.window && i.kind == QLatin1String("column") && i.cls == row.cls &&
+                i.name == row.name && (buttons.rect.isEmpty() || i.rect.x() > buttons.rect.x()))
+                buttons = i;
+        if (buttons.rect.isEmpty())
+            return false;
+        const int y = row.rect.center().y();
+        const QImage line = grabRect(QRect(buttons.rect.left(), y, buttons.rect.width(), 1));
+        if (line.isNull())
+            return false;
+        const QRgb ground = line.pixel(1, 0);
+        for (int x = 2; x < line.width(); ++x) {
+            const QRgb p = line.pixel(x, 0);
+            if (!pvscreen::near({qRed(p), qGreen(p), qBlue(p)}, {qRed(ground), qGreen(ground), qBlue(ground)})) {
+                *at = QPoint(buttons.rect.left() + x, y);
+                return true;
             }
-        return any;
+        }
+        return false;
+    }
+    // Edit Device on the row, the address typed over when one is given, and
+    // Save: the device is logged out and logged in again on a new session.
+    void editDevice(const Item &row, const QString &address)
+    {
+        QString dialog;
+        ASSERT_TRUE(waitFor([&] {
+            QPoint edit;
+            if (!editButton(row, &edit) || !click(edit))
+                return false;
+            return waitFor([&] { return !(dialog = windowOf(QStringLiteral("Widget_Device_Add"))).isEmpty(); },
+                           kCloseMs);
+        })) << output().right(4000).constData();
+        if (!address.isEmpty()) {
+            Item field;
+            ASSERT_TRUE(waitForItem(
+                [&](const Item &i) { return i.window == dialog && i.name == QLatin1String("m_pIpAddress"); }, &field));
+            ASSERT_TRUE(doubleClick(field.rect.center()));
+            ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+            ASSERT_TRUE(type(address));
+            ASSERT_TRUE(waitForItem(
+                [&](const Item &i) { return i.window == dialog && i.name == QLatin1String("m_pIpAddress") && i.text == address; },
+                &field));
+        }
+        // Save is the first of the dialog's two buttons, Cancel the other.
+        Item save;
+        ASSERT_TRUE(waitFor([&] {
+            const QList<Item> buttons = items([&](const Item &i) {
+                return i.window == dialog && i.kind == QLatin1String("widget") && i.name == QLatin1String("tablebtn");
+            });
+            if (buttons.size() != 2)
+                return false;
+            save = buttons[0].rect.x() < buttons[1].rect.x() ? buttons[0] : buttons[1];
+            return true;
+        }));
+        const int from = output().size();
+        ASSERT_TRUE(pressUntil(save.rect.center(), [&] { return windowOf(QStringLiteral("Widget_Device_Add")).isEmpty(); }));
+        // The session logged out and a new one logged in, at the address
+        // typed when one was (the old one ends on the device worker: the
+        // two lines come in either order).
+        const QByteArray host = address.isEmpty() ? QByteArray() : "[" + address.toLatin1() + ':';
+        ASSERT_TRUE(waitFor([&] {
+            const QList<QByteArray> lines = output().mid(from).split('\n');
+            const bool out = std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("user call logout"); });
+            return out && std::any_of(lines.begin(), lines.end(), [&](const QByteArray &l) {
+                       return l.contains("login success") && l.contains(host);
+                   });
+        })) << output().right(4000).constData();
     }
     bool allQuadrants(QString *seen)
     {
@@ -50,8 +157,8 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
     QString seen;
     ASSERT_TRUE(waitFor([&] { return allQuadrants(&seen); })) << seen.toStdString() << output().right(4000).constData();
-    Item live;
-    ASSERT_TRUE(waitFor([&] { return liveTab(&live); }));
+    QList<Item> tabs;
+    ASSERT_TRUE(startStrip(&tabs));
 
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "closing the page's tab" : "the live view's tab");
@@ -64,17 +171,11 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
             },
             &row))
             << output().right(4000).constData();
+        // The page's tab lies between the home tab and the live view's.
+        ASSERT_TRUE(waitFor([&] { return strip(startTabs + 1, &tabs); })) << output().right(4000).constData();
         if (byClose) {
-            // The page's tab lies between the home tab and the live view's;
-            // its close button shows while the pointer is over it.
-            Item home;
-            ASSERT_TRUE(homeTab(&home) && liveTab(&live));
-            Item page;
-            for (const Item &i : items())
-                if (i.window == mainId && i.cls == QLatin1String("KvTab") && i.rect.x() > home.rect.x() &&
-                    i.rect.x() < live.rect.x())
-                    page = i;
-            ASSERT_FALSE(page.rect.isEmpty());
+            // Its close button shows while the pointer is over it.
+            const Item page = tabs[1];
             Item close;
             ASSERT_TRUE(waitFor([&] {
                 moveTo(page.rect.center());
@@ -89,12 +190,38 @@ TEST_F(LivePageChange, the_live_windows_play_again_on_return_from_device_managem
             // The title bar then shows the home page; the live windows stay
             // paused until their page shows again.
             ASSERT_TRUE(waitFor([&] { return !tiles().isEmpty(); })) << output().right(4000).constData();
+            ASSERT_TRUE(waitFor([&] { return strip(startTabs, &tabs); })) << output().right(4000).constData();
         }
-        ASSERT_TRUE(waitFor([&] { return liveTab(&live); }));
+        const Item live = tabs.last();
         ASSERT_TRUE(click(live.rect.center()));
         const bool playing = waitFor([&] { return allQuadrants(&seen); });
         saveScreen(QStringLiteral("live_page_change_back%1.png").arg(byClose ? 1 : 0), 0, 0, screenSize().width(),
                    screenSize().height());
+        ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
+    }
+}
+
+// Edit Device and Save on the device management page log the recorder out
+// and in again while the live windows are paused: back on the live view,
+// they play on its new session. Saved as it was, and with the address
+// written another way (the same recorder at a new address).
+TEST_F(LivePageChange, the_live_windows_play_again_after_their_device_is_edited)
+{
+    ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
+    QString seen;
+    ASSERT_TRUE(waitFor([&] { return allQuadrants(&seen); })) << seen.toStdString() << output().right(4000).constData();
+    QList<Item> tabs;
+    ASSERT_TRUE(startStrip(&tabs));
+    for (const QString &address : {QString(), QStringLiteral("localhost")}) {
+        SCOPED_TRACE(address.isEmpty() ? "nothing changed" : "a new address");
+        Item row;
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(&row));
+        ASSERT_TRUE(waitFor([&] { return strip(startTabs + 1, &tabs); })) << output().right(4000).constData();
+        ASSERT_NO_FATAL_FAILURE(editDevice(row, address));
+        ASSERT_TRUE(click(tabs.last().rect.center()));
+        const bool playing = waitFor([&] { return allQuadrants(&seen); });
+        saveScreen(QStringLiteral("live_page_change_edited%1.png").arg(address.isEmpty() ? 0 : 1), 0, 0,
+                   screenSize().width(), screenSize().height());
         ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
     }
 }

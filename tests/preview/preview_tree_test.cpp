@@ -817,6 +817,108 @@ TEST_F(Tree, a_device_logging_in_again_restarts_its_windows_on_pages_not_shown)
     settleWorker();
 }
 
+// The session of a device whose windows are paused on a hidden page ends
+// (an edit of the device, a new login after an ended session): the device
+// logs out, which tells its windows, and makes a new session, logged in at
+// once or still logging in when the page shows again. Back on the page the
+// windows play on the new session; a logout without a new login, and a
+// device removed meanwhile, leave the cells empty as a logout does. A device
+// lost and found again keeps its session: its windows play once it is back,
+// before or after the page shows again.
+TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session)
+{
+    kvpvInstallTreeHooks();
+    struct Uninstall {
+        ~Uninstall() { kvTreeEnv::setPreviewHooks(nullptr, nullptr); }
+    } uninstall;
+    const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
+    enum class After { LoggedIn, LoggingIn, NoLogin, LostBackHidden, LostBackShown, Removed };
+    for (const After after : {After::LoggedIn, After::LoggingIn, After::NoLogin, After::LostBackHidden,
+                              After::LostBackShown, After::Removed}) {
+        SCOPED_TRACE(int(after));
+        KvPreview &p = makePage();
+        p.show();
+        p.grid()->openChannels(chs, -1, false);
+        settleWorker();
+        ASSERT_EQ(playing(), 4);
+        p.openOrClosePreviewForPageChange(true);
+        settleWorker();
+        ASSERT_EQ(playing(), 0);
+        DeviceIteminfo *d = dev(1);
+        const bool lost = after == After::LostBackHidden || after == After::LostBackShown;
+        if (!lost)
+            d->logout(false, false, false, true);
+        tree.online.remove(1);
+        model->updateChStates(d, -1, false, 0);
+        settleWorker();
+        if (lost)
+            EXPECT_EQ(shownChannels().size(), 4) << "a lost device's windows keep their channels";
+        else
+            EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
+        const auto loggedIn = [&] {
+            d->m_logined = true;
+            d->m_connectStatus = 1;
+            tree.online << 1;
+            for (int no = 0; no < 4; ++no)
+                tree.chStates[(quint64(1) << 8) | quint64(no)] = 2;
+            model->updateChStates(d, -1, true, 0);
+            model->openPreviewForChLogin(d);
+            settleWorker();
+        };
+        if (after == After::LoggedIn || after == After::LoggingIn)
+            d->m_conn = devBase::createDev(0);
+        if (after == After::LostBackHidden)
+            loggedIn();
+        if (after == After::LoggedIn) {
+            loggedIn();
+            EXPECT_EQ(playing(), 0) << "the new session starts no window of the hidden page";
+        }
+        if (after == After::Removed) {
+            QList<quint64> removed;
+            model->delChnByDevID(1, removed);
+            for (quint64 id : {101, 102, 103, 104})
+                ASSERT_TRUE(removed.contains(id)) << id;
+        }
+        const size_t startsBefore = starts().size();
+        p.openOrClosePreviewForPageChange(false);
+        settleWorker();
+        switch (after) {
+        case After::LoggedIn:
+            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
+            EXPECT_EQ(starts().size(), startsBefore + 4);
+            EXPECT_EQ(playing(), 4);
+            break;
+        case After::LoggingIn:
+        case After::LostBackShown:
+            // Shown again, started once the device is logged in.
+            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
+            EXPECT_EQ(playing(), 0);
+            loggedIn();
+            EXPECT_EQ(playing(), 4);
+            break;
+        case After::LostBackHidden:
+            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
+            EXPECT_EQ(playing(), 4);
+            break;
+        case After::NoLogin:
+        case After::Removed:
+            EXPECT_TRUE(shownChannels().isEmpty());
+            EXPECT_EQ(starts().size(), startsBefore);
+            break;
+        }
+        for (PreviewVideoFrame *f : p.grid()->windows())
+            if (f->video()->isPlaying())
+                EXPECT_NE(f->video()->sessionHandle(), nullptr);
+        p.grid()->stopAllPreview();
+        settleWorker();
+        if (after == After::Removed)
+            break;
+        if (!d->m_conn)
+            d->m_conn = devBase::createDev(0);
+        loggedIn();
+    }
+}
+
 // The face services of the device hooks, recording what the page asks.
 class FaceQueries : public KvDeviceHooks {
 public:
