@@ -473,9 +473,13 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
         const QString shown = message();
         if (c.text == kTextBadFile)
             EXPECT_EQ(shown, LoadStringFromID(c.text));
-        else if (c.reason)
+        else if (c.reason) {
             EXPECT_EQ(shown, LoadStringFromID(c.text).arg(kvwritefolder::shortPath(path), LoadStringFromID(c.reason)))
                 << shown.toStdString();
+            // The reason is said once: the text around it does not say it
+            // again ("... is not a database (not a database)").
+            EXPECT_EQ(shown.count(LoadStringFromID(c.reason)), 1) << shown.toStdString();
+        }
         else
             EXPECT_TRUE(shown.startsWith(leadOf(c.text, kvwritefolder::shortPath(path)))) << shown.toStdString();
         ASSERT_TRUE(Msg()->popup());
