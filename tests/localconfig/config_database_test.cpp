@@ -59,6 +59,7 @@ const char kChildImportFile[] = "KV_TEST_IMPORT_FILE";
 const char kChildReport[] = "KV_TEST_IMPORT_REPORT";
 const char kChildInstallFolder[] = "KV_TEST_INSTALL_FOLDER";
 constexpr int kTextInstallUnsettled = 4470;
+constexpr int kTextSetAside = 4591;
 
 // Random bytes of the given size: the first 64 KB drawn, the rest a hole,
 // so that a large one is made at once.
@@ -668,6 +669,9 @@ TEST_F(ConfigDatabase, an_import_while_an_earlier_install_is_unsettled_is_refuse
         notices.clear();
         EXPECT_EQ(importThroughPage(file, QLatin1String(kPin)), 0);
         EXPECT_EQ(message(), LoadStringFromID(kTextInstallUnsettled));
+        // It names the way out that the start offers, not only a restart,
+        // which alone would say the same at every start.
+        EXPECT_TRUE(message().contains(LoadStringFromID(kTextSetAside))) << message().toStdString();
         EXPECT_EQ(passwordPrompts, 0);
         EXPECT_TRUE(notices.isEmpty());
         EXPECT_EQ(installFiles(app), unsettled);
