@@ -411,18 +411,24 @@ private:
         auto res = parser_->release();
         const int status = static_cast<int>(res.result_int());
         std::string body = res.body();
+        bool located = false;
         if (kind_ == k_http) {
             auto loc = res.find(http::field::location);
-            if (loc != res.end())
+            if (loc != res.end()) {
                 body = "location: " + std::string(loc->value()) + "\r\n\r\n" + body;
+                located = true;
+            }
         }
         if (!event_stream_ || kind_ != k_http) {
             succeed(status, body);
             return;
         }
+        // A reply that names a location goes to the owner as it is, whatever
+        // its JSON says, and the stream waits for the next event.
         Json::Value v;
-        const std::string t = parse_json(res.body(), v) && v.isObject() ? jtext(v, "type") : std::string();
-        if (t == "p2p_result")
+        const std::string t =
+            !located && parse_json(res.body(), v) && v.isObject() ? jtext(v, "type") : std::string();
+        if (located || t == "p2p_result")
             deliver(type_, status, body);
         else if (t == "p2p_status")
             deliver(target_p2p_event, status, body);

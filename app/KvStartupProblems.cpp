@@ -70,6 +70,23 @@ constexpr int kImportDropped = 3773;
 constexpr int kImportUndoneKeptAs = 4312;
 constexpr int kImportUndone = 4313;
 constexpr int kImportStuck = 4314;
+constexpr int kImportCutShortKeptAs = 4582;
+constexpr int kImportCutShort = 4583;
+constexpr int kStuckFiles = 4584;
+constexpr int kStuckImported = 4585;
+constexpr int kStuckCopyLost = 4586;
+constexpr int kStuckImportedNew = 4587;
+constexpr int kStuckFromBefore = 4588;
+constexpr int kStuckMissing = 4589;
+constexpr int kStuckNotThere = 4595;
+constexpr int kStuckSetAsideExplained = 4590;
+constexpr int kStuckSetAsideText = 4591;
+constexpr int kStuckNotSetAside = 4592;
+constexpr int kStuckJournalUnreadable = 4593;
+constexpr int kStuckMoreFiles = 4594;
+// The files a stuck install names, at most; the rest are counted.
+constexpr int kStuckFilesListed = 12;
+constexpr int kSetStuckAside = 20;
 constexpr int kWindowStateTitle = 3984;
 constexpr int kWindowStateBadLine = 3985;
 constexpr int kWindowStateUnopened = 3986;
@@ -281,18 +298,88 @@ void tellLanguageDamage(const QString &languageFile)
     tell(startupText(kLanguageTitle), text);
 }
 
+namespace {
+
+// What a stuck install's files are now, one line each, named within the
+// client's folder.
+QString stuckFilesText(const kvdbexport::Installation &inst)
+{
+    QList<kvdbexport::InstallFile> files;
+    if (!kvdbexport::stuckInstallFiles(inst, &files))
+        return startupText(kStuckJournalUnreadable);
+    const QDir root(inst.folder);
+    const auto name = [&root](const QString &path) { return shownPath(QDir::toNativeSeparators(root.relativeFilePath(path))); };
+    using State = kvdbexport::InstallFile::State;
+    QString text = startupText(kStuckFiles);
+    for (int i = 0; i < files.size() && i < kStuckFilesListed; ++i) {
+        const kvdbexport::InstallFile &f = files.at(i);
+        const QString file = name(f.path);
+        QString line;
+        switch (f.state) {
+        case State::Imported:
+            line = startupText(kStuckImported).arg(file, name(f.kept));
+            break;
+        case State::ImportedCopyLost:
+            line = startupText(kStuckCopyLost).arg(file);
+            break;
+        case State::ImportedNew:
+            line = startupText(kStuckImportedNew).arg(file);
+            break;
+        case State::FromBefore:
+            line = startupText(kStuckFromBefore).arg(file);
+            break;
+        case State::NotThere:
+            line = startupText(kStuckNotThere).arg(file);
+            break;
+        case State::Missing:
+            line = startupText(kStuckMissing).arg(file);
+            break;
+        }
+        text += QLatin1Char('\n') + line;
+    }
+    if (files.size() > kStuckFilesListed)
+        text += QLatin1Char('\n') + startupText(kStuckMoreFiles).arg(files.size() - kStuckFilesListed);
+    return text;
+}
+
+// An install that can be neither completed nor undone: said with its files,
+// and the operator may give it up, which keeps its journal aside.
+void tellStuckImport(const kvdbexport::StaleImport &stale, const QString &when)
+{
+    const kvdbexport::Installation inst(stale.folder);
+    const QDateTime asideAt = now();
+    const QString text = startupText(kImportStuck).arg(when, shownPath(stale.keptAs)) + QStringLiteral("\n\n")
+        + stuckFilesText(inst) + QStringLiteral("\n\n")
+        + startupText(kStuckSetAsideExplained).arg(shownPath(kvdbexport::stuckJournalAsideName(inst, asideAt)));
+    qInfo() << "start-up message:" << startupText(kImportTitle) << text;
+    const int answer = ask(startupText(kImportTitle), text,
+                           {{ResultConfirmed, startupText(kOkText)}, {kSetStuckAside, startupText(kStuckSetAsideText)}},
+                           ResultConfirmed);
+    if (answer != kSetStuckAside)
+        return;
+    if (kvdbexport::setStuckInstallAside(inst, asideAt).isEmpty())
+        tell(startupText(kImportTitle), startupText(kStuckNotSetAside).arg(shownPath(stale.keptAs)));
+}
+
+} // namespace
+
 void tellStaleImport(const kvdbexport::StaleImport &stale)
 {
     if (!stale.found)
         return;
     const QString when = KvDateTime::display(stale.stagedAt, KvDateTime::DisplayDateTimeFormat(KvDate::FULL_DATE));
-    // An install the restart began and could not complete was undone.
-    const bool undone = stale.install == kvdbexport::InstallRecovery::Undone;
-    const QString text = stale.install == kvdbexport::InstallRecovery::Stuck
-        ? startupText(kImportStuck).arg(when, shownPath(stale.keptAs))
-        : stale.keptAs.isEmpty()
-        ? startupText(undone ? kImportUndone : kImportDropped).arg(when)
-        : startupText(undone ? kImportUndoneKeptAs : kImportKeptAs).arg(when, shownPath(stale.keptAs));
+    using kvdbexport::InstallRecovery;
+    if (stale.install == InstallRecovery::Stuck) {
+        tellStuckImport(stale, when);
+        return;
+    }
+    // An install the restart began and could not complete was undone; one
+    // stopped before it changed a file was cut short.
+    const bool undone = stale.install == InstallRecovery::Undone;
+    const bool cutShort = stale.install == InstallRecovery::CutShort;
+    const int id = stale.keptAs.isEmpty() ? (undone ? kImportUndone : cutShort ? kImportCutShort : kImportDropped)
+                                          : (undone ? kImportUndoneKeptAs : cutShort ? kImportCutShortKeptAs : kImportKeptAs);
+    const QString text = stale.keptAs.isEmpty() ? startupText(id).arg(when) : startupText(id).arg(when, shownPath(stale.keptAs));
     tell(startupText(kImportTitle), text);
 }
 

@@ -63,7 +63,8 @@ IniFileState checkWindowStateFile(const QString &path, const QDateTime &now);
 QString startupText(int id);
 
 // Each says its finding in a message the operator answers with OK; nothing
-// when there is nothing to say.
+// when there is nothing to say. An install that can be neither completed
+// nor undone is said with the files it swaps, and may also be set aside.
 void tellSettingsDamage(const IniFileState &settings, const QString &edition, bool completeVersion);
 void tellWindowStateDamage(const IniFileState &windowState);
 void tellLanguageDamage(const QString &languageFile);

@@ -817,6 +817,7 @@ namespace {
 // so a start after a kill at any moment completes the install or undoes it
 // and never runs on part of the old set beside part of the new one.
 const char kJournalMagic[] = "kv-import-install 1";
+const char kBegun[] = "begun";       // nothing in use changed yet: set aside at the next start
 const char kForward[] = "forward";   // being installed: completed at the next start
 const char kBack[] = "back";         // being undone: undone at the next start
 const char kUndone[] = "undone";     // undone whole: the next start says so
@@ -1162,6 +1163,11 @@ bool installStagedImport(const QString &settingsFolder)
         qWarning() << "import install: an earlier install is not settled:" << journalPath(inst);
         return false;
     }
+    // Marked before anything moves, so that a start after a kill from here
+    // on tells an install cut short, not a restart that never came.
+    j.state = QLatin1String(kBegun);
+    if (!writeJournal(inst, j))
+        return false;
     // The copies an earlier install kept are never deleted: they move to
     // their dated names, and the names without a date hold this install's.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(kv::clock().wallMs());
@@ -1195,6 +1201,15 @@ InstallRecovery recoverInterruptedInstall(const Installation &inst)
         return InstallRecovery::Stuck;
     }
     removeInstallLeftovers(j);
+    if (j.state == QLatin1String(kBegun)) {
+        // Only the copies of an earlier install may have moved to their
+        // dated names: every file in use is the one from before.
+        if (!QFile::remove(journalPath(inst)))
+            return InstallRecovery::Stuck;
+        syncFolderOf(journalPath(inst));
+        qInfo() << "import install: an install cut short before it changed a file is not installed";
+        return InstallRecovery::CutShort;
+    }
     const bool wasUndone = j.state == QLatin1String(kUndone);
     switch (runJournal(inst, j)) {
     case Outcome::Installed:
@@ -1215,6 +1230,7 @@ InstallRecovery recoverInterruptedInstall(const Installation &inst)
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
 {
     StaleImport stale;
+    stale.folder = inst.folder;
     // An install the last run began at its restart is completed or undone
     // before anything opens the files.
     const QDateTime journalAt = QFileInfo(journalPath(inst)).lastModified();
@@ -1241,7 +1257,7 @@ StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
     }
     if (!QDir(inst.stagedEmapFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         stale.found = true;
-    if (stale.install == InstallRecovery::Undone)
+    if (stale.install == InstallRecovery::Undone || stale.install == InstallRecovery::CutShort)
         stale.found = true;
     if (!stale.found)
         return stale;
@@ -1255,6 +1271,80 @@ StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now)
         removeStaged(inst);
     qInfo() << "import not installed, its restart did not come:" << stale.keptAs;
     return stale;
+}
+
+namespace {
+
+// Whether two files hold the same bytes (a copy put back by an undo).
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray chunk = fa.read(kCopyChunk);
+        if (chunk.isEmpty() || chunk != fb.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool stuckInstallFiles(const Installation &inst, QList<InstallFile> *files)
+{
+    Journal j;
+    if (!readJournal(inst, &j))
+        return false;
+    using State = InstallFile::State;
+    for (const Swap &s : j.swaps) {
+        InstallFile f;
+        f.path = s.target;
+        f.kept = s.kept;
+        const bool inUse = QFileInfo::exists(s.target);
+        if (QFileInfo::exists(s.staged))
+            f.state = inUse ? State::FromBefore : State::NotThere;
+        else if (!inUse)
+            f.state = State::Missing;
+        else if (!s.existed)
+            f.state = State::ImportedNew;
+        else if (!QFileInfo::exists(s.kept))
+            f.state = State::ImportedCopyLost;
+        // An undo that began puts the copies back one by one.
+        else
+            f.state = sameBytes(s.target, s.kept) ? State::FromBefore : State::Imported;
+        files->append(f);
+    }
+    return true;
+}
+
+QString stuckJournalAsideName(const Installation &inst, const QDateTime &when)
+{
+    return kv::datedAsideName(journalPath(inst), when);
+}
+
+QString setStuckInstallAside(const Installation &inst, const QDateTime &when)
+{
+    const QString journal = kv::moveAside(journalPath(inst), when);
+    if (journal.isEmpty()) {
+        qWarning() << "import install: cannot set the journal aside:" << journalPath(inst);
+        return journal;
+    }
+    syncFolderOf(journal);
+    // What it did not install is kept beside it, never picked up as an
+    // import that waits.
+    removeUnfinishedCopies(inst);
+    for (const QString &f : stagedFiles(inst)) {
+        if (QFileInfo::exists(f) && kv::moveAside(f, when).isEmpty())
+            qWarning() << "import install: cannot set aside" << f;
+    }
+    const QString pictures = inst.stagedEmapFolder();
+    if (QFileInfo(pictures).isDir() && !QDir().rename(pictures, kv::datedAsideName(pictures, when)))
+        qWarning() << "import install: cannot set aside" << pictures;
+    syncFolderOf(inst.basePath());
+    qInfo() << "import install: set aside as" << journal << "; the files in use stay as they are";
+    return journal;
 }
 
 } // namespace kvdbexport

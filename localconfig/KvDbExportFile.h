@@ -164,6 +164,9 @@ enum class InstallRecovery {
     Completed, // it was completed: the imported files are in use
     Undone,    // it was undone: the files in use before stay, whole
     Stuck,     // it can be neither completed nor undone: its journal stays
+    // It was stopped (a kill, a power loss) before it changed any file in
+    // use: what it was to install waits as from a restart that never came.
+    CutShort,
 };
 // Completes the install a kill interrupted, or undoes it when it cannot be
 // completed, or one that had begun to be undone.
@@ -180,8 +183,35 @@ struct StaleImport {
     QString keptAs;     // the staged base database's new name, if it had one;
                         // the journal of an install that is stuck
     InstallRecovery install = InstallRecovery::None;
+    QString folder; // the installation's folder
 };
 StaleImport setStaleImportAside(const Installation &inst, const QDateTime &now);
+
+// A file the journal of a stuck install swaps, as it stands now.
+struct InstallFile {
+    enum class State {
+        Imported,         // the imported file is in use; `kept` holds the one from before it
+        ImportedCopyLost, // the imported file is in use; no copy of the one from before is left
+        ImportedNew,      // the imported file is in use; there was none before it
+        FromBefore,       // the file from before the install is in use
+        NotThere,         // there was none before it, and the imported one is not installed
+        Missing,          // neither is there
+    };
+    QString path; // the file in use
+    QString kept; // the copy of the one from before it
+    State state = State::Missing;
+};
+// The files of a stuck install, in the journal's order; false when its
+// journal cannot be read.
+bool stuckInstallFiles(const Installation &inst, QList<InstallFile> *files);
+// The name setStuckInstallAside gives the journal at `when`.
+QString stuckJournalAsideName(const Installation &inst, const QDateTime &when);
+// Gives up a stuck install: its journal, and the staged parts it did not
+// install, are kept under their names dated `when`, so that no start tries
+// it again and an import can be staged; the files in use stay as they are
+// and nothing is removed. The journal's new name; empty when it could not
+// be moved (then nothing changed).
+QString setStuckInstallAside(const Installation &inst, const QDateTime &when);
 
 // At the restart, after the connections are released: installs everything
 // an import staged, all or none. A copy of each file it replaces is kept

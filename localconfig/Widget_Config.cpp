@@ -6,6 +6,7 @@
 #include "KvEMailManager.h"
 #include "KvRecordFolders.h"
 #include "KvUser.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Config_Email.h"
@@ -54,6 +55,7 @@ constexpr int kTextRestartQuestion = 2721;
 constexpr int kTextRestartTitle = 863;
 constexpr int kTextSaved = 225;
 constexpr int kTextDecodingChanged = 900;
+constexpr int kTextStoredFolderNotWritable = 4581;
 
 void put(const QString &key, const QVariant &value) { KvAppSettingItemBase::settings()->setValue(key, value); }
 
@@ -155,10 +157,13 @@ void Widget_Config::SwitchFileWidget() { m_tabs->setCurrentWidget(m_file); }
 void Widget_Config::SaveSet()
 {
     KvAppSettings *s = Model_ServiceLocator::getSettings();
-    // A folder the client cannot write stops everything first: the disk
-    // limits below are measured on these folders' disks.
+    // A folder the operator chose that the client cannot write stops
+    // everything first: the disk limits below are measured on these
+    // folders' disks. One kept from before (a removable disk that is away)
+    // is saved as it was and said with the outcome.
     if (m_file->refuseUnwritableFolder())
         return;
+    const QStringList unwritable = m_file->unwritableStoredFolders();
     // 1. The low-disk limit stops everything below its minimum.
     if (m_file->diskFreeAlarm() < Widget_Config_File::kDiskFreeMinimum) {
         m_file->setDiskFreeAlarmDefault();
@@ -221,6 +226,7 @@ void Widget_Config::SaveSet()
         put(Widget_Config_File::soundKey(row), m_file->soundPath(row));
 
     // 6-7. Folders to local recording; decoding under an account login.
+    m_file->foldersSaved();
     SetVideoPath(s);
     bool decodingChanged = false;
     if (!m_deviceLogin && Widget_Config_General::gpuDecodeSupported()) {
@@ -252,7 +258,13 @@ void Widget_Config::SaveSet()
         QString text = LoadStringFromID(kTextSaved);
         if (decodingChanged)
             text += LoadStringFromID(kTextDecodingChanged);
-        Msg()->setMsg(text, true, 0, false, kSavedMessageMs, true);
+        // A folder that cannot be written is a warning, as a full disk is.
+        QStringList folders;
+        for (const QString &folder : unwritable)
+            folders << kvwritefolder::shortPath(folder);
+        if (!folders.isEmpty())
+            text += QLatin1Char('\n') + LoadStringFromID(kTextStoredFolderNotWritable).arg(folders.join(QStringLiteral(", ")));
+        Msg()->setMsg(text, unwritable.isEmpty(), 0, false, kSavedMessageMs, true);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Widget_Config_Email.h"
 
+#include "KvConfigPageForward.h"
+
 #include "KvAddressRules.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvEMailManager.h"
@@ -207,7 +209,9 @@ bool Widget_Config_Email::SaveSetting()
 
 void Widget_Config_Email::refuseField(QWidget *field, const QString &text)
 {
-    // Said as a message: the window's Save may be pressed on another tab.
+    // Said as a message, on the page brought forward: the window's Save may
+    // be pressed on another tab.
+    kvlocalconfig::bringPageForward(field);
     field->setFocus(Qt::OtherFocusReason);
     Msg()->setMsg(text, false, 0, false, kRefusalMs, true);
 }

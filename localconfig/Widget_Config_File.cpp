@@ -1,5 +1,6 @@
 #include "Widget_Config_File.h"
 
+#include "KvConfigPageForward.h"
 #include "KvElidedPathEdit.h"
 #include "KvFolderAccess.h"
 
@@ -359,6 +360,7 @@ void Widget_Config_File::InitWindows()
 
     configfilevideoBox->addItem(s->getRecordPath());
     configfilepictureBox->addItem(s->getCapturePath());
+    foldersSaved();
     doComboBoxTextChanged();
     for (KvFileComboBox *c : {configfilevideoBox, configfilepictureBox}) {
         c->setFileMode(QFileDialog::Directory);
@@ -535,8 +537,11 @@ void Widget_Config_File::CreateConnection()
             [this](int index) { Languageboxtip(languagecomboBox->itemText(index)); });
     connect(RecordTypeCombox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &Widget_Config_File::RecordTypeChange);
-    for (KvFileComboBox *c : {configfilevideoBox, configfilepictureBox})
+    for (KvFileComboBox *c : {configfilevideoBox, configfilepictureBox}) {
         connect(c, &KvFileComboBox::currentTextChanged, this, &Widget_Config_File::AlarmToolTip);
+        // After the tool tips above: a refusal's tip is the one that stays.
+        connect(c, &KvFileComboBox::currentTextChanged, this, [this, c] { checkPickedFolder(c); });
+    }
     for (int row = 0; row < kSoundRows; ++row) {
         connect(m_sounds[row].chooser, &KvFileComboBox::currentTextChanged, this, &Widget_Config_File::AlarmToolTip);
     }
@@ -637,6 +642,7 @@ void Widget_Config_File::setDiskFreeAlarmDefault()
 {
     // The field goes back to the value it held before, not to the minimum:
     // a refused Save must not turn 3000 into 500 behind the operator's back.
+    kvlocalconfig::bringPageForward(lineEdit);
     lineEdit->setFocus();
     lineEdit->setText(QString::number(keptThreshold()));
     showThresholdTip(kTextBelowMinimum);
@@ -644,6 +650,7 @@ void Widget_Config_File::setDiskFreeAlarmDefault()
 
 void Widget_Config_File::refuseDiskFreeAboveMaximum()
 {
+    kvlocalconfig::bringPageForward(lineEdit);
     lineEdit->setFocus();
     lineEdit->setText(QString::number(keptThreshold()));
     showThresholdTip(LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum()));
@@ -652,15 +659,54 @@ void Widget_Config_File::refuseDiskFreeAboveMaximum()
 bool Widget_Config_File::refuseUnwritableFolder()
 {
     for (KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
-        if (kv::canWriteInto(chooser->currentText()))
+        if (isStoredFolder(chooser) || kv::canWriteInto(chooser->currentText()))
             continue;
-        const QString text = LoadStringFromID(kTextFolderNotWritable);
+        kvlocalconfig::bringPageForward(chooser);
         chooser->setFocus();
-        chooser->setToolTip(text);
-        QToolTip::showText(chooser->mapToGlobal(QPoint(0, 0)), text, chooser);
+        tellUnwritable(chooser);
         return true;
     }
     return false;
+}
+
+QStringList Widget_Config_File::unwritableStoredFolders() const
+{
+    QStringList folders;
+    for (const KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
+        const QString folder = chooser->currentText();
+        if (isStoredFolder(chooser) && !folder.isEmpty() && !kv::canWriteInto(folder) && !folders.contains(folder))
+            folders << folder;
+    }
+    return folders;
+}
+
+void Widget_Config_File::foldersSaved()
+{
+    m_storedPicture = configfilepictureBox->currentText();
+    m_storedVideo = configfilevideoBox->currentText();
+}
+
+QString Widget_Config_File::storedFolder(const KvFileComboBox *chooser) const
+{
+    return chooser == configfilepictureBox ? m_storedPicture : m_storedVideo;
+}
+
+bool Widget_Config_File::isStoredFolder(const KvFileComboBox *chooser) const
+{
+    return chooser->currentText() == storedFolder(chooser);
+}
+
+void Widget_Config_File::checkPickedFolder(KvFileComboBox *chooser)
+{
+    if (!isStoredFolder(chooser) && !kv::canWriteInto(chooser->currentText()))
+        tellUnwritable(chooser);
+}
+
+void Widget_Config_File::tellUnwritable(KvFileComboBox *chooser)
+{
+    const QString text = LoadStringFromID(kTextFolderNotWritable);
+    chooser->setToolTip(text);
+    QToolTip::showText(chooser->mapToGlobal(QPoint(0, 0)), text, chooser);
 }
 
 int Widget_Config_File::keptThreshold() const

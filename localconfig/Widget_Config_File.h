@@ -4,6 +4,7 @@
 // record folders, the low-disk-space alarm, the language (direct device
 // login) and one alarm sound per alarm kind. Only the window's Save writes.
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -98,11 +99,19 @@ public:
     int diskFreeMaximum() const;
     // Save's refusal of a threshold above diskFreeMaximum, said as the other.
     void refuseDiskFreeAboveMaximum();
-    // Save's first check: a picture or video folder the client cannot write
-    // (a read-only mount, /proc/sys) would only be found out later as a
-    // "disk full". The first such chooser gets the focus and a tooltip that
-    // says so; true when one was refused. No other field changes.
+    // Save's first check: a picture or video folder the operator chose that
+    // the client cannot write (a read-only mount, /proc/sys) would only be
+    // found out later as a "disk full". The first such chooser's page comes
+    // forward and the chooser gets the focus and a tooltip that says so;
+    // true when one was refused. No other field changes. A folder kept as it
+    // was stored is not refused: a removable disk that is away must not stop
+    // the other pages from saving (see unwritableStoredFolders).
     bool refuseUnwritableFolder();
+    // The picture and video folders kept as they were stored that the client
+    // can no longer write; Save keeps them and tells them.
+    QStringList unwritableStoredFolders() const;
+    // The folders shown are now the stored ones (Save wrote them).
+    void foldersSaved();
 
     // Plays a row's chosen file. Tests replace the player.
     void playSound(int row);
@@ -183,9 +192,18 @@ private:
     void showThresholdTip(const QString &text);
     // What a refused Save puts back: the last value held, at most the maximum.
     int keptThreshold() const;
+    // The chooser's folder as it was stored, and whether it still is.
+    QString storedFolder(const KvFileComboBox *chooser) const;
+    bool isStoredFolder(const KvFileComboBox *chooser) const;
+    // A folder the operator picks is checked at once: one the client cannot
+    // write is said at its chooser.
+    void checkPickedFolder(KvFileComboBox *chooser);
+    void tellUnwritable(KvFileComboBox *chooser);
 
     QVector<SoundRow> m_sounds;
     QSound *m_testSound = nullptr;
     // The last threshold the field held that Save may keep.
     int m_diskFreeKept = kDiskFreeMinimum;
+    QString m_storedPicture;
+    QString m_storedVideo;
 };

@@ -1,5 +1,7 @@
 #include "widget_config_hotkey.h"
 
+#include "KvConfigPageForward.h"
+
 #include "HotkeyItemModel.h"
 #include "KvAppSettingItem.h"
 #include "Model_MsgHelper.h"
@@ -71,6 +73,8 @@ bool widget_config_hotkey::SaveCurHotConfig()
     const QList<int> keys = m_model->keyIndices();
     const QString refused = duplicateMessage(keys);
     if (!refused.isEmpty()) {
+        // The keys named are in sight when Save was pressed on another page.
+        kvlocalconfig::bringPageForward(this);
         Msg()->setMsg(refused, false, 0, false, kHotkeyMessageMs, true);
         return false;
     }

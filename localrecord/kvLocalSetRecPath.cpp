@@ -125,7 +125,7 @@ kvLocalSetRecPath::kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent
     m_overwrite = new KvXPComboBox(this);
     m_overwrite->setObjectName(QStringLiteral("m_pComOverWrite"));
     m_overwrite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_overwrite->setMinimumSize(140, 35);
+    m_overwrite->setMinimumSize(kOverwriteMinWidth, kOverwriteMinHeight);
     fillOverwriteBox(m_overwrite);
     row->addWidget(m_overwrite);
     m_save = new QPushButton(LoadStringFromID(221), this);

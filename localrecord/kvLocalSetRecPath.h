@@ -18,8 +18,12 @@ class kvLocalRecDiskModel;
 class kvLocalSetRecPath : public Widget_DialogBase {
     Q_OBJECT
 public:
-    static constexpr int kTitleText = 1071;
+    // The title names what the dialog picks: the record folders.
+    static constexpr int kTitleText = 4580;
     static constexpr int kOtherDiskText = 191;
+    // The overwrite box at least; it widens to its longest choice.
+    static constexpr int kOverwriteMinWidth = 120;
+    static constexpr int kOverwriteMinHeight = 35;
 
     // The model is not owned and outlives the dialog.
     explicit kvLocalSetRecPath(kvLocalRecDiskModel *model, QWidget *parent = nullptr);

@@ -47,8 +47,8 @@ enum Texts {
     kInfoTextAddToTitle = 720,
     kInfoTextModified = 922,
     kInfoTextAdded = 923,
-    kInfoTextFemale = 926,
-    kInfoTextMale = 927,
+    kInfoTextMale = 926,
+    kInfoTextFemale = 927,
     kInfoTextAddFailed = 928,
     kInfoTextModifyFailed = 929,
     kInfoTextPolicy0 = 930,
@@ -134,7 +134,7 @@ QString infoAttributeText(const char *key, int v)
         return LoadStringFromID(kInfoTextUnknown);
     const QByteArray k(key);
     if (k == "Gender")
-        return LoadStringFromID(v == 0 ? kInfoTextFemale : kInfoTextMale);
+        return LoadStringFromID(v == 0 ? kInfoTextMale : kInfoTextFemale);
     if (k == "fAttrAge")
         return QString::number(v);
     if (k == "Expression")
@@ -374,8 +374,8 @@ void FaceItemInfo::Init()
         if (t.first != m_BtnBroswer)
             t.first->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     }
-    m_ComSex->addItem(LoadStringFromID(kInfoTextFemale));
     m_ComSex->addItem(LoadStringFromID(kInfoTextMale));
+    m_ComSex->addItem(LoadStringFromID(kInfoTextFemale));
     m_ComSex->setCurrentIndex(0);
     if (m_nMode == LiveFace)
         m_WidgetImage->setType(5);

@@ -57,9 +57,9 @@ kvModifyLPInfoWidget::kvModifyLPInfoWidget(_LICENSEPLATEINFO *info, DeviceItemin
     m_LabOwner->setText(LoadStringFromID(2228));
     m_LabGender->setText(LoadStringFromID(1342));
     m_LabIdCode->setText(LoadStringFromID(947));
-    m_LabOccupation->setText(LoadStringFromID(4371)); // the owner's address ("Domicile")
+    m_LabAddress->setText(LoadStringFromID(4371));
     m_LabPhone->setText(LoadStringFromID(2236));
-    m_LabResidence->setText(LoadStringFromID(4372)); // the owner's job ("Job")
+    m_LabJob->setText(LoadStringFromID(4372));
     m_LabRemark->setText(LoadStringFromID(950));
     m_labAlarm->setText(LoadStringFromID(1425));
     m_LabPrompts->setText(LoadStringFromID(2233));
@@ -89,8 +89,8 @@ kvModifyLPInfoWidget::kvModifyLPInfoWidget(_LICENSEPLATEINFO *info, DeviceItemin
         m_EditIdCode->setText(m_info->strIdCode);
         m_EditCarBrand->setText(m_info->strCarBrand);
         m_EditLPNumber->setText(m_info->strPlate);
-        m_EditResidence->setText(m_info->strJob);
-        m_EditOccupation->setText(m_info->strDomicile);
+        m_EditJob->setText(m_info->strJob);
+        m_EditAddress->setText(m_info->strDomicile);
         m_EditRemark->setText(m_info->strRemark);
     }
     if (!m_info->strPlate.isEmpty())
@@ -177,9 +177,9 @@ void kvModifyLPInfoWidget::buildForm()
         grid->addWidget(e, row, 2, 1, 4);
     };
     single(4, m_LabIdCode, m_EditIdCode);
-    single(5, m_LabOccupation, m_EditOccupation);
+    single(5, m_LabAddress, m_EditAddress);
     single(6, m_LabPhone, m_EditPhone);
-    single(7, m_LabResidence, m_EditResidence);
+    single(7, m_LabJob, m_EditJob);
     single(8, m_LabRemark, m_EditRemark);
 
     auto smallButton = [&](QLabel *&l, KvClientSvgPushBtn *&b) {
@@ -270,8 +270,8 @@ void kvModifyLPInfoWidget::onSave()
     m_info->strRemark = m_EditRemark->text();
     m_info->strCarType = m_EditCarType->text();
     m_info->strCarBrand = m_EditCarBrand->text();
-    m_info->strJob = m_EditResidence->text();
-    m_info->strDomicile = m_EditOccupation->text();
+    m_info->strJob = m_EditJob->text();
+    m_info->strDomicile = m_EditAddress->text();
     kvplate::applyVoiceTemplate(*m_info);
     emit doneRequest(ResultAccepted, nullptr);
 }

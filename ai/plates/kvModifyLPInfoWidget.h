@@ -44,8 +44,9 @@ public:
     KvXPComboBox *colorBox() const { return m_EidtColor; }
     KvXPComboBox *genderBox() const { return m_ComGender; }
     QLineEdit *ownerEdit() const { return m_EditOwner; }
-    QLineEdit *occupationEdit() const { return m_EditOccupation; }
-    QLineEdit *residenceEdit() const { return m_EditResidence; }
+    // The owner's address ("Domicile") and job ("Job").
+    QLineEdit *addressEdit() const { return m_EditAddress; }
+    QLineEdit *jobEdit() const { return m_EditJob; }
     QLineEdit *remarkEdit() const { return m_EditRemark; }
     QLabel *alarmLabel() const { return m_labAlarm; }
     QLabel *promptsLabel() const { return m_LabPrompts; }
@@ -88,12 +89,12 @@ private:
     KvXPComboBox *m_ComGender = nullptr;
     QLabel *m_LabIdCode = nullptr;
     QLineEdit *m_EditIdCode = nullptr;
-    QLabel *m_LabOccupation = nullptr;
-    QLineEdit *m_EditOccupation = nullptr;
+    QLabel *m_LabAddress = nullptr;
+    QLineEdit *m_EditAddress = nullptr;
     QLabel *m_LabPhone = nullptr;
     QLineEdit *m_EditPhone = nullptr;
-    QLabel *m_LabResidence = nullptr;
-    QLineEdit *m_EditResidence = nullptr;
+    QLabel *m_LabJob = nullptr;
+    QLineEdit *m_EditJob = nullptr;
     QLabel *m_LabRemark = nullptr;
     QLineEdit *m_EditRemark = nullptr;
     QLabel *m_labAlarm = nullptr;

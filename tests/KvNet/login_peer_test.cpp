@@ -475,6 +475,112 @@ TEST(Route, relay_helper_status_events_report_changed_modes_of_the_login_link)
     set_p2p_helper_port(0);
 }
 
+namespace {
+// The relay helper's fake (tests/comm/fakes/fake_p2p_helper.py) on a free
+// loopback port: every tunnel leads to `tunnel_port`, and the lines of
+// `events` answer the event requests one by one.
+class FakeRelayHelper {
+public:
+    FakeRelayHelper(uint16_t tunnel_port, const QString &events, const QString &folder) : folder_(folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_FAKE_HELPER_DIR"), folder);
+        env.insert(QStringLiteral("KV_FAKE_HELPER_TUNNEL_PORT"), QString::number(tunnel_port));
+        env.insert(QStringLiteral("KV_FAKE_HELPER_PROTOCOL"), QStringLiteral("media"));
+        env.insert(QStringLiteral("KV_FAKE_HELPER_EVENTS"), events);
+        proc_.setProcessEnvironment(env);
+        proc_.setProgram(kvtest::systemPython());
+        proc_.setArguments({kvtest::sourceDir() + QStringLiteral("/comm/fakes/fake_p2p_helper.py"),
+                            QStringLiteral("{\"port\":0}")});
+        proc_.start();
+        if (proc_.waitForReadyRead(kvtest::deadlineMs(wait_ms)))
+            port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
+    }
+    ~FakeRelayHelper()
+    {
+        proc_.kill();
+        proc_.waitForFinished(kvtest::deadlineMs(wait_ms));
+    }
+    uint16_t port() const { return port_; }
+    // The answers to the event requests so far: the event line (-1 for a
+    // heartbeat) and the client port of the stream's connection.
+    std::vector<std::pair<int, int>> answers() const
+    {
+        std::vector<std::pair<int, int>> out;
+        std::ifstream in((folder_ + QStringLiteral("/answers.jsonl")).toStdString());
+        std::string l;
+        while (std::getline(in, l)) {
+            Json::Value v;
+            if (parse_json(l, v) && v.isObject())
+                out.emplace_back(v["line"].asInt(), v["peer"].asInt());
+        }
+        return out;
+    }
+
+private:
+    QString folder_;
+    QProcess proc_;
+    uint16_t port_ = 0;
+};
+
+struct LocatedEventCase {
+    const char *name;
+    const char *body; // the JSON of the reply that carries the Location field
+};
+class LocatedHelperReply : public ::testing::TestWithParam<LocatedEventCase> {};
+} // namespace
+
+// An event reply of the helper that carries a Location field reaches the
+// route as a start reply, whatever type its JSON names: the location comes
+// first in its body, so it names no tunnel, and the caller hears of a failed
+// connect. The event stream goes on all the same: the next event request
+// follows on the same connection. (A heartbeat used to deliver nothing, a
+// status went out as a mode event, and any other type ended the stream.)
+TEST_P(LocatedHelperReply, reaches_the_route_and_the_event_stream_goes_on)
+{
+    TimeScale real_time;
+    devsim::DeviceSim sim;
+    ASSERT_TRUE(sim.start());
+    script_srp_login(sim);
+    sim.on(main_heartbeat, [](const devsim::Received &m, devsim::Link &) { return devsim::Action::answer(m, 0); });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString events = dir.filePath(QStringLiteral("events.txt"));
+    FakeRelayHelper helper(sim.port(), events, dir.path());
+    ASSERT_NE(helper.port(), 0);
+    set_p2p_helper_port(helper.port());
+    Connection c("DEV-UID-1", 80, 1, 2);
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetLoginSuccess));
+    const long failed_before = c.rec.count(KvNetConnectFailed);
+    {
+        std::ofstream f(events.toStdString());
+        f << R"({"status":307,"location":"http://127.0.0.1:8080/","body":)" << GetParam().body << "}\n";
+    }
+    int stream = 0;
+    const bool went_on = kvtest::waitUntil(
+        [&] {
+            const auto a = helper.answers();
+            const auto located = std::find_if(a.begin(), a.end(), [](const std::pair<int, int> &x) { return x.first == 0; });
+            if (located == a.end())
+                return false;
+            stream = located->second;
+            return std::any_of(located + 1, a.end(), [&](const std::pair<int, int> &x) { return x.second == stream; });
+        },
+        wait_ms);
+    EXPECT_TRUE(went_on) << "no event request after the reply with the location";
+    EXPECT_TRUE(c.rec.wait_for(KvNetConnectFailed, int(failed_before) + 1));
+    set_p2p_helper_port(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Route, LocatedHelperReply,
+    ::testing::Values(LocatedEventCase{"without_a_type", R"({})"},
+                      LocatedEventCase{"heartbeat", R"({"type":"heartbeat"})"},
+                      LocatedEventCase{"status_event", R"({"type":"p2p_status","local_tcp_port":1,"p2p_mode":"lan"})"},
+                      LocatedEventCase{"start_result", R"({"type":"p2p_result","p2p_seq":1,"port":1})"}),
+    [](const ::testing::TestParamInfo<LocatedEventCase> &i) { return std::string(i.param.name); });
+
 // Logs in through a lookup peer (ID directory or DDNS) that names the simulator.
 void loginThroughLookup(const char *kind, const char *address, int port, int type, const char *directory)
 {

@@ -219,8 +219,8 @@ TEST(LocalRecordingShell, the_record_folder_dialog_opens_the_page_when_saved_and
     save = false;
     EXPECT_FALSE(kvapplocalrec::ensureRecordFolder(nullptr));
     kvwidgets::setDialogRunner(nullptr);
-    EXPECT_EQ(titles, QStringList({LoadStringFromID(1071),
-                                   LoadStringFromID(1071)}));
+    // Titled by what it picks (1071 "File path" is the configuration file dialog's).
+    EXPECT_EQ(titles, QStringList({LoadStringFromID(4580), LoadStringFromID(4580)}));
     EXPECT_FALSE(titles.first().isEmpty());
     kvapplocalrec::stop();
 }

@@ -48,6 +48,12 @@ constexpr int kOtherKeyText = 4105;
 constexpr int kImportUndoneKeptAsText = 4312;
 constexpr int kImportUndoneText = 4313;
 constexpr int kImportStuckText = 4314;
+constexpr int kImportCutShortKeptAsText = 4582;
+constexpr int kStuckFilesText = 4584;
+constexpr int kStuckCopyLostText = 4586;
+constexpr int kStuckFromBeforeText = 4588;
+constexpr int kStuckNotThereText = 4595;
+constexpr int kSetAsideText = 4591;
 // The answer that stands for Escape in `answers`.
 constexpr int kEscape = -1;
 const char kFilePassword[] = "4711080";
@@ -73,6 +79,12 @@ protected:
             QObject::connect(content, &Widget_DialogBase::doneRequest, content,
                              [&result](ResultType r, QObject *) { result = r; });
             if (auto *notice = qobject_cast<KvStartupNotice *>(content)) {
+                if (!pictureOfNext.isEmpty()) {
+                    dialog->show();
+                    QCoreApplication::processEvents();
+                    dialog->grab().save(kvtest::pictureDir() + QLatin1Char('/') + pictureOfNext + QStringLiteral(".png"));
+                    pictureOfNext.clear();
+                }
                 notices << notice->textLabel()->text().remove(QChar(0x200B));
                 buttons.clear();
                 for (QPushButton *b : notice->buttons())
@@ -146,6 +158,7 @@ protected:
     QList<int> answers;
     QStringList notices;
     QStringList buttons; // of the last notice
+    QString pictureOfNext; // the next notice goes into the test pictures under this name
     QList<int> escapeResults; // what each Escape ended its notice with
     QString password = QLatin1String(kFilePassword);
 };
@@ -685,6 +698,24 @@ protected:
         EXPECT_EQ(child.exitStatus(), killed ? QProcess::CrashExit : QProcess::NormalExit)
             << child.readAll().right(2000).constData();
     }
+    // An install killed once the alarm database is renamed, before the local
+    // one, that no start can complete (a picture it replaces is gone) or undo
+    // (the copy kept of the alarm database is gone, in `keptAlarm`).
+    void stick(FileSet *oldSet, FileSet *newSet, QByteArray *keptAlarm)
+    {
+        const QString db = app() + QStringLiteral("/sqldatabase/");
+        const int steps = stepsOfInstall(0);
+        for (int step = 1; step <= steps; ++step) {
+            ASSERT_NO_FATAL_FAILURE(restage(oldSet, newSet));
+            ASSERT_NO_FATAL_FAILURE(installInChild(step, 0, true));
+            if (!QFile::exists(db + QStringLiteral("newAlarm.db")))
+                break;
+        }
+        ASSERT_TRUE(QFile::exists(db + QStringLiteral("newLocal.db")));
+        *keptAlarm = fileBytes(db + QStringLiteral("oldAlarm.db"));
+        ASSERT_TRUE(QFile::remove(db + QStringLiteral("oldAlarm.db")));
+        ASSERT_TRUE(QFile::rename(app() + QStringLiteral("/E-Map/plan.png"), out.filePath(QStringLiteral("plan.png"))));
+    }
     // The next start as main runs it: what an install left is settled, what
     // start-up found is said, and the databases open without a question.
     kvdbexport::StaleImport startAgain()
@@ -720,6 +751,11 @@ protected:
             // Said at the start; the imported base database kept to import again.
             EXPECT_TRUE(stale.found);
             EXPECT_EQ(notices.size(), 1);
+            // Stopped before it changed a file, not a restart that never
+            // came: the install had begun.
+            if (stale.install == kvdbexport::InstallRecovery::CutShort && !notices.isEmpty())
+                EXPECT_TRUE(notices.first().startsWith(LoadStringFromID(kImportCutShortKeptAsText).section(QStringLiteral("%1"), 0, 0)))
+                    << notices.first().toStdString();
             if (QFileInfo(stale.keptAs).isFile())
                 EXPECT_EQ(fileBytes(stale.keptAs), newSet.value(QStringLiteral("sqldatabase/base.db")));
         }
@@ -738,7 +774,7 @@ TEST_F(InstallKill, a_kill_at_any_step_of_the_install_starts_on_one_whole_set)
 {
     const int steps = stepsOfInstall(0);
     ASSERT_GE(steps, 10);
-    int oldSets = 0, newSets = 0;
+    int oldSets = 0, newSets = 0, cutShort = 0;
     for (int step = 1; step <= steps + 1; ++step) {
         SCOPED_TRACE(step);
         FileSet oldSet, newSet;
@@ -748,11 +784,14 @@ TEST_F(InstallKill, a_kill_at_any_step_of_the_install_starts_on_one_whole_set)
         const kvdbexport::StaleImport stale = startAgain();
         const FileSet now = setOf(app());
         (now == oldSet ? oldSets : newSets) += 1;
+        cutShort += stale.install == kvdbexport::InstallRecovery::CutShort;
         expectWholeSet(oldSet, newSet, stale, now);
     }
-    // Before the journal the import is set aside; after it, completed.
+    // Before its first copy the install is cut short, and what it was to
+    // install kept aside; after it, completed.
     EXPECT_EQ(oldSets, 1);
     EXPECT_EQ(newSets, steps);
+    EXPECT_EQ(cutShort, 1);
 }
 
 // The staged base database cannot follow the parts (its rename fails): the parts
@@ -790,26 +829,33 @@ TEST_F(InstallKill, an_install_that_base_db_cannot_follow_is_undone_even_when_ki
 TEST_F(InstallKill, an_install_neither_completed_nor_undone_is_said_and_tried_again)
 {
     FileSet oldSet, newSet;
-    ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
+    QByteArray kept;
+    ASSERT_NO_FATAL_FAILURE(stick(&oldSet, &newSet, &kept));
     const QString db = app() + QStringLiteral("/sqldatabase/");
-    // Killed once the alarm database is renamed, before the local one.
-    const int steps = stepsOfInstall(0);
-    for (int step = 1; step <= steps; ++step) {
-        ASSERT_NO_FATAL_FAILURE(restage(&oldSet, &newSet));
-        ASSERT_NO_FATAL_FAILURE(installInChild(step, 0, true));
-        if (!QFile::exists(db + QStringLiteral("newAlarm.db")))
-            break;
-    }
-    ASSERT_TRUE(QFile::exists(db + QStringLiteral("newLocal.db")));
-    const QByteArray kept = fileBytes(db + QStringLiteral("oldAlarm.db"));
-    ASSERT_TRUE(QFile::remove(db + QStringLiteral("oldAlarm.db")));
-    ASSERT_TRUE(QFile::rename(app() + QStringLiteral("/E-Map/plan.png"), out.filePath(QStringLiteral("plan.png"))));
 
     kvdbexport::StaleImport stale = startAgain();
     EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Stuck);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(LoadStringFromID(kImportStuckText).section(QStringLiteral("%1"), 1).section(QStringLiteral("%2"), 0, 0)))
         << notices.first().toStdString();
+    // Each file it swaps is named as it stands: the alarm database imported
+    // without the copy of the one before it, the others from before, the
+    // picture taken away and the new one neither there nor installed.
+    const auto line = [](int id, const char *file, const char *keptAs = nullptr) {
+        const QString name = QDir::toNativeSeparators(QLatin1String(file));
+        return keptAs ? LoadStringFromID(id).arg(name, QDir::toNativeSeparators(QLatin1String(keptAs)))
+                      : LoadStringFromID(id).arg(name);
+    };
+    const QString files = LoadStringFromID(kStuckFilesText) + QLatin1Char('\n') +
+                          QStringList{line(kStuckCopyLostText, "sqldatabase/Alarm.db"),
+                                      line(kStuckFromBeforeText, "sqldatabase/Local.db"),
+                                      line(kStuckFromBeforeText, "screen.xml"),
+                                      line(kStuckNotThereText, "E-Map/added.png"),
+                                      line(kStuckNotThereText, "E-Map/plan.png"),
+                                      line(kStuckFromBeforeText, "sqldatabase/base.db")}
+                              .join(QLatin1Char('\n'));
+    EXPECT_TRUE(notices.first().contains(files)) << notices.first().toStdString();
+    EXPECT_EQ(buttons, (QStringList{LoadStringFromID(kOkText), LoadStringFromID(kSetAsideText)}));
     EXPECT_TRUE(QFile::exists(db + QStringLiteral("install.journal")));
     EXPECT_TRUE(QFile::exists(db + QStringLiteral("newbase.db")));
     EXPECT_TRUE(QFile::exists(db + QStringLiteral("newLocal.db")));
@@ -821,6 +867,58 @@ TEST_F(InstallKill, an_install_neither_completed_nor_undone_is_said_and_tried_ag
     EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Undone);
     EXPECT_EQ(setOf(app()), oldSet);
     expectWholeSet(oldSet, newSet, stale, setOf(app()));
+}
+
+// The way out of an install that stays stuck (its copy is gone for good):
+// the message names its files, and Set aside keeps the journal and the parts
+// it did not install under the dated names it announced. The client then
+// starts on the files as they are, no start tries the install again or takes
+// its parts for an import that waits, and an import is taken in again.
+TEST_F(InstallKill, a_stuck_install_set_aside_at_the_start_lets_the_client_import_again)
+{
+    FileSet oldSet, newSet;
+    QByteArray kept;
+    ASSERT_NO_FATAL_FAILURE(stick(&oldSet, &newSet, &kept));
+    const QString db = app() + QStringLiteral("/sqldatabase/");
+    const FileSet inUse = setOf(app());
+    const QStringList waiting{db + QStringLiteral("newbase.db"), db + QStringLiteral("newLocal.db"),
+                              app() + QStringLiteral("/newscreen.xml")};
+    for (const QString &f : waiting)
+        ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+    ASSERT_TRUE(QFileInfo(app() + QStringLiteral("/E-Map.new")).isDir());
+
+    answers << kSetAsideText;
+    pictureOfNext = QStringLiteral("startup_import_stuck_set_aside");
+    kvdbexport::StaleImport stale = startAgain();
+    EXPECT_EQ(stale.install, kvdbexport::InstallRecovery::Stuck);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_FALSE(QFile::exists(db + QStringLiteral("install.journal")));
+    const QStringList journals = QDir(db).entryList({QStringLiteral("install-*.journal")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    // The name the message announced is the one it got.
+    EXPECT_TRUE(notices.first().contains(QDir::toNativeSeparators(db + journals.first()))) << notices.first().toStdString();
+    EXPECT_TRUE(notices.first().contains(LoadStringFromID(kStuckFilesText)));
+    const QString stamp = journals.first().mid(int(qstrlen("install-")), int(qstrlen("yyyyMMdd-HHmmss")));
+    for (const QString &f : waiting) {
+        const QFileInfo info(f);
+        EXPECT_FALSE(info.exists()) << f.toStdString();
+        EXPECT_TRUE(QFile::exists(info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + stamp +
+                                  QLatin1Char('.') + info.suffix()))
+            << f.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(app() + QStringLiteral("/E-Map.new")));
+    EXPECT_TRUE(QFileInfo(app() + QStringLiteral("/E-Map-") + stamp + QStringLiteral(".new")).isDir());
+    EXPECT_EQ(setOf(app()), inUse);
+    EXPECT_FALSE(kvdbexport::installUnsettled(kvdbexport::Installation(app())));
+
+    // The next start finds nothing to settle or to set aside.
+    stale = startAgain();
+    EXPECT_FALSE(stale.found);
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(setOf(app()), inUse);
+    EXPECT_EQ(kvdbexport::importExport(out.filePath(QStringLiteral("other.bin")), QLatin1String(kFilePassword),
+                                       kvdbexport::Installation(app())),
+              kvdbexport::ImportResult::Staged);
 }
 
 // The disk of the databases fills (the recordings write there too) while

@@ -59,6 +59,7 @@ const char kChildImportFile[] = "KV_TEST_IMPORT_FILE";
 const char kChildReport[] = "KV_TEST_IMPORT_REPORT";
 const char kChildInstallFolder[] = "KV_TEST_INSTALL_FOLDER";
 constexpr int kTextInstallUnsettled = 4470;
+constexpr int kTextSetAside = 4591;
 
 // Random bytes of the given size: the first 64 KB drawn, the rest a hole,
 // so that a large one is made at once.
@@ -473,9 +474,13 @@ TEST_F(ConfigDatabase, a_file_that_is_no_database_of_this_client_is_refused_and_
         const QString shown = message();
         if (c.text == kTextBadFile)
             EXPECT_EQ(shown, LoadStringFromID(c.text));
-        else if (c.reason)
+        else if (c.reason) {
             EXPECT_EQ(shown, LoadStringFromID(c.text).arg(kvwritefolder::shortPath(path), LoadStringFromID(c.reason)))
                 << shown.toStdString();
+            // The reason is said once: the text around it does not say it
+            // again ("... is not a database (not a database)").
+            EXPECT_EQ(shown.count(LoadStringFromID(c.reason)), 1) << shown.toStdString();
+        }
         else
             EXPECT_TRUE(shown.startsWith(leadOf(c.text, kvwritefolder::shortPath(path)))) << shown.toStdString();
         ASSERT_TRUE(Msg()->popup());
@@ -664,6 +669,9 @@ TEST_F(ConfigDatabase, an_import_while_an_earlier_install_is_unsettled_is_refuse
         notices.clear();
         EXPECT_EQ(importThroughPage(file, QLatin1String(kPin)), 0);
         EXPECT_EQ(message(), LoadStringFromID(kTextInstallUnsettled));
+        // It names the way out that the start offers, not only a restart,
+        // which alone would say the same at every start.
+        EXPECT_TRUE(message().contains(LoadStringFromID(kTextSetAside))) << message().toStdString();
         EXPECT_EQ(passwordPrompts, 0);
         EXPECT_TRUE(notices.isEmpty());
         EXPECT_EQ(installFiles(app), unsettled);

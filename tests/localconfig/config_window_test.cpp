@@ -12,6 +12,7 @@
 #include "KvEMailManager.h"
 #include "HotkeyItemModel.h"
 #include "KvComboBox.h"
+#include "KvWriteFolder.h"
 #include "KvThemeResources.h"
 #include "KvXPComboBox.h"
 #include "Widget_Config.h"
@@ -34,6 +35,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+
+#include <functional>
 
 namespace {
 
@@ -567,6 +570,147 @@ TEST_F(ConfigWindow, automatic_login_of_the_logged_in_user_is_stored_in_its_acco
     EXPECT_TRUE(reopened.generalPage()->autoLoginBox->isChecked());
     Model_ServiceLocator::setCurUser(nullptr);
     table.deleteUser(QStringLiteral("operator"));
+}
+
+// A Save pressed on another tab and refused by a page brings that page
+// forward with the field it names: the focus and the tool tip used to land
+// on a tab that was not shown, and the operator saw only that nothing saved.
+TEST_F(ConfigWindow, a_refused_save_brings_the_refusing_page_forward)
+{
+    struct Case {
+        const char *what;
+        std::function<QWidget *(Widget_Config &)> refuse; // makes the page refuse; the field it names
+        std::function<QWidget *(Widget_Config &)> page;
+    };
+    const auto storage = [](Widget_Config &w) -> QWidget * { return w.filePage(); };
+    const auto threshold = [](const char *value) {
+        return [value](Widget_Config &w) -> QWidget * {
+            w.filePage()->lineEdit->setText(QLatin1String(value));
+            return w.filePage()->lineEdit;
+        };
+    };
+    const QList<Case> cases{
+        {"threshold below 500", threshold("499"), storage},
+        {"threshold above the disk's size", threshold("999999999"), storage},
+        {"picked folder the client cannot write",
+         [](Widget_Config &w) -> QWidget * {
+             KvFileComboBox *chooser = w.filePage()->configfilevideoBox;
+             KvFileComboBox::setFileChooser([](QWidget *, const KvFileComboBox::Request &) { return QStringLiteral("/proc/sys"); });
+             w.tabWidget()->setCurrentWidget(w.filePage());
+             QTest::mouseClick(chooser, Qt::LeftButton);
+             KvFileComboBox::setFileChooser(nullptr);
+             return chooser;
+         },
+         storage},
+        {"mail server that names no host",
+         [](Widget_Config &w) -> QWidget * {
+             Widget_Config_Email *mail = w.emailPage();
+             mail->m_SwitchBtn->setBtnStatus(true);
+             mail->SetWidgetEnable(true);
+             mail->m_LineEditServer->setText(QStringLiteral("no such host.."));
+             return mail->m_LineEditServer;
+         },
+         [](Widget_Config &w) -> QWidget * { return w.emailPage(); }},
+        {"hot key given twice",
+         [](Widget_Config &w) -> QWidget * {
+             w.hotkeyPage()->model()->ModifyHotRes(0, 12);
+             w.hotkeyPage()->model()->ModifyHotRes(1, 12);
+             return nullptr;
+         },
+         [](Widget_Config &w) -> QWidget * { return w.hotkeyPage(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings(QByteArray());
+        clearMessage();
+        Widget_Config window;
+        window.resize(1280, 800);
+        window.show();
+        QWidget *field = c.refuse(window);
+        window.tabWidget()->setCurrentWidget(window.generalPage());
+        const QByteArray before = settingsBytes();
+        QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+        EXPECT_NE(message(), LoadStringFromID(kTextSaved));
+        EXPECT_EQ(window.tabWidget()->currentWidget(), c.page(window));
+        // The window's focus (a message shown with the refusal may take the
+        // activation for a moment).
+        if (field)
+            EXPECT_EQ(window.focusWidget(), field);
+        // The storage page refuses before anything is written.
+        if (c.page(window) == window.filePage())
+            EXPECT_EQ(settingsBytes(), before);
+    }
+}
+
+// A picture or video folder kept from before that can no longer be written
+// (a removable disk that is away, a disk now read-only) stops no page from
+// saving: it is kept as it was and said with the outcome, as a warning
+// naming each such folder. A folder the operator picks is checked as it is
+// picked, and that one stops the Save.
+TEST_F(ConfigWindow, a_stored_folder_that_cannot_be_written_is_told_and_the_other_pages_save)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = s_install->root() + QStringLiteral("/awayDisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 64LL * 1024 * 1024, &error)) << error.toStdString();
+    const QString pictures = disk + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(kvtest::setDiskReadOnly(disk, true, &error)) << error.toStdString();
+    const QString kernel = QStringLiteral("/proc/sys");
+    writeSettings("[file]\nDiskFree=800\npicture=" + pictures.toUtf8() + "\nvideo=" + kernel.toUtf8() + "\n");
+    const QString notice = LoadStringFromID(4581);
+    const auto told = [&](const QStringList &folders) {
+        QStringList shown;
+        for (const QString &f : folders)
+            shown << kvwritefolder::shortPath(f);
+        return LoadStringFromID(kTextSaved) + QLatin1Char('\n') + notice.arg(shown.join(QStringLiteral(", ")));
+    };
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    ASSERT_EQ(page->picturePath(), pictures);
+    ASSERT_EQ(page->videoPath(), kernel);
+    page->lineEdit->setText(QStringLiteral("900"));
+    window.tabWidget()->setCurrentWidget(window.generalPage());
+    window.generalPage()->setFocus();
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), told({pictures, kernel}));
+    EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 900);
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), pictures);
+    EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), kernel);
+    EXPECT_EQ(window.tabWidget()->currentWidget(), window.generalPage());
+    EXPECT_FALSE(page->configfilepictureBox->hasFocus());
+    // Whole in the message window, whose size is fixed.
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->iconName(), QStringLiteral("common/CustomDialog/failed"));
+    QLabel *label = Msg()->popup()->textLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_stored_folder_not_writable_message.png"));
+
+    // Another folder the client cannot write, picked: said at once, and Save stops.
+    window.tabWidget()->setCurrentWidget(page);
+    KvFileComboBox::setFileChooser([](QWidget *, const KvFileComboBox::Request &) { return QStringLiteral("/proc/sys/kv-new"); });
+    QToolTip::hideText();
+    QTest::mouseClick(page->configfilevideoBox, Qt::LeftButton);
+    KvFileComboBox::setFileChooser(nullptr);
+    EXPECT_EQ(QToolTip::text(), LoadStringFromID(4420));
+    EXPECT_EQ(page->configfilevideoBox->toolTip(), LoadStringFromID(4420));
+    clearMessage();
+    const QByteArray before = settingsBytes();
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_TRUE(message().isEmpty());
+
+    // A writable folder picked for the video saves; the picture folder is still said.
+    const QString writable = s_install->homeDir() + QStringLiteral("/videos");
+    KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return writable; });
+    QToolTip::hideText();
+    QTest::mouseClick(page->configfilevideoBox, Qt::LeftButton);
+    KvFileComboBox::setFileChooser(nullptr);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), told({pictures}));
+    EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), writable);
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), pictures);
 }
 
 TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)

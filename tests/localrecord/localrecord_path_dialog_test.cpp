@@ -8,6 +8,7 @@
 #include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
 #include "KvEquipmentHeadView.h"
+#include "KvNumberedTexts.h"
 #include "KvFileDialog.h"
 #include "KvSmallDisk.h"
 #include "KvTestSupport.h"
@@ -236,6 +237,40 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteCase{"two_days_outside_quarn_selects_nothing", false, QVariant(2), 0, 0},
                       OverwriteCase{"two_days_in_quarn", true, QVariant(2), 1259, 2}),
     [](const ::testing::TestParamInfo<OverwriteCase> &info) { return std::string(info.param.name); });
+
+// The overwrite box is at least 120 x 35, and wider where its longest choice
+// needs it: short choices (the numbered table's "T995") leave it at 120,
+// the English ones widen it until each shows whole.
+TEST(RecordPathDialog, the_overwrite_box_is_at_least_120_by_35_and_widens_to_its_longest_choice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    PathDialogSettings settings(dir.path());
+    kvtest::reloadNumberedTexts();
+    kvInitThemeResources();
+    const auto widest = [](const KvXPComboBox *box) {
+        int w = 0;
+        for (int i = 0; i < box->count(); ++i)
+            w = qMax(w, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        return w;
+    };
+    {
+        kvLocalRecDiskModel model;
+        kvLocalSetRecPath dialog(&model);
+        const KvXPComboBox *box = dialog.overwriteBox();
+        ASSERT_EQ(box->itemText(0), QStringLiteral("T995"));
+        EXPECT_EQ(box->minimumSize(), QSize(120, 35));
+    }
+    loadPathDialogTexts();
+    {
+        kvLocalRecDiskModel model;
+        kvLocalSetRecPath dialog(&model);
+        const KvXPComboBox *box = dialog.overwriteBox();
+        EXPECT_EQ(box->minimumHeight(), 35);
+        EXPECT_GT(box->minimumWidth(), widest(box));
+        EXPECT_GE(box->minimumWidth(), 120);
+    }
+}
 
 // A double click on a folder cell and a click on a row's edit button open the
 // folder picker at that row's folder; a cancelled picker changes nothing and

@@ -2042,6 +2042,7 @@ TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
     } rows[] = {
         {"other_vendor_among_several_windows", false, 3, false, 1060},
         {"other_vendor_single_window", true, 3, false, 1060},
+        {"unknown_vendor_single_window", true, 5, false, 1060},
         {"equal_times_single_window", true, 6, true, 1069},
     };
     prepare();
@@ -2064,6 +2065,10 @@ TEST_F(PlaybackClip, refusals_keep_clip_mode_and_offer_nothing)
         dialogs = 0;
         page->onBtnClipVideoClicked();
         EXPECT_EQ(shown(), LoadStringFromID(r.message)) << r.name;
+        // Said of the devices refused: the other makers' devices of vendors
+        // 1 and 2 are cut, so "only this product line" would be untrue.
+        if (r.message == 1060)
+            EXPECT_TRUE(shown().contains(QLatin1String("ONVIF cameras"))) << shown().toStdString();
         EXPECT_EQ(dialogs, 0) << r.name;
         EXPECT_TRUE(page->isClipMode()) << r.name;
         dev->m_factoryType = 6;

@@ -399,10 +399,10 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
             editor->colorBox()->setCurrentIndex(3);
             editor->genderBox()->setCurrentIndex(1);
             // The owner's address goes to "Domicile", the job to "Job".
-            EXPECT_EQ(labelOf(editor->occupationEdit()), LoadStringFromID(4371));
-            EXPECT_EQ(labelOf(editor->residenceEdit()), LoadStringFromID(4372));
-            editor->occupationEdit()->setText(QStringLiteral("North Street"));
-            editor->residenceEdit()->setText(QStringLiteral("teacher"));
+            EXPECT_EQ(labelOf(editor->addressEdit()), LoadStringFromID(4371));
+            EXPECT_EQ(labelOf(editor->jobEdit()), LoadStringFromID(4372));
+            editor->addressEdit()->setText(QStringLiteral("North Street"));
+            editor->jobEdit()->setText(QStringLiteral("teacher"));
             aitest::savePicture(editor->window(), QStringLiteral("plate_db_edit_address_and_job"));
             editor->alarmButton()->click();
             editor->saveButton()->click();
@@ -451,7 +451,7 @@ TEST_F(PlateDbPageTest, a_plate_added_on_the_page_comes_back_from_the_device_int
         auto *editor = qobject_cast<kvModifyLPInfoWidget *>(frame->contentWidget());
         if (!editor)
             return int(ResultCancelled);
-        shown << editor->plateEdit()->text() << editor->occupationEdit()->text() << editor->residenceEdit()->text()
+        shown << editor->plateEdit()->text() << editor->addressEdit()->text() << editor->jobEdit()->text()
               << QString::number(editor->colorBox()->currentIndex())
               << QString::number(editor->genderBox()->currentIndex());
         editor->alarmButton()->click();

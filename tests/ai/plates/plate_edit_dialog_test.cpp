@@ -69,28 +69,28 @@ TEST_F(PlateEditDialog, fields_show_the_entry_and_codes_beyond_the_boxes_show_en
     info.strPlate = QStringLiteral("K7");
     info.nColor = 9;
     info.nSex = 1;
-    info.strDomicile = QStringLiteral("teacher");
-    info.strJob = QStringLiteral("North Street");
+    info.strDomicile = QStringLiteral("North Street");
+    info.strJob = QStringLiteral("teacher");
     kvModifyLPInfoWidget w(&info, dev.get(), 1, false);
     EXPECT_EQ(info.pDevice, dev.get());
     EXPECT_EQ(w.colorBox()->count(), 6);
     EXPECT_EQ(w.colorBox()->itemText(5), T(2230));
     EXPECT_EQ(w.colorBox()->currentIndex(), 0);
     EXPECT_EQ(w.genderBox()->currentIndex(), 1);
-    EXPECT_EQ(w.occupationEdit()->text(), "teacher");
-    EXPECT_EQ(w.residenceEdit()->text(), "North Street");
+    EXPECT_EQ(w.addressEdit()->text(), "North Street");
+    EXPECT_EQ(w.jobEdit()->text(), "teacher");
     EXPECT_EQ(w.saveButton()->text(), T(221));
     EXPECT_EQ(w.saveButton()->objectName(), "tablebtn");
     EXPECT_FALSE(w.alarmButton()->isHidden());
 
     QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
-    w.occupationEdit()->setText(QStringLiteral("driver"));
+    w.jobEdit()->setText(QStringLiteral("driver"));
     w.saveButton()->click();
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultAccepted);
     EXPECT_EQ(info.nColor, 0);
-    EXPECT_EQ(info.strDomicile, "driver");
-    EXPECT_EQ(info.strJob, "North Street");
+    EXPECT_EQ(info.strDomicile, "North Street");
+    EXPECT_EQ(info.strJob, "driver");
 }
 
 TEST_F(PlateEditDialog, new_entry_with_a_captured_number_opens_with_it_and_entry_zero)
