@@ -45,6 +45,9 @@ constexpr std::uint64_t mib_bytes = 1048576;
 constexpr std::uint32_t percent_full = 100;
 constexpr std::uint32_t opened_file_value = 1;
 constexpr int seconds_per_day = 86400;
+// The JSON status of a download whose stream client did not start, a text
+// the stream clients use for a stream that did not open.
+constexpr const char *download_stream_not_started = "{\"status\":\"open stream failed\"}";
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -915,10 +918,12 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::http_attempt()
             client_ = client;
         }
         if (!client) {
+            // No file was touched: the stream to the device did not open,
+            // and the caller is told so, not that a file could not be written.
             stream_running_ = false;
             log_status(log_err, log_cat_important, "[%s ch:%d this:%p] download stream client does not start\n", tag(),
                        int(channel_), static_cast<void *>(this));
-            report(KvNetMsgDownloadRecordFileErr, 0);
+            json_status(download_stream_not_started);
             budget_ = 0;
             return attempt_end::end_worker;
         }

@@ -58,8 +58,11 @@ struct Failure {
 };
 const Failure kFailures[] = {{"not enough bandwidth", 4}, {"device playback", 5}, {"hdd format", 6},
                              {"modify hdd", 6},           {"no file", 7},         {"no authority", 8},
-                             {"unknown error", 9},        {"storage record file err", 10}};
-const QMap<int, int> kFailureText{{4, 2938}, {5, 2600}, {6, 102}, {7, 2601}, {8, 2602}, {9, 291}, {10, 2603}};
+                             {"unknown error", 9},        {"storage record file err", 10},
+                             {"open stream failed", 11}};
+// 11: the stream from the device did not open (no file was made).
+const QMap<int, int> kFailureText{{4, 2938}, {5, 2600}, {6, 102}, {7, 2601}, {8, 2602},
+                                  {9, 291},  {10, 2603}, {11, 4510}};
 
 // The conversions a callback may still reach: a token per conversion,
 // looked up under the mutex, so a callback for a dialog that is gone is

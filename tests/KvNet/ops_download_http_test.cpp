@@ -1,7 +1,8 @@
 // Record download on a device reached over its HTTP API: the session fetches
 // the stream key from the scripted HTTP peer and hands the download to the
 // stream client, which talks to the stream device simulator behind the same
-// port. A file the disk takes only until its close is told as not written.
+// port. A file the disk takes only until its close, and a stream client that
+// does not start, are told for what they are.
 #include "KvNetDownload.h"
 #include "KvSmallDisk.h"
 #include "ops_test_util.h"
@@ -186,6 +187,42 @@ TEST(DownloadHttpApi, a_frame_the_callback_refuses_is_no_file_error)
     EXPECT_EQ(probe(path), "h264," + std::to_string(d.frames.size() - 1));
     if (!HasFailure())
         std::remove(path.c_str());
+}
+
+// The stream client refuses the request (an entry whose listed size is 0):
+// no file was touched, and the caller is told that the stream did not open,
+// not that a file could not be written.
+TEST(DownloadHttpApi, a_stream_client_that_does_not_start_is_told_as_a_stream_that_did_not_open)
+{
+    HttpDevice d;
+    ASSERT_TRUE(d.start());
+    Texts t;
+    KvNetRecordFileEx entry{};
+    entry.size = 76;
+    entry.start = KvNetRecordTime{2024, 5, 1, 10, 0, 0, 0};
+    entry.end = KvNetRecordTime{2024, 5, 1, 10, 10, 0, 0};
+    entry.file_size = 0;
+    std::vector<char> names(KvNetDownloadNameSize, 0);
+    const std::string path = temp_path("never.avi");
+    std::snprintf(names.data(), names.size(), "%s", path.c_str());
+    KvNetDownloadByFileParam p{};
+    p.channel = 2;
+    p.list_type = KvNetDownloadListRecordFileEx;
+    p.entries = &entry;
+    p.names = names.data();
+    p.count = 1;
+    p.status_callback = &Texts::on_status;
+    p.json_status_callback = &Texts::on_json;
+    p.data_callback = &Texts::on_frame;
+    p.user = &t;
+    void *h = KvNetStartDownloadByFile(&d.conn, &p);
+    ASSERT_NE(h, nullptr);
+    const bool told = wait_until([&] { return t.count("{\"status\":\"open stream failed\"}") >= 1; }, 20000);
+    KvNetStopDownloadFile(&h);
+    EXPECT_TRUE(told);
+    std::lock_guard<std::mutex> lock(t.mutex);
+    EXPECT_TRUE(t.codes.empty());
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
 }
 
 } // namespace
