@@ -99,10 +99,9 @@ QString freeTarget(const QString &dir, const QString &base, const QString &ext)
     return path;
 }
 
-bool savePicture(const QByteArray &bytes, const QString &target, const QString &ext)
+kvwritefolder::WholeFile savePicture(const QByteArray &bytes, const QString &target, const QString &ext)
 {
-    const QImage image = QImage::fromData(bytes);
-    return !image.isNull() && image.save(target, ext.toUpper().toLatin1().constData());
+    return kvwritefolder::writeImageWhole(QImage::fromData(bytes), target, ext.toUpper().toLatin1());
 }
 
 QString csvField(const QString &text)
