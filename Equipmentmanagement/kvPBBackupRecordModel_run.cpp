@@ -36,6 +36,10 @@ constexpr int kKeepProgress = -1;
 // request was lost), and the tasks behind it would wait for ever.
 constexpr int kFirstReportMs = 60000;
 constexpr int kTextNoFirstReport = 1385;
+// A download whose stream from the device did not open: no file was made,
+// and the operator is told what failed.
+constexpr int kTextStreamNotOpened = 4510;
+constexpr const char *kStatusStreamNotOpened = "open stream failed";
 // The task's begin and end times, as the table shows them.
 constexpr const char *kTaskTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
@@ -250,6 +254,12 @@ void kvPBBackupRecordModel::customEvent(QEvent *event)
     const int state = stateOfStatus(status);
     if (state == StorageFileError) {
         notWritten();
+        return;
+    }
+    if (status == QLatin1String(kStatusStreamNotOpened)) {
+        RevCallbackRes(task, kKeepProgress, UnknownError, true);
+        if (Model_MsgHelper *msg = Msg())
+            msg->setMsg(LoadStringFromID(kTextStreamNotOpened), false, 0, false, kMessageMs, true);
         return;
     }
     if (state != 0)

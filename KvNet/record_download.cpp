@@ -45,6 +45,9 @@ constexpr std::uint64_t mib_bytes = 1048576;
 constexpr std::uint32_t percent_full = 100;
 constexpr std::uint32_t opened_file_value = 1;
 constexpr int seconds_per_day = 86400;
+// The JSON status of a download whose stream client did not start, a text
+// the stream clients use for a stream that did not open.
+constexpr const char *download_stream_not_started = "{\"status\":\"open stream failed\"}";
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -395,12 +398,23 @@ void DevDownloadRecordImpl::json_status(const char *text)
         json_status_callback_(text, user_);
 }
 
-void DevDownloadRecordImpl::close_file()
+bool DevDownloadRecordImpl::close_file()
 {
-    if (file_) {
-        file_->Close();
-        file_.reset();
+    if (!file_)
+        return true;
+    const bool whole = file_->Close() == 0;
+    file_.reset();
+    return whole;
+}
+
+DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::file_failed()
+{
+    if (!file_failed_) {
+        file_failed_ = true;
+        report(KvNetMsgDownloadRecordFileErr, 0);
     }
+    budget_ = 0;
+    return attempt_end::end_worker;
 }
 
 std::size_t DevDownloadRecordImpl::entry_count() const { return m_record_info.size(); }
@@ -445,6 +459,7 @@ void DevDownloadRecordImpl::run()
         last_report_ms_ = r.last_report_ms;
         started_ = r.last_time_us == 0;
     } else {
+        // Nothing is open at a start that is no resume.
         close_file();
         index_ = 0;
         received_ = 0;
@@ -456,6 +471,9 @@ void DevDownloadRecordImpl::run()
         started_ = true;
     }
     split_pending_ = false;
+    file_failed_ = false;
+    refused_frame_ = false;
+    http_file_failed_ = false;
 
     while (running_ && budget_ > 0) {
         {
@@ -494,6 +512,7 @@ void DevDownloadRecordImpl::run()
         } else {
             kv_net_stop_download(client);
         }
+        // The stream client wrote the file and closed it itself.
         close_file();
     } else if (pause_reason_ == 1 && media) {
         KvNetDownloadResumeInfo &r = *resume_;
@@ -507,8 +526,11 @@ void DevDownloadRecordImpl::run()
         r.expected_size = expected_size_;
         r.last_percent = last_percent_;
         r.last_report_ms = last_report_ms_;
-    } else {
-        close_file();
+    } else if (!close_file() && running_) {
+        // The worker ended without a stop (the device closed the link too
+        // often, the connection logged out): a file it could not finish is
+        // still told. After a stop the caller has left.
+        file_failed();
     }
     {
         std::lock_guard<std::mutex> lock(socket_mutex_);
@@ -695,8 +717,10 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::end_mark()
 {
     ++progress_marks_;
     if (!by_time_) {
-        close_file();
-        // The whole file is on disk only now: its 100 comes after the close.
+        // The whole file is on disk only now: its 100 comes after the close,
+        // and a file whose last data or index did not fit is no file ended.
+        if (!close_file())
+            return file_failed();
         if (entry_size_ != 0 && last_percent_ != percent_full) {
             report(KvNetMsgDownloadRecordPercent, percent_full);
             last_percent_ = percent_full;
@@ -726,7 +750,8 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::end_mark()
     if (end_marks_ > 0)
         --end_marks_;
     if (marks <= 1) {
-        close_file();
+        if (!close_file())
+            return file_failed();
         report_at(KvNetMsgDownloadRecordFinished, 0, 0);
         budget_ = 0;
         return attempt_end::end_worker;
@@ -767,21 +792,22 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
     if (store) {
         if (file_ && type == 'I' && written_ > size_limit_) {
             // The span the ended file kept goes with the notice of the split.
-            file_->Close();
+            // A part that could not be finished ends the download there: the
+            // notice of it names that part, the last one written.
+            const bool whole = file_->Close() == 0;
             split_start_us_ = 0;
             split_end_us_ = 0;
             file_->GetTimeRange(split_start_us_, split_end_us_);
-            close_file();
+            file_.reset();
+            if (!whole)
+                return file_failed();
             split_ended_ = file_path_;
             split_pending_ = true;
         }
         if (!file_) {
             const std::string &out = m_record_info[std::size_t(index_)];
-            if (!CBaseRecordFile::ExtensionOf(out.c_str())) {
-                report(KvNetMsgDownloadRecordFileErr, 0);
-                budget_ = 0;
-                return attempt_end::end_worker;
-            }
+            if (!CBaseRecordFile::ExtensionOf(out.c_str()))
+                return file_failed();
             const bool split = split_pending_;
             const std::string path = split ? download_split_path(out, t) : out;
             file_ = CBaseRecordFile::CreateForPath(path.c_str());
@@ -791,9 +817,7 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
                 file_.reset();
                 log_status(log_err, log_cat_important, "[%s ch:%d this:%p] record file does not open\n", tag(),
                            int(channel_), static_cast<void *>(this));
-                report(KvNetMsgDownloadRecordFileErr, 0);
-                budget_ = 0;
-                return attempt_end::end_worker;
+                return file_failed();
             }
             split_pending_ = false;
             file_path_ = path;
@@ -806,11 +830,8 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::frame(std::uint8_t *f,
             }
         }
         int size = static_cast<int>(len);
-        if (file_->WriteFrame(f, size) < 0) {
-            report(KvNetMsgDownloadRecordFileErr, 0);
-            budget_ = 0;
-            return attempt_end::end_worker;
-        }
+        if (file_->WriteFrame(f, size) < 0)
+            return file_failed();
     }
     if (progress_start_us_ == 0)
         progress_start_us_ = t;
@@ -897,16 +918,29 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::http_attempt()
             client_ = client;
         }
         if (!client) {
+            // No file was touched: the stream to the device did not open,
+            // and the caller is told so, not that a file could not be written.
             stream_running_ = false;
             log_status(log_err, log_cat_important, "[%s ch:%d this:%p] download stream client does not start\n", tag(),
                        int(channel_), static_cast<void *>(this));
-            report(KvNetMsgDownloadRecordFileErr, 0);
+            json_status(download_stream_not_started);
             budget_ = 0;
             return attempt_end::end_worker;
         }
     }
     wait_stream_run(stop_event_, stream_running_, connection_);
     return running_ ? attempt_end::next : attempt_end::end_worker;
+}
+
+void DevDownloadRecordImpl::http_file_failed()
+{
+    if (http_file_failed_.exchange(true))
+        return;
+    report(KvNetMsgDownloadRecordFileErr, 0);
+    // The download ends here, as on the media port: the worker wakes and
+    // stops the client.
+    running_ = false;
+    stop_event_.set();
 }
 
 void DevDownloadRecordImpl::http_status_callback_fun(const char *text, void *session)
@@ -916,6 +950,14 @@ void DevDownloadRecordImpl::http_status_callback_fun(const char *text, void *ses
     if (!self || !text || !parse_json(text, v) || !v.isObject())
         return;
     const std::string status = jtext(v, "status");
+    // The stream client's texts of a frame it could not write, and of a file
+    // it could not finish at the end. A frame the caller's frame callback
+    // refused is reported the same way, and is no failure.
+    if (status == "write frame failed" || status == "write frame unknown error" || status == "encrypt frame failed" ||
+        status == "need input password") {
+        if (!self->refused_frame_.exchange(false))
+            self->http_file_failed();
+    }
     if (status == "network closed")
         end_stream_run(v, self->stream_mutex_, self->session_index_, self->stream_running_);
     if (v.isMember("local_tcp_port")) {
@@ -927,8 +969,12 @@ void DevDownloadRecordImpl::http_status_callback_fun(const char *text, void *ses
         log_net_error("%s ch:%d download=%p %s\n", self->tag(), int(self->channel_), session, text);
     if (!self->json_status_callback_)
         return;
-    // The download stream client of this SDK ends a file with "file net end".
+    // The download stream client of this SDK ends a file with "file net end",
+    // after it closed the file; a file it could not write or finish is no
+    // download that ended well.
     if (status == "file play end" || status == "file net end") {
+        if (self->http_file_failed_)
+            return;
         self->json_status_callback_("{\"status\":\"download ok\"}", self->user_);
         self->json_status_callback_("{\"status\":\"download close\"}", self->user_);
         return;
@@ -941,7 +987,10 @@ int DevDownloadRecordImpl::http_data_callback_fun(const char *frame, int length,
     auto *self = static_cast<DevDownloadRecordImpl *>(session);
     if (!self || !self->data_callback_)
         return 1;
-    return self->data_callback_(frame, static_cast<std::uint32_t>(length < 0 ? 0 : length), self->user_);
+    const int stored = self->data_callback_(frame, static_cast<std::uint32_t>(length < 0 ? 0 : length), self->user_);
+    if (stored == 0)
+        self->refused_frame_ = true;
+    return stored;
 }
 
 // ---------------------------------------------------------------------------

@@ -113,7 +113,14 @@ private:
     void report(std::uint32_t code, std::uint32_t value);
     void report_at(std::uint32_t code, std::uint32_t value, std::uint32_t index);
     void json_status(const char *text);
-    void close_file();
+    // Closes the open record file; false when it could not be finished (its
+    // last data or its index did not reach the disk): the file is not whole.
+    bool close_file();
+    // The record file could not be made, written or finished: 294 for the
+    // current index, and the worker ends.
+    attempt_end file_failed();
+    // On the HTTP API: the stream client could not write the file.
+    void http_file_failed();
     std::uint8_t *entry_at(int list_type, int index);
     std::size_t entry_count() const;
     std::size_t entry_size_of_list() const;
@@ -160,6 +167,11 @@ private:
     std::uint32_t session_index_ = 0;
     std::atomic<bool> stream_running_{false};
     void *client_ = nullptr;
+    // The frame callback refused a frame: the stream client's "write frame
+    // failed" that follows is that refusal, no failure of the file.
+    std::atomic<bool> refused_frame_{false};
+    // 294 was told for the stream client's file: its end is no success.
+    std::atomic<bool> http_file_failed_{false};
 
     KvNetDownloadResumeInfo *resume_;
     std::atomic<int> pause_reason_{0};
@@ -177,6 +189,7 @@ private:
     std::uint32_t last_report_ms_ = 0;
     bool started_ = true;
     bool split_pending_ = false;
+    bool file_failed_ = false; // 294 was told for the current file
     std::string file_path_;   // the file open now: the entry's path or a part a split opened
     std::string split_ended_; // the part a pending split closed, and its span
     std::uint64_t split_start_us_ = 0;

@@ -20,6 +20,8 @@ constexpr int percent_full = 100;
 constexpr int file_err_cipher = -8;
 constexpr int file_err_need_password = -4;
 constexpr int file_err_write = -1;
+// The client's status at the end of the device's file data.
+constexpr const char *file_end_status = "file net end";
 
 std::uint32_t le32(const std::uint8_t *p)
 {
@@ -197,11 +199,11 @@ int kv_download_client_wrapper::update_session_info(const char *json)
 
 int kv_download_client_wrapper::close_output()
 {
-    if (file_) {
-        file_->Close();
-        file_.reset();
-    }
-    return 0;
+    if (!file_)
+        return 0;
+    const int rc = file_->Close();
+    file_.reset();
+    return rc == 0 ? 0 : -1;
 }
 
 int kv_download_client_wrapper::stop_by_pause(kv_net_download_resume *resume)
@@ -223,7 +225,20 @@ int kv_download_client_wrapper::stop_by_pause(kv_net_download_resume *resume)
 void kv_download_client_wrapper::net_download_status_callback_fun(const char *json, void *wrapper)
 {
     auto *self = static_cast<kv_download_client_wrapper *>(wrapper);
-    if (self && self->user_status_cb_)
+    if (!self)
+        return;
+    // The file is whole only once it is closed: the end is told after the
+    // close, and a file that could not be finished (its last data or index
+    // did not fit) is told as a failed write first. Statuses come on the
+    // I/O thread, which alone uses the file while the client runs.
+    Json::Value v;
+    if (json && parse_stream_json(json, v) && v.isObject() && v["status"].isString() &&
+        v["status"].asString() == file_end_status) {
+        self->output_ended_ = true;
+        if (self->close_output() != 0)
+            self->report_write_failure(file_err_write);
+    }
+    if (self->user_status_cb_)
         self->user_status_cb_(json, self->user_value_);
 }
 
@@ -272,6 +287,8 @@ bool kv_download_client_wrapper::open_output(std::unique_ptr<CBaseRecordFile> &f
 
 void kv_download_client_wrapper::write_frame(const std::uint8_t *frame, int length)
 {
+    if (output_ended_)
+        return;
     const char type = static_cast<char>(frame[4]);
     const std::uint32_t number = le32(frame + 8);
     const std::uint64_t time_us = le64(frame + 16);
@@ -308,8 +325,15 @@ void kv_download_client_wrapper::write_frame(const std::uint8_t *frame, int leng
             if (max_file_bytes_ != 0 && file_bytes_ > max_file_bytes_ && !file_name_.empty() && type == 'I') {
                 std::unique_ptr<CBaseRecordFile> next;
                 const std::string next_name = rollover_name(file_name_, time_us);
-                if (open_output(next, next_name)) {
-                    file_->Close();
+                if (open_output(next, next_name) && file_->Close() != 0) {
+                    // The part that ends could not be finished: that is the
+                    // failure told, and the download goes no further (the
+                    // part opened for what follows goes again).
+                    next->Close();
+                    next.reset();
+                    std::remove(next_name.c_str());
+                    failure = file_err_write;
+                } else if (next) {
                     std::uint64_t ended_start_us = 0;
                     std::uint64_t ended_end_us = 0;
                     file_->GetTimeRange(ended_start_us, ended_end_us);

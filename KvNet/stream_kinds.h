@@ -95,6 +95,8 @@ public:
     bool make_client();
     int start(const kv_net_download_start_param *param, bool by_file_request);
     int update_session_info(const char *json) override;
+    // Closes the output file: -1 when it could not be finished (its last
+    // data or its index did not reach the disk).
     int close_output() override;
     // Stops the client and hands the progress and the open file to `resume`.
     int stop_by_pause(kv_net_download_resume *resume);
@@ -114,6 +116,9 @@ private:
     kv_net_download_data_cb user_data_cb_ = nullptr;
     void *user_value_ = nullptr;
     std::unique_ptr<CBaseRecordFile> file_;
+    // The device said the file ended and the file was closed: nothing more
+    // is written (a stray frame would make the file anew).
+    bool output_ended_ = false;
     // The record writers read the frame head in place: a frame from the
     // network buffer sits at any address, so it is copied here first.
     std::vector<std::uint8_t> frame_copy_;

@@ -4,9 +4,15 @@
 #include "KvAppSettings.h"
 #include "KvRecordWriteFailure.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
 #include <QStorageInfo>
+
+#include <functional>
 
 namespace kvwritefolder {
 
@@ -121,6 +127,63 @@ QString snapshotFailedText(const QString &picturePath, int otherwise)
         return LoadStringFromID(otherwise);
     }
     return LoadStringFromID(text).arg(shortPath(root.isEmpty() ? folder : root));
+}
+
+namespace {
+constexpr qint64 kCopyBlockBytes = 256 * 1024;
+
+// `fill` writes the file's bytes; the file is renamed into place only when
+// every byte and the close succeeded.
+WholeFile writeWholeWith(const QString &target, const std::function<bool(QSaveFile &)> &fill)
+{
+    if (target.isEmpty() || QFileInfo::exists(target))
+        return WholeFile::NotWritten;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return problemOf(QFileInfo(target).absolutePath()) == Problem::Full ? WholeFile::DiskFull
+                                                                           : WholeFile::NotWritten;
+    if (!fill(file) || !file.flush() || file.error() != QFileDevice::NoError) {
+        // Read while the part written still takes its room on the disk.
+        const bool full = problemOf(QFileInfo(target).absolutePath()) == Problem::Full;
+        file.cancelWriting();
+        return full ? WholeFile::DiskFull : WholeFile::NotWritten;
+    }
+    if (!file.commit())
+        return problemOf(QFileInfo(target).absolutePath()) == Problem::Full ? WholeFile::DiskFull
+                                                                           : WholeFile::NotWritten;
+    return WholeFile::Saved;
+}
+} // namespace
+
+WholeFile writeWhole(const QString &target, const QByteArray &bytes)
+{
+    return writeWholeWith(target, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
+}
+
+WholeFile copyWhole(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return WholeFile::NotWritten;
+    return writeWholeWith(target, [&in](QSaveFile &file) {
+        while (!in.atEnd()) {
+            const QByteArray block = in.read(kCopyBlockBytes);
+            if (block.isEmpty() || file.write(block) != block.size())
+                return false;
+        }
+        return in.error() == QFileDevice::NoError;
+    });
+}
+
+WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format)
+{
+    // Encoded in memory first: the image writer leaves the file's last
+    // buffer to a close whose failure it does not report.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData()))
+        return WholeFile::NotWritten;
+    return writeWhole(target, bytes);
 }
 
 // The current login's folders (the account's or the device login's), as the

@@ -2,7 +2,10 @@
 // Why a folder of the client's files takes no new file, for the notices of a
 // refused or failed write: they name the folder and the reason, as the disk
 // manager's notice of a full folder does.
+#include <QByteArray>
 #include <QString>
+
+class QImage;
 
 namespace kvwritefolder {
 
@@ -37,6 +40,26 @@ constexpr int kSnapshotNotWritable = 3983;
 // (empty when its day's folder could not be made): the login's picture
 // folder and why, when the folder is what refused it; else text `otherwise`.
 QString snapshotFailedText(const QString &picturePath, int otherwise);
+
+// How a file written whole or not at all came out.
+enum class WholeFile {
+    Saved = 1,
+    DiskFull,   // its disk filled before the file was whole: nothing of it stays
+    NotWritten, // anything else (no such folder, not writable, the name taken, a
+                // source that does not read): nothing of it stays
+};
+// Writes `bytes` as the new file `target`, whole or not at all: the file
+// appears under its name only once all of it reached the disk, and a file
+// the disk took only part of goes again (a cut picture is no picture). A
+// full disk (told by Problem::Full of its folder, read while the part it
+// took still holds its room) is told apart from other failures. A target
+// that exists is left as it is.
+WholeFile writeWhole(const QString &target, const QByteArray &bytes);
+// The same for a byte-for-byte copy of the file `source`.
+WholeFile copyWhole(const QString &source, const QString &target);
+// The same for `image` encoded in `format` (as QImageWriter names formats:
+// "jpg", "png", "bmp"); NotWritten for an image that does not encode.
+WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format);
 
 // The refusals of a snapshot and of a recording while the disk manager
 // stops them (their disk is full): the current login's picture or video

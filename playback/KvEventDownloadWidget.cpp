@@ -58,8 +58,11 @@ struct Failure {
 };
 const Failure kFailures[] = {{"not enough bandwidth", 4}, {"device playback", 5}, {"hdd format", 6},
                              {"modify hdd", 6},           {"no file", 7},         {"no authority", 8},
-                             {"unknown error", 9},        {"storage record file err", 10}};
-const QMap<int, int> kFailureText{{4, 2938}, {5, 2600}, {6, 102}, {7, 2601}, {8, 2602}, {9, 291}, {10, 2603}};
+                             {"unknown error", 9},        {"storage record file err", 10},
+                             {"open stream failed", 11}};
+// 11: the stream from the device did not open (no file was made).
+const QMap<int, int> kFailureText{{4, 2938}, {5, 2600}, {6, 102}, {7, 2601}, {8, 2602},
+                                  {9, 291},  {10, 2603}, {11, 4510}};
 
 // The conversions a callback may still reach: a token per conversion,
 // looked up under the mutex, so a callback for a dialog that is gone is
@@ -365,6 +368,11 @@ void KvEventDownloadWidget::stopDownload()
         return;
     if (m_bRemoteRecord)
         m_session->stopDownload(m_handle);
+    else if (!m_convertToken)
+        // A conversion that has ended (its last report dropped the token)
+        // may still be closing its file: waiting for it ends once the file
+        // is closed, and frees it. One still running is only forgotten.
+        m_session->stopConvertFile(m_handle);
     KvLocalOpenRecordTable::remove(m_currentFile);
     kvcutrec::forgetSplits(m_currentFile);
     m_transferring = false;
@@ -390,11 +398,14 @@ void KvEventDownloadWidget::Stop(int kind)
         emit doneRequest(ResultAccepted, nullptr);
         return;
     }
-    if (kind == kEvStorageFailure && !m_notWrittenText.isEmpty())
-        message(m_notWrittenText);
+    if (kind == kEvStorageFailure && !m_notWrittenFile.isEmpty())
+        // Read once the writer closed the file (stopDownload waits for it):
+        // how far it got is what it holds, however late the close came.
+        message(kvcutrec::downloadNotWritten(m_notWrittenFile, m_currentFrom, m_currentTo, m_notWrittenFull,
+                                             &repairRecFile::readSpan));
     else if (kFailureText.contains(kind))
         message(LoadStringFromID(kFailureText.value(kind)));
-    m_notWrittenText.clear();
+    m_notWrittenFile.clear();
 }
 
 void KvEventDownloadWidget::notWritten()
@@ -405,10 +416,8 @@ void KvEventDownloadWidget::notWritten()
     m_convertToken = nullptr;
     // The disk is read before the end frees what the file held back; a
     // split download is told by its last file.
-    const QString path = kvcutrec::currentFileOf(m_currentFile);
-    const bool full = kvcutrec::diskFull(path);
-    m_notWrittenText =
-        kvcutrec::downloadNotWritten(path, m_currentFrom, m_currentTo, full, &repairRecFile::readSpan);
+    m_notWrittenFile = kvcutrec::currentFileOf(m_currentFile);
+    m_notWrittenFull = kvcutrec::diskFull(m_notWrittenFile);
     Stop(kEvStorageFailure);
 }
 

@@ -88,8 +88,10 @@ private:
     // The span of the record being transferred (invalid when not known).
     QDateTime m_currentFrom;
     QDateTime m_currentTo;
-    // Shown by a storage failure's end in place of its plain message.
-    QString m_notWrittenText;
+    // The file a storage failure's end tells of in place of its plain
+    // message, and whether its disk was full.
+    QString m_notWrittenFile;
+    bool m_notWrittenFull = false;
     QString m_targetFolder;
     devBase *m_session = nullptr;
     void *m_handle = nullptr;

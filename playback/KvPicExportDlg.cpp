@@ -5,6 +5,7 @@
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
 #include "KvPicPlayBackWidget.h"
+#include "KvWriteFolder.h"
 #include "kvBaseLineEdit.h"
 
 #include <QComboBox>
@@ -117,14 +118,15 @@ QStringList KvPicExportDlg::exportTo(const QString &folder, const QString &name,
     for (const QJsonObject &picture : pictures) {
         const QString text = picture.contains(QStringLiteral("Image")) ? picture.value(QStringLiteral("Image")).toString()
                                                                         : picture.value(QStringLiteral("image")).toString();
-        QImage image;
         const QString path = freePath(folder, baseOf(position++), format);
-        if (image.loadFromData(QByteArray::fromBase64(text.toLatin1())) && image.save(path, format.toLatin1().constData()))
+        // Whole or not at all: a picture the disk took only part of goes again.
+        if (kvwritefolder::writeImageWhole(QImage::fromData(QByteArray::fromBase64(text.toLatin1())), path,
+                                           format.toLatin1()) == kvwritefolder::WholeFile::Saved)
             written << path;
     }
     for (const QString &source : paths) {
         const QString path = freePath(folder, baseOf(position++), QFileInfo(source).suffix());
-        if (QFile::copy(source, path))
+        if (kvwritefolder::copyWhole(source, path) == kvwritefolder::WholeFile::Saved)
             written << path;
     }
     return written;

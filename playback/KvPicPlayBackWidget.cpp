@@ -5,7 +5,6 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
-#include "KvCutRecordings.h"
 #include "KvDate.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModelEnv.h"
@@ -13,6 +12,7 @@
 #include "KvFlowlayout.h"
 #include "KvRevealFile.h"
 #include "KvWidgetAction.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -261,23 +262,20 @@ QString KvPlayBackImageWidget::DownLoadPic()
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString suffix = FileSearch::getLocalCaptureFileType();
     QString target;
-    bool ok = false;
-    bool started = false;
+    kvwritefolder::WholeFile written = kvwritefolder::WholeFile::NotWritten;
+    // A picture the disk took only part of is no picture: nothing of it
+    // stays, and a full disk is told as such (the operator frees room, not
+    // retries).
     if (m_remote) {
         target = folder + downloadBaseName(m_timeText, m_dateTime) + QLatin1Char('_') + stamp + suffix;
-        QPixmap pixmap;
-        started = pixmap.loadFromData(m_picture) && !QFile::exists(target);
-        ok = started && pixmap.save(target);
+        written = kvwritefolder::writeImageWhole(QImage::fromData(m_picture), target,
+                                                 QFileInfo(target).suffix().toLatin1());
     } else {
         target = folder + QFileInfo(m_path).baseName() + QLatin1Char('_') + stamp + suffix;
-        started = QFileInfo::exists(m_path) && !QFile::exists(target);
-        ok = QFile::copy(m_path, target);
+        written = kvwritefolder::copyWhole(m_path, target);
     }
-    // A picture the disk took only part of is no picture: it goes, and a
-    // full disk is told as such (the operator frees room, not retries).
-    const bool full = !ok && started && kvcutrec::diskFull(target);
-    if (!ok && started)
-        QFile::remove(target);
+    const bool ok = written == kvwritefolder::WholeFile::Saved;
+    const bool full = written == kvwritefolder::WholeFile::DiskFull;
     if (Model_MsgHelper *m = Msg()) {
         if (ok)
             m->setMsg(target, true, 1, false, kPicMsgMs, true);

@@ -458,10 +458,14 @@ void KvPlaySetRecordSplitCallback(KvPlayRecordSplitCallback callback, void *user
 int KvPlayDestroyRecordFile(void *file)
 {
     auto *h = static_cast<RecordFileHandle *>(file);
+    int rc = 0;
     if (h) {
-        h->file->Close();
+        // A file whose last data or index did not reach the disk (a full
+        // disk at the close, after every frame was taken) is no whole file.
+        if (h->file->Close() != 0)
+            rc = -1;
         h->writer.Close();
     }
     delete h;
-    return 0;
+    return rc;
 }

@@ -173,6 +173,8 @@ void KvPlaySetRenderStatus(bool a, bool b);
 void *KvPlayCreateRecordFile(const char *path);
 void *KvPlayCreateRecordFileV1(const char *path, const CreateRecordFileParam *param);
 int KvPlayInputRecordFile(void *file, __Kv_FRAME_S__ *frame, int length, int ignored);
+// Closes and frees the file: -1 when it could not be finished (its last data
+// or its index did not reach the disk), else 0 (also for null).
 int KvPlayDestroyRecordFile(void *file);
 // Finishes a record file whose writer never closed it (a crash, a kill, a
 // power loss) so that it plays what reached the disk: 0 finished, 1 nothing

@@ -68,7 +68,22 @@ WriteResult writeCsvLines(const QString &path, const QString &header, const QStr
         bytes += line.toUtf8();
     const bool ok = file.write(bytes) == bytes.size();
     file.close();
-    return ok && file.error() == QFileDevice::NoError ? WriteResult::Ok : WriteResult::Failed;
+    if (ok && file.error() == QFileDevice::NoError)
+        return WriteResult::Ok;
+    // A file the disk took only part of is no list: it goes.
+    file.remove();
+    return WriteResult::Failed;
+}
+
+// Saves the workbook; one that could not be saved whole (its disk full) is
+// no workbook: it goes. `filled`: every cell went in.
+WriteResult saveWorkbook(const KvWorkbook &book, const QString &path, bool filled)
+{
+    if (!book.saveAs(path)) {
+        QFile::remove(path);
+        return WriteResult::Failed;
+    }
+    return filled ? WriteResult::Ok : WriteResult::Failed;
 }
 
 } // namespace
@@ -99,10 +114,9 @@ QString freeTarget(const QString &dir, const QString &base, const QString &ext)
     return path;
 }
 
-bool savePicture(const QByteArray &bytes, const QString &target, const QString &ext)
+kvwritefolder::WholeFile savePicture(const QByteArray &bytes, const QString &target, const QString &ext)
 {
-    const QImage image = QImage::fromData(bytes);
-    return !image.isNull() && image.save(target, ext.toUpper().toLatin1().constData());
+    return kvwritefolder::writeImageWhole(QImage::fromData(bytes), target, ext.toUpper().toLatin1());
 }
 
 QString csvField(const QString &text)
@@ -244,8 +258,7 @@ WriteResult writePlateWorkbook(const QString &path, const PlateExport &in, std::
             rowDone(i + 1, total);
     }
     target.close();
-    ok = book.saveAs(path) && ok;
-    return ok ? WriteResult::Ok : WriteResult::Failed;
+    return saveWorkbook(book, path, ok);
 }
 
 WriteResult writePlateCsv(const QString &path, const PlateExport &in)
@@ -280,7 +293,7 @@ WriteResult writePlateListWorkbook(const QString &path, const PlateExport &in, s
         ok = book.write(i + 2, 2, localTimeText(r.startTime, in.dateTimeFormat)) && ok;
         ok = book.write(i + 2, 3, r.plate) && ok;
     }
-    return book.saveAs(path) && ok ? WriteResult::Ok : WriteResult::Failed;
+    return saveWorkbook(book, path, ok);
 }
 
 WriteResult writePlateListCsv(const QString &path, const PlateExport &in)

@@ -5,6 +5,7 @@
 // dialog's worker thread over copies of the data they are given.
 #include "KvLicensePlateInfo.h"
 #include "KvPictureRecords.h"
+#include "KvWriteFolder.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -34,8 +35,9 @@ constexpr int kMaxBaseNameChars = 120;
 QString freeTarget(const QString &dir, const QString &base, const QString &ext);
 
 // Decodes a picture (format from its bytes) and saves it in the format that
-// ext names; false when it does not decode or cannot be written.
-bool savePicture(const QByteArray &bytes, const QString &target, const QString &ext);
+// ext names, whole or not at all (kvwritefolder::writeImageWhole): a
+// picture that does not decode is not written.
+kvwritefolder::WholeFile savePicture(const QByteArray &bytes, const QString &target, const QString &ext);
 
 // One CSV field as RFC 4180 wants it: quoted (quotes doubled) when it holds
 // a comma, a quote or a line break. A text that a spreadsheet would take as

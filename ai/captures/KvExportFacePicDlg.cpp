@@ -41,6 +41,7 @@ enum DialogTexts {
     kTextStart = 1501,
     kTextNoFolder = 1617,
     kTextTitle = 2276,
+    kTextDiskFull = 4511,
 };
 
 constexpr int kFormWidth = 400;
@@ -307,6 +308,7 @@ void KvExportFacePicDlg::chooseFolder()
     }
     m_nExportTried = 0;
     m_nExportOk = 0;
+    m_nDiskFull = 0;
     m_pProgressBar->setValue(0);
     m_pLineeditPath->setText(path);
     m_pLineeditPath->setToolTip(path);
@@ -325,6 +327,7 @@ void KvExportFacePicDlg::start()
     m_bStop = false;
     m_nExportTried = 0;
     m_nExportOk = 0;
+    m_nDiskFull = 0;
     m_strExportDir = path;
     QString name;
     QString ext;
@@ -410,22 +413,27 @@ void KvExportFacePicDlg::OnExportFacePic(const QString &name, const QString &ext
                 return;
             }
             QString base = i > 0 ? QStringLiteral("%1_%2").arg(name).arg(i) : name;
-            bool ok = false;
+            // Each picture is written whole or not at all: one the disk took
+            // only part of goes again, and a full disk is told at the end.
+            kvwritefolder::WholeFile written = kvwritefolder::WholeFile::NotWritten;
             QString target;
             if (!objects.isEmpty()) {
                 if (kind == 3)
                     base = libraryName(objects.at(i));
                 target = kvcaptures::freeTarget(dir, base, ext);
-                ok = kvcaptures::savePicture(pictureOf(objects.at(i), kind), target, ext);
+                written = kvcaptures::savePicture(pictureOf(objects.at(i), kind), target, ext);
             } else if (!plates.isEmpty()) {
                 target = kvcaptures::freeTarget(dir, base, ext);
-                ok = kvcaptures::savePicture(plates.at(i).objectImage, target, ext);
+                written = kvcaptures::savePicture(plates.at(i).objectImage, target, ext);
             } else {
                 target = kvcaptures::freeTarget(dir, base, ext);
-                ok = QFile::copy(files.at(i), target);
+                written = kvwritefolder::copyWhole(files.at(i), target);
             }
+            const bool ok = written == kvwritefolder::WholeFile::Saved;
             if (ok)
                 setLastFile(target);
+            else if (written == kvwritefolder::WholeFile::DiskFull)
+                ++m_nDiskFull;
             const int done = ++m_nDoneCount;
             QMetaObject::invokeMethod(
                 this, [this, done, total] { setLabelCount(done, total); }, Qt::QueuedConnection);
@@ -456,7 +464,12 @@ void KvExportFacePicDlg::onItemDone(bool ok)
 void KvExportFacePicDlg::finishWith(bool deviceRun)
 {
     m_pProgressBar->setValue(m_nDoneCount);
-    if (m_nExportOk == 0) {
+    if (m_nDiskFull > 0) {
+        // The operator frees room, not tries again: the full disk is said,
+        // with how many of the pictures were saved whole.
+        endDialog(kTextDiskFull, false, 0,
+                  LoadStringFromID(kTextDiskFull).arg(m_nExportOk).arg(m_nExportTried));
+    } else if (m_nExportOk == 0) {
         endDialog(kTextFailed, false, 0);
     } else if (m_nExportOk < m_nExportTried) {
         endDialog(kTextSomeFailed, false, 0);
@@ -469,7 +482,7 @@ void KvExportFacePicDlg::finishWith(bool deviceRun)
     }
 }
 
-void KvExportFacePicDlg::endDialog(int textId, bool asPath, int pathKind)
+void KvExportFacePicDlg::endDialog(int textId, bool asPath, int pathKind, const QString &text)
 {
     if (m_bEnded)
         return;
@@ -482,7 +495,8 @@ void KvExportFacePicDlg::endDialog(int textId, bool asPath, int pathKind)
         Msg()->setMsg(lastFile(), true, pathKind, false, kMessageMs, true);
     } else {
         m_nEndText = textId;
-        Msg()->setMsg(LoadStringFromID(textId), textId == kTextSaved, 0, false, kMessageMs, true);
+        Msg()->setMsg(text.isEmpty() ? LoadStringFromID(textId) : text, textId == kTextSaved, 0, false, kMessageMs,
+                      true);
     }
     emit doneRequest(ResultAccepted, nullptr);
 }

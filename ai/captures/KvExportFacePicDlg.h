@@ -95,13 +95,14 @@ private:
     void analysisPictoHV(const QJsonObject &reply);
     void analysisPictoLPD(const QJsonObject &reply);
     void saveDevicePictures(const QJsonArray &items, const QString &key);
-    void noteSaved(bool ok, const QString &target);
+    void noteSaved(kvwritefolder::WholeFile written, const QString &target);
     void getLpdGrpPicbyID();
     void setLabelCount(int done, int total);
     void onTick();
     void onItemDone(bool ok);
     void finishWith(bool deviceRun);
-    void endDialog(int textId, bool asPath, int pathKind);
+    // `text` in place of the text of `textId` when given.
+    void endDialog(int textId, bool asPath, int pathKind, const QString &text = QString());
     bool spreadsheetChosen() const;
     kvcaptures::PlateExport plateExportCopy() const;
     void setLastFile(const QString &path);
@@ -139,6 +140,9 @@ private:
     QString m_strFileType;
     int m_nExportTried = 0;
     int m_nExportOk = 0;
+    // Items that found the export's disk full (the worker's and the device
+    // pictures saved here): the end says so.
+    std::atomic_int m_nDiskFull{0};
     int m_nFaceSearch = -1;
     int m_nDevPicType = 3;
     std::atomic_bool m_bStop{false};

@@ -113,18 +113,20 @@ void KvExportFacePicDlg::saveDevicePictures(const QJsonArray &items, const QStri
         // Several pictures of one reply, or a file of an earlier export,
         // never share a target: the name is numbered instead.
         const QString target = kvcaptures::freeTarget(m_strExportDir, name, m_strFileType);
-        const bool ok = kvcaptures::savePicture(
-            QByteArray::fromBase64(v.toObject().value(key).toString().toLatin1()), target, m_strFileType);
-        noteSaved(ok, target);
+        noteSaved(kvcaptures::savePicture(QByteArray::fromBase64(v.toObject().value(key).toString().toLatin1()),
+                                          target, m_strFileType),
+                  target);
     }
 }
 
-void KvExportFacePicDlg::noteSaved(bool ok, const QString &target)
+void KvExportFacePicDlg::noteSaved(kvwritefolder::WholeFile written, const QString &target)
 {
     m_nExportTried += 1;
-    if (ok) {
+    if (written == kvwritefolder::WholeFile::Saved) {
         m_nExportOk += 1;
         setLastFile(target);
+    } else if (written == kvwritefolder::WholeFile::DiskFull) {
+        ++m_nDiskFull;
     }
 }
 
@@ -165,10 +167,10 @@ void KvExportFacePicDlg::analysisPictoLPD(const QJsonObject &reply)
         const int k = m_nDoneCount + 1;
         const QString target = kvcaptures::freeTarget(m_strExportDir, QStringLiteral("%1_%2").arg(batch).arg(k),
                                                       m_strFileType);
-        const bool ok = kvcaptures::savePicture(
-            QByteArray::fromBase64(element.value(QLatin1String("ObjectImage")).toString().toLatin1()), target,
-            m_strFileType);
-        noteSaved(ok, target);
+        noteSaved(kvcaptures::savePicture(
+                      QByteArray::fromBase64(element.value(QLatin1String("ObjectImage")).toString().toLatin1()),
+                      target, m_strFileType),
+                  target);
         const int done = ++m_nDoneCount;
         setLabelCount(done, total);
         m_pProgressBar->setValue(done);

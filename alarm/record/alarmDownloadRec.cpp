@@ -68,7 +68,7 @@ Outcome outcomeOf(const QString &status)
     static const QStringList failure = {
         QStringLiteral("hdd format"),   QStringLiteral("device playback"), QStringLiteral("not enough bandwidth"),
         QStringLiteral("no authority"), QStringLiteral("modify hdd"),      QStringLiteral("no file"),
-        QStringLiteral("unknown error"), QStringLiteral("storage record file err")};
+        QStringLiteral("unknown error"), QStringLiteral("storage record file err"), QStringLiteral("open stream failed")};
     if (success.contains(status))
         return Outcome::Success;
     if (failure.contains(status))

@@ -16,6 +16,7 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -192,6 +193,25 @@ TEST_F(BackupModelTest, failed_start_is_unavailable_and_the_next_starts_in_the_s
     EXPECT_EQ(starts().size(), 2u);
     EXPECT_TRUE(model->isBusy());
     EXPECT_EQ(model->index(0, 5).data().toString(), LoadStringFromID(2872));
+}
+
+// A download whose stream from the device did not open made no file: the
+// task fails with the device's unknown error, the operator is told that the
+// stream did not open (not that a file could not be written), and the next
+// task starts.
+TEST_F(BackupModelTest, a_download_whose_stream_did_not_open_is_told_so_and_the_queue_goes_on)
+{
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    addFiles(kDeviceA, "a", 2);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    report(0, {{"status", "open stream failed"}});
+    EXPECT_EQ(states(), (QList<int>{UnknownError, Waiting}));
+    EXPECT_EQ(starts().size(), 2u);
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4510));
+    EXPECT_FALSE(LoadStringFromID(4510).isEmpty());
+    UnInitXmlLanguage();
 }
 
 TEST_F(BackupModelTest, stop_all_start_all_and_a_late_event_after_stop)

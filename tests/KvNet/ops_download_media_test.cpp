@@ -1,15 +1,20 @@
 // Record download over the media port against the simulated device: by file
 // and by time to the end (ffprobe reads the files), device refusals, a
 // reconnect after silence, pause and resume into the same file, the size
-// limit split, extensions, record-file errors and hostile frames.
+// limit split, extensions, record-file errors (also a disk that fills only
+// at a file's close) and hostile frames.
 #include "DownloadSim.h"
 #include "KvNetDownload.h"
 #include "media_session_util.h"
 #include "ops_test_util.h"
 #include "record_download.h"
 
+#include "KvSmallDisk.h"
 #include "RecordTestUtil.h"
 #include "record/BaseRecordFile.h"
+#include "record/DiskSync.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -966,6 +971,142 @@ TEST(DownloadProgress, a_file_larger_than_listed_reaches_100_only_when_it_is_clo
     EXPECT_EQ(probe(path), "h264," + std::to_string(rec.frames.size()));
     if (!HasFailure())
         std::remove(path.c_str());
+}
+
+
+// A small disk of its own (inside a private mount namespace) with `left`
+// bytes free; the writers' flush clock stands still, so that what they hold
+// in their caches reaches the disk only when they must (a full cache, the
+// close).
+class SmallDownloadDisk {
+public:
+    bool make(const std::string &name, qint64 left)
+    {
+        folder_ = QString::fromStdString(::testing::TempDir()) + QStringLiteral("dl_disk_") + QString::fromStdString(name);
+        QString error;
+        if (!kvtest::mountSmallDisk(folder_, 16LL << 20, &error) || !kvtest::fillDisk(folder_, left)) {
+            ADD_FAILURE() << "no small disk: " << error.toStdString();
+            return false;
+        }
+        kvrec::setFlushClock([] { return std::int64_t(0); });
+        return true;
+    }
+    ~SmallDownloadDisk() { kvrec::setFlushClock(nullptr); }
+    std::string path(const std::string &file) const { return folder_.toStdString() + "/" + file; }
+
+private:
+    QString folder_;
+};
+
+// 60 passes of the fixture (about 6.6 KB each) 40 ms apart: the minute of
+// the recording holds them all.
+devsim::DownloadRecording close_case_recording()
+{
+    constexpr int reps = 60;
+    constexpr std::uint64_t frame_us = 40000;
+    devsim::DownloadRecording r = recording(0, reps);
+    const std::uint64_t start = kvnet::get_u64(r.frames.front().data() + 16);
+    for (std::size_t i = 0; i < r.frames.size(); ++i)
+        kvnet::put_u64(r.frames[i].data() + 16, start + i * frame_us);
+    return r;
+}
+
+struct CloseCase {
+    const char *ext;
+    bool by_time;
+};
+
+class DownloadCloseTest : public ::testing::TestWithParam<CloseCase> {};
+
+// The disk takes every frame but not all that the writer holds back for its
+// close (the MP4 writer's cache and index, the private format's and the AVI
+// writer's buffers): the download is told as a file that could not be
+// written (294 for its index), never as ended (291) or finished (290), and
+// no 100 is reported. A second entry is not asked for.
+TEST_P(DownloadCloseTest, a_file_the_disk_takes_only_until_its_close_is_told_as_not_written)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const CloseCase c = GetParam();
+    const devsim::DownloadRecording rec = close_case_recording();
+    const std::uint64_t clip = bytes_of(rec);
+    ASSERT_GT(clip, 300u * 1024u);
+    ASSERT_LT(clip, 480u * 1024u) << "the clip must fit the writers' caches";
+    SmallDownloadDisk disk;
+    ASSERT_TRUE(disk.make(std::string(c.ext) + (c.by_time ? "_time" : "_file"), qint64(clip) - 280 * 1024));
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({rec, recording(1)});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = disk.path(std::string("closed.") + c.ext);
+    void *h = nullptr;
+    FileRequest r;
+    KvNetDownloadByTimeParam t{};
+    if (c.by_time) {
+        t = by_time(rec, path, s, rec.end);
+        h = KvNetStartDownloadByTime(d.handle, &t);
+    } else {
+        r = by_file(2, {rec, recording(1)}, {path, disk.path(std::string("second.") + c.ext)}, s);
+        h = KvNetStartDownloadByFile(d.handle, &r.p);
+    }
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(wait_until([&] { return s.count(294) + s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    EXPECT_EQ(s.frame_list().size(), rec.frames.size()) << "every frame was taken";
+    EXPECT_EQ(s.count(294), 1);
+    EXPECT_EQ(s.count(291), 0);
+    EXPECT_EQ(s.count(290), 0);
+    for (const Code &code : s.list()) {
+        EXPECT_FALSE(code.code == 295 && code.value == 100) << "100 told for a file not whole";
+        if (code.code == 294)
+            EXPECT_EQ(code.index, 0u);
+    }
+    EXPECT_EQ(dev.requests().size(), 1u);
+    EXPECT_FALSE(exists(disk.path(std::string("second.") + c.ext)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DownloadCloseTest,
+                         ::testing::Values(CloseCase{"mp4", false}, CloseCase{"mp4", true}, CloseCase{"dat", false},
+                                           CloseCase{"dat", true}, CloseCase{"avi", false}, CloseCase{"avi", true}),
+                         [](const ::testing::TestParamInfo<CloseCase> &i) {
+                             return std::string(i.param.ext) + (i.param.by_time ? "_by_time" : "_by_file");
+                         });
+
+// A size split whose ended part the disk takes only until its close (four
+// key frames of 300 KiB: the private format's 512 KiB buffer holds the last
+// 176 KiB of them): 294, the download ends there, and no split is told nor
+// a further part made.
+TEST(DownloadSplit, a_part_the_disk_takes_only_until_its_close_ends_the_download_as_not_written)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const std::uint64_t t0 = 1709633728400000ull;
+    devsim::DownloadRecording r;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        r.frames.push_back(
+            devsim::make_frame('I', i + 1, t0 + i * 500000ull, std::vector<std::uint8_t>(300 * 1024, std::uint8_t(i))));
+    r.end = record_time(t0 + 60000000ull);
+    SmallDownloadDisk disk;
+    ASSERT_TRUE(disk.make("split", (1LL << 20) + 64 * 1024));
+    Device d;
+    devsim::DownloadDevice dev(d.sim);
+    dev.script({r});
+    ASSERT_TRUE(d.login(LinkForm::Sealed));
+    DlSink s;
+    const std::string path = disk.path("rec.dat");
+    const std::string next = disk.path("rec_2024-03-05_10-15-30.dat");
+    KvNetDownloadByTimeParam p = by_time(r, path, s, r.end);
+    p.max_file_size_mib = 1;
+    rectest::SplitNotices notices;
+    void *h = KvNetStartDownloadByTime(d.handle, &p);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(wait_until([&] { return s.count(294) + s.count(290) >= 1; }));
+    KvNetStopDownloadFile(&h);
+    dev.stop();
+    EXPECT_EQ(s.count(294), 1);
+    EXPECT_EQ(s.count(290), 0);
+    EXPECT_TRUE(notices.texts().empty());
+    EXPECT_FALSE(exists(next));
 }
 
 } // namespace

@@ -293,6 +293,8 @@ TEST_F(AlarmDownloadTest, download_statuses_end_the_request_only_when_final)
     } cases[] = {
         {"download percent", -1}, {"Download OK", -1}, {"", -1},       {"download close", 1}, {"file net end", 1},
         {"no file", 0},           {"no authority", 0}, {"hdd format", 0},
+        // The stream from the device did not open: no file came of it.
+        {"open stream failed", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);

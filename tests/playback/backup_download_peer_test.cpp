@@ -38,6 +38,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "kvinputpsdwidget.h"
+#include "record/DiskSync.h"
 #include "record/KvFrameHead.h"
 #include "record/KvPrivateRecordFile.h"
 #include "kvVendorDispatch.h"
@@ -304,6 +305,59 @@ TEST_F(BackupDownloadPeerDisk, a_disk_that_fills_during_a_download_is_told_with_
     ASSERT_FALSE(times.empty());
     EXPECT_GT(heldSecs, 0);
     EXPECT_LT(heldSecs, 120);
+    EXPECT_NEAR(double(heldSecs), times.back() - times.front(), 2.0);
+}
+
+// The disk takes every frame of a half-minute cut but not all that the MP4
+// writer holds back for the close (its cache and its index; the writers'
+// flush clock stands still): the task ends in the record file error, never
+// finished, and the notice says that the disk is full and how far the file
+// got, as it plays after its close.
+TEST_F(BackupDownloadPeerDisk, a_disk_that_fills_only_at_the_files_close_is_told_as_full_with_how_far_the_file_got)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    if (LoadStringFromID(4350).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    const devsim::DownloadRecording half = minute(utcUs(9, 40, 0), 30);
+    dl.script({half});
+    qint64 clipBytes = 0;
+    for (const auto &f : half.frames)
+        clipBytes += qint64(f.size());
+    ASSERT_LT(clipBytes, 480LL * 1024) << "the cut must fit the MP4 writer's cache";
+    const QString small = dir.path() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
+    bool encrypt = true;
+    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 40, 30), small);
+    ASSERT_EQ(cuts.size(), 1);
+    const QString target = cuts.firstKey();
+    ASSERT_TRUE(kvtest::fillDisk(small, clipBytes - 150 * 1024));
+    kvrec::setFlushClock([] { return std::int64_t(0); });
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    int status = -1;
+    QString shown;
+    {
+        kvPlayVideoBackupWidget backup;
+        backup.addRemoteBackupByTime(cuts, encrypt);
+        ASSERT_EQ(backup.model()->tasks().size(), 1);
+        const bool ended =
+            kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000);
+        kvrec::setFlushClock(nullptr);
+        ASSERT_TRUE(ended);
+        status = backup.model()->tasks().at(0)->status;
+        if (Msg()->popup() && Msg()->popup()->isVisible()) {
+            shown = Msg()->popup()->textLabel()->text();
+            kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("download_close_disk_full_notice.png"));
+        }
+    }
+    EXPECT_EQ(status, StorageFileError);
+    EXPECT_EQ(dl.requests().size(), 1u);
+    const int heldSecs = heldSecsOf(shown, QStringLiteral("0:00:30"));
+    ASSERT_GE(heldSecs, 0) << shown.toStdString();
+    const std::vector<double> times = frameTimes(target.toStdString());
+    ASSERT_FALSE(times.empty());
+    EXPECT_LT(heldSecs, 30);
     EXPECT_NEAR(double(heldSecs), times.back() - times.front(), 2.0);
 }
 

@@ -1,8 +1,8 @@
-// The event download dialog's own run of device records, over a real device
-// session object whose library calls go to the recording fake of the device
-// SDK wrapper: the test plays the library's reports and, as the library
-// would, writes what reached the disk into the target; the disk is a real
-// small one of the test's own.
+// The event download dialog's own run of device records and local copies,
+// over a real device session object whose library calls go to the recording
+// fake of the device SDK wrapper: the test plays the library's reports and,
+// as the library would, writes what reached the disk into the target; the
+// disk is a real small one of the test's own.
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
@@ -33,12 +33,14 @@ namespace {
 
 constexpr quint64 kDevice = 9;
 
-// A device's storage error after the file got 36 s of the two-minute
-// record: on a full disk it is told as a full disk, on a disk that takes no
-// writes as a file not written; both say how far it got.
+// A device's storage error, or a local copy that ends short, after the file
+// got 36 s of the two-minute record: on a full disk it is told as a full
+// disk, on a disk that takes no writes as a file not written; both say how
+// far it got, as the file holds it once its writer finished it.
 struct StorageCase {
     const char *name;
     bool full; // else the disk is made read-only
+    bool localCopy; // the workstation's own record, copied by the converter
     int text;
 };
 
@@ -49,10 +51,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         FakeSdk::instance().reset();
         kvtest::installOneDevice(env, device, channel);
-        // What the player reads of the file the library wrote.
+        // What the player reads of the file the library wrote. The writer
+        // finishes the file only as its session ends (a download's worker, a
+        // copy's converter close it then, however late): before that a
+        // reader finds the first frame alone, as in an MP4 without its index.
         FakeSdk::instance().script("kv_get_file_time_v1", [](FakeCall &call) {
             auto *p = static_cast<get_file_time_v1_param *>(call.pointers.at(0));
-            qstrncpy(p->out, "{\"begin time\":\"2024-03-05 09:40:00\",\"end time\":\"2024-03-05 09:40:36\"}",
+            const bool finished =
+                FakeSdk::instance().count("kv_stop_download") + FakeSdk::instance().count("kv_stop_convert_file") > 0;
+            qstrncpy(p->out,
+                     finished ? "{\"begin time\":\"2024-03-05 09:40:00\",\"end time\":\"2024-03-05 09:40:36\"}"
+                              : "{\"begin time\":\"2024-03-05 09:40:00\",\"end time\":\"2024-03-05 09:40:00\"}",
                      size_t(p->size));
             return std::intptr_t(0);
         });
@@ -86,14 +95,20 @@ TEST_P(EventDownloadDialogDisk, a_device_record_whose_file_cannot_be_written_is_
     record.startTimeText = QStringLiteral("09:40:00");
     record.endTimeText = QStringLiteral("09:42:00");
     record.sizeBytes = 4 << 20;
+    if (c.localCopy)
+        record.localFilePath = dir.path() + QStringLiteral("/event.264");
     KvEventDownloadWidget dialog;
+    dialog.m_bRemoteRecord = !c.localCopy;
     dialog.SetChanneInfo({&channel}, {record});
     kvtest::startMp4Download(dialog, small);
     ASSERT_TRUE(dialog.isTransferring());
-    const std::vector<FakeCall> starts = FakeSdk::instance().callsOf("kv_start_download_by_file");
+    const std::vector<FakeCall> starts =
+        FakeSdk::instance().callsOf(c.localCopy ? "kv_start_convert_file" : "kv_start_download_by_file");
     ASSERT_EQ(starts.size(), 1u);
-    const QString target =
-        QJsonDocument::fromJson(QByteArray(starts[0].texts.at(0).c_str())).object().value("file name").toString();
+    const QString target = QJsonDocument::fromJson(QByteArray(starts[0].texts.at(0).c_str()))
+                               .object()
+                               .value(c.localCopy ? "target file" : "file name")
+                               .toString();
     ASSERT_TRUE(target.startsWith(small)) << target.toStdString();
     // The library's file, as far as the disk took it.
     {
@@ -102,11 +117,12 @@ TEST_P(EventDownloadDialogDisk, a_device_record_whose_file_cannot_be_written_is_
         ASSERT_EQ(f.write(QByteArray(64 * 1024, 'x')), 64 * 1024);
     }
     ASSERT_TRUE(c.full ? kvtest::fillDisk(small, 64 * 1024) : kvtest::setDiskReadOnly(small, true));
-    // The library's report of the write failure.
+    // The library's report of the write failure (the converter's, of a copy
+    // that ends short).
     const FakeCall &call = starts[0];
     const size_t cbAt = call.pointers.size() - 2;
     auto cb = reinterpret_cast<kv_status_callback>(call.pointers.at(cbAt));
-    cb("{\"status\":\"storage record file err\"}", call.pointers.at(cbAt + 1));
+    cb(c.localCopy ? "{\"progress\":-1}" : "{\"status\":\"storage record file err\"}", call.pointers.at(cbAt + 1));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !dialog.isTransferring(); }, 10000));
     EXPECT_EQ(dialog.doneCount(), 0);
     ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
@@ -114,12 +130,15 @@ TEST_P(EventDownloadDialogDisk, a_device_record_whose_file_cannot_be_written_is_
               LoadStringFromID(c.text).arg(QStringLiteral("0:00:36"), QStringLiteral("0:02:00")));
     kvtest::savePicture(Msg()->popup()->grab().toImage(),
                         QStringLiteral("event_download_storage_error_%1.png").arg(QLatin1String(c.name)));
-    // The device session was ended.
-    EXPECT_EQ(FakeSdk::instance().callsOf("kv_stop_download").size(), 1u);
+    // The device session, or the conversion, was ended (and with it the file finished).
+    EXPECT_EQ(FakeSdk::instance().count(c.localCopy ? "kv_stop_convert_file" : "kv_stop_download"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, EventDownloadDialogDisk,
-                         ::testing::Values(StorageCase{"full", true, 4350}, StorageCase{"read_only", false, 4351}),
+                         ::testing::Values(StorageCase{"full", true, false, 4350},
+                                           StorageCase{"read_only", false, false, 4351},
+                                           StorageCase{"full_local_copy", true, true, 4350},
+                                           StorageCase{"read_only_local_copy", false, true, 4351}),
                          [](const ::testing::TestParamInfo<StorageCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -2283,7 +2283,9 @@ TEST_F(EventDownload, a_failing_status_ends_the_run)
         int message;
     // A storage error says that the file could not be written (its disk has
     // room here, and no file came of it to say how far it got).
-    } rows[] = {{"no file", 2601}, {"not enough bandwidth", 2938}, {"storage record file err", 4355}};
+    // A stream that did not open says so.
+    } rows[] = {{"no file", 2601}, {"not enough bandwidth", 2938}, {"storage record file err", 4355},
+                {"open stream failed", 4510}};
     for (const Row &r : rows) {
         const int before = int(FakeSdk::instance().callsOf("kv_start_download_by_file").size());
         KvEventDownloadWidget dialog;

@@ -16,6 +16,8 @@
 #include "KvFlowlayout.h"
 #include "KvFileDialog.h"
 #include "KvNetworkSerial.h"
+#include "KvSmallDisk.h"
+#include "Model_MsgHelper.h"
 #include "httpObj.h"
 #include "kvBaseLineEdit.h"
 
@@ -26,9 +28,11 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QBuffer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -407,6 +411,116 @@ TEST_F(ExportDialog, device_faces_end_with_the_real_outcome)
     EXPECT_EQ(dlg.endTextId(), 1301);
     EXPECT_EQ(filesIn(out).size(), 1);
 }
+
+// A PNG of noise, which does not compress: about 3 bytes a pixel.
+QByteArray noisePng(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator noise(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, noise.generate());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Three pictures of about 270 KB each onto a disk with 400 KiB left: the
+// first is saved whole, the others find the disk full. Each export (held
+// faces, the workstation's picture files, device faces, device plates) ends
+// saying that the disk is full and how many pictures were saved, and leaves
+// the whole picture alone in the folder, no cut one.
+struct ExportDiskCase {
+    const char *name;
+    enum Source { HeldFaces, LocalFiles, DeviceFaces, DevicePlates } source;
+};
+
+class ExportDialogDisk : public ExportDialog, public ::testing::WithParamInterface<ExportDiskCase> {};
+
+TEST_P(ExportDialogDisk, an_export_onto_a_disk_that_fills_says_so_and_leaves_no_cut_picture)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const aitest::EnglishThemeLook english;
+    const ExportDiskCase c = GetParam();
+    QList<QByteArray> pictures;
+    for (quint32 i = 0; i < 3; ++i)
+        pictures << noisePng(300, 300, 11 + i);
+    ASSERT_GT(pictures.first().size(), 250 * 1024);
+    const QString disk = root.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 16LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(disk, 400 * 1024));
+    std::unique_ptr<KvExportFacePicDlg> dlg;
+    QList<QVariant> ids;
+    QJsonArray items;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QString b64 = QString::fromLatin1(pictures.at(i).toBase64());
+        ids << QStringLiteral("u%1").arg(i);
+        items.append(c.source == ExportDiskCase::DevicePlates
+                         ? QJsonObject{{"UUId", ids.last().toString()}, {"Chn", 1}, {"Plate", "S1"}, {"ObjectImage", b64}}
+                         : QJsonObject{{"UUId", ids.last().toString()}, {"FaceImage", b64}});
+    }
+    switch (c.source) {
+    case ExportDiskCase::HeldFaces: {
+        QList<QJsonObject> faces;
+        for (const QJsonValue &v : items)
+            faces << v.toObject();
+        dlg = std::make_unique<KvExportFacePicDlg>(faces);
+        dlg->setFaceSearch(0);
+        dlg->pngButton()->setChecked(true);
+        break;
+    }
+    case ExportDiskCase::LocalFiles: {
+        QStringList files;
+        for (int i = 0; i < pictures.size(); ++i) {
+            files << root.filePath(QStringLiteral("shot%1.png").arg(i));
+            QFile f(files.last());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(pictures.at(i)) == pictures.at(i).size());
+        }
+        dlg = std::make_unique<KvExportFacePicDlg>(files);
+        break;
+    }
+    case ExportDiskCase::DeviceFaces:
+        startDevice({{"faces", items}});
+        dlg = std::make_unique<KvExportFacePicDlg>(device, ids, 0);
+        dlg->pngButton()->setChecked(true);
+        break;
+    case ExportDiskCase::DevicePlates:
+        startDevice({{"objects", items}});
+        dlg = std::make_unique<KvExportFacePicDlg>(device, ids, 2);
+        dlg->pngButton()->setChecked(true);
+        break;
+    }
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    run(*dlg, disk);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ended(*dlg); }, 60000));
+    EXPECT_EQ(dlg->endTextId(), 4511);
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    EXPECT_FALSE(LoadStringFromID(4511).isEmpty());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4511).arg(1).arg(3));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                        QStringLiteral("export_disk_full_%1.png").arg(QLatin1String(c.name)));
+    QStringList kept = filesIn(disk);
+    kept.removeAll(QStringLiteral(".filler"));
+    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+    QFile saved(QDir(disk).filePath(kept.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QImage whole = QImage::fromData(saved.readAll());
+    EXPECT_EQ(whole.size(), QSize(300, 300));
+    EXPECT_EQ(whole.convertToFormat(QImage::Format_RGB32), QImage::fromData(pictures.first()).convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExportDialogDisk,
+                         ::testing::Values(ExportDiskCase{"held_faces", ExportDiskCase::HeldFaces},
+                                           ExportDiskCase{"local_files", ExportDiskCase::LocalFiles},
+                                           ExportDiskCase{"device_faces", ExportDiskCase::DeviceFaces},
+                                           ExportDiskCase{"device_plates", ExportDiskCase::DevicePlates}),
+                         [](const ::testing::TestParamInfo<ExportDiskCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ExportDialog, picture_page_save_runs_one_dialog_per_kind)
 {

@@ -6,6 +6,7 @@
 #include "CaptureTestAids.h"
 #include "KvCaptureExportFiles.h"
 #include "KvDate.h"
+#include "KvSmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,6 +293,24 @@ TEST_F(ExportFiles, three_column_lists_show_number_local_start_and_snapped_plate
     stop = true;
     EXPECT_EQ(writePlateListWorkbook(path(QStringLiteral("list2.xlsx")), in, stop), WriteResult::Stopped);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("list2.xlsx"))));
+}
+
+// A disk with no room left: each plate list (with owners or without, as a
+// workbook or as CSV) fails and leaves no cut file behind.
+TEST_F(ExportFiles, a_list_the_disk_cannot_take_whole_fails_and_leaves_no_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = path(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    const PlateExport in = ownerExport();
+    std::atomic_bool stop{false};
+    EXPECT_EQ(writePlateCsv(disk + QStringLiteral("/owners.csv"), in), WriteResult::Failed);
+    EXPECT_EQ(writePlateListCsv(disk + QStringLiteral("/list.csv"), in), WriteResult::Failed);
+    EXPECT_EQ(writePlateWorkbook(disk + QStringLiteral("/owners.xlsx"), in, stop, {}), WriteResult::Failed);
+    EXPECT_EQ(writePlateListWorkbook(disk + QStringLiteral("/list.xlsx"), in, stop), WriteResult::Failed);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList()); // the filler is hidden
 }
 
 TEST_F(ExportFiles, empty_record_list_writes_the_header_only)

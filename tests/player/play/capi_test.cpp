@@ -5,7 +5,9 @@
 #include "play/PlayInstance.h"
 #include "play/VideoDecoder.h"
 
+#include "KvSmallDisk.h"
 #include "record/BaseRecordFile.h"
+#include "record/DiskSync.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -218,6 +220,53 @@ TEST(PlayRecordFiles, extension_chooses_the_writer_and_ffprobe_reads_it)
         EXPECT_EQ(KvPlayDestroyRecordFile(f), 0);
         EXPECT_EQ(rectest::frameMd5(path, "v").size(), frames.size()) << ext;
     }
+}
+
+// A disk that takes every frame but not all that the writer holds back for
+// its close (its cache, buffer or index; the writers' flush clock stands
+// still): each frame is taken, and the close, not hidden, fails. What the
+// file keeps plays as its first frames.
+TEST(PlayRecordFiles, a_disk_that_fills_only_at_the_close_makes_the_destroy_fail)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    KvPlayInitPlayLib(4, 0, nullptr);
+    const std::string src = playtest::videoFixture("h264");
+    ASSERT_FALSE(src.empty());
+    const std::vector<rectest::Frame> pass = rectest::videoFrames(src, 2, rectest::kStart, rectest::kStep);
+    ASSERT_FALSE(pass.empty());
+    std::vector<rectest::Frame> frames;
+    size_t bytes = 0;
+    for (int k = 0; bytes < 400 * 1024; ++k) {
+        std::vector<rectest::Frame> more =
+            rectest::videoFrames(src, 2, rectest::kStart + uint64_t(k) * pass.size() * rectest::kStep, rectest::kStep);
+        for (rectest::Frame &f : more) {
+            f.head().FrameNo = uint32_t(frames.size() + 1);
+            bytes += f.bytes.size();
+            frames.push_back(f);
+        }
+    }
+    ASSERT_LT(bytes, size_t(500 * 1024)) << "the frames must fit the writers' caches";
+    kvrec::setFlushClock([] { return int64_t(0); });
+    for (const char *ext : {"mp4", "avi", "rf"}) {
+        const QString disk = QString::fromStdString(::testing::TempDir()) + QStringLiteral("close_") + QLatin1String(ext);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+        ASSERT_TRUE(kvtest::fillDisk(disk, qint64(bytes) - 256 * 1024)) << ext;
+        const std::string path = (disk + QStringLiteral("/closed.") + QLatin1String(ext)).toStdString();
+        void *f = KvPlayCreateRecordFile(path.c_str());
+        ASSERT_NE(f, nullptr) << ext;
+        for (const rectest::Frame &fr : frames) {
+            auto copy = fr.bytes;
+            ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(copy), int(copy.size()), 0), 0) << ext;
+        }
+        EXPECT_EQ(KvPlayDestroyRecordFile(f), -1) << ext;
+        if (std::string(ext) == "rf")
+            continue; // the private format is read to its last whole frame as it is
+        const size_t kept = rectest::frameMd5(path, "v").size();
+        EXPECT_GT(kept, 0u) << ext;
+        EXPECT_LT(kept, frames.size()) << ext;
+    }
+    kvrec::setFlushClock(nullptr);
 }
 
 // Frames that arrive encrypted with the cloud key are written decrypted, with
