@@ -1443,7 +1443,11 @@ int readProfiles(NVC_Dev_s *dev) { return NVC_Get_profiles(dev); }
 int readPtzNodes(NVC_Dev_s *dev)
 {
     NVC_PTZ_AUX_ aux{};
-    return NVC_Get_PTZ_Nodes(dev, &aux);
+    const int rc = NVC_Get_PTZ_Nodes(dev, &aux);
+    // The auxiliary command texts are the caller's.
+    for (int i = 0; i < kNvcAuxCommands; ++i)
+        free(aux.auxCommands[i]);
+    return rc;
 }
 int readImaging(NVC_Dev_s *dev)
 {
