@@ -727,8 +727,30 @@ bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, 
         printf("<%s>:(%d) Invaild parameter! dev_handle\n", fn, line);
         return false;
     }
+    return endpointUrl(dev, address, out, fn, line);
+}
+
+bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line)
+{
     GetEndPointStr(address, out, dev);
-    return true;
+    return callable(out, fn, line);
+}
+
+bool deviceServiceUrl(const NVC_Dev_s *dev, char *out, const char *fn, int line)
+{
+    nvc_device_service_url(dev, out);
+    return callable(out, fn, line);
+}
+
+bool callable(const char *url, const char *fn, int line)
+{
+    // Without a scheme and a host the runtime would take the text for a
+    // file (its standard output and input at that): nothing is sent.
+    if (callableUrl(url))
+        return true;
+    printf("<%s>:(%d) no camera address to call (\"%.64s\")\n", fn, line, url ? url : "");
+    fflush(stdout);
+    return false;
 }
 
 namespace {
@@ -1195,7 +1217,9 @@ int addressRequest(soap *s)
         messageId = fd->sentMessageId;
     } else if (s->action) {
         action = s->action;
-        to = !fd->to.empty() ? fd->to : s->endpoint;
+        // A subscription handed out as a path alone (or without a scheme) is
+        // addressed by the URL it is called at.
+        to = strncasecmp(fd->to.c_str(), "http", 4) == 0 ? fd->to : s->endpoint;
         if (fd->counted && (fd->sentAction != action || fd->sentTo != to))
             NVC_LOG("a Digest answer counted for %s is sent as %s", fd->sentAction.c_str(), action.c_str());
         // One identifier per request, drawn in the counting pass when there

@@ -1500,3 +1500,75 @@ INSTANTIATE_TEST_SUITE_P(Services, OwnPort,
                                            OwnPortCase{"search", "onvif/search_service", "capabilities", findRecordings},
                                            OwnPortCase{"replay", "onvif/replay_service", "capabilities", readReplayUri}),
                          [](const ::testing::TestParamInfo<OwnPortCase> &i) { return std::string(i.param.name); });
+
+// The addresses a camera hands out, in every form it writes them: a path
+// alone (a valid xs:anyURI), a user part, no scheme; and a device given as an
+// IPv6 address in full form. Each call reaches its service at the device's
+// host and port, never the runtime's standard output or the camera's own idea
+// of its host (10.0.0.5:8080, which nobody reaches).
+struct AddressFormCase {
+    const char *name;
+    const char *form; // the simulator's xaddr_form
+    const char *auth;
+    bool ipv6;        // the simulator on ::1, the device given as 0:0:0:0:0:0:0:1
+    bool ownEventPort = false; // the event service and its subscriptions on a port of their own
+};
+
+class AddressForm : public ::testing::TestWithParam<AddressFormCase> {};
+
+void collectPulled(const char *text, int length, void *, int, void *user)
+{
+    static_cast<std::vector<std::string> *>(user)->emplace_back(text, size_t(length));
+}
+
+TEST_P(AddressForm, every_service_is_called_at_the_device_s_host)
+{
+    const AddressFormCase &c = GetParam();
+    QJsonObject config = cfg({{"xaddr_form", QLatin1String(c.form)},
+                              {"auth", QLatin1String(c.auth)},
+                              {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}}});
+    if (c.ownEventPort)
+        config.insert(QStringLiteral("own_port_paths"), QJsonArray{"onvif/events", "onvif/pullpoint", "onvif/subscription"});
+    OnvifSim sim(config,
+                 c.ipv6 ? QStringList{QStringLiteral("--host"), QStringLiteral("::1")} : QStringList{});
+    ASSERT_NE(sim.port(), 0);
+    KvNet_Onvif_t req = sim.openRequest();
+    if (c.ipv6)
+        strcpy(req.address, "0:0:0:0:0:0:0:1");
+    KvNet_RetVal_t ret{};
+    DevCloser d{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(d.dev, nullptr) << sim.errorText();
+    EXPECT_EQ(NVC_Get_Service(d.dev), 0);
+    EXPECT_EQ(readProfiles(d.dev), 0);
+    EXPECT_EQ(NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_EQ(readImaging(d.dev), 0);
+    EXPECT_EQ(readPtzNodes(d.dev), 0);
+    EXPECT_EQ(readEventCapabilities(d.dev), 0);
+    // The pull point's address is handed out in the same form.
+    ASSERT_EQ(NVC_Event_PullPointSubscription(d.dev, 0), 0);
+    std::vector<std::string> pulled;
+    EXPECT_EQ(NVC_Event_PullMsg(d.dev, 1000, 5, collectPulled, &pulled), 0);
+    EXPECT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(NVC_Event_UnSubscribe(d.dev), 0);
+    QStringList reached;
+    for (const QJsonObject &o : sim.ofKind("request"))
+        if (o.value(QStringLiteral("auth_ok")).toBool())
+            reached << o.value(QStringLiteral("op")).toString();
+    for (const char *op : {"GetServices", "GetProfiles", "GetStreamUri", "GetImagingSettings", "GetNodes",
+                           "GetServiceCapabilities", "CreatePullPointSubscription", "PullMessages", "Unsubscribe"})
+        EXPECT_TRUE(reached.contains(QLatin1String(op))) << op << " never answered";
+    EXPECT_TRUE(sim.ofKind("wrong_port").isEmpty()) << "a request went to the other port";
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, AddressForm,
+                         ::testing::Values(AddressFormCase{"paths_alone", "path", "none", false},
+                                           AddressFormCase{"paths_alone_with_ws_security", "path", "wsse", false},
+                                           AddressFormCase{"paths_alone_with_digest", "path", "digest", false},
+                                           AddressFormCase{"user_part", "user", "digest", false},
+                                           AddressFormCase{"user_part_before_an_own_port", "user", "digest", false, true},
+                                           AddressFormCase{"no_scheme", "no_scheme", "wsse", false},
+                                           AddressFormCase{"no_scheme_own_port", "no_scheme", "digest", false, true},
+                                           AddressFormCase{"full_form_ipv6_device", "url", "digest", true},
+                                           AddressFormCase{"full_form_ipv6_device_paths_alone", "path", "none", true}),
+                         [](const ::testing::TestParamInfo<AddressFormCase> &i) { return std::string(i.param.name); });

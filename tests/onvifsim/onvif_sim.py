@@ -118,6 +118,11 @@ DEFAULTS = {
     "clock_fields": "utc",
     "time_zone": "CST-8",       # TimeZone.TZ of the clock reply, a POSIX TZ text
     "xaddr_host": "10.0.0.5:8080",
+    # How every address the camera hands out (services, subscriptions) is
+    # written: "url" (http://<xaddr_host>/<path>), "path" (/<path> alone, a
+    # valid xs:anyURI), "user" (http://admin:pw@<xaddr_host>/<path>, a user
+    # part), "no_scheme" (<xaddr_host>/<path>).
+    "xaddr_form": "url",
     # Paths (prefixes, as in the service addresses) of services that listen
     # on a port of their own: their addresses name that port beside
     # xaddr_host's host, the device port answers them 404 and their port
@@ -856,6 +861,13 @@ class Camera:
         host = self.cfg["xaddr_host"]
         if self.own_port_path(path):
             host = "%s:%d" % (re.sub(r":\d+$", "", host), self.cfg["_own_port"])
+        form = self.cfg["xaddr_form"]
+        if form == "path":
+            return "/" + path
+        if form == "user":
+            return "http://admin:pw@%s/%s" % (host, path)
+        if form == "no_scheme":
+            return "%s/%s" % (host, path)
         return "http://%s/%s" % (host, path)
 
     def el(self, prefix, name, value):
@@ -1629,9 +1641,16 @@ def self_signed(folder, name):
     return crt, key
 
 
+def server_class(cfg, host):
+    """The server of the camera's ports; an IPv6 host (--host ::1) is served over IPv6."""
+    base = HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer
+    family = socket.AF_INET6 if ":" in host else socket.AF_INET
+    return type("SimServer", (base,), {"address_family": family})
+
+
 def run_http(args, cfg):
     Handler.camera = Camera(cfg, args.log)
-    server = (HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer)((args.host, args.port), Handler)
+    server = server_class(cfg, args.host)((args.host, args.port), Handler)
     server.daemon_threads = True
     if args.https:
         folder = args.cert_dir or tempfile.mkdtemp()
@@ -1640,7 +1659,7 @@ def run_http(args, cfg):
         ctx.load_cert_chain(crt, key)
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
     if cfg["own_port_paths"]:
-        own = (HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer)((args.host, 0), Handler)
+        own = server_class(cfg, args.host)((args.host, 0), Handler)
         own.daemon_threads = True
         if args.https:
             own.socket = ctx.wrap_socket(own.socket, server_side=True)
