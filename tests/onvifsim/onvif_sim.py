@@ -123,6 +123,10 @@ DEFAULTS = {
     # valid xs:anyURI), "user" (http://admin:pw@<xaddr_host>/<path>, a user
     # part), "no_scheme" (<xaddr_host>/<path>).
     "xaddr_form": "url",
+    # Paths (prefixes) whose requests are refused as a wrong password is,
+    # whatever the credentials (an event service whose users are not the
+    # device's).
+    "refused_paths": [],
     # Paths (prefixes, as in the service addresses) of services that listen
     # on a port of their own: their addresses name that port beside
     # xaddr_host's host, the device port answers them 404 and their port
@@ -1526,6 +1530,9 @@ class Handler(BaseHTTPRequestHandler):
                 ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
             if ok and auth.startswith("digest") and cfg["digest_nc_rising"] and counted and not counted["nc_rising"]:
                 ok = False
+            if ok and auth != "none" and any(self.path.lstrip("/").startswith(p) for p in cfg["refused_paths"]):
+                ok = False
+                record["path_refused"] = True
             with cam.lock:  # one request refused although its credentials are right
                 if ok and auth != "none" and cfg["refuse_once"] == key[1]:
                     cfg["refuse_once"] = ""
