@@ -10,6 +10,7 @@
 #include "soapH.h"
 #include "httpda.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -53,8 +54,11 @@ struct NVC_Digest_Cache {
     NVC_Digest_Challenge kept;
     // A challenge drawn beside the kept one named the kept nonce again: the
     // camera names one nonce in every challenge, so a request that finds it
-    // on the way draws none, and goes beside it after the brief wait.
+    // on the way draws none, and goes beside it once the camera has had the
+    // other one for a brief wait.
     bool repeatsNonce = false;
+    // A request has gone beside another of its nonce: said once in the log.
+    bool besideLogged = false;
     // The next nonce count of each nonce answered lately (kept or not), the
     // one used last at the end: every answer to a nonce counts on from the
     // one before it, whichever thread or attempt made it; a nonce not among
@@ -75,6 +79,10 @@ struct NVC_Digest_Cache {
         std::string first; // the nonce
         bool second;       // the request is a pull
         std::thread::id holder = std::this_thread::get_id();
+        // When the request was written on its connection (none yet: it is
+        // still being connected); the camera checks its count as it arrives.
+        bool written = false;
+        std::chrono::steady_clock::time_point writtenAt;
     };
     std::vector<InFlight> inFlight;
     std::condition_variable released; // a nonce in flight came back

@@ -1648,11 +1648,46 @@ def self_signed(folder, name):
     return crt, key
 
 
-def server_class(cfg, host):
+class Stalling:
+    """A listener whose new connections can be held back for a while (GET
+    /stall_own_port?ms=<n>): its accept queue is kept full meanwhile, so the
+    kernel drops each new connection's SYN and the client sends it again a
+    second later, as on a lossy network."""
+    stall_until = 0.0
+    filler = None
+
+    def stall(self, ms):
+        self.stall_until = time.monotonic() + ms / 1000.0
+        self.socket.listen(0)  # one queued connection fills the queue
+        self.filler = socket.create_connection(self.server_address[:2])
+
+    def get_request(self):
+        left = self.stall_until - time.monotonic()
+        if left > 0:
+            time.sleep(left)
+        if self.filler is not None:
+            self.filler.close()
+            self.filler = None
+            self.socket.listen(self.request_queue_size)
+        return super().get_request()
+
+
+def server_class(cfg, host, stalling=False):
     """The server of the camera's ports; an IPv6 host (--host ::1) is served over IPv6."""
     base = HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer
     family = socket.AF_INET6 if ":" in host else socket.AF_INET
-    return type("SimServer", (base,), {"address_family": family})
+    return type("SimServer", (Stalling, base) if stalling else (base,), {"address_family": family})
+
+
+def stall_own_port(h):
+    m = re.fullmatch(r"ms=(\d+)", h.path.split("?", 1)[1] if "?" in h.path else "")
+    own = getattr(h.camera, "own_server", None)
+    if not m or own is None:
+        h.answer(400, "ms=<milliseconds> and own_port_paths wanted")
+        return
+    own.stall(int(m.group(1)))
+    h.camera.log({"kind": "own_port_stalled", "ms": int(m.group(1))})
+    h.answer(200, "stalled")
 
 
 def run_http(args, cfg):
@@ -1666,8 +1701,9 @@ def run_http(args, cfg):
         ctx.load_cert_chain(crt, key)
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
     if cfg["own_port_paths"]:
-        own = server_class(cfg, args.host)((args.host, 0), Handler)
+        own = server_class(cfg, args.host, stalling=True)((args.host, 0), Handler)
         own.daemon_threads = True
+        Handler.camera.own_server = own
         if args.https:
             own.socket = ctx.wrap_socket(own.socket, server_side=True)
         cfg["_own_port"] = own.server_address[1]
@@ -1797,6 +1833,9 @@ EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock
 # on its own page); the log does not hold it.
 EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
                                          "password_set", "password set", False)
+
+# GET /stall_own_port?ms=<n>: new connections to the own port wait (Stalling).
+EXTRA_GETS["/stall_own_port"] = stall_own_port
 
 # GET /refuse?op=<operation>: the next request of that operation is refused.
 EXTRA_GETS["/refuse"] = camera_setting("op", r"[A-Za-z]+", str, "an operation", "refuse_once", "refuse_set",
