@@ -494,8 +494,12 @@ void leaseNonce(soap *s, FrameData *fd)
         }
         // A camera known to name the same nonce in every challenge would
         // only hand the one on the way out again: no challenge is drawn.
-        const bool beside = cache->repeatsNonce && cache->valid &&
-                            waitUntilChecked(lock, cache, cache->kept.nonce, cap);
+        bool beside = false;
+        // The kept challenge may be replaced meanwhile: its nonce is waited for.
+        for (std::string waited; cache->repeatsNonce && cache->valid && waited != cache->kept.nonce;) {
+            waited = cache->kept.nonce;
+            beside = waitUntilChecked(lock, cache, waited, cap);
+        }
         if (!cache->valid || !answerable(cache->kept) ||
             (nonceInFlight(*cache, cache->kept.nonce) && !cache->repeatsNonce)) {
             fd->answerKnown = false;
