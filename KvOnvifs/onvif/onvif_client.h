@@ -342,7 +342,9 @@ int onvifFindNumStr(const char *text, const char *key, const char *terminator, c
 // context, SOAP_EOM when memory is short. A call frame's own requests get
 // their header as they are written; this one is for other contexts.
 int create_soap_header(soap *s, const char *to, const char *action, const char *messageId);
-// out holds 256 bytes.
+// The URL to call for a service address, on the device's host whatever
+// form the address takes; out holds 256 bytes and is empty when the address
+// names neither a host nor a path.
 void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev);
 // The device-service URL of the record into out (256 bytes).
 void nvc_device_service_url(const NVC_Dev_s *dev, char *out);

@@ -269,7 +269,8 @@ int NVC_Get_Capabilities(NVC_Dev_s *dev)
         return -1;
     soap *s = ctx.get();
     char url[nvc::kUrlBytes];
-    nvc_device_service_url(dev, url);
+    if (!nvc::deviceServiceUrl(dev, url, __func__, __LINE__))
+        return -1;
     _tds__GetCapabilities req{};
     const char *category = nullptr;
     if (dev->services->category >= 0 && dev->services->category < kCategoryCount) {
@@ -317,7 +318,8 @@ int NVC_Get_Service(NVC_Dev_s *dev)
         return -1;
     soap *s = ctx.get();
     char url[nvc::kUrlBytes];
-    nvc_device_service_url(dev, url);
+    if (!nvc::deviceServiceUrl(dev, url, __func__, __LINE__))
+        return -1;
     _tds__GetServices req{};
     req.IncludeCapability = const_cast<char *>("true");
     _tds__GetServicesResponse resp{};
@@ -429,7 +431,8 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
         return -1;
     soap *s = ctx.get();
     char url[nvc::kUrlBytes];
-    nvc_device_service_url(dev, url);
+    if (!nvc::deviceServiceUrl(dev, url, __func__, __LINE__))
+        return -1;
     _tds__GetSystemDateAndTime req{};
     _tds__GetSystemDateAndTimeResponse resp{};
     auto send = [&] { return soap_call___tds__GetSystemDateAndTime(s, url, nullptr, &req, &resp); };

@@ -30,7 +30,8 @@ template <class Send>
 int directCall(NVC_Dev_s *dev, const char *fn, int line, Send send)
 {
     char url[nvc::kUrlBytes];
-    nvc_device_service_url(dev, url);
+    if (!nvc::deviceServiceUrl(dev, url, fn, line))
+        return -1;
     nvc::Soap ctx(dev);
     if (!ctx)
         return -1;

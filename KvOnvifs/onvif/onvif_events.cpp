@@ -48,7 +48,8 @@ template <class Body>
 int onSubscription(NVC_Dev_s *dev, const char *address, int namespaceMode, Body body)
 {
     char url[nvc::kUrlBytes];
-    GetEndPointStr(address, url, dev);
+    if (!nvc::endpointUrl(dev, address, url, __func__, __LINE__))
+        return -1;
     nvc::Soap ctx(dev, namespaceMode);
     if (!ctx)
         return -1;
@@ -344,7 +345,10 @@ int NVC_Event_PullMsg_CreateSoap(void *handle, soap **context, char **endpoint)
     auto *text = static_cast<char *>(calloc(1, nvc::kUrlBytes));
     if (!text)
         return -1;
-    GetEndPointStr(dev->subscriptionAddress, text, dev);
+    if (!nvc::endpointUrl(dev, dev->subscriptionAddress, text, __func__, __LINE__)) {
+        free(text);
+        return -1;
+    }
     soap *s = creat_soap(dev, kNvcNamespacesFull);
     if (!s) {
         free(text);

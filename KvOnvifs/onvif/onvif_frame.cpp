@@ -409,45 +409,104 @@ void answerKeptChallenge(soap *s, FrameData *fd, const char *path)
     s->http_extra_header = fd->authorization.c_str();
 }
 
+// Waits (lock held on cache->mutex) until every request of another thread
+// that holds nonce has come back or was written kNonceWait ago (the camera
+// checked its count as it arrived), or until cap; true when one of them is
+// still on its way, so that the caller goes beside it. The wait for a
+// request starts when it is written, not when it took its nonce: one whose
+// connection is slow (a SYN sent again after a second) would otherwise reach
+// the camera at the same time as the one that waited for it, and of two
+// answers of one nonce at the camera at once either may be checked first.
+bool waitUntilChecked(std::unique_lock<std::mutex> &lock, NVC_Digest_Cache *cache, const std::string &nonce,
+                      std::chrono::steady_clock::time_point cap)
+{
+    const auto self = std::this_thread::get_id();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        bool onTheWay = false;
+        bool unchecked = false;
+        auto next = cap;
+        for (const auto &f : cache->inFlight) {
+            if (f.first != nonce || f.holder == self)
+                continue;
+            onTheWay = true;
+            if (!f.written) {
+                unchecked = true;
+            } else if (now < f.writtenAt + kNonceWait) {
+                unchecked = true;
+                next = std::min(next, f.writtenAt + kNonceWait);
+            }
+        }
+        if (!unchecked || now >= cap)
+            return onTheWay;
+        cache->released.wait_until(lock, next);
+    }
+}
+
+// Says once per device record that its requests go beside one another.
+void noteBeside(NVC_Digest_Cache *cache)
+{
+    if (cache->besideLogged)
+        return;
+    cache->besideLogged = true;
+    NVC_LOG("the camera names one Digest nonce in every challenge: a request answers it beside another one "
+            "once the camera has had that one %lld ms",
+            static_cast<long long>(kNonceWait.count()));
+}
+
 // A request that answers a Digest challenge holds its nonce from before its
 // connection is made until the camera's answer arrives (NVC_Digest_Cache::inFlight),
-// and draws its count meanwhile: no other request of that nonce is on its
-// way, so the counts reach the camera in the order they were drawn whatever
-// connection or thread of the camera takes them. A request whose nonce is on
-// its way waits for it, but only briefly (kNonceWait): a camera that answers
-// each request seconds late would otherwise have every request of every
-// thread wait for the one before. One that would answer the kept challenge
-// and still finds its nonce on the way (or held by a pull, which the camera
-// holds for seconds) goes without an answer and draws a challenge of its own
-// (one camera round more, then no wait when the camera names a nonce per
-// challenge). A camera that names one nonce in every challenge has that
-// answer wait as briefly and then go beside the other one: a camera checks a
-// count as the request arrives, long before a slow answer comes back.
+// and draws its count as it is written: no other request of that nonce is
+// on its way, so the counts reach the camera in the order they were drawn
+// whatever connection or thread of the camera takes them. A request whose
+// nonce is on its way waits for it, but only briefly (kNonceWait): a camera
+// that answers each request seconds late would otherwise have every request
+// of every thread wait for the one before. One that would answer the kept
+// challenge and still finds its nonce on the way (or held by a pull, which
+// the camera holds for seconds) goes without an answer and draws a challenge
+// of its own (one camera round more, then no wait when the camera names a
+// nonce per challenge). A camera that names one nonce in every challenge has
+// that answer go beside the other one once the camera has had that one for
+// the brief wait (waitUntilChecked): a camera checks a count as the request
+// arrives, long before a slow answer comes back. A pull written that long
+// ago keeps nobody waiting.
 void leaseNonce(soap *s, FrameData *fd)
 {
     NVC_Digest_Cache *cache = fd && fd->dev ? fd->dev->digestCache : nullptr;
     if (!cache || !fd->leased.empty())
         return;
-    const auto deadline = std::chrono::steady_clock::now() + kNonceWait;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kNonceWait;
+    // A request that is never written (its connection failed) gives its
+    // nonce back at once; one whose connection takes its whole time-out is
+    // not waited for longer than that.
+    const auto cap = deadline + kNonceWait + std::chrono::seconds(s->connect_timeout > 0 ? s->connect_timeout : 1);
     std::unique_lock<std::mutex> lock(cache->mutex);
     std::string nonce;
     if (fd->answerKnown) {
         fd->answeredNonce.clear();
+        if (!cache->repeatsNonce) {
+            auto free = [&] {
+                return cache->repeatsNonce || !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) ||
+                       pullInFlight(*cache, cache->kept.nonce);
+            };
+            cache->released.wait_until(lock, deadline, free);
+        }
         // A camera known to name the same nonce in every challenge would
         // only hand the one on the way out again: no challenge is drawn.
-        auto free = [&] {
-            return !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) ||
-                   (pullInFlight(*cache, cache->kept.nonce) && !cache->repeatsNonce);
-        };
-        const bool freed = cache->released.wait_until(lock, deadline, free);
+        bool beside = false;
+        // The kept challenge may be replaced meanwhile: its nonce is waited for.
+        for (std::string waited; cache->repeatsNonce && cache->valid && waited != cache->kept.nonce;) {
+            waited = cache->kept.nonce;
+            beside = waitUntilChecked(lock, cache, waited, cap);
+        }
         if (!cache->valid || !answerable(cache->kept) ||
             (nonceInFlight(*cache, cache->kept.nonce) && !cache->repeatsNonce)) {
             fd->answerKnown = false;
             return;
         }
-        if (!freed)
-            NVC_LOG("the camera's one Digest nonce stayed in flight for %lld ms: answered beside it",
-                    static_cast<long long>(kNonceWait.count()));
+        if (beside)
+            noteBeside(cache);
         fd->keptAnswer = cache->kept;
         fd->keptThisCall = true;
         fd->answeredNonce = cache->kept.nonce;
@@ -457,9 +516,8 @@ void leaseNonce(soap *s, FrameData *fd)
         if (!(da && s->userid && s->passwd && s->authrealm && da->nonce))
             return;
         nonce = da->nonce;
-        if (!cache->released.wait_until(lock, deadline, [&] { return !nonceInFlight(*cache, nonce); }))
-            NVC_LOG("the camera's one Digest nonce stayed in flight for %lld ms: answered beside it",
-                    static_cast<long long>(kNonceWait.count()));
+        if (waitUntilChecked(lock, cache, nonce, cap))
+            noteBeside(cache);
     }
     fd->leased = nonce;
     cache->inFlight.emplace_back(nonce, fd->pulls);
@@ -476,6 +534,24 @@ SOAP_SOCKET openWithNonce(soap *s, const char *endpoint, const char *host, int p
     return fd && fd->open ? fd->open(s, endpoint, host, port) : SOAP_INVALID_SOCKET;
 }
 
+// The request of this context is being written: the wait of another
+// request of its nonce counts from now (waitUntilChecked).
+void markWritten(FrameData *fd)
+{
+    NVC_Digest_Cache *cache = fd->dev->digestCache;
+    {
+        std::lock_guard<std::mutex> lock(cache->mutex);
+        const auto self = std::this_thread::get_id();
+        for (auto &f : cache->inFlight)
+            if (f.first == fd->leased && f.holder == self && !f.written) {
+                f.written = true;
+                f.writtenAt = std::chrono::steady_clock::now();
+                break;
+            }
+    }
+    cache->released.notify_all();
+}
+
 void countDigestAnswer(soap *s, FrameData *fd, const char *path)
 {
     leaseNonce(s, fd); // a request on a connection that was open already
@@ -483,12 +559,13 @@ void countDigestAnswer(soap *s, FrameData *fd, const char *path)
         return;
     if (fd->answerKnown) {
         answerKeptChallenge(s, fd, path);
-        return;
+    } else {
+        NVC_Digest_Cache *cache = fd->dev->digestCache;
+        auto *da = static_cast<http_da_data *>(soap_lookup_plugin(s, http_da_id));
+        std::lock_guard<std::mutex> lock(cache->mutex);
+        da->nc = takeCount(cache, da->nonce);
     }
-    NVC_Digest_Cache *cache = fd->dev->digestCache;
-    auto *da = static_cast<http_da_data *>(soap_lookup_plugin(s, http_da_id));
-    std::lock_guard<std::mutex> lock(cache->mutex);
-    da->nc = takeCount(cache, da->nonce);
+    markWritten(fd);
 }
 
 // Runs after the TLS handshake and before the request: a certificate the
@@ -727,8 +804,30 @@ bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, 
         printf("<%s>:(%d) Invaild parameter! dev_handle\n", fn, line);
         return false;
     }
+    return endpointUrl(dev, address, out, fn, line);
+}
+
+bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line)
+{
     GetEndPointStr(address, out, dev);
-    return true;
+    return callable(out, fn, line);
+}
+
+bool deviceServiceUrl(const NVC_Dev_s *dev, char *out, const char *fn, int line)
+{
+    nvc_device_service_url(dev, out);
+    return callable(out, fn, line);
+}
+
+bool callable(const char *url, const char *fn, int line)
+{
+    // Without a scheme and a host the runtime would take the text for a
+    // file (its standard output and input at that): nothing is sent.
+    if (callableUrl(url))
+        return true;
+    printf("<%s>:(%d) no camera address to call (\"%.64s\")\n", fn, line, url ? url : "");
+    fflush(stdout);
+    return false;
 }
 
 namespace {
@@ -1195,7 +1294,9 @@ int addressRequest(soap *s)
         messageId = fd->sentMessageId;
     } else if (s->action) {
         action = s->action;
-        to = !fd->to.empty() ? fd->to : s->endpoint;
+        // A subscription handed out as a path alone (or without a scheme) is
+        // addressed by the URL it is called at.
+        to = strncasecmp(fd->to.c_str(), "http", 4) == 0 ? fd->to : s->endpoint;
         if (fd->counted && (fd->sentAction != action || fd->sentTo != to))
             NVC_LOG("a Digest answer counted for %s is sent as %s", fd->sentAction.c_str(), action.c_str());
         // One identifier per request, drawn in the counting pass when there

@@ -10,6 +10,7 @@
 #include "soapH.h"
 #include "httpda.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -53,8 +54,11 @@ struct NVC_Digest_Cache {
     NVC_Digest_Challenge kept;
     // A challenge drawn beside the kept one named the kept nonce again: the
     // camera names one nonce in every challenge, so a request that finds it
-    // on the way draws none, and goes beside it after the brief wait.
+    // on the way draws none, and goes beside it once the camera has had the
+    // other one for a brief wait.
     bool repeatsNonce = false;
+    // A request has gone beside another of its nonce: said once in the log.
+    bool besideLogged = false;
     // The next nonce count of each nonce answered lately (kept or not), the
     // one used last at the end: every answer to a nonce counts on from the
     // one before it, whichever thread or attempt made it; a nonce not among
@@ -75,6 +79,10 @@ struct NVC_Digest_Cache {
         std::string first; // the nonce
         bool second;       // the request is a pull
         std::thread::id holder = std::this_thread::get_id();
+        // When the request was written on its connection (none yet: it is
+        // still being connected); the camera checks its count as it arrives.
+        bool written = false;
+        std::chrono::steady_clock::time_point writtenAt;
     };
     std::vector<InFlight> inFlight;
     std::condition_variable released; // a nonce in flight came back
@@ -102,6 +110,14 @@ private:
 // The device entry's service URL, or false (logged) when the table or the
 // address is missing or too short.
 bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line);
+// The URL of an address the camera handed out (a subscription's), or false
+// (logged) when it gives none the runtime can call.
+bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line);
+// The device-service URL of the record, or false (logged) when the record
+// names no host.
+bool deviceServiceUrl(const NVC_Dev_s *dev, char *out, const char *fn, int line);
+// True for a URL with an http or https scheme and a host; else false, logged.
+bool callable(const char *url, const char *fn, int line);
 
 // Logs a failed exchange: function, line, error, fault code and text.
 void logFault(soap *s, const char *fn, int line);

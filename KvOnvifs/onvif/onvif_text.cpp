@@ -377,52 +377,146 @@ void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
 
 void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize)
 {
-    const bool v6 = strstr(dev->address, "::") != nullptr;
+    // Every IPv6 address has a colon, in its full form too (2001:db8:1:2:3:4:5:6),
+    // and no host name or IPv4 address has one.
+    const bool v6 = dev->address[0] != '[' && strchr(dev->address, ':') != nullptr;
     const char *scheme = dev->https == 1 ? "https" : "http";
-    snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, path);
+    // An '@' in the path would be taken by the SOAP runtime for the end of
+    // a user part, and the host after it called with it: it goes out
+    // percent-encoded, which names the same path.
+    std::string escaped;
+    for (const char *c = path ? path : ""; *c; ++c)
+        escaped += *c == '@' ? std::string("%40") : std::string(1, *c);
+    snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, escaped.c_str());
+}
+
+namespace {
+
+bool allDigits(const std::string &s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// A first segment of an address without a scheme that names a host, not a
+// path: a bracketed IPv6 address, a host with a port, or an IPv4 address.
+// A word alone ("onvif/Media") is a path.
+bool namesHost(const std::string &segment)
+{
+    if (segment.empty())
+        return false;
+    if (segment[0] == '[')
+        return segment.find(']') != std::string::npos;
+    const size_t colon = segment.rfind(':');
+    if (colon != std::string::npos)
+        return colon > 0 && allDigits(segment.substr(colon + 1));
+    in_addr a;
+    return inet_pton(AF_INET, segment.c_str(), &a) == 1;
+}
+
+// The host and port of an authority ("user:pw@host:port", "[v6]:port").
+void splitAuthority(std::string authority, AddressParts &out)
+{
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    size_t portAt = std::string::npos;
+    if (!authority.empty() && authority[0] == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return;
+        out.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size() && authority[close + 1] == ':')
+            portAt = close + 1;
+    } else {
+        portAt = authority.find(':');
+        out.host = authority.substr(0, portAt);
+    }
+    if (portAt == std::string::npos)
+        return;
+    out.portWritten = true;
+    const std::string digits = authority.substr(portAt + 1);
+    if (!allDigits(digits) || digits.size() > 5)
+        return;
+    const unsigned long port = strtoul(digits.c_str(), nullptr, 10);
+    out.port = port <= unsigned(kMaxPort) ? unsigned(port) : 0;
+}
+
+} // namespace
+
+bool splitAddress(const char *address, AddressParts &out)
+{
+    out = AddressParts{};
+    if (!address)
+        return false;
+    while (isBlank(*address))
+        ++address;
+    size_t n = 0;
+    while (address[n] && !isBlank(address[n]))
+        ++n;
+    std::string text(address, n); // the first address of a list
+    if (text.empty())
+        return false;
+    std::string authority;
+    bool hasAuthority = false;
+    const char *sep = findNoCase(text.c_str(), text.size(), "://");
+    if (sep) {
+        out.scheme = text.substr(0, size_t(sep - text.c_str()));
+        text.erase(0, out.scheme.size() + 3);
+        hasAuthority = true;
+    } else if (text.compare(0, 2, "//") == 0) {
+        text.erase(0, 2);
+        hasAuthority = true;
+    } else {
+        // "http:/path" or "http:path": a scheme without a host.
+        for (const char *scheme : {"http:", "https:"})
+            if (strncasecmp(text.c_str(), scheme, strlen(scheme)) == 0) {
+                out.scheme = text.substr(0, strlen(scheme) - 1);
+                text.erase(0, strlen(scheme));
+                break;
+            }
+        if (out.scheme.empty() && text[0] != '/')
+            hasAuthority = namesHost(text.substr(0, text.find('/')));
+    }
+    if (hasAuthority) {
+        const size_t end = text.find_first_of("/?#");
+        authority = text.substr(0, end);
+        text.erase(0, end == std::string::npos ? text.size() : end);
+        splitAuthority(authority, out);
+    }
+    out.path = text[0] == '/' ? text.substr(1) : text;
+    return true;
+}
+
+bool callableUrl(const char *url)
+{
+    AddressParts a;
+    if (!splitAddress(url, a) || a.host.empty())
+        return false;
+    return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
 }
 
 unsigned addressPort(const char *address, bool *https, bool *written)
 {
     if (written)
         *written = false;
-    if (!address)
+    AddressParts a;
+    if (!splitAddress(address, a) || a.host.empty())
         return 0;
-    const char *scheme = findNoCase(address, strlen(address), "://");
-    if (!scheme)
-        return 0;
-    const bool secure = scheme - address == 5 && strncasecmp(address, "https", 5) == 0;
-    if (!secure && !(scheme - address == 4 && strncasecmp(address, "http", 4) == 0))
+    const bool secure = strcasecmp(a.scheme.c_str(), "https") == 0;
+    if (!secure && strcasecmp(a.scheme.c_str(), "http") != 0)
         return 0;
     if (https)
         *https = secure;
-    const char *host = scheme + 3;
-    const char *end = host;
-    if (*host == '[') {
-        end = strchr(host, ']');
-        if (!end)
-            return 0;
-        ++end;
-    } else {
-        while (*end && *end != ':' && *end != '/' && *end != ' ')
-            ++end;
-    }
-    if (end == host)
-        return 0;
-    if (*end != ':')
+    if (!a.portWritten)
         return secure ? 443 : 80;
     if (written)
         *written = true;
-    unsigned port = 0;
-    const char *digit = end + 1;
-    for (; *digit >= '0' && *digit <= '9'; ++digit) {
-        port = port * 10 + unsigned(*digit - '0');
-        if (port > 65535)
-            return 0;
-    }
-    if (digit == end + 1 || port == 0 || (*digit && *digit != '/' && *digit != ' '))
-        return 0;
-    return port;
+    return a.port;
 }
 
 bool namedProfileForm(const char *t)
@@ -755,34 +849,60 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
     constexpr size_t kUrlBytes = 256;
     if (!out)
         return;
-    char path[kUrlBytes];
-    if (!dev || !nvc::servicePath(serviceAddress, path, sizeof(path))) {
-        nvc::copyText(out, kUrlBytes, serviceAddress);
+    nvc::AddressParts a;
+    if (!dev || !nvc::splitAddress(serviceAddress, a)) {
+        nvc::copyText(out, kUrlBytes, dev ? "" : serviceAddress);
+        return;
+    }
+    // Fault change: an address the runtime cannot call (a path alone, an
+    // address without a scheme) is no longer handed to it as it stands, where
+    // it would write the request to its standard output and wait for an
+    // answer on its standard input; it is put onto the device's host like
+    // every other address.
+    if (a.host.empty() && a.path.empty()) {
+        out[0] = 0;
         return;
     }
     // The host is always the one the client was given: behind address
-    // translation the camera names one nobody else reaches. Its port too,
-    // unless the camera says the service listens on another port than its
-    // device service (an event service of its own, say): that port is the
+    // translation the camera names one nobody else reaches, and a user part
+    // names credentials the session does not use. The port too, unless the
+    // camera says the service listens on another port than its device
+    // service (an event service of its own, say): that port is the
     // service's, and the device's port would answer with a 404. An address
     // that names no port keeps the device's: cameras leave it out of
-    // addresses they serve on their device port too.
-    const unsigned devicePort = dev->https == 1 ? dev->httpsPort : dev->httpPort;
-    bool serviceHttps = false;
-    bool written = false;
-    const unsigned named = nvc::addressPort(serviceAddress, &serviceHttps, &written);
+    // addresses they serve on their device port too, and a path alone
+    // names none. An address without a scheme is taken in the session's.
+    const bool sessionHttps = dev->https == 1;
+    const unsigned devicePort = sessionHttps ? dev->httpsPort : dev->httpPort;
+    // The port an address names in the session's scheme (its scheme's own
+    // when it writes none); false for another scheme or no host.
+    auto portInSession = [sessionHttps](const nvc::AddressParts &p, unsigned &named) {
+        bool https = sessionHttps;
+        if (strcasecmp(p.scheme.c_str(), "https") == 0)
+            https = true;
+        else if (strcasecmp(p.scheme.c_str(), "http") == 0)
+            https = false;
+        else if (!p.scheme.empty())
+            return false;
+        if (https != sessionHttps || p.host.empty())
+            return false;
+        named = p.portWritten ? p.port : (https ? 443u : 80u);
+        return named != 0;
+    };
     unsigned port = devicePort;
-    if (named && written && serviceHttps == (dev->https == 1)) {
+    unsigned named = 0;
+    if (a.portWritten && portInSession(a, named)) {
         // The camera's own idea of its device port is what a service port
         // is measured by; before it is known, the port the client was given.
-        bool deviceHttps = false;
+        nvc::AddressParts device;
+        unsigned reference = 0;
         const char *deviceAddress = dev->services && dev->services->device ? dev->services->device->address : nullptr;
-        const unsigned deviceNamed = nvc::addressPort(deviceAddress, &deviceHttps);
-        const unsigned reference = deviceNamed && deviceHttps == serviceHttps ? deviceNamed : devicePort;
+        if (!nvc::splitAddress(deviceAddress, device) || !portInSession(device, reference))
+            reference = devicePort;
         if (named != reference)
             port = named;
     }
-    nvc::buildUrlAt(dev, port, path, out, kUrlBytes);
+    nvc::buildUrlAt(dev, port, a.path.c_str(), out, kUrlBytes);
 }
 
 void nvc_device_service_url(const NVC_Dev_s *dev, char *out)

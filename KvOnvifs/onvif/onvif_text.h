@@ -21,15 +21,33 @@ const char *findNoCase(const char *hay, size_t len, const char *needle);
 bool servicePath(const char *address, char *out, size_t outSize);
 
 // Builds "scheme://host:port/path" from the record's address and ports; an
-// address containing "::" is bracketed.
+// IPv6 address (one with a colon) is bracketed, an '@' of the path
+// percent-encoded.
 void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
 // The same with another port.
 void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize);
 
-// The port an http or https address names ("http://host:8080/..."), or its
-// scheme's own (80, 443) when it names none; 0 for another scheme or a port
-// that cannot be read. https (when given) tells the scheme, written whether
-// the address wrote the port out.
+// An address taken apart in the forms cameras write it: a whole URL
+// ("http://user:pw@host:port/path"), one without a scheme
+// ("host:port/path", "//host/path"), or a path alone ("/onvif/media",
+// "onvif/media"). Of a list (addresses separated by blanks) the first.
+struct AddressParts {
+    std::string scheme;        // as written ("http", "rtsp"); empty when none is
+    std::string host;          // without brackets and user part; empty when none is written
+    unsigned port = 0;         // the port written; 0 when none or one that cannot be read
+    bool portWritten = false;  // a port follows the host, readable or not
+    std::string path;          // after the '/' that ends the host, without it
+};
+// False (out cleared) when the address is missing or blank.
+bool splitAddress(const char *address, AddressParts &out);
+// True for an http or https URL that names a host: one the SOAP runtime can call.
+bool callableUrl(const char *url);
+
+// The port an http or https address names ("http://host:8080/...",
+// "http://user:pw@host:8080/..."), or its scheme's own (80, 443) when it
+// names none; 0 for another scheme, no host or a port that cannot be read.
+// https (when given) tells the scheme, written whether the address wrote
+// the port out.
 unsigned addressPort(const char *address, bool *https = nullptr, bool *written = nullptr);
 
 // The channel (0..channelCount-1) a profile token belongs to, or -1.

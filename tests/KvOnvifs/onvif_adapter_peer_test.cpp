@@ -526,6 +526,103 @@ INSTANTIATE_TEST_SUITE_P(
                       EventPortCase{"out_of_reach_on_a_recorder", true, true, true}),
     [](const ::testing::TestParamInfo<EventPortCase> &i) { return std::string(i.param.name); });
 
+// A camera whose event service alone refuses the session's credentials (an
+// account without the right to events): the device is logged in at its
+// first try and can be viewed, the log says why once, and the refusing
+// service is asked once per login, neither by the alarm thread nor at every
+// supervision pass of a recorder (each question a refusal more, and cameras
+// lock an account after a few). A reconnection asks once more and says
+// nothing new.
+struct RefusingEventsCase {
+    const char *name;
+    bool recorder;
+};
+
+class EventServiceRefusing : public OnvifAdapter, public ::testing::WithParamInterface<RefusingEventsCase> {};
+
+int eventServiceRequests(const OnvifSim &sim)
+{
+    int n = 0;
+    for (const QJsonObject &o : sim.ofKind("request"))
+        n += o.value(QStringLiteral("path_refused")).toBool() ? 1 : 0;
+    return n;
+}
+
+TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_per_login)
+{
+    const RefusingEventsCase &c = GetParam();
+    QJsonObject config{{"auth", "digest"},
+                       {"refused_paths", QJsonArray{"onvif/events", "onvif/pullpoint", "onvif/subscription"}},
+                       {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
+                       {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}};
+    if (c.recorder) {
+        config.insert("device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}});
+        config.insert("video_sources", QJsonArray{kRecorderSources[0], kRecorderSources[1], kRecorderSources[2]});
+        config.insert("profiles", recorderProfiles({"Profile_1", "Profile_2", "Profile_3"}));
+    }
+    OnvifSim sim(config);
+    testing::internal::CaptureStdout();
+    Events e;
+    {
+        Connection handle_(connection(sim.port(), e));
+        EXPECT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
+        const int atLogin = eventServiceRequests(sim);
+        // One question climbing the ladder (plain, Digest, WS-Security).
+        EXPECT_GE(atLogin, 1);
+        EXPECT_LE(atLogin, 3);
+        // Two supervision passes later, still logged in, the service not asked again.
+        const int services = int(sim.requests(QStringLiteral("GetServices")).size());
+        EXPECT_TRUE(e.wait([&] { return int(sim.requests(QStringLiteral("GetServices")).size()) >= services + 2; },
+                           3 * kWaitMs));
+        EXPECT_EQ(eventServiceRequests(sim), atLogin);
+        EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "no reconnection";
+        LoginRsp rsp{};
+        EXPECT_TRUE(KvOnvifGetDevInfo(handle_.handle, &rsp, sizeof rsp)) << "the session answers";
+        // A refusal of the device service itself ends the session; the next
+        // login asks the event service once more.
+        ASSERT_NE(sim.get("/refuse?op=GetServices").find("refusal set"), std::string::npos);
+        EXPECT_TRUE(e.wait([&] { return std::count(e.statuses.begin(), e.statuses.end(), uint32_t(101)) >= 2; },
+                           3 * kWaitMs + kv_onvifs::kSuperviseSeconds * 1000))
+            << testing::PrintToString(e.statusCopy());
+        EXPECT_GT(eventServiceRequests(sim), atLogin);
+        EXPECT_LE(eventServiceRequests(sim), 2 * atLogin);
+        EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), 0);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t said = 0;
+    for (size_t at = out.find("refuses the credentials"); at != std::string::npos;
+         at = out.find("refuses the credentials", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << out;
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, EventServiceRefusing,
+                         ::testing::Values(RefusingEventsCase{"camera", false}, RefusingEventsCase{"recorder", true}),
+                         [](const ::testing::TestParamInfo<RefusingEventsCase> &i) { return std::string(i.param.name); });
+
+// A camera that hands out its service addresses as paths alone, with
+// WS-Security or without: logged in through the function interface, alarms
+// heard, and logged out.
+class PathsAlone : public OnvifAdapter, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PathsAlone, the_camera_logs_in_and_is_heard)
+{
+    OnvifSim sim(QJsonObject{
+        {"xaddr_form", "path"},
+        {"auth", GetParam()},
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
+        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
+        {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}});
+    Events e;
+    Connection handle_(connection(sim.port(), e));
+    ASSERT_TRUE(loggedInAtFirstTry(e)) << sim.errorText();
+    EXPECT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) > 0; })) << sim.errorText();
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, PathsAlone, ::testing::Values("none", "wsse", "digest"));
+
 // A camera that asks for Digest, answers every request a second late and
 // checks each answer's count on its connection's own thread: the alarm
 // thread's renewals of its push subscription and the operator's calls are at

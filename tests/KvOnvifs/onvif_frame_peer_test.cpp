@@ -823,6 +823,124 @@ TEST(NonceCount, a_request_connected_first_carries_the_lower_count)
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+// The kernel's count of connections a full accept queue dropped (their SYN
+// is sent again a second later); -1 when it cannot be read.
+long long listenOverflows()
+{
+    QFile f(QStringLiteral("/proc/net/netstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith("TcpExt:") || !lines[i + 1].startsWith("TcpExt:"))
+            continue;
+        const QList<QByteArray> names = lines[i].simplified().split(' ');
+        const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
+        const int at = names.indexOf("ListenOverflows");
+        return at > 0 && at < values.size() ? values[at].toLongLong() : -1;
+    }
+    return -1;
+}
+
+// A camera that names one nonce in every challenge and checks each answer's
+// count on its connection's own thread. A request (its event service, on a
+// port of its own) takes the nonce while its connection is slow to be made:
+// the camera's accept queue is full, its SYN is dropped and sent again a
+// second later. Another thread's request of that nonce meanwhile waits for
+// it to be written and to reach the camera first, not just half a second
+// from when it took the nonce itself: it would otherwise reach the camera
+// before the slow one, or beside it, and of two answers of one nonce at the
+// camera at once either may be checked first. The first round teaches the
+// client that the camera names one nonce for all; the second is answered
+// from the kept challenge at once.
+TEST(NonceCount, a_request_beside_a_slow_connection_waits_for_it_to_be_written)
+{
+    SimCamera cam(cfg({{"auth", "digest"},
+                       {"digest_nc_rising", true},
+                       {"digest_check_jitter_ms", 4},
+                       {"own_port_paths", QJsonArray{"onvif/events"}}}));
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int before = int(sim.requests().size());
+        const long long overflows = listenOverflows();
+        ASSERT_GE(overflows, 0) << "no /proc/net/netstat";
+        ASSERT_NE(sim.get("/stall_own_port?ms=800").find("stalled"), std::string::npos);
+        std::atomic<int> slow{-1}, other{-1};
+        std::thread slowConnection([&] {
+            bool policy = false, pullPoint = false;
+            slow = NVC_Event_GetCap(cam.d.dev, &policy, &pullPoint);
+        });
+        // Its first SYN is dropped: it holds the nonce, not yet connected.
+        const bool dropped = kvtest::waitUntil([&] { return listenOverflows() > overflows; }, kvtest::deadlineMs(700));
+        std::thread beside([&] { other = NVC_Get_Service(cam.d.dev); });
+        slowConnection.join();
+        beside.join();
+        ASSERT_TRUE(dropped) << "the camera's accept queue did not hold the connection back";
+        EXPECT_EQ(slow.load(), 0);
+        EXPECT_EQ(other.load(), 0);
+        int slowCount = -1, otherCount = -1;
+        const QList<QJsonObject> all = sim.requests();
+        for (int k = before; k < all.size(); ++k) {
+            const QJsonObject &o = all[k];
+            if (!o.contains(QStringLiteral("nc")) || !o.value(QStringLiteral("auth_ok")).toBool())
+                continue;
+            const QString op = o.value(QStringLiteral("op")).toString();
+            if (op == QLatin1String("GetServiceCapabilities"))
+                slowCount = o.value(QStringLiteral("nc")).toInt();
+            else if (op == QLatin1String("GetServices"))
+                otherCount = o.value(QStringLiteral("nc")).toInt();
+        }
+        ASSERT_GT(slowCount, 0) << "the slow request was not answered";
+        ASSERT_GT(otherCount, 0) << "the other request was not answered";
+        EXPECT_LT(slowCount, otherCount) << "the request that took the nonce first reached the camera second";
+        const Answers a = answersAfter(sim, before);
+        EXPECT_EQ(a.overlapping, 0);
+        EXPECT_EQ(a.notRising, 0);
+        EXPECT_EQ(a.refused, 0);
+    }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// On a camera that names one nonce in every challenge, a pull the camera
+// holds for seconds keeps nobody waiting once the camera has had it for the
+// brief wait: each call of another thread meanwhile answers the same nonce
+// beside it, and the log says so once for the device, not at every call.
+TEST(NonceCount, calls_beside_a_held_pull_of_the_one_nonce_go_at_once_and_are_logged_once)
+{
+    SimCamera cam(threadedCamera(ThreadedCase{"one_nonce_for_all", false}, true), false);
+    const OnvifSim &sim = cam.sim;
+    ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
+    const int before = int(sim.requests().size());
+    testing::internal::CaptureStdout();
+    std::atomic<bool> pulled{false};
+    std::atomic<int> pullResult{-1};
+    std::thread pull([&] {
+        pullResult = NVC_Event_PullMsg(cam.d.dev, kvtest::deadlineMs(8000), 1, ignoreText, nullptr);
+        pulled = true;
+    });
+    const bool held = kvtest::waitUntil([&] { return !sim.requests(QStringLiteral("PullMessages")).isEmpty(); },
+                                        kvtest::deadlineMs(5000));
+    constexpr int kCalls = 6;
+    int failed = 0;
+    for (int i = 0; i < kCalls; ++i)
+        failed += NVC_Get_Service(cam.d.dev) != 0;
+    const bool stillHeld = !pulled.load();
+    pull.join();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(held) << "the pull never reached the camera";
+    EXPECT_TRUE(stillHeld) << "the calls waited for the pull";
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(pullResult.load(), 0);
+    size_t said = 0;
+    for (size_t at = out.find("Digest nonce"); at != std::string::npos; at = out.find("Digest nonce", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << out;
+    expectOrderlyAnswers(sim, before, kCalls + 1);
+}
+
 } // namespace nonce_count
 
 TEST(UsernameToken, takes_created_from_the_date_of_the_refusal)
@@ -1443,7 +1561,11 @@ int readProfiles(NVC_Dev_s *dev) { return NVC_Get_profiles(dev); }
 int readPtzNodes(NVC_Dev_s *dev)
 {
     NVC_PTZ_AUX_ aux{};
-    return NVC_Get_PTZ_Nodes(dev, &aux);
+    const int rc = NVC_Get_PTZ_Nodes(dev, &aux);
+    // The auxiliary command texts are the caller's.
+    for (int i = 0; i < kNvcAuxCommands; ++i)
+        free(aux.auxCommands[i]);
+    return rc;
 }
 int readImaging(NVC_Dev_s *dev)
 {
@@ -1496,3 +1618,75 @@ INSTANTIATE_TEST_SUITE_P(Services, OwnPort,
                                            OwnPortCase{"search", "onvif/search_service", "capabilities", findRecordings},
                                            OwnPortCase{"replay", "onvif/replay_service", "capabilities", readReplayUri}),
                          [](const ::testing::TestParamInfo<OwnPortCase> &i) { return std::string(i.param.name); });
+
+// The addresses a camera hands out, in every form it writes them: a path
+// alone (a valid xs:anyURI), a user part, no scheme; and a device given as an
+// IPv6 address in full form. Each call reaches its service at the device's
+// host and port, never the runtime's standard output or the camera's own idea
+// of its host (10.0.0.5:8080, which nobody reaches).
+struct AddressFormCase {
+    const char *name;
+    const char *form; // the simulator's xaddr_form
+    const char *auth;
+    bool ipv6;        // the simulator on ::1, the device given as 0:0:0:0:0:0:0:1
+    bool ownEventPort = false; // the event service and its subscriptions on a port of their own
+};
+
+class AddressForm : public ::testing::TestWithParam<AddressFormCase> {};
+
+void collectPulled(const char *text, int length, void *, int, void *user)
+{
+    static_cast<std::vector<std::string> *>(user)->emplace_back(text, size_t(length));
+}
+
+TEST_P(AddressForm, every_service_is_called_at_the_device_s_host)
+{
+    const AddressFormCase &c = GetParam();
+    QJsonObject config = cfg({{"xaddr_form", QLatin1String(c.form)},
+                              {"auth", QLatin1String(c.auth)},
+                              {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}}});
+    if (c.ownEventPort)
+        config.insert(QStringLiteral("own_port_paths"), QJsonArray{"onvif/events", "onvif/pullpoint", "onvif/subscription"});
+    OnvifSim sim(config,
+                 c.ipv6 ? QStringList{QStringLiteral("--host"), QStringLiteral("::1")} : QStringList{});
+    ASSERT_NE(sim.port(), 0);
+    KvNet_Onvif_t req = sim.openRequest();
+    if (c.ipv6)
+        strcpy(req.address, "0:0:0:0:0:0:0:1");
+    KvNet_RetVal_t ret{};
+    DevCloser d{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(d.dev, nullptr) << sim.errorText();
+    EXPECT_EQ(NVC_Get_Service(d.dev), 0);
+    EXPECT_EQ(readProfiles(d.dev), 0);
+    EXPECT_EQ(NVC_GetStreamUriNew(d.dev), 0);
+    EXPECT_EQ(readImaging(d.dev), 0);
+    EXPECT_EQ(readPtzNodes(d.dev), 0);
+    EXPECT_EQ(readEventCapabilities(d.dev), 0);
+    // The pull point's address is handed out in the same form.
+    ASSERT_EQ(NVC_Event_PullPointSubscription(d.dev, 0), 0);
+    std::vector<std::string> pulled;
+    EXPECT_EQ(NVC_Event_PullMsg(d.dev, 1000, 5, collectPulled, &pulled), 0);
+    EXPECT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(NVC_Event_UnSubscribe(d.dev), 0);
+    QStringList reached;
+    for (const QJsonObject &o : sim.ofKind("request"))
+        if (o.value(QStringLiteral("auth_ok")).toBool())
+            reached << o.value(QStringLiteral("op")).toString();
+    for (const char *op : {"GetServices", "GetProfiles", "GetStreamUri", "GetImagingSettings", "GetNodes",
+                           "GetServiceCapabilities", "CreatePullPointSubscription", "PullMessages", "Unsubscribe"})
+        EXPECT_TRUE(reached.contains(QLatin1String(op))) << op << " never answered";
+    EXPECT_TRUE(sim.ofKind("wrong_port").isEmpty()) << "a request went to the other port";
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, AddressForm,
+                         ::testing::Values(AddressFormCase{"paths_alone", "path", "none", false},
+                                           AddressFormCase{"paths_alone_with_ws_security", "path", "wsse", false},
+                                           AddressFormCase{"paths_alone_with_digest", "path", "digest", false},
+                                           AddressFormCase{"user_part", "user", "digest", false},
+                                           AddressFormCase{"user_part_before_an_own_port", "user", "digest", false, true},
+                                           AddressFormCase{"no_scheme", "no_scheme", "wsse", false},
+                                           AddressFormCase{"no_scheme_own_port", "no_scheme", "digest", false, true},
+                                           AddressFormCase{"full_form_ipv6_device", "url", "digest", true},
+                                           AddressFormCase{"full_form_ipv6_device_paths_alone", "path", "none", true}),
+                         [](const ::testing::TestParamInfo<AddressFormCase> &i) { return std::string(i.param.name); });

@@ -5,6 +5,8 @@
 
 #include "onvif/onvif_client.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -176,6 +178,69 @@ TEST(Imaging, vendor_attributes_are_not_echoed_to_a_schema_strict_camera)
     KvNet_ImagingColor_s back{};
     ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &back), 0);
     EXPECT_FLOAT_EQ(back.brightness, 65);
+}
+
+// A camera that puts vendor elements (of a namespace of its own, which a
+// schema-strict camera validates like any other) under every member of its
+// settings and refuses what its schema does not take: the set carries them
+// only where the schema's wildcards take them (the focus, white balance,
+// image stabilisation and defogging extensions, the first extension before
+// its members), never inside a member that has none, and noise reduction
+// with its level alone; the set is taken.
+TEST(Imaging, vendor_elements_are_echoed_only_where_the_schema_takes_them)
+{
+    const QString raw = QStringLiteral(
+        "<timg:ImagingSettings xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\" "
+        "xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:x=\"http://vendor.example/imaging\">"
+        "<tt:BacklightCompensation><tt:Mode>OFF</tt:Mode><tt:Level>1</tt:Level><x:B>1</x:B></tt:BacklightCompensation>"
+        "<tt:Brightness>50</tt:Brightness>"
+        "<tt:Exposure><tt:Mode>AUTO</tt:Mode><tt:Priority>LowNoise</tt:Priority>"
+        "<tt:Window bottom=\"1\" top=\"0\" right=\"1\" left=\"0\"><x:W>1</x:W></tt:Window>"
+        "<tt:ExposureTime>20000</tt:ExposureTime><x:E>1</x:E><tt:Gain>7</tt:Gain></tt:Exposure>"
+        "<tt:Focus><tt:AutoFocusMode>MANUAL</tt:AutoFocusMode><x:F>1</x:F><tt:NearLimit>0.1</tt:NearLimit>"
+        "<tt:Extension><x:FE>1</x:FE></tt:Extension></tt:Focus>"
+        "<tt:IrCutFilter>AUTO</tt:IrCutFilter>"
+        "<tt:WideDynamicRange><tt:Mode>OFF</tt:Mode><x:D>1</x:D></tt:WideDynamicRange>"
+        "<tt:WhiteBalance><tt:Mode>AUTO</tt:Mode><tt:CrGain>11</tt:CrGain><x:WB>1</x:WB>"
+        "<tt:Extension><x:WBE>1</x:WBE></tt:Extension></tt:WhiteBalance>"
+        "<tt:Extension><tt:ImageStabilization><tt:Mode>OFF</tt:Mode><x:IS>1</x:IS>"
+        "<tt:Extension><x:ISE>1</x:ISE></tt:Extension></tt:ImageStabilization><x:X1>1</x:X1>"
+        "<tt:Extension><tt:IrCutFilterAutoAdjustment><tt:BoundaryType>Common</tt:BoundaryType><x:IR>1</x:IR>"
+        "<tt:Extension><x:IRE>1</x:IRE></tt:Extension></tt:IrCutFilterAutoAdjustment><x:X2>1</x:X2>"
+        "<tt:Extension><tt:ToneCompensation><tt:Mode>OFF</tt:Mode><x:TC>1</x:TC>"
+        "<tt:Extension><x:TCE>1</x:TCE></tt:Extension></tt:ToneCompensation>"
+        "<tt:Defogging><tt:Mode>OFF</tt:Mode><x:DF>1</x:DF><tt:Extension><x:DFE>1</x:DFE></tt:Extension></tt:Defogging>"
+        "<tt:NoiseReduction><x:Extra>1</x:Extra><tt:Level>0.3</tt:Level><x:After>2</x:After></tt:NoiseReduction>"
+        "<x:X3>1</x:X3><tt:Extension><x:X4>1</x:X4></tt:Extension>"
+        "</tt:Extension></tt:Extension></tt:Extension><x:Top>1</x:Top></timg:ImagingSettings>");
+    SimCamera cam(QJsonObject{{"imaging_raw", raw}, {"strict", true}});
+    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
+    KvNet_ImagingColor_s c{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    EXPECT_FLOAT_EQ(c.noiseReductionLevel, 0.3f);
+    c.brightness = 65;
+    c.noiseReductionLevel = 0.5f;
+    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetImagingSettings");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_FALSE(set.contains(QStringLiteral("refusal"))) << set.value(QStringLiteral("error")).toString().toStdString();
+    const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+    QStringList echoed;
+    for (const char *name : {"B", "W", "E", "F", "FE", "D", "WB", "WBE", "IS", "ISE", "X1", "IR", "IRE", "X2", "TC",
+                             "TCE", "DF", "DFE", "Extra", "After", "X3", "X4", "Top"})
+        if (xml.contains(QRegularExpression(QStringLiteral("<[A-Za-z0-9]+:%1[ >]").arg(QLatin1String(name)))))
+            echoed << QLatin1String(name);
+    EXPECT_EQ(echoed, (QStringList{"FE", "WBE", "ISE", "X1", "DFE"})) << xml.toStdString();
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Extension/Extension/NoiseReduction/Level")),
+              QStringLiteral("0.5"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("65"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Exposure/Gain")), QStringLiteral("7"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Extension/IrCutFilterAutoAdjustment/BoundaryType")),
+              QStringLiteral("Common"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("bottom=\"1\""))) << "the window keeps its edges";
+    KvNet_ImagingColor_s back{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &back), 0);
+    EXPECT_FLOAT_EQ(back.noiseReductionLevel, 0.5f);
 }
 
 TEST(Imaging, a_failed_read_sends_no_set)

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"192.168.1.10", 1, 80, 443, "", "https://192.168.1.10:443/onvif/device_service"},
                       UrlCase{"192.168.1.10", 0, 8080, 443, "x", "http://192.168.1.10:8080/onvif/device_service"},
                       UrlCase{"cam.local", 0, 80, 443, "onvif/dev", "http://cam.local:80/onvif/dev"},
-                      UrlCase{"fe80::1", 1, 80, 8443, "ws/dev", "https://[fe80::1]:8443/ws/dev"}));
+                      UrlCase{"fe80::1", 1, 80, 8443, "ws/dev", "https://[fe80::1]:8443/ws/dev"},
+                      // The full form of an IPv6 address holds no "::": bracketed all the same.
+                      UrlCase{"2001:db8:1:2:3:4:5:6", 0, 8080, 443, "", "http://[2001:db8:1:2:3:4:5:6]:8080/onvif/device_service"},
+                      UrlCase{"0:0:0:0:0:0:0:1", 1, 80, 8443, "", "https://[0:0:0:0:0:0:0:1]:8443/onvif/device_service"}));
 
 struct EndPointCase {
     const char *name;
@@ -59,6 +62,7 @@ struct EndPointCase {
     const char *deviceXAddr = nullptr; // the camera's own device service address (null: not known yet)
     uint8_t https = 0;
     uint16_t httpPort = 80; // the device port the client was given
+    const char *device = "192.168.1.10"; // the device address the client was given
 };
 
 class EndPoint : public ::testing::TestWithParam<EndPointCase> {};
@@ -66,11 +70,12 @@ class EndPoint : public ::testing::TestWithParam<EndPointCase> {};
 // The host is always the one the client was given (the camera's is wrong
 // behind address translation); so is the port, unless the camera names
 // another port for the service than for its device service: an event
-// service that listens on a port of its own is reached there.
+// service that listens on a port of its own is reached there. Whatever form
+// the address takes, the URL has a scheme and a host.
 TEST_P(EndPoint, keeps_the_given_host_and_takes_a_port_of_the_service_s_own)
 {
     const EndPointCase &c = GetParam();
-    NVC_Dev_s dev = record("192.168.1.10", c.https, c.httpPort, 443);
+    NVC_Dev_s dev = record(c.device, c.https, c.httpPort, 443);
     NVC_Device_Capa_s device{};
     NVC_Service_Table_s services{};
     if (c.deviceXAddr) {
@@ -81,6 +86,7 @@ TEST_P(EndPoint, keeps_the_given_host_and_takes_a_port_of_the_service_s_own)
     char url[256];
     GetEndPointStr(c.service, url, &dev);
     EXPECT_STREQ(url, c.url);
+    EXPECT_EQ(nvc::callableUrl(url), *c.url != 0) << url;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,9 +127,60 @@ INSTANTIATE_TEST_SUITE_P(
                      "http://192.168.1.10:8081/onvif/events", "http://[fe80::2]/onvif/device_service"},
         EndPointCase{"unreadable_port_is_not_taken", "http://10.0.0.5:80x/onvif/events",
                      "http://192.168.1.10:80/onvif/events", "http://10.0.0.5/onvif/device_service"},
-        EndPointCase{"no_path", "http://10.0.0.5", "http://10.0.0.5"},
-        EndPointCase{"a_slash_alone", "http://10.0.0.5/", "http://10.0.0.5/"},
-        EndPointCase{"no_scheme", "onvif/Media", "onvif/Media"}, EndPointCase{"empty", "", ""}),
+        // A user part is no part of the host: its colon is no port's, and its
+        // credentials are not the session's.
+        EndPointCase{"user_part_before_an_own_port", "http://admin:pw@10.0.0.5:8081/onvif/events",
+                     "http://192.168.1.10:8081/onvif/events", "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"user_part_before_the_device_port", "http://admin:pw@10.0.0.5:8080/onvif/Media",
+                     "http://192.168.1.10:80/onvif/Media", "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"user_part_without_a_password", "http://admin@10.0.0.5/onvif/Media",
+                     "http://192.168.1.10:80/onvif/Media", "http://10.0.0.5/onvif/device_service"},
+        EndPointCase{"user_part_with_an_at_sign", "http://admin:p@ss@10.0.0.5:8081/onvif/events",
+                     "http://192.168.1.10:8081/onvif/events", "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"user_part_of_the_device_address", "http://10.0.0.5:8081/onvif/events",
+                     "http://192.168.1.10:80/onvif/events", "http://admin:pw@10.0.0.5:8081/onvif/device_service"},
+        // A path alone (a valid xs:anyURI) is one on the device's host and
+        // port, in the session's scheme.
+        EndPointCase{"path_alone", "/onvif/media_service", "http://192.168.1.10:80/onvif/media_service",
+                     "/onvif/device_service"},
+        EndPointCase{"path_alone_on_the_device_port", "/onvif/media_service",
+                     "http://192.168.1.10:18080/onvif/media_service", nullptr, 0, 18080},
+        EndPointCase{"path_alone_over_https", "/onvif/events", "https://192.168.1.10:443/onvif/events",
+                     "/onvif/device_service", 1},
+        EndPointCase{"relative_path", "onvif/Media", "http://192.168.1.10:80/onvif/Media"},
+        // Without a scheme: the host and port as in a whole address.
+        EndPointCase{"no_scheme_own_port", "10.0.0.5:8081/onvif/events", "http://192.168.1.10:8081/onvif/events",
+                     "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"no_scheme_device_port", "10.0.0.5:8080/onvif/events", "http://192.168.1.10:80/onvif/events",
+                     "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"no_scheme_beside_a_device_address_without_one", "10.0.0.5:8080/onvif/events",
+                     "http://192.168.1.10:80/onvif/events", "10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"no_scheme_no_port", "10.0.0.5/onvif/Media", "http://192.168.1.10:80/onvif/Media",
+                     "http://10.0.0.5:8080/onvif/device_service"},
+        EndPointCase{"no_scheme_over_https", "10.0.0.5:8443/onvif/replay", "https://192.168.1.10:8443/onvif/replay",
+                     "https://10.0.0.5/onvif/device_service", 1},
+        EndPointCase{"no_scheme_ipv6", "[fe80::2]:8081/onvif/events", "http://192.168.1.10:8081/onvif/events",
+                     "http://[fe80::2]/onvif/device_service"},
+        EndPointCase{"no_scheme_two_slashes", "//10.0.0.5:8081/onvif/events", "http://192.168.1.10:8081/onvif/events",
+                     "http://10.0.0.5:8080/onvif/device_service"},
+        // A scheme without a host: the rest is a path, whose '@' the runtime
+        // must not read as the end of a user part.
+        EndPointCase{"scheme_without_a_host", "http:/@10.0.0.5:8080/onvif/Media2",
+                     "http://192.168.1.10:80/%4010.0.0.5:8080/onvif/Media2"},
+        // A device given as an IPv6 address in full form is bracketed as
+        // the short form is.
+        EndPointCase{"full_form_ipv6_device", "http://10.0.0.5:8080/onvif/Media",
+                     "http://[2001:db8:1:2:3:4:5:6]:80/onvif/Media", "http://10.0.0.5:8080/onvif/device_service", 0,
+                     80, "2001:db8:1:2:3:4:5:6"},
+        EndPointCase{"full_form_ipv6_device_path_alone", "/onvif/events",
+                     "http://[2001:db8:1:2:3:4:5:6]:8080/onvif/events", nullptr, 0, 8080, "2001:db8:1:2:3:4:5:6"},
+        EndPointCase{"short_form_ipv6_device", "http://10.0.0.5/onvif/Media", "http://[fe80::1]:80/onvif/Media",
+                     nullptr, 0, 80, "fe80::1"},
+        // An address that names its host alone is the device's root.
+        EndPointCase{"no_path", "http://10.0.0.5", "http://192.168.1.10:80/"},
+        EndPointCase{"a_slash_alone", "http://10.0.0.5/", "http://192.168.1.10:80/"},
+        EndPointCase{"empty", "", ""}, EndPointCase{"blank", "   ", ""},
+        EndPointCase{"scheme_alone", "http://", ""}),
     [](const ::testing::TestParamInfo<EndPointCase> &i) { return std::string(i.param.name); });
 
 TEST(EndPointText, an_overlong_service_address_is_cut_to_the_url_buffer)

@@ -68,6 +68,12 @@ def main():
     write(out, "date", b"HTTP/1.1 401 x\r\nDate: Tue, 15 Dec 2026 10:04:05 GMT\r\n\r\n")
     write(out, "endpoint", b"http://10.0.0.5:8080/onvif/Media http://[fe80::2]/onvif/Media\nProfileToken3\n"
                            b"protoken_0_sub\ncam.local")
+    # The forms cameras write addresses in: a path alone, a user part, no
+    # scheme, a scheme without a host; a device given as full-form IPv6.
+    write(out, "endpoint_path_alone", b"/onvif/media_service\n\n\n2001:db8:1:2:3:4:5:6")
+    write(out, "endpoint_user_part", b"http://admin:p@ss@10.0.0.5:8081/onvif/events\n\n\n192.168.1.10")
+    write(out, "endpoint_no_scheme", b"10.0.0.5:8081/onvif/events\n\n\n192.168.1.10")
+    write(out, "endpoint_scheme_without_host", b"http:/@10.0.0.5:8080/onvif/Media2\n\n\n192.168.1.10")
 
     out = os.path.join(here, "corpus", "onvif_attr_lists")
     write(out, "rates", b"30 25  15 0 12.5")

@@ -207,6 +207,13 @@ int kvfuzz_onvif_text(const std::uint8_t *data, std::size_t size)
     char url[256];
     GetEndPointStr(p[0].c_str(), url, &dev);
     kvfuzz::require(strnlen(url, sizeof(url)) < sizeof(url), "URL ends in its buffer");
+    // Whatever the address, the runtime gets a URL with a scheme and the
+    // device's host, or nothing; no '@' after the device's host.
+    const bool plainHost = dev.address[0] && !strpbrk(dev.address, "/?#@[] \t\r\n");
+    if (plainHost && url[0]) {
+        kvfuzz::require(nvc::callableUrl(url), "a URL names a scheme and a host");
+        kvfuzz::require(!strchr(strstr(url, "://") + 3, '@'), "no user part and no '@' in the URL");
+    }
     char path[64];
     nvc::servicePath(p[1].c_str(), path, sizeof(path));
     char created[32];

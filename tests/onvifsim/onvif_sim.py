@@ -118,6 +118,15 @@ DEFAULTS = {
     "clock_fields": "utc",
     "time_zone": "CST-8",       # TimeZone.TZ of the clock reply, a POSIX TZ text
     "xaddr_host": "10.0.0.5:8080",
+    # How every address the camera hands out (services, subscriptions) is
+    # written: "url" (http://<xaddr_host>/<path>), "path" (/<path> alone, a
+    # valid xs:anyURI), "user" (http://admin:pw@<xaddr_host>/<path>, a user
+    # part), "no_scheme" (<xaddr_host>/<path>).
+    "xaddr_form": "url",
+    # Paths (prefixes) whose requests are refused as a wrong password is,
+    # whatever the credentials (an event service whose users are not the
+    # device's).
+    "refused_paths": [],
     # Paths (prefixes, as in the service addresses) of services that listen
     # on a port of their own: their addresses name that port beside
     # xaddr_host's host, the device port answers them 404 and their port
@@ -856,6 +865,13 @@ class Camera:
         host = self.cfg["xaddr_host"]
         if self.own_port_path(path):
             host = "%s:%d" % (re.sub(r":\d+$", "", host), self.cfg["_own_port"])
+        form = self.cfg["xaddr_form"]
+        if form == "path":
+            return "/" + path
+        if form == "user":
+            return "http://admin:pw@%s/%s" % (host, path)
+        if form == "no_scheme":
+            return "%s/%s" % (host, path)
         return "http://%s/%s" % (host, path)
 
     def el(self, prefix, name, value):
@@ -1514,6 +1530,9 @@ class Handler(BaseHTTPRequestHandler):
                 ok = wsse_ok and cam.check_digest(self.headers.get("Authorization"), "POST", self.path, raw)
             if ok and auth.startswith("digest") and cfg["digest_nc_rising"] and counted and not counted["nc_rising"]:
                 ok = False
+            if ok and auth != "none" and any(self.path.lstrip("/").startswith(p) for p in cfg["refused_paths"]):
+                ok = False
+                record["path_refused"] = True
             with cam.lock:  # one request refused although its credentials are right
                 if ok and auth != "none" and cfg["refuse_once"] == key[1]:
                     cfg["refuse_once"] = ""
@@ -1629,9 +1648,51 @@ def self_signed(folder, name):
     return crt, key
 
 
+class Stalling:
+    """A listener whose new connections can be held back for a while (GET
+    /stall_own_port?ms=<n>): its accept queue is kept full meanwhile, so the
+    kernel drops each new connection's SYN and the client sends it again a
+    second later, as on a lossy network."""
+    stall_until = 0.0
+    filler = None
+
+    def stall(self, ms):
+        self.stall_until = time.monotonic() + ms / 1000.0
+        self.socket.listen(0)  # one queued connection fills the queue
+        self.filler = socket.create_connection(self.server_address[:2])
+
+    def get_request(self):
+        left = self.stall_until - time.monotonic()
+        if left > 0:
+            time.sleep(left)
+        if self.filler is not None:
+            self.filler.close()
+            self.filler = None
+            self.socket.listen(self.request_queue_size)
+        return super().get_request()
+
+
+def server_class(cfg, host, stalling=False):
+    """The server of the camera's ports; an IPv6 host (--host ::1) is served over IPv6."""
+    base = HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer
+    family = socket.AF_INET6 if ":" in host else socket.AF_INET
+    return type("SimServer", (Stalling, base) if stalling else (base,), {"address_family": family})
+
+
+def stall_own_port(h):
+    m = re.fullmatch(r"ms=(\d+)", h.path.split("?", 1)[1] if "?" in h.path else "")
+    own = getattr(h.camera, "own_server", None)
+    if not m or own is None:
+        h.answer(400, "ms=<milliseconds> and own_port_paths wanted")
+        return
+    own.stall(int(m.group(1)))
+    h.camera.log({"kind": "own_port_stalled", "ms": int(m.group(1))})
+    h.answer(200, "stalled")
+
+
 def run_http(args, cfg):
     Handler.camera = Camera(cfg, args.log)
-    server = (HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer)((args.host, args.port), Handler)
+    server = server_class(cfg, args.host)((args.host, args.port), Handler)
     server.daemon_threads = True
     if args.https:
         folder = args.cert_dir or tempfile.mkdtemp()
@@ -1640,8 +1701,9 @@ def run_http(args, cfg):
         ctx.load_cert_chain(crt, key)
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
     if cfg["own_port_paths"]:
-        own = (HTTPServer if cfg["one_at_a_time"] else ThreadingHTTPServer)((args.host, 0), Handler)
+        own = server_class(cfg, args.host, stalling=True)((args.host, 0), Handler)
         own.daemon_threads = True
+        Handler.camera.own_server = own
         if args.https:
             own.socket = ctx.wrap_socket(own.socket, server_side=True)
         cfg["_own_port"] = own.server_address[1]
@@ -1771,6 +1833,9 @@ EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock
 # on its own page); the log does not hold it.
 EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
                                          "password_set", "password set", False)
+
+# GET /stall_own_port?ms=<n>: new connections to the own port wait (Stalling).
+EXTRA_GETS["/stall_own_port"] = stall_own_port
 
 # GET /refuse?op=<operation>: the next request of that operation is refused.
 EXTRA_GETS["/refuse"] = camera_setting("op", r"[A-Za-z]+", str, "an operation", "refuse_once", "refuse_set",

@@ -309,7 +309,9 @@ def service_paths(cam):
 
     def add(namespace, xaddr):
         for addr in (xaddr or "").split():
-            m = re.match(r"[a-zA-Z][\w+.-]*://[^/]*(/[^?#]*)?", addr)
+            # A whole URL, one without a scheme or a path alone (xaddr_form).
+            m = (re.match(r"[a-zA-Z][\w+.-]*://[^/]*(/[^?#]*)?", addr) or re.match(r"(/[^?#]*)", addr)
+                 or re.match(r"[^/]*(/[^?#]*)?", addr))
             if m:
                 paths.setdefault(namespace, set()).add(m.group(1) or "/")
     for op, body in (("GetCapabilities", ""), ("GetServices", "<tds:IncludeCapability>false</tds:IncludeCapability>")):

@@ -217,9 +217,12 @@ void device::run_alarm(bool subscriptionPolicy, bool)
             note_refused_credentials();
         return credentials_refused_.load();
     };
-    subscribe();
+    // An event service that refuses the credentials is asked nothing more:
+    // the thread waits for its end (the next login starts another one).
+    if (!events_refused_)
+        subscribe();
     while (live()) {
-        if (credentials_refused_) {
+        if (credentials_refused_ || events_refused_) {
             if (!wait_alarm_ms(scaled(kRetryMs * 6)))
                 break;
             continue;
@@ -278,7 +281,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         }
         subscribe();
     }
-    if (running_ && mode != alarm_mode::none && !credentials_refused_)
+    if (running_ && mode != alarm_mode::none && !credentials_refused_ && !events_refused_)
         NVC_Event_UnSubscribe(dev);
     if (mode == alarm_mode::push) {
         server.subscribe(self_, key, false);

@@ -371,16 +371,16 @@ void device::run_conn()
             bool policy = false;
             bool pull = false;
             bool ok;
+            bool eventsRefused = false;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                int capResult = NVC_Event_GetCap(dev_, &policy, &pull);
-                // A camera that refuses the event service's own form of the
-                // question may still answer the device service's form there.
-                if (capResult != 0)
-                    capResult = NVC_Event_GetCap_tds(dev_, &policy, &pull);
+                const int capResult = ask_event_capabilities(policy, pull);
+                // Whether the refusal is the event service's alone shows once
+                // the profiles, which need the credentials too, are read.
+                eventsRefused = capResult == kRefusedCode;
                 KvNet_SysTemDateAndTime_s clock{};
                 ok = NVC_Get_Service(dev_) == 0 && NVC_Get_SystemDateAndTime(dev_, &clock) == 0 &&
-                     events_answered(capResult, policy, pull);
+                     (eventsRefused || events_answered(capResult, policy, pull));
                 if (ok)
                     clock_ = clock;
             }
@@ -405,6 +405,8 @@ void device::run_conn()
                 reconnect_wait(0);
                 continue;
             }
+            if (eventsRefused)
+                events_refused();
             notify_status(true, policy, pull);
             LoginStatusFun(kStatusLoggedIn);
             access_info();
@@ -424,7 +426,10 @@ void device::run_conn()
                 const int rc = dev_ ? NVC_Get_Service(dev_) : -1;
                 if (rc == kRefusedCode)
                     settle_refusal(rc, refusals);
-                failed = rc != 0 || !events_answered(NVC_Event_GetCap(dev_, &policy, &pull), policy, pull);
+                // An event service that refused the credentials is not asked again.
+                const bool asked = rc == 0 && !events_refused_;
+                const int capResult = asked ? ask_event_capabilities(policy, pull) : 0;
+                failed = rc != 0 || (asked && capResult != kRefusedCode && !events_answered(capResult, policy, pull));
                 if (!failed) {
                     free(dev_->profiles);
                     dev_->profiles = nullptr;
@@ -435,6 +440,8 @@ void device::run_conn()
                     if (!failed)
                         settle_refusal(0, refusals);
                 }
+                if (!failed && capResult == kRefusedCode)
+                    events_refused();
                 if (!failed) {
                     if (previous_profiles_ == 0 || handle_channel_info()) {
                         previous_profiles_ = dev_->profileCount;
@@ -483,13 +490,14 @@ void device::run_conn()
 // does not get to, a service that is down) is still one to view and to
 // steer: the pass goes on without events, the alarm thread trying its
 // subscription again later, and the log says so once. A refusal of the
-// credentials stays a failure of the pass.
+// credentials is weighed by the caller (events_refused).
 bool device::events_answered(int rc, bool &subscriptionPolicy, bool &pullPoint)
 {
     if (rc == 0) {
-        if (events_unreachable_)
+        if (events_unreachable_ || events_refused_)
             std::printf("<%s>:(%d) the event service of %s answers again\n", __func__, __LINE__, address_.c_str());
         events_unreachable_ = false;
+        events_refused_ = false;
         return true;
     }
     if (rc == kRefusedCode)
@@ -501,6 +509,33 @@ bool device::events_answered(int rc, bool &subscriptionPolicy, bool &pullPoint)
     std::fflush(stdout);
     events_unreachable_ = true;
     return true;
+}
+
+int device::ask_event_capabilities(bool &subscriptionPolicy, bool &pullPoint)
+{
+    subscriptionPolicy = pullPoint = false;
+    const int rc = NVC_Event_GetCap(dev_, &subscriptionPolicy, &pullPoint);
+    // A camera that refuses the event service's own form of the question may
+    // still answer the device service's form there; one that refused the
+    // credentials would only refuse them again at the same address.
+    if (rc == 0 || rc == kRefusedCode)
+        return rc;
+    return NVC_Event_GetCap_tds(dev_, &subscriptionPolicy, &pullPoint);
+}
+
+// A camera whose event service alone refuses the credentials (an account
+// without the right to events, a service with users of its own) is still
+// one to view and to steer: it logs in without events, and the log says so
+// once, not at every login that finds it so.
+void device::events_refused()
+{
+    if (!events_refused_.exchange(true)) {
+        std::printf("<%s>:(%d) the event service of %s refuses the credentials its device service takes: "
+                    "logged in without events\n",
+                    __func__, __LINE__, address_.c_str());
+        std::fflush(stdout);
+    }
+    events_unreachable_ = false;
 }
 
 void device::notify_status(bool start, bool subscriptionPolicy, bool pullPoint)

@@ -142,6 +142,14 @@ private:
     // Whether a pass may go on after the event capability query answered rc
     // (see the definition); the flags are cleared when it may without events.
     bool events_answered(int rc, bool &subscriptionPolicy, bool &pullPoint);
+    // The event capability query of a login or a recorder's pass, in the
+    // event service's form and, when that fails but for a refusal, the device
+    // service's; its result.
+    int ask_event_capabilities(bool &subscriptionPolicy, bool &pullPoint);
+    // The event service refused the credentials the device service then took
+    // in the same pass: logged once, and the service is not asked again
+    // until the next login.
+    void events_refused();
     void refresh_stream_uris_locked();
     static void pull_callback(const char *topic, const char *message, void *user);
     void stop_registered_streams(bool drop);
@@ -205,6 +213,12 @@ private:
     bool subscription_policy_ = false;          // event capabilities of the last pass
     // The last pass found the event service alone unreachable (connection thread only).
     bool events_unreachable_ = false;
+    // The event service alone refuses the session's credentials: the device
+    // is logged in without events, its alarm thread subscribes to nothing
+    // and the supervision passes do not ask that service, each question being
+    // one more refusal (cameras lock an account after a few). The next login
+    // asks it once again.
+    std::atomic<bool> events_refused_{false};
     bool pull_point_ = false;
     // The camera refused the session's credentials (a call answered 401): the
     // alarm thread sends nothing more until the device logs in again, or
