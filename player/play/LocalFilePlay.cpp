@@ -328,6 +328,7 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
         return -1;
     const SoundState s = saveSound();
     StopPlay();
+    forgetDecodedPictures();
     if (byIndex)
         m_file->SeekByKeyFrameIndex(index);
     else
@@ -336,6 +337,14 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
     StartPlay();
     restoreSound(s);
     return 0;
+}
+
+void CLocalFilePlay::forgetDecodedPictures()
+{
+    // A decoder that reorders pictures (B-frames) still holds some of the old
+    // place: they would come out first, and a paused file would show one of
+    // them for the new place. Nothing decodes now (the play is stopped).
+    m_decoder.UnInit();
 }
 
 int CLocalFilePlay::SetCurPlayedTime(uint64_t time)
@@ -359,6 +368,7 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
         return SetCurPlayedTime(time);
     const SoundState s = saveSound();
     StopPlay();
+    forgetDecodedPictures();
     ClosePlayFile();
     size_t chosen = m_list.size();
     if (index != kNoIndex && index < m_list.size() && m_list[index].start_time <= time && time <= m_list[index].end_time)
