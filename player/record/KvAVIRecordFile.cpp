@@ -9,6 +9,8 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 const char *kTag = "Kv_AVI";
 // Video frames looked at ahead of, and behind, the one handed out to place
@@ -517,12 +519,35 @@ int CKvAVIRecordFile::ReadFrame(void *frame, int &size)
         return m_general->ReadFrame(frame, size);
     if (!m_avi || !m_readMode)
         return -1;
-    const int rc = AVI_read_data(m_avi, static_cast<uint8_t *>(frame), size);
-    if (rc <= 0)
-        return -1;
-    auto *h = static_cast<KvFrameHead *>(frame);
-    size = int(h->FrameSize) + 40;
-    return 0;
+    for (;;) {
+        const off_t start = ::lseek(m_avi->fd, 0, SEEK_CUR);
+        const int rc = AVI_read_data(m_avi, static_cast<uint8_t *>(frame), size);
+        if (rc > 0) {
+            auto *h = static_cast<KvFrameHead *>(frame);
+            size = int(h->FrameSize) + 40;
+            return 0;
+        }
+        // A damaged chunk (its header, its length or the head after its
+        // data, as a bad sector leaves it) does not end the file: reading
+        // goes on at the first video chunk the index names past the place
+        // this read began. Past the index's last chunk the file ends.
+        if (start < 0 || !skipDamage(uint64_t(start)))
+            return -1;
+    }
+}
+
+bool CKvAVIRecordFile::skipDamage(uint64_t from)
+{
+    const std::vector<avi_video_entry> &index = m_avi->video_index;
+    for (size_t i = 0; i < index.size(); ++i) {
+        if (index[i].pos <= from + 8)
+            continue;
+        if (::lseek(m_avi->fd, off_t(index[i].pos - 8), SEEK_SET) < 0)
+            return false;
+        m_avi->video_pos = long(i);
+        return true;
+    }
+    return false;
 }
 
 int CKvAVIRecordFile::SeekByTime(uint64_t time_us)

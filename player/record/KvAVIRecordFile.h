@@ -101,6 +101,9 @@ public:
 private:
     void Tidy();
     bool Cherck_Format(const char *path, bool &own);
+    // Moves the own reader to the first indexed video chunk whose header lies
+    // past `from`; false when there is none.
+    bool skipDamage(uint64_t from);
 
     bool m_useGeneral = false;
     std::unique_ptr<kv_avi::avi_demuxer> m_general;
