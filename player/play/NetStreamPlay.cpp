@@ -687,6 +687,7 @@ void CNetStreamPlay::Tidy()
     m_bufferFull = false;
     m_endOfStream = false;
     m_endTold = false;
+    m_forgetDecoded = false;
     m_discardNext = false;
     m_singleStep = false;
     m_showNextWhilePaused = false;
@@ -1134,6 +1135,12 @@ int CNetStreamPlay::ClearFrameBuffer()
     FreeQueues();
     m_discardNext = true;
     m_bufferFull = false;
+    // A recording moved to another place (a seek): a decoder that reorders
+    // pictures (B-frames) still holds some of the old one, which would come
+    // out first and, paused, stand for the new place. Live video keeps its
+    // decoder (a change of stream starts with its own key frame anyway).
+    if (m_kind != 2)
+        m_forgetDecoded = true;
     // A paused picture must not stand for a time it no longer shows: a seek
     // empties the queues, and the picture of the new place replaces it.
     if (m_mode == 3)
@@ -1527,6 +1534,14 @@ void CNetStreamPlay::Decode()
             idle = true;
             break;
         }
+        bool forget;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            forget = m_forgetDecoded;
+            m_forgetDecoded = false;
+        }
+        if (forget)
+            m_decoder.UnInit();
         more = DecodeOneFrame(frame);
     }
     std::lock_guard<std::mutex> g(m_lock);

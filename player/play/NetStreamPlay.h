@@ -327,6 +327,9 @@ protected:
     bool m_endOfStream = false;
     // A local file's end has been told (message 11).
     bool m_endTold = false;
+    // A recording's place was left (ClearFrameBuffer): the pictures the
+    // decoder still holds are dropped before the next frame is decoded.
+    bool m_forgetDecoded = false;
     bool m_discardNext = false;
     bool m_singleStep = false;
     // Paused and emptied for a new place (a seek): the first picture of that

@@ -382,6 +382,47 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_shows_the_new_place_once_and_stays_
     p.StopPlay();
 }
 
+// The same for a recording of a device with B-frames: the decoder holds
+// pictures of the old place when the seek empties the queues; the first
+// picture shown while paused is one of the new place, not one of those.
+TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_the_new_place)
+{
+    auto frames = rectest::videoFramesByPts(playtest::videoFixture("h264bframes"), 2, rectest::kStart);
+    ASSERT_EQ(frames.size(), 23u);
+    size_t place = 0;
+    for (size_t i = 1; i < frames.size() && !place; ++i)
+        if (frames[i].head().frame_type == 'I')
+            place = i;
+    ASSERT_GT(place, 6u) << "the fixture's second key frame starts the new place";
+    CNetFilePlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    for (size_t i = 0; i < 6; ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 1; }, 5000));
+    ASSERT_EQ(p.SetPlayMode(3, 0), 0);
+    const size_t before = m_renderers.pictureCount();
+    uint64_t placePts = UINT64_MAX;
+    for (size_t i = place; i < frames.size(); ++i)
+        placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
+    p.ClearFrameBuffer();
+    for (size_t i = place; i < frames.size(); ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    const auto newPlaceShown = [&] {
+        const auto pictures = m_renderers.pictures();
+        for (size_t i = before; i < pictures.size(); ++i)
+            if (pictures[i].pts_us >= placePts)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
+    const auto pictures = m_renderers.pictures();
+    for (size_t i = before; i < pictures.size(); ++i)
+        EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
+    p.StopPlay();
+}
+
 TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
 {
     CNetFilePlay p;
