@@ -23,6 +23,10 @@ struct VideoPicture {
     int stride_uv = 0;
     uint64_t time_us = 0;
     uint64_t pts_us = 0;
+    // Monotonic time (microseconds) at which the player's pacing had this
+    // picture due; 0 for a picture shown as soon as it came (live video
+    // without a cushion, a still picture, a picture shown while paused).
+    uint64_t due_us = 0;
     int channel = 0;
     bool fisheye = false;
     // Colour of the samples as the stream declares it; 0 when it does not

@@ -407,14 +407,18 @@ int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
                     uint32_t sf = (flags & 0x400) ? b.avio_rb32() : def_flags_;
                     if (i == 0 && hasFirst)
                         sf = firstFlags;
-                    if (flags & 0x800)
-                        b.avio_rb32();
+                    // The composition offset: unsigned in version 0, signed in 1.
+                    int64_t offset = 0;
+                    if (flags & 0x800) {
+                        const uint32_t raw = b.avio_rb32();
+                        offset = version == 0 ? int64_t(raw) : int64_t(int32_t(raw));
+                    }
                     const bool key = isVideo ? (sf & 0x01010000u) == 0 : true;
                     const bool discard = !list.empty() && list.back().time >= time;
                     // A sample outside the file is never handed out.
                     if (p > uint64_t(file_size_) || sz > uint64_t(file_size_) - p)
                         return -1;
-                    list.push_back({p, time, sz, key, discard});
+                    list.push_back({p, time, sz, key, discard, offset, 0});
                     time += dur;
                     p += sz;
                 }
@@ -446,13 +450,23 @@ int mp4_demuxer::parse_fmp4_file(int64_t start)
     auto rescale = [](uint64_t v, uint32_t ts) {
         return uint64_t(((unsigned __int128)v * 1000000 + ts / 2) / ts);
     };
-    for (auto &e : vlist_)
+    // Pictures are stamped by their presentation time (decode time plus the
+    // composition offset), the order and pace in which they are shown: paced
+    // by their decode times, a file with B-frames played at about half speed.
+    // An offset that would put a picture before the track's start puts it at
+    // the start.
+    for (auto &e : vlist_) {
+        const int64_t shown = int64_t(e.time) + e.offset;
+        e.pts = rescale(uint64_t(std::max<int64_t>(shown, 0)), video_->read_timescale);
         e.time = rescale(e.time, video_->read_timescale);
+    }
     const uint64_t last = vlist_.back().time;
     frame_rate_ = last ? int(uint64_t(vlist_.size()) * 1000000 / last) : 0;
     if (audio_)
-        for (auto &e : alist_)
+        for (auto &e : alist_) {
             e.time = rescale(e.time, audio_->read_timescale);
+            e.pts = e.time;
+        }
     return 0;
 }
 
@@ -488,7 +502,7 @@ int mp4_demuxer::readFragmentFrame(uint8_t *frame, int &size)
         h.encode_type = uint8_t(encode);
         h.FrameNo = uint32_t(vcur_);
         h.FrameSize = payload;
-        h.time_stamp = h.time_stamp2 = e.time;
+        h.time_stamp = h.time_stamp2 = e.pts;
         h.video.width = uint16_t(video_->read_width);
         h.video.height = uint16_t(video_->read_height);
         h.video.frame_rate = uint8_t(frame_rate_);
@@ -583,7 +597,7 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
         return -1;
     if (fmp4_) {
         for (size_t i = 0; i < vlist_.size(); ++i) {
-            if (!vlist_[i].key || vlist_[i].time < time_us)
+            if (!vlist_[i].key || vlist_[i].pts < time_us)
                 continue;
             vcur_ = i;
             for (size_t a = 0; a < alist_.size(); ++a) {
@@ -625,7 +639,7 @@ int mp4_demuxer::SeekByKeyFrameIndex(int index)
         int n = 0;
         for (const auto &e : vlist_)
             if (e.key && n++ == index)
-                return SeekByTime(e.time);
+                return SeekByTime(e.pts);
         return -1;
     }
     if (index < 0 || index >= int(keys_.size()))
@@ -638,8 +652,14 @@ int mp4_demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
     if (open_ && fmp4_) {
         if (vlist_.empty())
             return -1;
-        start_us = 0;
-        end_us = vlist_.back().time;
+        // From the picture shown first to the one shown last (with B-frames
+        // neither is where the file has it).
+        start_us = vlist_.front().pts;
+        end_us = 0;
+        for (const KvAVIndexEntry &e : vlist_) {
+            start_us = std::min(start_us, e.pts);
+            end_us = std::max(end_us, e.pts);
+        }
         return 0;
     }
     if (!open_ || !video_ || video_->read_index.empty())

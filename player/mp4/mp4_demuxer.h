@@ -27,10 +27,14 @@ public:
     // One sample of a fragmented file.
     struct KvAVIndexEntry {
         uint64_t pos;
-        uint64_t time;   // track units while parsing, then microseconds
+        uint64_t time;   // decode time: track units while parsing, then microseconds
         uint32_t size;
         bool key;
         bool discard;
+        // Composition offset in track units (B-frames): the sample is shown
+        // at its decode time plus this.
+        int64_t offset = 0;
+        uint64_t pts = 0; // presentation time in microseconds, after parsing
     };
 
     const atom_trak *video_track() const { return video_; }

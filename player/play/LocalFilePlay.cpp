@@ -17,8 +17,9 @@ constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 constexpr int kMaxFramesBeforePicture = 256;
 constexpr int kProgressSteps = 10;
 constexpr int kProgressDone = 100;
-// Reported instead of 100 when the target took no more frames (its disk
-// full, its file no longer writable): the copy ends there.
+// Reported instead of 100 when the target took no more frames or could not
+// be closed whole (its disk full, its file no longer writable): the copy
+// ends there.
 constexpr int kProgressWriteFailed = -1;
 
 PlayFileListInfoV1 entryFor(const char *path, uint64_t start, uint64_t end)
@@ -328,6 +329,7 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
         return -1;
     const SoundState s = saveSound();
     StopPlay();
+    forgetDecodedPictures();
     if (byIndex)
         m_file->SeekByKeyFrameIndex(index);
     else
@@ -336,6 +338,14 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
     StartPlay();
     restoreSound(s);
     return 0;
+}
+
+void CLocalFilePlay::forgetDecodedPictures()
+{
+    // A decoder that reorders pictures (B-frames) still holds some of the old
+    // place: they would come out first, and a paused file would show one of
+    // them for the new place. Nothing decodes now (the play is stopped).
+    m_decoder.UnInit();
 }
 
 int CLocalFilePlay::SetCurPlayedTime(uint64_t time)
@@ -359,6 +369,7 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
         return SetCurPlayedTime(time);
     const SoundState s = saveSound();
     StopPlay();
+    forgetDecodedPictures();
     ClosePlayFile();
     size_t chosen = m_list.size();
     if (index != kNoIndex && index < m_list.size() && m_list[index].start_time <= time && time <= m_list[index].end_time)
@@ -533,6 +544,11 @@ void CLocalFilePlay::Convert()
     } catch (const std::bad_alloc &) {
         allocated = false;
     }
+    // The copy is complete only once the target is closed: a writer keeps
+    // frames in its cache and writes its index at the close, and a disk that
+    // fills then leaves a file short of what the frames gave it.
+    bool readAll = false;
+    bool writeFailed = false;
     if (allocated && writer && m_file) {
         std::error_code ec;
         const uintmax_t size = std::filesystem::file_size(m_convertSource, ec);
@@ -544,17 +560,17 @@ void CLocalFilePlay::Convert()
         while (!m_convertStop) {
             int len = int(buffer.size());
             if (m_file->ReadFrame(buffer.data(), len) != 0) {
-                if (reports < uint64_t(kProgressSteps + 1))
-                    m_convertCb(kProgressDone, m_convertUser);
+                readAll = true;
                 break;
             }
             int wlen = len;
             if (frameWriter.WriteFrameBase(*writer, reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data()), wlen) != 0) {
-                m_convertCb(kProgressWriteFailed, m_convertUser);
+                writeFailed = true;
                 break;
             }
             written += uint64_t(len);
-            const uint64_t q = written / step;
+            // The frames count up to 90; the close is the last tenth.
+            const uint64_t q = std::min<uint64_t>(written / step, kProgressSteps - 1);
             if (q >= reports) {
                 ++reports;
                 m_convertCb(int(q * kProgressSteps), m_convertUser);
@@ -564,9 +580,13 @@ void CLocalFilePlay::Convert()
     buffer.clear();
     buffer.shrink_to_fit();
     ClosePlayFile();
+    // The writer stays until the task ends (a stop waits for it).
+    const int closed = writer ? writer->Close() : -1;
+    if (writeFailed || (readAll && closed != 0))
+        m_convertCb(kProgressWriteFailed, m_convertUser);
+    else if (readAll)
+        m_convertCb(kProgressDone, m_convertUser);
     std::lock_guard<std::mutex> g(m_convertLock);
-    if (m_writer)
-        m_writer->Close();
     m_writer.reset();
     // Notified under the lock: the waiter cannot go on (and free this
     // instance) before the lock is released, the task's last step here.

@@ -52,6 +52,8 @@ private:
     void restoreSound(const SoundState &s);
     int seek(bool byIndex, uint64_t time, int index);
     int seekList(uint64_t time, uint32_t index);
+    // Drops the pictures the decoder still holds of the place left by a seek.
+    void forgetDecodedPictures();
     int openFromIndex();
     void startReader();
     static long ReadFrameTask(void *self);

@@ -19,7 +19,11 @@
 namespace {
 
 constexpr uint64_t kDefaultIntervalUs = 40000;
+// Live video: a gap longer than this between two pictures is a jump.
 constexpr uint64_t kMaxIntervalUs = 1200000;
+// Key frames of fast or reverse play, and the pictures of a recording: a
+// recording keeps at least one key frame in this span, so a longer gap is
+// a jump of its time line, not one of its still stretches.
 constexpr uint64_t kMaxIntervalSeekUs = 20000000;
 constexpr int64_t kRecheckAheadUs = 66666;
 constexpr int64_t kTimerThresholdUs = 3000;
@@ -107,7 +111,10 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
 {
     RenderDecision r;
     const int64_t nowUs = in.now_ms * 1000;
-    if (s.render_clock_us == 0 || s.last_pts == 0) {
+    // The first picture: a recording whose time starts at 0 (a file of
+    // another writer) has its second picture paced from the first too.
+    if (!s.started || s.render_clock_us == 0) {
+        s.started = true;
         s.render_clock_us = uint64_t(nowUs);
         s.last_pts = in.pts;
         s.last_key = in.key;
@@ -119,7 +126,18 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
         d = s.last_pts - in.pts;
     if (d == 0)
         d = kDefaultIntervalUs;
-    const uint64_t bound = (in.reverse || (in.mode != 1 && s.last_key && in.key)) ? kMaxIntervalSeekUs : kMaxIntervalUs;
+    // Which gap is a jump, shown 40 ms after the picture before. A stamp that
+    // goes back is one always (d wraps round to a huge value). Live video
+    // (kind 2) jumps at a gap of more than 1.2 s: its pictures come as they
+    // are sent, and a camera's clock step must not hold the view. A
+    // recording's own gaps, its still stretches (a smart codec's still scene,
+    // an event stream, one picture every few seconds), are paced by their
+    // stamps; only a stamp far ahead, past the 20 s within which a recording
+    // keeps a key frame, is a jump (a recording that was paused, a damaged
+    // stamp). Reverse and fast key-frame play take the same 20 s.
+    const bool recording = in.kind != 2;
+    const bool keyJump = in.reverse || (in.mode != 1 && s.last_key && in.key);
+    const uint64_t bound = keyJump || recording ? kMaxIntervalSeekUs : kMaxIntervalUs;
     if (d > bound)
         d = kDefaultIntervalUs;
     if (in.kind == 2) {
@@ -495,7 +513,7 @@ int VideoRenderWrapper::RegisterPictureCallback(const PictureCallbackParam *p)
     return 0;
 }
 
-int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
+int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned, uint64_t due_us)
 {
     // The caller's render hook takes the picture first, ahead of a picture callback.
     if (m_callbacks.video_render) {
@@ -559,6 +577,7 @@ int VideoRenderWrapper::Update(__Kv_PICTURE_S__ *pic, bool owned)
     v.stride_uv = int(pic->dec.StrideUV);
     v.time_us = pic->head.time_stamp;
     v.pts_us = pic->head.time_stamp2;
+    v.due_us = due_us;
     v.channel = pic->head.channel;
     v.fisheye = fisheye;
     m_drawingThread.store(std::this_thread::get_id());
@@ -632,10 +651,12 @@ void CNetStreamPlay::ReplaceCurrent(__Kv_PICTURE_S__ *next)
     if (m_current != m_placeholder)
         ReleasePicture(m_current);
     m_current = next;
+    m_currentDueUs = 0;
 }
 
 void CNetStreamPlay::FreeQueues()
 {
+    m_plannedPicture = nullptr;
     for (auto *f : m_frames)
         kvplay::freeFrame(f);
     m_frames.clear();
@@ -665,6 +686,8 @@ void CNetStreamPlay::Tidy()
     m_pictureDecoded = false;
     m_bufferFull = false;
     m_endOfStream = false;
+    m_endTold = false;
+    m_forgetDecoded = false;
     m_discardNext = false;
     m_singleStep = false;
     m_showNextWhilePaused = false;
@@ -1112,6 +1135,12 @@ int CNetStreamPlay::ClearFrameBuffer()
     FreeQueues();
     m_discardNext = true;
     m_bufferFull = false;
+    // A recording moved to another place (a seek): a decoder that reorders
+    // pictures (B-frames) still holds some of the old one, which would come
+    // out first and, paused, stand for the new place. Live video keeps its
+    // decoder (a change of stream starts with its own key frame anyway).
+    if (m_kind != 2)
+        m_forgetDecoded = true;
     // A paused picture must not stand for a time it no longer shows: a seek
     // empties the queues, and the picture of the new place replaces it.
     if (m_mode == 3)
@@ -1426,9 +1455,24 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
     }
     // A member of synchronous playback tells its end through its published
     // time (the decode step publishes it); the group reports the end of all.
-    if (m_endOfStream && !m_syncOwner)
+    if (m_kind == 0)
+        TellFileEndOnceShownWithoutLock();
+    else if (m_endOfStream && !m_syncOwner)
         SendMessage(11);
     return cleared;
+}
+
+void CNetStreamPlay::TellFileEndOnceShownWithoutLock()
+{
+    // Told when its end was only read, the player window closed the file
+    // with its last pictures still waiting to be shown: the last seconds of
+    // a slow or still recording never showed. Nothing decodes or waits any
+    // more once it is told (a file that yields no picture tells it at once).
+    if (m_kind != 0 || m_syncOwner || !m_endOfStream || m_endTold || !m_frames.empty() || !m_pictures.empty()
+        || m_drainPending || m_decodeScheduled)
+        return;
+    m_endTold = true;
+    SendMessage(11);
 }
 
 int CNetStreamPlay::DecodeTrigger()
@@ -1490,6 +1534,14 @@ void CNetStreamPlay::Decode()
             idle = true;
             break;
         }
+        bool forget;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            forget = m_forgetDecoded;
+            m_forgetDecoded = false;
+        }
+        if (forget)
+            m_decoder.UnInit();
         more = DecodeOneFrame(frame);
     }
     std::lock_guard<std::mutex> g(m_lock);
@@ -1498,6 +1550,7 @@ void CNetStreamPlay::Decode()
     if (idle && m_syncOwner)
         PublishSyncWithoutLock();
     DecodeTrigger();
+    TellFileEndOnceShownWithoutLock();
 }
 
 bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
@@ -1683,7 +1736,7 @@ void CNetStreamPlay::ShowHeldPictures()
 
 int CNetStreamPlay::UpdateCurrent(__Kv_PICTURE_S__ *cur)
 {
-    const int rc = m_render.Update(cur, true);
+    const int rc = m_render.Update(cur, true, m_currentDueUs);
     if (rc == 1) {
         std::lock_guard<std::mutex> g(m_pictureLock);
         if (m_current == cur)
@@ -1756,6 +1809,10 @@ int CNetStreamPlay::RenderTrigger()
         in.frames_queued = lastQueued != nullptr;
         in.last_queued_pts = lastQueued ? lastQueued->head.time_stamp2 : 0;
         const kvplay::RenderDecision d = kvplay::planRender(m_pacer, in);
+        if (d.action != kvplay::RenderAction::Recheck) {
+            m_plannedPicture = p;
+            m_plannedDueUs = m_pacer.render_clock_us;
+        }
         switch (d.action) {
         case kvplay::RenderAction::Recheck:
             m_timedRenderPending = true;
@@ -1816,19 +1873,26 @@ void CNetStreamPlay::Render(bool drop)
     }
     if (!holds) {
         __Kv_PICTURE_S__ *taken = nullptr;
+        uint64_t due = 0;
         {
             std::lock_guard<std::mutex> g(m_lock);
             if (m_playing && (!m_timedRenderPending || m_singleStep || m_showNextWhilePaused) && !m_pictures.empty()) {
+                // A picture shown by a step or while paused is not paced.
+                const bool paced = !m_singleStep && !m_showNextWhilePaused && mode != 3 && mode != 48;
                 m_singleStep = false;
                 m_showNextWhilePaused = false;
                 taken = m_pictures.front();
                 m_pictures.pop_front();
+                if (paced && taken == m_plannedPicture)
+                    due = m_plannedDueUs;
+                m_plannedPicture = nullptr;
                 DecodeTrigger();
             }
         }
         if (taken) {
             std::lock_guard<std::mutex> g(m_pictureLock);
             ReplaceCurrent(taken);
+            m_currentDueUs = due;
         }
     }
     if (m_mode == 48)
@@ -1884,6 +1948,7 @@ void CNetStreamPlay::Render(bool drop)
         m_firstPictureReported = true;
         SendMessage(40);
     }
+    TellFileEndOnceShownWithoutLock();
     // Free for the owner first: the publication below is what it waits for.
     if (m_syncOwner)
         ClearSyncBusy();

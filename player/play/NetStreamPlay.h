@@ -27,6 +27,8 @@ namespace kvplay {
 // Render pacing of one instance, kept apart so the timing rules can be
 // checked without threads. All times come from the monotonic clock.
 struct PacerState {
+    // A picture has been planned since the start (a file's first stamp may be 0).
+    bool started = false;
     uint64_t render_clock_us = 0;
     uint64_t last_pts = 0;
     bool last_key = false;
@@ -68,7 +70,8 @@ public:
     ~VideoRenderWrapper();
     void SetPlayWnd(void *window, const _SetPlayWndParam_ *param);
     // 0 shown; 1 the render hook keeps the picture; -2 resources ran short.
-    int Update(__Kv_PICTURE_S__ *picture, bool owned);
+    // due_us: when the pacing had the picture due (0: not paced).
+    int Update(__Kv_PICTURE_S__ *picture, bool owned, uint64_t due_us = 0);
     void Stop();
     void GetPictureWidthAndHeight(int *w, int *h);
     void SetCallbackMessageEx(KvPlayMessageCallback cb, void *user);
@@ -281,6 +284,8 @@ protected:
     // Makes next the current picture, releasing the old one unless it is the
     // placeholder; picture lock held.
     void ReplaceCurrent(__Kv_PICTURE_S__ *next);
+    // A local file tells its end once its last picture has been shown.
+    void TellFileEndOnceShownWithoutLock();
     // A copy of the picture on screen for a capture, or null (failText logs a short allocation).
     __Kv_PICTURE_S__ *CopyCurrentPicture(const char *failText);
     void PublishSyncWithoutLock();  // instance lock held
@@ -320,12 +325,23 @@ protected:
     std::atomic<bool> m_pictureDecoded{false};  // written by the decode item, read by captures
     bool m_bufferFull = false;
     bool m_endOfStream = false;
+    // A local file's end has been told (message 11).
+    bool m_endTold = false;
+    // A recording's place was left (ClearFrameBuffer): the pictures the
+    // decoder still holds are dropped before the next frame is decoded.
+    bool m_forgetDecoded = false;
     bool m_discardNext = false;
     bool m_singleStep = false;
     // Paused and emptied for a new place (a seek): the first picture of that
     // place is shown once, the player staying paused.
     bool m_showNextWhilePaused = false;
     kvplay::PacerState m_pacer;
+    // The picture the pacer planned last and when it had it due (monotonic
+    // microseconds), under the instance lock; the due time of the picture on
+    // screen (0 when it was not paced) goes to the renderer with it.
+    const __Kv_PICTURE_S__ *m_plannedPicture = nullptr;
+    uint64_t m_plannedDueUs = 0;
+    std::atomic<uint64_t> m_currentDueUs{0};
     std::mutex m_timeLock;
     uint64_t m_playedTime = 0;
     int m_cushionMs = 0;

@@ -9,8 +9,10 @@
 namespace {
 
 constexpr uint64_t kDriftUs = 2000000;
-constexpr uint64_t kKeyGapLimitUs = 20000000;
-constexpr uint64_t kGapLimitUs = 1200000;
+// A group plays recordings: a gap between two of their pictures up to this
+// is one of their own still stretches (a recording keeps a key frame within
+// it) and is waited out; a longer one, or a stamp that goes back, is a jump.
+constexpr uint64_t kGapLimitUs = 20000000;
 constexpr uint64_t kFallbackIntervalUs = 40000;
 constexpr uint64_t kSleepSlackUs = 3000;
 constexpr uint64_t kIdleSleepUs = 40000;
@@ -52,9 +54,10 @@ uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &memb
 {
     if (s.schedule_us != 0 && absDiff(s.schedule_us, now_us) < kDriftUs) {
         uint64_t interval = pts - s.last_shown;
-        const uint64_t limit = (key && member_key) ? kKeyGapLimitUs : kGapLimitUs;
-        // A jump back or a long gap would stall every window: show it soon instead.
-        if (interval > limit)
+        // A jump back or far ahead would stall every window: show it soon
+        // instead. A still stretch of a smart codec or of an event recording
+        // keeps its time (shown after 40 ms from 1.2 s on, it raced through).
+        if (interval > kGapLimitUs)
             interval = kFallbackIntervalUs;
         member_key = key;
         calculatePts(interval, mode);
@@ -376,8 +379,13 @@ void CSyncPlay::TimeLine()
         const uint64_t pts = run.next_time;
         const uint64_t sleepUs = kvplay::scheduleSyncPicture(sched, pts, key, run.key, m_mode, m_clock->nowUs());
         m_lastShown = sched.last_shown;
-        if (sleepUs)
-            m_clock->sleepUs(sleepUs);
+        // Waited in short steps: a stop during a long still stretch ends it.
+        for (const uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing;) {
+            const uint64_t now = m_clock->nowUs();
+            if (now >= until)
+                break;
+            m_clock->sleepUs(std::min(until - now, kIdleSleepUs));
+        }
         run.last_refresh = sched.schedule_us;
         run.member->SyncPostRender(SR::Next);
 

@@ -1,14 +1,22 @@
 #include "KvAVIRecordFile.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 const char *kTag = "Kv_AVI";
+// Video frames looked at ahead of, and behind, the one handed out to place
+// it in presentation order: more than a codec lets a picture move (H.264
+// and H.265 reorder at most 16).
+constexpr size_t kOrderWindow = 20;
 
 int audioFormatTag(int codec)
 {
@@ -91,7 +99,60 @@ bool demuxer::demuxer_init()
     width_ = v->width;
     height_ = v->height;
     pkt_ = av_packet_alloc();
+    reset_order();
     return pkt_ != nullptr;
+}
+
+void demuxer::reset_order()
+{
+    ahead_.clear();
+    shown_.clear();
+    sequence_ = 0;
+    highest_order_ = 0;
+    next_index_ = 0;
+    any_video_ = false;
+    at_end_ = false;
+    if (parser_)
+        av_parser_close(parser_);
+    parser_ = nullptr;
+    avcodec_free_context(&parser_ctx_);
+    if (!ctx_ || video_index_ < 0)
+        return;
+    // A parser starts afresh with each place in the file: the picture order
+    // counts it gives depend on the frames it saw.
+    const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
+    parser_ = av_parser_init(v->codec_id);
+    parser_ctx_ = parser_ ? avcodec_alloc_context3(nullptr) : nullptr;
+    if (parser_ && (!parser_ctx_ || avcodec_parameters_to_context(parser_ctx_, v) < 0)) {
+        av_parser_close(parser_);
+        parser_ = nullptr;
+        avcodec_free_context(&parser_ctx_);
+    }
+    if (parser_)
+        parser_->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+}
+
+std::pair<int64_t, int64_t> demuxer::order_of(const uint8_t *data, int size, bool key)
+{
+    // Without a parser (or for a codec without reordering) every picture is
+    // shown in file order: the count stays 0 and each key frame starts a
+    // coded sequence of its own.
+    int64_t poc = 0;
+    if (parser_ && parser_ctx_) {
+        uint8_t *out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(parser_, parser_ctx_, &out, &outSize, data, size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        poc = parser_->output_picture_number;
+    }
+    // A key frame whose count does not go on from those before it (an IDR
+    // picture starts again at 0) begins a sequence shown after all of theirs.
+    if (key && any_video_ && poc <= highest_order_) {
+        ++sequence_;
+        highest_order_ = poc;
+    }
+    any_video_ = true;
+    highest_order_ = std::max(highest_order_, poc);
+    return {sequence_, poc};
 }
 
 void demuxer::stop()
@@ -107,10 +168,11 @@ void demuxer::stop()
     opened_ = false;
     started_ = false;
     video_index_ = audio_index_ = -1;
+    reset_order();
     video_count_ = audio_count_ = 0;
 }
 
-bool demuxer::read_data(std::vector<uint8_t> &out)
+bool demuxer::read_packet()
 {
     for (;;) {
         if (av_read_frame(ctx_, pkt_) < 0)
@@ -120,84 +182,144 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             ~Unref() { av_packet_unref(p); }
         } unref{pkt_};
         const int si = pkt_->stream_index;
+        if (si != video_index_ && si != audio_index_)
+            continue;
         if (!started_) {
             if (si != video_index_ || pkt_->flags != AV_PKT_FLAG_KEY)
                 continue;
             started_ = true;
         }
-        KvFrameHead h{};
-        std::memcpy(h.magic, "KvFm", 4);
-        const int size = pkt_->size;
-        if (si == video_index_) {
-            const AVStream *st = ctx_->streams[si];
-            ++video_count_;
-            // Frame n is at n frame durations, in whole milliseconds. The rate is
-            // taken exactly: a whole number of frames a second put the frames
-            // of a 29.97 fps file 3 % late. Without a rate, one second a frame.
-            const AVRational rate = st->r_frame_rate;
-            const int64_t ms = rate.num > 0 && rate.den > 0
-                                   ? av_rescale_rnd(int64_t(video_count_) * 1000, rate.den, rate.num, AV_ROUND_DOWN)
-                                   : int64_t(video_count_) * 1000;
-            const uint64_t time = uint64_t(ms) * 1000;
-            if (size >= 40 && std::memcmp(pkt_->data + size - 40, "KvFm", 4) == 0) {
-                std::memcpy(&h, pkt_->data + size - 40, 40);
-                h.FrameSize = uint32_t(size - 40);
-                h.time_stamp = h.time_stamp2 = time;
-                out.resize(size_t(size));
-                std::memcpy(out.data(), &h, 40);
-                std::memcpy(out.data() + 40, pkt_->data, size_t(size - 40));
-                return true;
-            }
-            h.frame_type = (pkt_->flags & AV_PKT_FLAG_KEY) ? 'I' : 'P';
-            h.encode_type = uint8_t(video_codec_);
-            h.flags &= uint8_t(~0x82);
-            h.FrameNo = video_count_;
-            h.FrameSize = uint32_t(size);
-            h.time_stamp = h.time_stamp2 = time;
-            h.video.width = uint16_t(width_);
-            h.video.height = uint16_t(height_);
-            h.video.frame_rate = 30;
-            h.video.reserved = 0x4E;
-            h.video.vflags = 1;
-            out.resize(40 + size_t(size));
-            std::memcpy(out.data(), &h, 40);
-            std::memcpy(out.data() + 40, pkt_->data, size_t(size));
-            return true;
-        }
-        if (si == audio_index_) {
-            ++audio_count_;
-            const AVStream *st = ctx_->streams[si];
-            const bool g711 = audio_codec_ == 1 || audio_codec_ == 2;
-            const uint32_t frameSize = uint32_t(g711 ? size + 4 : size);
-            // G.711 sound is dated by the samples before it, from the packet's
-            // time: counting packets as single ticks of the stream's time base
-            // dated every packet within its first milliseconds.
-            const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
-            const bool timed = g711 && pts >= 0 && st->time_base.num > 0 && st->time_base.den > 0;
-            const int64_t ms = timed ? av_rescale_q_rnd(pts, st->time_base, AVRational{1, 1000}, AV_ROUND_DOWN) : 0;
-            const uint64_t time = timed ? uint64_t(ms > 0 ? ms : 0) * 1000 : uint64_t(audio_count_) * 128000;
-            h.frame_type = 'A';
-            h.encode_type = uint8_t(audio_codec_);
-            h.FrameNo = audio_count_;
-            h.FrameSize = frameSize;
-            h.time_stamp = h.time_stamp2 = time;
-            h.AudioHead.sample_rate = uint32_t(sample_rate_);
-            h.AudioHead.channels = uint8_t(channels_);
-            h.AudioHead.bits_per_sample = 16;
-            h.AudioHead.PackLen = uint16_t(frameSize);
-            out.resize(40 + frameSize);
-            std::memcpy(out.data(), &h, 40);
-            size_t at = 40;
-            if (g711) {
-                const uint16_t words = uint16_t(size / 2);
-                const uint8_t pack[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
-                std::memcpy(out.data() + 40, pack, 4);
-                at = 44;
-            }
-            std::memcpy(out.data() + at, pkt_->data, size_t(size));
-            return true;
-        }
+        Pending p;
+        p.video = si == video_index_;
+        const std::vector<uint8_t> packet(pkt_->data, pkt_->data + pkt_->size);
+        if (!make_record(p, packet, (pkt_->flags & AV_PKT_FLAG_KEY) != 0, pkt_->dts))
+            continue;
+        ahead_.push_back(std::move(p));
+        return true;
     }
+}
+
+bool demuxer::make_record(Pending &p, const std::vector<uint8_t> &packet, bool key, int64_t dts)
+{
+    KvFrameHead h{};
+    std::memcpy(h.magic, "KvFm", 4);
+    const int size = int(packet.size());
+    const uint8_t *data = packet.data();
+    std::vector<uint8_t> &out = p.record;
+    if (p.video) {
+        const AVStream *st = ctx_->streams[video_index_];
+        ++video_count_;
+        // The frame's place in decode order from its time in the index (a
+        // seek lands on a key frame before the time asked for), else counted.
+        const AVRational rate = st->r_frame_rate;
+        int64_t index = next_index_;
+        if (dts != AV_NOPTS_VALUE && dts >= 0 && st->time_base.num > 0 && st->time_base.den > 0 && rate.num > 0
+            && rate.den > 0)
+            index = av_rescale_q_rnd(dts, st->time_base, av_inv_q(rate), AV_ROUND_NEAR_INF);
+        next_index_ = index + 1;
+        p.index = index;
+        p.order = order_of(data, size, key);
+        if (size >= 40 && std::memcmp(data + size - 40, "KvFm", 4) == 0) {
+            std::memcpy(&h, data + size - 40, 40);
+            h.FrameSize = uint32_t(size - 40);
+            out.resize(size_t(size));
+            std::memcpy(out.data(), &h, 40);
+            std::memcpy(out.data() + 40, data, size_t(size - 40));
+            return true;
+        }
+        h.frame_type = key ? 'I' : 'P';
+        h.encode_type = uint8_t(video_codec_);
+        h.flags &= uint8_t(~0x82);
+        h.FrameNo = video_count_;
+        h.FrameSize = uint32_t(size);
+        h.video.width = uint16_t(width_);
+        h.video.height = uint16_t(height_);
+        h.video.frame_rate = 30;
+        h.video.reserved = 0x4E;
+        h.video.vflags = 1;
+        out.resize(40 + size_t(size));
+        std::memcpy(out.data(), &h, 40);
+        std::memcpy(out.data() + 40, data, size_t(size));
+        return true;
+    }
+    ++audio_count_;
+    const AVStream *st = ctx_->streams[audio_index_];
+    const bool g711 = audio_codec_ == 1 || audio_codec_ == 2;
+    const uint32_t frameSize = uint32_t(g711 ? size + 4 : size);
+    // G.711 sound is dated by the samples before it, from the packet's
+    // time: counting packets as single ticks of the stream's time base
+    // dated every packet within its first milliseconds.
+    const int64_t pts = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
+    const bool timed = g711 && pts >= 0 && st->time_base.num > 0 && st->time_base.den > 0;
+    const int64_t ms = timed ? av_rescale_q_rnd(pts, st->time_base, AVRational{1, 1000}, AV_ROUND_DOWN) : 0;
+    const uint64_t time = timed ? uint64_t(ms > 0 ? ms : 0) * 1000 : uint64_t(audio_count_) * 128000;
+    h.frame_type = 'A';
+    h.encode_type = uint8_t(audio_codec_);
+    h.FrameNo = audio_count_;
+    h.FrameSize = frameSize;
+    h.time_stamp = h.time_stamp2 = time;
+    h.AudioHead.sample_rate = uint32_t(sample_rate_);
+    h.AudioHead.channels = uint8_t(channels_);
+    h.AudioHead.bits_per_sample = 16;
+    h.AudioHead.PackLen = uint16_t(frameSize);
+    out.resize(40 + frameSize);
+    std::memcpy(out.data(), &h, 40);
+    size_t at = 40;
+    if (g711) {
+        const uint16_t words = uint16_t(size / 2);
+        const uint8_t pack[4] = {0x00, 0x01, uint8_t(words), uint8_t(words >> 8)};
+        std::memcpy(out.data() + 40, pack, 4);
+        at = 44;
+    }
+    std::memcpy(out.data() + at, data, size_t(size));
+    return true;
+}
+
+void demuxer::stamp_front()
+{
+    Pending &f = ahead_.front();
+    // Its place in presentation order: its place in the file, moved back by
+    // the later frames shown before it and on by the earlier ones shown after.
+    int64_t place = f.index;
+    for (size_t i = 1; i < ahead_.size(); ++i)
+        if (ahead_[i].video && ahead_[i].order < f.order)
+            ++place;
+    for (const auto &o : shown_)
+        if (o > f.order)
+            --place;
+    shown_.push_back(f.order);
+    if (shown_.size() > kOrderWindow)
+        shown_.pop_front();
+    // Picture n (from 1) is at n frame durations, in whole milliseconds. The
+    // rate is taken exactly: a whole number of frames a second put the
+    // frames of a 29.97 fps file 3 % late. Without a rate, one second a frame.
+    const AVRational rate = ctx_->streams[video_index_]->r_frame_rate;
+    const int64_t n = std::max<int64_t>(place, 0) + 1;
+    const int64_t ms = rate.num > 0 && rate.den > 0 ? av_rescale_rnd(n * 1000, rate.den, rate.num, AV_ROUND_DOWN)
+                                                    : n * 1000;
+    auto *h = reinterpret_cast<KvFrameHead *>(f.record.data());
+    h->time_stamp = h->time_stamp2 = uint64_t(ms) * 1000;
+}
+
+bool demuxer::read_data(std::vector<uint8_t> &out)
+{
+    // Enough video frames ahead of the first one to place it.
+    for (;;) {
+        size_t videoAhead = 0;
+        for (size_t i = 1; i < ahead_.size(); ++i)
+            videoAhead += ahead_[i].video ? 1 : 0;
+        if (at_end_ || (!ahead_.empty() && (!ahead_.front().video || videoAhead >= kOrderWindow)))
+            break;
+        if (!read_packet())
+            at_end_ = true;
+    }
+    if (ahead_.empty())
+        return false;
+    if (ahead_.front().video)
+        stamp_front();
+    out = std::move(ahead_.front().record);
+    ahead_.pop_front();
+    return true;
 }
 
 std::vector<uint8_t> demuxer::read_frame()
@@ -225,6 +347,8 @@ bool demuxer::SeekByTime(int64_t seconds)
     ts = tb.num > 0 ? ts / tb.num : 0;
     if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
+    // The frames read ahead belong to the place left.
+    reset_order();
     video_count_ = uint32_t(ts);
     return true;
 }
@@ -395,12 +519,35 @@ int CKvAVIRecordFile::ReadFrame(void *frame, int &size)
         return m_general->ReadFrame(frame, size);
     if (!m_avi || !m_readMode)
         return -1;
-    const int rc = AVI_read_data(m_avi, static_cast<uint8_t *>(frame), size);
-    if (rc <= 0)
-        return -1;
-    auto *h = static_cast<KvFrameHead *>(frame);
-    size = int(h->FrameSize) + 40;
-    return 0;
+    for (;;) {
+        const off_t start = ::lseek(m_avi->fd, 0, SEEK_CUR);
+        const int rc = AVI_read_data(m_avi, static_cast<uint8_t *>(frame), size);
+        if (rc > 0) {
+            auto *h = static_cast<KvFrameHead *>(frame);
+            size = int(h->FrameSize) + 40;
+            return 0;
+        }
+        // A damaged chunk (its header, its length or the head after its
+        // data, as a bad sector leaves it) does not end the file: reading
+        // goes on at the first video chunk the index names past the place
+        // this read began. Past the index's last chunk the file ends.
+        if (start < 0 || !skipDamage(uint64_t(start)))
+            return -1;
+    }
+}
+
+bool CKvAVIRecordFile::skipDamage(uint64_t from)
+{
+    const std::vector<avi_video_entry> &index = m_avi->video_index;
+    for (size_t i = 0; i < index.size(); ++i) {
+        if (index[i].pos <= from + 8)
+            continue;
+        if (::lseek(m_avi->fd, off_t(index[i].pos - 8), SEEK_SET) < 0)
+            return false;
+        m_avi->video_pos = long(i);
+        return true;
+    }
+    return false;
 }
 
 int CKvAVIRecordFile::SeekByTime(uint64_t time_us)

@@ -4,10 +4,14 @@
 #include "BaseRecordFile.h"
 #include "avilib.h"
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+struct AVCodecContext;
+struct AVCodecParserContext;
 struct AVFormatContext;
 struct AVPacket;
 
@@ -22,8 +26,27 @@ public:
     void stop();
 
 private:
+    // A frame record read from the file and not yet handed out. AVI keeps
+    // no presentation times: video frames lie in decode order, and with
+    // B-frames a picture is shown after frames that follow it in the file.
+    // Each video frame's place in presentation order comes from the codec's
+    // picture order count, looked at over the frames around it.
+    struct Pending {
+        std::vector<uint8_t> record;
+        bool video = false;
+        int64_t index = 0;                 // place in decode order (0, 1, ...)
+        std::pair<int64_t, int64_t> order; // coded sequence, picture order count
+    };
     bool demuxer_init();
     bool read_data(std::vector<uint8_t> &out);
+    // Reads the next packet of a kept stream into ahead_; false at the end.
+    bool read_packet();
+    bool make_record(Pending &p, const std::vector<uint8_t> &packet, bool key, int64_t dts);
+    // The presentation order of a video packet (needs the parser).
+    std::pair<int64_t, int64_t> order_of(const uint8_t *data, int size, bool key);
+    // Stamps the front video frame by its place in presentation order.
+    void stamp_front();
+    void reset_order();
 
     bool opened_ = false;
     bool started_ = false;
@@ -41,6 +64,16 @@ private:
     AVPacket *pkt_ = nullptr;
     int video_index_ = -1;
     int audio_index_ = -1;
+    AVCodecParserContext *parser_ = nullptr;
+    AVCodecContext *parser_ctx_ = nullptr;
+    std::deque<Pending> ahead_;
+    // Orders of the video frames handed out last, oldest first.
+    std::deque<std::pair<int64_t, int64_t>> shown_;
+    int64_t sequence_ = 0;
+    int64_t highest_order_ = 0;
+    int64_t next_index_ = 0;
+    bool any_video_ = false;
+    bool at_end_ = false;
 };
 
 class avi_demuxer : public GeneralReader<demuxer> {
@@ -68,6 +101,9 @@ public:
 private:
     void Tidy();
     bool Cherck_Format(const char *path, bool &own);
+    // Moves the own reader to the first indexed video chunk whose header lies
+    // past `from`; false when there is none.
+    bool skipDamage(uint64_t from);
 
     bool m_useGeneral = false;
     std::unique_ptr<kv_avi::avi_demuxer> m_general;

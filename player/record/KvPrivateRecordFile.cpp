@@ -404,21 +404,31 @@ int CKvPrivateRecordFile::ReadRefFrameInfo()
     const int64_t partSize = PartSize();
     if (partSize < 0)
         return -1;
-    for (auto &item : m_index) {
-        KvFrameHead fh{};
+    for (const auto &item : m_index)
         if (item.position > uint64_t(partSize) - std::min<uint64_t>(kHeadSize, uint64_t(partSize)))
             return -1;
+    // A key frame whose head is damaged (a bad sector) leaves the index: the
+    // file plays around it, its reader passing over the damage. A file none
+    // of whose key frames is whole has nothing to play.
+    std::vector<KvFileFrameIndexItem> kept;
+    for (auto &item : m_index) {
+        KvFrameHead fh{};
         if (Seek(int64_t(item.position), SEEK_SET) != 0 || Read(&fh, sizeof fh) != 0 || m_lastReadShort)
             return -1;
-        if (fh.frame_type == 'I') {
+        const bool whole = kvframe::hasMagic(fh.magic, "KvFm") || kvframe::hasMagic(fh.magic, "KvFe");
+        if (whole && fh.frame_type == 'I') {
             m_lastIPos = item.position;
             m_lastINo = fh.FrameNo;
-        } else if (fh.frame_type == 'V') {
+        } else if (whole && fh.frame_type == 'V') {
             item.refPosition = m_lastIPos;
         } else {
-            return -1;
+            continue;
         }
+        kept.push_back(item);
     }
+    if (kept.empty())
+        return -1;
+    m_index.swap(kept);
     if (!m_index.empty()) {
         KvFrameHead fh{};
         if (Seek(int64_t(m_index[0].position), SEEK_SET) == 0 && Read(&fh, sizeof fh) == 0 && !m_lastReadShort) {
@@ -784,7 +794,13 @@ int CKvPrivateRecordFile::ReadFrame(void *frame, int &size)
     if (!m_frameKey.empty()) {
         rc = ReadProtectedFrame(buf, size);
     } else {
+        const int64_t at = Tell();
+        const int capacity = size;
         rc = CBaseRecordFile::ReadFrame(frame, size);
+        if (rc != 0 && at >= 0) {
+            size = capacity;
+            rc = ReadPastDamage(at, frame, size);
+        }
         if (rc == 0 && kvframe::hasMagic(buf, "KvFe"))
             rc = int(kErrPassword);
         if (rc == 0 && m_seekTarget != 0) {
@@ -797,6 +813,29 @@ int CKvPrivateRecordFile::ReadFrame(void *frame, int &size)
         m_refMarkDone = true;
     }
     return rc;
+}
+
+int CKvPrivateRecordFile::ReadPastDamage(int64_t at, void *frame, int &size)
+{
+    // A frame whose head or length is damaged (a bad sector) does not end
+    // the file: the next whole frame after it is found by its head, on the
+    // 8-byte grid the frames are written on. A frame cut short at the end
+    // (a writer killed mid-frame) finds none and ends the file as before.
+    const int64_t end = PartSize();
+    const int capacity = size;
+    for (int64_t pos = at + 8; end > 0 && pos + 40 <= end; pos += 8) {
+        KvFrameHead head;
+        if (Seek(pos, SEEK_SET) != 0 || Read(&head, sizeof head) != 0 || m_lastReadShort)
+            break;
+        if (!kvframe::hasMagic(head.magic, "KvFm") || head.frame_type == 0 || !std::strchr("AIPVBCJK", head.frame_type)
+            || uint64_t(pos) + 40 + head.FrameSize > uint64_t(end))
+            continue;
+        size = capacity;
+        if (Seek(pos, SEEK_SET) == 0 && CBaseRecordFile::ReadFrame(frame, size) == 0)
+            return 0;
+    }
+    Seek(at, SEEK_SET);
+    return -1;
 }
 
 size_t CKvPrivateRecordFile::GetFrameIndex(uint64_t time_us) const

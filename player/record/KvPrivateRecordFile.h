@@ -46,6 +46,8 @@ private:
     bool GenerateSaltAndKI(bool reading);
     int CheckFileIntegrity();
     int ReadProtectedFrame(uint8_t *frame, int &size);
+    // The next whole frame after a damaged one that began at `at`; -1 when none.
+    int ReadPastDamage(int64_t at, void *frame, int &size);
     int ReadCheckedFrame(uint8_t *frame, int &size);
     // Check value of a clear payload under the chain rules; updates the chain.
     uint16_t CheckValue(uint8_t type, const uint8_t *payload, size_t len);

@@ -1,26 +1,35 @@
-// The local player plays the client's own recordings at the pace of their
-// own times, whatever their frame rate, and a seek while paused shows the
-// picture of the new place. The recordings are made as the client makes its
-// own: stream frames as the line's devices send them (the second time stamp
-// left 0) go through the player's local recording into an MP4, private or
-// AVI file. Every picture carries its own time (milliseconds from the start)
-// burnt in as a row of sixteen black and white blocks, its complement below;
-// the test reads it back from the X server while the player window plays the
-// file through the client's renderers.
+// The local player plays recordings at the pace of their own times, whatever
+// their frame rate, their still stretches or their B-frames, and a seek while
+// paused shows the picture of the new place. The client's own recordings are
+// made as the client makes them: stream frames as the line's devices send
+// them (the second time stamp left 0) go through the player's local
+// recording into an MP4, private or AVI file; files of other writers, with
+// B-frames, are made by ffmpeg (MP4, fragmented MP4, AVI). Every picture
+// carries its own time (milliseconds from the start) burnt in as a row of
+// sixteen black and white blocks, its complement below.
+//
+// The player window plays the file through the client's path (the window,
+// the device wrapper, the player) into renderers that read each picture's
+// burnt-in time and the time the player's pacing had it due. The pace is
+// judged on that schedule: the due times of the pictures stand apart as far
+// as their burnt-in times, and no picture is shown before it is due. A
+// loaded or sanitized machine shows pictures late, which moves neither; a
+// player off pace (2 or 4 times, or a gap shown at once) moves the first, one
+// that does not wait the second.
 #include "CXmlLanguage.h"
-#include "KvOwnDisplay.h"
+#include "KvClock.h"
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "KvVideoSink.h"
+#include "Model_MsgHelper.h"
 #include "PlayTestUtil.h"
 #include "Widget_Menu_OpenVideo.h"
-#include "render/GlRendererFactory.h"
 
-#include <QElapsedTimer>
-#include <QImage>
+#include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -28,69 +37,114 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "LocalPlayerScreen.h"
 
 namespace {
 
 constexpr int kWaitMs = 60000;
 constexpr int kBits = 16;
-// Media time from the start of the recordings: a whole second, so that the
-// slider's seconds are the pictures' seconds.
+// Media time from the start of the client's recordings: a whole second, so
+// that the slider's seconds are the pictures' seconds.
 constexpr uint64_t kStartUs = 1709625600000000ull; // 2024-03-05 08:00:00 UTC
-// How long the pace is watched.
-constexpr int kWatchMs = 3000;
+// The burnt-in time against the stamps: both are whole milliseconds.
+constexpr int64_t kScheduleSlackUs = 2000;
+// A picture due within 3 ms is shown at once, and the clock reads whole
+// milliseconds.
+constexpr int64_t kEarlySlackUs = 5000;
+
+// How a case's file is made.
+enum class Made {
+    Client,        // recorded by the client from a stream without B-frames
+    FfmpegMp4,     // an MP4 of ffmpeg with B-frames
+    FfmpegPlainMp4, // an MP4 of ffmpeg without B-frames
+    FfmpegFragMp4, // a fragmented MP4 of ffmpeg with B-frames
+    FfmpegAvi,     // an AVI of ffmpeg with B-frames
+};
 
 struct Recording {
     const char *name;
-    const char *suffix;  // the client's record types: mp4, rf, avi
+    const char *suffix;  // mp4, rf, avi
     const char *rate;    // frames a second of the source, as ffmpeg takes it
-    int frames;          // six seconds of them
+    int frames;
     int gop;             // frames from one key frame to the next
-    bool variable;       // 40, 80 and 120 ms apart in turn instead
+    const char *times;   // the pictures' times (a setpts expression), or null for the rate's
     int longestGapMs;    // the longest time between two pictures
+    int watchMs;         // how much of the file's time is watched
+    Made made = Made::Client;
+    // Grain over the picture: frames of a camera's size (tens of KiB) instead
+    // of a few hundred bytes.
+    bool grain = false;
+    // Where the damaged bytes start, in per cent of the file.
+    int damageAtPercent = 50;
 };
 
 void PrintTo(const Recording &r, std::ostream *os) { *os << r.name; }
 
+// 40, 80 and 120 ms apart in turn.
+const char kVariable[] = "(floor(N/3)*0.24+gt(mod(N,3),0)*0.04+gt(mod(N,3),1)*0.08)";
+// A second at 30 frames a second, five seconds of still scene, then another.
+const char kStillStretch[] = "(N/30+gte(N,30)*5)";
+
 // The burnt-in clock: block b of the upper half is white when bit b of the
 // picture's time in milliseconds is set, the lower half is the complement.
-QString clockFilter(bool variable)
+QString clockFilter(const Recording &r)
 {
     QString f = QStringLiteral("settb=1/90000,");
-    if (variable)
-        f += QStringLiteral("setpts='(floor(N/3)*0.24+gt(mod(N,3),0)*0.04+gt(mod(N,3),1)*0.08)/TB',");
+    if (r.times)
+        f += QStringLiteral("setpts='%1/TB',").arg(QLatin1String(r.times));
     f += QStringLiteral("geq=lum='st(0,floor(T*1000+0.5));st(1,mod(floor(ld(0)/pow(2,floor(X*%1/W))),2));"
                         "if(lt(Y,H/2),40+180*ld(1),220-180*ld(1))':cb=128:cr=128,"
-                        "scale=640:360:flags=neighbor")
+                        "scale=320:180:flags=neighbor")
              .arg(kBits);
+    if (r.grain)
+        f += QStringLiteral(",noise=alls=16:allf=t");
     return f;
 }
 
-// The source clip (H.264 in MPEG-TS, which keeps each picture's own time).
-bool makeSource(const Recording &r, const QString &path, QString *error)
+bool runFfmpeg(const QStringList &args, QString *error)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                  QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                  QStringLiteral("-i"), QStringLiteral("color=c=gray:s=160x90:r=%1").arg(QLatin1String(r.rate)),
-                  QStringLiteral("-vf"), clockFilter(r.variable), QStringLiteral("-frames:v"),
-                  QString::number(r.frames), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-bf"),
-                  QStringLiteral("0"), QStringLiteral("-g"), QString::number(r.gop), QStringLiteral("-crf"),
-                  QStringLiteral("12"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                  QStringLiteral("-x264-params"), QStringLiteral("repeat-headers=1"), QStringLiteral("-fps_mode"),
-                  QStringLiteral("passthrough"), QStringLiteral("-enc_time_base:v"), QStringLiteral("1/90000"), path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
+                                                       QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                                       QStringLiteral("-y")}
+                                               + args);
     if (!ffmpeg.waitForFinished(kvtest::programWaitMs(60000)) || ffmpeg.exitCode() != 0) {
         *error = QString::fromUtf8(ffmpeg.readAllStandardError());
         return false;
     }
     return true;
+}
+
+// The clip with the clock burnt in: for the client's recordings H.264
+// without B-frames in MPEG-TS (which keeps each picture's own time), for the
+// other writers the file itself, with B-frames.
+bool makeSource(const Recording &r, const QString &path, QString *error)
+{
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=gray:s=160x90:r=%1").arg(QLatin1String(r.rate)),
+                     QStringLiteral("-vf"), clockFilter(r), QStringLiteral("-frames:v"), QString::number(r.frames),
+                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QString::number(r.gop),
+                     QStringLiteral("-crf"), QStringLiteral("12"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough")};
+    if (r.made == Made::Client) {
+        args << QStringLiteral("-bf") << QStringLiteral("0") << QStringLiteral("-x264-params")
+             << QStringLiteral("repeat-headers=1") << QStringLiteral("-enc_time_base:v") << QStringLiteral("1/90000");
+    } else if (r.made == Made::FfmpegPlainMp4) {
+        args << QStringLiteral("-bf") << QStringLiteral("0");
+    } else {
+        // Three B-frames between the references, as x264 places them.
+        args << QStringLiteral("-bf") << QStringLiteral("3") << QStringLiteral("-b_strategy") << QStringLiteral("0");
+        if (r.made == Made::FfmpegFragMp4)
+            args << QStringLiteral("-movflags") << QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
+    }
+    return runFfmpeg(args << path, error);
 }
 
 // Records the clip as a live window records its channel: the frames with the
@@ -122,6 +176,128 @@ bool recordAsTheClientDoes(const QString &source, const QString &target, int dev
     return ok && begin == kStartUs;
 }
 
+// The pictures' times of a file as ffprobe decodes them (an AVI has no
+// presentation times: ffprobe's best guess), in milliseconds and in the
+// order they are shown.
+std::vector<int> picturesOf(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("frame=best_effort_timestamp_time"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    std::vector<int> times;
+    if (!probe.waitForFinished(kvtest::programWaitMs(60000)))
+        return times;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        // The first picture's line may carry its side data after a comma.
+        const QByteArray field = line.split(',').first().trimmed();
+        bool ok = false;
+        const double t = field.toDouble(&ok);
+        if (ok) {
+            times.push_back(int(std::floor(t * 1000 + 0.5)));
+        } else if (field == "N/A" && times.size() >= 2) {
+            // The last pictures of an AVI with B-frames, after the last
+            // time ffprobe could take: one frame after the one before.
+            times.push_back(2 * times.back() - times[times.size() - 2]);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    // From the first picture on, as the burnt-in clock counts (MPEG-TS starts later).
+    const int first = times.empty() ? 0 : times.front();
+    for (int &t : times)
+        t -= first;
+    return times;
+}
+
+// The time burnt into a picture, in milliseconds; -1 when it holds none
+// (the player's black or placeholder picture).
+int burntClock(const kv::VideoPicture &p)
+{
+    if (!p.y || p.width < 2 * kBits || p.height < 4)
+        return -1;
+    int value = 0;
+    for (int b = 0; b < kBits; ++b) {
+        const int x = (2 * b + 1) * p.width / (2 * kBits);
+        const bool upper = p.y[size_t(p.height / 4) * size_t(p.stride_y) + size_t(x)] > 128;
+        const bool lower = p.y[size_t(p.height * 3 / 4) * size_t(p.stride_y) + size_t(x)] > 128;
+        if (upper == lower)
+            return -1;
+        if (upper)
+            value |= 1 << b;
+    }
+    return value;
+}
+
+// One picture as the renderer got it first.
+struct Shown {
+    int clockMs;       // burnt in
+    uint64_t dueUs;    // when the player's pacing had it due
+    int64_t shownUs;   // when the renderer got it (the player's clock)
+};
+
+// Renderers for the player's windows that keep, of every picture they are
+// given, its burnt-in time and its due time; a picture drawn again (the
+// player redraws a still picture every 40 ms) counts once.
+class ScheduleRecorder final : public kv::VideoRendererFactory {
+public:
+    std::unique_ptr<kv::VideoRenderer> create(void *, bool) override { return std::make_unique<Renderer>(*this); }
+    std::vector<Shown> shown() const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_shown;
+    }
+    // The burnt-in time of the picture drawn last; -1 before any.
+    int lastClock() const
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_last;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_shown.clear();
+        m_last = -1;
+    }
+
+private:
+    class Renderer final : public kv::VideoRenderer {
+    public:
+        explicit Renderer(ScheduleRecorder &owner) : m_owner(owner) {}
+        int update(const kv::VideoPicture &p) override
+        {
+            m_pictureWidth = p.width;
+            m_pictureHeight = p.height;
+            m_owner.note(burntClock(p), p.due_us, kv::clock().monotonicMs() * 1000);
+            return 0;
+        }
+        void pictureSize(int *w, int *h) override
+        {
+            if (m_pictureWidth > 0) {
+                *w = m_pictureWidth;
+                *h = m_pictureHeight;
+            }
+        }
+        void setFisheyeMode(int) override {}
+
+    private:
+        ScheduleRecorder &m_owner;
+    };
+
+    void note(int clock, uint64_t due, int64_t now)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_last = clock;
+        if (clock < 0 || (!m_shown.empty() && m_shown.back().clockMs == clock))
+            return;
+        m_shown.push_back({clock, due, now});
+    }
+
+    mutable std::mutex m_lock;
+    std::vector<Shown> m_shown;
+    int m_last = -1;
+};
+
 class LocalPlayerPace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -129,31 +305,31 @@ protected:
         InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
         kvInitThemeResources();
         KvPlayInitPlayLib(4, 0, nullptr);
-        // The renderers the client installs at start, drawing into the
-        // player's native window, read back from the X server.
-        kv_render::installGlRenderers();
+        kv::setVideoRendererFactory(&m_recorder);
         ASSERT_TRUE(dir.isValid());
-        m_x = XOpenDisplay(nullptr);
-        ASSERT_NE(m_x, nullptr);
     }
-    void TearDown() override
-    {
-        if (m_x)
-            XCloseDisplay(m_x);
-    }
+    void TearDown() override { kv::setVideoRendererFactory(nullptr); }
 
-    // A recording of the case made through the client's recorder.
+    // The case's file: recorded through the client's recorder, or ffmpeg's own.
     QString recording(const Recording &r)
     {
-        const QString source = dir.filePath(QStringLiteral("%1.ts").arg(QLatin1String(r.name)));
         const QString target =
             dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(r.name), QLatin1String(r.suffix)));
+        const QString source =
+            r.made == Made::Client ? dir.filePath(QStringLiteral("%1.ts").arg(QLatin1String(r.name))) : target;
         QString error;
         if (!makeSource(r, source, &error)) {
             ADD_FAILURE() << error.toStdString();
             return QString();
         }
-        const int deviceRate = r.variable ? 30 : int(std::max(1.0, 1000.0 / r.longestGapMs + 0.5));
+        m_expected = picturesOf(source);
+        if (m_expected.size() != size_t(r.frames)) {
+            ADD_FAILURE() << "ffprobe read " << m_expected.size() << " pictures of " << r.frames;
+            return QString();
+        }
+        if (r.made != Made::Client)
+            return target;
+        const int deviceRate = r.times ? 30 : int(std::max(1.0, 1000.0 / r.longestGapMs + 0.5));
         if (!recordAsTheClientDoes(source, target, deviceRate)) {
             ADD_FAILURE() << "recording " << target.toStdString();
             return QString();
@@ -161,40 +337,8 @@ protected:
         return target;
     }
 
-    // The time burnt into the picture the video area shows, in milliseconds;
-    // -1 while no whole picture of the clip is there.
-    int shownClock(QWidget *video) const
-    {
-        const QPoint g = video->mapToGlobal(QPoint(0, 0));
-        const int w = video->width();
-        const int h = video->height();
-        XSync(m_x, False);
-        int lum[2][kBits];
-        for (int half = 0; half < 2; ++half) {
-            XImage *row = XGetImage(m_x, DefaultRootWindow(m_x), g.x(), g.y() + h * (1 + 2 * half) / 4, unsigned(w),
-                                    1, AllPlanes, ZPixmap);
-            if (!row)
-                return -1;
-            for (int b = 0; b < kBits; ++b) {
-                const unsigned long p = XGetPixel(row, (2 * b + 1) * w / (2 * kBits), 0);
-                lum[half][b] = int(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3;
-            }
-            XDestroyImage(row);
-        }
-        int value = 0;
-        for (int b = 0; b < kBits; ++b) {
-            const bool upper = lum[0][b] > 128;
-            const bool lower = lum[1][b] > 128;
-            if (upper == lower)
-                return -1;
-            if (upper)
-                value |= 1 << b;
-        }
-        return value;
-    }
-
     // The clock once it reads the same twice, `apartMs` apart.
-    int stillClock(QWidget *video, int apartMs)
+    int stillClock(int apartMs)
     {
         int seen = -1;
         int before = -2;
@@ -202,18 +346,17 @@ protected:
             [&] {
                 before = seen;
                 QTest::qWait(apartMs);
-                seen = shownClock(video);
+                seen = m_recorder.lastClock();
                 return seen >= 0 && seen == before;
             },
             kWaitMs);
         return seen == before ? seen : -1;
     }
 
-    // The player window shown and playing the case's recording, as a file
+    // The player window shown and playing the file at `path`, as a file
     // added with a request to play it.
-    void open(const Recording &r, Widget_Menu_OpenVideo &player)
+    void open(const QString &path, Widget_Menu_OpenVideo &player)
     {
-        const QString path = recording(r);
         ASSERT_FALSE(path.isEmpty());
         player.setGeometry(0, 0, 1200, 700);
         player.show();
@@ -223,94 +366,107 @@ protected:
     }
 
     QTemporaryDir dir;
-    Display *m_x = nullptr;
+    ScheduleRecorder m_recorder;
+    std::vector<int> m_expected; // the pictures' times of the case's file
 };
 
-const Recording kFps10Mp4{"fps10_mp4", "mp4", "10", 60, 5, false, 100};
-const Recording kVariableMp4{"variable_mp4", "mp4", "30", 75, 9, true, 120};
-const Recording kFps10Rf{"fps10_rf", "rf", "10", 60, 5, false, 100};
-const Recording kFps10Avi{"fps10_avi", "avi", "10", 60, 5, false, 100};
+// The client's recordings of one picture every 100 ms and the like.
+const Recording kFps10Mp4{"fps10_mp4", "mp4", "10", 60, 5, nullptr, 100, 3000};
+const Recording kVariableMp4{"variable_mp4", "mp4", "30", 75, 9, kVariable, 120, 3000};
+const Recording kFps10Rf{"fps10_rf", "rf", "10", 60, 5, nullptr, 100, 3000};
+const Recording kFps10Avi{"fps10_avi", "avi", "10", 60, 5, nullptr, 100, 3000};
+// ffmpeg's files with B-frames, a key frame every second.
+const Recording kBframesMp4{"bframes_mp4", "mp4", "10", 60, 10, nullptr, 100, 3000, Made::FfmpegMp4};
+const Recording kBframesFragMp4{"bframes_fragmented_mp4", "mp4", "10", 60, 10, nullptr, 100, 3000,
+                                Made::FfmpegFragMp4};
+const Recording kBframesAvi{"bframes_avi", "avi", "10", 60, 10, nullptr, 100, 3000, Made::FfmpegAvi};
+// One without B-frames whose key frames lie 10 s apart.
+const Recording kSparseKeysMp4{"key_frames_10s_apart_mp4", "mp4", "10", 150, 100, nullptr, 100, 3000,
+                               Made::FfmpegPlainMp4};
 
 std::string caseName(const ::testing::TestParamInfo<Recording> &i) { return i.param.name; }
 
 class PaceOfEveryRate : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
-// Watched for three seconds of the wall clock, the burnt-in clock keeps step
-// with it: it never runs ahead or falls behind by more than two of the
-// file's longest picture intervals (a picture stays until the next is due)
-// and a little reading time, and the six-second file still plays at the end.
-TEST_P(PaceOfEveryRate, DISABLED_the_burnt_in_clock_advances_with_the_wall_clock)
+// Each picture of the watched span is shown once, in order; its due time
+// lies as far after the first picture's as its burnt-in time, and it is not
+// shown before it is due.
+TEST_P(PaceOfEveryRate, each_picture_is_due_at_its_own_time_and_not_shown_before)
 {
     const Recording &r = GetParam();
     Widget_Menu_OpenVideo player(nullptr, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open(r, player));
-    QWidget *video = player.videoArea();
-
-    struct Sample {
-        qint64 wallMs;
-        int clockMs;
-    };
-    std::vector<Sample> samples;
-    QElapsedTimer wall;
-    int first = -1;
-    ASSERT_TRUE(kvtest::waitUntil(
+    ASSERT_NO_FATAL_FAILURE(open(recording(r), player));
+    std::vector<int> wanted;
+    for (int t : m_expected)
+        if (t <= r.watchMs)
+            wanted.push_back(t);
+    ASSERT_GE(wanted.size(), 3u);
+    // At the real pace the span takes watchMs; a slow machine takes longer.
+    EXPECT_TRUE(kvtest::waitUntil(
         [&] {
-            first = shownClock(video);
-            return first >= 0;
+            const std::vector<Shown> s = m_recorder.shown();
+            return !s.empty() && s.back().clockMs >= wanted.back();
         },
-        kWaitMs));
-    wall.start();
-    samples.push_back({0, first});
-    while (wall.elapsed() < kWatchMs && player.isOpen()) {
-        QTest::qWait(10);
-        const int c = shownClock(video);
-        if (c >= 0)
-            samples.push_back({wall.elapsed(), c});
-    }
-    kvtest::savePicture(lpscreen::shownImage(m_x, video),
-                        QStringLiteral("local_player_pace_%1.png").arg(QLatin1String(r.name)));
-    EXPECT_TRUE(player.isOpen()) << "the six-second file ended after " << wall.elapsed() << " ms";
-    ASSERT_GE(samples.size(), 10u);
-    const int allowedMs = 2 * r.longestGapMs + kvtest::deadlineMs(60);
-    int worst = 0;
-    for (const Sample &s : samples) {
-        const int ahead = int((s.clockMs - first) - s.wallMs);
-        if (std::abs(ahead) > std::abs(worst))
-            worst = ahead;
-    }
-    const Sample &last = samples.back();
-    EXPECT_LE(std::abs(worst), allowedMs)
-        << "clock " << (last.clockMs - first) << " ms in " << last.wallMs << " ms of the wall clock";
-    EXPECT_GE(last.wallMs, kWatchMs - kvtest::deadlineMs(100));
-    // Pictures come in the file's order.
-    EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end(),
-                               [](const Sample &a, const Sample &b) { return a.clockMs < b.clockMs; }));
+        kWaitMs + r.watchMs))
+        << "shown up to " << m_recorder.lastClock() << " ms";
     player.stop();
+
+    std::vector<Shown> shown = m_recorder.shown();
+    while (!shown.empty() && shown.back().clockMs > wanted.back())
+        shown.pop_back();
+    std::vector<int> clocks;
+    for (const Shown &s : shown)
+        clocks.push_back(s.clockMs);
+    ASSERT_EQ(clocks, wanted) << "the pictures shown, in the order shown";
+    // The first picture is due when it comes (the player's clock may then
+    // still read 0); each later one is due by its own time.
+    const Shown &first = shown.front();
+    for (const Shown &s : shown) {
+        SCOPED_TRACE(s.clockMs);
+        if (&s != &first) {
+            ASSERT_NE(s.dueUs, 0u) << "not paced";
+        }
+        const int64_t dueAfterUs = int64_t(s.dueUs - first.dueUs);
+        const int64_t timeAfterUs = int64_t(s.clockMs - first.clockMs) * 1000;
+        EXPECT_LE(std::abs(dueAfterUs - timeAfterUs), kScheduleSlackUs)
+            << "due " << dueAfterUs / 1000 << " ms after the first picture, its time " << timeAfterUs / 1000
+            << " ms after";
+        EXPECT_GE(s.shownUs, int64_t(s.dueUs) - kEarlySlackUs)
+            << "shown " << (int64_t(s.dueUs) - s.shownUs) / 1000 << " ms before it was due";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, PaceOfEveryRate,
-    ::testing::Values(kFps10Mp4, Recording{"fps12_5_mp4", "mp4", "25/2", 75, 6, false, 80},
-                      Recording{"fps25_mp4", "mp4", "25", 150, 12, false, 40},
-                      Recording{"fps30_mp4", "mp4", "30", 180, 15, false, 34}, kVariableMp4, kFps10Rf,
-                      Recording{"variable_rf", "rf", "30", 75, 9, true, 120}, kFps10Avi),
+    ::testing::Values(kFps10Mp4, Recording{"fps12_5_mp4", "mp4", "25/2", 75, 6, nullptr, 80, 3000},
+                      Recording{"fps25_mp4", "mp4", "25", 150, 12, nullptr, 40, 3000},
+                      Recording{"fps30_mp4", "mp4", "30", 180, 15, nullptr, 34, 3000}, kVariableMp4, kFps10Rf,
+                      Recording{"variable_rf", "rf", "30", 75, 9, kVariable, 120, 3000}, kFps10Avi,
+                      // One picture a second and one every two seconds.
+                      Recording{"fps1_mp4", "mp4", "1", 6, 1, nullptr, 1000, 2000},
+                      Recording{"fps0_5_mp4", "mp4", "1/2", 5, 1, nullptr, 2000, 4000},
+                      Recording{"fps0_5_rf", "rf", "1/2", 5, 1, nullptr, 2000, 4000},
+                      Recording{"fps0_5_avi", "avi", "1/2", 5, 1, nullptr, 2000, 4000},
+                      // A variable rate with a still stretch of five seconds.
+                      Recording{"still_stretch_mp4", "mp4", "30", 60, 30, kStillStretch, 5034, 6100},
+                      Recording{"still_stretch_rf", "rf", "30", 60, 30, kStillStretch, 5034, 6100}, kBframesMp4,
+                      kBframesFragMp4, kBframesAvi),
     caseName);
 
 class SeekWhilePaused : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
 // A click on the slider while the file is paused shows the picture of the
-// clicked time at once (a key frame next to it) and stays paused; play goes
-// on from there.
-TEST_P(SeekWhilePaused, DISABLED_shows_the_picture_of_the_new_time_and_play_goes_on_from_it)
+// clicked time at once (a key frame next to it) and stays paused; the time
+// label follows, and play goes on from there.
+TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_it)
 {
     const Recording &r = GetParam();
     Widget_Menu_OpenVideo player(nullptr, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open(r, player));
-    QWidget *video = player.videoArea();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return shownClock(video) >= 500; }, kWaitMs)) << shownClock(video);
+    ASSERT_NO_FATAL_FAILURE(open(recording(r), player));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_recorder.lastClock() >= 500; }, kWaitMs)) << m_recorder.lastClock();
     player.play();
     ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
-    const int held = stillClock(video, 300);
+    const int held = stillClock(300);
     ASSERT_GE(held, 500);
     ASSERT_LT(held, 2500);
     // The file's length as the label counts it, whole seconds.
@@ -318,18 +474,17 @@ TEST_P(SeekWhilePaused, DISABLED_shows_the_picture_of_the_new_time_and_play_goes
     const QTime total = QTime::fromString(label.section(QLatin1Char('/'), 1), QStringLiteral("hh:mm:ss"));
     ASSERT_TRUE(total.isValid()) << label.toStdString();
     const int totalS = QTime(0, 0).secsTo(total);
-    // Six seconds of pictures, the last one 5.9 s or so after the first.
-    ASSERT_GE(totalS, 5);
-    ASSERT_LE(totalS, 6);
+    const int lastMs = m_expected.back();
+    ASSERT_GE(totalS * 1000, lastMs - 1000);
+    ASSERT_LE(totalS * 1000, lastMs + 1000);
 
     QSlider *slider = player.slider();
     const int x = slider->width() * 3 / 4;
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
     const int value = int(x * 1000.0 / slider->width());
     const int targetMs = int(totalS * value / 1000) * 1000;
-    // A key frame next to the target: the MP4 and private readers take the
-    // one at or after it, the AVI reader the one before; one frame more for
-    // the picture's rounding.
+    // A key frame next to the target: some readers take the one at or after
+    // it, others the one before; one frame more for the picture's rounding.
     const int keyGapMs = r.gop * r.longestGapMs;
     const int earliestMs = targetMs - keyGapMs;
     const int latestMs = targetMs + keyGapMs + r.longestGapMs;
@@ -337,14 +492,14 @@ TEST_P(SeekWhilePaused, DISABLED_shows_the_picture_of_the_new_time_and_play_goes
     int shown = -1;
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
-            shown = shownClock(video);
+            shown = m_recorder.lastClock();
             return shown >= earliestMs && shown <= latestMs;
         },
         kvtest::deadlineMs(3000)))
         << "shows " << shown << " ms, held " << held << " ms, wanted " << earliestMs << " to " << latestMs;
     EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
     // Still paused: the picture stays.
-    const int after = stillClock(video, 400);
+    const int after = stillClock(400);
     EXPECT_EQ(after, shown);
     // The time label follows: the second of the shown picture (the player's
     // time text is a whole second).
@@ -360,35 +515,120 @@ TEST_P(SeekWhilePaused, DISABLED_shows_the_picture_of_the_new_time_and_play_goes
         kWaitMs))
         << player.timeText().toStdString() << " for " << shown << " ms";
 
+    m_recorder.clear();
     player.play();
     ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Playing));
-    QElapsedTimer wall;
-    wall.start();
-    int now = -1;
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
-            now = shownClock(video);
-            return now > shown;
+            const std::vector<Shown> s = m_recorder.shown();
+            return s.size() >= 3;
         },
         kWaitMs));
-    // From the shown picture on, not from where the pause was nor beyond.
-    EXPECT_GE(now, shown);
-    EXPECT_LE(now - shown, int(wall.elapsed()) + 2 * r.longestGapMs + kvtest::deadlineMs(60)) << now;
     player.stop();
+    // From the shown picture on, in order: not from where the pause was, nor
+    // from an older picture the decoder still held.
+    const std::vector<Shown> s = m_recorder.shown();
+    ASSERT_GE(s.size(), 3u);
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_GE(s[i].clockMs, shown) << i;
+        if (i > 0) {
+            EXPECT_GT(s[i].clockMs, s[i - 1].clockMs) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, SeekWhilePaused,
-                         ::testing::Values(kFps10Mp4, kVariableMp4, kFps10Rf, kFps10Avi), caseName);
+                         ::testing::Values(kFps10Mp4, kVariableMp4, kFps10Rf, kFps10Avi, kBframesMp4, kBframesFragMp4,
+                                           kBframesAvi, kSparseKeysMp4),
+                         caseName);
 
-// Runs the cases above in a child of the program on an X server of its own:
-// they read the player's pictures from the screen, where the windows of other
-// groups on the suite's display could cover them.
-TEST(LocalPlayerPaceOwnDisplay, every_recording_keeps_pace_and_a_paused_seek_shows_its_new_picture)
+// 4 KiB of random bytes written over the file at `percent` of its length.
+void damage(const QString &path, int percent)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "Xvfb missing (scripts/setup.sh installs it)";
-    kvtest::expectCasesPassOnOwnDisplay(QStringLiteral("*PaceOfEveryRate.DISABLED_*:*SeekWhilePaused.DISABLED_*"), 12,
-                                        240000);
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray noise(4096, '\0');
+    QRandomGenerator random(190);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    ASSERT_TRUE(f.seek(f.size() * percent / 100));
+    ASSERT_EQ(f.write(noise), noise.size());
 }
+
+class DamagedRecording : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// A recording of the client's with 4 KiB of random bytes in its middle, as
+// a bad sector leaves it, plays around the damage: the pictures before and
+// after it are shown in order, up to the end. With frames of a camera's size
+// the bytes fall into one frame; with small frames into several, their
+// heads and the file's own records among them.
+TEST_P(DamagedRecording, plays_the_pictures_around_the_damage_to_the_end)
+{
+    const Recording &r = GetParam();
+    const QString path = recording(r);
+    ASSERT_NO_FATAL_FAILURE(damage(path, GetParam().damageAtPercent));
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(path, player));
+    // Played to its end: the window closes the file when the player tells it.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
+        << "shown up to " << m_recorder.lastClock() << " ms";
+    const std::vector<Shown> shown = m_recorder.shown();
+    ASSERT_FALSE(shown.empty()) << "nothing shown";
+    std::vector<int> clocks;
+    for (const Shown &s : shown)
+        clocks.push_back(s.clockMs);
+    EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end()));
+    // The last pictures of the file are shown, and all but those the damage
+    // took (with small frames 4 KiB hold many) and the rest of their group
+    // of pictures (the decoder starts again at the next key frame).
+    EXPECT_GE(clocks.back(), m_expected[m_expected.size() - 2]);
+    const size_t lost = r.grain ? size_t(2 * r.gop) : m_expected.size() / 2;
+    EXPECT_GE(clocks.size() + lost, m_expected.size()) << clocks.size() << " pictures shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
+                         ::testing::Values(Recording{"damaged_mp4", "mp4", "10", 60, 5, nullptr, 100, 6000, Made::Client, true},
+                                           Recording{"damaged_rf", "rf", "10", 60, 5, nullptr, 100, 6000, Made::Client,
+                                                     true},
+                                           Recording{"damaged_avi", "avi", "10", 60, 5, nullptr, 100, 6000,
+                                                     Made::Client, true},
+                                           Recording{"small_frames_damaged_avi", "avi", "10", 60, 5, nullptr, 100,
+                                                     6000},
+                                           // Among the frames, and on the frames and their index.
+                                           Recording{"small_frames_damaged_rf", "rf", "10", 60, 5, nullptr, 100, 6000,
+                                                     Made::Client, false, 25},
+                                           Recording{"small_frames_damaged_key_frames_rf", "rf", "10", 60, 5, nullptr, 100,
+                                                     6000}),
+                         caseName);
+
+class DamagedRecords : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// In a small MP4 the same bytes fall on its index: nothing can be played,
+// and the window says so.
+TEST_P(DamagedRecords, a_file_whose_records_are_damaged_is_told_it_cannot_be_played)
+{
+    const QString path = recording(GetParam());
+    ASSERT_NO_FATAL_FAILURE(damage(path, GetParam().damageAtPercent));
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    player.setGeometry(0, 0, 1200, 700);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+    player.setFileName(path, true);
+    EXPECT_FALSE(player.isOpen());
+    ASSERT_NE(messages.popup(), nullptr) << "nothing told; 654 is " << LoadStringFromID(654).toStdString();
+    EXPECT_EQ(messages.popup()->textLabel()->text(), LoadStringFromID(654));
+    EXPECT_EQ(m_recorder.lastClock(), -1) << "a picture was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecords,
+                         ::testing::Values(Recording{"small_frames_damaged_records_mp4", "mp4", "10", 60, 5, nullptr, 100,
+                                                     6000}),
+                         caseName);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "GeneralReaderLog.h"
 #include "RecordTestUtil.h"
 
+#include "mp4/KvMP4RecordFile.h"
 #include "record/KvAVIRecordFile.h"
 #include "record/avilib.h"
 
@@ -298,4 +299,60 @@ TEST(AviGeneralReader, calls_before_open_print_their_line_and_leave_the_range_as
         "[Kv_AVI], L:286 There is no call open\n"
         "[Kv_AVI], L:287  beginTime:7  endTime:9\n"
         "[Kv_AVI], L:318 There is no call open\n");
+}
+
+namespace {
+// Video times of a file's frames in the order the file holds them,
+// milliseconds from the first.
+std::vector<int64_t> videoTimesInFileOrder(CBaseRecordFile &rf)
+{
+    std::vector<int64_t> times;
+    for (const KvFrameHead &h : readHeads(rf))
+        if (h.frame_type != 'A')
+            times.push_back(int64_t(h.time_stamp / 1000));
+    for (size_t i = times.size(); i-- > 0;)
+        times[i] -= times[0];
+    return times;
+}
+} // namespace
+
+// AVI keeps no presentation times: with B-frames its frames lie in decode
+// order. Each is stamped where it is shown, as the same stream in an MP4
+// (which keeps them) has it: stamped by its place in the file, a picture
+// shown after the frames that follow it came too soon and the rest late,
+// and the file played at about half speed.
+TEST(AviGeneralReader, b_frames_are_stamped_where_they_are_shown)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string encode = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 "
+                               "-frames:v 40 -c:v libx264 -threads 1 -g 12 -bf 3 -b_strategy 0 ";
+    const std::string avi = tempPath("bframes.avi");
+    const std::string mp4 = tempPath("bframes_ref.mp4");
+    int status = 0;
+    run(encode + avi, &status);
+    ASSERT_EQ(status, 0);
+    run(encode + mp4, &status);
+    ASSERT_EQ(status, 0);
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(avi.c_str(), true), 0);
+    ASSERT_TRUE(rf.usesGeneralReader());
+    CKvMP4RecordFile ref;
+    ASSERT_EQ(ref.Open(mp4.c_str(), true), 0);
+    const std::vector<int64_t> got = videoTimesInFileOrder(rf);
+    const std::vector<int64_t> want = videoTimesInFileOrder(ref);
+    ASSERT_EQ(got.size(), 40u);
+    EXPECT_EQ(got, want);
+    // After a seek the frames of the new place are stamped alike.
+    ASSERT_EQ(rf.SeekByTime(2000000), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    std::vector<int64_t> after;
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0) {
+        after.push_back(int64_t(reinterpret_cast<KvFrameHead *>(buf.data())->time_stamp / 1000));
+        size = int(buf.size());
+    }
+    ASSERT_GE(after.size(), 10u);
+    const std::vector<int64_t> wantAfter(want.end() - int64_t(after.size()), want.end());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i] - after[0], wantAfter[i] - wantAfter[0]) << i;
 }

@@ -660,3 +660,46 @@ TEST(Mp4GeneralReader, calls_before_open_print_their_line_and_leave_the_range_as
         "[Kv_MP4], L:476 There is no call open\n"
         "[Kv_MP4], L:506 There is no call open\n");
 }
+
+// A fragmented MP4 with B-frames: each frame is stamped where it is shown
+// (decode time and composition offset), as the same stream in a plain MP4
+// has it; by its decode time alone the file played at about half speed.
+TEST(Mp4FragmentedReader, b_frames_are_stamped_where_they_are_shown)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string encode = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 "
+                               "-frames:v 40 -c:v libx264 -threads 1 -g 12 -bf 3 -b_strategy 0 ";
+    const std::string fragmented = tempPath("bframes_fragmented.mp4");
+    const std::string plain = tempPath("bframes_plain.mp4");
+    int status = 0;
+    run(encode + "-movflags frag_keyframe+empty_moov+default_base_moof " + fragmented, &status);
+    ASSERT_EQ(status, 0);
+    run(encode + plain, &status);
+    ASSERT_EQ(status, 0);
+    const auto times = [](CKvMP4RecordFile &rf) {
+        std::vector<int64_t> t;
+        for (const KvFrameHead &h : readHeads(rf))
+            t.push_back(int64_t(h.time_stamp / 1000));
+        return t;
+    };
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(fragmented.c_str(), true), 0);
+    ASSERT_FALSE(rf.usesGeneralReader());
+    CKvMP4RecordFile ref;
+    ASSERT_EQ(ref.Open(plain.c_str(), true), 0);
+    ASSERT_TRUE(ref.usesGeneralReader());
+    std::vector<int64_t> got = times(rf);
+    std::vector<int64_t> want = times(ref);
+    ASSERT_EQ(got.size(), 40u);
+    ASSERT_EQ(want.size(), 40u);
+    // The plain file starts its time at its first picture; the fragments keep
+    // the encoder's delay before it (their edit list is not applied).
+    const int64_t shift = *std::min_element(got.begin(), got.end()) - *std::min_element(want.begin(), want.end());
+    for (int64_t &t : got)
+        t -= shift;
+    EXPECT_EQ(got, want);
+    uint64_t start = 0, end = 0;
+    ASSERT_EQ(rf.GetTimeRange(start, end), 0);
+    EXPECT_EQ(int64_t(start / 1000), *std::min_element(got.begin(), got.end()) + shift);
+    EXPECT_EQ(int64_t(end / 1000), *std::max_element(got.begin(), got.end()) + shift);
+}

@@ -3,6 +3,7 @@
 #include "PlayTestUtil.h"
 
 #include "KvPlayer.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "play/LocalFilePlay.h"
 #include "record/BaseRecordFile.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -60,6 +63,12 @@ struct Progress {
     {
         const auto v = get();
         return !v.empty() && v.back() == 100;
+    }
+    // Told complete (100) or failed (-1).
+    bool ended()
+    {
+        const auto v = get();
+        return !v.empty() && (v.back() == 100 || v.back() == -1);
     }
 };
 
@@ -317,3 +326,55 @@ TEST_F(Convert, three_byte_start_codes_come_out_as_four_byte_ones)
 }
 
 } // namespace
+
+// A copy is complete only once its target is closed: an MP4 keeps up to
+// 512 KiB in its cache and writes its index at the close, so a disk that
+// takes all but the last few hundred KiB of the copy takes every frame and
+// fails only the close. The copy is then told failed, never complete.
+TEST_F(Convert, a_copy_whose_disk_fills_at_its_close_is_told_failed_not_complete)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    // A source of a couple of MiB in the private format.
+    const std::vector<rectest::Frame> pass =
+        rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    std::vector<rectest::Frame> frames = rectest::repeated(pass, size_t(2) << 20);
+    for (rectest::Frame &f : frames)
+        rectest::normaliseStartCodes(f);
+    const std::string source = file("large_source.264");
+    {
+        auto writer = CBaseRecordFile::CreateForPath(source.c_str());
+        ASSERT_EQ(writer->Open(source.c_str(), false), 0);
+        for (const rectest::Frame &f : frames) {
+            std::vector<uint8_t> copy = f.bytes;
+            int size = int(copy.size());
+            ASSERT_EQ(writer->WriteFrame(copy.data(), size), 0);
+        }
+        ASSERT_EQ(writer->Close(), 0);
+    }
+    for (const char *suffix : {"mp4", "avi", "264"}) {
+        SCOPED_TRACE(suffix);
+        // The whole copy on a disk with room.
+        const std::string whole = file(std::string("whole.") + suffix);
+        Progress complete;
+        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), whole.c_str(), &complete, &Progress::cb), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return complete.ended(); }, 60000));
+        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
+        ASSERT_EQ(complete.get().back(), 100);
+        const qint64 size = QFileInfo(QString::fromStdString(whole)).size();
+        ASSERT_GT(size, qint64(1) << 20);
+        // A disk that takes all of it but the last 300 KiB.
+        const QString disk = QString::fromStdString(::testing::TempDir()) + QStringLiteral("copy_disk_") + suffix;
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 2 * size, &error)) << error.toStdString();
+        ASSERT_TRUE(kvtest::fillDisk(disk, size - 300 * 1024));
+        const std::string target = (disk + QStringLiteral("/copy.") + suffix).toStdString();
+        Progress cut;
+        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &cut, &Progress::cb), 0);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return cut.ended(); }, 60000));
+        EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+        const std::vector<int> told = cut.get();
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), -1);
+        EXPECT_EQ(std::count(told.begin(), told.end(), 100), 0) << "told complete";
+    }
+}

@@ -205,6 +205,7 @@ TEST_P(Pacing, interval_and_action)
     const PaceCase &c = GetParam();
     kvplay::PacerState s;
     const int64_t now = 1000000;
+    s.started = true;
     s.prev_mode = c.mode;
     s.last_pts = c.lastPts;
     s.last_key = true;
@@ -224,9 +225,7 @@ TEST_P(Pacing, interval_and_action)
     s.render_clock_us = uint64_t(now * 1000 - c.lateByUs) - (c.lateByUs ? c.interval : 0);
     const auto d = kvplay::planRender(s, in);
     EXPECT_EQ(d.action, c.action);
-    if (c.action != kvplay::RenderAction::Recheck) {
-        EXPECT_EQ(d.interval_us, c.interval);
-    }
+    EXPECT_EQ(d.interval_us, c.interval);
 }
 
 using A = kvplay::RenderAction;
@@ -234,7 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, Pacing,
     ::testing::Values(
         PaceCase{"equal_pts_spaced_40ms", 1, 1, false, 5000000, 5000000, 0, 0, 0, 0, A::TimerAt, 40000},
-        PaceCase{"jump_over_1200ms_shown_after_40ms", 1, 1, false, 5000000, 7000000, 0, 0, 0, 0, A::TimerAt, 40000},
+        // Live video shows a gap of more than 1.2 s as a jump; a recording
+        // (a network file, kind 1, or a local one, kind 0) paces its own
+        // still stretches by their stamps and jumps only at a stamp that goes
+        // back or lies more than 20 s ahead.
+        PaceCase{"live_jump_over_1200ms_shown_after_40ms", 2, 1, false, 5000000, 7000000, 0, 0, 0, 0, A::TimerAt,
+                 40000},
+        PaceCase{"recording_gap_of_2s_paced_by_its_stamps", 1, 1, false, 5000000, 7000000, 0, 0, 0, 1, A::Now,
+                 2000000},
+        PaceCase{"file_still_stretch_of_5s_paced_by_its_stamps", 0, 1, false, 5000000, 10000000, 0, 0, 0, 1, A::Now,
+                 5000000},
+        PaceCase{"file_gap_of_5s_waits_for_its_time", 0, 1, false, 5000000, 10000000, 0, 0, 0, 0, A::Recheck,
+                 5000000},
+        PaceCase{"file_gap_of_20s_paced_by_its_stamps", 0, 1, false, 5000000, 25000000, 0, 0, 0, 1, A::Now,
+                 20000000},
+        PaceCase{"file_stamp_back_shown_after_40ms", 0, 1, false, 9000000, 4000000, 0, 0, 0, 0, A::TimerAt, 40000},
+        PaceCase{"file_jump_past_20s_shown_after_40ms", 0, 1, false, 5000000, 25000001, 0, 0, 0, 0, A::TimerAt,
+                 40000},
         PaceCase{"reverse_allows_20s", 1, 1, true, 9000000, 4000000, 0, 0, 0, 1, A::Now, 5000000},
         PaceCase{"slow_mode_doubles", 1, 4, false, 5000000, 5040000, 0, 0, 0, 0, A::Recheck, 80000},
         PaceCase{"fast_mode_halves", 1, 16, false, 5000000, 5040000, 0, 0, 0, 0, A::TimerAt, 20000},
@@ -256,6 +271,25 @@ TEST(PacingStart, first_picture_is_shown_at_once)
     EXPECT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::Now);
     EXPECT_EQ(s.render_clock_us, 50000u);
     EXPECT_EQ(s.last_pts, 123u);
+}
+
+// A file of another writer starts its time at 0: its second picture is due
+// one interval after the first, not shown at once as a second first picture.
+TEST(PacingStart, a_first_picture_at_time_0_paces_the_second)
+{
+    kvplay::PacerState s;
+    kvplay::PacerInput in;
+    in.kind = 0;
+    in.pts = 0;
+    in.now_ms = 50;
+    EXPECT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::Now);
+    in.pts = 100000;
+    const auto d = kvplay::planRender(s, in);
+    EXPECT_EQ(d.action, kvplay::RenderAction::Recheck);
+    EXPECT_EQ(d.interval_us, 100000u);
+    in.now_ms = 140;
+    EXPECT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::TimerAt);
+    EXPECT_EQ(s.render_clock_us, 150000u);
 }
 
 class PlayWithRenderer : public ::testing::Test {
@@ -345,6 +379,47 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_shows_the_new_place_once_and_stays_
     EXPECT_EQ(p.GetPlayMode(), 3);
     // Paused there: no later picture follows.
     EXPECT_FALSE(kvtest::waitUntil([&] { return newestFrom(placePts) > shown; }, 1000));
+    p.StopPlay();
+}
+
+// The same for a recording of a device with B-frames: the decoder holds
+// pictures of the old place when the seek empties the queues; the first
+// picture shown while paused is one of the new place, not one of those.
+TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_the_new_place)
+{
+    auto frames = rectest::videoFramesByPts(playtest::videoFixture("h264bframes"), 2, rectest::kStart);
+    ASSERT_EQ(frames.size(), 23u);
+    size_t place = 0;
+    for (size_t i = 1; i < frames.size() && !place; ++i)
+        if (frames[i].head().frame_type == 'I')
+            place = i;
+    ASSERT_GT(place, 6u) << "the fixture's second key frame starts the new place";
+    CNetFilePlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    for (size_t i = 0; i < 6; ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 1; }, 5000));
+    ASSERT_EQ(p.SetPlayMode(3, 0), 0);
+    const size_t before = m_renderers.pictureCount();
+    uint64_t placePts = UINT64_MAX;
+    for (size_t i = place; i < frames.size(); ++i)
+        placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
+    p.ClearFrameBuffer();
+    for (size_t i = place; i < frames.size(); ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    const auto newPlaceShown = [&] {
+        const auto pictures = m_renderers.pictures();
+        for (size_t i = before; i < pictures.size(); ++i)
+            if (pictures[i].pts_us >= placePts)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
+    const auto pictures = m_renderers.pictures();
+    for (size_t i = before; i < pictures.size(); ++i)
+        EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
     p.StopPlay();
 }
 

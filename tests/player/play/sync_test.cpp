@@ -191,10 +191,13 @@ TEST(SyncSchedule, gaps_jumps_and_drift)
     const uint64_t S = 10000000;
     const Case cases[] = {
         {"normal step", 1000000, 1040000, false, false, 1, 0, 40000, 40000},
-        {"2 s gap shown after 40 ms", 1000000, 3000000, false, false, 1, 0, 40000, 40000},
+        // A recording's still stretches keep their time up to 20 s.
+        {"2 s still stretch waited out", 1000000, 3000000, false, false, 1, 0, 2000000, 2000000},
         {"10 s between key frames waited out", 1000000, 11000000, true, true, 1, 0, 10000000, 10000000},
         {"10 s key gap scaled by mode 4", 1000000, 11000000, true, true, 4, 0, 20000000, 20000000},
-        {"key after non-key limited", 1000000, 11000000, true, false, 1, 0, 40000, 40000},
+        {"key after non-key waited out", 1000000, 11000000, true, false, 1, 0, 10000000, 10000000},
+        {"20 s still stretch waited out", 1000000, 21000000, false, false, 1, 0, 20000000, 20000000},
+        {"jump past 20 s shown after 40 ms", 1000000, 21000001, false, false, 1, 0, 40000, 40000},
         {"jump backwards", 5000000, 1000000, false, false, 1, 0, 40000, 40000},
         {"late caller does not sleep", 1000000, 1040000, false, false, 1, 40000, 40000, 0},
         {"within slack does not sleep", 1000000, 1040000, false, false, 1, 38000, 40000, 0},
@@ -265,6 +268,27 @@ TEST_F(SyncLoop, alternates_members_spaced_by_mode)
         EXPECT_EQ(sync.GetCurPlayedTime(), 0u);
         EXPECT_EQ(a->stops, 1);
     }
+}
+
+// Recordings with a still stretch of 5 s (a smart codec's still scene): the
+// picture after it is shown 5 s after the one before, not 40 ms after.
+TEST_F(SyncLoop, a_still_stretch_keeps_its_time)
+{
+    auto a = member('a', {{0, true}, {40000, false}, {5040000, false}, {5080000, false}});
+    auto b = member('b', {{20000, true}, {5060000, false}});
+    a->held = b->held = true;
+    CSyncPlay sync(&clock);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(a.get())), 0);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    a->release();
+    b->release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 6; }, 5000));
+    const std::vector<std::tuple<char, uint64_t, uint64_t>> want = {
+        {'a', 0, 0},           {'b', 20000, 20000},     {'a', 40000, 40000},
+        {'a', 5040000, 5040000}, {'b', 5060000, 5060000}, {'a', 5080000, 5080000}};
+    EXPECT_EQ(nexts(), want);
+    EXPECT_EQ(sync.StopPlay(), 0);
 }
 
 TEST_F(SyncLoop, far_member_gets_black_near_member_its_current_picture)
