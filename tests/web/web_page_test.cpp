@@ -1817,7 +1817,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const char *const second = "Enter the second receiver as an e-mail address or leave it empty";
     const char *const users = "Enter a user name, or leave it empty for a free place";
     const char *const userTooLong =
-        "User name: enter at most 10 characters; a letter other than A to Z counts as two to four";
+        "User name: enter at most 10 bytes; each letter other than A to Z takes two to four bytes";
     const char *const ddns = "Enter a valid DDNS host name, or leave it empty";
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},

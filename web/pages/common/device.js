@@ -100,7 +100,7 @@
   // What a text field says of a text longer than its record.
   function tooLongText(fd) {
     return fd.label + ': enter at most ' + fd.bytes +
-      ' characters; a letter other than A to Z counts as two to four';
+      ' bytes; each letter other than A to Z takes two to four bytes';
   }
   // Four octets whose ones all come before their zeros, at least one of them.
   function isMask(octets) {
