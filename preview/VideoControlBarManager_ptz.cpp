@@ -1071,6 +1071,10 @@ void VideoControlBarManager::PTZSetCallBack(const char *json, int length, void *
 
 // ---- preset lists of ONVIF cameras and other makers' devices ------------------------------
 
+// The panel refuses a new name its record's field cannot keep whole.
+static_assert(PTZControlWidget::kPresetNameBytes == VideoControlBarManager::kMakerRenameBytes,
+              "the preset panel's limit is the maker record's rename field");
+
 namespace ptz_presets {
 constexpr int kBufferTooSmall = -6;
 constexpr int kNumberOffset = 4;
