@@ -646,6 +646,68 @@ TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_gets_code_3_until_on
     EXPECT_EQ(session->remoteTestStops, 1);
 }
 
+// A remote test whose text is longer than its field of the device's request
+// is not started: the device would test the text cut (an FTP login the page
+// saved with 64 bytes, tested as its first 36). The page is answered at once
+// with Code 3 and which text does not fit; a text that fits goes out whole.
+// A sender completed with the edition's address is kept whole, never cut
+// inside a letter or before its '>': too long for the record, it is said so.
+TEST_F(WebPage, a_remote_test_with_a_text_longer_than_its_record_is_not_sent_and_the_page_is_told)
+{
+    openResourcePage();
+    auto test = [](int kind, const QJsonObject &data) {
+        return QJsonObject{{"msgID", 41}, {"SubType", kind}, {"Data", QJsonObject{{"RemoteTestData", data}}}};
+    };
+    const QString name = QStringLiteral("\u540d");
+    QSettings *s = KvAppSettingItemBase::settings();
+    s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay.test"));
+    s->setValue(QStringLiteral("alertmail/cloud_user"), QStringLiteral("KEYID"));
+    s->setValue(QStringLiteral("alertmail/cloud_password"), QStringLiteral("SECRET"));
+    s->setValue(QStringLiteral("alertmail/edition_sender"), QStringLiteral("alerts@client.test"));
+    const struct {
+        const char *what;
+        int kind;
+        QJsonObject data;
+        const char *key; // null: sent
+    } cases[] = {
+        {"FTP login of 37 ASCII bytes", 323, {{"FtpLoginName", QString(37, QLatin1Char('f'))}}, "FtpLoginName"},
+        {"FTP password of 13 letters of 3 bytes", 323, {{"FtpLoginPwd", name.repeated(13)}}, "FtpLoginPwd"},
+        {"Wi-Fi name of 37 bytes", 421, {{"ssid", QStringLiteral("a") + name.repeated(12)}}, "ssid"},
+        {"sender completed past the record", 413,
+         {{"SMTP", "Auto"}, {"username", "Auto"}, {"SendEmailPW", "Auto"}, {"SendEmail", name.repeated(6)}}, "SendEmail"},
+        {"FTP login of 36 bytes", 323, {{"FtpLoginName", name.repeated(12)}}, nullptr},
+        {"Wi-Fi password of 36 bytes", 421, {{"pskValue", name.repeated(12)}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = int(messages().size());
+        const int tests = session->remoteTests.size();
+        pageSends(test(c.kind, c.data));
+        if (!c.key) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == tests + 1; }, kWaitMs));
+            const QJsonObject sent = parse(session->remoteTests.last().second);
+            for (auto it = c.data.begin(); it != c.data.end(); ++it)
+                EXPECT_EQ(sent.value(it.key()), it.value()) << it.key().toStdString();
+            continue;
+        }
+        auto answers = [&] {
+            QList<QJsonObject> out;
+            const QList<QJsonObject> all = messages();
+            for (int i = before; i < all.size(); ++i)
+                if (all.at(i).value("MainType").toInt(-1) == 7)
+                    out << all.at(i);
+            return out;
+        };
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !answers().isEmpty(); }, kWaitMs));
+        const QJsonObject answer = answers().at(0).value("Data").toObject();
+        EXPECT_EQ(answers().at(0).value("SubType").toInt(), c.kind);
+        EXPECT_EQ(answer.value("Code").toInt(), 3);
+        EXPECT_TRUE(answer.value("message").toString().startsWith(QLatin1String(c.key)))
+            << answer.value("message").toString().toStdString();
+        EXPECT_EQ(session->remoteTests.size(), tests) << "sent anyway";
+    }
+}
+
 TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
 {
     openResourcePage();
