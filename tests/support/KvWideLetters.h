@@ -29,13 +29,18 @@ inline QString lettersText(std::size_t bytes, const std::string &letter)
     return QString::fromStdString(lettersOf(bytes, letter));
 }
 
-// What a record of `room` bytes keeps whole of lettersOf(bytes, letter):
-// the text itself when it fits, else the text less its last letter (one
-// byte over cuts exactly one letter).
+// What a field of `room` bytes keeps whole of lettersOf(bytes, letter): the
+// text itself when it fits, else its "a"s and as many whole letters as fit
+// after them (one byte over keeps the text less its last letter).
 inline std::string keptOf(std::size_t bytes, const std::string &letter, std::size_t room)
 {
     const std::string s = lettersOf(bytes, letter);
-    return bytes <= room ? s : s.substr(0, s.size() - letter.size());
+    if (s.size() <= room)
+        return s;
+    const std::size_t ascii = bytes % letter.size();
+    if (room <= ascii)
+        return s.substr(0, room);
+    return s.substr(0, ascii + (room - ascii) / letter.size() * letter.size());
 }
 
 // The two letters the tables use: 名 (three bytes) and 😀 (four).
