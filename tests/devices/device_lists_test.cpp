@@ -869,14 +869,14 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
               (QStringList{"Cloud|0|0|0", "OldKept|80|0|0", "Top|65535|0|0", "XmlKept|9000|0|9001"}));
 }
 
-// The messages of refused files, adds and mail addresses, as the operator
+// The messages of refused files, adds, mail addresses and fixed addresses, as the operator
 // sees them: the whole text in the message window, wrapped, none cut.
 TEST_F(ListTest, refusal_messages_fit_the_message_window)
 {
     QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
     if (qss.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950, 4553}) {
+    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950, 4553, 4554, 4555}) {
         SCOPED_TRACE(id);
         const QString text = LoadStringFromID(id).arg(2);
         Msg()->setMsg(text, false, 0, false, 3000, true);
