@@ -17,6 +17,7 @@
 #include "Widget_Device_Add.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
+#include "kvLineEdit.h"
 #include "kvTreeModel.h"
 #include "widget_device_table.h"
 
@@ -880,7 +881,8 @@ void widget_device_table::MergeChnInfo(const kvChnInfo &info)
     auto *channel = new kvChannelData();
     channel->setGroupID(info.groupId);
     channel->setDeviceID(info.deviceId);
-    channel->setTreeItemName(info.name.left(kChannelNameMax));
+    // At most the letters a channel name takes, never half of one.
+    channel->setTreeItemName(kvLineEdit::fitted(info.name, kChannelNameMax, 0));
     channel->setNO(info.number);
     channel->setStreamType(qint64(info.streamType));
     channel->setID(info.index);

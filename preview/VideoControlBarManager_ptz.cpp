@@ -15,6 +15,7 @@
 #include "KvPreviewEnv.h"
 #include "Model_MsgHelper.h"
 #include "PTZControlWidget.h"
+#include "kvLineEdit.h"
 #include "PTZControlWidgetVer2.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
@@ -1097,16 +1098,7 @@ quint16 recordNumber(const char *record)
 
 // The UTF-8 bytes of a name, at most `limit` of them, never ending inside a
 // character.
-QByteArray cutUtf8(const QString &name, int limit)
-{
-    QByteArray bytes = name.toUtf8();
-    if (bytes.size() <= limit)
-        return bytes;
-    int end = limit;
-    while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
-        --end;
-    return bytes.left(end);
-}
+QByteArray cutUtf8(const QString &name, int limit) { return kvLineEdit::fitted(name, 0, limit).toUtf8(); }
 } // namespace ptz_presets
 
 QString VideoControlBarManager::GetCorrectUnicode(const QByteArray &bytes)

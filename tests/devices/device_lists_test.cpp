@@ -1001,6 +1001,34 @@ TEST_F(ListTest, an_entry_whose_user_or_password_the_table_cannot_keep_is_refuse
                                    "XmlUser32|" + smile.repeated(8) + "|" + fitsLess}));
 }
 
+// An imported channel name keeps at most the 31 letters a channel name
+// takes, and never half of one: 😀 is two UTF-16 units, and a cut between
+// them left half a letter as the name's end.
+TEST_F(ListTest, an_imported_channel_name_is_cut_before_a_letter_it_cannot_keep_whole)
+{
+    widget_device_table tab(nullptr, model.get());
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct {
+        QString name;
+        QString kept;
+    } cases[] = {{QString(29, QLatin1Char('a')) + smile, QString(29, QLatin1Char('a')) + smile},
+                 {QString(30, QLatin1Char('a')) + smile, QString(30, QLatin1Char('a'))},
+                 {QString(31, QLatin1Char('a')) + smile, QString(31, QLatin1Char('a'))},
+                 {QStringLiteral("\u540d").repeated(32), QStringLiteral("\u540d").repeated(31)}};
+    quint64 id = 900;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        kvChnInfo info;
+        info.index = ++id;
+        info.groupId = 5;
+        info.deviceId = 7;
+        info.name = c.name;
+        tab.MergeChnInfo(info);
+        ASSERT_TRUE(tab.importChannels().contains(id));
+        EXPECT_EQ(tab.importChannels().value(id)->itemName(), c.kept);
+    }
+}
+
 TEST_F(ListTest, merge_table)
 {
     DeviceIteminfo *byAddress = addDevice(10, QStringLiteral("Cam"));
