@@ -53,12 +53,13 @@ public:
     // A text without terminator. One longer than the field is cut before
     // the letter that does not fit whole (never inside it), and the first
     // such key is kept: the request is not sent with a text cut.
-    std::size_t text(std::size_t off, std::size_t width, const char *key, const std::string &t)
+    std::size_t text(std::size_t off, std::size_t width, const char *key, const std::string &text)
     {
-        const std::size_t n = kvparam::text_cut(reinterpret_cast<const std::uint8_t *>(t.data()), t.size(), width);
-        std::memcpy(&p_.at(off), t.data(), n);
-        if (t.size() > width && misfit_ && misfit_->key.empty())
-            *misfit_ = remote_test_misfit{key, t.size(), width};
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+        const std::size_t n = kvparam::text_cut(bytes, text.size(), width);
+        std::memcpy(&p_.at(off), text.data(), n);
+        if (text.size() > width && misfit_ && misfit_->key.empty())
+            *misfit_ = remote_test_misfit{key, text.size(), width};
         return n;
     }
     void watch(remote_test_misfit *misfit) { misfit_ = misfit; }

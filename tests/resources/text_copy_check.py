@@ -6,8 +6,8 @@ each one is reviewed: listed in text_copy_sites.txt with the reason it holds.
 A text copied into a fixed field is the kind of place that cuts a name of
 wide letters inside a letter, or shortens it without a word. The sites are
 the calls of memcpy, strncpy, strcpy, qstrncpy, strcpy_s and strncat whose
-arguments name a text (a .c_str(), .data() or .constData() of a string, a
-toUtf8() or toLatin1(), or a field named as a text: name, path, user, ...),
+arguments name a text (a .c_str(), a toUtf8() or toLatin1(), the cut
+text_cut, or a variable or field named as a text: name, path, user, ...),
 the snprintf calls whose format has a %s, every .truncate( of a text, and
 every .substr(0, ...) or .left(...) to a width the code names as one.
 
@@ -52,9 +52,11 @@ CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|left\s*\()\s*[A-Za-z_:]*"
                 r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length)")
 # What marks an argument as a text.
 TEXTISH = re.compile(
-    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|constData\s*\(|\.data\s*\(|"
+    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|text_cut|"
     r"(?i:name|text|path|url|user|pass|pwd|ssid|psk|token|mail|msg|caption|serial|label|title|"
-    r"addr|server|host|str\b|string|account|key)")
+    r"addr|server|host|str\b|string|account|key|mac|reply|answer)|\bid\b|"
+    # a copy bounded by a size, the form a cut to a field takes
+    r"(?:std::min|qMin)\s*(?:<[^>]*>)?\s*\([^;]*\.size\s*\(")
 
 
 def fold(text):
