@@ -8,6 +8,8 @@
 
 #include "kv_wrapper_json.h"
 #include "onvif_gui_text.h"
+#include "onvif_live_limits.h"
+#include "param_fields.h"
 
 #include <json/json.h>
 
@@ -24,7 +26,7 @@ using namespace onvif_param;
 
 constexpr uint32_t kNoMessage = 0;
 constexpr uint32_t kPlainDeviceAnswerSize = 64;
-constexpr std::size_t kChnNameBytes = 24;
+constexpr std::size_t kChnNameBytes = onvif_live::kChannelNameBytes;
 constexpr int kAddressParts = 4;
 constexpr int kByteMax = 255;
 constexpr int64_t kMaskChannels = 256;
@@ -40,11 +42,15 @@ struct query_context {
 std::mutex s_param_mutex;
 std::map<const onvif_connection *, std::unique_ptr<query_context>> s_onvifParam;
 
+// The text, zero-padded, of at most `limit` bytes and never past the
+// field's terminator: a longer one is cut before the letter that does not
+// fit whole, so the camera is never sent half a letter.
 template <std::size_t N>
 void set_text(char (&field)[N], const std::string &text, std::size_t limit = N - 1)
 {
     std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min({text.size(), limit, N - 1}));
+    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+    std::memcpy(field, text.data(), kvparam::text_cut(bytes, text.size(), std::min(limit, N - 1)));
 }
 
 // Copies an answer record whose first u32 is its length, at most sizeof(T).

@@ -81,6 +81,9 @@ QLineEdit *answerField(int width, QWidget *parent)
     auto *a = new kvLineEdit(parent);
     a->m_bPlainEditing = true;
     a->setFixedSize(width, kFieldHeight);
+    // An answer is stored in one block of 32 bytes: the field takes no more
+    // and says so, as the device fields do.
+    a->SetByteLength(kMaxSecretBytes, LoadStringFromID(kAnswerBytesText).arg(kMaxSecretBytes));
     const KvAppSettings *s = KvAppSettings::instance();
     // These editions take any answer; Tolva allows blanks too.
     if (s && (s->isPlumvane || s->isOlvane || s->isMerrow))

@@ -17,6 +17,8 @@ constexpr int kMinPasswordChars = 8;
 // of an account holds (accounts from older stores keep working).
 constexpr int kMaxSecretBytes = 32;
 inline bool tooLong(const QString &secret) { return secret.toUtf8().size() > kMaxSecretBytes; }
+// What an answer field says of a letter it does not take (its %1: the bytes).
+constexpr int kAnswerBytesText = 4552;
 constexpr int kQuestionCount = 10;
 // Height of the fields of the account dialogs.
 constexpr int kFieldHeight = 38;

@@ -220,8 +220,14 @@ void Widget_SuperUser_register::onFinish()
     // nobody and go before the new ones are checked.
     KvUserPwdTable table;
     table.clearData();
-    if (a2.isEmpty() || kvaccountforms::tooLong(a1) || kvaccountforms::tooLong(a2)) {
+    if (a2.isEmpty()) {
         m_tip2->setText(LoadStringFromID(kAnswersNeededText));
+        return;
+    }
+    // The fields take no more than the stored block holds; an answer set
+    // longer by other means is told as too long, not as missing.
+    if (kvaccountforms::tooLong(a1) || kvaccountforms::tooLong(a2)) {
+        m_tip2->setText(LoadStringFromID(kvaccountforms::kAnswerBytesText).arg(kvaccountforms::kMaxSecretBytes));
         return;
     }
     const QString e1 = KvAccountSecret::hash(a1);

@@ -34,9 +34,6 @@ constexpr int kInitEmptyActivationText = 4370;
 constexpr int kInitEmptyConfirmText = 2350;
 constexpr int kInitConfirmDiffersText = 2351;
 constexpr int kInitMessageMs = 3000;
-constexpr int kInitBadAddressText = 2410;
-constexpr int kInitBadMaskText = 4480;
-constexpr int kInitBadGatewayText = 4481;
 constexpr int kInitPasswordBytesText = 4483;
 constexpr int kClassIpc = 4;
 constexpr int kClassSwitch = 7;
@@ -202,8 +199,9 @@ bool widget_Device_Initialize::passwordAccepted(const QString &password)
     return false;
 }
 
-// A fixed address typed here goes to the device as typed: a mask whose ones
-// do not come first, or a gateway that is no address, can leave it
+// A fixed address typed here goes to the device as typed: an address no
+// device can have, a mask whose ones do not come first or that leaves no
+// room, or a gateway outside the subnet, can leave it
 // unreachable. What the device reported and nobody changed stays its own.
 bool widget_Device_Initialize::networkAccepted()
 {
@@ -212,22 +210,16 @@ bool widget_Device_Initialize::networkAccepted()
     if (m_device && m_pLineIp->text() == m_device->ip && m_pLineMask->text() == m_device->netmask
         && m_pLineGateway->text() == m_device->gateway && m_device->networkMode == QLatin1String(kInitStaticMode))
         return true;
-    QLineEdit *wrong = nullptr;
-    int textId = 0;
-    if (!kvaddress::isIpv4(m_pLineIp->text())) {
-        wrong = m_pLineIp;
-        textId = kInitBadAddressText;
-    } else if (!kvaddress::isSubnetMask(m_pLineMask->text())) {
-        wrong = m_pLineMask;
-        textId = kInitBadMaskText;
-    } else if (!kvaddress::isIpv4(m_pLineGateway->text())) {
-        wrong = m_pLineGateway;
-        textId = kInitBadGatewayText;
-    }
-    if (!wrong)
+    const kvaddress::NetworkProblem problem =
+        kvaddress::fixedNetworkProblem(m_pLineIp->text(), m_pLineMask->text(), m_pLineGateway->text());
+    if (problem == kvaddress::NetworkProblem::None)
         return true;
+    QLineEdit *wrong = problem == kvaddress::NetworkProblem::Address ? m_pLineIp
+                       : problem == kvaddress::NetworkProblem::Mask || problem == kvaddress::NetworkProblem::MaskTooNarrow
+                           ? m_pLineMask
+                           : m_pLineGateway;
     wrong->setFocus(Qt::OtherFocusReason);
-    refuse(LoadStringFromID(textId));
+    refuse(LoadStringFromID(kvaddress::networkProblemTextId(problem)));
     return false;
 }
 

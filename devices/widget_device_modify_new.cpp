@@ -27,8 +27,6 @@ constexpr int kModifyUserText = 728;
 constexpr int kModifyPasswordText = 174;
 constexpr int kModifyOkText = 2112;
 constexpr int kModifyBadAddressText = 2410;
-constexpr int kModifyBadMaskText = 4480;
-constexpr int kModifyBadGatewayText = 4481;
 constexpr int kSamePortsText = 2408;
 constexpr int kModifyBadPortText = 3790;
 constexpr int kModifyMessageMs = 3000;
@@ -110,19 +108,24 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
         Msg()->setMsg(LoadStringFromID(kModifyBadAddressText), false, 0, false, kModifyMessageMs, true);
         return;
     }
-    // A fixed address goes to the device with this mask and gateway: a mask
-    // whose ones do not come first, or a gateway that is no address, can
-    // leave it unreachable. What it reported and nobody changed stays its own.
-    const bool reported = m_info->networkMode == QLatin1String(kModifyStaticMode)
+    // A fixed address goes to the device with this mask and gateway: an
+    // address no device can have, a mask whose ones do not come first or
+    // that leaves no room, or a gateway outside the subnet can leave it
+    // unreachable. What it reported and nobody changed stays its own.
+    const bool reported = m_info->networkMode == QLatin1String(kModifyStaticMode) && m_ip->text() == m_info->ip
                           && m_mask->text() == m_info->netmask && m_gateway->text() == m_info->gateway;
     if (!m_dhcp->isChecked() && !reported) {
-        QLineEdit *wrong = !kvaddress::isSubnetMask(m_mask->text()) ? m_mask
-                           : !kvaddress::isIpv4(m_gateway->text())     ? m_gateway
-                                                                         : nullptr;
-        if (wrong) {
+        const kvaddress::NetworkProblem problem =
+            kvaddress::fixedNetworkProblem(m_ip->text(), m_mask->text(), m_gateway->text());
+        if (problem != kvaddress::NetworkProblem::None) {
+            QLineEdit *wrong = problem == kvaddress::NetworkProblem::Address ? m_ip
+                               : problem == kvaddress::NetworkProblem::Mask
+                                       || problem == kvaddress::NetworkProblem::MaskTooNarrow
+                                   ? m_mask
+                                   : m_gateway;
             wrong->setFocus(Qt::OtherFocusReason);
-            Msg()->setMsg(LoadStringFromID(wrong == m_mask ? kModifyBadMaskText : kModifyBadGatewayText), false, 0,
-                          false, kModifyMessageMs, true);
+            Msg()->setMsg(LoadStringFromID(kvaddress::networkProblemTextId(problem)), false, 0, false,
+                          kModifyMessageMs, true);
             return;
         }
     }

@@ -135,6 +135,9 @@ public:
     const QMap<quint64, QString> &importStrings() const { return m_importStrings; }
     // Names of the devices whose user or password could not be written (over 32 UTF-8 bytes).
     const QStringList &credentialsLeftOut() const { return m_credentialsLeftOut; }
+    // Entries of the last import left out because their user name or
+    // password does not come back whole from its stored form (over 32 UTF-8 bytes).
+    const QStringList &credentialsRefused() const { return m_credentialsRefused; }
     DevReport *devReport() const { return m_devReport; }
 
     // ---- batch firmware upgrade of the checked devices ----
@@ -238,6 +241,9 @@ private:
     QStringList m_credentialsLeftOut;
     // Entries of the file being read whose port is no port, by name.
     QStringList m_portsRefused;
+    // Entries of the file being read whose user or password the device table
+    // could not store whole, by name.
+    QStringList m_credentialsRefused;
     // New devices of the XML file being read, in file order.
     QList<DeviceIteminfo *> m_xmlRead;
     DevReport *m_devReport = nullptr;
@@ -248,6 +254,11 @@ private:
     DeviceIteminfo *importDeviceRow(DeviceRow &row);
     // Leaves an entry out, with its group and channels, for its port.
     void refuseEntryPort(const QString &entry, quint64 groupId, quint64 id);
+    // Leaves a new device out, with its group and channels, for a user name
+    // or password its stored form cannot give back; false when both store whole.
+    bool refuseEntryCredentials(const QString &entry, const QString &user, const QString &password, quint64 groupId,
+                                quint64 id);
+    // Says which entries were left out and why (ports, credentials).
     void showRefusedPorts();
     // A name suffix "(N)" or "(N_i)" that no device, group or earlier rename uses.
     QString freeImportName(const QString &base, int position, bool group) const;

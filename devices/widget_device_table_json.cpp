@@ -290,6 +290,7 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
         return;
     }
     m_portsRefused.clear();
+    m_credentialsRefused.clear();
     auto number = [](const QJsonValue &v) -> quint64 {
         if (v.isString())
             return v.toString().toULongLong();

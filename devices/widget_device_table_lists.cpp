@@ -9,6 +9,7 @@
 #include "KvEquipmentTable.h"
 #include "KvFileDialog.h"
 #include "KvAddressRules.h"
+#include "KvDeviceFieldRules.h"
 #include "KvFlowlayout.h"
 #include "KvWorkbook.h"
 #include "Model_MsgHelper.h"
@@ -16,6 +17,7 @@
 #include "Widget_Device_Add.h"
 #include "kvChannelData.h"
 #include "kvGroupData.h"
+#include "kvLineEdit.h"
 #include "kvTreeModel.h"
 #include "widget_device_table.h"
 
@@ -50,6 +52,7 @@ constexpr int kNotXmlText = 3785;
 constexpr int kNoListElements = 3786;
 constexpr int kEmptyOlderGroup = 3787;
 constexpr int kPortsRefused = 3950;
+constexpr int kCredentialsRefused = 4553;
 
 widget_device_table::FileChooser &fileChooser()
 {
@@ -170,10 +173,28 @@ void widget_device_table::refuseEntryPort(const QString &entry, quint64 groupId,
     m_importIdMap.insert(groupId, id);
 }
 
+bool widget_device_table::refuseEntryCredentials(const QString &entry, const QString &user, const QString &password,
+                                                 quint64 groupId, quint64 id)
+{
+    // Stored as nothing, the password would log in this session and be
+    // empty at the next start: the entry is not taken, and said.
+    if (kvdevicefields::storesWhole(user) && kvdevicefields::storesWhole(password))
+        return false;
+    qDebug() << "device list entry whose user or password the table cannot store not imported:" << entry;
+    m_credentialsRefused << entry;
+    m_importIdMap.insert(groupId, id);
+    return true;
+}
+
 void widget_device_table::showRefusedPorts()
 {
+    QStringList said;
     if (!m_portsRefused.isEmpty())
-        plainMessage(LoadStringFromID(kPortsRefused).arg(m_portsRefused.join(QStringLiteral(", "))));
+        said << LoadStringFromID(kPortsRefused).arg(m_portsRefused.join(QStringLiteral(", ")));
+    if (!m_credentialsRefused.isEmpty())
+        said << LoadStringFromID(kCredentialsRefused).arg(m_credentialsRefused.join(QStringLiteral(", ")));
+    if (!said.isEmpty())
+        plainMessage(said.join(QLatin1Char('\n')));
 }
 
 void widget_device_table::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
@@ -497,6 +518,9 @@ DeviceIteminfo *widget_device_table::importDeviceRow(DeviceRow &row)
             m_importStrings.insert(row.id, row.name);
         }
     }
+    if (refuseEntryCredentials(readName.isEmpty() ? (row.ip.isEmpty() ? row.p2pId : row.ip) : readName, row.user,
+                               row.password, row.groupId, row.id))
+        return nullptr;
     auto *device = new DeviceIteminfo(true, nullptr);
     device->m_name = row.name;
     device->m_address = row.ip;
@@ -538,6 +562,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
     bool plainAdd = false;
     m_xmlRead.clear();
     m_portsRefused.clear();
+    m_credentialsRefused.clear();
     for (int i = 0; i < nodes.size(); ++i) {
         const QDomElement e = nodes.at(i).toElement();
         if (e.isNull())
@@ -623,6 +648,12 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                         present = present || (d->m_address == ip && d->m_port == port);
                 if (present)
                     continue;
+                const QString name = no.attribute(QStringLiteral("DeviceName"));
+                if (!kvdevicefields::storesWhole(no.attribute(QStringLiteral("UserName")))
+                    || !kvdevicefields::storesWhole(password)) {
+                    m_credentialsRefused << (name.isEmpty() ? ip : name);
+                    continue;
+                }
                 auto *device = new DeviceIteminfo(true, nullptr);
                 if (ip.contains(QLatin1Char('.'))) {
                     device->m_address = ip;
@@ -679,6 +710,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
 void widget_device_table::importByxlsx(const QString &path)
 {
     m_portsRefused.clear();
+    m_credentialsRefused.clear();
     KvWorkbook book;
     const bool loaded = book.load(path);
     const QList<int> minimum{15, 3, 6};
@@ -781,6 +813,9 @@ void widget_device_table::MergeDevInfo(kvDevInfo info, bool importMode)
             m_importStrings.insert(info.id, info.name);
         }
     }
+    if (refuseEntryCredentials(info.name.isEmpty() ? info.address : info.name, info.userName, info.password,
+                               info.groupId, info.id))
+        return;
     static const QMap<QString, QPair<int, int>> protocols{
         {QStringLiteral("onvif"), {3, 570}}, {QStringLiteral("hk"), {1, 568}}, {QStringLiteral("dh"), {2, 569}}};
     auto *device = new DeviceIteminfo(true, nullptr);
@@ -846,7 +881,8 @@ void widget_device_table::MergeChnInfo(const kvChnInfo &info)
     auto *channel = new kvChannelData();
     channel->setGroupID(info.groupId);
     channel->setDeviceID(info.deviceId);
-    channel->setTreeItemName(info.name.left(kChannelNameMax));
+    // At most the letters a channel name takes, never half of one.
+    channel->setTreeItemName(kvLineEdit::fitted(info.name, kChannelNameMax, 0));
     channel->setNO(info.number);
     channel->setStreamType(qint64(info.streamType));
     channel->setID(info.index);

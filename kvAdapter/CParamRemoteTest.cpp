@@ -8,6 +8,8 @@
 
 namespace {
 constexpr unsigned web_kind_remote_test = 7;
+constexpr int refused_text_misfit = -2;
+constexpr int kv_refused_text_misfit = -5;
 } // namespace
 
 CParamRemoteTest::CParamRemoteTest(CKvDevice *device) : device_(device) {}
@@ -18,6 +20,9 @@ int CParamRemoteTest::ParamRemoteTest(int type, const Json::Value &value)
     if (!device_)
         return -1;
     const kvwrap::remote_test_request built = kvwrap::build_remote_test_request(type, value);
+    // The device would test the text cut to its field, not the one asked.
+    if (!built.misfit.key.empty())
+        return refused_text_misfit;
     KvNetRemoteTestParam req{};
     req.type = built.type;
     req.data = built.payload.empty() ? nullptr : built.payload.data();
@@ -68,6 +73,8 @@ int CKvDevice::remote_test(unsigned type, const char *json, kv_remote_test_callb
     remoteTestCallback_ = cb;
     remoteTestUser_ = user;
     const int result = remoteTest_ ? remoteTest_->ParamRemoteTest(int(type), request) : -1;
+    if (result == refused_text_misfit)
+        return kv_refused_text_misfit;
     return result >= 1 ? 0 : -1;
 }
 

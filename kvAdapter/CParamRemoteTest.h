@@ -16,7 +16,8 @@ public:
     CParamRemoteTest &operator=(const CParamRemoteTest &) = delete;
 
     // 1 or more when the network SDK took the request; the e-mail tests give
-    // 1 whatever the SDK answered; -1 without a device.
+    // 1 whatever the SDK answered; -1 without a device; -2, with nothing
+    // sent, when a text is longer than its field of the request.
     int ParamRemoteTest(int type, const Json::Value &value);
     // Answer callback given to the network SDK (user: this object).
     static void KvRemoteTestCallback(uint16_t type, const char *data, uint32_t length, void *object);

@@ -206,7 +206,13 @@ int download_record::start(const char *json, bool byTime, const download_source 
     dataCb_ = dataCb;
     user_ = user;
     const char *text = src.form == download_form_extern && !src.text.empty() ? src.text.c_str() : nullptr;
-    const std::string name = fileName.substr(0, file_name_max);
+    // Cut, the path would name another file (and could end in half a letter).
+    if (fileName.size() > file_name_max) {
+        kvwrap::log_line("[%s] call <download_record start> error:file name longer than %zu bytes\n",
+                         deviceName_.c_str(), file_name_max);
+        return -1;
+    }
+    const std::string &name = fileName;
 
     // Both records are zeroed first; the SDK copies what they point to.
     KvNetDownloadByFileParam fp{};

@@ -1,6 +1,7 @@
 #include "remote_test_format.h"
 
 #include "kv_wrapper_json.h"
+#include "param_fields.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,14 +50,23 @@ public:
         for (int i = 0; i < 4; ++i)
             p_.at(off + std::size_t(i)) = std::uint8_t(x >> (8 * i));
     }
-    // A text without terminator, cut to the field's width.
-    void text(std::size_t off, std::size_t width, const std::string &t)
+    // A text without terminator. One longer than the field is cut before
+    // the letter that does not fit whole (never inside it), and the first
+    // such key is kept: the request is not sent with a text cut.
+    std::size_t text(std::size_t off, std::size_t width, const char *key, const std::string &text)
     {
-        std::memcpy(&p_.at(off), t.data(), std::min(width, t.size()));
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
+        const std::size_t n = kvparam::text_cut(bytes, text.size(), width);
+        std::memcpy(&p_.at(off), text.data(), n);
+        if (text.size() > width && misfit_ && misfit_->key.empty())
+            *misfit_ = remote_test_misfit{key, text.size(), width};
+        return n;
     }
+    void watch(remote_test_misfit *misfit) { misfit_ = misfit; }
 
 private:
     std::vector<std::uint8_t> &p_;
+    remote_test_misfit *misfit_ = nullptr;
 };
 
 bool present(const Json::Value &v, const char *key) { return v.isObject() && !v[key].isNull(); }
@@ -76,23 +86,24 @@ std::int64_t element_number(const Json::Value &e)
     return 0;
 }
 
-void email_payload(const Json::Value &v, bool longer, std::vector<std::uint8_t> &p)
+void email_payload(const Json::Value &v, bool longer, std::vector<std::uint8_t> &p, remote_test_misfit *misfit)
 {
     const std::size_t w = longer ? email_long_text : email_short_text;
     p.assign(longer ? email_long_size : email_short_size, 0);
     payload_writer out(p);
+    out.watch(misfit);
     out.u16(0, num(v, "SSLSwitch"));
     out.u16(2, num(v, "Port"));
     std::size_t off = 4;
     for (const char *key : {"SMTP", "SendEmail", "RecvEmail", "SendEmailPW"}) {
-        out.text(off, w, txt(v, key));
+        out.text(off, w, key, txt(v, key));
         off += w;
     }
     out.u8(off, num(v, "TestType"));
     out.u8(off + 1, num(v, "StopTest"));
     off += 16; // the flags and fourteen zero bytes
     for (const char *key : {"RecvEmail", "RecvEmail_1", "RecvEmail_2", "username"}) {
-        out.text(off, w, txt(v, key));
+        out.text(off, w, key, txt(v, key));
         off += w;
     }
 }
@@ -109,7 +120,7 @@ void start_time(const std::string &t, payload_writer &out)
         out.u8(3, std::atoi(t.substr(d2 + 1).c_str()));
 }
 
-bool algorithm_payload(const Json::Value &v, std::vector<std::uint8_t> &p)
+bool algorithm_payload(const Json::Value &v, std::vector<std::uint8_t> &p, remote_test_misfit *misfit)
 {
     const std::int64_t sub = num(v, "subType");
     const std::int64_t type = num(v, "type");
@@ -122,23 +133,22 @@ bool algorithm_payload(const Json::Value &v, std::vector<std::uint8_t> &p)
         return false;
     p.assign(alg_long_size, 0);
     payload_writer out(p);
+    out.watch(misfit);
     out.u32(8, type);
     out.u8(12, 1);
     if (type == 0) {
-        out.text(16, 8, txt(v, "CtrlAlgName"));
+        out.text(16, 8, "CtrlAlgName", txt(v, "CtrlAlgName"));
         out.u8(24, num(v, "CtrlAlgEnable"));
     } else if (type == 3) {
-        const std::string param = txt(v, "algParam");
         // The length tells the bytes that are actually sent.
-        out.u32(16, std::int64_t(std::min(param.size(), alg_param_text)));
-        out.text(24, 8, txt(v, "paramAlgName"));
-        out.text(32, alg_param_text, param);
+        out.u32(16, std::int64_t(out.text(32, alg_param_text, "algParam", txt(v, "algParam"))));
+        out.text(24, 8, "paramAlgName", txt(v, "paramAlgName"));
     } else if (type == 1) {
         const Json::Value &modes = v["modeParam"];
         for (Json::ArrayIndex i = 0; i < 4; ++i) {
             const Json::Value e = modes.isArray() && i < modes.size() ? modes[i] : Json::Value();
             out.u32(20 + alg_mode_stride * i, num(e, "type"));
-            out.text(24 + alg_mode_stride * i, 512, txt(e, "param"));
+            out.text(24 + alg_mode_stride * i, 512, "modeParam.param", txt(e, "param"));
         }
     }
     return true;
@@ -221,35 +231,36 @@ remote_test_request build_remote_test_request(int type, const Json::Value &v)
     req.with_callback = true;
     std::vector<std::uint8_t> &p = req.payload;
     payload_writer out(p);
+    out.watch(&req.misfit);
     switch (type) {
     case 301:
     case 413:
-        email_payload(v, false, p);
+        email_payload(v, false, p, &req.misfit);
         req.timeout_ms = 60000;
         req.call = remote_test_call::start_ex;
         return req;
     case 412:
-        email_payload(v, false, p);
+        email_payload(v, false, p, &req.misfit);
         req.timeout_ms = 60000;
         req.call = remote_test_call::stop_ex;
         return req;
     case 427:
-        email_payload(v, true, p);
+        email_payload(v, true, p, &req.misfit);
         req.timeout_ms = 60000;
         req.call = remote_test_call::start_ex;
         return req;
     case 302:
         p.assign(account_size, 0);
         out.u8(0, num(v, "ServerAddr"));
-        out.text(1, 36, txt(v, "HostName"));
-        out.text(37, 36, txt(v, "UserName"));
-        out.text(73, 36, txt(v, "UserPW"));
+        out.text(1, 36, "HostName", txt(v, "HostName"));
+        out.text(37, 36, "UserName", txt(v, "UserName"));
+        out.text(73, 36, "UserPW", txt(v, "UserPW"));
         out.u8(110, num(v, "s8C112UseLoginFlag"));
         out.u8(111, num(v, "s8UseDDNS"));
         if (present(v, "s8IpType"))
             out.u8(112, num(v, "s8IpType"));
         if (present(v, "s8UserUrl"))
-            out.text(124, 128, txt(v, "s8UserUrl"));
+            out.text(124, 128, "s8UserUrl", txt(v, "s8UserUrl"));
         req.timeout_ms = 12000;
         return req;
     case 303:
@@ -269,16 +280,16 @@ remote_test_request build_remote_test_request(int type, const Json::Value &v)
     case 321:
         if (present(v, "RetMsgInfo")) {
             p.assign(retmsg_size, 0);
-            out.text(4, 500, txt(v, "RetMsgInfo"));
+            out.text(4, 500, "RetMsgInfo", txt(v, "RetMsgInfo"));
         }
         req.timeout_ms = 30000;
         return req;
     case 323:
         p.assign(ftp_size, 0);
-        out.text(0, 36, txt(v, "FtpIpAddr"));
+        out.text(0, 36, "FtpIpAddr", txt(v, "FtpIpAddr"));
         out.u32(36, num(v, "FtpPort"));
-        out.text(40, 36, txt(v, "FtpLoginName"));
-        out.text(76, 36, txt(v, "FtpLoginPwd"));
+        out.text(40, 36, "FtpLoginName", txt(v, "FtpLoginName"));
+        out.text(76, 36, "FtpLoginPwd", txt(v, "FtpLoginPwd"));
         req.timeout_ms = 60000;
         return req;
     case 327:
@@ -305,7 +316,7 @@ remote_test_request build_remote_test_request(int type, const Json::Value &v)
             out.u32(8, num(v, "ChannelMask"));
             out.u8(12, num(v, "type"));
         } else if (mode == 1 || mode == 0) {
-            out.text(8, 128, txt(v, "caption"));
+            out.text(8, 128, "caption", txt(v, "caption"));
             out.u8(136, num(v, mode == 1 ? "EquipMaintain" : "RepaireType"));
             out.u8(137, num(v, mode == 1 ? "MaintainRes" : "ErrorType"));
         }
@@ -324,7 +335,7 @@ remote_test_request build_remote_test_request(int type, const Json::Value &v)
         return req;
     case 365:
         p.assign(ip_check_size, 0);
-        out.text(8, 32, txt(v, "IP"));
+        out.text(8, 32, "IP", txt(v, "IP"));
         req.timeout_ms = 10000;
         return req;
     case 366:
@@ -337,8 +348,8 @@ remote_test_request build_remote_test_request(int type, const Json::Value &v)
         return req;
     case 421:
         p.assign(wifi_join_size, 0);
-        out.text(0, 36, txt(v, "ssid"));
-        out.text(200, 36, txt(v, "pskValue"));
+        out.text(0, 36, "ssid", txt(v, "ssid"));
+        out.text(200, 36, "pskValue", txt(v, "pskValue"));
         req.timeout_ms = 60000;
         return req;
     case 422:
@@ -348,7 +359,7 @@ remote_test_request build_remote_test_request(int type, const Json::Value &v)
         req.timeout_ms = 60000;
         return req;
     case 436:
-        if (!algorithm_payload(v, p))
+        if (!algorithm_payload(v, p, &req.misfit))
             break;
         req.timeout_ms = 12000;
         return req;

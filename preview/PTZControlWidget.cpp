@@ -43,6 +43,9 @@
 namespace ptz_panel {
 constexpr int kMaxPanelSpeed = 100;
 constexpr int kMaxRenameLength = 16;
+constexpr int kTextPresetLetters = 1255;
+constexpr int kTextPresetBytes = 4551;
+constexpr int kRenameMessageMs = 3000;
 constexpr int kAskDeletePreset = 23;
 // Clear all removes every preset, not a selection: a question of its own.
 constexpr int kAskClearAllPresets = 4131;
@@ -323,9 +326,20 @@ void PTZControlWidget::presetRename(int row, QString name, int)
 {
     if (!m_bOnvifDev)
         return;
-    if (name.size() > kMaxRenameLength) {
+    // The name goes into the maker's preset record, whose field keeps bytes:
+    // a letter other than A to Z takes two to four of them, so a name of 16
+    // such letters would come back cut.
+    const int bytes = kPresetNameBytes;
+    const QString refusal = name.size() > kMaxRenameLength     ? LoadStringFromID(kTextPresetLetters)
+                            : name.toUtf8().size() > bytes ? LoadStringFromID(kTextPresetBytes).arg(bytes)
+                                                           : QString();
+    if (!refusal.isEmpty()) {
+        // The table shows the name the device keeps, not the one refused.
+        if (const onvifPreset *p = presetOfRow(row))
+            m_pPresetModel->setData(m_pPresetModel->index(row, presetCruiseDelegate::kNameColumn), p->name,
+                                    Qt::EditRole);
         if (Model_MsgHelper *m = Msg())
-            m->setMsg(LoadStringFromID(1255), false, 0, false, 3000, true);
+            m->setMsg(refusal, false, 0, false, kRenameMessageMs, true);
         return;
     }
     if (const onvifPreset *p = presetOfRow(row))

@@ -39,6 +39,9 @@ public:
     static constexpr int kPresetRows = 255;
     static constexpr int kMinInterval = 15;
     static constexpr int kMarkText = 199;
+    // Bytes of UTF-8 a preset's new name may take: the name field of a
+    // maker's preset record (VideoControlBarManager::kMakerRenameBytes).
+    static constexpr int kPresetNameBytes = 32;
     // The Mirad edition hides the restore, auto-focus and refresh buttons for
     // a direct login to one of its recorder models (the settings' list
     // "edition/miradPtzFocusHiddenModels").

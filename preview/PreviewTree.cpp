@@ -7,6 +7,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
+#include "KvChannelNameBytes.h"
 #include "KvCurUserRight.h"
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModelEnv.h"
@@ -27,6 +28,7 @@
 #include "kvpopupwidget.h"
 #include "previewTalkWidget.h"
 
+#include <QAbstractProxyModel>
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -44,6 +46,8 @@
 
 namespace {
 constexpr int kIconSide = 21;
+constexpr int kTextNameBytes = 4400;
+constexpr int kTextNameLetters = 4550;
 constexpr int kEditorHeight = 35;
 constexpr int kMobileQueryType = 248;
 constexpr int kMobileQueryTimeoutSec = 20;
@@ -52,6 +56,20 @@ std::function<void(QDrag *)> &dragRunner()
 {
     static std::function<void(QDrag *)> r;
     return r;
+}
+
+// The channel of a row of the tree, through the views' filter models.
+const kvChannelData *channelOf(const QModelIndex &index)
+{
+    QModelIndex source = index;
+    const QAbstractItemModel *model = index.model();
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model)) {
+        source = proxy->mapToSource(source);
+        model = proxy->sourceModel();
+    }
+    const auto *tree = qobject_cast<const kvTreeModel *>(model);
+    const kvItemData *node = tree && source.isValid() ? tree->objectPointFromIndex(source) : nullptr;
+    return node && node->getTreeItemType() == kvTree::Channel ? static_cast<const kvChannelData *>(node) : nullptr;
 }
 
 DeviceIteminfo *deviceOfGroup(const kvGroupData *group)
@@ -151,8 +169,17 @@ QWidget *KvPreviewModelDelege::createEditor(QWidget *parent, const QStyleOptionV
         edit->setLimitFormet(QStringLiteral("^[A-Za-z0-9\\s]+$"));
     const int limit = index.data(kvTree::NameLimitRole).toInt();
     edit->m_bLengthLimit = limit != -1;
-    if (limit != -1)
+    if (limit != -1) {
         edit->SetLength(limit);
+        edit->SetLengthRefusal(LoadStringFromID(kTextNameLetters).arg(limit));
+    }
+    // A device of the line keeps the name in a record of bytes, and a letter
+    // other than A to Z takes two to four of them: the editor takes no more
+    // than the record keeps, as the channel settings dialog does.
+    const kvChannelData *channel = channelOf(index);
+    const int bytes = channel ? kvchannelname::recordBytes(channel->getDevice(), int(channel->getNO())) : 0;
+    if (bytes > 0)
+        edit->SetByteLength(bytes, LoadStringFromID(kTextNameBytes).arg(bytes));
     edit->setFixedHeight(kEditorHeight);
     return edit;
 }

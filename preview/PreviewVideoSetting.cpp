@@ -50,6 +50,7 @@ constexpr int kTextVsTitleImage = 796;
 // The tab holds the flood light, the siren and the red and blue light; the
 // white-light text is the live view's light button, one of the three.
 constexpr int kTextVsTitleLight = 3652;
+constexpr int kTextNameLetters = 4550;
 
 QLabel *formLabel(QWidget *parent, const QString &text)
 {
@@ -558,8 +559,11 @@ void PreviewVideoSetting::setChannel(devBase *dev, kvChannelData *channel)
             m_ui->lineEdit_name->setLimitFormet(QStringLiteral("^[A-Za-z0-9 ]+$"));
         const int limit = channel->getChnLimitNum(true);
         m_ui->lineEdit_name->m_bLengthLimit = limit != -1;
-        if (limit != -1)
+        if (limit != -1) {
             m_ui->lineEdit_name->SetLength(limit);
+            // Told at the field as the byte limit of the name's record is.
+            m_ui->lineEdit_name->SetLengthRefusal(LoadStringFromID(kTextNameLetters).arg(limit));
+        }
         m_device = channel->getDevice();
     }
     if (m_device && m_device->getfactoryType() != kVendorOwn)

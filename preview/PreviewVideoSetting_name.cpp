@@ -4,6 +4,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvChannelNameBytes.h"
 #include "KvDevParamWrap.h"
 #include "Model_MsgHelper.h"
 #include "PreviewPicStream.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr int kNameBytes = 39;
-constexpr int kLongNameBytes = 127;
+constexpr int kNameBytes = kvchannelname::kNameBytes;
+constexpr int kLongNameBytes = kvchannelname::kLongNameBytes;
 constexpr int kTwelveHour = 12;
 constexpr int kTwentyFourHour = 24;
 constexpr int kTextTolvaNameTooLong = 2430;
@@ -50,12 +51,7 @@ const char *const kOsdPassThrough[] = {
 
 // The longest prefix whose UTF-8 form fits in `bytes`, never half a
 // character.
-QString cutOsdName(QString text, int bytes)
-{
-    while (text.toUtf8().size() > bytes)
-        text.chop(text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
-    return text;
-}
+QString cutOsdName(const QString &text, int bytes) { return kvLineEdit::fitted(text, 0, bytes); }
 
 int osdDateIndex(const QString &format)
 {

@@ -15,6 +15,7 @@
 #include "KvPreviewEnv.h"
 #include "Model_MsgHelper.h"
 #include "PTZControlWidget.h"
+#include "kvLineEdit.h"
 #include "PTZControlWidgetVer2.h"
 #include "PreviewVideo.h"
 #include "PreviewVideoFrame.h"
@@ -1071,6 +1072,10 @@ void VideoControlBarManager::PTZSetCallBack(const char *json, int length, void *
 
 // ---- preset lists of ONVIF cameras and other makers' devices ------------------------------
 
+// The panel refuses a new name its record's field cannot keep whole.
+static_assert(PTZControlWidget::kPresetNameBytes == VideoControlBarManager::kMakerRenameBytes,
+              "the preset panel's limit is the maker record's rename field");
+
 namespace ptz_presets {
 constexpr int kBufferTooSmall = -6;
 constexpr int kNumberOffset = 4;
@@ -1093,16 +1098,7 @@ quint16 recordNumber(const char *record)
 
 // The UTF-8 bytes of a name, at most `limit` of them, never ending inside a
 // character.
-QByteArray cutUtf8(const QString &name, int limit)
-{
-    QByteArray bytes = name.toUtf8();
-    if (bytes.size() <= limit)
-        return bytes;
-    int end = limit;
-    while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
-        --end;
-    return bytes.left(end);
-}
+QByteArray cutUtf8(const QString &name, int limit) { return kvLineEdit::fitted(name, 0, limit).toUtf8(); }
 } // namespace ptz_presets
 
 QString VideoControlBarManager::GetCorrectUnicode(const QByteArray &bytes)

@@ -1,6 +1,7 @@
 #include "KvWebRules.h"
 
 #include "KvAppSettingItem.h"
+#include "remote_test_format.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -57,13 +58,28 @@ MailSubstitution substituteAlertAccount(QJsonObject &testData, int kind, bool to
     const QJsonValue sender = testData.value(QStringLiteral("SendEmail"));
     if (!sender.isNull() && !sender.isUndefined() && !accounts.editionSender.isEmpty()) {
         const QString name = sender.toString();
-        if (!name.contains(QLatin1Char('@'))) {
-            QByteArray full = (name + QLatin1Char('<') + accounts.editionSender + QLatin1Char('>')).toUtf8();
-            full.truncate(kMailSenderBytes);
-            testData.insert(QStringLiteral("SendEmail"), QString::fromUtf8(full));
-        }
+        // Whole: a cut would leave half a letter or lose the closing '>'.
+        if (!name.contains(QLatin1Char('@')))
+            testData.insert(QStringLiteral("SendEmail"), name + QLatin1Char('<') + accounts.editionSender + QLatin1Char('>'));
     }
     return MailSubstitution::Substituted;
+}
+
+// ---- remote tests ------------------------------------------------------------------------------
+
+QString remoteTestMisfit(int kind, const QJsonObject &testData)
+{
+    bool ok = false;
+    const Json::Value keys = toJsoncpp(testData, ok);
+    if (!ok)
+        return QString();
+    const kvwrap::remote_test_misfit m = kvwrap::build_remote_test_request(kind, keys).misfit;
+    if (m.key.empty())
+        return QString();
+    return QStringLiteral("%1 holds %2 bytes of UTF-8; the device's test takes at most %3, so the test is not sent")
+        .arg(QString::fromStdString(m.key))
+        .arg(qulonglong(m.bytes))
+        .arg(qulonglong(m.width));
 }
 
 // ---- remote upgrade --------------------------------------------------------------------------
@@ -142,23 +158,31 @@ QString upgradeFileFilter(const QString &filter, int clientType)
     return filter;
 }
 
-QByteArray cloudCertificateRecord(const Json::Value &data)
+QByteArray cloudCertificateRecord(const Json::Value &data, QString *misfit)
 {
     QByteArray record(kCloudRecordBytes, '\0');
     const Json::Value fields = data.isObject() ? data : Json::Value(Json::objectValue);
     const quint32 total = kCloudRecordBytes;
     for (int i = 0; i < 4; ++i)
         record[i] = char((total >> (8 * i)) & 0xff);
-    auto put = [&record, &fields](const char *key, int offset, int width) {
+    QString tooLong;
+    auto put = [&record, &fields, &tooLong](const char *key, int offset, int width) {
         const Json::Value v = fields.get(key, Json::Value());
         const std::string text = v.isString() ? v.asString() : std::string();
-        std::memcpy(record.data() + offset, text.data(), std::min<size_t>(text.size(), size_t(width)));
+        if (text.size() > size_t(width)) {
+            if (tooLong.isEmpty())
+                tooLong = QString::fromLatin1(key);
+            return;
+        }
+        std::memcpy(record.data() + offset, text.data(), text.size());
     };
     put("EndPoint", 16, 64);
     put("CertPem", 80, 4096);
     put("PrivateKey", 4176, 4096);
     put("ThingName", 8272, 32);
-    return record;
+    if (misfit)
+        *misfit = tooLong;
+    return tooLong.isEmpty() ? record : QByteArray();
 }
 
 bool readCloudKeyFile(const QString &path, QString &accessKey, QString &secretKey)

@@ -18,7 +18,6 @@ namespace kvweb {
 constexpr int kMailTestStop = 412;
 constexpr int kMailTestNew = 413;
 constexpr int kMailTestNewer = 427;
-constexpr int kMailSenderBytes = 255;
 
 // One alert mail account of the client's settings (empty until configured).
 struct AlertAccount {
@@ -42,8 +41,17 @@ enum class MailSubstitution {
 };
 // Replaces "Auto" server, user and password of a mail test by the alert
 // account of the edition. The test data is left alone unless all three read
-// "Auto" exactly.
+// "Auto" exactly. A sender given as a name alone gets the edition's sender
+// address as "name<address>", whole: whether it fits the test's record is
+// the remote test's check (remoteTestMisfit), which says so.
 MailSubstitution substituteAlertAccount(QJsonObject &testData, int kind, bool tolva, const AlertAccounts &accounts);
+
+// ---- remote tests ----
+// What the page is told when a remote test of `kind` cannot go with
+// `testData` as it stands: a text longer than its field of the device's
+// request, which the device would test cut (a login of 40 bytes as its
+// first 36). Empty when every text fits; the request's own table decides.
+QString remoteTestMisfit(int kind, const QJsonObject &testData);
 
 // A page's number as an int: 0 for what is no number, clamped when it is
 // out of range (never throws, whatever the page sent).
@@ -57,7 +65,11 @@ int upgradeSleepTime(int p2pType, int connectStatus);
 QString upgradeFileFilter(const QString &filter, int clientType);
 
 constexpr int kCloudRecordBytes = 8304;
-QByteArray cloudCertificateRecord(const Json::Value &data);
+// The cloud certificate record of the page's "EndPoint", "CertPem",
+// "PrivateKey" and "ThingName"; empty, with the key in `misfit`, when a text
+// is longer than its field (a certificate or key cut would be no
+// certificate, a name cut another name).
+QByteArray cloudCertificateRecord(const Json::Value &data, QString *misfit = nullptr);
 // The two values of a cloud key file; false when the file cannot be read.
 bool readCloudKeyFile(const QString &path, QString &accessKey, QString &secretKey);
 

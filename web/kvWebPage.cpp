@@ -8,6 +8,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
+#include "KvWebAddressRules.h"
 #include "KvWebClientDef.h"
 #include "KvWebEngineView.h"
 #include "KvWebRules.h"
@@ -210,6 +211,8 @@ void kvWebPage::startResourceMode(int vendorType, const QString &edition, const 
     m_view->setPage(m_bridgePage);
     m_channel = new QWebChannel(this);
     m_channel->registerObject(QStringLiteral("kvWebConext"), m_bridgePage->context());
+    // The client's own pages check a fixed address by the client's rules.
+    m_channel->registerObject(QStringLiteral("kvAddressRules"), new KvWebAddressRules(m_channel));
     m_bridgePage->setWebChannel(m_channel);
     m_fileWriter = new webWriteFile(this);
     connect(m_fileWriter, &webWriteFile::sendResultSig, this, &kvWebPage::writeFileSlot);

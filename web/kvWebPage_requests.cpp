@@ -136,6 +136,15 @@ void kvWebPage::onRemoteTest(const QJsonObject &val, int subType)
         sendMsgToWeb(unsigned(subType), kMainTestEvent, reply, 0);
         return;
     }
+    // A text longer than its field of the device's request would be tested
+    // cut: the test is not sent, and the page learns which text and why.
+    const QString misfit = kvweb::remoteTestMisfit(subType, data);
+    if (!misfit.isEmpty()) {
+        Json::Value reply = code(kCodeUnknownErr);
+        reply["message"] = misfit.toStdString();
+        sendMsgToWeb(unsigned(subType), kMainTestEvent, reply, 0);
+        return;
+    }
     // The test data may carry a mail password: it is never written to the log.
     _KvRemote_Test_ request;
     request.number = subType;
@@ -220,7 +229,14 @@ Json::Value kvWebPage::OnMsgRemoteUpgrade(const Json::Value &msg, int subType)
     case kSendActivateFile: {
         if (msg.get("ID", Json::Value()).isNull() || !data.isObject() || !conn)
             return code(kCodeUnknownErr);
-        const QByteArray record = kvweb::cloudCertificateRecord(data);
+        QString misfit;
+        const QByteArray record = kvweb::cloudCertificateRecord(data, &misfit);
+        if (record.isEmpty()) {
+            // Cut, the certificate, key or name would be another one.
+            Json::Value refused = code(kCodeUnknownErr);
+            refused["message"] = (misfit + QStringLiteral(" is longer than the device's record takes")).toStdString();
+            return refused;
+        }
         if (kvDevWrap *wrap = kvDevWrap::getDevWrap())
             wrap->postSetSimpleMsgToDev(m_vendorType, conn->m_devHandle, kCloudMainType, kCloudSubType, record, this);
         return Json::Value("");

@@ -105,3 +105,84 @@ bool kvaddress::isSubnetMask(const QString &text)
     const quint32 zeros = ~bits;
     return (zeros & (zeros + 1)) == 0;
 }
+
+namespace {
+
+constexpr int kBadAddressText = 2410;
+constexpr int kBadMaskText = 4480;
+constexpr int kBadGatewayText = 4481;
+constexpr int kNarrowMaskText = 4554;
+constexpr int kGatewayOutsideText = 4555;
+// The widest mask that leaves a subnet room for a device and its gateway
+// beside the subnet's own address and its broadcast: /30.
+constexpr int kMaxHostPrefix = 30;
+
+quint32 bitsOf(const QString &ipv4)
+{
+    quint32 bits = 0;
+    for (const QString &part : ipv4.split(QLatin1Char('.')))
+        bits = (bits << 8) | quint32(part.toUInt());
+    return bits;
+}
+
+int prefixOf(quint32 mask)
+{
+    int n = 0;
+    for (quint32 m = mask; m & 0x80000000u; m <<= 1)
+        ++n;
+    return n;
+}
+
+// An address a device can be given: neither "no address" (0.0.0.0) nor
+// the broadcast of every network (255.255.255.255).
+bool isDeviceAddress(quint32 address) { return address != 0 && address != 0xFFFFFFFFu; }
+
+// Neither the subnet's own address (host bits all zero) nor its broadcast (all one).
+bool isHostOfSubnet(quint32 address, quint32 mask)
+{
+    const quint32 host = address & ~mask;
+    return host != 0 && host != ~mask;
+}
+
+} // namespace
+
+kvaddress::NetworkProblem kvaddress::fixedNetworkProblem(const QString &address, const QString &mask,
+                                                         const QString &gateway, unsigned parts)
+{
+    const bool hasAddress = parts & kAddressPart;
+    const bool hasMask = parts & kMaskPart;
+    const bool hasGateway = parts & kGatewayPart;
+    if (hasAddress && (!isIpv4(address) || !isDeviceAddress(bitsOf(address))))
+        return NetworkProblem::Address;
+    if (hasMask && !isSubnetMask(mask))
+        return NetworkProblem::Mask;
+    if (hasMask && prefixOf(bitsOf(mask)) > kMaxHostPrefix)
+        return NetworkProblem::MaskTooNarrow;
+    if (hasGateway && !isIpv4(gateway))
+        return NetworkProblem::Gateway;
+    if (!hasMask)
+        return NetworkProblem::None;
+    const quint32 m = bitsOf(mask);
+    if (hasAddress && !isHostOfSubnet(bitsOf(address), m))
+        return NetworkProblem::Address;
+    if (hasAddress && hasGateway) {
+        const quint32 a = bitsOf(address);
+        const quint32 g = bitsOf(gateway);
+        if ((a & m) != (g & m) || g == a || !isHostOfSubnet(g, m))
+            return NetworkProblem::GatewayOutside;
+    }
+    return NetworkProblem::None;
+}
+
+int kvaddress::networkProblemTextId(NetworkProblem problem)
+{
+    switch (problem) {
+    case NetworkProblem::Address: return kBadAddressText;
+    case NetworkProblem::Mask: return kBadMaskText;
+    case NetworkProblem::MaskTooNarrow: return kNarrowMaskText;
+    case NetworkProblem::Gateway: return kBadGatewayText;
+    case NetworkProblem::GatewayOutside: return kGatewayOutsideText;
+    case NetworkProblem::None: break;
+    }
+    return 0;
+}

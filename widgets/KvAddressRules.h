@@ -20,6 +20,33 @@ bool isIpv4(const QString &text);
 // least one of them: 255.255.255.0 is a mask, 255.0.255.0 and 0.0.0.0 are not.
 bool isSubnetMask(const QString &text);
 
+// What is wrong with a fixed address a page sends a device: its address,
+// subnet mask and gateway. Every page that takes the three checks them here
+// (the device pages ask through the web channel), so that they refuse alike.
+enum class NetworkProblem {
+    None = 1,
+    Address,        // no IPv4 address a device can have (0.0.0.0, 255.255.255.255), or
+                    // its subnet's own address or broadcast
+    Mask,           // no mask: its ones do not all come first, or it has none
+    MaskTooNarrow,  // /31 and /32: no room for the device and a gateway beside the subnet's own addresses
+    Gateway,        // no IPv4 address
+    GatewayOutside, // outside the device's subnet, the device's own address, or the subnet's own or broadcast
+};
+// The parts a page has: one it does not have (a device that reports no
+// gateway) is neither checked nor compared.
+enum NetworkPart : unsigned {
+    kAddressPart = 1,
+    kMaskPart = 2,
+    kGatewayPart = 4,
+    kAllNetworkParts = kAddressPart | kMaskPart | kGatewayPart,
+};
+// The first problem, in the order address, mask, gateway; each part alone
+// first, then the rules between them.
+NetworkProblem fixedNetworkProblem(const QString &address, const QString &mask, const QString &gateway,
+                                   unsigned parts = kAllNetworkParts);
+// The client's text of a problem (None: empty).
+int networkProblemTextId(NetworkProblem problem);
+
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
 // of numbers and full stops only is taken as an IPv4 address and must be one.

@@ -101,8 +101,13 @@ void kvLineEdit::checkInput(const QString &text)
             shorter.chop(n >= 2 && shorter.at(n - 1).isLowSurrogate() && shorter.at(n - 2).isHighSurrogate() ? 2 : 1);
         }
         shorter = fitted(shorter, m_bLengthLimit ? m_maxLength : 0, m_byteLimit);
-        if (tooManyBytes && !m_byteRefusal.isEmpty())
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), m_byteRefusal, this);
+        // Whichever limit did not take what was typed says so, the letter
+        // count as the bytes do; with both passed, the bytes are told.
+        const QString refusal = tooManyBytes && !m_byteRefusal.isEmpty() ? m_byteRefusal
+                                : tooLong                              ? m_lengthRefusal
+                                                                       : QString();
+        if (!refusal.isEmpty())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal, this);
         // Setting the text runs this check again on the shorter text.
         QLineEdit::setText(shorter);
         return;

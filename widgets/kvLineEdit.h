@@ -18,6 +18,10 @@ public:
 
     void SetLength(int length) { m_maxLength = length; }
     int maxLengthLimit() const { return m_maxLength; }
+    // What the field says when something typed was not taken because the
+    // text would pass the letter limit (SetLength with m_bLengthLimit set):
+    // shown at the field as the byte limit's refusal is (empty: nothing).
+    void SetLengthRefusal(const QString &refusal) { m_lengthRefusal = refusal; }
     // The bytes of UTF-8 the text may take (0: no limit), for a text that
     // goes into a device record of that size: typing, pasting or setting
     // more keeps only what fits, never half a letter; `refusal`, when not
@@ -69,6 +73,7 @@ private:
     int m_maxLength;
     int m_byteLimit = 0;
     QString m_byteRefusal;
+    QString m_lengthRefusal;
     QAction *m_eye = nullptr;
     QString m_pattern;
     QString m_eyeIcon;

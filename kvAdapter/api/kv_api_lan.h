@@ -14,6 +14,7 @@ int kv_modify_device(const char* json);
 // Runs remote test `type` on the device with the request's keys; answers go
 // to the callback as (type, JSON text, user). 0 when the request was sent,
 // -1 when not, -3 for a request that is not a JSON object, -4 for a null
-// device.
+// device, -5 when a text is longer than its field of the device's request
+// (nothing is sent: the device would test the text cut).
 int kv_remote_test(void* dev, unsigned int type, const char* json, kv_remote_test_callback cb, void* user);
 }

@@ -20,10 +20,12 @@ std::string text_at(const uint8_t *p, std::size_t width)
     return std::string(reinterpret_cast<const char *>(p), end ? std::size_t(end - p) : width);
 }
 
+// The field zero-padded; a longer text cut before the letter that does not
+// fit whole (the short passwords keep the start of the long one).
 void put_text(uint8_t *p, std::size_t width, const std::string &t)
 {
     std::memset(p, 0, width);
-    std::memcpy(p, t.data(), std::min(width, t.size()));
+    std::memcpy(p, t.data(), text_cut(reinterpret_cast<const uint8_t *>(t.data()), t.size(), width));
 }
 
 // A text key: the empty text when absent; false for anything but a text.
@@ -579,7 +581,8 @@ int SysParamUSer::SaveAll(std::string text)
             sys::put_text(record + sys::short_password2_at, sys::short_password, t);
         }
         if (!elem.isMember("bChangedPsw") || sys::changed_password(elem)) {
-            if (!sys::read_text(elem["c32Password"], t))
+            // A password cut to its field would be another password.
+            if (!sys::read_text(elem["c32Password"], t) || t.size() > sys::long_password)
                 return save_failed;
             sys::put_text(record + sys::long_password_at, sys::long_password, t);
         }
@@ -591,6 +594,9 @@ int SysParamUSer::SaveAll(std::string text)
 
 int SysParamUSer::ModifyPassword(std::string text)
 {
+    // The long field is the password itself: cut, it would be another one.
+    if (text.size() > sys::long_password)
+        return save_failed;
     if (!m_device || QueryAll(false) == param_answer_err)
         return save_failed;
     device_state &s = state();

@@ -2,7 +2,9 @@
 // stored in the hashed form, and the administrator it lets start-up create.
 #include "AccountTestAids.h"
 #include "KvAccountSecret.h"
+#include "KvAppSettings.h"
 #include "KvUserPwdTable.h"
+#include "KvWideLetters.h"
 #include "Model_MsgHelper.h"
 #include "Widget_SuperUser_register.h"
 #include "kvAccountTableModel.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -88,12 +91,17 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     EXPECT_EQ(done.count(), 0);
     EXPECT_TRUE(table.getSecurityAnswer().isEmpty()) << "the table is emptied before the answers are checked";
     wizard->tip(1)->clear();
+    // An answer is stored in one block of 32 bytes: the field takes no more
+    // and says so, where a 33rd byte used to be told as a missing answer.
+    QToolTip::hideText();
     wizard->answer(1)->setText(QString(33, QLatin1Char('B')));
-    wizard->finishButton()->click(); // an answer over 32 bytes
-    EXPECT_EQ(wizard->tip(1)->text(), LoadStringFromID(881));
+    EXPECT_EQ(wizard->answer(1)->text(), QString(32, QLatin1Char('B')));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [] { return QToolTip::isVisible() && QToolTip::text() == LoadStringFromID(4552).arg(32); }, 5000));
     EXPECT_EQ(done.count(), 0);
     EXPECT_TRUE(table.getSecurityAnswer().isEmpty());
     wizard->answer(1)->clear();
+    QToolTip::hideText();
 
     // Only letters and digits are typed into an answer.
     QTest::keyClicks(wizard->answer(1), QStringLiteral("Blue 7!"));
@@ -111,6 +119,45 @@ TEST_F(Wizard, page_two_stores_both_answers_hashed_and_refuses_missing_ones)
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Rex"), stored[0].Answer), KvAccountSecret::Verdict::Matched);
     EXPECT_EQ(KvAccountSecret::verify(QStringLiteral("Blue7"), stored[1].Answer), KvAccountSecret::Verdict::Matched);
     EXPECT_FALSE(stored[0].Answer.contains(QStringLiteral("Rex")));
+}
+
+// In the editions whose answers take any letter, an answer of 名 or 😀 of
+// 31 or 32 bytes is taken whole and stored; one byte more is not taken at
+// the field, which says so, and what is stored is what the field shows.
+TEST_F(Wizard, an_answer_of_wide_letters_is_taken_up_to_the_32_bytes_it_is_stored_in)
+{
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    settings->isPlumvane = true;
+    wizard = std::make_unique<Widget_SuperUser_register>();
+    settings->isPlumvane = false;
+    wizard->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.get(), kvtest::deadlineMs(5000)));
+    passwords(QStringLiteral("Admin-pw-1"), QStringLiteral("Admin-pw-1"));
+    ASSERT_EQ(wizard->currentPage(), 1);
+    constexpr std::size_t room = 32;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {room - 1, room, room + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            const QString kept = QString::fromStdString(kvtest::keptOf(bytes, letter, room));
+            QToolTip::hideText();
+            wizard->answer(0)->setText(QStringLiteral("Rex"));
+            wizard->answer(1)->clear();
+            wizard->answer(1)->insert(kvtest::lettersText(bytes, letter)); // as typed or pasted
+            EXPECT_EQ(wizard->answer(1)->text(), kept);
+            if (bytes > room)
+                EXPECT_TRUE(kvtest::waitUntil(
+                    [] { return QToolTip::isVisible() && QToolTip::text() == LoadStringFromID(4552).arg(32); }, 5000));
+        }
+    }
+    QSignalSpy done(wizard.get(), &Widget_DialogBase::doneRequest);
+    wizard->finishButton()->click();
+    ASSERT_EQ(done.count(), 1);
+    const QList<SecurityAnswer> stored = KvUserPwdTable().getSecurityAnswer();
+    ASSERT_EQ(stored.size(), 2);
+    const QString last = QString::fromStdString(kvtest::keptOf(room + 1, kvtest::wideLetters().back(), room));
+    EXPECT_EQ(KvAccountSecret::verify(last, stored[1].Answer), KvAccountSecret::Verdict::Matched);
+    QToolTip::hideText();
 }
 
 // Two answers of which no stored form can be made (the derivation gives

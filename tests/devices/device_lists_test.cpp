@@ -22,6 +22,7 @@
 #include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -868,14 +869,14 @@ TEST_F(ListTest, each_file_that_is_no_device_list_ends_with_what_it_is_not)
               (QStringList{"Cloud|0|0|0", "OldKept|80|0|0", "Top|65535|0|0", "XmlKept|9000|0|9001"}));
 }
 
-// The messages of refused files, adds and mail addresses, as the operator
+// The messages of refused files, adds, mail addresses and fixed addresses, as the operator
 // sees them: the whole text in the message window, wrapped, none cut.
 TEST_F(ListTest, refusal_messages_fit_the_message_window)
 {
     QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
     if (qss.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950}) {
+    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950, 4553, 4554, 4555}) {
         SCOPED_TRACE(id);
         const QString text = LoadStringFromID(id).arg(2);
         Msg()->setMsg(text, false, 0, false, 3000, true);
@@ -914,6 +915,118 @@ TEST_F(ListTest, long_credentials_are_left_out_and_named_after_the_export)
     const QDomElement first = doc.documentElement().firstChildElement(QStringLiteral("Devices"));
     EXPECT_FALSE(first.hasAttribute(QStringLiteral("Password")));
     EXPECT_TRUE(first.hasAttribute(QStringLiteral("UserName")));
+}
+
+// The device table keeps a user name and password in a stored form of 32
+// bytes of UTF-8 and keeps nothing of a longer one: a password of 33 bytes
+// would log in this session and be empty at the next start. An entry of a
+// device list whose user name or password does not store whole is not
+// imported, in every form of the file, and the message names it; 31 and 32
+// bytes of wide letters are imported and stored whole.
+TEST_F(ListTest, an_entry_whose_user_or_password_the_table_cannot_keep_is_refused_and_named)
+{
+    const QString name = QStringLiteral("\u540d");
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString fits = QStringLiteral("aa") + name.repeated(10); // 32 bytes
+    const QString fitsLess = QStringLiteral("a") + name.repeated(10); // 31 bytes
+    const QString over = name.repeated(11);                          // 33 bytes
+    const auto xmlRow = [](const QString &n, int id, const QString &user, const QString &password) {
+        return QStringLiteral("<Devices DeviceName=\"%1\" IP=\"127.0.1.%2\" MediaPort=\"9000\" nID=\"%2\" "
+                              "UserName=\"%3\" Password=\"%4\"/>")
+            .arg(n)
+            .arg(id)
+            .arg(user, password);
+    };
+    const auto olderRow = [](const QString &n, int id, const QString &password) {
+        return QStringLiteral("<NO DeviceName=\"%1\" IP=\"127.0.2.%2\" MediaPort=\"9000\" UserName=\"admin\" "
+                              "Password=\"%3\"/>")
+            .arg(n)
+            .arg(id)
+            .arg(password);
+    };
+    const auto jsonRow = [](const QString &n, int id, const QString &user, const QString &password) {
+        return QJsonObject{{"Devicename", n}, {"Address", QStringLiteral("127.0.3.%1").arg(id)}, {"Port", 9000},
+                           {"nID", id}, {"GroupID", 0}, {"UserName", user}, {"Password", password}};
+    };
+    const struct Form {
+        const char *file;
+        QByteArray content; // a sealed JSON list when `sealed`
+        bool sealed;
+        QString refused;
+        QStringList kept;
+    } forms[] = {
+        {"credentials.xml",
+         ("<tree>" + xmlRow("XmlFits", 11, "admin", fits) + xmlRow("XmlOver", 12, "admin", over) +
+          xmlRow("XmlUserOver", 13, smile.repeated(8) + "a", "pw") + xmlRow("XmlUser32", 14, smile.repeated(8), fitsLess) +
+          "</tree>")
+             .toUtf8(),
+         false, "XmlOver, XmlUserOver", {"XmlFits", "XmlUser32"}},
+        {"credentials-older.xml",
+         ("<Root><Group>" + olderRow("OldOver", 21, over) + olderRow("OldFits", 22, fits) + "</Group></Root>").toUtf8(),
+         false, "OldOver", {"OldFits"}},
+        {"credentials.json",
+         QJsonDocument(QJsonObject{{"data", QJsonObject{{"Devices", QJsonArray{jsonRow("JsonOver", 31, "admin", over),
+                                                                               jsonRow("JsonFits", 32, "admin", fits)}}}}})
+             .toJson(QJsonDocument::Compact),
+         true, "JsonOver", {"JsonFits"}},
+    };
+    widget_device_table tab(nullptr, model.get());
+    QStringList kept;
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.file);
+        const QString path = dir.filePath(QString::fromLatin1(f.file));
+        if (f.sealed) {
+            peer({QStringLiteral("seal-json"), path, filePassword}, f.content);
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(f.content), f.content.size());
+        }
+        hideMessage();
+        importFrom(tab, path);
+        EXPECT_EQ(tab.credentialsRefused().join(QStringLiteral(", ")), f.refused);
+        EXPECT_EQ(lastMessage(), LoadStringFromID(4553).arg(f.refused));
+        kept << f.kept;
+        ASSERT_TRUE(waitDevices(tab, kept.size()));
+    }
+    // What was kept is stored whole: its stored form gives it back.
+    QStringList stored;
+    for (const QString &row : rows(QStringLiteral("SELECT Name, User, Password FROM TDevice ORDER BY Name"))) {
+        const QStringList cells = row.split(QLatin1Char('|'));
+        ASSERT_EQ(cells.size(), 3);
+        stored << cells.at(0) + QLatin1Char('|') + widget_device_table::DecodeString(cells.at(1)) + QLatin1Char('|') +
+                      widget_device_table::DecodeString(cells.at(2));
+    }
+    EXPECT_EQ(stored, (QStringList{"JsonFits|admin|" + fits, "OldFits|admin|" + fits, "XmlFits|admin|" + fits,
+                                   "XmlUser32|" + smile.repeated(8) + "|" + fitsLess}));
+}
+
+// An imported channel name keeps at most the 31 letters a channel name
+// takes, and never half of one: 😀 is two UTF-16 units, and a cut between
+// them left half a letter as the name's end.
+TEST_F(ListTest, an_imported_channel_name_is_cut_before_a_letter_it_cannot_keep_whole)
+{
+    widget_device_table tab(nullptr, model.get());
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct {
+        QString name;
+        QString kept;
+    } cases[] = {{QString(29, QLatin1Char('a')) + smile, QString(29, QLatin1Char('a')) + smile},
+                 {QString(30, QLatin1Char('a')) + smile, QString(30, QLatin1Char('a'))},
+                 {QString(31, QLatin1Char('a')) + smile, QString(31, QLatin1Char('a'))},
+                 {QStringLiteral("\u540d").repeated(32), QStringLiteral("\u540d").repeated(31)}};
+    quint64 id = 900;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        kvChnInfo info;
+        info.index = ++id;
+        info.groupId = 5;
+        info.deviceId = 7;
+        info.name = c.name;
+        tab.MergeChnInfo(info);
+        ASSERT_TRUE(tab.importChannels().contains(id));
+        EXPECT_EQ(tab.importChannels().value(id)->itemName(), c.kept);
+    }
 }
 
 TEST_F(ListTest, merge_table)

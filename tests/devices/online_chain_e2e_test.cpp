@@ -66,7 +66,7 @@ QByteArray recorderScript(quint16 mediaPort)
     return QByteArray(R"({"devices": [
       {"multi_id": "rec-1", "nonce": "5eed5eed", "set_pwd_code": 0, "update_code": 0,
        "info": {"dev_type": "NVR", "dev_name": "yard recorder", "mac": "aa:bb:cc:00:0c:01",
-                "wired_ip": "127.0.0.2", "wired_mask": "255.0.0.0", "wired_gw": "127.0.0.1",
+                "wired_ip": "127.0.0.2", "wired_mask": "255.0.0.0", "wired_gw": "127.0.0.254",
                 "dev_category": "NVR", "channel_number": 4, "software_version": "V8.3.0-240101",
                 "unused_22": true, "web_port": 0, "media_port": )")
            + QByteArray::number(mediaPort) + R"(}}
@@ -159,6 +159,8 @@ void runChain()
             page->activationPwdEdit()->setText(QStringLiteral("Cam2026ok"));
             emit page->activationPwdEdit()->textEdited(QStringLiteral("Cam2026ok"));
             page->dhcpSwitch()->setBtnStatus(false);
+            // Readdressed to where the test's login reaches it; its gateway
+            // (127.0.0.254) is another address of its subnet, as the rules ask.
             page->ipEdit()->setText(QStringLiteral("127.0.0.1"));
             int result = int(ResultCancelled);
             QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });

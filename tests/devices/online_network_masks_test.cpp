@@ -1,8 +1,10 @@
-// The subnet mask and gateway of a fixed address, in both dialogs that send a
-// found device its network settings: the SDK search's network dialog and the
-// initialisation page of the multicast search. A bad one is refused with the
-// dialog's message and nothing goes to the device.
+// The address, subnet mask and gateway of a fixed address, in both dialogs
+// that send a found device its network settings: the SDK search's network
+// dialog and the initialisation page of the multicast search, with the table
+// every such page is tested with. A bad one is refused with the dialog's
+// message and nothing goes to the device.
 #include "FoundDeviceAids.h"
+#include "KvNetworkRuleCases.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvMulticastExchange.h"
 #include "Model_MsgHelper.h"
@@ -20,42 +22,33 @@
 
 namespace {
 
-constexpr int kBadMaskText = 4480;
-constexpr int kBadGatewayText = 4481;
+using kvtest::NetworkRuleCase;
 
-struct NetCase {
-    const char *mask;
-    const char *gateway;
-    int textId; // 0: sent
+// The text a dialog says for a row of the table (empty: sent).
+QString refusalOf(const NetworkRuleCase &c) { return LoadStringFromID(kvaddress::networkProblemTextId(c.problem)); }
+
+// A few more masks and gateways the dialogs take or refuse, beside the
+// shared table (a device found at 192.168.1.20 of 255.255.255.0).
+const NetworkRuleCase kDialogCases[] = {
+    {"a mask 255.255.255.256", "192.168.1.20", "255.255.255.256", "192.168.1.1", kvaddress::NetworkProblem::Mask},
+    {"a mask of three numbers", "192.168.1.20", "255.255.255", "192.168.1.1", kvaddress::NetworkProblem::Mask},
+    {"a mask of text", "192.168.1.20", "mask", "192.168.1.1", kvaddress::NetworkProblem::Mask},
+    {"no mask", "192.168.1.20", "", "192.168.1.1", kvaddress::NetworkProblem::Mask},
+    {"a mask after a blank", "192.168.1.20", " 255.255.255.0", "192.168.1.1", kvaddress::NetworkProblem::Mask},
+    {"no gateway", "192.168.1.20", "255.255.255.0", "", kvaddress::NetworkProblem::Gateway},
+    {"a gateway of text", "192.168.1.20", "255.255.255.0", "gateway", kvaddress::NetworkProblem::Gateway},
+    {"a gateway of three numbers", "192.168.1.20", "255.255.255.0", "192.168.1", kvaddress::NetworkProblem::Gateway},
+    {"a mask of 65536 addresses", "192.168.1.20", "255.255.0.0", "192.168.1.1", kvaddress::NetworkProblem::None},
 };
 
-std::ostream &operator<<(std::ostream &out, const NetCase &c)
+std::vector<NetworkRuleCase> allCases()
 {
-    return out << "mask '" << c.mask << "' gateway '" << c.gateway << "'";
+    std::vector<NetworkRuleCase> all = kvtest::networkRuleCases();
+    all.insert(all.end(), std::begin(kDialogCases), std::end(kDialogCases));
+    return all;
 }
 
-const NetCase kNetCases[] = {
-    {"255.255.255.0", "192.168.1.1", 0},
-    {"255.255.0.0", "192.168.1.1", 0},
-    {"255.255.255.252", "192.168.1.1", 0},
-    {"255.255.255.255", "192.168.1.1", 0},
-    {"128.0.0.0", "10.0.0.1", 0},
-    {"255.0.255.0", "192.168.1.1", kBadMaskText},
-    {"255.255.255.253", "192.168.1.1", kBadMaskText},
-    {"0.0.0.255", "192.168.1.1", kBadMaskText},
-    {"0.0.0.0", "192.168.1.1", kBadMaskText},
-    {"255.255.255.256", "192.168.1.1", kBadMaskText},
-    {"255.255.255", "192.168.1.1", kBadMaskText},
-    {"mask", "192.168.1.1", kBadMaskText},
-    {"", "192.168.1.1", kBadMaskText},
-    {" 255.255.255.0", "192.168.1.1", kBadMaskText},
-    {"255.255.255.0", "", kBadGatewayText},
-    {"255.255.255.0", "gateway", kBadGatewayText},
-    {"255.255.255.0", "192.168.1.256", kBadGatewayText},
-    {"255.255.255.0", "192.168.1", kBadGatewayText},
-};
-
-class NetworkMasks : public PasswordPages, public ::testing::WithParamInterface<NetCase> {
+class NetworkMasks : public PasswordPages, public ::testing::WithParamInterface<NetworkRuleCase> {
 protected:
     void SetUp() override
     {
@@ -77,27 +70,31 @@ protected:
 };
 
 // The SDK search's dialog: switched from DHCP to a fixed address, with the
-// mask and gateway of the row.
-TEST_P(NetworkMasks, network_dialog_sends_only_a_mask_of_leading_ones_and_a_gateway_address)
+// address, mask and gateway of the row.
+TEST_P(NetworkMasks, network_dialog_sends_only_an_address_mask_and_gateway_the_rules_keep)
 {
-    const NetCase c = GetParam();
+    const NetworkRuleCase c = GetParam();
     DevinceInfo d = found("dhcp");
     widget_device_modify_new dialog(nullptr, &d);
     QSignalSpy sent(&dialog, &widget_device_modify_new::ModifyOnlineDevRequest);
     dialog.dhcpBox()->setChecked(false);
+    dialog.ipEdit()->setText(QString::fromLatin1(c.address));
     dialog.maskEdit()->setText(QString::fromLatin1(c.mask));
     dialog.gatewayEdit()->setText(QString::fromLatin1(c.gateway));
     dialog.passwordEdit()->setText(QStringLiteral("pw"));
     dialog.okButton()->click();
-    ASSERT_EQ(sent.count(), c.textId == 0 ? 1 : 0);
-    if (c.textId == 0) {
+    const bool refused = c.problem != kvaddress::NetworkProblem::None;
+    ASSERT_EQ(sent.count(), refused ? 0 : 1);
+    if (!refused) {
+        EXPECT_EQ(d.ip, QString::fromLatin1(c.address));
         EXPECT_EQ(d.netmask, QString::fromLatin1(c.mask));
         EXPECT_EQ(d.gateway, QString::fromLatin1(c.gateway));
         EXPECT_EQ(d.networkMode, QStringLiteral("static"));
         return;
     }
-    EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
+    EXPECT_EQ(shownMessage(), refusalOf(c));
     // The refusal leaves the record as found: the next opening starts from it.
+    EXPECT_EQ(d.ip, QStringLiteral("192.168.1.20"));
     EXPECT_EQ(d.netmask, QStringLiteral("255.255.255.0"));
     EXPECT_EQ(d.gateway, QStringLiteral("192.168.1.1"));
     EXPECT_EQ(d.networkMode, QStringLiteral("dhcp"));
@@ -105,6 +102,7 @@ TEST_P(NetworkMasks, network_dialog_sends_only_a_mask_of_leading_ones_and_a_gate
     DevinceInfo fixed = found("static");
     widget_device_modify_new again(nullptr, &fixed);
     QSignalSpy sentAgain(&again, &widget_device_modify_new::ModifyOnlineDevRequest);
+    again.ipEdit()->setText(QString::fromLatin1(c.address));
     again.maskEdit()->setText(QString::fromLatin1(c.mask));
     again.gatewayEdit()->setText(QString::fromLatin1(c.gateway));
     again.okButton()->click();
@@ -113,28 +111,28 @@ TEST_P(NetworkMasks, network_dialog_sends_only_a_mask_of_leading_ones_and_a_gate
 
 // The multicast search's initialisation page of an activated device, changing
 // its network: what it accepts is what the tab sends.
-TEST_P(NetworkMasks, initialisation_page_accepts_only_a_mask_of_leading_ones_and_a_gateway_address)
+TEST_P(NetworkMasks, initialisation_page_accepts_only_an_address_mask_and_gateway_the_rules_keep)
 {
-    const NetCase c = GetParam();
+    const NetworkRuleCase c = GetParam();
     DevinceInfo d = found("dhcp");
     widget_Device_Initialize page;
     page.setCurNet(&d);
     page.modifyNet();
     page.dhcpSwitch()->setBtnStatus(false);
     page.passwordEdit()->setText(QStringLiteral("current1"));
-    page.ipEdit()->setText(QStringLiteral("192.168.1.30"));
+    page.ipEdit()->setText(QString::fromLatin1(c.address));
     page.maskEdit()->setText(QString::fromLatin1(c.mask));
     page.gatewayEdit()->setText(QString::fromLatin1(c.gateway));
     QSignalSpy done(&page, &Widget_DialogBase::doneRequest);
     page.modifyButton()->click();
     const bool accepted = done.count() == 1 && done.at(0).at(0).value<ResultType>() == ResultAccepted;
-    EXPECT_EQ(accepted, c.textId == 0);
-    if (c.textId != 0) {
-        EXPECT_EQ(shownMessage(), LoadStringFromID(c.textId));
+    EXPECT_EQ(accepted, c.problem == kvaddress::NetworkProblem::None);
+    if (c.problem != kvaddress::NetworkProblem::None) {
+        EXPECT_EQ(shownMessage(), refusalOf(c));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NetworkMasks, ::testing::ValuesIn(kNetCases));
+INSTANTIATE_TEST_SUITE_P(Cases, NetworkMasks, ::testing::ValuesIn(allCases()));
 
 class NetworkDialogs : public PasswordPages {};
 

@@ -10,6 +10,8 @@
 
 #include "KvNetDownload.h"
 
+#include "KvWideLetters.h"
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -221,19 +223,27 @@ TEST(DownloadSession, refused_requests_leave_it_inactive)
     }
 }
 
-TEST(DownloadSession, a_file_name_longer_than_255_characters_is_cut)
+// The target path goes into a field of 255 bytes: a path of wide letters of
+// 254 or 255 bytes starts the download; one byte more is refused, as cut it
+// would name another file and could end in half a letter.
+TEST(DownloadSession, a_file_name_longer_than_its_255_byte_field_is_refused_not_cut)
 {
     kvnet::DevConnection conn;
-    const std::string longName = "/tmp/" + std::string(400, 'a') + ".avi";
-    Json::Value req = read_json(time_request);
-    req["file name"] = longName;
-    Json::StreamWriterBuilder w;
-    const std::string text = Json::writeString(w, req);
-    download_source src;
-    ASSERT_TRUE(download_source_for_time(req, src));
-    download_record s(nullptr, "dev", &conn);
-    EXPECT_EQ(s.start(text.c_str(), true, src, 0, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(s.stop(), 0);
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {std::size_t(254), std::size_t(255), std::size_t(256)}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            Json::Value req = read_json(time_request);
+            req["file name"] = "/tmp/" + kvtest::lettersOf(bytes - 5, letter);
+            ASSERT_EQ(req["file name"].asString().size(), bytes);
+            Json::StreamWriterBuilder w;
+            const std::string text = Json::writeString(w, req);
+            download_source src;
+            ASSERT_TRUE(download_source_for_time(req, src));
+            download_record s(nullptr, "dev", &conn);
+            EXPECT_EQ(s.start(text.c_str(), true, src, 0, nullptr, nullptr, nullptr), bytes > 255 ? -1 : 0);
+            s.stop();
+        }
+    }
 }
 
 TEST(DownloadEntries, refuse_null_handles_and_unknown_record_copies)

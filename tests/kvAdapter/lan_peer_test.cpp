@@ -12,6 +12,8 @@
 #include "search_device.h"
 #include "search_modify.h"
 
+#include "KvWideLetters.h"
+
 #include <gtest/gtest.h>
 
 #include <json/json.h>
@@ -213,6 +215,56 @@ TEST(LanWrapperRemoteTest, answers_arrive_as_json_through_the_device_callback)
                 return true;
         return false;
     }));
+}
+
+// The FTP test's login and password and the Wi-Fi join's network name take
+// 36 bytes of the request, where the pages keep 64: a text of 35 or 36 bytes
+// of wide letters reaches the device whole; 37 bytes are not sent at all
+// (-5), where the device used to test the text cut, ASCII too.
+TEST(LanWrapperRemoteTest, a_login_or_network_name_longer_than_the_test_record_is_not_tested_cut)
+{
+    kvwraptest::WrapperTestDevice dev;
+    for (int type : {323, 421})
+        dev.sim().on(std::uint16_t(type), [](const devsim::Received &m, devsim::Link &) {
+            return devsim::Action::answer(m, 0, std::vector<std::uint8_t>(8, 0));
+        });
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    const struct {
+        int type;
+        const char *key;
+        std::size_t offset;
+    } fields[] = {{323, "FtpLoginName", 40}, {323, "FtpLoginPwd", 76}, {421, "ssid", 0}, {421, "pskValue", 200}};
+    constexpr std::size_t room = 36;
+    for (const auto &f : fields) {
+        for (const std::string &letter : {std::string("a"), kvtest::wideLetters()[0], kvtest::wideLetters()[1]}) {
+            for (std::size_t bytes : {room - 1, room, room + 1}) {
+                SCOPED_TRACE(std::to_string(f.type) + " " + f.key + ", " + std::to_string(bytes) + " bytes of " +
+                             std::to_string(letter.size()) + "-byte letters");
+                Json::Value keys(Json::objectValue);
+                keys[f.key] = kvtest::lettersOf(bytes, letter);
+                const std::string json = Json::writeString(Json::StreamWriterBuilder(), keys);
+                const std::size_t before = dev.sim().received().size();
+                TestAnswers answers;
+                const int result = kv_remote_test(h, unsigned(f.type), json.c_str(), &TestAnswers::on_test, &answers);
+                if (bytes > room) {
+                    EXPECT_EQ(result, -5);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    const auto all = dev.sim().received();
+                    for (std::size_t i = before; i < all.size(); ++i)
+                        EXPECT_NE(all[i].head.main, f.type) << "sent anyway";
+                    continue;
+                }
+                ASSERT_EQ(result, 0);
+                ASSERT_TRUE(answers.wait_count(1));
+                devsim::Received sent;
+                ASSERT_TRUE(last_of(dev.sim(), std::uint16_t(f.type), sent));
+                const std::string field(sent.payload.begin() + long(f.offset), sent.payload.begin() + long(f.offset + room));
+                EXPECT_EQ(field.substr(0, bytes), kvtest::lettersOf(bytes, letter));
+                EXPECT_EQ(field.substr(bytes), std::string(room - bytes, '\0'));
+            }
+        }
+    }
 }
 
 TEST(LanWrapperRemoteTest, pir_flags_and_email_start_and_stop)

@@ -7,6 +7,7 @@
 #include "remote_test_format.h"
 #include "search_modify.h"
 #include "wrap_test_util.h"
+#include "KvWideLetters.h"
 
 #include "kv_sdk_wrapper.h"
 
@@ -356,7 +357,13 @@ TEST(LanRemoteTestRequest, email_forms)
     const Json::Value keys = parse(R"({"SSLSwitch":1,"Port":465,"SMTP":"smtp.example-mail-server.com.longer.txt!",
         "SendEmail":"a@b.c","RecvEmail":"r@b.c","SendEmailPW":"pw","TestType":2,"StopTest":1,
         "RecvEmail_1":"r1@b.c","RecvEmail_2":"r2@b.c","username":"user"})");
-    const auto s = build_remote_test_request(301, keys).payload;
+    const auto request = build_remote_test_request(301, keys);
+    // A text longer than its field would be tested cut: the request says
+    // which, and is not sent (below, the whole table of text fields).
+    EXPECT_EQ(request.misfit.key, "SMTP");
+    EXPECT_EQ(request.misfit.bytes, 40u);
+    EXPECT_EQ(request.misfit.width, 36u);
+    const auto s = request.payload;
     EXPECT_EQ(s[0], 1);
     EXPECT_EQ(s[2] | s[3] << 8, 465);
     EXPECT_EQ(text_at(s, 4, 36), (smtp40 + "!").substr(0, 36)); // cut, no terminator
@@ -378,6 +385,73 @@ TEST(LanRemoteTestRequest, email_forms)
     EXPECT_EQ(l[516], 3);
     EXPECT_EQ(text_at(l, 532, 128), padded("r@b.c", 128));
     EXPECT_EQ(text_at(l, 916, 128), padded("u", 128));
+}
+
+// Every text field of the remote tests' requests, with 名 and 😀 of one
+// byte less than the field, as many bytes as the field and one byte more:
+// the first two go whole and the request may go; one byte more is cut
+// before the letter that does not fit, never inside it, and the request
+// names the text that did not fit, so it is not sent tested cut (the FTP
+// page keeps 64 bytes of a login that the FTP test's record holds 36 of).
+TEST(LanRemoteTestRequest, every_text_field_holds_what_fits_and_a_longer_text_is_named_and_not_sent)
+{
+    struct Field {
+        int type;
+        const char *base; // the other keys of the request
+        const char *key;  // "modeParam.param": the first element's "param"
+        std::size_t offset;
+        std::size_t width;
+    };
+    const Field fields[] = {
+        {301, "{}", "SMTP", 4, 36},          {301, "{}", "SendEmail", 40, 36},
+        {301, "{}", "RecvEmail", 76, 36},    {301, "{}", "SendEmailPW", 112, 36},
+        {301, "{}", "RecvEmail_1", 200, 36}, {301, "{}", "RecvEmail_2", 236, 36},
+        {301, "{}", "username", 272, 36},    {413, "{}", "SendEmail", 40, 36},
+        {412, "{}", "SMTP", 4, 36},          {427, "{}", "SMTP", 4, 128},
+        {427, "{}", "SendEmail", 132, 128},  {427, "{}", "SendEmailPW", 388, 128},
+        {427, "{}", "username", 916, 128},   {302, "{}", "HostName", 1, 36},
+        {302, "{}", "UserName", 37, 36},     {302, "{}", "UserPW", 73, 36},
+        {302, "{}", "s8UserUrl", 124, 128},  {321, "{}", "RetMsgInfo", 4, 500},
+        {323, "{}", "FtpIpAddr", 0, 36},     {323, "{}", "FtpLoginName", 40, 36},
+        {323, "{}", "FtpLoginPwd", 76, 36},  {334, R"({"mode":1})", "caption", 8, 128},
+        {334, R"({"mode":0})", "caption", 8, 128}, {365, "{}", "IP", 8, 32},
+        {421, "{}", "ssid", 0, 36},          {421, "{}", "pskValue", 200, 36},
+        {436, R"({"subType":1,"type":0})", "CtrlAlgName", 16, 8},
+        {436, R"({"subType":1,"type":3})", "paramAlgName", 24, 8},
+        {436, R"({"subType":1,"type":1})", "modeParam.param", 24, 512},
+    };
+    for (const Field &f : fields) {
+        for (const std::string &letter : kvtest::wideLetters()) {
+            if (letter.size() >= f.width)
+                continue;
+            for (std::size_t bytes : {f.width - 1, f.width, f.width + 1}) {
+                SCOPED_TRACE(std::to_string(f.type) + " " + f.key + " of " + std::to_string(f.width) + " bytes, " +
+                             std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+                Json::Value keys = parse(f.base);
+                const std::string text = kvtest::lettersOf(bytes, letter);
+                if (std::string(f.key) == "modeParam.param")
+                    keys["modeParam"][0]["param"] = text;
+                else
+                    keys[f.key] = text;
+                const auto req = build_remote_test_request(f.type, keys);
+                EXPECT_EQ(padded(kvtest::keptOf(bytes, letter, f.width), f.width), text_at(req.payload, f.offset, f.width));
+                if (bytes <= f.width) {
+                    EXPECT_TRUE(req.misfit.key.empty()) << req.misfit.key;
+                    continue;
+                }
+                EXPECT_EQ(req.misfit.key, f.key);
+                EXPECT_EQ(req.misfit.bytes, bytes);
+                EXPECT_EQ(req.misfit.width, f.width);
+            }
+        }
+    }
+    // The AI parameter text of 261120 bytes: its length word tells the
+    // bytes the field holds, and a longer text is named too.
+    Json::Value keys = parse(R"({"subType":1,"type":3})");
+    keys["algParam"] = kvtest::lettersOf(261121, "\xe5\x90\x8d");
+    const auto req = build_remote_test_request(436, keys);
+    EXPECT_EQ(lan_u32_at(req.payload, 16), kvtest::keptOf(261121, "\xe5\x90\x8d", 261120).size());
+    EXPECT_EQ(req.misfit.key, "algParam");
 }
 
 TEST(LanRemoteTestRequest, payload_layouts)

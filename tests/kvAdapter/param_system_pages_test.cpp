@@ -8,6 +8,8 @@
 #include "param_settings_test_util.h"
 #include "param_test_device.h"
 
+#include "KvWideLetters.h"
+
 #include <gtest/gtest.h>
 
 KV_WRAPPER_TEST_ENVIRONMENTS();
@@ -168,6 +170,40 @@ TEST(SysParamUSerPeer, modify_password_refreshes_first)
     ParamDevice fresh;
     ASSERT_NE(fresh.login(), nullptr);
     EXPECT_EQ(fresh.save(users, "[{}]"), -1); // nothing queried
+}
+
+// The new password goes whole into the long field of 32 bytes and its start
+// into the two short fields of 8: with 名 and 😀 the short fields keep the
+// letters that fit whole (7, 8 and 9 bytes given), never half of one; a
+// password of 31 or 32 bytes goes whole into the long field, one of 33 is
+// not sent at all, as it would be another password cut. The users page's
+// save refuses such a long password the same way.
+TEST(SysParamUSerPeer, a_new_password_never_leaves_half_a_letter_and_one_the_long_field_cannot_keep_is_refused)
+{
+    ParamDevice a;
+    ASSERT_TRUE(a.load("users.json"));
+    ASSERT_NE(a.login(), nullptr);
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {std::size_t(7), std::size_t(8), std::size_t(9), std::size_t(31), std::size_t(32),
+                                  std::size_t(33)}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            const std::string pw = kvtest::lettersOf(bytes, letter);
+            const std::size_t sets = a.store.sets(users).size();
+            if (bytes > 32) {
+                EXPECT_EQ(a.save(users, pw, set_password), -1);
+                EXPECT_EQ(a.store.sets(users).size(), sets) << "sent anyway";
+                const std::string save = R"([{"bChangedPsw":1,"c32Password":")" + pw + R"("}])";
+                EXPECT_EQ(a.save(users, save), -1);
+                EXPECT_EQ(a.store.sets(users).size(), sets) << "sent anyway";
+                continue;
+            }
+            ASSERT_EQ(a.save(users, pw, set_password), 0);
+            const Records sent = a.last_set(users);
+            EXPECT_EQ(text_at(sent[0], 8, 8), kvtest::keptOf(bytes, letter, 8));
+            EXPECT_EQ(text_at(sent[0], 16, 8), kvtest::keptOf(bytes, letter, 8));
+            EXPECT_EQ(text_at(sent[0], 80, 32), pw);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

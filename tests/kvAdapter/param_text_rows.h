@@ -9,6 +9,8 @@
 #include "param_page.h"
 #include "param_router.h"
 
+#include "KvWideLetters.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,23 +75,8 @@ inline const TextRow *textRow(int message, const std::string &key)
     return nullptr;
 }
 
-// A text of exactly `bytes` bytes that ends in `letter` (a UTF-8 letter of
-// two to four bytes): ASCII "a"s first, then as many letters as fit, so the
-// last byte always ends a letter and one byte less cuts it.
-inline std::string lettersOf(std::size_t bytes, const std::string &letter)
-{
-    const std::size_t n = bytes / letter.size();
-    std::string s(bytes - n * letter.size(), 'a');
-    for (std::size_t i = 0; i < n; ++i)
-        s += letter;
-    return s;
-}
-
-// The two letters the tables use: 名 (three bytes) and 😀 (four).
-inline const std::vector<std::string> &wideLetters()
-{
-    static const std::vector<std::string> letters{"\xe5\x90\x8d", "\xf0\x9f\x98\x80"};
-    return letters;
-}
+// The wide-letter texts of the byte-field tables.
+using kvtest::lettersOf;
+using kvtest::wideLetters;
 
 } // namespace paramtext

@@ -3101,8 +3101,32 @@ TEST_F(Ver2, older_panel_clears_what_it_set_and_the_foreign_table_keeps_its_rule
     EXPECT_EQ(req.at(1).at(1).toInt(), 18);
     EXPECT_EQ(req.at(2).at(1).toInt(), 17);
     QSignalSpy rename(&panel, &PTZControlWidget::changeHikName);
+    clearMessage();
     panel.presetRename(0, QString(17, QLatin1Char('x')), 15);
     EXPECT_EQ(rename.count(), 0);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(1255));
+    // The name goes into the 32 bytes of the maker's record: 16 letters of
+    // three bytes, or 11 of them, do not fit and are refused with the bytes
+    // said (the record used to keep 10 of them); 32 bytes go through whole.
+    // A refused name leaves the table showing the name the device keeps.
+    const QString name = QStringLiteral("\u540d");
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    for (const QString &over : {name.repeated(16), name.repeated(11), name.repeated(10) + QStringLiteral("aaa")}) {
+        clearMessage();
+        panel.presetModel()->setData(panel.presetModel()->index(0, presetCruiseDelegate::kNameColumn), over,
+                                     Qt::EditRole); // as the table's editor sets it
+        panel.presetRename(0, over, 15);
+        EXPECT_EQ(rename.count(), 0) << over.toStdString();
+        EXPECT_EQ(lastMessage(), LoadStringFromID(4551).arg(32));
+        EXPECT_EQ(panel.presetModel()->getNameByRow(0), QStringLiteral("gate"));
+    }
+    for (const QString &fits : {QStringLiteral("aa") + name.repeated(10), smile.repeated(8), name.repeated(10)}) {
+        rename.clear();
+        panel.presetRename(0, fits, 15);
+        ASSERT_EQ(rename.count(), 1) << fits.toStdString();
+        EXPECT_EQ(rename.at(0).at(1).toString(), fits);
+    }
+    rename.clear();
     panel.presetRename(0, QStringLiteral("front gate"), 15);
     ASSERT_EQ(rename.count(), 1);
     EXPECT_EQ(rename.at(0), (QList<QVariant>{7, QStringLiteral("front gate")}));

@@ -14,10 +14,13 @@
 #include "KvWidgetAction.h"
 #include "httpObj.h"
 #include "PreviewMap.h"
+#include "kvLineEdit.h"
 #include "kvpopupwidget.h"
 
 #include <QDrag>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QNetworkAccessManager>
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include "KvClock.h"
 
@@ -354,6 +358,66 @@ TEST_F(Tree, row_buttons_hover_state_and_the_kinds_they_send)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(t, &leave);
     EXPECT_FALSE(model->data(idx(ch(101)), kvTree::ListHoverFirstRole).toBool());
+}
+
+// The rename editor of a channel row takes no more than the device keeps:
+// the device's letter count, and for a device of the line reached over its
+// media port the bytes of its name record (39, or 127 for the long name the
+// device flags), so 24 letters 名 (72 bytes) are not taken whole by a
+// short record. Each limit that does not take a letter says so at the field.
+TEST_F(Tree, the_rename_editor_takes_no_more_than_the_device_s_record_and_letter_count_and_says_so)
+{
+    makePage();
+    page->show();
+    PreviewTree *t = treeView();
+    t->expandAll();
+    const auto *proxy = static_cast<QSortFilterProxyModel *>(t->model());
+    const QString name = QStringLiteral("\u540d");
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const int letters = model->data(idx(ch(101)), kvTree::NameLimitRole).toInt();
+    ASSERT_EQ(letters, 24);
+    struct Case {
+        const char *what;
+        int protocol;       // 2: the media port, 0: HTTP
+        int flag;           // NewNameFlag of the channel in the device's last answer
+        QString typed;
+        QString kept;
+        QString told;
+    };
+    // The case that says nothing comes first: no tip is shown before it.
+    const Case cases[] = {
+        {"short record, 39 bytes", 2, 0, name.repeated(13), name.repeated(13), QString()},
+        {"short record, 3-byte letters", 2, 0, name.repeated(24), name.repeated(13), LoadStringFromID(4400).arg(39)},
+        {"short record, 38 bytes and one more letter", 2, 0, QStringLiteral("aa") + name.repeated(13),
+         QStringLiteral("aa") + name.repeated(12), LoadStringFromID(4400).arg(39)},
+        {"short record, 4-byte letters", 2, 0, QStringLiteral("aaa") + smile.repeated(10),
+         QStringLiteral("aaa") + smile.repeated(9), LoadStringFromID(4400).arg(39)},
+        {"long record", 2, 165, name.repeated(25), name.repeated(24), LoadStringFromID(4550).arg(24)},
+        {"over HTTP", 0, 0, name.repeated(25), name.repeated(24), LoadStringFromID(4550).arg(24)},
+        {"ASCII letters", 2, 0, QString(25, QLatin1Char('a')), QString(24, QLatin1Char('a')),
+         LoadStringFromID(4550).arg(24)},
+    };
+    DeviceIteminfo *device = dev(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device->m_realProtocol = c.protocol;
+        device->m_chNameDoc = QJsonDocument(QJsonArray{QJsonObject{{"NewNameFlag", c.flag}, {"ChnName", "A1"}}});
+        const QModelIndex view = proxy->mapFromSource(idx(ch(101)));
+        t->openPersistentEditor(view);
+        auto *edit = qobject_cast<kvLineEdit *>(t->indexWidget(view));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QToolTip::hideText();
+        edit->insert(c.typed); // as typed or pasted
+        EXPECT_EQ(edit->text(), c.kept);
+        if (c.told.isEmpty())
+            EXPECT_FALSE(QToolTip::isVisible());
+        else
+            EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == c.told; }, 5000))
+                << QToolTip::text().toStdString();
+        t->closePersistentEditor(view);
+        QToolTip::hideText();
+    }
 }
 
 // The hovered row is painted as the delegate without buttons paints it (the

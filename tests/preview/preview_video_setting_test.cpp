@@ -945,6 +945,44 @@ TEST_F(VideoSetting, the_name_field_takes_no_more_bytes_than_the_record_holds)
     }
 }
 
+// Where the device's letter count is the tighter limit, a letter it does
+// not take is told at the field as one the record's bytes do not take: a
+// 13th 名 under a limit of 12 letters (36 bytes, within the record's 39) is
+// not taken and said; over both, the bytes are told.
+TEST_F(VideoSetting, the_name_field_tells_the_device_s_letter_count_as_it_tells_the_bytes)
+{
+    const QString name = QStringLiteral("\u540d");
+    const struct {
+        const char *what;
+        int letters;
+        QString typed;
+        QString kept;
+        QString told;
+    } cases[] = {
+        {"within both", 12, name.repeated(12), name.repeated(12), QString()}, // first: no tip shown before it
+        {"letters of three bytes", 12, name.repeated(13), name.repeated(12), LoadStringFromID(4550).arg(12)},
+        {"ASCII", 10, QString(11, QLatin1Char('a')), QString(10, QLatin1Char('a')), LoadStringFromID(4550).arg(10)},
+        {"over both limits", 16, name.repeated(14), name.repeated(13), LoadStringFromID(4400).arg(39)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        env.nameLimit = c.letters;
+        answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";
+        PreviewVideoSetting *d = open(ownDevice(4, 2, Abilities{false, false, false, false}));
+        kvLineEdit *field = d->ui()->lineEdit_name;
+        field->clear();
+        QToolTip::hideText();
+        field->insert(c.typed);
+        EXPECT_EQ(field->text(), c.kept);
+        if (c.told.isEmpty())
+            EXPECT_FALSE(QToolTip::isVisible());
+        else
+            EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == c.told; }, 5000))
+                << QToolTip::text().toStdString();
+        QToolTip::hideText();
+    }
+}
+
 TEST_F(VideoSetting, tolva_edition_refuses_names_longer_than_16_characters)
 {
     answers[PreviewVideoSetting::kMsgOsd] = "[{\"ChnNameFlag\":1,\"ChnName\":\"x\"}]";

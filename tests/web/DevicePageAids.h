@@ -2,8 +2,10 @@
 // Aids of the tests that drive the client's device pages in the real web
 // engine, offscreen: the engine's start-up needs, a script's result, and
 // the pages opened over a web channel object that stands for the client.
+#include "CXmlLanguage.h"
 #include "KvDevicePages.h"
 #include "KvTestSupport.h"
+#include "KvWebAddressRules.h"
 #include "KvWebEngineEnvironment.h"
 
 #include <QCoreApplication>
@@ -39,11 +41,16 @@ inline QString pageText(QWebEnginePage *page, const QString &expression)
 }
 
 // The client's device pages from its resources, talking to `bridge` (the
-// object "kvWebConext"), once they have their login reply.
+// object "kvWebConext") and to the client's address rules, once they have
+// their login reply.
 inline void openDevicePage(QWebEngineView &view, QWebChannel &channel, QObject &bridge)
 {
     kvweb::registerDevicePages();
+    // The client's texts, which its address rules answer the pages with.
+    InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
     channel.registerObject(QStringLiteral("kvWebConext"), &bridge);
+    // The client's own address rules, as the device page window publishes them.
+    channel.registerObject(QStringLiteral("kvAddressRules"), new KvWebAddressRules(&channel));
     view.page()->setWebChannel(&channel);
     QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
     view.resize(1000, 700);

@@ -169,8 +169,8 @@ TEST_F(DevicePageTexts, every_text_field_keeps_what_its_record_holds_and_refuses
         ASSERT_NE(row, nullptr) << "no record of the parameter page holds this field";
         EXPECT_EQ(f.bytes, int(row->width)) << "the field's limit is its record's width";
         const QString id = QStringLiteral("field-%1-%2").arg(f.section, QString(f.key).replace(QLatin1Char('.'), QLatin1Char('-')));
-        const QString tooLong = f.label + QStringLiteral(": enter at most %1 characters; a letter other than A to Z"
-                                                         " counts as two to four")
+        const QString tooLong = f.label + QStringLiteral(": enter at most %1 bytes; each letter other than A to Z"
+                                                         " takes two to four bytes")
                                               .arg(row->width);
         for (const std::string &letter : paramtext::wideLetters()) {
             SCOPED_TRACE(std::to_string(letter.size()) + "-byte letters");

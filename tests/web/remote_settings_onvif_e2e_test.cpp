@@ -14,6 +14,7 @@
 #include "KvShownMessage.h"
 #include "KvTestGroups.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
 #include "OnvifGuiEnv.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,73 @@ TEST_F(RemoteSettingsOnvif, a_camera_opens_on_live_with_its_overlay_and_a_save_r
     click(w->m_pBtnRefresh);
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_EQ(live->m_pLineName->text(), QStringLiteral("Gate"));
+}
+
+// The client sends the camera at most 24 bytes of UTF-8 of the channel name:
+// names of 名 and 😀 of 23 and 24 bytes go to the camera whole and come back
+// whole; one byte more is not taken at the field, which says so, and the
+// camera gets what the field shows, never half a letter.
+TEST_F(RemoteSettingsOnvif, a_name_of_wide_letters_goes_to_the_camera_whole_up_to_24_bytes)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 1);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingLive *live = w->m_pWidLive;
+    ASSERT_NE(live->getNameTime(), nullptr) << sim.errorText();
+    constexpr std::size_t room = 24;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {room - 1, room, room + 1}) {
+            SCOPED_TRACE(std::to_string(letter.size()) + "-byte letters, " + std::to_string(bytes) + " bytes");
+            const QString kept = QString::fromStdString(kvtest::keptOf(bytes, letter, room));
+            live->m_pLineName->clear();
+            QToolTip::hideText();
+            live->m_pLineName->insert(kvtest::lettersText(bytes, letter)); // as typed or pasted
+            EXPECT_EQ(live->m_pLineName->text(), kept);
+            if (bytes > room)
+                EXPECT_TRUE(kvtest::waitUntil(
+                    [] { return QToolTip::isVisible() && QToolTip::text() == LoadStringFromID(4400).arg(24); }, 5000));
+            const int before = accepted(sim, "SetOSD").size();
+            click(w->m_pBtnSave);
+            EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+            const QList<QJsonObject> sets = accepted(sim, "SetOSD");
+            ASSERT_GT(sets.size(), before);
+            QStringList texts;
+            for (int i = before; i < sets.size(); ++i)
+                for (const QJsonValue &v : sets.at(i).value(QStringLiteral("values")).toObject())
+                    for (const QJsonValue &text : v.toArray())
+                        texts << text.toString();
+            EXPECT_TRUE(texts.contains(kept)) << texts.join(QLatin1Char('|')).toStdString();
+            click(w->m_pBtnRefresh);
+            EXPECT_EQ(shownMessage(), t(209));
+            EXPECT_EQ(live->m_pLineName->text(), kept);
+        }
+    }
+    QToolTip::hideText();
+}
+
+// A camera whose overlay already holds a longer name than the client sends:
+// the page shows it whole, and Save says the limit at the field instead of
+// sending it cut.
+TEST_F(RemoteSettingsOnvif, a_camera_s_own_longer_name_is_shown_whole_and_not_sent_cut)
+{
+    const QString name = QStringLiteral("\u540d").repeated(10); // 30 bytes
+    const QString plain = QStringLiteral(
+        "token=\"OSD_2\"|<tt:VideoSourceConfigurationToken>VSC_0</tt:VideoSourceConfigurationToken>"
+        "<tt:Type>Text</tt:Type><tt:Position><tt:Type>Custom</tt:Type><tt:Pos x=\"-0.5\" y=\"0.75\"/></tt:Position>"
+        "<tt:TextString><tt:Type>Plain</tt:Type><tt:PlainText>%1</tt:PlainText></tt:TextString>").arg(name);
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}, {QStringLiteral("osds"), QJsonArray{plain}}});
+    kvRemoteParameterSetting *w = open(sim, 1);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingLive *live = w->m_pWidLive;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return live->m_pLineName->text() == name; }, 5000))
+        << live->m_pLineName->text().toStdString() << sim.errorText();
+    QToolTip::hideText();
+    click(w->m_pBtnSave);
+    EXPECT_EQ(shownMessage(), t(1061));
+    EXPECT_EQ(QToolTip::text(), LoadStringFromID(4400).arg(24)); // at the field, as the network page's refusals
+    EXPECT_EQ(live->m_pLineName->text(), name);
+    EXPECT_TRUE(accepted(sim, "SetOSD").isEmpty());
+    QToolTip::hideText();
 }
 
 // A camera of one channel whose main and sub streams GStreamer's RTSP server plays.

@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "KvNetworkRuleCases.h"
+
 namespace {
 
 class RemoteSettings : public RemoteSettingsFixture {
@@ -327,13 +329,13 @@ TEST_F(RemoteSettings, network_save_sends_the_edited_group_without_EnableDHCP)
     kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
     EXPECT_TRUE(page.m_pLineIPAddress->isEnabled());
     EXPECT_TRUE(page.m_pLineHTTPPort->isHidden());
-    page.m_pLineGateway->setText("10.1.0.1");
+    page.m_pLineGateway->setText("10.1.2.1");
     page.m_pLineSubnetMask->setText("255.255.255.0");
     w.onSaveClicked();
     EXPECT_EQ(shownMessage(), t(1171));
     const QJsonObject sent = onvif.params.lastSave("NetworkParam");
     EXPECT_EQ(sent, json(R"({"type":"NetworkParam","NetMask":"255.255.255.0","IPAddr":"10.1.2.3","NetworkMode":1,)"
-                         R"("dns1":"10.1.0.1","GateWay":"10.1.0.1","WebPort":8080,"Port":8554})"));
+                         R"("dns1":"10.1.0.1","GateWay":"10.1.2.1","WebPort":8080,"Port":8554})"));
     // The automatic mode chosen by hand is sent as 0 and greys the address fields.
     page.m_pComType->setCurrentIndex(0);
     EXPECT_FALSE(page.m_pLineIPAddress->isEnabled());
@@ -371,9 +373,9 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
         {page.m_pLineRTSPPort, "0", 3790},           {page.m_pLineRTSPPort, "70000", 3790},
         {page.m_pLineRTSPPort, "rtsp", 3790},        {page.m_pLineRTSPPort, "", 3790},
         {page.m_pLineHTTPPort, "65536", 3790},       {page.m_pLineHTTPPort, "80a", 3790},
-        {page.m_pLineIPAddress, "10.1.2.300", 3735}, {page.m_pLineIPAddress, "10.1.2", 3735},
-        {page.m_pLineIPAddress, "camera", 3735},     {page.m_pLineIPAddress, "", 3735},
-        {page.m_pLineSubnetMask, "255.255.0", 3735}, {page.m_pLineGateway, "10.1.0.x", 3735},
+        {page.m_pLineIPAddress, "10.1.2.300", 2410}, {page.m_pLineIPAddress, "10.1.2", 2410},
+        {page.m_pLineIPAddress, "camera", 2410},     {page.m_pLineIPAddress, "", 2410},
+        {page.m_pLineSubnetMask, "255.255.0", 4480}, {page.m_pLineGateway, "10.1.0.x", 4481},
         {page.m_pLineDNS1, "1.2.3.4.5", 3735},
     };
     for (const Case &c : refused) {
@@ -406,6 +408,49 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
     w.onSaveClicked();
     EXPECT_EQ(shownMessage(), t(1171));
     EXPECT_EQ(onvif.params.lastSave("NetworkParam").value("NetworkMode").toInt(-1), 0);
+}
+
+// The address, mask and gateway of a fixed address follow the rules every
+// page that sends them keeps, with the table every such page is tested
+// with: a row the rules refuse is refused at its field with the rule's text
+// and nothing is sent; the others go out as typed. What the camera reported
+// and nobody changed goes back unchecked.
+TEST_F(RemoteSettings, network_save_keeps_the_address_rules_of_every_page)
+{
+    onvif.params.groups["NetworkParam"] = R"({"NetMask":"255.255.255.255","IPAddr":"10.1.2.3","EnableDHCP":0,)"
+                                          R"("NetworkMode":1,"dns1":"10.1.0.1","GateWay":"10.9.9.9","WebPort":8080,"Port":8554})";
+    kvRemoteParameterSetting w;
+    w.show();
+    w.setCurDevice(device(4));
+    kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
+    ASSERT_EQ(page.m_pLineIPAddress->text(), "10.1.2.3");
+    w.onSaveClicked(); // as reported, though its mask leaves no room
+    EXPECT_EQ(shownMessage(), t(1171));
+    for (const kvtest::NetworkRuleCase &c : kvtest::networkRuleCases()) {
+        SCOPED_TRACE(c.what);
+        page.m_pLineIPAddress->setText(QString::fromLatin1(c.address));
+        page.m_pLineSubnetMask->setText(QString::fromLatin1(c.mask));
+        page.m_pLineGateway->setText(QString::fromLatin1(c.gateway));
+        QToolTip::hideText();
+        const size_t saves = onvif.params.saves.size();
+        w.onSaveClicked();
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            EXPECT_EQ(shownMessage(), t(1171));
+            const QJsonObject sent = onvif.params.lastSave("NetworkParam");
+            EXPECT_EQ(sent.value("IPAddr").toString(), QLatin1String(c.address));
+            EXPECT_EQ(sent.value("NetMask").toString(), QLatin1String(c.mask));
+            EXPECT_EQ(sent.value("GateWay").toString(), QLatin1String(c.gateway));
+            continue;
+        }
+        EXPECT_EQ(onvif.params.saves.size(), saves);
+        EXPECT_EQ(shownMessage(), t(1061));
+        EXPECT_EQ(QToolTip::text(), t(kvaddress::networkProblemTextId(c.problem)));
+        QWidget *field = c.problem == kvaddress::NetworkProblem::Address ? page.m_pLineIPAddress
+                         : c.problem == kvaddress::NetworkProblem::Mask || c.problem == kvaddress::NetworkProblem::MaskTooNarrow
+                             ? page.m_pLineSubnetMask
+                             : page.m_pLineGateway;
+        EXPECT_TRUE(field->hasFocus()) << "the field of the rule has the focus";
+    }
 }
 
 TEST_F(RemoteSettings, restore_and_reboot_send_only_their_type)

@@ -4,6 +4,7 @@
 // http_peers.py serves a device's own web interface.
 #include "CXmlLanguage.h"
 #include "DevicePageAids.h"
+#include "KvNetworkRuleCases.h"
 #include "DeviceIteminfo.h"
 #include "FakeSdk.h"
 #include "GlobalArg.h"
@@ -644,6 +645,68 @@ TEST_F(WebPage, a_mail_test_asking_for_the_built_in_account_gets_code_3_until_on
     pageSends(QJsonObject{{"msgID", 41}, {"SubType", 301}, {"Data", QJsonObject{}}});
     ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == 2; }, kWaitMs));
     EXPECT_EQ(session->remoteTestStops, 1);
+}
+
+// A remote test whose text is longer than its field of the device's request
+// is not started: the device would test the text cut (an FTP login the page
+// saved with 64 bytes, tested as its first 36). The page is answered at once
+// with Code 3 and which text does not fit; a text that fits goes out whole.
+// A sender completed with the edition's address is kept whole, never cut
+// inside a letter or before its '>': too long for the record, it is said so.
+TEST_F(WebPage, a_remote_test_with_a_text_longer_than_its_record_is_not_sent_and_the_page_is_told)
+{
+    openResourcePage();
+    auto test = [](int kind, const QJsonObject &data) {
+        return QJsonObject{{"msgID", 41}, {"SubType", kind}, {"Data", QJsonObject{{"RemoteTestData", data}}}};
+    };
+    const QString name = QStringLiteral("\u540d");
+    QSettings *s = KvAppSettingItemBase::settings();
+    s->setValue(QStringLiteral("alertmail/cloud_server"), QStringLiteral("relay.test"));
+    s->setValue(QStringLiteral("alertmail/cloud_user"), QStringLiteral("KEYID"));
+    s->setValue(QStringLiteral("alertmail/cloud_password"), QStringLiteral("SECRET"));
+    s->setValue(QStringLiteral("alertmail/edition_sender"), QStringLiteral("alerts@client.test"));
+    const struct {
+        const char *what;
+        int kind;
+        QJsonObject data;
+        const char *key; // null: sent
+    } cases[] = {
+        {"FTP login of 37 ASCII bytes", 323, {{"FtpLoginName", QString(37, QLatin1Char('f'))}}, "FtpLoginName"},
+        {"FTP password of 13 letters of 3 bytes", 323, {{"FtpLoginPwd", name.repeated(13)}}, "FtpLoginPwd"},
+        {"Wi-Fi name of 37 bytes", 421, {{"ssid", QStringLiteral("a") + name.repeated(12)}}, "ssid"},
+        {"sender completed past the record", 413,
+         {{"SMTP", "Auto"}, {"username", "Auto"}, {"SendEmailPW", "Auto"}, {"SendEmail", name.repeated(6)}}, "SendEmail"},
+        {"FTP login of 36 bytes", 323, {{"FtpLoginName", name.repeated(12)}}, nullptr},
+        {"Wi-Fi password of 36 bytes", 421, {{"pskValue", name.repeated(12)}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = int(messages().size());
+        const int tests = session->remoteTests.size();
+        pageSends(test(c.kind, c.data));
+        if (!c.key) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == tests + 1; }, kWaitMs));
+            const QJsonObject sent = parse(session->remoteTests.last().second);
+            for (auto it = c.data.begin(); it != c.data.end(); ++it)
+                EXPECT_EQ(sent.value(it.key()), it.value()) << it.key().toStdString();
+            continue;
+        }
+        auto answers = [&] {
+            QList<QJsonObject> out;
+            const QList<QJsonObject> all = messages();
+            for (int i = before; i < all.size(); ++i)
+                if (all.at(i).value("MainType").toInt(-1) == 7)
+                    out << all.at(i);
+            return out;
+        };
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !answers().isEmpty(); }, kWaitMs));
+        const QJsonObject answer = answers().at(0).value("Data").toObject();
+        EXPECT_EQ(answers().at(0).value("SubType").toInt(), c.kind);
+        EXPECT_EQ(answer.value("Code").toInt(), 3);
+        EXPECT_TRUE(answer.value("message").toString().startsWith(QLatin1String(c.key)))
+            << answer.value("message").toString().toStdString();
+        EXPECT_EQ(session->remoteTests.size(), tests) << "sent anyway";
+    }
 }
 
 TEST_F(WebPage, files_are_read_and_written_only_where_the_operator_picked)
@@ -1817,7 +1880,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const char *const second = "Enter the second receiver as an e-mail address or leave it empty";
     const char *const users = "Enter a user name, or leave it empty for a free place";
     const char *const userTooLong =
-        "User name: enter at most 10 characters; a letter other than A to Z counts as two to four";
+        "User name: enter at most 10 bytes; each letter other than A to Z takes two to four bytes";
     const char *const ddns = "Enter a valid DDNS host name, or leave it empty";
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
@@ -2249,10 +2312,11 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
 #include "web_page_test.moc"
 
 // Every mask field of the pages (found in the page's own field list, so a
-// mask field added later is covered too) takes only an address whose ones
-// all come first: any other is marked as typed, named in Save's refusal and
-// never sent; a proper mask is sent as the device gives addresses.
-TEST(DevicePages, a_subnet_mask_whose_ones_do_not_all_come_first_is_refused_at_its_field)
+// mask field added later is covered too) takes only what the client's rules
+// take as a mask: ones that all come first and leave room for a device and
+// its gateway. Any other is marked with the client's text, named in Save's
+// refusal and never sent; a proper mask is sent as the device gives addresses.
+TEST(DevicePages, a_subnet_mask_the_client_s_rules_refuse_is_refused_at_its_field)
 {
     PageBridge bridge;
     QWebEngineView view;
@@ -2264,29 +2328,32 @@ TEST(DevicePages, a_subnet_mask_whose_ones_do_not_all_come_first_is_refused_at_i
     const QStringList fields =
         shown(QStringLiteral("window.devicePage.sections.map(function (s) { return s.fields.filter(function (f) {"
                              " return f.kind === 'ip' && /mask/i.test(f.key + ' ' + f.label); }).map(function (f) {"
-                             " return [s.id, s.message, f.key, f.label, !!s.each, !!f.mask].join('|'); }).join('\\n');"
+                             " return [s.id, s.message, f.key, f.label, !!s.each,"
+                             " !!(f.mask && s.network && s.network.mask === f.key)].join('|'); }).join('\\n');"
                              " }).filter(function (t) { return t; }).join('\\n')"))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(fields.isEmpty());
     const struct {
         const char *typed;
-        bool mask;
-    } cases[] = {{"255.0.255.0", false},   {"255.255.255.1", false}, {"0.255.255.255", false},
-                 {"255.255.253.0", false}, {"0.0.0.0", false},       {"255.255.254.0", true},
-                 {"128.0.0.0", true},      {"255.255.255.255", true}, {"255.255.255.0", true}};
+        int text; // 0: taken
+    } cases[] = {{"255.0.255.0", 4480},     {"255.255.255.1", 4480}, {"0.255.255.255", 4480},
+                 {"255.255.253.0", 4480},   {"0.0.0.0", 4480},       {"255.255.255.255", 4554},
+                 {"255.255.255.254", 4554}, {"255.255.254.0", 0},    {"128.0.0.0", 0},
+                 {"255.255.255.252", 0},    {"255.255.255.0", 0}};
     for (const QString &line : fields) {
         const QStringList f = line.split(QLatin1Char('|'));
         ASSERT_EQ(f.size(), 6);
         SCOPED_TRACE(line.toStdString());
-        EXPECT_EQ(f[5], QStringLiteral("true")) << "an address field named a mask is checked as one";
+        EXPECT_EQ(f[5], QStringLiteral("true")) << "an address field named a mask is checked by the client's rules";
         const int message = f[1].toInt();
         const QJsonArray kept{QJsonObject{{"item", 255}}, QJsonObject{{"item", 255}}, QJsonObject{{"item", 0}},
                               QJsonObject{{"item", 0}}};
         const QJsonObject element{{f[2], kept}};
         const QString id = QStringLiteral("field-%1-%2").arg(f[0], QString(f[2]).replace(QLatin1Char('.'), QLatin1Char('-')));
-        const QString problem = f[3] + QStringLiteral(": enter a mask whose ones come first, such as 255.255.255.0");
         for (const auto &c : cases) {
             SCOPED_TRACE(c.typed);
+            const QString problem = c.text ? LoadStringFromID(c.text) : QString();
+            ASSERT_EQ(problem.isEmpty(), c.text == 0) << "the client's texts are loaded";
             bridge.answers[message] = f[4] == QStringLiteral("true") ? QJsonValue(QJsonArray{element}) : QJsonValue(element);
             shown(QStringLiteral("document.getElementById('nav-%1').click(); ''").arg(f[0]));
             ASSERT_TRUE(kvtest::waitUntil(
@@ -2297,12 +2364,15 @@ TEST(DevicePages, a_subnet_mask_whose_ones_do_not_all_come_first_is_refused_at_i
             shown(QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
                                  " e.dispatchEvent(new Event('change')); ''")
                       .arg(id, QLatin1String(c.typed)));
-            const QString note = shown(QStringLiteral("(function () { var n = document.getElementById('%1-problem');"
-                                                      " return n && !n.hidden ? n.textContent : ''; })()")
-                                           .arg(id));
-            EXPECT_EQ(note, c.mask ? QString() : problem);
+            const auto note = [&] {
+                return shown(QStringLiteral("(function () { var n = document.getElementById('%1-problem');"
+                                            " return n && !n.hidden ? n.textContent : ''; })()")
+                                 .arg(id));
+            };
+            // The client answers the page's question over the web channel.
+            EXPECT_TRUE(kvtest::waitUntil([&] { return note() == problem; }, kWaitMs)) << note().toStdString();
             shown(QStringLiteral("document.getElementById('save').click(); ''"));
-            if (!c.mask) {
+            if (c.text) {
                 ASSERT_TRUE(kvtest::waitUntil(
                     [&] {
                         return shown(QStringLiteral("document.getElementById('problem').textContent"))
@@ -2321,4 +2391,92 @@ TEST(DevicePages, a_subnet_mask_whose_ones_do_not_all_come_first_is_refused_at_i
             EXPECT_EQ(sent.value(f[2]).toArray(), expected);
         }
     }
+}
+
+// The recorder's Network page sends a fixed address only as the client's
+// rules keep it, with the table every page that sends an address, mask and
+// gateway is tested with: the found devices' network dialog and the
+// initialisation page refuse the same rows. A refused row is marked at its
+// field with the client's text (the page's own when it is not four numbers),
+// named in Save's refusal and never sent; the others are sent as typed.
+// Under DHCP the fields are the device's business, and what the device
+// reported and nobody changed goes back as it came.
+TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules_keep)
+{
+    PageBridge bridge;
+    QWebEngineView view;
+    QWebChannel channel;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+    const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+    const auto quad = [](const QString &text) {
+        QJsonArray a;
+        for (const QString &octet : text.split(QLatin1Char('.')))
+            a.append(octet.toInt());
+        return a;
+    };
+    const auto device = [&](int dhcp, const char *mask) {
+        return QJsonObject{{"EnableDHCP", dhcp},          {"IPAddr", quad("192.168.1.20")},
+                           {"NetMask", quad(QLatin1String(mask))}, {"GateWay", quad("192.168.1.1")},
+                           {"dns1", quad("192.168.1.1")},  {"Port", 9000}, {"WebPort", 80}};
+    };
+    const auto open = [&](const QJsonObject &answer) {
+        bridge.answers[511] = answer;
+        shown(QStringLiteral("document.getElementById('nav-network').click(); ''"));
+        return kvtest::waitUntil(
+            [&] { return shown(QStringLiteral("var e = document.getElementById('field-network-IPAddr'); e ? e.value : ''")) ==
+                         QStringLiteral("192.168.1.20"); },
+            kWaitMs);
+    };
+    const auto type = [&](const char *key, const char *text) {
+        shown(QStringLiteral("var e = document.getElementById('field-network-%1'); e.value = '%2';"
+                             " e.dispatchEvent(new Event('change')); ''")
+                  .arg(QLatin1String(key), QLatin1String(text)));
+    };
+    const auto note = [&](const char *key) {
+        return shown(QStringLiteral("(function () { var n = document.getElementById('field-network-%1-problem');"
+                                    " return n && !n.hidden ? n.textContent : ''; })()")
+                         .arg(QLatin1String(key)));
+    };
+    const auto save = [&] { shown(QStringLiteral("document.getElementById('save').click(); ''")); };
+    const auto said = [&] { return shown(QStringLiteral("document.getElementById('problem').textContent")); };
+    for (const kvtest::NetworkRuleCase &c : kvtest::networkRuleCases()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open(device(0, "255.255.255.0")));
+        type("IPAddr", c.address);
+        type("NetMask", c.mask);
+        type("GateWay", c.gateway);
+        const int before = bridge.sets.size();
+        save();
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+            const QJsonObject sent = sentData(bridge.sets.last()).toObject();
+            EXPECT_EQ(sent.value("IPAddr").toArray(), quad(QLatin1String(c.address)));
+            EXPECT_EQ(sent.value("NetMask").toArray(), quad(QLatin1String(c.mask)));
+            EXPECT_EQ(sent.value("GateWay").toArray(), quad(QLatin1String(c.gateway)));
+            continue;
+        }
+        const bool address = c.problem == kvaddress::NetworkProblem::Address;
+        const bool mask = c.problem == kvaddress::NetworkProblem::Mask || c.problem == kvaddress::NetworkProblem::MaskTooNarrow;
+        const char *key = address ? "IPAddr" : mask ? "NetMask" : "GateWay";
+        const QString text = c.notFourNumbers
+                                 ? QStringLiteral("%1: enter four numbers from 0 to 255, separated by dots")
+                                       .arg(address ? QStringLiteral("IP address") : QStringLiteral("Gateway"))
+                                 : LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+        ASSERT_FALSE(text.isEmpty()) << "the client's texts are loaded";
+        ASSERT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(note(key), text);
+        EXPECT_EQ(bridge.sets.size(), before);
+    }
+    // Under DHCP a gateway outside the subnet is not the page's to refuse.
+    ASSERT_TRUE(open(device(1, "255.255.255.0")));
+    type("GateWay", "10.0.0.1");
+    int before = bridge.sets.size();
+    save();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+    // A device that reports a mask of no room keeps it while nobody changes it.
+    ASSERT_TRUE(open(device(0, "255.255.255.255")));
+    type("NetMask", "255.255.255.255");
+    before = bridge.sets.size();
+    save();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
 }

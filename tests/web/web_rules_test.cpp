@@ -7,6 +7,7 @@
 #include "KvWebClientDef.h"
 #include "KvWebReports.h"
 #include "KvWebRules.h"
+#include "KvWideLetters.h"
 #include "WebTestSettings.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -199,6 +201,12 @@ TEST(WebMailTest, auto_takes_the_configured_account_of_the_edition)
     EXPECT_EQ(substituteAlertAccount(t, kMailTestNew, true, accounts()), MailSubstitution::Substituted);
     EXPECT_EQ(t.value("SMTP").toString(), "mail.edition.test");
     EXPECT_EQ(t.value("SendEmail").toString(), "Front desk<alert@edition.test>");
+    // A long name is completed whole: never cut inside a letter nor before
+    // its closing '>' (whether it fits the test is the test record's check).
+    const QString wide = QStringLiteral("\u540d").repeated(90); // 270 bytes
+    t = mailTest("Auto", "Auto", "Auto", wide);
+    EXPECT_EQ(substituteAlertAccount(t, kMailTestNew, true, accounts()), MailSubstitution::Substituted);
+    EXPECT_EQ(t.value("SendEmail").toString(), wide + QStringLiteral("<alert@edition.test>"));
     t = mailTest("Auto", "Auto", "Auto", "me@site.test");
     EXPECT_EQ(substituteAlertAccount(t, kMailTestNewer, false, accounts()), MailSubstitution::Substituted);
     EXPECT_EQ(t.value("username").toString(), "KEYID");
@@ -290,19 +298,55 @@ TEST(WebUpgrade, page_numbers_of_any_kind_never_throw)
     EXPECT_EQ(cloudCertificateRecord(Json::Value(3)).size(), kCloudRecordBytes);
 }
 
-TEST(WebUpgrade, cloud_record_fields_are_cut_at_their_width)
+// Each text of the cloud certificate record, of 名 and 😀, of one byte less
+// than its field and of the whole field, is kept whole without terminator;
+// one byte more gives no record at all and names the field: a certificate
+// or key cut is no certificate, a thing name cut names another thing.
+TEST(WebUpgrade, cloud_record_fields_keep_what_fits_and_a_longer_text_gives_no_record)
 {
-    Json::Value data;
-    data["ThingName"] = std::string(40, 'T');
-    data["CertPem"] = std::string(4097, 'C');
-    data["EndPoint"] = "ep";
-    const QByteArray r = cloudCertificateRecord(data);
-    ASSERT_EQ(r.size(), kCloudRecordBytes);
-    EXPECT_EQ(quint8(r[0]) | quint8(r[1]) << 8, 8304);
-    EXPECT_EQ(r.mid(16, 3), QByteArray("ep\0", 3));
-    EXPECT_EQ(r.mid(80, 4096), QByteArray(4096, 'C'));
-    EXPECT_EQ(r[4176], '\0'); // the 4097th byte did not spill into the key
-    EXPECT_EQ(r.mid(8272, 32), QByteArray(32, 'T'));
+    const struct {
+        const char *key;
+        int offset;
+        int width;
+    } fields[] = {{"EndPoint", 16, 64}, {"CertPem", 80, 4096}, {"PrivateKey", 4176, 4096}, {"ThingName", 8272, 32}};
+    for (const auto &f : fields) {
+        for (const std::string &letter : kvtest::wideLetters()) {
+            for (const std::size_t bytes : {std::size_t(f.width) - 1, std::size_t(f.width), std::size_t(f.width) + 1}) {
+                SCOPED_TRACE(std::string(f.key) + " " + std::to_string(bytes) + " bytes of " +
+                             std::to_string(letter.size()) + "-byte letters");
+                Json::Value data;
+                data["EndPoint"] = "ep";
+                data[f.key] = kvtest::lettersOf(bytes, letter);
+                QString misfit;
+                const QByteArray r = cloudCertificateRecord(data, &misfit);
+                if (bytes > std::size_t(f.width)) {
+                    EXPECT_TRUE(r.isEmpty());
+                    EXPECT_EQ(misfit, QLatin1String(f.key));
+                    continue;
+                }
+                ASSERT_EQ(r.size(), kCloudRecordBytes);
+                EXPECT_TRUE(misfit.isEmpty());
+                EXPECT_EQ(quint8(r[0]) | quint8(r[1]) << 8, 8304);
+                QByteArray expected = QByteArray::fromStdString(kvtest::lettersOf(bytes, letter));
+                expected.append(QByteArray(f.width - expected.size(), '\0'));
+                EXPECT_EQ(r.mid(f.offset, f.width), expected);
+            }
+        }
+    }
+}
+
+// The remote tests' records hold texts of fixed widths (the FTP login 36
+// bytes, the long mail form 128): a text that does not fit is named with its
+// bytes and the field's, so the page can say why the test did not start.
+TEST(WebRemoteTest, a_text_longer_than_its_field_of_the_request_is_named)
+{
+    const QString name = QStringLiteral("\u540d");
+    EXPECT_TRUE(remoteTestMisfit(323, QJsonObject{{"FtpLoginName", name.repeated(12)}}).isEmpty());
+    EXPECT_EQ(remoteTestMisfit(323, QJsonObject{{"FtpLoginPwd", QStringLiteral("a") + name.repeated(12)}}),
+              QStringLiteral("FtpLoginPwd holds 37 bytes of UTF-8; the device's test takes at most 36, so the test is not sent"));
+    EXPECT_TRUE(remoteTestMisfit(427, QJsonObject{{"SendEmail", name.repeated(42)}}).isEmpty());
+    EXPECT_TRUE(remoteTestMisfit(427, QJsonObject{{"SendEmail", name.repeated(43)}}).startsWith(QLatin1String("SendEmail holds 129")));
+    EXPECT_TRUE(remoteTestMisfit(999, QJsonObject{{"anything", QString(600, QLatin1Char('x'))}}).isEmpty());
 }
 
 TEST(WebUpgrade, cloud_key_file_values)

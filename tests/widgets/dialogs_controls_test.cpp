@@ -140,6 +140,44 @@ INSTANTIATE_TEST_SUITE_P(Table, ByteLength,
                                            ByteCase{"two_byte_letters", 10, "\xc3\xb6"}),
                          [](const ::testing::TestParamInfo<ByteCase> &i) { return std::string(i.param.name); });
 
+// A letter count limit says why a letter typed past it was not taken, as
+// the byte limit does; over both, the byte limit's text is said.
+TEST_F(DialogControls, a_letter_not_taken_for_the_letter_count_is_told_as_one_for_the_bytes)
+{
+    kvLineEdit edit;
+    edit.m_bPlainEditing = true;
+    edit.m_bLengthLimit = true;
+    edit.SetLength(12);
+    edit.SetLengthRefusal(QStringLiteral("too many letters"));
+    edit.SetByteLength(39, QStringLiteral("too many bytes"));
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const QString name = QStringLiteral("\u540d");
+    const struct {
+        QString typed;
+        QString kept;
+        const char *told;
+    } cases[] = {{name.repeated(12), name.repeated(12), nullptr}, // first: no tip shown before it
+                 {name.repeated(13), name.repeated(12), "too many letters"},
+                 {QString(13, QLatin1Char('a')), QString(12, QLatin1Char('a')), "too many letters"},
+                 {QStringLiteral("a") + name.repeated(13), QStringLiteral("a") + name.repeated(11), "too many bytes"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        edit.clear();
+        QToolTip::hideText();
+        edit.insert(c.typed);
+        EXPECT_EQ(edit.text(), c.kept);
+        if (!c.told) {
+            EXPECT_FALSE(QToolTip::isVisible());
+            continue;
+        }
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] { return QToolTip::isVisible() && QToolTip::text() == QString::fromLatin1(c.told); }, 5000))
+            << QToolTip::text().toStdString();
+    }
+    QToolTip::hideText();
+}
+
 TEST_F(DialogControls, without_the_limit_text_is_not_cut)
 {
     kvLineEdit edit;

@@ -12,7 +12,8 @@
 #include "PreviewVideoSetting.h"
 #include "ResFun.h"
 #include "devBase.h"
-#include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
+#include "onvif_live_limits.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
 
@@ -25,7 +26,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMutexLocker>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
 
 std::atomic<qint64> kvRemoteParameterSettingLive::s_oldtime{0};
 
@@ -39,6 +42,7 @@ constexpr int kLiveViewHeight = 301;
 constexpr int kLiveFormatFamily = 3;
 constexpr int kLiveMessageMs = 3000;
 constexpr int kTextNoStream = 162;
+constexpr int kTextNameBytes = 4400;
 } // namespace
 
 kvRemoteParameterSettingLive::kvRemoteParameterSettingLive(QWidget *parent) : QWidget(parent)
@@ -61,7 +65,12 @@ kvRemoteParameterSettingLive::kvRemoteParameterSettingLive(QWidget *parent) : QW
         ++row;
     };
     m_pComChannel = new KvXPComboBox(this);
-    m_pLineName = new kvBaseLineEdit(this);
+    m_pLineName = new kvLineEdit(this);
+    m_pLineName->m_bPlainEditing = true;
+    // The camera is sent no more of the name than its overlay takes: a
+    // longer name is not taken at the field, which says so.
+    m_pLineName->SetByteLength(onvif_live::kChannelNameBytes,
+                               LoadStringFromID(kTextNameBytes).arg(onvif_live::kChannelNameBytes));
     m_pComHourSys = new KvXPComboBox(this);
     m_pComDateMode = new KvXPComboBox(this);
     m_pChkShowName = new QCheckBox(this);
@@ -270,7 +279,12 @@ void kvRemoteParameterSettingLive::setNameTime(InfoShow *info)
     if (!m_info)
         return;
     const InfoShow &r = *m_info;
-    m_pLineName->setText(r.ChnName);
+    {
+        // The camera's own name is shown whole, also one longer than the
+        // client sends: typing in it, or saving it, says what the limit is.
+        const QSignalBlocker quiet(m_pLineName);
+        static_cast<QLineEdit *>(m_pLineName)->setText(r.ChnName);
+    }
     m_pComHourSys->setCurrentIndex(r.TimeMode);
     m_pComDateMode->setCurrentIndex(r.DateMode);
     m_pChkShowName->setChecked(r.ShowChnNameFlag != 0);
@@ -289,6 +303,12 @@ InfoShow *kvRemoteParameterSettingLive::getNameTime()
 {
     if (!m_info)
         return nullptr;
+    if (m_pLineName->text().toUtf8().size() > onvif_live::kChannelNameBytes) {
+        m_pLineName->setFocus(Qt::OtherFocusReason);
+        QToolTip::showText(m_pLineName->mapToGlobal(QPoint(0, m_pLineName->height())),
+                           LoadStringFromID(kTextNameBytes).arg(onvif_live::kChannelNameBytes), m_pLineName);
+        return nullptr;
+    }
     const QSize size = widget->size();
     const QPoint name = toDevice(widget->namePos(), size);
     const QPoint time = toDevice(widget->timePos(), size);

@@ -18,7 +18,7 @@ class PreviewPicStream;
 class QCheckBox;
 class QLabel;
 class QTimer;
-class kvBaseLineEdit;
+class kvLineEdit;
 class kvChannelData;
 struct KvPictureRenderInfo;
 
@@ -55,7 +55,7 @@ public:
     QLabel *m_pLabChannel = nullptr;
     KvXPComboBox *m_pComChannel = nullptr;
     QLabel *m_pLabName = nullptr;
-    kvBaseLineEdit *m_pLineName = nullptr;
+    kvLineEdit *m_pLineName = nullptr;
     QLabel *m_pLabHourSys = nullptr;
     KvXPComboBox *m_pComHourSys = nullptr;
     QLabel *m_pLabDateMode = nullptr;

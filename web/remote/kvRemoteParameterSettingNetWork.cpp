@@ -149,14 +149,26 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
     if (!portKept(m_pLineHTTPPort, m_info->WebPort, webPort) || !portKept(m_pLineRTSPPort, m_info->Port, port))
         return nullptr;
     if (m_pComType->currentIndex() == kNetModeFixed) {
-        const struct {
-            kvBaseLineEdit *field;
-            bool mayBeEmpty;
-        } addresses[] = {{m_pLineIPAddress, false}, {m_pLineSubnetMask, false}, {m_pLineGateway, true}, {m_pLineDNS1, true}};
-        for (const auto &a : addresses) {
-            if ((a.mayBeEmpty && a.field->text().isEmpty()) || kvaddress::isIpv4(a.field->text()))
-                continue;
-            refuseField(a.field, kNetBadIpv4Text);
+        // The address, mask and gateway follow the rules every page that
+        // sends a fixed address keeps; a camera may be left without a
+        // gateway, and what it reported and nobody changed stays its own.
+        const bool gateway = !m_pLineGateway->text().isEmpty();
+        const bool reported = m_pLineIPAddress->text() == m_info->IPAddr && m_pLineSubnetMask->text() == m_info->NetMask
+                              && m_pLineGateway->text() == m_info->GateWay;
+        const kvaddress::NetworkProblem problem = reported ? kvaddress::NetworkProblem::None : kvaddress::fixedNetworkProblem(
+            m_pLineIPAddress->text(), m_pLineSubnetMask->text(), m_pLineGateway->text(),
+            kvaddress::kAddressPart | kvaddress::kMaskPart | (gateway ? kvaddress::kGatewayPart : 0u));
+        if (problem != kvaddress::NetworkProblem::None) {
+            kvBaseLineEdit *wrong = problem == kvaddress::NetworkProblem::Address ? m_pLineIPAddress
+                                    : problem == kvaddress::NetworkProblem::Mask
+                                            || problem == kvaddress::NetworkProblem::MaskTooNarrow
+                                        ? m_pLineSubnetMask
+                                        : m_pLineGateway;
+            refuseField(wrong, kvaddress::networkProblemTextId(problem));
+            return nullptr;
+        }
+        if (!m_pLineDNS1->text().isEmpty() && !kvaddress::isIpv4(m_pLineDNS1->text())) {
+            refuseField(m_pLineDNS1, kNetBadIpv4Text);
             return nullptr;
         }
     }

@@ -6,7 +6,10 @@
 #include "onvif_connection.h"
 #include "onvif_param_records.h"
 
+#include "KvWideLetters.h"
+
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstring>
 #include <string>
@@ -194,6 +197,28 @@ TEST_F(ParamBridge, live_set_packs_name_and_modes_into_the_573_record)
     EXPECT_EQ(r.ShowDateTimeFlag, 1);
     EXPECT_EQ(r.ChnNamePosX, 12);
     EXPECT_EQ(r.DateTimePosY, 34);
+}
+
+// The channel name goes to the camera as the overlay's text, at most 24
+// bytes of it: of 名 and 😀 23 and 24 bytes go whole, one byte more is cut
+// before the letter that does not fit (the Live page's field takes no more
+// than 24, so this is what a request from elsewhere gets), never inside it.
+TEST_F(ParamBridge, live_set_never_sends_half_a_letter_of_the_name)
+{
+    constexpr std::size_t room = 24;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {room - 1, room, room + 1}) {
+            SCOPED_TRACE(std::to_string(letter.size()) + "-byte letters, " + std::to_string(bytes) + " bytes");
+            Json::Value req(Json::objectValue);
+            req["type"] = "LiveParam";
+            req["ChnName"] = kvtest::lettersOf(bytes, letter);
+            ASSERT_EQ(conn.set_param(Json::writeString(Json::StreamWriterBuilder(), req).c_str(), nullptr), 0);
+            ASSERT_EQ(fake.last_set_items.size(), sizeof(live_573));
+            live_573 r{};
+            std::memcpy(&r, fake.last_set_items.data(), sizeof r);
+            EXPECT_EQ(std::string(r.ChnName), kvtest::keptOf(bytes, letter, room));
+        }
+    }
 }
 
 TEST_F(ParamBridge, network_set_converts_addresses_and_refuses_one_that_is_no_address)

@@ -3,6 +3,8 @@
 #include "FakeOnvifCalls.h"
 #include "onvif_ptz_control_impl.h"
 
+#include "KvWideLetters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -153,6 +155,15 @@ TEST_F(Ptz, set_keeps_the_token_the_adapter_wrote_back_and_long_names_are_cut)
     ASSERT_EQ(preset("set", 0, 3, 0, std::string(100, 'a')), 0);
     EXPECT_EQ(std::string(fake.ptz_requests.back().presetName), std::string(63, 'a'));
     EXPECT_EQ(ptz.presets().at({0, 3}).value, 42u);
+    // The name field holds 63 bytes: of 名 and 😀, 62 and 63 go whole and one
+    // byte more is cut before the letter that does not fit, never inside it.
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {std::size_t(62), std::size_t(63), std::size_t(64)}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            ASSERT_EQ(preset("set", 0, 4, 0, kvtest::lettersOf(bytes, letter)), 0);
+            EXPECT_EQ(std::string(fake.ptz_requests.back().presetName), kvtest::keptOf(bytes, letter, 63));
+        }
+    }
 }
 
 // The same index on two channels names two presets.

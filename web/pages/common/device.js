@@ -58,7 +58,7 @@
   function shown(key, label, format) { return f(key, label, 'show', {format: format}); }
   function week(key, label) { return f(key, label, 'week'); }
   function address(key, label) { return f(key, label, 'ip'); }
-  // A subnet mask: an address whose ones all come first.
+  // A subnet mask; what a mask may be is the client's rule (below).
   function netmask(key, label) { return f(key, label, 'ip', {mask: true}); }
   // A text of a record of `bytes` bytes.
   function textField(key, label, bytes, check) { return f(key, label, 'text', {bytes: bytes, check: check}); }
@@ -100,12 +100,7 @@
   // What a text field says of a text longer than its record.
   function tooLongText(fd) {
     return fd.label + ': enter at most ' + fd.bytes +
-      ' characters; a letter other than A to Z counts as two to four';
-  }
-  // Four octets whose ones all come before their zeros, at least one of them.
-  function isMask(octets) {
-    var bits = octets.map(function (o) { return o.toString(2).padStart(8, '0'); }).join('');
-    return /^1+0*$/.test(bits);
+      ' bytes; each letter other than A to Z takes two to four bytes';
   }
   function hostOrAddress(problem) {
     return function (v) { return isHostOrAddress(v) ? '' : problem; };
@@ -243,7 +238,10 @@
           shown('Bitrate', 'Bit rate', function (v) { return v + ' kb/s'; })]}
     ]},
     {title: 'Network', sections: [
-      {id: 'network', title: 'Network', message: 511, fields: [
+      // A fixed address goes to the device only as the client's rules for
+      // an address, its mask and its gateway allow (checkNetwork).
+      {id: 'network', title: 'Network', message: 511,
+        network: {address: 'IPAddr', mask: 'NetMask', gateway: 'GateWay', dhcp: 'EnableDHCP'}, fields: [
         check('EnableDHCP', 'Address from DHCP'), address('IPAddr', 'IP address'), netmask('NetMask', 'Subnet mask'),
         address('GateWay', 'Gateway'), address('dns1', 'First DNS server'), address('dns2', 'Second DNS server'),
         number('Port', 'Client port', 1, 65535), number('WebPort', 'Web port', 1, 65535),
@@ -295,6 +293,7 @@
   groups.forEach(function (g) { sections = sections.concat(g.sections); });
 
   var bridge = null;
+  var rules = null;   // the client's address rules ("kvAddressRules")
   var current = sections[0];
   var answers = {};   // message -> the device's answer, 'err' or null
   var work = {};      // message -> the answer as edited
@@ -459,14 +458,13 @@
       c.value = addressText(value);
       c.onchange = function () {
         var v = addressValue(c.value, read(obj, fd.key));
-        var wrong = v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '';
-        if (v !== null && fd.mask && !isMask(v.map(function (x) { return typeof x === 'object' ? x.item : x; }))) {
-          wrong = fd.label + ': enter a mask whose ones come first, such as 255.255.255.0';
-          v = null;
-        }
-        mark(c, wrong);
-        if (v !== null)
-          write(obj, fd.key, v);
+        c.networkMark = false;
+        mark(c, v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '');
+        if (v === null)
+          return;
+        write(obj, fd.key, v);
+        if (s.network)
+          checkNetwork(s, obj, function () {});
       };
     } else if (fd.kind === 'number') {
       c = el('input');
@@ -691,24 +689,109 @@
     }));
   }
 
+  // The device's answer of the element a section shows, as target() gives
+  // the edited one.
+  function given(s) {
+    var a = answers[s.message];
+    if (!Array.isArray(a))
+      return a;
+    if (s.settingsOf !== undefined)
+      return a[s.settingsOf];
+    return a[element[s.message] || 0];
+  }
+
+  // Asks the client whether the fixed address of a section may go to the
+  // device: the address, mask and gateway rules every page of the client
+  // keeps (an address no device can have, a mask that is none or leaves no
+  // room, a gateway outside the subnet). The field it names is marked with
+  // the client's text; `done` gets that text, '' when all may be kept.
+  // Under DHCP, and while the three are as the device gave them, nothing is
+  // asked: what the device reported and nobody changed stays its own.
+  function checkNetwork(s, obj, done) {
+    var n = s.network;
+    var controls = {};
+    var parts = {};
+    var same = true;
+    var device = given(s) || {};
+    ['address', 'mask', 'gateway'].forEach(function (p) {
+      var c = document.getElementById('field-' + s.id + '-' + n[p].replace(/\./g, '-'));
+      if (c)
+        controls[p] = c;
+      var v = read(obj, n[p]);
+      if (v === undefined)
+        return;
+      parts[p] = addressText(v);
+      same = same && addressText(read(device, n[p])) === parts[p];
+    });
+    function clearMarks() {
+      Object.keys(controls).forEach(function (p) {
+        if (controls[p].networkMark) {
+          controls[p].networkMark = false;
+          mark(controls[p], '');
+        }
+      });
+    }
+    if (!rules || (n.dhcp && read(obj, n.dhcp)) || same) {
+      clearMarks();
+      done('');
+      return;
+    }
+    rules.networkProblem(JSON.stringify(parts), function (text) {
+      var answer = {};
+      try {
+        answer = JSON.parse(text);
+      } catch (e) {
+        answer = {};
+      }
+      clearMarks();
+      // The client's text of the rule; the part's name should it have none.
+      var wrong = answer.field ? answer.problem || answer.field : '';
+      var c = answer.field ? controls[answer.field] : null;
+      // A field marked for what was typed in it keeps that mark.
+      if (c && wrong && !c.classList.contains('bad')) {
+        c.networkMark = true;
+        mark(c, wrong);
+      }
+      done(wrong);
+    });
+  }
+
+  // Says why Save is not sent while a field is marked; true when one is.
+  function refusedForMarks() {
+    var bad = document.querySelectorAll('#content .bad');
+    if (!bad.length)
+      return false;
+    var told = [];
+    for (var i = 0; i < bad.length; ++i)
+      if (bad[i].title)
+        told.push(bad[i].title);
+    showProblem('Correct the marked values first' + (told.length ? ': ' + told.join('; ') : ''));
+    bad[0].focus();
+    return true;
+  }
+
   function save(section) {
     if (!bridge || work[section.message] === undefined)
       return;
-    var bad = document.querySelectorAll('#content .bad');
-    if (bad.length) {
-      var told = [];
-      for (var i = 0; i < bad.length; ++i)
-        if (bad[i].title)
-          told.push(bad[i].title);
-      showProblem('Correct the marked values first' + (told.length ? ': ' + told.join('; ') : ''));
-      bad[0].focus();
+    if (refusedForMarks())
+      return;
+    var send = function () {
+      showProblem('');
+      setState('Saving');
+      bridge.recvMsgFromWeb(JSON.stringify({
+        message: section.message, optType: 1, type: saveAll, data: JSON.stringify(work[section.message])
+      }));
+    };
+    if (!section.network) {
+      send();
       return;
     }
-    showProblem('');
-    setState('Saving');
-    bridge.recvMsgFromWeb(JSON.stringify({
-      message: section.message, optType: 1, type: saveAll, data: JSON.stringify(work[section.message])
-    }));
+    checkNetwork(section, target(section), function (problem) {
+      if (!problem)
+        send();
+      else if (!refusedForMarks())
+        showProblem('Correct the marked values first: ' + problem);
+    });
   }
 
   function sectionOf(message) {
@@ -796,6 +879,7 @@
     }
     new QWebChannel(qt.webChannelTransport, function (channel) {
       bridge = channel.objects.kvWebConext;
+      rules = channel.objects.kvAddressRules || null;
       bridge.sendToWebData.connect(onChannelData);
       bridge.sendJsonToWeb.connect(onJson);
       bridge.recvJsonData(JSON.stringify({msgID: msgPageReady}));

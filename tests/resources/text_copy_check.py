@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Finds every place of the product code that copies a text into a record or
+buffer of fixed bytes, or cuts a text to a number of bytes, and checks that
+each one is reviewed: listed in text_copy_sites.txt with the reason it holds.
+
+A text copied into a fixed field is the kind of place that cuts a name of
+wide letters inside a letter, or shortens it without a word. The sites are
+the calls of memcpy, strncpy, strcpy, qstrncpy, strcpy_s and strncat whose
+arguments name a text (a .c_str(), a toUtf8() or toLatin1(), the cut
+text_cut, or a variable or field named as a text: name, path, user, ...),
+the snprintf calls whose format has a %s, every .truncate( of a text, and
+every .substr(0, ...) or .left(...) to a width the code names as one.
+
+Each site is named by its file and its call, blanks folded, so an edit of
+the call or a new one is a site to review again. The list file holds one
+site per line:
+    <path>  <TAB>  <call>  <TAB>  <reason>
+and a reason that names one of the kinds below first:
+    cut-helper   the copy goes through the one cut that keeps whole letters
+                 (kvparam::text_cut, kvLineEdit::fitted) or refuses more
+    fits         the field is sized from the text (its size plus one), or
+                 the text's own size bounds the copy into a larger buffer
+    limited      what reaches the copy was limited before it (the field it
+                 came from, a check that refuses a longer one); says where
+    fixed        a text of the program's own (a literal, digits, a path the
+                 program built) that always fits
+    bytes        the copied bytes are no text (a record, a frame, a key)
+    terminator   a text cut at its first zero byte, not to a width
+    shown        a text shortened only where it is shown (a title, a note
+                 with "..."), the whole text kept where it is stored
+    open         a cut of a text of outside length that is not mended here;
+                 says what would be needed (the report lists these)
+Exit status 0 when every site is listed and every listed site still exists;
+1 otherwise, one line per finding. --list prints every site found.
+"""
+import argparse
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from string_ids_check import match_close, product_sources, split_top, strip_code  # noqa: E402
+
+KINDS = ("cut-helper", "fits", "limited", "fixed", "bytes", "terminator", "shown", "open")
+
+COPY_CALLS = r"(?<![A-Za-z0-9_])(?:std::|::)?(memcpy|strncpy|strcpy|qstrncpy|qstrcpy|strcpy_s|strncat|memmove)\s*\("
+PRINT_CALLS = r"(?<![A-Za-z0-9_])(?:std::|::)?(snprintf|qsnprintf|vsnprintf)\s*\("
+TRUNCATE = r"\.\s*truncate\s*\("
+# A cut to a named width: .substr(0, <limit>) and .left(<limit>) where the
+# limit is a name that says so (max, limit, chars, bytes, width, length).
+CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|left\s*\()\s*[A-Za-z_:]*"
+                r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length)")
+# What marks an argument as a text.
+TEXTISH = re.compile(
+    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|text_cut|"
+    r"(?i:name|text|path|url|user|pass|pwd|ssid|psk|token|mail|msg|caption|serial|label|title|"
+    r"addr|server|host|str\b|string|account|key|mac|reply|answer)|\bid\b|"
+    # a copy bounded by a size, the form a cut to a field takes
+    r"(?:std::min|qMin)\s*(?:<[^>]*>)?\s*\([^;]*\.size\s*\(")
+
+
+def fold(text):
+    return re.sub(r"\s+", " ", text).strip()
+
+
+def calls(pattern, code):
+    for m in re.finditer(pattern, code):
+        open_pos = m.end() - 1
+        close = match_close(code, open_pos)
+        if close < 0:
+            continue
+        yield m.start(), open_pos, close
+
+
+def sites(root):
+    """(relative path, folded call, line) of every text copy site."""
+    out = []
+    for _, path in product_sources(root):
+        rel = os.path.relpath(path, root)
+        if rel.startswith(os.path.join("tests", "")):
+            continue
+        with open(path, encoding="utf-8", errors="replace") as f:
+            raw = f.read()
+        code = strip_code(raw)
+
+        def line_of(pos):
+            return code.count("\n", 0, pos) + 1
+
+        for start, open_pos, close in calls(COPY_CALLS, code):
+            args = code[open_pos + 1:close]
+            if TEXTISH.search(args):
+                out.append((rel, fold(raw[start:close + 1]), line_of(start)))
+        for start, open_pos, close in calls(PRINT_CALLS, code):
+            # The format is a literal: its text is read where the code's is blanked.
+            if "%s" in raw[open_pos + 1:close] or "%.*s" in raw[open_pos + 1:close]:
+                out.append((rel, fold(raw[start:close + 1]), line_of(start)))
+        for m in re.finditer(TRUNCATE, code):
+            close = match_close(code, m.end() - 1)
+            if close < 0:
+                continue
+            # The receiver: the expression before the dot, back to a blank or bracket.
+            begin = m.start()
+            while begin > 0 and (code[begin - 1].isalnum() or code[begin - 1] in "_.>-"):
+                begin -= 1
+            call = fold(raw[begin:close + 1])
+            # A file's own truncate (ftruncate, mp4file::truncate) is no text.
+            if re.search(r"file_?\s*\.\s*truncate|\bm\.file_", call):
+                continue
+            out.append((rel, call, line_of(m.start())))
+        for m in re.finditer(CUT_TO_WIDTH, code):
+            open_pos = code.index("(", m.start())
+            close = match_close(code, open_pos)
+            if close < 0:
+                continue
+            begin = m.start()
+            while begin > 0 and (code[begin - 1].isalnum() or code[begin - 1] in "_.>-:"):
+                begin -= 1
+            out.append((rel, fold(raw[begin:close + 1]), line_of(m.start())))
+    return out
+
+
+def read_list(path):
+    listed = {}
+    problems = []
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            if not line.strip() or line.startswith("#"):
+                continue
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) != 3:
+                problems.append("%s:%d: expected path, call and reason separated by tabs" % (path, n))
+                continue
+            rel, call, reason = parts
+            kind = reason.split(":", 1)[0].strip()
+            if kind not in KINDS:
+                problems.append("%s:%d: the reason must start with one of %s" % (path, n, ", ".join(KINDS)))
+            if ":" not in reason or not reason.split(":", 1)[1].strip():
+                problems.append("%s:%d: the reason says why after its kind" % (path, n))
+            listed[(rel, fold(call))] = reason
+    return listed, problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--sites", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                        "text_copy_sites.txt"))
+    parser.add_argument("--list", action="store_true", help="print every site found with its reason")
+    args = parser.parse_args()
+    found = sites(args.root)
+    listed, problems = read_list(args.sites) if os.path.exists(args.sites) else ({}, [])
+    if args.list:
+        for rel, call, line in found:
+            print("%s:%d\t%s\t%s" % (rel, line, call, listed.get((rel, call), "(not listed)")))
+        return 0
+    seen = set()
+    for rel, call, line in found:
+        seen.add((rel, call))
+        if (rel, call) not in listed:
+            problems.append("%s:%d: a text copied into a fixed field that is not reviewed: %s" % (rel, line, call))
+    for rel, call in sorted(set(listed) - seen):
+        problems.append("%s: a listed site that is no longer in the code (take it out of the list): %s" % (rel, call))
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

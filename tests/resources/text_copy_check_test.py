@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The text copy scan (text_copy_check.py) on small trees of its own: the
+copies it finds, the ones it leaves out, a listed site that is gone, and a
+reason without its kind. The scan of the product tree itself is the group
+text_copy_check_tests."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "text_copy_check.py")
+
+
+class Tree:
+    def __init__(self):
+        self.root = tempfile.mkdtemp()
+        self.sites = os.path.join(self.root, "sites.txt")
+        self.list([])
+
+    def write(self, rel, text):
+        path = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(textwrap.dedent(text))
+
+    def list(self, rows):
+        with open(self.sites, "w") as f:
+            f.write("# sites\n")
+            for row in rows:
+                f.write("\t".join(row) + "\n")
+
+    def scan(self, *extra):
+        p = subprocess.run([sys.executable, SCRIPT, "--root", self.root, "--sites", self.sites] + list(extra),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True, timeout=120)
+        return p.returncode, p.stdout.splitlines()
+
+    def drop(self):
+        shutil.rmtree(self.root)
+
+
+SOURCE = """\
+    #include <cstring>
+    void fill(char (&field)[24], const std::string &name, unsigned char *out, const unsigned char *frame)
+    {
+        std::memcpy(field, name.data(), std::min(name.size(), sizeof field));
+        std::snprintf(field, sizeof field, "%s", name.c_str());
+        std::memcpy(out, frame, 40); // bytes: not listed, not found
+        QByteArray bytes = text.toUtf8();
+        bytes.truncate(kRecordBytes);
+        const QString shortName = name.left(kMaxChars);
+        // std::memcpy(field, name.data(), 3); a comment is no site
+    }
+"""
+
+
+class TextCopyCheck(unittest.TestCase):
+    def setUp(self):
+        self.tree = Tree()
+        self.tree.write("pages/fill.cpp", SOURCE)
+
+    def tearDown(self):
+        self.tree.drop()
+
+    def test_every_kind_of_text_copy_is_found_and_must_be_listed(self):
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        found = [l for l in lines if "not reviewed" in l]
+        self.assertEqual(len(found), 4, lines)
+        self.assertTrue(any("memcpy(field, name.data()" in l and "fill.cpp:4:" in l for l in found), found)
+        self.assertTrue(any("snprintf(field" in l for l in found), found)
+        self.assertTrue(any("bytes.truncate(kRecordBytes)" in l for l in found), found)
+        self.assertTrue(any("name.left(kMaxChars)" in l for l in found), found)
+        self.assertFalse(any("frame, 40" in l for l in lines), lines)
+
+    def test_listed_sites_pass_and_a_gone_one_or_a_reason_without_kind_is_named(self):
+        rows = [("pages/fill.cpp", "std::memcpy(field, name.data(), std::min(name.size(), sizeof field))",
+                 "open: a name cut by bytes"),
+                ("pages/fill.cpp", 'std::snprintf(field, sizeof field, "%s", name.c_str())', "limited: an ASCII name"),
+                ("pages/fill.cpp", "bytes.truncate(kRecordBytes)", "bytes: a record"),
+                ("pages/fill.cpp", "name.left(kMaxChars)", "shown: a title")]
+        self.tree.list(rows)
+        self.assertEqual(self.tree.scan(), (0, []))
+        self.tree.list(rows + [("pages/gone.cpp", "std::memcpy(a, name.data(), 4)", "fits: gone")])
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        self.assertEqual(len(lines), 1)
+        self.assertIn("no longer in the code", lines[0])
+        self.tree.list(rows[:3] + [("pages/fill.cpp", "name.left(kMaxChars)", "a title")])
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        self.assertTrue(any("must start with one of" in l for l in lines), lines)
+
+    def test_a_changed_call_is_a_new_site(self):
+        rows = [("pages/fill.cpp", "std::memcpy(field, name.data(), std::min(name.size(), sizeof field))", "open: x"),
+                ("pages/fill.cpp", 'std::snprintf(field, sizeof field, "%s", name.c_str())', "limited: x"),
+                ("pages/fill.cpp", "bytes.truncate(kRecordBytes)", "bytes: x"),
+                ("pages/fill.cpp", "name.left(kMaxChars)", "shown: x")]
+        self.tree.list(rows)
+        self.tree.write("pages/fill.cpp", SOURCE.replace("sizeof field));", "23));"))
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        self.assertTrue(any("not reviewed" in l and "23)" in l for l in lines), lines)
+        self.assertTrue(any("no longer in the code" in l for l in lines), lines)
+
+
+if __name__ == "__main__":
+    unittest.main()
