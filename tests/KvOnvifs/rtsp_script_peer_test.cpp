@@ -1348,4 +1348,69 @@ TEST_F(ScriptPeer, frames_go_to_the_frame_buffer_writer_without_a_frame_callback
     EXPECT_TRUE(m_c.frame_list().empty());
 }
 
+// A camera that marks every slice, with a sound track. The session is kept
+// busy (a slow frame callback, as on a busy machine) by a sound frame that
+// came right after the first slice of a picture, until after the wait for
+// the packet after that slice should have ended and the second slice has
+// come. The wait ends only once what came has been read, and the picture is
+// whole: ended by the bound at once, it lost its second slice, which then
+// came too late.
+TEST_F(ScriptPeer, a_wait_does_not_end_before_what_came_meanwhile_is_read)
+{
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(append_two_slice_picture(stream, seq, i, i == 0));
+    bytes last;
+    pictures.push_back(append_two_slice_picture(last, seq, 3, false));
+    const std::size_t slice_bytes = last.size() / 2;
+    append(stream, bytes(last.begin(), last.begin() + static_cast<long>(slice_bytes)));
+    const int first_slice = static_cast<int>(stream.size());
+    append(stream, interleave({2, 0, 0, 0, 0x55, true, bytes(160, 0xD5)}));
+    const int sound = static_cast<int>(stream.size());
+    append(stream, bytes(last.begin() + static_cast<long>(slice_bytes), last.end()));
+    pictures.push_back(append_two_slice_picture(stream, seq, 4, false));
+    // The bound is 20 ms (half the 40 ms gap of the timestamps): the sound
+    // comes 5 ms into the wait; its hand-over lasts until the second slice,
+    // sent 30 ms after it, lies in the client's socket.
+    const QString sent = m_dir.filePath("second_slice_sent");
+    const QJsonArray inject{QJsonObject{{"after", first_slice}, {"pause", 0.005}},
+                            QJsonObject{{"after", sound}, {"pause", 0.030}},
+                            QJsonObject{{"after", static_cast<int>(stream.size())}, {"touch", sent}}};
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n";
+    start(QJsonObject{{"replies", replies_with_audio(sdp)}, {"nodelay", true}}, stream, "hold", inject);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    const auto record = m_param.frame_callback;
+    const std::string sent_path = sent.toStdString();
+    const int busy_ms = kvtest::deadlineMs(kScriptWaitMs);
+    m_param.frame_callback = [record, sent_path, busy_ms](const rtsp::frame_views &v) {
+        record(v);
+        if (v[0].data[4] != 'A')
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_ms);
+        while (::access(sent_path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    m_client->connect(m_param);
+    std::vector<frame> video;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            video.clear();
+            for (const frame &f : m_c.frame_list())
+                if (f.type() != 'A')
+                    video.push_back(f);
+            return video.size() >= pictures.size();
+        },
+        kScriptWaitMs))
+        << video.size() << " pictures";
+    ASSERT_EQ(video.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(video[i].payload, pictures[i]) << i;
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.packets_late.load() + figures.frames_dropped.load(), 0u);
+    EXPECT_EQ(figures.wait_bound_us.load(), 20000u);
+}
+
 } // namespace

@@ -49,8 +49,9 @@ Scenario keys:
       {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
   stream "inject" entries may give "hex" bytes instead of "raw" text, or
       "pause": seconds of silence at that point ({"event": "pause", "at": t}, then
-      "resume"), t the monotonic clock as for "picture" below; entries at one point
-      are taken in their order.
+      "resume"), t the monotonic clock as for "picture" below, or "touch": a path
+      made as an empty file at that point (what went before is in the client's
+      socket then); entries at one point are taken in their order.
   stream "picture_pause_ms": n  the stream file goes out picture by picture, a picture
       ending at a video packet (channel 0) with the marker bit, with n ms of silence
       after each; logged before each as {"event": "picture", "index": k, "at": t}
@@ -309,6 +310,8 @@ class Conn(threading.Thread):
                 log({"event": "pause", "seconds": inj["pause"], "at": time.monotonic()})
                 time.sleep(inj["pause"])
                 log({"event": "resume", "at": time.monotonic()})
+            elif "touch" in inj:
+                open(inj["touch"], "w").close()
             elif "hex" in inj:
                 self.sock.sendall(bytes.fromhex(inj["hex"]))
             else:

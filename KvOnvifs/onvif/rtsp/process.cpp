@@ -775,8 +775,27 @@ void process::on_end_wait(uint32_t serial)
     if (serial != m_end_wait_serial)
         return; // a later wait has its own time
     m_end_wait_armed = false;
+    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial || !m_conn)
+        return;
+    // Bytes that came before the bound passed but have not been parsed (a
+    // session that was not run meanwhile, on a busy machine) may be the
+    // rest of the picture: the wait ends only where nothing came.
+    auto self = shared_from_this();
+    m_conn->ask_unread(hl::strand::bind<strand_tag>(
+        m_strand, self, std::function<void(bool)>([self, serial](bool unread) {
+            if (unread) {
+                self->arm_end_wait(); // the read under way ends this wait or parses into another one
+                return;
+            }
+            self->end_wait(serial);
+        })));
+}
+
+void process::end_wait(uint32_t serial)
+{
     // Only while a read is pending: the bytes before its offset are the ones parsed.
-    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial)
+    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial ||
+        m_end_wait_armed)
         return;
     const int r = m_handler.take_waiting_video(m_buffer.data(), m_receive_offset, m_frame, m_facts_pending);
     count_figures();
