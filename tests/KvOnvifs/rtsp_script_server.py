@@ -68,6 +68,8 @@ Scenario keys:
       (interleaved data a camera sends at any time, such as an RTCP BYE);
       trail: the same, sent right behind the reply in the same write. A value
       may be {"hex": "<hex>", "conn": n} to send it on connection n only.
+  listen_port: n  listens on that port instead of one the kernel picks (554 in a
+      private network namespace, where binding it needs no privilege).
   nodelay: true  each write goes out at once (TCP_NODELAY), not held back by
       Nagle's algorithm until what went before is acknowledged.
   line_end: "\n" or "\r"  the header lines of the generated replies end so
@@ -490,7 +492,7 @@ def main():
         scenario = json.load(f)
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(("127.0.0.1", 0))
+    srv.bind(("127.0.0.1", scenario.get("listen_port", 0)))
     srv.listen(8)
     port = srv.getsockname()[1]
     state = {"uses": {}, "nonce": "n0", "open": 0}
