@@ -126,7 +126,7 @@ void connection::receive(uint8_t *data, std::size_t size, receive_done done)
     // The bytes stay in the socket until this strand reads them: ask_unread
     // sees them there or finds their completion already handed on.
     read_when_readable(
-        m_socket, m_strand.native(), data, size, [self] { return self->m_stopped; },
+        m_socket, m_strand.native(), data, size, m_reads_taken, [self] { return self->m_stopped; },
         [self, done](const boost::system::error_code &ec, std::size_t n) {
             if (!self->m_life_by_owner)
                 self->m_ticks = 0;
@@ -144,7 +144,7 @@ void connection::ask_unread(hl::strand::callback<void(bool)> done)
             return;
         boost::system::error_code ec;
         const std::size_t unread = self->m_tunnel ? self->m_tunnel->unread_bytes() : self->m_socket.available(ec);
-        hl::strand::invoke(done, !ec && unread > 0);
+        hl::strand::invoke(done, self->m_reads_taken > 0 || (!ec && unread > 0));
     });
 }
 

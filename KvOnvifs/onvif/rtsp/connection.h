@@ -66,6 +66,7 @@ private:
     int32_t m_transport;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
+    int m_reads_taken = 0; // reads that took bytes whose completion has not run yet
     boost::asio::steady_timer m_tick;
     std::atomic<int> m_ticks{0};
     std::atomic<bool> m_life_by_owner{false};

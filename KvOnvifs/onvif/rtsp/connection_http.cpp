@@ -147,7 +147,8 @@ public:
             return;
         }
         auto self = shared_from_this();
-        read_when_readable(m_socket, m_strand, data, size, [self] { return self->m_stopped; }, std::move(done));
+        read_when_readable(m_socket, m_strand, data, size, m_reads_taken, [self] { return self->m_stopped; },
+                           std::move(done));
     }
 
     std::size_t unread() const
@@ -155,7 +156,7 @@ public:
         boost::system::error_code ec;
         if (!m_https) {
             const std::size_t n = m_socket.available(ec);
-            return ec ? 0 : n;
+            return (ec ? 0 : n) + static_cast<std::size_t>(m_reads_taken);
         }
         // and what TLS has already read and decrypted
         const std::size_t n = m_tls->next_layer().available(ec);
@@ -219,6 +220,7 @@ private:
     bool m_stopped = false;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
+    int m_reads_taken = 0; // reads that took bytes whose completion has not run yet
     // Only on an HTTPS connection.
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> m_tls;
     bool m_https;
