@@ -214,13 +214,17 @@ inline double argDouble(int argc, char **argv, const char *name, double fallback
 }
 
 // The simulated recorder (devsim_server) in a process of its own: `channels`
-// channels, every one streaming the same fixture at ten pictures a second.
+// channels, every one streaming the same fixture at ten pictures a second;
+// `more`: further arguments of the simulator.
 class SimulatorProcess {
 public:
-    bool start(int channels, const char *fixture, int width, int height, const char *name)
+    bool start(int channels, const char *fixture, int width, int height, const char *name,
+               const std::vector<std::string> &more = {})
     {
-        m_helper = startHelper({KV_BENCH_DEVSIM_SERVER, "--channels", std::to_string(channels), "--fixture", fixture,
-                                "--width", std::to_string(width), "--height", std::to_string(height)});
+        std::vector<std::string> args{KV_BENCH_DEVSIM_SERVER, "--channels", std::to_string(channels), "--fixture",
+                                      fixture, "--width", std::to_string(width), "--height", std::to_string(height)};
+        args.insert(args.end(), more.begin(), more.end());
+        m_helper = startHelper(args);
         if (const int apart = moveOffOwnProcessors(m_helper.pid))
             std::printf("the device simulator runs apart, on %d processors this benchmark does not use\n", apart);
         char user[64] = {}, password[64] = {};
@@ -256,11 +260,12 @@ public:
     static constexpr int kSubHeight = 120;
     static constexpr double kPicturesPerSecond = 10; // per channel, the simulator's pace
 
-    // Another fixture (an H.264 Annex B file of that size) for every channel when given.
+    // Another fixture (an H.264 Annex B file of that size) for every channel
+    // when given; simulatorArgs: further arguments of the simulator.
     bool start(int channels, const char *name, const char *fixture = KV_BENCH_SUB_STREAM, int width = kSubWidth,
-               int height = kSubHeight)
+               int height = kSubHeight, const std::vector<std::string> &simulatorArgs = {})
     {
-        if (!m_simulator.start(channels, fixture, width, height, name))
+        if (!m_simulator.start(channels, fixture, width, height, name, simulatorArgs))
             return false;
         kv_net_init(nullptr);
         KvPlayInitPlayLib(4, 0, nullptr);

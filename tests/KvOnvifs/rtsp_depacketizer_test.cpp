@@ -749,28 +749,160 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkedEnd,
                          [](const ::testing::TestParamInfo<marked_end_case> &i) { return std::string(i.param.name); });
 
 // In a session whose camera marks its pictures' ends, an unmarked end of a
-// slice is not the picture's end: the wait for the next packet is one that
-// no bound may end, and the picture's next slice joins it.
-TEST(H264Stream, an_unmarked_slice_end_of_a_marking_camera_waits_with_no_bound)
+// slice may still be its picture's end (a camera that marks only some of
+// them): it waits for the next packet, bounded as every such wait is. The
+// picture's next slice, come within the bound, joins it; where nothing comes,
+// the wait's end hands the picture over whole instead of holding it until
+// the camera sends again.
+TEST(H264Stream, an_unmarked_slice_end_of_a_marking_camera_waits_at_most_its_bound)
 {
     stream_handler h = h264_handler();
     bytes data = interleave({0, 96, 1, 3000, 1, true, {0x41, 0x9a, 0x01}});
     append(data, interleave({0, 96, 2, 6000, 1, false, {0x41, 0x9a, 0x02}}));
-    bytes buffer(data.size() + 64);
+    bytes buffer(data.size() + 256);
     std::copy(data.begin(), data.end(), buffer.begin());
     rtsp::frame_views views;
     bool facts = false;
     ASSERT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
     EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x01})) << "marked: handed over at once";
-    const int kept = h.parse(buffer.data(), data.size(), views, true, facts);
+    int kept = h.parse(buffer.data(), data.size(), views, true, facts);
     ASSERT_GT(kept, 0);
     EXPECT_TRUE(views.empty());
-    EXPECT_FALSE(h.video_waits());
-    const bytes next = interleave({0, 96, 3, 6000, 1, true, {0x41, 0x1a, 0x03}});
+    EXPECT_TRUE(h.video_waits()) << "the session's bound may end this wait";
+    bytes next = interleave({0, 96, 3, 6000, 1, true, {0x41, 0x1a, 0x03}});
+    append(next, interleave({0, 96, 4, 9000, 1, false, {0x41, 0x9a, 0x04}}));
     std::copy(next.begin(), next.end(), buffer.begin() + kept);
-    ASSERT_GE(h.parse(buffer.data(), static_cast<std::size_t>(kept) + next.size(), views, false, facts), 0);
+    std::size_t length = static_cast<std::size_t>(kept) + next.size();
+    kept = h.parse(buffer.data(), length, views, false, facts);
+    ASSERT_GE(kept, 0);
     ASSERT_FALSE(views.empty());
     EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02, 0, 0, 0, 1, 0x41, 0x1a, 0x03}));
+    kept = h.parse(buffer.data(), length, views, true, facts);
+    ASSERT_GT(kept, 0);
+    EXPECT_TRUE(views.empty());
+    ASSERT_TRUE(h.video_waits()) << "the unmarked end before a pause";
+    ASSERT_GE(h.take_waiting_video(buffer.data(), static_cast<std::size_t>(kept), views, facts), 0);
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x04}));
+    EXPECT_EQ(h.frames_by_wait, 1u);
+    EXPECT_EQ(h.frames_dropped + h.packets_late, 0u);
+}
+
+struct end_wait_case {
+    const char *name;
+    double described_rate;        // the description's a=framerate, 0 for none
+    std::vector<uint32_t> stamps; // the timestamps of the pictures handed over before
+    int64_t wait_us;
+};
+
+class PictureEndWait : public ::testing::TestWithParam<end_wait_case> {};
+
+// A wait for the packet after a picture lasts half the stream's frame gap:
+// its timestamps' steps between pictures (their median, so that one odd step
+// does not move it), before them the description's frame rate, with neither
+// the most it ever lasts (250 ms); never less than 5 ms. Half a gap ends a
+// picture that only the next packet would end before the next one is due.
+TEST_P(PictureEndWait, is_half_the_streams_frame_gap)
+{
+    const end_wait_case &c = GetParam();
+    stream_handler h(params(false));
+    session_description d;
+    d.video_frame_rate = c.described_rate;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    bytes stream;
+    for (std::size_t i = 0; i < c.stamps.size(); ++i)
+        append(stream, interleave({0, 96, static_cast<uint16_t>(i), c.stamps[i], 1, true,
+                                   {0x41, 0x9a, static_cast<uint8_t>(i)}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    ASSERT_EQ(r.frames.size(), c.stamps.size());
+    EXPECT_EQ(h.picture_end_wait_us(), c.wait_us);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureEndWait,
+    ::testing::Values(end_wait_case{"nothing_known", 0, {}, 250000},
+                      end_wait_case{"one_picture_shows_no_gap", 0, {3600}, 250000},
+                      end_wait_case{"described_25", 25, {}, 20000},
+                      end_wait_case{"described_30", 30, {}, 16666},
+                      end_wait_case{"described_1_at_most_250_ms", 1, {}, 250000},
+                      end_wait_case{"described_500_at_least_5_ms", 500, {}, 5000},
+                      end_wait_case{"stamps_25", 0, {0, 3600, 7200, 10800}, 20000},
+                      end_wait_case{"stamps_over_the_description", 25, {0, 9000, 18000}, 50000},
+                      end_wait_case{"a_one_tick_step_is_outvoted", 0, {0, 3600, 7200, 7201, 10800, 14400}, 20000},
+                      end_wait_case{"a_jump_is_no_gap", 0, {0, 3600, 3600 + 20 * 90000}, 20000},
+                      end_wait_case{"a_step_back_is_no_gap", 0, {7200, 3600, 7200}, 20000},
+                      end_wait_case{"stamps_of_4_pictures_a_second", 0, {0, 22500, 45000}, 125000}),
+    [](const ::testing::TestParamInfo<end_wait_case> &i) { return std::string(i.param.name); });
+
+// Reads brought one after the other, with the session's bound on a wait
+// for the next video packet ending the wait between two of them.
+struct read_feeder {
+    explicit read_feeder(stream_handler &handler) : h(handler), buffer(1 << 16) {}
+    // The frames the next read's bytes finish.
+    std::vector<frame> read(const bytes &next)
+    {
+        std::copy(next.begin(), next.end(), buffer.begin() + static_cast<long>(filled));
+        const std::size_t view = filled + next.size();
+        std::vector<frame> out;
+        for (;;) {
+            const int r = h.parse(buffer.data(), view, views, taken, facts);
+            EXPECT_GE(r, 0);
+            if (r < 0)
+                return out;
+            if (views.empty()) {
+                taken = false;
+                filled = static_cast<std::size_t>(r);
+                return out;
+            }
+            out.push_back(copy_frame(views));
+            taken = true;
+        }
+    }
+    // The frame the end of the wait hands over, if any.
+    std::vector<frame> end_wait()
+    {
+        std::vector<frame> out;
+        if (!h.video_waits())
+            return out;
+        EXPECT_GE(h.take_waiting_video(buffer.data(), filled, views, facts), 0);
+        if (!views.empty()) {
+            out.push_back(copy_frame(views));
+            taken = true;
+        }
+        return out;
+    }
+    stream_handler &h;
+    bytes buffer;
+    std::size_t filled = 0;
+    bool taken = true;
+    bool facts = false;
+    rtsp::frame_views views;
+};
+
+// A wait ended by its bound, then a later slice of the picture it handed
+// over: the link stalled inside the picture for longer than the bound, and
+// the slice is late. The bound doubles for the rest of the session, so that
+// a stall as long keeps its picture whole; the next picture plays.
+TEST(PictureEndWait, doubles_after_a_slice_came_too_late)
+{
+    stream_handler h = h264_handler();
+    read_feeder feed(h);
+    bytes first;
+    for (uint16_t i = 0; i < 3; ++i)
+        append(first, interleave({0, 96, i, 3600u * i, 1, true, {0x41, 0x9a, static_cast<uint8_t>(i)}}));
+    // picture 3: the end of its first slice is unmarked, and nothing follows yet
+    append(first, interleave({0, 96, 3, 10800, 1, false, {0x41, 0x9a, 0x03}}));
+    EXPECT_EQ(feed.read(first).size(), 3u);
+    EXPECT_EQ(h.picture_end_wait_us(), 20000);
+    ASSERT_EQ(feed.end_wait().size(), 1u);
+    bytes rest = interleave({0, 96, 4, 10800, 1, true, {0x41, 0x1a, 0x04}});
+    append(rest, interleave({0, 96, 5, 14400, 1, true, {0x41, 0x9a, 0x05}}));
+    const std::vector<frame> after = feed.read(rest);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x05}));
+    EXPECT_EQ(h.packets_late, 1u);
+    EXPECT_EQ(h.picture_end_wait_us(), 40000);
 }
 
 // Appends the slices [first, slices) of picture i to stream, each in one

@@ -6,6 +6,7 @@
 
 #include "kv_buffer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
+#include <chrono>
 
 using namespace rtsptest;
 
@@ -356,21 +362,35 @@ struct key_only_row {
     const char *name;
     const char *encoding;
     bool pairs_share; // pictures 2k and 2k + 1 on one RTP timestamp
+    bool described;   // the description names the frame rate (25, as the timestamps show)
 };
 
 class ScriptKeyOnly : public ScriptPeer, public ::testing::WithParamInterface<key_only_row> {};
 
-// A camera that sends key pictures alone at 25 pictures a second, each in
+// The time from the server's start of sending picture index to the client's
+// hand-over of frame, in milliseconds (both read the steady clock).
+double picture_delay_ms(const std::vector<QJsonObject> &sent, std::size_t index, const frame &f)
+{
+    for (const QJsonObject &o : sent)
+        if (o["index"].toInt() == static_cast<int>(index))
+            return (static_cast<double>(f.arrived_us) - o["at"].toDouble() * 1e6) / 1000.0;
+    return -1;
+}
+
+// A camera that sends key pictures alone, stamped 25 a second, each in
 // fragments marked on its last one, and pauses after each picture for longer
-// than the client's bound on a wait for the packet after a picture. Every
+// than the longest wait for the packet after a picture (250 ms). Every
 // picture plays, each whole, also where two share a timestamp; none but the
-// first is handed over by that bound: the first waits for the next packet,
-// which shows that the marker ends pictures, and each after it comes at its
-// marker. Counted, not timed, so a slow machine cannot fail it.
+// first is handed over by the wait's bound: the first waits for the next
+// packet, which shows that the marker ends pictures, and each after it comes
+// at its marker. The first one's wait is bounded by half the frame gap the
+// description names (20 ms), or by the longest wait where nothing names it
+// yet; the time it took is printed. Counted, not timed, so a slow machine
+// cannot fail it.
 TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
 {
     constexpr int kPictures = 20;
-    constexpr int kPauseMs = 300; // the client waits 250 ms for a packet after a picture
+    constexpr int kPauseMs = 300;
     const key_only_row &row = GetParam();
     const fu_stream sent = make_key_stream(std::string(row.encoding) == "H265", kPictures, 3, row.pairs_share);
     bytes stream;
@@ -378,7 +398,12 @@ TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
         append(stream, p);
     QString sdp = kSdp;
     sdp.replace("H264/90000", QString(row.encoding) + "/90000");
-    start(QJsonObject{{"replies", standard_replies(sdp)}}, stream, "hold", {}, 0,
+    if (row.described)
+        sdp += "a=framerate:25\r\n";
+    // Each picture goes out at once: the time printed is the client's, not
+    // that of a server holding its first picture back until its PLAY reply
+    // is acknowledged (Nagle's algorithm against a delayed acknowledgement).
+    start(QJsonObject{{"replies", standard_replies(sdp)}, {"nodelay", true}}, stream, "hold", {}, 0,
           QJsonObject{{"picture_pause_ms", kPauseMs}});
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() > 0; }, kScriptWaitMs));
@@ -386,6 +411,11 @@ TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
     // Its figures are counted before a frame is handed over.
     const uint64_t first_by_wait = figures.frames_by_wait.load();
     EXPECT_LE(first_by_wait, 1u);
+    EXPECT_EQ(figures.wait_bound_us.load(), row.described ? 20000u : 250000u) << "the first picture's wait";
+    const double first_ms = picture_delay_ms(events("picture"), 0, m_c.frame_list()[0]);
+    std::printf("first picture of the key-only stream: handed over %.1f ms after the server began sending it\n",
+                first_ms);
+    RecordProperty("first_picture_ms", std::to_string(first_ms));
     ASSERT_TRUE(kvtest::waitUntil([&] { return !events("pictures_end").empty(); }, kScriptWaitMs + kPictures * kPauseMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
                                   kScriptWaitMs))
@@ -402,10 +432,159 @@ TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptKeyOnly,
-                         ::testing::Values(key_only_row{"h264", "H264", false}, key_only_row{"h265", "H265", false},
-                                           key_only_row{"h264_pairs_on_one_timestamp", "H264", true},
-                                           key_only_row{"h265_pairs_on_one_timestamp", "H265", true}),
+                         ::testing::Values(key_only_row{"h264", "H264", false, false},
+                                           key_only_row{"h265", "H265", false, false},
+                                           key_only_row{"h264_described", "H264", false, true},
+                                           key_only_row{"h265_described", "H265", false, true},
+                                           key_only_row{"h264_pairs_on_one_timestamp", "H264", true, true},
+                                           key_only_row{"h265_pairs_on_one_timestamp", "H265", true, true}),
                          [](const ::testing::TestParamInfo<key_only_row> &i) { return std::string(i.param.name); });
+
+struct some_marked_row {
+    const char *name;
+    const char *encoding;
+};
+
+class ScriptSomeMarked : public ScriptPeer, public ::testing::WithParamInterface<some_marked_row> {};
+
+// A camera that sets the marker bit on most of its pictures' last packets but
+// not on all, and pauses (a still scene, an encoder that is set up anew)
+// right after an unmarked one. A picture left unmarked before the next one
+// ends at the next one's timestamp; the one before the pause is handed over
+// while the camera is silent, when the wait for a packet after it ends, not
+// when the camera sends again; the last one, before a silence that does not
+// end, is handed over all the same. Every picture plays, each whole.
+TEST_P(ScriptSomeMarked, the_unmarked_picture_before_a_pause_is_not_held)
+{
+    constexpr int kPictures = 10;
+    const std::vector<int> unmarked = {2, 4, 9};
+    constexpr int kBeforePause = 4;
+    const bool h265 = std::string(GetParam().encoding) == "H265";
+    std::vector<bytes> pictures;
+    bytes stream;
+    int pause_after = 0;
+    const auto is_unmarked = [&](int i) { return std::find(unmarked.begin(), unmarked.end(), i) != unmarked.end(); };
+    if (h265) {
+        for (int i = 0; i < kPictures; ++i) {
+            const bytes nal = {static_cast<uint8_t>(i % 5 == 0 ? 0x26 : 0x02), 0x01,
+                               static_cast<uint8_t>(0x80 | i), 0x55, static_cast<uint8_t>(i + 1)};
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3600u * static_cast<uint32_t>(i), 0x1234,
+                                       !is_unmarked(i), nal}));
+            if (i == kBeforePause)
+                pause_after = static_cast<int>(stream.size());
+            bytes annexb = {0, 0, 0, 1};
+            append(annexb, nal);
+            pictures.push_back(annexb);
+        }
+    } else {
+        const fu_stream sent = make_fu_stream(kPictures, 5, 3);
+        for (std::size_t k = 0; k < sent.packets.size(); ++k) {
+            bytes p = sent.packets[k];
+            const bool last = k + 1 == sent.packets.size() || sent.picture_of[k + 1] != sent.picture_of[k];
+            if (last && is_unmarked(sent.picture_of[k]))
+                p[5] &= 0x7F; // the RTP marker bit
+            append(stream, p);
+            if (last && sent.picture_of[k] == kBeforePause)
+                pause_after = static_cast<int>(stream.size());
+        }
+        for (const fu_stream::picture &p : sent.pictures)
+            pictures.push_back(p.annexb);
+    }
+    QString sdp = kSdp;
+    sdp.replace("H264/90000", QString(GetParam().encoding) + "/90000");
+    const double pause_s = kvtest::deadlineMs(3000) / 1000.0;
+    start(QJsonObject{{"replies", standard_replies(sdp)}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
+                                  kScriptWaitMs + kvtest::deadlineMs(3000)))
+        << m_c.frame_count() << " frames";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i) {
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), i % 5 == 0 ? 'I' : 'P') << i;
+    }
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.frames_by_wait.load(), 2u) << "the pictures before the pause and before the silence";
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
+    const auto resumed = events("resume");
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_LT(static_cast<double>(frames[kBeforePause].arrived_us), resumed[0]["at"].toDouble() * 1e6)
+        << "the picture before the pause was held until the camera sent again";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptSomeMarked,
+                         ::testing::Values(some_marked_row{"h264_fragments", "H264"},
+                                           some_marked_row{"h265_whole", "H265"}),
+                         [](const ::testing::TestParamInfo<some_marked_row> &i) { return std::string(i.param.name); });
+
+// Appends picture i of two H.264 slices, each in one packet marked as a
+// camera that marks every slice sends it, stamped 25 pictures a second;
+// returns the picture as the frame carries it.
+bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key)
+{
+    bytes annexb;
+    for (int slice = 0; slice < 2; ++slice) {
+        bytes nal = {static_cast<uint8_t>(key ? 0x65 : 0x41)};
+        for (int b = 0; b < 12; ++b)
+            nal.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
+        nal[1] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i); // first_mb_in_slice 0, then 1
+        append(stream, interleave({0, 96, seq++, 3600u * static_cast<uint32_t>(i), 0x1234, true, nal}));
+        append(annexb, bytes{0, 0, 0, 1});
+        append(annexb, nal);
+    }
+    return annexb;
+}
+
+// A camera that sets the marker bit on every slice of its pictures of two
+// slices, stamped 25 a second and sent one every 150 ms. Only the packet
+// after a marked slice end tells whether the picture goes on, so each picture
+// waits for it; the wait lasts half the frame gap its timestamps show (20 ms),
+// so a picture is handed over before the next one is sent, not a picture
+// late for the whole session (the longest wait, 250 ms, outlasted the
+// pause). Counted, not timed: a busy machine that hands some pictures over
+// late only at the next picture still passes; the delays are printed.
+TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
+{
+    constexpr int kPictures = 12;
+    constexpr int kPauseMs = 150;
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    for (int i = 0; i < kPictures; ++i)
+        pictures.push_back(append_two_slice_picture(stream, seq, i, i % 6 == 0));
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", {}, 0,
+          QJsonObject{{"picture_pause_ms", kPauseMs}, {"picture_end", "timestamp"}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("pictures_end").empty(); }, kScriptWaitMs + kPictures * kPauseMs));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
+                                  kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i) {
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), i % 6 == 0 ? 'I' : 'P') << i;
+    }
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
+    EXPECT_EQ(figures.wait_bound_us.load(), 20000u) << "half the gap of the timestamps";
+    // Without the bound by the frame gap only the last picture, before the
+    // silence, was handed over by the wait.
+    EXPECT_GE(figures.frames_by_wait.load(), 2u);
+    const auto sent = events("picture");
+    std::vector<double> delays;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        delays.push_back(picture_delay_ms(sent, i, frames[i]));
+    std::sort(delays.begin(), delays.end());
+    std::printf("a camera marking every slice: pictures handed over a median %.1f ms after the server began "
+                "sending each (one every %d ms), %llu of %d by the wait\n",
+                delays[delays.size() / 2], kPauseMs, static_cast<unsigned long long>(figures.frames_by_wait.load()),
+                kPictures);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
 
 TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disconnects)
 {
@@ -1167,6 +1346,71 @@ TEST_F(ScriptPeer, frames_go_to_the_frame_buffer_writer_without_a_frame_callback
         EXPECT_EQ(bytes(got[i].begin() + 40, got[i].begin() + 44), start_code);
     }
     EXPECT_TRUE(m_c.frame_list().empty());
+}
+
+// A camera that marks every slice, with a sound track. The session is kept
+// busy (a slow frame callback, as on a busy machine) by a sound frame that
+// came right after the first slice of a picture, until after the wait for
+// the packet after that slice should have ended and the second slice has
+// come. The wait ends only once what came has been read, and the picture is
+// whole: ended by the bound at once, it lost its second slice, which then
+// came too late.
+TEST_F(ScriptPeer, a_wait_does_not_end_before_what_came_meanwhile_is_read)
+{
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(append_two_slice_picture(stream, seq, i, i == 0));
+    bytes last;
+    pictures.push_back(append_two_slice_picture(last, seq, 3, false));
+    const std::size_t slice_bytes = last.size() / 2;
+    append(stream, bytes(last.begin(), last.begin() + static_cast<long>(slice_bytes)));
+    const int first_slice = static_cast<int>(stream.size());
+    append(stream, interleave({2, 0, 0, 0, 0x55, true, bytes(160, 0xD5)}));
+    const int sound = static_cast<int>(stream.size());
+    append(stream, bytes(last.begin() + static_cast<long>(slice_bytes), last.end()));
+    pictures.push_back(append_two_slice_picture(stream, seq, 4, false));
+    // The bound is 20 ms (half the 40 ms gap of the timestamps): the sound
+    // comes 5 ms into the wait; its hand-over lasts until the second slice,
+    // sent 30 ms after it, lies in the client's socket.
+    const QString sent = m_dir.filePath("second_slice_sent");
+    const QJsonArray inject{QJsonObject{{"after", first_slice}, {"pause", 0.005}},
+                            QJsonObject{{"after", sound}, {"pause", 0.030}},
+                            QJsonObject{{"after", static_cast<int>(stream.size())}, {"touch", sent}}};
+    const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n";
+    start(QJsonObject{{"replies", replies_with_audio(sdp)}, {"nodelay", true}}, stream, "hold", inject);
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    const auto record = m_param.frame_callback;
+    const std::string sent_path = sent.toStdString();
+    const int busy_ms = kvtest::deadlineMs(kScriptWaitMs);
+    m_param.frame_callback = [record, sent_path, busy_ms](const rtsp::frame_views &v) {
+        record(v);
+        if (v[0].data[4] != 'A')
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_ms);
+        while (::access(sent_path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    m_client->connect(m_param);
+    std::vector<frame> video;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            video.clear();
+            for (const frame &f : m_c.frame_list())
+                if (f.type() != 'A')
+                    video.push_back(f);
+            return video.size() >= pictures.size();
+        },
+        kScriptWaitMs))
+        << video.size() << " pictures";
+    ASSERT_EQ(video.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(video[i].payload, pictures[i]) << i;
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.packets_late.load() + figures.frames_dropped.load(), 0u);
+    EXPECT_EQ(figures.wait_bound_us.load(), 20000u);
 }
 
 } // namespace

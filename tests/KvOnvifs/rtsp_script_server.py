@@ -48,12 +48,18 @@ Scenario keys:
       after every n video packets, with the wall clock as NTP time, logged as
       {"event": "sr", "lsr": <middle 32 bits of its NTP time>}.
   stream "inject" entries may give "hex" bytes instead of "raw" text, or
-      "pause": seconds of silence at that point ({"event": "pause"}, then "resume").
+      "pause": seconds of silence at that point ({"event": "pause", "at": t}, then
+      "resume"), t the monotonic clock as for "picture" below, or "touch": a path
+      made as an empty file at that point (what went before is in the client's
+      socket then); entries at one point are taken in their order.
   stream "picture_pause_ms": n  the stream file goes out picture by picture, a picture
       ending at a video packet (channel 0) with the marker bit, with n ms of silence
       after each; logged before each as {"event": "picture", "index": k, "at": t}
       and after the last pause as {"event": "pictures_end", "at": t}, t the
       monotonic clock in seconds (CLOCK_MONOTONIC, the one a client's steady clock reads).
+      "picture_end": "timestamp"  a picture ends instead at the video packet whose
+      next video packet carries another RTP timestamp (a camera that marks every
+      slice, or only some pictures' ends).
   stream "drip": {"hex": ["<a unit>", ...], "every_ms": n, "seconds": t}  after the
       stream file, the units in turn, one every n ms, for t seconds or until the
       client closes ({"event": "drip_end", "reason": "done" | "closed", "sent": k});
@@ -62,6 +68,10 @@ Scenario keys:
       (interleaved data a camera sends at any time, such as an RTCP BYE);
       trail: the same, sent right behind the reply in the same write. A value
       may be {"hex": "<hex>", "conn": n} to send it on connection n only.
+  listen_port: n  listens on that port instead of one the kernel picks (554 in a
+      private network namespace, where binding it needs no privilege).
+  nodelay: true  each write goes out at once (TCP_NODELAY), not held back by
+      Nagle's algorithm until what went before is acknowledged.
   line_end: "\n" or "\r"  the header lines of the generated replies end so
       instead of CR LF (a server whose replies end their lines in LF or CR alone).
 Answers of the client to the server's requests are logged as
@@ -267,31 +277,43 @@ class Conn(threading.Thread):
         with open(st["file"], "rb") as f:
             return self.altered(f.read())
 
-    def send_pictures(self, data, at, pause):
-        """Sends data[at:] picture by picture, each followed by pause seconds of silence."""
-        index, start = 0, at
+    @staticmethod
+    def picture_ends(data, at, by_timestamp):
+        """The offsets in data[at:] after which a picture ends."""
+        video = []  # (end offset, marker, timestamp) of each video packet
         while at + 4 <= len(data) and data[at] == 0x24:
             n = 4 + int.from_bytes(data[at + 2:at + 4], "big")
+            if data[at + 1] == 0 and n >= 16:
+                video.append((at + n, bool(data[at + 5] & 0x80), data[at + 8:at + 12]))
             at += n
-            if data[at - n + 1] == 0 and n >= 16 and data[at - n + 5] & 0x80:
-                log({"event": "picture", "index": index, "at": time.monotonic()})
-                self.sock.sendall(data[start:at])
-                time.sleep(pause)
-                index, start = index + 1, at
+        if not by_timestamp:
+            return [end for end, marker, _ in video if marker]
+        return [v[0] for i, v in enumerate(video) if i + 1 == len(video) or video[i + 1][2] != v[2]]
+
+    def send_pictures(self, data, at, pause, by_timestamp=False):
+        """Sends data[at:] picture by picture, each followed by pause seconds of silence."""
+        index, start = 0, at
+        for end in self.picture_ends(data, at, by_timestamp):
+            log({"event": "picture", "index": index, "at": time.monotonic()})
+            self.sock.sendall(data[start:end])
+            time.sleep(pause)
+            index, start = index + 1, end
         self.sock.sendall(data[start:])
         log({"event": "pictures_end", "at": time.monotonic()})
 
     def send_stream(self, st, data, at=0):
         if "picture_pause_ms" in st:
-            self.send_pictures(data, at, st["picture_pause_ms"] / 1000.0)
+            self.send_pictures(data, at, st["picture_pause_ms"] / 1000.0, st.get("picture_end") == "timestamp")
             return
         for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
             self.sock.sendall(data[at:inj["after"]])
             at = max(at, inj["after"])
             if "pause" in inj:
-                log({"event": "pause", "seconds": inj["pause"]})
+                log({"event": "pause", "seconds": inj["pause"], "at": time.monotonic()})
                 time.sleep(inj["pause"])
-                log({"event": "resume"})
+                log({"event": "resume", "at": time.monotonic()})
+            elif "touch" in inj:
+                open(inj["touch"], "w").close()
             elif "hex" in inj:
                 self.sock.sendall(bytes.fromhex(inj["hex"]))
             else:
@@ -470,7 +492,7 @@ def main():
         scenario = json.load(f)
     srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(("127.0.0.1", 0))
+    srv.bind(("127.0.0.1", scenario.get("listen_port", 0)))
     srv.listen(8)
     port = srv.getsockname()[1]
     state = {"uses": {}, "nonce": "n0", "open": 0}
@@ -478,6 +500,8 @@ def main():
     number = 0
     while True:
         sock, _ = srv.accept()
+        if scenario.get("nodelay"):
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         number += 1
         log({"event": "connect", "conn": number})
         Conn(sock, scenario, number, port, state).start()

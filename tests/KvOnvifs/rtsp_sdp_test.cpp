@@ -271,6 +271,45 @@ INSTANTIATE_TEST_SUITE_P(
                        true, "rtsp://H:554/live/a1", 8, rtsp::rtsp_client::audio_pcma, 8000, ""}),
     [](const ::testing::TestParamInfo<two_audio_case> &i) { return std::string(i.param.name); });
 
+struct frame_rate_case {
+    const char *name;
+    const char *sections;
+    double rate;
+};
+
+class SdpFrameRate : public ::testing::TestWithParam<frame_rate_case> {};
+
+// The video section's a=framerate gives the stream's frame gap before its
+// timestamps have shown one; a line of another section, or one that names
+// no rate, gives none.
+TEST_P(SdpFrameRate, is_read_from_the_video_section_set_up)
+{
+    const frame_rate_case &c = GetParam();
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse(std::string("v=0\r\n") + c.sections, url);
+    EXPECT_DOUBLE_EQ(d.video_frame_rate, c.rate);
+}
+
+#define KV_VIDEO "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:v\r\n"
+INSTANTIATE_TEST_SUITE_P(
+    Table, SdpFrameRate,
+    ::testing::Values(frame_rate_case{"whole", KV_VIDEO "a=framerate:25\r\n", 25},
+                      frame_rate_case{"decimal", KV_VIDEO "a=framerate:29.97\r\n", 29.97},
+                      frame_rate_case{"six_decimals", KV_VIDEO "a=framerate:12.500000\r\n", 12.5},
+                      frame_rate_case{"none", KV_VIDEO, 0},
+                      frame_rate_case{"not_a_number", KV_VIDEO "a=framerate:fast\r\n", 0},
+                      frame_rate_case{"trailing_text", KV_VIDEO "a=framerate:25fps\r\n", 0},
+                      frame_rate_case{"zero", KV_VIDEO "a=framerate:0\r\n", 0},
+                      frame_rate_case{"negative", KV_VIDEO "a=framerate:-25\r\n", 0},
+                      frame_rate_case{"in_the_audio_section",
+                                      KV_VIDEO "m=audio 0 RTP/AVP 0\r\na=control:a\r\na=framerate:25\r\n", 0},
+                      frame_rate_case{"of_the_section_set_up",
+                                      KV_VIDEO "a=framerate:15\r\nm=video 0 RTP/AVP 26\r\na=control:j\r\n"
+                                               "a=framerate:5\r\n",
+                                      15}),
+    [](const ::testing::TestParamInfo<frame_rate_case> &i) { return std::string(i.param.name); });
+#undef KV_VIDEO
+
 TEST(Sdp, aac_keeps_the_audio_fmtp_line)
 {
     std::string url = "rtsp://H:554/live";

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -177,6 +178,9 @@ inline fu_stream make_key_stream(bool h265, int frames, int fragments, bool pair
 struct frame {
     bytes head;
     bytes payload;
+    // when a client handed it over, on the steady clock (CLOCK_MONOTONIC, as
+    // the scripted server's times), in microseconds; 0 when copied by hand
+    int64_t arrived_us = 0;
     char type() const { return static_cast<char>(head[4]); }
     int codec() const { return head[5]; }
     uint32_t u32(int at) const
@@ -263,6 +267,9 @@ inline rtsp::client::connect_param make_param(const std::shared_ptr<collector> &
         }));
     p.frame_callback = [cp](const rtsp::frame_views &v) {
         frame f = copy_frame(v);
+        f.arrived_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
         std::lock_guard<std::mutex> l(cp->mutex);
         cp->frames.push_back(std::move(f));
     };

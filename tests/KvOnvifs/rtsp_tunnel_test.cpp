@@ -1,7 +1,8 @@
 // RTSP through the HTTP and HTTPS tunnel: the request heads and the GET reply
 // check in memory, the tunnel set-up against a scripted tunnel peer
 // (rtsp_tunnel_server.py) on loopback, certificate pinning, and whole sessions.
-#include "rtsp_test_util.h"
+#include "rtsp_script_fixture.h"
+#include "NetNamespace.h"
 #include "KvTestSupport.h"
 
 #include "connection_http.h"
@@ -643,27 +644,42 @@ TEST_F(TunnelSession, a_basic_only_401_to_the_get_is_not_answered_when_basic_is_
         EXPECT_FALSE(h["text"].toString().contains("Authorization")) << h["text"].toString().toStdString();
 }
 
-// A camera whose HTTP tunnel fails is tried again as plain RTSP on the port
-// its URL named: a camera serving RTSP on a port of its own (not 554) would
-// otherwise never be reached again after one failed tunnel.
-TEST_F(TunnelSession, a_failed_http_tunnel_is_retried_on_the_port_of_the_url)
+constexpr char kInsideNamespace[] = "KV_RTSP_TUNNEL_TEST_IN_NAMESPACE";
+
+// A camera whose HTTP tunnel fails gets its video back over plain RTSP on
+// port 554, the RTSP port, not on the tunnel's HTTP port that the URL named;
+// the tunnel is not tried again. Binding 554 takes a privilege, so the case
+// runs again in a private user and network namespace of its own, where the
+// plain server listens on 554 of a loopback nothing else shares.
+TEST_F(TunnelSession, a_failed_http_tunnel_is_retried_as_plain_rtsp_on_port_554)
 {
-    py_peer peer;
-    ASSERT_TRUE(peer.start("rtsp_tunnel_server.py", {"--reply", "overlong"})) << peer.errors().toStdString();
-    connect(peer, 1);
-    // The retry, 5 s later, is plain RTSP to the same port, not to 554.
-    const QString plain = "OPTIONS rtsp://127.0.0.1:" + QString::fromStdString(peer.port()) + "/cam RTSP/1.0";
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            for (const QJsonObject &h : events(peer, "head"))
-                if (h["text"].toString().startsWith(plain))
-                    return true;
-            return false;
-        },
-        3 * kWaitMs))
-        << peer.errors().toStdString();
-    const auto heads = events(peer, "head");
-    ASSERT_GE(heads.size(), 2u);
+    if (qEnvironmentVariableIsEmpty(kInsideNamespace)) {
+        QString output;
+        int code = -1;
+        if (!kvtest::runInsideNamespace("TunnelSession.a_failed_http_tunnel_is_retried_as_plain_rtsp_on_port_554",
+                                        kInsideNamespace, output, code))
+            GTEST_SKIP() << "no private network namespace here: " << output.toStdString();
+        EXPECT_EQ(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    py_peer tunnel;
+    ASSERT_TRUE(tunnel.start("rtsp_tunnel_server.py", {"--reply", "overlong"})) << tunnel.errors().toStdString();
+    py_peer plain;
+    QTemporaryDir dir;
+    ASSERT_TRUE(start_script_server(plain, dir, QJsonObject{{"replies", standard_replies()}, {"listen_port", 554}},
+                                    small_stream(30)));
+    ASSERT_EQ(plain.port(), "554");
+    connect(tunnel, 1);
+    // The first attempt fails at the GET; the retry, 5 s later, plays.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_cp->frame_count() >= 5; }, 3 * kWaitMs))
+        << tunnel.errors().toStdString() << plain.lines().join('\n').toStdString();
+    const auto requests = plain.events("request");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0]["method"].toString(), "OPTIONS");
+    EXPECT_EQ(requests[0]["uri"].toString(), "rtsp://127.0.0.1:554/cam");
+    const auto heads = events(tunnel, "head");
+    ASSERT_EQ(heads.size(), 1u) << "the tunnel's port was tried again";
     EXPECT_TRUE(heads[0]["text"].toString().startsWith("GET /cam HTTP/1.0")) << "the first attempt is the tunnel";
 }
 

@@ -781,6 +781,23 @@ int DeviceSim::keepalives(int connection) const
     return it == impl_->keepalive_counts.end() ? 0 : it->second;
 }
 
+bool DeviceSim::set_send_buffer(int connection, int bytes)
+{
+    if (!impl_->running)
+        return false;
+    auto ok = std::make_shared<std::atomic<bool>>(false);
+    Impl *impl = impl_.get();
+    const bool ran = impl_->run_on_io([impl, connection, bytes, ok] {
+        auto conn = impl->conn_at(connection);
+        if (!conn || conn->closed)
+            return;
+        boost::system::error_code ec;
+        conn->sock.set_option(asio::socket_base::send_buffer_size(bytes), ec);
+        *ok = !ec;
+    });
+    return ran && *ok;
+}
+
 void DeviceSim::drop(int connection)
 {
     if (!impl_->running)

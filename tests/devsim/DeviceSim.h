@@ -151,6 +151,10 @@ public:
     bool send(int connection, const std::vector<std::uint8_t> &plain_msg);
     bool send_raw(int connection, const std::vector<std::uint8_t> &bytes);
     void drop(int connection);
+    // The link's socket keeps at most about this many bytes unsent
+    // (SO_SNDBUF, which the kernel doubles): a recorder that writes less
+    // than a segment at a time.
+    bool set_send_buffer(int connection, int bytes);
     // Closes the link once what was queued for it has been written.
     void close_after_writes(int connection);
 

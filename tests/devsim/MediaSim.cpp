@@ -249,8 +249,12 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
         const std::uint32_t channel = msg.payload.size() >= 5 ? kvnet::get_u32(msg.payload.data()) : 0;
         const std::uint8_t stream = msg.payload.size() >= 5 ? msg.payload[4] : 0;
         int drop = 0;
+        int send_buffer = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            const auto buffer = live_send_buffers_.find(channel);
+            if (buffer != live_send_buffers_.end())
+                send_buffer = buffer->second;
             if (first_live_link_ < 0) {
                 first_live_link_ = link;
                 drop = live_drop_after_;
@@ -258,7 +262,9 @@ void MediaDevice::script_live(std::vector<Frame> frames, int repeat, std::uint16
             live_links_.push_back(link);
             stream_links_.insert(link);
         }
-        spawn([this, link, drop, channel, stream] {
+        spawn([this, link, drop, channel, stream, send_buffer] {
+            if (send_buffer > 0)
+                sim_.set_send_buffer(link, send_buffer);
             std::vector<Frame> frames;
             int repeat = 1;
             bool renumber = true;

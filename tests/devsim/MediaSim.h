@@ -123,6 +123,13 @@ public:
     // them (0, the default: no pause). For a device that streams for a long
     // time, as a real one does.
     void set_live_pace_us(std::uint32_t interval_us) { live_pace_us_ = interval_us; }
+    // A channel's live links send through a socket buffer of that many
+    // bytes (DeviceSim::set_send_buffer); 0 keeps the socket's default.
+    void set_live_send_buffer(std::uint32_t channel, int bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        live_send_buffers_[channel] = bytes;
+    }
     // Live frames sent so far, over all links.
     long live_frames_sent() const { return live_sent_.load(); }
     // Live links open now (links the client closed are not counted).
@@ -181,6 +188,7 @@ private:
     int live_drop_after_ = 0;
     bool live_renumber_ = true;
     std::atomic<std::uint32_t> live_pace_us_{0};
+    std::map<std::uint32_t, int> live_send_buffers_;
     std::atomic<long> live_sent_{0};
     int first_live_link_ = -1;
     std::vector<Frame> playback_frames_;

@@ -19,6 +19,12 @@
 // they follow the clock while it runs, so the recording of now goes on.
 //
 //   devsim_server [--channels N] [--fixture path.h264] [--width W] [--height H] [--recent-days N]
+//                 [--small-send-buffer-channel C]
+//
+// With --small-send-buffer-channel C the live links of channel C (counted
+// from 0, as the open names it) send through a 16 KiB socket buffer: a
+// recorder that writes less than a segment of the path at a time, whose
+// small segments each wait for the one before to be acknowledged.
 //
 // It prints one line when it is ready:
 //   devsim port <port> user <user> password <password> channels <N>
@@ -123,6 +129,8 @@ int main(int argc, char **argv)
     devsim::SerialRelaySim serial(sim);
     devsim::MediaDevice media(sim);
     media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    if (const int small = argInt(argc, argv, "--small-send-buffer-channel", -1); small >= 0)
+        media.set_live_send_buffer(std::uint32_t(small), 16 * 1024);
     media.script_live(frames, 1 << 30);
     // The channels' live pictures show what their image tab saves.
     devsim::LiveImage live(media, recorder.params());

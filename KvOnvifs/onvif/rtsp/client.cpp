@@ -165,17 +165,20 @@ void client_impl::on_report(error_type error)
         // Too many hops: a failure like any other, tried again from the first URL.
         hl::strand::invoke(m_param.state_callback, client_types::disconnected);
     }
-    // A failed HTTPS tunnel (a refused certificate included) is tried again
-    // over HTTPS: falling back to plain RTSP would send the credentials in clear.
-    // A failed HTTP tunnel is tried as plain RTSP on the port the URL named:
-    // a camera that serves RTSP on its own port (8554, 10554...) and not on
-    // 554 would otherwise never be reached again after one failed tunnel.
+    // A failed HTTP tunnel is tried again, this time and every later one, as
+    // plain RTSP on the RTSP port: the port the URL named is the tunnel's
+    // HTTP port, on which a camera rarely also serves plain RTSP. A failed
+    // HTTPS tunnel (a refused certificate included) is tried again over
+    // HTTPS on its own port: falling back to plain RTSP would send the
+    // credentials, and the stream, in clear.
     if (m_redirects > 0) {
         m_param = m_origin;
         m_redirects = 0;
     }
-    if (m_param.transport == 1)
+    if (m_param.transport == 1) {
         m_param.transport = 0;
+        m_param.port = kDefaultPort;
+    }
     m_retry_delay_s = delay;
     auto self = shared_from_this();
     m_timer.expires_after(std::chrono::seconds(delay));

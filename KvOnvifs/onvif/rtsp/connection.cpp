@@ -2,6 +2,7 @@
 
 #include "connection_http.h"
 #include "digest_client.h"
+#include "readable_read.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
@@ -122,15 +123,29 @@ void connection::receive(uint8_t *data, std::size_t size, receive_done done)
         });
         return;
     }
-    m_socket.async_read_some(boost::asio::buffer(data, size),
-                             boost::asio::bind_executor(m_strand.native(), [self, done](const boost::system::error_code &ec,
-                                                                                        std::size_t n) {
-                                 if (self->m_stopped)
-                                     return;
-                                 if (!self->m_life_by_owner)
-                                     self->m_ticks = 0;
-                                 hl::strand::invoke(done, ec, n);
-                             }));
+    // The bytes stay in the socket until this strand reads them: ask_unread
+    // sees them there or finds their completion already handed on.
+    read_when_readable(
+        m_socket, m_strand.native(), data, size, m_reads_taken, [self] { return self->m_stopped; },
+        [self, done](const boost::system::error_code &ec, std::size_t n) {
+            if (!self->m_life_by_owner)
+                self->m_ticks = 0;
+            hl::strand::invoke(done, ec, n);
+        });
+}
+
+void connection::ask_unread(hl::strand::callback<void(bool)> done)
+{
+    auto self = shared_from_this();
+    // Posted behind whatever this strand has queued: a read completed
+    // meanwhile is handed to the owner before the answer.
+    m_strand.post([self, done] {
+        if (self->m_stopped)
+            return;
+        boost::system::error_code ec;
+        const std::size_t unread = self->m_tunnel ? self->m_tunnel->unread_bytes() : self->m_socket.available(ec);
+        hl::strand::invoke(done, self->m_reads_taken > 0 || (!ec && unread > 0));
+    });
 }
 
 void connection::set_credentials(const std::string &user, const std::string &password, bool basic)

@@ -40,6 +40,12 @@ public:
     void send(const uint8_t *data, std::size_t size, send_done done);
     // Reads at least one byte, at most size.
     void receive(uint8_t *data, std::size_t size, receive_done done);
+    // done(true) when bytes have come that the owner has not been handed yet:
+    // a read that took them has its completion on the way to the owner ahead
+    // of done, and bytes not read yet are counted in the socket. Through a
+    // TLS tunnel, whose reads run ahead, a read ending at that moment may be
+    // missed. done runs on the owner's strand.
+    void ask_unread(hl::strand::callback<void(bool)> done);
     // The credentials a tunnel answers an HTTP 401 with; call before connect.
     // basic: whether a Basic-only challenge may be answered (as for RTSP).
     void set_credentials(const std::string &user, const std::string &password, bool basic = true);
@@ -60,6 +66,7 @@ private:
     int32_t m_transport;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
+    int m_reads_taken = 0; // reads that took bytes whose completion has not run yet
     boost::asio::steady_timer m_tick;
     std::atomic<int> m_ticks{0};
     std::atomic<bool> m_life_by_owner{false};

@@ -4,6 +4,7 @@
 
 #include "http_auth.h"
 #include "kv_tls.h"
+#include "readable_read.h"
 #include "tunnel_head.h"
 
 #include <boost/asio/bind_executor.hpp>
@@ -13,6 +14,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/make_shared.hpp>
 
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
@@ -139,11 +141,26 @@ public:
 
     void read_some(void *data, std::size_t size, io_done done)
     {
-        auto cb = guarded(std::move(done));
-        if (m_https)
-            m_tls->async_read_some(boost::asio::buffer(data, size), cb);
-        else
-            m_socket.async_read_some(boost::asio::buffer(data, size), cb);
+        if (m_https) {
+            // TLS reads ahead of what it hands out: its own read stays.
+            m_tls->async_read_some(boost::asio::buffer(data, size), guarded(std::move(done)));
+            return;
+        }
+        auto self = shared_from_this();
+        read_when_readable(m_socket, m_strand, data, size, m_reads_taken, [self] { return self->m_stopped; },
+                           std::move(done));
+    }
+
+    std::size_t unread() const
+    {
+        boost::system::error_code ec;
+        if (!m_https) {
+            const std::size_t n = m_socket.available(ec);
+            return (ec ? 0 : n) + static_cast<std::size_t>(m_reads_taken);
+        }
+        // and what TLS has already read and decrypted
+        const std::size_t n = m_tls->next_layer().available(ec);
+        return (ec ? 0 : n) + static_cast<std::size_t>(std::max(0, SSL_pending(m_tls->native_handle())));
     }
 
     void stop()
@@ -203,6 +220,7 @@ private:
     bool m_stopped = false;
     boost::asio::ip::tcp::resolver m_resolver;
     boost::asio::ip::tcp::socket m_socket;
+    int m_reads_taken = 0; // reads that took bytes whose completion has not run yet
     // Only on an HTTPS connection.
     std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> m_tls;
     bool m_https;
@@ -399,6 +417,13 @@ void connection_http::read_some(uint8_t *data, std::size_t size, io_done done)
         return;
     }
     m_get->read_some(data, size, std::move(done));
+}
+
+std::size_t connection_http::unread_bytes() const
+{
+    if (m_stopped || !m_get)
+        return 0;
+    return (m_extra.size() - m_extra_pos) + m_get->unread();
 }
 
 void connection_http::stop()

@@ -48,6 +48,9 @@ public:
     // After the setup: reads from the GET connection; bytes that came behind
     // the GET reply head are handed out first.
     void read_some(uint8_t *data, std::size_t size, io_done done);
+    // Bytes of the GET connection not read yet: those behind its reply head
+    // and those its socket holds.
+    std::size_t unread_bytes() const;
     void stop();
 
 private:

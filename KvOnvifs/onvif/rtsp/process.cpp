@@ -17,11 +17,6 @@ namespace {
 constexpr uint32_t kMinKeepaliveS = 1;
 constexpr uint32_t kAssumedTimeoutS = 60;
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
-// How long a picture's possible last packet waits for the next video packet
-// that would tell whether the picture ends there. The packets of one picture
-// come back to back, so this outlasts a stall of the link and still shows a
-// camera's first or only picture at once.
-constexpr auto kPictureEndWait = std::chrono::milliseconds(250);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
 constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
@@ -749,9 +744,11 @@ void process::run_stream(std::size_t total)
 }
 
 // A picture's last packet that waits for the next video packet is taken
-// after kPictureEndWait: a camera that sends nothing after a picture (its
-// first one, a still scene at a low rate, a pause) would otherwise hold it
-// back until it sends again, or until the silence watch ends the session.
+// when the stream's bound on the wait has passed (half its frame gap, see
+// stream_handler::picture_end_wait_us): a camera that sends nothing after a
+// picture (its first one, a still scene at a low rate, a pause) would
+// otherwise hold it back until it sends again, or until the silence watch
+// ends the session.
 void process::arm_end_wait()
 {
     if (m_closed || !m_handler.video_waits())
@@ -762,7 +759,10 @@ void process::arm_end_wait()
     m_end_wait_armed = true;
     m_end_wait_serial = serial;
     auto self = shared_from_this();
-    m_end_wait_timer.expires_after(kPictureEndWait);
+    const int64_t bound_us = m_handler.picture_end_wait_us();
+    if (m_figures)
+        m_figures->wait_bound_us = static_cast<uint64_t>(bound_us);
+    m_end_wait_timer.expires_after(std::chrono::microseconds(bound_us));
     m_end_wait_timer.async_wait(
         boost::asio::bind_executor(m_strand.native(), [self, serial](const boost::system::error_code &ec) {
             if (!ec)
@@ -775,8 +775,27 @@ void process::on_end_wait(uint32_t serial)
     if (serial != m_end_wait_serial)
         return; // a later wait has its own time
     m_end_wait_armed = false;
+    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial || !m_conn)
+        return;
+    // Bytes that came before the bound passed but have not been parsed (a
+    // session that was not run meanwhile, on a busy machine) may be the
+    // rest of the picture: the wait ends only where nothing came.
+    auto self = shared_from_this();
+    m_conn->ask_unread(hl::strand::bind<strand_tag>(
+        m_strand, self, std::function<void(bool)>([self, serial](bool unread) {
+            if (unread) {
+                self->arm_end_wait(); // the read under way ends this wait or parses into another one
+                return;
+            }
+            self->end_wait(serial);
+        })));
+}
+
+void process::end_wait(uint32_t serial)
+{
     // Only while a read is pending: the bytes before its offset are the ones parsed.
-    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial)
+    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial ||
+        m_end_wait_armed)
         return;
     const int r = m_handler.take_waiting_video(m_buffer.data(), m_receive_offset, m_frame, m_facts_pending);
     count_figures();

@@ -124,6 +124,7 @@ private:
     void deliver_frame(std::size_t view);
     void arm_end_wait();
     void on_end_wait(uint32_t serial);
+    void end_wait(uint32_t serial);
     void hand_off();
     void count_figures();
     void setup_heart_timer(bool first);

@@ -120,6 +120,8 @@ struct stream_figures {
     std::atomic<uint64_t> frames_delivered{0};
     // pictures handed over when the wait for the packet after them ended
     std::atomic<uint64_t> frames_by_wait{0};
+    // the bound of the last such wait, in microseconds
+    std::atomic<uint64_t> wait_bound_us{0};
 };
 
 enum error_type {

@@ -21,6 +21,7 @@ struct media_section {
     std::string control_line;
     std::vector<std::string> rtpmap_lines;
     std::string fmtp_line; // the section's last a=fmtp line
+    std::string framerate_line;
     bool sendonly = false;
 };
 
@@ -223,13 +224,34 @@ struct video_section {
     bool has_encoding = false;
     std::string encoding;
     std::string fmtp_line;
+    double frame_rate = 0;
 };
+
+// The rate of an a=framerate line ("a=framerate:25", "a=framerate:29.97");
+// 0 for anything that is no rate a camera sends at.
+double read_frame_rate(const std::string &line)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return 0;
+    const std::string value = line.substr(colon + 1);
+    char *end = nullptr;
+    errno = 0;
+    const double v = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || errno == ERANGE || !(v >= 0.01 && v <= 1000))
+        return 0;
+    for (; *end; ++end)
+        if (*end != ' ' && *end != '\t')
+            return 0;
+    return v;
+}
 
 video_section read_video_section(const media_section &s, const std::string &base)
 {
     video_section v;
     v.has_url = control_url(s, base, v.url, v.other_url);
     v.fmtp_line = s.fmtp_line;
+    v.frame_rate = read_frame_rate(s.framerate_line);
     if (!s.rtpmap_lines.empty()) {
         const std::string &l = s.rtpmap_lines.front();
         const std::size_t c = l.find(':');
@@ -263,6 +285,8 @@ void write_video_section(session_description &d, const video_section &v)
         d.video_payload_type = v.payload_type;
     if (v.has_encoding)
         d.video_encoding = v.encoding;
+    if (v.frame_rate > 0)
+        d.video_frame_rate = v.frame_rate;
 }
 
 // The H.264 (RFC 6184) or H.265 (RFC 7798) parameter sets of a video fmtp line.
@@ -351,6 +375,8 @@ void parse_session_description(session_description &d, std::string &session_url,
             }
         } else if (open && contains(line, "a=rtpmap")) {
             sections.back().rtpmap_lines.push_back(line);
+        } else if (open && line.compare(0, 12, "a=framerate:") == 0) {
+            sections.back().framerate_line = line;
         } else if (open && contains(line, "a=sendonly")) {
             sections.back().sendonly = true;
         }

@@ -19,6 +19,9 @@ struct session_description {
     std::string video_encoding;
     std::string video_url;
     int32_t video_payload_type = 0;
+    // The video section's a=framerate (RFC 4566 6), pictures a second; 0 when
+    // it names none or a rate that cannot be one.
+    double video_frame_rate = 0;
     bool audio_present = false;
     uint32_t audio_clock_rate = 0; // the rtpmap rate (samples per second per channel)
     uint32_t audio_channels = 1;

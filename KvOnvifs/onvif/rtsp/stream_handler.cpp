@@ -191,6 +191,7 @@ void stream_handler::configure(const session_description &d, const std::string &
     m_audio_channels = d.audio_channels;
     m_audio_bits = d.audio_bits_per_sample == 0 ? 16 : d.audio_bits_per_sample;
     m_audio_fmtp = d.audio_fmtp;
+    m_described_rate = d.video_frame_rate;
     if (m_audio_rate == 0)
         m_audio_rate = kDefaultAudioRate;
     else if (m_audio_rate < 100)
@@ -383,6 +384,8 @@ bool stream_handler::follows_new_source(const unit &u)
     }
     (video ? m_video_stats : m_audio_stats) = source_stats();
     (video ? m_video_clock : m_audio_clock).new_source = true;
+    if (video)
+        m_gap_last_known = false; // its timestamps start from a base of their own
     pr = source_probation();
     return true;
 }
@@ -820,17 +823,15 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
         } else if (!peek_video_boundary(m_cur) && need == next_awaited) {
             if (!m_video_waiting)
                 ++m_video_wait_serial;
+            // Also an unmarked end of a camera that marks its pictures' ends
+            // may be a picture's end: one that marks only some of them held
+            // its last picture before a pause until it sent again.
             m_video_waiting = true;
-            // Unmarked in a session whose camera marks its pictures' ends:
-            // the picture goes on, and no bound may end it here.
-            m_wait_may_end = m_marker || !m_marker_seen;
             m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
             return kVideoWaits;
         }
     }
     m_video_waiting = false;
-    if (m_marker)
-        m_marker_seen = true;
     store_report_source(true);
     note_video_sequence();
     bool finished = false;
@@ -997,6 +998,46 @@ void stream_handler::drop_access_unit(uint32_t release_to)
     release(release_to);
 }
 
+// A step further than this between two pictures' timestamps is a jump of
+// the stream's clock, not its frame gap.
+constexpr int32_t kMaxGapTicks = 10 * static_cast<int32_t>(kVideoClockHz);
+
+void stream_handler::note_picture_step()
+{
+    if (m_gap_last_known) {
+        const int32_t d = static_cast<int32_t>(m_timestamp - m_gap_last_ts);
+        if (d > 0 && d <= kMaxGapTicks)
+            m_gap_steps[m_gap_count++ % kGapSteps] = static_cast<uint32_t>(d);
+    }
+    m_gap_last_known = true;
+    m_gap_last_ts = m_timestamp;
+}
+
+int64_t stream_handler::frame_gap_us() const
+{
+    if (m_gap_count > 0) {
+        // The median: a server that stamps two pictures one tick apart, or
+        // a picture lost between two, moves it by one step at most.
+        const std::size_t n = std::min(m_gap_count, kGapSteps);
+        std::array<uint32_t, kGapSteps> steps = m_gap_steps;
+        std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(n / 2),
+                         steps.begin() + static_cast<std::ptrdiff_t>(n));
+        return static_cast<int64_t>(steps[n / 2]) * 1000000 / kVideoClockHz;
+    }
+    if (m_described_rate > 0)
+        return static_cast<int64_t>(1000000.0 / m_described_rate);
+    return 0;
+}
+
+int64_t stream_handler::picture_end_wait_us() const
+{
+    const int64_t gap = frame_gap_us();
+    if (gap <= 0)
+        return kMaxPictureEndWaitUs;
+    const int64_t wait = (gap / 2) << m_wait_doublings;
+    return std::max(kMinPictureEndWaitUs, std::min(kMaxPictureEndWaitUs, wait));
+}
+
 void stream_handler::start_frame()
 {
     m_pieces.clear();
@@ -1012,6 +1053,13 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
     if (m_taken_unseen && m_timestamp == m_taken_ts && !starts_picture()) {
         // Its picture was handed over before it came: too late to join.
         // A picture's first slice on that timestamp begins a picture of its own.
+        // Where the wait's bound handed it over, the link stalls longer than
+        // the bound inside pictures: later waits last longer.
+        if (m_taken_by_wait && continues_picture(m_data + m_payload, m_payload_end - m_payload) &&
+            m_wait_doublings < kMaxWaitDoublings) {
+            ++m_wait_doublings;
+            m_taken_by_wait = false; // one picture lengthens the bound once
+        }
         ++packets_late;
         if (m_pieces.empty())
             release(m_cur.next);
@@ -1037,9 +1085,11 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
             m_need_key = false;
         m_au_open = false;
         m_taken_unseen = m_codec != codec_jpeg && (m_ending_by_wait || (m_marker && !m_next_seen));
+        m_taken_by_wait = m_ending_by_wait;
         if (m_ending_by_wait)
             ++frames_by_wait;
         m_taken_ts = m_timestamp;
+        note_picture_step();
         m_frame_ts = m_video_clock.unwrap(m_timestamp);
         build_frame(frame, false);
         release(m_cur.next);

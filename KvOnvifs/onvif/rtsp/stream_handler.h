@@ -41,10 +41,23 @@ public:
     // or a negative error. frame_taken: the caller handed the last frame over.
     int parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
     // A picture's possible last packet that waits for the next video packet
-    // (only that one tells whether the picture ends there), where the wait
-    // may end it. The session bounds the wait: a camera that sends nothing
+    // (only that one tells whether the picture ends there). The session
+    // bounds the wait by picture_end_wait(): a camera that sends nothing
     // after it would hold the picture until it sends again.
-    bool video_waits() const { return m_video_waiting && m_wait_may_end; }
+    bool video_waits() const { return m_video_waiting; }
+    // How long a wait for the packet after a picture may last: half the
+    // stream's frame gap, so that a picture whose end only the next packet
+    // tells is handed over before the next picture is due, not one frame
+    // late. Longer once a wait has ended before a later packet of its
+    // picture came (a link that stalls inside pictures); kMaxPictureEndWaitUs
+    // while the gap is unknown, and never more.
+    int64_t picture_end_wait_us() const;
+    // The time between pictures in microseconds: the median of the last
+    // steps of the video timestamps between pictures, else the session
+    // description's frame rate; 0 while neither is known.
+    int64_t frame_gap_us() const;
+    static constexpr int64_t kMaxPictureEndWaitUs = 250000;
+    static constexpr int64_t kMinPictureEndWaitUs = 5000;
     // Counts the waits: a new one has another value.
     uint32_t video_wait_serial() const { return m_video_wait_serial; }
     // Takes the waiting packet as though no video packet followed it, so the
@@ -250,9 +263,7 @@ private:
     bool m_frame_pending = false;
     bool m_peeking = false;
     bool m_next_seen = false;    // the look-ahead found the next video packet
-    bool m_marker_seen = false;  // the camera sets the marker bit on video
     bool m_video_waiting = false;
-    bool m_wait_may_end = false; // the waiting packet may end its picture
     uint32_t m_video_wait_serial = 0;
     bool m_take_waiting = false;
     bool m_ending_by_wait = false;
@@ -261,7 +272,21 @@ private:
     // ended, or the marker was trusted with nothing after it yet): packets
     // of its timestamp that come after it have no picture to join.
     bool m_taken_unseen = false;
+    bool m_taken_by_wait = false;
     uint32_t m_taken_ts = 0;
+
+    // the stream's frame gap: the description's rate, and the last forward
+    // steps of the timestamps between pictures (90 kHz ticks)
+    double m_described_rate = 0;
+    static constexpr std::size_t kGapSteps = 8;
+    std::array<uint32_t, kGapSteps> m_gap_steps{};
+    std::size_t m_gap_count = 0;
+    bool m_gap_last_known = false;
+    uint32_t m_gap_last_ts = 0;
+    // waits that ended before a later packet of their picture came: each doubles the bound
+    int m_wait_doublings = 0;
+    static constexpr int kMaxWaitDoublings = 6;
+    void note_picture_step();
 
     // the current RTP packet
     uint32_t m_payload = 0;
