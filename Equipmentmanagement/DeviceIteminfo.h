@@ -104,6 +104,18 @@ public:
     // ---- login and logout ----
     void login(bool first, bool queryAfterLogin, const QString &ipOrId);
     void logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus);
+    // A new session in place of the current one: logs out (the flags as
+    // logout's) and logs in again at once, at `ipOrId` when given. Every
+    // caller that logs a device out to log it in again goes through here (an
+    // edit of the device, a new login after the device ended the session or
+    // refused its credentials, a P2P device registered again), so that the
+    // logout can tell what shows the device's channels that a new session
+    // follows: the live windows keep their channels and play on it once it
+    // is logged in. A new login that fails ends in a logout of its own.
+    void replaceSession(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus,
+                        const QString &ipOrId = QString());
+    // True while the logout of replaceSession() runs (its DevLogout).
+    bool replacesSession() const { return m_replacingSession; }
     void ResetDelayLogin();
     void LogoutRemoteDev();
     void updateLoginInfo(const QJsonObject &report);
@@ -251,6 +263,8 @@ public:
     // A new login with the stored credentials runs (the device ended a
     // logged-in session or refused its credentials): no second one starts.
     bool m_quietRelogin = false;
+    // The logout under way is the first half of replaceSession().
+    bool m_replacingSession = false;
     quint64 m_sessionSerial = 0; // logins that succeeded
     QString m_certKey;
     QString m_newCertFingerprint;

@@ -287,12 +287,23 @@ void DeviceIteminfo::stopDevLockTimedown()
 
 // ---- logging in again -------------------------------------------------------
 
-void DeviceIteminfo::ResetLoginCurDev(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange)
+void DeviceIteminfo::replaceSession(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus,
+                                    const QString &ipOrId)
 {
     if (s_bLogoutAllDev)
         return;
-    logout(bDelayLogin, resetRecoverPwd, bNeedChange, true);
-    login(false, true, QString());
+    m_replacingSession = true;
+    logout(bDelayLogin, resetRecoverPwd, bNeedChange, bResetStatus);
+    m_replacingSession = false;
+    login(false, true, ipOrId);
+    // No new session after all: what kept the channels for one lets them go.
+    if (!m_conn)
+        emit DevLogout(deviceId(), -1);
+}
+
+void DeviceIteminfo::ResetLoginCurDev(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange)
+{
+    replaceSession(bDelayLogin, resetRecoverPwd, bNeedChange, true);
 }
 
 void DeviceIteminfo::ResetDelayLogin()
@@ -312,8 +323,7 @@ void DeviceIteminfo::ResetLoginDev()
     if (!isP2pLogin() || s_bLogoutAllDev)
         return;
     qDebug() << "re-register P2P dev";
-    logout(false, false, true, true);
-    login(false, true, m_realIpOrId);
+    replaceSession(false, false, true, true, m_realIpOrId);
 }
 
 // ---- logout -----------------------------------------------------------------

@@ -560,8 +560,7 @@ bool DeviceIteminfo::reloginAfterEndedSession()
     qDebug() << "session ended by the device, logging in again:" << m_address;
     // The row keeps its state; the channels follow the new session. Requests
     // queued for the ended one are answered as refused by the logout.
-    logout(false, false, false, false);
-    login(false, true, QString());
+    replaceSession(false, false, false, false);
     return true;
 }
 

@@ -516,8 +516,10 @@ void KvEquipmentModel::addDeviceInfo(DeviceIteminfo *device, bool login)
 
 int KvEquipmentModel::modifyDeviceSubFun(DeviceIteminfo *device)
 {
-    device->m_logined = false;
-    device->login(true, true, QString());
+    if (!device->m_conn) {
+        device->m_logined = false;
+        device->login(true, true, QString());
+    }
     KvEquipmentTable table;
     if (!table.modifyDevice(*device))
         return -1;
@@ -529,7 +531,12 @@ int KvEquipmentModel::ModifyDeviceInfo(int row, DeviceIteminfo *device)
 {
     if (!device || row < 0 || row >= m_devList.size())
         return -1;
-    if (DeviceIteminfo *shown = m_devList.at(row))
+    // The device edited in place logs in on a new session in place of its
+    // old one; a device put in the row of another logs that one out.
+    DeviceIteminfo *shown = m_devList.at(row);
+    if (shown == device)
+        device->replaceSession(true, true, true, true);
+    else if (shown)
         shown->logout(true, true, true, true);
     if (modifyDeviceSubFun(device) != 0)
         return -1;

@@ -84,14 +84,15 @@ OverloadAction OverloadGuard::report(int cpu, int gpu, int threshold, bool singl
     return action;
 }
 
-PlacedGeometry placeRestoredWindow(const QRect &r, bool fullScreen, bool placeCutOff, const QRect &defaultScreen,
+PlacedGeometry placeRestoredWindow(const QRect &r, bool fullScreen, const QRect &defaultScreen,
                                    const QList<QRect> &screens)
 {
-    // A state file cut before the window's place: the window opens as at a
-    // first start, maximised on the main screen, not shrunk to nothing. An
-    // empty place in a whole file goes by the rules below like any other
-    // (off every screen: centred with its size).
-    if (placeCutOff) {
+    // No place (a file cut before it, a key missing or written empty): the
+    // window opens as at a first start, maximised on the main screen. Kept
+    // with its size of nothing and centred like a place off every screen, it
+    // would open at its minimum size with its corner at the screen's middle,
+    // running off the right and bottom edges.
+    if (r.width() <= 0 || r.height() <= 0) {
         PlacedGeometry first;
         first.rect = defaultScreen;
         first.maximise = true;

@@ -51,8 +51,7 @@ struct PlacedGeometry {
     QRect rect;
     bool maximise = false;
 };
-// `placeCutOff`: the state file broke off before the window's place.
-PlacedGeometry placeRestoredWindow(const QRect &saved, bool fullScreen, bool placeCutOff, const QRect &defaultScreen,
+PlacedGeometry placeRestoredWindow(const QRect &saved, bool fullScreen, const QRect &defaultScreen,
                                    const QList<QRect> &screens);
 
 // ---- tab strip --------------------------------------------------------------

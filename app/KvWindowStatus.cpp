@@ -186,7 +186,6 @@ QList<WindowStatus> readFile(const QString &path, bool cut)
             continue;
         WindowStatus ws;
         ws.windowGeometry = ini.value(QStringLiteral("windowGeometry")).toRect();
-        ws.placeCutOff = cut && !ini.contains(QStringLiteral("windowGeometry"));
         ws.isFullScreen = ini.value(QStringLiteral("isFullScreen")).toBool();
         ws.isCurWindow = ini.value(QStringLiteral("isCurWindow")).toBool();
         ws.isMainWindow = ini.value(QStringLiteral("isMainWindow")).toBool();

@@ -23,9 +23,6 @@ struct WindowStatus {
     bool isMainWindow = false;
     int maxTabIndex = 0;
     QList<ViewStatus> views;
-    // The file broke off before this window's place: it was never read, as
-    // opposed to a place that a whole file leaves empty.
-    bool placeCutOff = false;
 };
 
 // Reads and writes the window-status file (INI, QSettings arrays).

@@ -975,7 +975,7 @@ void MainWindow::restoreWindowsStatus()
     const QRect defaultScreen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     auto applyGeometry = [&](KvWindBase *w, const WindowStatus &s) {
         const kvshell::PlacedGeometry g =
-            kvshell::placeRestoredWindow(s.windowGeometry, s.isFullScreen, s.placeCutOff, defaultScreen, screens);
+            kvshell::placeRestoredWindow(s.windowGeometry, s.isFullScreen, defaultScreen, screens);
         w->setGeometry(g.rect);
         w->setNormalRect(w->geometry());
         if (g.maximise)

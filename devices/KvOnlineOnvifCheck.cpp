@@ -105,10 +105,8 @@ void KvOnlineOnvifCheck::OnlineOnvifDev()
             continue;
         DeviceIteminfo *device = entry.first;
         qDebug() << "onvif probe failed, logging in again:" << device->m_address << device->m_port;
-        device->logout(false, true, true, true);
-        device->m_logined = false;
         device->setConnectStatus(kRelogStatus);
-        device->login(true, true, QString());
+        device->replaceSession(false, true, true, false);
     }
     if (m_devices)
         emit m_devices->layoutChanged();

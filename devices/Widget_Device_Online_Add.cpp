@@ -149,8 +149,7 @@ void Widget_Device_Online_Add::AddOnlineDevice()
                 Qt::UniqueConnection);
         m_pLoginDev->m_user = m_pOnlineDev->user;
         m_pLoginDev->m_password = m_pOnlineDev->password;
-        m_pLoginDev->logout(false, false, true, true);
-        m_pLoginDev->login(true, true, QString());
+        m_pLoginDev->replaceSession(false, false, true, true);
         return;
     }
     KvEquipmentModel *devices = m_devices ? m_devices : Model_ServiceLocator::getDevicesModel();

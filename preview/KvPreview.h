@@ -78,6 +78,9 @@ public:
     QPoint getFaceWidgetXPos() const;
     void updataListChnName(QList<kvChannelData *> channels);
     void openOrClosePreviewForPageChange(bool leaving);
+    // The main window left the page (and has not entered it again): its
+    // windows wait paused for the page to show.
+    bool isAway() const { return m_bAway; }
     // Leaving the page closes the selected window's sound, returning opens
     // it again (the sound pop-up's switch stays as it is).
     void openOrCloseSoundForPageChange(bool leaving);
@@ -267,9 +270,6 @@ private slots:
     void SwitchViewStopAllOverSlot(KvView *view);
 
 private:
-    // A cell's channel that a logout of its device took while the page was
-    // hidden, bound again on the device's new session.
-    void showLoggedOutChannel(PreviewVideoFrame *frame);
     friend class KvPreviewTestAccess;
     // The opening list of a view's windows: channels that exist and that the
     // user may watch, with their stored streams, in window order.
@@ -339,6 +339,7 @@ private:
     int m_nDisplayScale = 0;
     bool m_bCruise = false;
     bool m_bCruisePaused = false;
+    bool m_bAway = false;
     bool m_bFirstOpenDone = false;
     QTimer *m_pFirstOpenTimer = nullptr;
     QTimer *m_pCruiseTimer = nullptr;

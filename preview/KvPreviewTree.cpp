@@ -374,38 +374,9 @@ void KvPreview::AutoOpenPreview(bool reset, DeviceIteminfo *device)
 
 // ---- leaving and re-entering the page ----------------------------------------------------------
 
-void KvPreview::showLoggedOutChannel(PreviewVideoFrame *f)
-{
-    PreviewVideoFrame::LoggedOutChannel gone;
-    if (!f->takeLoggedOut(&gone) || f->channel())
-        return;
-    kvChannelData *ch = nullptr;
-    if (deviceLogin()) {
-        DeviceIteminfo *dev = KvPreviewEnv::loginDevice();
-        for (kvChannelData *c : dev && dev->deviceId() == gone.deviceId ? dev->m_channels : QList<kvChannelData *>())
-            if (c && int(c->getNO()) == gone.number)
-                ch = c;
-    } else if (kvTreeModel *model = Model_ServiceLocator::getGroupModel()) {
-        // Looked up again: a channel removed meanwhile is not in the tree.
-        ch = model->getChForID(gone.channelId, kvTreeModel::EveryChannel);
-    }
-    DeviceIteminfo *dev = ch ? ch->getDevice() : nullptr;
-    // No login under way: the operator logged the device out, and the cell
-    // stays empty as a logout leaves it.
-    if (!dev || dev->deviceId() != gone.deviceId || !dev->m_conn)
-        return;
-    for (PreviewVideo *v : PreviewMap::getPreviewVideo(ch))
-        if (v->grid() == m_pVideoScreen)
-            return;
-    f->rebindChannel(ch);
-    // Logged in: it starts below with the other paused windows. A login
-    // still under way starts it when it succeeds, as it starts every window
-    // that shows one of the device's channels.
-    f->video()->setResumeOnShow(dev->isLoggedIn());
-}
-
 void KvPreview::openOrClosePreviewForPageChange(bool leaving)
 {
+    m_bAway = leaving;
     // The device information panel does not stay over another page; its
     // hiding shows the windows, which are hidden again below.
     if (leaving && m_pDevInfoPanel && m_pDevInfoPanel->isVisible())
@@ -423,9 +394,6 @@ void KvPreview::openOrClosePreviewForPageChange(bool leaving)
         stopCruiseTimer();
         m_pVideoScreen->stopDelayTime();
     }
-    if (!leaving)
-        for (PreviewVideoFrame *f : cells)
-            showLoggedOutChannel(f);
     int shown = 0;
     for (PreviewVideoFrame *f : cells) {
         if (f->isPlayback(true))

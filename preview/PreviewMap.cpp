@@ -74,12 +74,13 @@ void kvpvInstallTreeHooks()
             // Hidden windows too (another page of the grid, a page not shown):
             // left stopped, one would stay black when shown, as showing a page
             // restarts only the windows whose channel is still marked playing.
-            // A window that plays already is left as it is.
+            // A window of a page not shown starts when the page shows; one
+            // that plays already is left as it is.
             QList<QPointer<PreviewVideo>> windows;
             for (PreviewVideo *v : PreviewMap::getPreviewVideo(channel))
                 windows << v;
             for (const QPointer<PreviewVideo> &v : qAsConst(windows))
                 if (v)
-                    v->startPreview(false);
+                    v->playOnDeviceSession();
         });
 }

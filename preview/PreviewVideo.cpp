@@ -169,6 +169,7 @@ void PreviewVideo::bindDevice(DeviceIteminfo *device)
         return;
     if (m_device) {
         disconnect(m_device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+        disconnect(m_device, &DeviceIteminfo::sendConnectStatus, this, &PreviewVideo::deviceSessionStatus);
         disconnect(m_device, QOverload<int, QJsonObject, int, qlonglong>::of(&DeviceIteminfo::sendGetPreviewTime), this,
                    &PreviewVideo::ParsePreviewTimeRes);
         disconnect(m_device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes);
@@ -177,6 +178,8 @@ void PreviewVideo::bindDevice(DeviceIteminfo *device)
         disconnect(m_device->m_paramWrap, &KvDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic);
     if (device) {
         connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream, Qt::UniqueConnection);
+        connect(device, &DeviceIteminfo::sendConnectStatus, this, &PreviewVideo::deviceSessionStatus,
+                Qt::UniqueConnection);
         connect(device, &DeviceIteminfo::SendHttpZeroChnInfo, this, &PreviewVideo::ParseHttpZeroChnRes,
                 Qt::UniqueConnection);
     }
@@ -269,8 +272,14 @@ QByteArray PreviewVideo::buildPreviewRequest()
 
 void PreviewVideo::startPreview(bool)
 {
-    if (!m_channel || !m_device || !m_device->m_paramWrap || !m_conn || m_bPlaying)
+    if (!m_channel || !m_device || m_bPlaying)
         return;
+    // The device's session of now: a new login may have replaced the one the
+    // channel was bound on.
+    m_conn = m_device->m_conn;
+    if (!m_device->m_paramWrap || !m_conn)
+        return;
+    m_bAwaitSession = false;
     m_alarmSet.storeRelaxed(0);
     // The tree's play mark belongs to the live grids; an e-map window leaves it.
     if (!m_bForMap)
@@ -429,6 +438,7 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
         PreviewMap::breakChToVideoMap(m_channel, this);
         disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
         m_channel = nullptr;
+        m_bAwaitSession = false;
         m_nVendor = 4;
         emit SendClearChannelInfoSig();
     }
@@ -617,19 +627,46 @@ void PreviewVideo::stopStream(quint64 devID, qint32 chNo)
 {
     if (!m_device || m_device->deviceId() != devID || (chNo != -1 && chNo != m_nChNo) || !m_frame)
         return;
-    // Paused while its page is hidden, the window holds no session; the
-    // device's own ends under it and the cell is emptied as at any logout,
-    // but it keeps which channel it showed: the page shows it again on the
-    // device's next session when it is shown (the paused windows resume
-    // then). A channel removed from the device (chNo given) is gone.
-    const bool hiddenPause = chNo == -1 && m_bResumeOnShow && !m_bPlaying && m_channel && !m_bForMap;
-    PreviewVideoFrame::LoggedOutChannel kept;
-    if (hiddenPause)
-        kept = {m_channel->getID(), devID, m_nChNo};
+    // A new session replaces the device's session (an edit of the device, a
+    // new login after the device ended the session): the window ends its
+    // stream with the old session but keeps its channel, its place on its
+    // page and its page's marks, and plays on the new session once that is
+    // logged in, wherever it is (a shown cell, another page of the grid, a
+    // page not shown). A logout for good, a new login that fails, a device
+    // or channel removed empty the cell.
+    if (chNo == -1 && m_device->replacesSession()) {
+        if (m_bPlaying) {
+            m_bPaused = true;
+            stopVideo(true, true);
+        }
+        m_conn = nullptr;
+        m_bAwaitSession = true;
+        return;
+    }
     m_frame->stopPreview(true, true);
     m_bResumeOnShow = false;
-    if (hiddenPause)
-        m_frame->keepLoggedOut(kept);
+}
+
+void PreviewVideo::deviceSessionStatus()
+{
+    if (m_bAwaitSession && m_device && m_device->isLoggedIn())
+        playOnDeviceSession();
+}
+
+void PreviewVideo::playOnDeviceSession()
+{
+    m_bAwaitSession = false;
+    if (m_bPlaying || !m_channel || !m_device)
+        return;
+    const KvPreview *page = m_grid ? m_grid->getKvPreviewWidget() : nullptr;
+    if (m_grid && (!m_grid->isVisible() || (page && page->isAway()))) {
+        if (m_frame && m_frame->isVisibleTo(m_grid))
+            m_bResumeOnShow = true;
+        else if (!m_bResumeOnShow)
+            m_channel->setPreviewStatus(kStatusPlaying, true);
+        return;
+    }
+    startPreview(false);
 }
 
 void PreviewVideo::stopPopStream(quint64 devID, qint32 chNo)

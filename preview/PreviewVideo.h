@@ -160,6 +160,11 @@ public:
     bool leftZoomSinceStart() const { return m_bLeftZoom; }
     bool resumeOnShow() const { return m_bResumeOnShow; }
     void setResumeOnShow(bool on) { m_bResumeOnShow = on; }
+    // The device's session came (a login, a lost device back): the window
+    // plays on it. On a page that is not shown it waits for the page: a cell
+    // the page shows starts with the page's paused windows, a cell on
+    // another page of the grid when that page is turned to.
+    void playOnDeviceSession();
     int streamType() const { return m_nStreamType; }
     int displayScale() const { return m_nDisplayScale; }
     void *sessionHandle() const { return m_session; }
@@ -392,6 +397,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A status of the device's session: a window that waits for its new
+    // session plays once the device is logged in.
+    void deviceSessionStatus();
     void showAlarmMark(int kind, int on);
     void finished(int kind, QSharedPointer<kvconRef> ref);
     void resumeSequence();
@@ -471,6 +479,9 @@ private:
     bool m_bControlBarOver = false;
     int m_nFisheyeMode = kFisheyeNone;
     bool m_bResumeOnShow = false;
+    // Kept its channel for the new session that replaces its device's
+    // session: plays on it once that is logged in.
+    bool m_bAwaitSession = false;
     bool m_bFirstFrame = false;
     bool m_bStarting = false;
     bool m_bKeepProportion = false;

@@ -122,7 +122,6 @@ void PreviewVideoFrame::placeVideo()
 
 void PreviewVideoFrame::setChannel(kvChannelData *channel, bool start, bool flag)
 {
-    m_loggedOut.reset();
     if (!channel) {
         stopPreview(true, false);
         return;
@@ -156,7 +155,6 @@ void PreviewVideoFrame::setZeroChannel(kvChannelData *channel, int streamType)
 {
     if (!channel)
         return;
-    m_loggedOut.reset();
     stopPreview(true, false);
     m_channel = channel;
     m_video->setPreviewChannel(channel);
@@ -198,22 +196,6 @@ void PreviewVideoFrame::stopPreview(bool forgetChannel, bool)
         m_channel = nullptr;
         emit previewStoped(this);
     }
-}
-
-bool PreviewVideoFrame::takeLoggedOut(LoggedOutChannel *channel)
-{
-    if (!m_loggedOut)
-        return false;
-    *channel = *m_loggedOut;
-    m_loggedOut.reset();
-    return true;
-}
-
-void PreviewVideoFrame::rebindChannel(kvChannelData *channel)
-{
-    m_video->setPreviewChannel(channel);
-    placeVideo();
-    m_channel = channel;
 }
 
 void PreviewVideoFrame::startCapture()

@@ -7,7 +7,6 @@
 #include <QPoint>
 
 #include <functional>
-#include <optional>
 
 class PreviewVideo;
 class QDrag;
@@ -59,21 +58,6 @@ public:
     kvChannelData *channel() const { return m_channel; }
     int displayScale() const { return m_nDisplayScale; }
 
-    // The channel the cell lost while its page was hidden and its window
-    // paused, because the session of its device ended under it (an edit of
-    // the device, a new login): the page shows it again, on the device's next
-    // session, when it is shown again. A channel put in the cell drops it.
-    struct LoggedOutChannel {
-        quint64 channelId = 0;
-        quint64 deviceId = 0;
-        int number = -1;
-    };
-    void keepLoggedOut(const LoggedOutChannel &channel) { m_loggedOut = channel; }
-    bool takeLoggedOut(LoggedOutChannel *channel);
-    // The channel bound to the cell's window again as it was (its stream
-    // kept), not started.
-    void rebindChannel(kvChannelData *channel);
-
     bool m_bLeftButtonPressed = false;
     bool m_bPlaybackSoundWasOn = false;
 
@@ -107,5 +91,4 @@ private:
     int m_nDisplayScale = 0;
     QWidget *m_grid = nullptr;
     bool m_bDragOver = false;
-    std::optional<LoggedOutChannel> m_loggedOut;
 };

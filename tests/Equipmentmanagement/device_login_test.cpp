@@ -11,6 +11,7 @@
 #include "kvDevThread.h"
 
 #include <QMutex>
+#include <functional>
 #include <cstdlib>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -346,6 +347,72 @@ TEST_F(DeviceTest, p2p_reregistration_only_for_p2p_kinds)
     // one's address.
     EXPECT_EQ(logins, started + 1);
     EXPECT_EQ(loginJson.value(QStringLiteral("ip or id")).toString(), QStringLiteral("NEWID"));
+}
+
+// Every way the client logs a device out to log it in again at once tells
+// the receivers of the logout that a new session follows (the live windows
+// keep their channels for it): a new login asked for (remote settings, a
+// password, a trusted certificate), the device ending its logged-in
+// session, a P2P device registered again. A logout for good, the logout of
+// a refused new login and a lock-out tell that none does.
+TEST_F(DeviceTest, a_logout_tells_its_receivers_whether_a_new_session_follows)
+{
+    scriptSession(R"({})", 1, 0, 4);
+    device->m_channelNum = 1;
+    QList<bool> told;
+    QObject receiver;
+    QObject::connect(device.get(), &DeviceIteminfo::DevLogout, &receiver,
+                     [&](qulonglong, int) { told << device->replacesSession(); });
+    const auto loggedIn = [&] {
+        if (!device->m_conn)
+            startLogin();
+        reportStatus("success");
+        ASSERT_TRUE(device->isLoggedIn());
+    };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        bool newSession;
+    } cases[] = {
+        {"a new login asked for", [&] { device->ResetLoginCurDev(false, false, true); }, true},
+        {"the device ends the session", [&] { reportStatus("user or password error"); }, true},
+        {"a P2P device registered again",
+         [&] {
+             device->m_loginType = 2;
+             QMetaObject::invokeMethod(device.get(), "ResetLoginDev");
+             device->m_loginType = 0;
+         },
+         true},
+        {"a logout for good", [&] { device->logout(false, true, true, true); }, false},
+        {"a lock-out",
+         [&] {
+             device->updateDevLoginStatus(
+                 QJsonObject{{QStringLiteral("loginlimitcount"), 3}, {QStringLiteral("times"), 2}});
+             drainEvents();
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(loggedIn());
+        told.clear();
+        const int started = logins;
+        c.act();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.first(), c.newSession);
+        EXPECT_EQ(logins, started + (c.newSession ? 1 : 0));
+        EXPECT_EQ(device->m_conn != nullptr, c.newSession);
+        EXPECT_FALSE(device->replacesSession());
+        device->stopDevLockTimedown();
+    }
+    // The new login after an ended session is refused as well: its logout
+    // tells that no session follows.
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    reportStatus("user or password error");
+    told.clear();
+    reportStatus("user or password error");
+    EXPECT_EQ(told, QList<bool>{false});
+    EXPECT_EQ(device->m_conn, nullptr);
 }
 
 TEST_F(DeviceTest, delayed_login_runs_once_after_its_delay)

@@ -173,6 +173,35 @@ TEST_F(DeleteTest, edit_stores_the_row_and_rekeys_the_name_map)
               QStringLiteral("renamed(1)"));
 }
 
+// Edit Device and Save log the row's device out and in again: its logout
+// tells what shows its channels that a new session follows, so the live
+// windows keep them for it. A deletion, and a device put in the row of
+// another, end the session for good.
+TEST_F(DeleteTest, an_edit_in_place_tells_its_logout_that_a_new_session_follows)
+{
+    load({QStringLiteral("a"), QStringLiteral("b")});
+    DeviceIteminfo *a = model->getDeviceByRow(0);
+    DeviceIteminfo *b = model->getDeviceByRow(1);
+    QList<bool> told;
+    QObject receiver;
+    for (DeviceIteminfo *d : {a, b})
+        QObject::connect(d, &DeviceIteminfo::DevLogout, &receiver, [&told, d](qulonglong, int) {
+            told << d->replacesSession();
+        });
+    a->login(false, true, QString());
+    ASSERT_NE(a->m_conn, nullptr);
+    const int logins = FakeSdk::instance().count("kv_device_login_ex");
+    EXPECT_EQ(model->ModifyDeviceInfo(0, a), 0);
+    EXPECT_EQ(told, QList<bool>{true});
+    EXPECT_NE(a->m_conn, nullptr);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins + 1) << "one new login, not two";
+    EXPECT_FALSE(a->replacesSession());
+    told.clear();
+    EXPECT_TRUE(model->deleteDeviceInfo(-1, &page, b));
+    EXPECT_EQ(told, QList<bool>{false});
+    ASSERT_TRUE(page.waitFor(1));
+}
+
 // The live snapshot column drops the entries of a face device when the tree
 // model names it: a single deletion names every face device, a batch only
 // those logged in; devices without the face operations are never named.

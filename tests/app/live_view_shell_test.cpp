@@ -158,10 +158,12 @@ TEST_F(LiveViewShell, a_window_state_cut_anywhere_opens_the_live_page_it_held)
 }
 
 // A file that was not cut and leaves the window's place empty (the place
-// written empty, or its key missing as in a file made by hand) is read as it
-// stands: the window keeps its size and is centred on the screen, not
-// maximised as after a cut.
-TEST_F(LiveViewShell, a_whole_window_state_without_a_place_centres_the_window_unmaximised)
+// written empty, or its key missing as in a file made by hand) opens the
+// window maximised on the screen as at a first start, with the live page
+// the file held. Kept with its size of nothing and centred, the window
+// opened at its minimum size with its corner at the screen's middle and ran
+// off the right and bottom edges.
+TEST_F(LiveViewShell, a_whole_window_state_without_a_place_opens_the_window_maximised_on_the_screen)
 {
     const QString path = *GlobalArg::statusConfigPath();
     WindowStatus placeless = windowstatecuts::liveMainWindow(7, {StreamStatus{41, 0, 1, 0}});
@@ -172,12 +174,13 @@ TEST_F(LiveViewShell, a_whole_window_state_without_a_place_centres_the_window_un
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray empty = file.readAll();
     file.close();
+    ASSERT_TRUE(empty.contains("windowGeometry=@Rect(0 0 0 0)")) << empty.constData();
     QList<QByteArray> lines = windowstatecuts::linesOf(empty);
     const int placeLine = windowstatecuts::lineOf(empty, "windowGeometry");
     ASSERT_GT(placeLine, 0);
     lines.removeAt(placeLine - 1);
     const QByteArray keyless = lines.join('\n') + '\n';
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const QByteArray &bytes : {empty, keyless}) {
         SCOPED_TRACE(bytes == empty ? "the place written empty" : "no place key");
         QFile whole(path);
@@ -186,8 +189,9 @@ TEST_F(LiveViewShell, a_whole_window_state_without_a_place_centres_the_window_un
         whole.close();
         ASSERT_EQ(KvWindowStatusFile::cutLine(path), 0);
         MainWindow window;
-        EXPECT_FALSE(window.isMaximizedState());
-        EXPECT_EQ(window.geometry().topLeft(), QPoint(screen.width() / 2, screen.height() / 2));
+        EXPECT_TRUE(window.isMaximizedState());
+        // From the screen's corner, not from its middle.
+        EXPECT_EQ(window.geometry().topLeft(), screen.topLeft());
         KvPreview *page = livePage(window);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->layoutIndex(), 7);

@@ -158,45 +158,42 @@ TEST_F(Overload, no_windows_no_message)
 TEST(RestoredGeometry, off_screen_window_is_centred_keeping_its_size)
 {
     const QRect screen(0, 0, 1920, 1080);
-    const PlacedGeometry g = placeRestoredWindow(QRect(2920, 100, 1280, 800), false, false, screen, {screen});
+    const PlacedGeometry g = placeRestoredWindow(QRect(2920, 100, 1280, 800), false, screen, {screen});
     EXPECT_EQ(g.rect, QRect(320, 140, 1280, 800));
     EXPECT_FALSE(g.maximise);
 }
 
-// A state file cut before the window's place holds none: the window is
-// maximised on the main screen as at a first start, whatever else it held.
-TEST(RestoredGeometry, a_window_whose_place_the_cut_took_is_maximised_as_at_a_first_start)
+// A window without a place (a state file cut before it, the key missing or
+// written empty, a width or height of nothing), whatever else the file
+// held, is maximised on the main screen as at a first start. Kept with its
+// size and centred as a place off every screen, it opened at its minimum
+// size with its corner at the screen's middle and ran off the right and
+// bottom edges.
+TEST(RestoredGeometry, a_window_without_a_place_is_maximised_on_the_main_screen_as_at_a_first_start)
 {
-    const QRect screen(0, 0, 1920, 1080);
-    for (const QRect &none : {QRect(), QRect(100, 100, 0, 0), QRect(0, 0, -5, 10)}) {
+    const QRect screen(0, 0, 1280, 800);
+    const QRect second(1280, 0, 1920, 1080);
+    for (const QRect &none : {QRect(), QRect(100, 100, 0, 0), QRect(0, 0, -5, 10), QRect(40, 30, 1100, 0),
+                              QRect(40, 30, 0, 760), QRect(1500, 100, 0, 0)}) {
         for (const bool fullScreen : {false, true}) {
-            const PlacedGeometry g = placeRestoredWindow(none, fullScreen, true, screen, {screen});
+            SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4 %5")
+                             .arg(none.x())
+                             .arg(none.y())
+                             .arg(none.width())
+                             .arg(none.height())
+                             .arg(fullScreen ? "maximised" : "not maximised")
+                             .toStdString());
+            const PlacedGeometry g = placeRestoredWindow(none, fullScreen, screen, {screen, second});
             EXPECT_TRUE(g.maximise);
             EXPECT_EQ(g.rect, screen);
         }
     }
 }
 
-// An empty place in a file that was not cut lies on no screen: the window
-// keeps its size and is centred, maximised only when it was.
-TEST(RestoredGeometry, an_empty_place_of_a_whole_file_is_centred_with_its_size)
-{
-    const QRect screen(0, 0, 1920, 1080);
-    for (const bool fullScreen : {false, true}) {
-        SCOPED_TRACE(fullScreen ? "maximised" : "not maximised");
-        const PlacedGeometry none = placeRestoredWindow(QRect(), fullScreen, false, screen, {screen});
-        EXPECT_EQ(none.rect, QRect(960, 540, 0, 0));
-        EXPECT_EQ(none.maximise, fullScreen);
-        const PlacedGeometry flat = placeRestoredWindow(QRect(100, 100, 0, 0), fullScreen, false, screen, {screen});
-        EXPECT_EQ(flat.rect, QRect(960, 540, 0, 0));
-        EXPECT_EQ(flat.maximise, fullScreen);
-    }
-}
-
 TEST(RestoredGeometry, off_screen_larger_than_screen_goes_to_origin)
 {
     const QRect screen(0, 0, 1280, 800);
-    const PlacedGeometry g = placeRestoredWindow(QRect(5000, 5000, 1900, 1080), true, false, screen, {screen});
+    const PlacedGeometry g = placeRestoredWindow(QRect(5000, 5000, 1900, 1080), true, screen, {screen});
     EXPECT_EQ(g.rect, QRect(0, 0, 1900, 1080));
     EXPECT_TRUE(g.maximise);
 }
@@ -204,8 +201,8 @@ TEST(RestoredGeometry, off_screen_larger_than_screen_goes_to_origin)
 TEST(RestoredGeometry, a_tenth_visible_is_maximised_a_third_is_kept)
 {
     const QRect screen(0, 0, 1000, 1000);
-    EXPECT_TRUE(placeRestoredWindow(QRect(-400, 0, 500, 500), false, false, screen, {screen}).maximise);
-    const PlacedGeometry kept = placeRestoredWindow(QRect(700, 0, 500, 500), false, false, screen, {screen});
+    EXPECT_TRUE(placeRestoredWindow(QRect(-400, 0, 500, 500), false, screen, {screen}).maximise);
+    const PlacedGeometry kept = placeRestoredWindow(QRect(700, 0, 500, 500), false, screen, {screen});
     EXPECT_FALSE(kept.maximise);
     EXPECT_EQ(kept.rect, QRect(700, 0, 500, 500));
 }
@@ -214,7 +211,7 @@ TEST(RestoredGeometry, second_screen_holding_the_corner_is_used)
 {
     const QRect left(0, 0, 1920, 1080);
     const QRect right(1920, 0, 1280, 1024);
-    const PlacedGeometry g = placeRestoredWindow(QRect(2000, 50, 800, 600), false, false, left, {left, right});
+    const PlacedGeometry g = placeRestoredWindow(QRect(2000, 50, 800, 600), false, left, {left, right});
     EXPECT_EQ(g.rect, QRect(2000, 50, 800, 600));
     EXPECT_FALSE(g.maximise);
 }

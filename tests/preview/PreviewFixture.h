@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ struct Start {
     void *picture = nullptr; // the picture callback the request carried
     void *user = nullptr;    // what the wrapper hands back to both callbacks
     void *window = nullptr;
+    void *device = nullptr; // the device library's handle of the session it went to
     std::intptr_t handle = 0;
     QByteArray waitingPicture; // the BMP handed with the request
 };
@@ -71,6 +73,7 @@ protected:
             s.picture = p->picture_callback;
             s.user = p->user;
             s.window = p->window;
+            s.device = p->device;
             if (p->picture_bytes)
                 s.waitingPicture = QByteArray(static_cast<const char *>(p->picture_bytes), p->picture_length);
             s.handle = refuseStarts.loadAcquire() ? 0 : ++nextHandle;
@@ -154,6 +157,7 @@ protected:
         return p;
     }
 
+public:
     // Runs every job posted to the device worker so far and delivers what
     // it reported.
     static void settleWorker()
@@ -164,6 +168,8 @@ protected:
                 QCoreApplication::processEvents();
         }
     }
+
+protected:
 
     std::vector<Start> starts()
     {
@@ -206,6 +212,61 @@ protected:
     std::intptr_t nextHandle = 0x5000;
     QMutex startsMutex;
     std::vector<Start> startsSeen;
+};
+
+// The logins of devices on the fake device library, each session its own
+// handle: the status callback of every login is kept, and the device
+// answers through the last one's as the library reports it. The session's
+// answers to the login reply's questions are those of a line device with
+// four channels.
+class FakeLogins {
+public:
+    FakeLogins()
+    {
+        FakeSdk &sdk = FakeSdk::instance();
+        sdk.script("kv_create_device", [this](FakeCall &) { return std::intptr_t(0x7000 + ++m_made); });
+        sdk.script("kv_device_login_ex", [this](FakeCall &call) {
+            QMutexLocker lock(&m_mutex);
+            m_logins.push_back(*static_cast<device_login_param *>(call.pointers.at(0)));
+            return std::intptr_t(0);
+        });
+        sdk.script("kv_get_login_rsp", [](FakeCall &call) {
+            std::memcpy(call.pointers.at(1), "{}", 3);
+            return std::intptr_t(0);
+        });
+        sdk.answerWith("kv_get_channel_number", 4);
+        sdk.answerWith("kv_get_analogy_channel_number", 0);
+        sdk.answerWith("kv_get_device_type", 4);
+    }
+    int logins() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(m_logins.size());
+    }
+    // The device library's handle of the last session a login started.
+    void *lastSession() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_logins.empty() ? nullptr : m_logins.back().device;
+    }
+    void report(const char *status)
+    {
+        device_login_param last{};
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_logins.empty())
+                return;
+            last = m_logins.back();
+        }
+        const QByteArray json = QByteArray("{\"status\":\"") + status + "\"}";
+        last.status_callback(json.constData(), last.user);
+        Preview::settleWorker();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<device_login_param> m_logins;
+    int m_made = 0;
 };
 
 // Runs the client as the given edition until it goes out of scope.

@@ -136,11 +136,34 @@ protected:
                    });
         })) << output().right(4000).constData();
     }
-    bool allQuadrants(QString *seen)
+    // The client started on the seed's options (not full screen), its main
+    // window framed on the screen.
+    void startFramed(const QStringList &extra)
+    {
+        ASSERT_NO_FATAL_FAILURE(seedAndStart(extra));
+        Item main;
+        ASSERT_TRUE(waitForItem(
+            [](const Item &i) { return i.kind == QLatin1String("window") && i.cls == QLatin1String("MainWindow"); },
+            &main))
+            << output().right(4000).constData();
+        mainId = main.window;
+        QString why;
+        ASSERT_TRUE(waitFor([&] { return frameOnScreen(Window(mainId.toULongLong()), &why); })) << why.toStdString();
+    }
+    // Lines of the client's output from `from` on that hold every one of `parts`.
+    int linesWith(int from, const QList<QByteArray> &parts)
+    {
+        int n = 0;
+        for (const QByteArray &l : output().mid(from).split('\n'))
+            n += std::all_of(parts.begin(), parts.end(), [&](const QByteArray &p) { return l.contains(p); }) ? 1 : 0;
+        return n;
+    }
+    // The grid's `count` shown cells each show the recorder's four quadrants.
+    bool allQuadrants(QString *seen, int count = 4)
     {
         const QList<QRect> cells = gridWindows();
         seen->clear();
-        bool all = cells.size() == 4;
+        bool all = cells.size() == count;
         for (const QRect &c : cells) {
             QString one;
             all = showsQuadrants(c, &one) && all;
@@ -224,6 +247,82 @@ TEST_F(LivePageChange, the_live_windows_play_again_after_their_device_is_edited)
                    screenSize().width(), screenSize().height());
         ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
     }
+}
+
+// Four channels in a one-window grid: one plays, the three others wait
+// paused on the grid's other pages. Edit Device and Save log the recorder
+// out and in again while the page is away: back on the live view the shown
+// window plays on the new session, and each other page of the grid, turned
+// to by its button, plays its channel too (they had been emptied for good).
+TEST_F(LivePageChange, every_page_of_a_one_window_grid_plays_again_after_its_device_is_edited)
+{
+    ASSERT_NO_FATAL_FAILURE(startFramed({QStringLiteral("--layout"), QStringLiteral("0")}));
+    QString seen;
+    ASSERT_TRUE(waitFor([&] { return allQuadrants(&seen, 1); })) << seen.toStdString() << output().right(4000).constData();
+    QList<Item> tabs;
+    ASSERT_TRUE(startStrip(&tabs));
+    Item row;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(&row));
+    ASSERT_TRUE(waitFor([&] { return strip(startTabs + 1, &tabs); })) << output().right(4000).constData();
+    const int from = output().size();
+    ASSERT_NO_FATAL_FAILURE(editDevice(row, QString()));
+    ASSERT_TRUE(click(tabs.last().rect.center()));
+    // The page of the grid the page box names.
+    const auto shownPage = [&] {
+        for (const Item &i : items())
+            if (i.window == mainId && i.name == QLatin1String("m_pEditPage"))
+                return i.text.toInt();
+        return 0;
+    };
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0) {
+            Item next;
+            ASSERT_TRUE(waitForItem([&](const Item &i) { return i.window == mainId && i.name == QLatin1String("m_pBtnNext"); },
+                                    &next));
+            ASSERT_TRUE(pressUntil(next.rect.center(), [&] { return shownPage() == page + 1; }))
+                << "the grid has no page " << page + 1 << ", it shows " << shownPage() << "\n"
+                << output().right(4000).constData();
+        }
+        // The page's channel started on a session after the edit, and shows.
+        const QByteArray channel = "ch:" + QByteArray::number(page) + " ";
+        ASSERT_TRUE(waitFor([&] { return linesWith(from, {channel, "user call start preview"}) > 0; }))
+            << output().mid(from).right(6000).constData();
+        const bool playing = waitFor([&] { return allQuadrants(&seen, 1); });
+        saveScreen(QStringLiteral("live_page_change_one_window_page%1.png").arg(page + 1), 0, 0, screenSize().width(),
+                   screenSize().height());
+        ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
+    }
+}
+
+// The live view in a sub window of its own, Device Management in the main
+// window in front of it: Edit Device and Save replace the recorder's
+// session while the live page stays shown. The four windows start again on
+// the new session once it is logged in (they had been emptied for good).
+TEST_F(LivePageChange, the_live_windows_beside_device_management_play_on_the_edited_devices_new_session)
+{
+    ASSERT_NO_FATAL_FAILURE(startFramed({QStringLiteral("--live-in-sub-window")}));
+    QString seen;
+    ASSERT_TRUE(waitFor([&] { return allQuadrants(&seen); })) << seen.toStdString() << output().right(4000).constData();
+    const QString live = windowOf(QStringLiteral("KvPreview"));
+    ASSERT_FALSE(live.isEmpty());
+    ASSERT_NE(live, mainId);
+    // The main window in front, with Device Management; the live view's
+    // window stays open behind it.
+    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId}));
+    ASSERT_TRUE(settled());
+    Item row;
+    ASSERT_NO_FATAL_FAILURE(openDevicePage(&row));
+    ASSERT_TRUE(settled());
+    const int from = output().size();
+    ASSERT_NO_FATAL_FAILURE(editDevice(row, QString()));
+    ASSERT_TRUE(waitFor([&] { return linesWith(from, {"user call start preview"}) >= 4; }))
+        << output().mid(from).right(6000).constData();
+    ASSERT_TRUE(xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), live}));
+    const bool playing = waitFor([&] { return allQuadrants(&seen); });
+    saveScreen(QStringLiteral("live_page_change_beside_device_management.png"), 0, 0, screenSize().width(),
+               screenSize().height());
+    ASSERT_TRUE(playing) << seen.toStdString() << output().right(6000).constData();
 }
 
 } // namespace

@@ -162,6 +162,58 @@ TEST_F(Grid, relay_mode_of_the_login_device_locks_the_main_stream_and_drops_show
     Model_ServiceLocator::kv_nLoginType = 0;
 }
 
+// The login device of a direct login ends its session (the client logs in
+// again at once): its windows keep their channels and play on the new
+// session once it is logged in, as no first opening comes again. A new
+// login that is refused empties them, as a logout does.
+TEST_F(Grid, a_login_devices_windows_play_on_its_new_session)
+{
+    const QList<kvChannelData *> chs = someChannels(4);
+    DeviceIteminfo *dev = env.devs[1];
+    env.direct = dev;
+    Model_ServiceLocator::kv_nLoginType = 1;
+    FakeLogins logins;
+    {
+        KvPreview page;
+        page.resize(1280, 720);
+        page.show();
+        // The start's login: its channels open once it succeeds.
+        dev->ResetLoginCurDev();
+        logins.report("success");
+        ASSERT_TRUE(dev->isLoggedIn());
+        ASSERT_EQ(playing(*page.grid()), 4);
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(refused ? "the new login refused" : "the new login succeeds");
+            void *ended = logins.lastSession();
+            logins.report("user or password error");
+            ASSERT_NE(logins.lastSession(), ended) << "a new login";
+            EXPECT_EQ(playing(*page.grid()), 0);
+            QList<kvChannelData *> shown;
+            for (PreviewVideoFrame *f : page.grid()->windows())
+                if (f->channel())
+                    shown << f->channel();
+            EXPECT_EQ(shown, chs);
+            const size_t before = starts().size();
+            logins.report(refused ? "user or password error" : "success");
+            if (refused) {
+                for (PreviewVideoFrame *f : page.grid()->windows())
+                    EXPECT_EQ(f->channel(), nullptr);
+                EXPECT_EQ(starts().size(), before);
+                continue;
+            }
+            EXPECT_EQ(playing(*page.grid()), 4);
+            const std::vector<Start> all = starts();
+            ASSERT_EQ(all.size(), before + 4);
+            for (size_t i = before; i < all.size(); ++i)
+                EXPECT_EQ(all[i].device, logins.lastSession());
+        }
+        page.grid()->stopAllPreview();
+        settleWorker();
+    }
+    env.direct = nullptr;
+    Model_ServiceLocator::kv_nLoginType = 0;
+}
+
 // The stream buttons of a direct login follow the device: the mobile stream
 // only for a digital device (a camera only with the ability), the texts of
 // the main, sub and mobile streams, and in the Mirad edition a device that

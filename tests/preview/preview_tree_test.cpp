@@ -32,6 +32,7 @@
 #include <QtTest/QTest>
 #include "KvClock.h"
 
+#include <functional>
 #include <thread>
 
 using namespace pvtest;
@@ -881,106 +882,293 @@ TEST_F(Tree, a_device_logging_in_again_restarts_its_windows_on_pages_not_shown)
     settleWorker();
 }
 
+// The device's logins as the client makes them, on the fake device library:
+// hooks as the client's carry its logins and logouts to the tree (channel
+// states, the group's icon, the restart of the windows of its channels; the
+// tree's view of the device follows its login), and the device's answers go
+// through each session's own status callback.
+class DeviceSessions : public KvDeviceHooks, public FakeLogins {
+public:
+    DeviceSessions(TreeEnv &tree, kvTreeModel *model) : m_tree(tree), m_model(model)
+    {
+        DeviceIteminfo::setHooks(this);
+        kvpvInstallTreeHooks();
+    }
+    ~DeviceSessions() override
+    {
+        kvTreeEnv::setPreviewHooks(nullptr, nullptr);
+        DeviceIteminfo::setHooks(nullptr);
+    }
+    void updateChStates(DeviceIteminfo *d, int channel, bool online, int state) override
+    {
+        follow(d);
+        m_model->updateChStates(d, channel, online, state);
+    }
+    void updateChStatesForRealDev(DeviceIteminfo *d, int channel, bool online) override
+    {
+        m_model->updateChStatesForRealDev(d, channel, online);
+    }
+    void updateGrpIconStatusForDev(DeviceIteminfo *d) override
+    {
+        follow(d);
+        m_model->updateGrpIconStatusForDev(d);
+    }
+    void openPreviewForChLogin(DeviceIteminfo *d) override { m_model->openPreviewForChLogin(d); }
+
+    // The device logs in on a new session (its channels online) and it
+    // succeeds.
+    void loggedIn(DeviceIteminfo *d)
+    {
+        for (int no = 0; no < int(d->m_channelNum); ++no)
+            m_tree.chStates[(d->deviceId() << 8) | quint64(no)] = 2;
+        report("success");
+    }
+
+private:
+    // As the client's tree reads a device: logged in while its last login
+    // result is a success.
+    void follow(DeviceIteminfo *d)
+    {
+        if (d->m_loginResult == 0)
+            m_tree.online << d->deviceId();
+        else
+            m_tree.online.remove(d->deviceId());
+    }
+    TreeEnv &m_tree;
+    kvTreeModel *m_model;
+};
+
+// Four channels of one device opened into the grid: all on the page shown,
+// or one window a page (the other three opened onto pages of the grid not
+// shown, where they wait paused until their page is turned to).
+enum class Layout { AllShown, OnePerPage };
+
+void openFour(KvPreview &p, const QList<kvChannelData *> &chs, Layout layout)
+{
+    if (layout == Layout::OnePerPage)
+        p.switchScreenLayout(p.layoutIndexForCount(1));
+    p.grid()->openChannels(chs, -1, false);
+    Preview::settleWorker();
+}
+
+// Each page of the grid turned to in turn shows a window that plays, the
+// cells hold the four channels in their order, and every start from the
+// `from`th on, the page turns' too, went to `session`.
+void expectEveryPagePlays(KvPreview &p, const std::function<std::vector<Start>()> &startsNow, size_t from,
+                          void *session, const QList<quint64> &channels)
+{
+    KvVideoScreen *grid = p.grid();
+    const int pages = grid->screenPageCount();
+    for (int page = 0; page < pages; ++page) {
+        SCOPED_TRACE(page);
+        grid->turnToPage(page);
+        Preview::settleWorker();
+        for (PreviewVideoFrame *f : grid->windows())
+            if (f->isVisible() && f->channel())
+                EXPECT_TRUE(f->video()->isPlaying()) << f->channel()->getID();
+    }
+    QList<quint64> shown;
+    for (PreviewVideoFrame *f : grid->windows()) {
+        if (f->channel())
+            shown << f->channel()->getID();
+        if (f->video()->isPlaying())
+            EXPECT_NE(f->video()->sessionHandle(), nullptr);
+    }
+    EXPECT_EQ(shown, channels);
+    const std::vector<Start> since = startsNow();
+    EXPECT_GT(since.size(), from);
+    for (size_t i = from; i < since.size(); ++i)
+        EXPECT_EQ(since[i].device, session) << "start " << i << " went to another session";
+}
+
 // The session of a device whose windows are paused on a hidden page ends
-// (an edit of the device, a new login after an ended session): the device
-// logs out, which tells its windows, and makes a new session, logged in at
-// once or still logging in when the page shows again. Back on the page the
-// windows play on the new session; a logout without a new login, and a
-// device removed meanwhile, leave the cells empty as a logout does. A device
-// lost and found again keeps its session: its windows play once it is back,
-// before or after the page shows again.
+// under them (the device ends it and the client logs in again, an edit of
+// the device, a new login): every one of them keeps its channel, the ones
+// the page showed as well as those waiting on other pages of the grid, and
+// plays on the new session when the page shows again, logged in by then or
+// once it is; the others when their page of the grid is turned to. No
+// window of the hidden page starts meanwhile. A logout for good, a new
+// login that fails and a device removed leave the cells empty. A device
+// lost and found again keeps its session: its windows play once it is
+// back, before or after the page shows again.
 TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session)
 {
-    kvpvInstallTreeHooks();
-    struct Uninstall {
-        ~Uninstall() { kvTreeEnv::setPreviewHooks(nullptr, nullptr); }
-    } uninstall;
+    DeviceSessions sessions(tree, model);
+    DeviceIteminfo *d = dev(1);
+    const QList<quint64> ids{101, 102, 103, 104};
     const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
-    enum class After { LoggedIn, LoggingIn, NoLogin, LostBackHidden, LostBackShown, Removed };
-    for (const After after : {After::LoggedIn, After::LoggingIn, After::NoLogin, After::LostBackHidden,
-                              After::LostBackShown, After::Removed}) {
-        SCOPED_TRACE(int(after));
-        KvPreview &p = makePage();
-        p.show();
-        p.grid()->openChannels(chs, -1, false);
-        settleWorker();
-        ASSERT_EQ(playing(), 4);
-        p.openOrClosePreviewForPageChange(true);
-        settleWorker();
-        ASSERT_EQ(playing(), 0);
-        DeviceIteminfo *d = dev(1);
-        const bool lost = after == After::LostBackHidden || after == After::LostBackShown;
-        if (!lost)
-            d->logout(false, false, false, true);
-        tree.online.remove(1);
-        model->updateChStates(d, -1, false, 0);
-        settleWorker();
-        if (lost)
-            EXPECT_EQ(shownChannels().size(), 4) << "a lost device's windows keep their channels";
-        else
-            EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
-        const auto loggedIn = [&] {
-            d->m_logined = true;
-            d->m_connectStatus = 1;
-            tree.online << 1;
-            for (int no = 0; no < 4; ++no)
-                tree.chStates[(quint64(1) << 8) | quint64(no)] = 2;
-            model->updateChStates(d, -1, true, 0);
-            model->openPreviewForChLogin(d);
+    // The device on a session of its own login, as after a start.
+    d->ResetLoginCurDev();
+    sessions.loggedIn(d);
+    ASSERT_TRUE(d->isLoggedIn());
+    enum class After { EndedLoggedIn, EndedLoggingIn, NewLogin, NewLoginRefused, LoggedOut, LostBackHidden,
+                       LostBackShown, Removed };
+    for (const Layout layout : {Layout::AllShown, Layout::OnePerPage})
+        for (const After after : {After::EndedLoggedIn, After::EndedLoggingIn, After::NewLogin, After::NewLoginRefused,
+                                  After::LoggedOut, After::LostBackHidden, After::LostBackShown, After::Removed}) {
+            // The device's channels go with a removal: once, last.
+            if (after == After::Removed && layout != Layout::OnePerPage)
+                continue;
+            SCOPED_TRACE(QStringLiteral("layout %1, case %2").arg(int(layout)).arg(int(after)).toStdString());
+            KvPreview &p = makePage();
+            p.show();
+            openFour(p, chs, layout);
+            ASSERT_EQ(shownChannels(), ids);
+            ASSERT_EQ(playing(), layout == Layout::AllShown ? 4 : 1);
+            p.openOrClosePreviewForPageChange(true);
             settleWorker();
-        };
-        if (after == After::LoggedIn || after == After::LoggingIn)
-            d->m_conn = devBase::createDev(0);
-        if (after == After::LostBackHidden)
-            loggedIn();
-        if (after == After::LoggedIn) {
-            loggedIn();
-            EXPECT_EQ(playing(), 0) << "the new session starts no window of the hidden page";
+            ASSERT_EQ(playing(), 0);
+            const int loginsBefore = sessions.logins();
+            switch (after) {
+            case After::EndedLoggedIn:
+            case After::EndedLoggingIn:
+            case After::NewLoginRefused:
+                // The device refuses the logged-in session: one new login.
+                sessions.report("user or password error");
+                break;
+            case After::NewLogin:
+                d->ResetLoginCurDev();
+                settleWorker();
+                break;
+            case After::LoggedOut:
+            case After::Removed:
+                d->logout(false, true, true, true);
+                settleWorker();
+                break;
+            case After::LostBackHidden:
+            case After::LostBackShown:
+                for (int i = 0; i < 3; ++i)
+                    sessions.report("close");
+                ASSERT_FALSE(d->isLoggedIn());
+                break;
+            }
+            const bool replaced =
+                after == After::EndedLoggedIn || after == After::EndedLoggingIn || after == After::NewLogin ||
+                after == After::NewLoginRefused;
+            EXPECT_EQ(sessions.logins(), loginsBefore + (replaced ? 1 : 0));
+            if (after == After::LoggedOut || after == After::Removed)
+                EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
+            else
+                EXPECT_EQ(shownChannels(), ids) << "the windows keep their channels";
+            if (after == After::NewLoginRefused) {
+                sessions.report("user or password error");
+                EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+            }
+            if (after == After::Removed) {
+                QList<quint64> removed;
+                model->delChnByDevID(1, removed);
+                for (quint64 id : ids)
+                    ASSERT_TRUE(removed.contains(id)) << id;
+            }
+            if (after == After::EndedLoggedIn || after == After::NewLogin || after == After::LostBackHidden) {
+                sessions.loggedIn(d);
+                EXPECT_EQ(playing(), 0) << "the new session starts no window of the hidden page";
+            }
+            const size_t startsBefore = starts().size();
+            p.openOrClosePreviewForPageChange(false);
+            settleWorker();
+            switch (after) {
+            case After::EndedLoggedIn:
+            case After::NewLogin:
+            case After::LostBackHidden:
+                EXPECT_EQ(playing(), 1 + (layout == Layout::AllShown ? 3 : 0)) << "the page's shown cells play";
+                expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
+                break;
+            case After::EndedLoggingIn:
+            case After::LostBackShown:
+                // Shown again, started once the device is logged in.
+                EXPECT_EQ(shownChannels(), ids);
+                EXPECT_EQ(playing(), 0);
+                sessions.loggedIn(d);
+                expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
+                break;
+            case After::NewLoginRefused:
+            case After::LoggedOut:
+            case After::Removed:
+                EXPECT_TRUE(shownChannels().isEmpty());
+                EXPECT_EQ(starts().size(), startsBefore);
+                break;
+            }
+            p.grid()->stopAllPreview();
+            settleWorker();
+            if (after == After::Removed)
+                return;
+            if (!d->isLoggedIn()) {
+                if (!d->m_conn)
+                    d->login(false, true, QString());
+                sessions.loggedIn(d);
+            }
+            ASSERT_TRUE(d->isLoggedIn());
         }
-        if (after == After::Removed) {
-            QList<quint64> removed;
-            model->delChnByDevID(1, removed);
-            for (quint64 id : {101, 102, 103, 104})
-                ASSERT_TRUE(removed.contains(id)) << id;
+}
+
+// A replaced session under a live page that stays shown (Device Management
+// in a sub window beside it, the new login after the device ended the
+// session): the device's windows keep their channels and play again on the
+// new session once it is logged in, the ones of the page shown and those on
+// other pages of the grid. An operator's logout from the tree and a new
+// login that fails empty the cells, as a logout does.
+TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
+{
+    DeviceSessions sessions(tree, model);
+    DeviceIteminfo *d = dev(1);
+    const QList<quint64> ids{101, 102, 103, 104};
+    const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
+    d->ResetLoginCurDev();
+    sessions.loggedIn(d);
+    ASSERT_TRUE(d->isLoggedIn());
+    enum class Replaced { EndedByDevice, NewLogin, NewLoginRefused, LoggedOutFromTree };
+    for (const Layout layout : {Layout::AllShown, Layout::OnePerPage})
+        for (const Replaced how :
+             {Replaced::EndedByDevice, Replaced::NewLogin, Replaced::NewLoginRefused, Replaced::LoggedOutFromTree}) {
+            SCOPED_TRACE(QStringLiteral("layout %1, case %2").arg(int(layout)).arg(int(how)).toStdString());
+            KvPreview &p = makePage();
+            p.show();
+            openFour(p, chs, layout);
+            ASSERT_EQ(shownChannels(), ids);
+            const void *oldSession = sessions.lastSession();
+            switch (how) {
+            case Replaced::EndedByDevice:
+            case Replaced::NewLoginRefused:
+                sessions.report("user or password error");
+                break;
+            case Replaced::NewLogin:
+                d->ResetLoginCurDev();
+                settleWorker();
+                break;
+            case Replaced::LoggedOutFromTree:
+                ASSERT_EQ(grp(10)->getStatus(), 0);
+                p.clickGroupRes(grp(10), PreviewTree::LoginLogout);
+                settleWorker();
+                break;
+            }
+            EXPECT_EQ(playing(), 0) << "nothing plays on the ended session";
+            if (how == Replaced::LoggedOutFromTree) {
+                EXPECT_TRUE(shownChannels().isEmpty()) << "the operator's logout empties the cells";
+            } else {
+                EXPECT_NE(sessions.lastSession(), oldSession) << "a new login was made";
+                EXPECT_EQ(shownChannels(), ids) << "the windows keep their channels for the new session";
+            }
+            const size_t startsBefore = starts().size();
+            if (how == Replaced::NewLoginRefused) {
+                sessions.report("user or password error");
+                EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+            } else if (how != Replaced::LoggedOutFromTree) {
+                sessions.loggedIn(d);
+                EXPECT_GE(playing(), 1);
+                expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
+            }
+            if (how == Replaced::NewLoginRefused || how == Replaced::LoggedOutFromTree)
+                EXPECT_EQ(starts().size(), startsBefore);
+            p.grid()->stopAllPreview();
+            settleWorker();
+            if (!d->isLoggedIn()) {
+                if (!d->m_conn)
+                    d->login(false, true, QString());
+                sessions.loggedIn(d);
+            }
+            ASSERT_TRUE(d->isLoggedIn());
         }
-        const size_t startsBefore = starts().size();
-        p.openOrClosePreviewForPageChange(false);
-        settleWorker();
-        switch (after) {
-        case After::LoggedIn:
-            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
-            EXPECT_EQ(starts().size(), startsBefore + 4);
-            EXPECT_EQ(playing(), 4);
-            break;
-        case After::LoggingIn:
-        case After::LostBackShown:
-            // Shown again, started once the device is logged in.
-            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
-            EXPECT_EQ(playing(), 0);
-            loggedIn();
-            EXPECT_EQ(playing(), 4);
-            break;
-        case After::LostBackHidden:
-            EXPECT_EQ(shownChannels(), (QList<quint64>{101, 102, 103, 104}));
-            EXPECT_EQ(playing(), 4);
-            break;
-        case After::NoLogin:
-        case After::Removed:
-            EXPECT_TRUE(shownChannels().isEmpty());
-            EXPECT_EQ(starts().size(), startsBefore);
-            break;
-        }
-        for (PreviewVideoFrame *f : p.grid()->windows())
-            if (f->video()->isPlaying())
-                EXPECT_NE(f->video()->sessionHandle(), nullptr);
-        p.grid()->stopAllPreview();
-        settleWorker();
-        if (after == After::Removed)
-            break;
-        if (!d->m_conn)
-            d->m_conn = devBase::createDev(0);
-        loggedIn();
-    }
 }
 
 // The face services of the device hooks, recording what the page asks.

@@ -11,6 +11,7 @@
 //                [--admin-password P] [--login-dialog] [--old-form] [--no-accounts]
 //                [--operator NAME:PASSWORD] [--operator-no-live N,...]
 //                [--http-recorder PORT [--http-password P]] [--schedule-record FOLDER]
+//                [--live-in-sub-window]
 //   seed_install --app <folder> --no-device [account options]
 //   seed_install --app <folder> --show-accounts
 //
@@ -35,6 +36,9 @@
 // --schedule-record records the recorder's first channel by schedule all
 // day, every day (main stream, files of an hour), into FOLDER, the record
 // folder, started as the operator leaves it.
+// --live-in-sub-window puts the live view page in a sub window of its own,
+// in front of the main window and short of its top and left edges, and
+// leaves the main window on its home page (no live view page in it).
 // --no-device seeds the accounts only.
 // --show-accounts seeds nothing and prints one line per stored account:
 // "account <name> form current|earlier auto-login 0|1 logins <n>".
@@ -192,6 +196,7 @@ int main(int argc, char **argv)
     const bool fullScreen = args.contains(QStringLiteral("--full-screen"));
     const bool loggedOut = args.contains(QStringLiteral("--logged-out"));
     const bool emptyGrid = args.contains(QStringLiteral("--empty-grid"));
+    const bool liveInSubWindow = args.contains(QStringLiteral("--live-in-sub-window"));
     const bool showAccounts = args.contains(QStringLiteral("--show-accounts"));
     const bool noDevice = args.contains(QStringLiteral("--no-device")) || showAccounts;
     const bool accounts = !args.contains(QStringLiteral("--no-accounts"));
@@ -372,10 +377,19 @@ int main(int argc, char **argv)
     WindowStatus window;
     window.windowGeometry = QRect(0, 0, 1280, 1000);
     window.isFullScreen = true;
-    window.isCurWindow = true;
+    window.isCurWindow = !liveInSubWindow;
     window.isMainWindow = true;
-    window.views << view;
-    KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), {window}, false);
+    QList<WindowStatus> windows{window};
+    if (liveInSubWindow) {
+        WindowStatus sub;
+        sub.windowGeometry = QRect(240, 120, 1200, 820);
+        sub.isCurWindow = true;
+        sub.views << view;
+        windows << sub;
+    } else {
+        windows[0].views << view;
+    }
+    KvWindowStatusFile::saveWidgetsStatus(*GlobalArg::statusConfigPath(), windows, false);
     if (loggedOut)
         if (QSettings *ini = KvAppSettingItemBase::settings()) {
             ini->setValue(QStringLiteral("Login/FirstAutoLoginDev"), false);
