@@ -1,7 +1,7 @@
 #pragma once
 // What the SDK's loopback peer tests share: the device account, the scaled
-// clock and SDK start-up, a recorder of status codes, the login reply and a
-// Python HTTP peer.
+// clock and SDK start-up, a recorder of status codes, the login reply and
+// the Python peers.
 #include "DeviceSim.h"
 #include "KvNetConnection.h"
 #include "KvNetMsg.h"
@@ -168,14 +168,18 @@ inline void script_login(devsim::DeviceSim &sim)
     });
 }
 
-// One of the Python HTTP peers (tests/devsim/http_peers.py); it prints the
-// port it listens on.
+// A Python peer of the tests, which prints the port it listens on.
 class Peer {
 public:
-    explicit Peer(const QStringList &args)
+    // One of the Python HTTP peers (tests/devsim/http_peers.py).
+    explicit Peer(const QStringList &args) : Peer(QStringLiteral("/devsim/http_peers.py"), args) {}
+    // The peer `script`, named within the tests' source folder, with `env`.
+    Peer(const QString &script, const QStringList &args,
+         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
+        proc_.setProcessEnvironment(env);
         proc_.setProgram(kvtest::systemPython());
-        proc_.setArguments(QStringList{kvtest::sourceDir() + "/devsim/http_peers.py"} + args);
+        proc_.setArguments(QStringList{kvtest::sourceDir() + script} + args);
         proc_.start();
         if (proc_.waitForReadyRead(kvtest::deadlineMs(wait_ms)))
             port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());

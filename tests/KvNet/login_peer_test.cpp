@@ -481,27 +481,12 @@ namespace {
 // `events` answer the event requests one by one.
 class FakeRelayHelper {
 public:
-    FakeRelayHelper(uint16_t tunnel_port, const QString &events, const QString &folder) : folder_(folder)
+    FakeRelayHelper(uint16_t tunnel_port, const QString &events, const QString &folder)
+        : folder_(folder), peer_(QStringLiteral("/comm/fakes/fake_p2p_helper.py"), {QStringLiteral("{\"port\":0}")},
+                                 environment(tunnel_port, events, folder))
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KV_FAKE_HELPER_DIR"), folder);
-        env.insert(QStringLiteral("KV_FAKE_HELPER_TUNNEL_PORT"), QString::number(tunnel_port));
-        env.insert(QStringLiteral("KV_FAKE_HELPER_PROTOCOL"), QStringLiteral("media"));
-        env.insert(QStringLiteral("KV_FAKE_HELPER_EVENTS"), events);
-        proc_.setProcessEnvironment(env);
-        proc_.setProgram(kvtest::systemPython());
-        proc_.setArguments({kvtest::sourceDir() + QStringLiteral("/comm/fakes/fake_p2p_helper.py"),
-                            QStringLiteral("{\"port\":0}")});
-        proc_.start();
-        if (proc_.waitForReadyRead(kvtest::deadlineMs(wait_ms)))
-            port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());
     }
-    ~FakeRelayHelper()
-    {
-        proc_.kill();
-        proc_.waitForFinished(kvtest::deadlineMs(wait_ms));
-    }
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return peer_.port(); }
     // The answers to the event requests so far: the event line (-1 for a
     // heartbeat) and the client port of the stream's connection.
     std::vector<std::pair<int, int>> answers() const
@@ -518,9 +503,17 @@ public:
     }
 
 private:
+    static QProcessEnvironment environment(uint16_t tunnel_port, const QString &events, const QString &folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_FAKE_HELPER_DIR"), folder);
+        env.insert(QStringLiteral("KV_FAKE_HELPER_TUNNEL_PORT"), QString::number(tunnel_port));
+        env.insert(QStringLiteral("KV_FAKE_HELPER_PROTOCOL"), QStringLiteral("media"));
+        env.insert(QStringLiteral("KV_FAKE_HELPER_EVENTS"), events);
+        return env;
+    }
     QString folder_;
-    QProcess proc_;
-    uint16_t port_ = 0;
+    Peer peer_;
 };
 
 struct LocatedEventCase {

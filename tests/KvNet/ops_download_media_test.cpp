@@ -704,17 +704,25 @@ INSTANTIATE_TEST_SUITE_P(Devices, DownloadEmptyTest,
                                            EmptyCase{"silent_sealed", false, LinkForm::Sealed}),
                          [](const ::testing::TestParamInfo<EmptyCase> &i) { return std::string(i.param.name); });
 
+// Seven key frames of 300 KiB, 0.5 s apart from t0 on; the recording ends
+// a minute after t0.
+devsim::DownloadRecording split_recording(std::uint64_t t0)
+{
+    devsim::DownloadRecording r;
+    for (std::uint32_t i = 0; i < 7; ++i)
+        r.frames.push_back(
+            devsim::make_frame('I', i + 1, t0 + i * 500000ull, std::vector<std::uint8_t>(300 * 1024, std::uint8_t(i))));
+    r.end = record_time(t0 + 60000000ull);
+    return r;
+}
+
 TEST(DownloadSplit, a_size_limit_splits_at_the_next_key_frame_named_by_its_time)
 {
     // Key frames of 300 KiB, 0.5 s apart from 2024-03-05 10:15:28.4 UTC: after
     // the fourth the file holds more than 1 MiB, and the fifth (10:15:30.4)
     // opens rec_2024-03-05_10-15-30.dat.
     const std::uint64_t t0 = 1709633728400000ull;
-    devsim::DownloadRecording r;
-    for (std::uint32_t i = 0; i < 7; ++i)
-        r.frames.push_back(
-            devsim::make_frame('I', i + 1, t0 + i * 500000ull, std::vector<std::uint8_t>(300 * 1024, std::uint8_t(i))));
-    r.end = record_time(t0 + 60000000ull);
+    const devsim::DownloadRecording r = split_recording(t0);
     Device d;
     devsim::DownloadDevice dev(d.sim);
     dev.script({r});
@@ -1081,11 +1089,7 @@ TEST(DownloadSplit, a_part_the_disk_takes_only_until_its_close_ends_the_download
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     const std::uint64_t t0 = 1709633728400000ull;
-    devsim::DownloadRecording r;
-    for (std::uint32_t i = 0; i < 7; ++i)
-        r.frames.push_back(
-            devsim::make_frame('I', i + 1, t0 + i * 500000ull, std::vector<std::uint8_t>(300 * 1024, std::uint8_t(i))));
-    r.end = record_time(t0 + 60000000ull);
+    const devsim::DownloadRecording r = split_recording(t0);
     SmallDownloadDisk disk;
     ASSERT_TRUE(disk.make("split", (1LL << 20) + 64 * 1024));
     Device d;

@@ -143,6 +143,16 @@ QJsonObject recorder(int relays)
                        {"event_caps", kNoEvents}};
 }
 
+// The camera of `config` made a recorder of three channels without relays,
+// a profile each (Profile_1 to Profile_3); its events stay as they are.
+void makeThreeChannelRecorder(QJsonObject &config)
+{
+    const QJsonObject three = recorder(0);
+    config.insert("device_io", three.value("device_io"));
+    config.insert("video_sources", three.value("video_sources"));
+    config.insert("profiles", recorderProfiles({"Profile_1", "Profile_2", "Profile_3"}));
+}
+
 // A one-channel camera without events whose stream is served on 127.0.0.1.
 QJsonObject rtspCamera()
 {
@@ -488,11 +498,8 @@ TEST_P(EventServicePort, logs_in_and_hears_alarms_where_the_event_service_is)
         {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}, {"WSPullPointSupport", "true"}}},
         {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
         {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}};
-    if (c.recorder) {
-        config.insert("device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}});
-        config.insert("video_sources", QJsonArray{kRecorderSources[0], kRecorderSources[1], kRecorderSources[2]});
-        config.insert("profiles", recorderProfiles({"Profile_1", "Profile_2", "Profile_3"}));
-    }
+    if (c.recorder)
+        makeThreeChannelRecorder(config);
     if (c.ownPort)
         config.insert("own_port_paths", QJsonArray{"onvif/events", "onvif/pullpoint", "onvif/subscription"});
     config.insert("own_port_unreachable", c.unreachable);
@@ -555,11 +562,8 @@ TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_p
                        {"refused_paths", QJsonArray{"onvif/events", "onvif/pullpoint", "onvif/subscription"}},
                        {"pull_messages", QJsonArray{QJsonArray{"tns1:VideoSource/MotionAlarm", "true"}}},
                        {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}}};
-    if (c.recorder) {
-        config.insert("device_io", QJsonObject{{"VideoSources", 3}, {"RelayOutputs", 0}});
-        config.insert("video_sources", QJsonArray{kRecorderSources[0], kRecorderSources[1], kRecorderSources[2]});
-        config.insert("profiles", recorderProfiles({"Profile_1", "Profile_2", "Profile_3"}));
-    }
+    if (c.recorder)
+        makeThreeChannelRecorder(config);
     OnvifSim sim(config);
     testing::internal::CaptureStdout();
     Events e;

@@ -622,6 +622,42 @@ TEST_P(ThreadedCamera, never_has_two_requests_of_one_nonce_in_flight)
 
 void ignoreText(const char *, int, void *, int, void *) {}
 
+// A pull of the camera's messages on a thread of its own, which the camera
+// may hold for up to pull_ms; joined by finish() or at the end.
+class PullOnThread {
+public:
+    PullOnThread(SimCamera &cam, int pull_ms)
+        : thread_([this, dev = cam.d.dev, pull_ms] {
+              result_ = NVC_Event_PullMsg(dev, kvtest::deadlineMs(pull_ms), 1, ignoreText, nullptr);
+              done_ = true;
+          })
+    {
+    }
+    ~PullOnThread()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Whether the camera had the pull within a few seconds.
+    static bool reachedCamera(const OnvifSim &sim)
+    {
+        return kvtest::waitUntil([&] { return !sim.requests(QStringLiteral("PullMessages")).isEmpty(); },
+                                 kvtest::deadlineMs(5000));
+    }
+    bool done() const { return done_.load(); }
+    // Waits for the pull to end; its result.
+    int finish()
+    {
+        thread_.join();
+        return result_.load();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<int> result_{-1};
+    std::thread thread_;
+};
+
 // A pull that the camera holds until its time-out has its nonce on the way
 // all that while. A call of another thread meanwhile draws a challenge of
 // its own: a camera that names a nonce per challenge answers it while the
@@ -636,20 +672,13 @@ TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
     ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
     ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
     const int before = int(sim.requests().size());
-    std::atomic<bool> pulled{false};
-    std::atomic<int> pullResult{-1};
-    std::thread pull([&] {
-        pullResult = NVC_Event_PullMsg(cam.d.dev, kvtest::deadlineMs(5000), 1, ignoreText, nullptr);
-        pulled = true;
-    });
-    const bool held = kvtest::waitUntil([&] { return !sim.requests(QStringLiteral("PullMessages")).isEmpty(); },
-                                        kvtest::deadlineMs(5000));
+    PullOnThread pull(cam, 5000);
+    const bool held = PullOnThread::reachedCamera(sim);
     EXPECT_TRUE(held) << "the pull never reached the camera";
     EXPECT_EQ(NVC_Get_Service(cam.d.dev), 0); // the connection thread's look at the device
     if (c.noncePerChallenge && held)
-        EXPECT_FALSE(pulled.load()) << "the call waited for the pull";
-    pull.join();
-    EXPECT_EQ(pullResult.load(), 0);
+        EXPECT_FALSE(pull.done()) << "the call waited for the pull";
+    EXPECT_EQ(pull.finish(), 0);
     expectOrderlyAnswers(sim, before, 2);
 }
 
@@ -915,25 +944,19 @@ TEST(NonceCount, calls_beside_a_held_pull_of_the_one_nonce_go_at_once_and_are_lo
     ASSERT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), 0);
     const int before = int(sim.requests().size());
     testing::internal::CaptureStdout();
-    std::atomic<bool> pulled{false};
-    std::atomic<int> pullResult{-1};
-    std::thread pull([&] {
-        pullResult = NVC_Event_PullMsg(cam.d.dev, kvtest::deadlineMs(8000), 1, ignoreText, nullptr);
-        pulled = true;
-    });
-    const bool held = kvtest::waitUntil([&] { return !sim.requests(QStringLiteral("PullMessages")).isEmpty(); },
-                                        kvtest::deadlineMs(5000));
+    PullOnThread pull(cam, 8000);
+    const bool held = PullOnThread::reachedCamera(sim);
     constexpr int kCalls = 6;
     int failed = 0;
     for (int i = 0; i < kCalls; ++i)
         failed += NVC_Get_Service(cam.d.dev) != 0;
-    const bool stillHeld = !pulled.load();
-    pull.join();
+    const bool stillHeld = !pull.done();
+    const int pullResult = pull.finish();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(held) << "the pull never reached the camera";
     EXPECT_TRUE(stillHeld) << "the calls waited for the pull";
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(pullResult.load(), 0);
+    EXPECT_EQ(pullResult, 0);
     size_t said = 0;
     for (size_t at = out.find("Digest nonce"); at != std::string::npos; at = out.find("Digest nonce", at + 1))
         ++said;

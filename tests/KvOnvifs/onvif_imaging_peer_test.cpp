@@ -135,6 +135,32 @@ TEST(Imaging, settings_in_default_namespaces_are_echoed_well_formed)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
+// What the client sent a schema-strict camera: its settings as the client
+// read them, the set of brightness 65 and noise reduction 0.5 made of them
+// as the camera logged it, and the settings element that set carried.
+struct StrictSet {
+    KvNet_ImagingColor_s read{};
+    QJsonObject request;
+    QString xml;
+};
+
+// Reads the camera's settings and sets brightness 65 and noise reduction
+// 0.5, which the camera takes.
+void setBrightnessAndNoiseReduction(SimCamera &cam, StrictSet &out)
+{
+    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &out.read), 0);
+    KvNet_ImagingColor_s c = out.read;
+    c.brightness = 65;
+    c.noiseReductionLevel = 0.5f;
+    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0) << cam.sim.errorText();
+    out.request = cam.last("SetImagingSettings");
+    ASSERT_FALSE(out.request.isEmpty());
+    EXPECT_FALSE(out.request.contains(QStringLiteral("refusal")))
+        << out.request.value(QStringLiteral("error")).toString().toStdString();
+    out.xml = out.request.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+}
+
 // A camera that puts a vendor attribute on every element of its settings and
 // refuses whatever its schema does not define: the set carries the camera's
 // elements without those attributes, Priority and Gain included, and is taken.
@@ -157,17 +183,11 @@ TEST(Imaging, vendor_attributes_are_not_echoed_to_a_schema_strict_camera)
         "<tt:NoiseReduction v:a=\"1\"><tt:Level v:a=\"1\">0.3</tt:Level></tt:NoiseReduction>"
         "</tt:Extension></tt:Extension></tt:Extension></timg:ImagingSettings>");
     SimCamera cam(QJsonObject{{"imaging_raw", raw}, {"strict", true}});
-    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
-    KvNet_ImagingColor_s c{};
-    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
-    EXPECT_FLOAT_EQ(c.brightness, 50);
-    c.brightness = 65;
-    c.noiseReductionLevel = 0.5f;
-    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0) << cam.sim.errorText();
-    const QJsonObject set = cam.last("SetImagingSettings");
-    ASSERT_FALSE(set.isEmpty());
-    EXPECT_FALSE(set.contains(QStringLiteral("refusal"))) << set.value(QStringLiteral("error")).toString().toStdString();
-    const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+    StrictSet sent;
+    ASSERT_NO_FATAL_FAILURE(setBrightnessAndNoiseReduction(cam, sent));
+    EXPECT_FLOAT_EQ(sent.read.brightness, 50);
+    const QJsonObject &set = sent.request;
+    const QString &xml = sent.xml;
     EXPECT_FALSE(xml.contains(QStringLiteral("urn:vendor"))) << xml.toStdString();
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("65"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Focus/NearLimit")), QStringLiteral("0.1"));
@@ -214,17 +234,11 @@ TEST(Imaging, vendor_elements_are_echoed_only_where_the_schema_takes_them)
         "<x:X3>1</x:X3><tt:Extension><x:X4>1</x:X4></tt:Extension>"
         "</tt:Extension></tt:Extension></tt:Extension><x:Top>1</x:Top></timg:ImagingSettings>");
     SimCamera cam(QJsonObject{{"imaging_raw", raw}, {"strict", true}});
-    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
-    KvNet_ImagingColor_s c{};
-    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
-    EXPECT_FLOAT_EQ(c.noiseReductionLevel, 0.3f);
-    c.brightness = 65;
-    c.noiseReductionLevel = 0.5f;
-    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0) << cam.sim.errorText();
-    const QJsonObject set = cam.last("SetImagingSettings");
-    ASSERT_FALSE(set.isEmpty());
-    EXPECT_FALSE(set.contains(QStringLiteral("refusal"))) << set.value(QStringLiteral("error")).toString().toStdString();
-    const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+    StrictSet sent;
+    ASSERT_NO_FATAL_FAILURE(setBrightnessAndNoiseReduction(cam, sent));
+    EXPECT_FLOAT_EQ(sent.read.noiseReductionLevel, 0.3f);
+    const QJsonObject &set = sent.request;
+    const QString &xml = sent.xml;
     QStringList echoed;
     for (const char *name : {"B", "W", "E", "F", "FE", "D", "WB", "WBE", "IS", "ISE", "X1", "IR", "IRE", "X2", "TC",
                              "TCE", "DF", "DFE", "Extra", "After", "X3", "X4", "Top"})

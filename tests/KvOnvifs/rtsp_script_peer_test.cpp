@@ -305,6 +305,39 @@ TEST_F(ScriptPeer, a_key_picture_with_nothing_after_it_is_handed_over)
     EXPECT_EQ(f.payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x80}));
 }
 
+// The standard description with its video named `encoding` ("H264", "H265").
+QString sdp_of(const char *encoding)
+{
+    QString sdp = kSdp;
+    sdp.replace("H264/90000", QString(encoding) + "/90000");
+    return sdp;
+}
+
+// Appends picture i of H.265, one whole NAL unit (of a key picture or not)
+// in one packet stamped i * stamp_step, marked or not; returns the picture
+// as the frame carries it.
+bytes append_h265_picture(bytes &stream, int i, bool key, uint32_t stamp_step, bool marked)
+{
+    const bytes nal = {static_cast<uint8_t>(key ? 0x26 : 0x02), 0x01, static_cast<uint8_t>(0x80 | i), 0x55,
+                       static_cast<uint8_t>(i + 1)};
+    append(stream, interleave({0, 96, static_cast<uint16_t>(i), stamp_step * static_cast<uint32_t>(i), 0x1234, marked,
+                               nal}));
+    bytes annexb = {0, 0, 0, 1};
+    append(annexb, nal);
+    return annexb;
+}
+
+// The frames are the pictures, in order, each a key frame where its index is
+// a multiple of key_every.
+void expect_pictures(const std::vector<frame> &frames, const std::vector<bytes> &pictures, std::size_t key_every)
+{
+    ASSERT_EQ(frames.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(frames[i].payload, pictures[i]) << i;
+        EXPECT_EQ(frames[i].type(), i % key_every == 0 ? 'I' : 'P') << i;
+    }
+}
+
 struct unmarked_row {
     const char *name;
     const char *encoding;
@@ -322,15 +355,8 @@ TEST_P(ScriptUnmarked, every_picture_plays)
     std::vector<bytes> pictures;
     bytes stream;
     if (h265) {
-        for (int i = 0; i < kPictures; ++i) {
-            const bytes nal = {static_cast<uint8_t>(i % 10 == 0 ? 0x26 : 0x02), 0x01,
-                               static_cast<uint8_t>(0x80 | i), 0x55, static_cast<uint8_t>(i + 1)};
-            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3000u * static_cast<uint32_t>(i), 0x1234,
-                                       false, nal}));
-            bytes annexb = {0, 0, 0, 1};
-            append(annexb, nal);
-            pictures.push_back(annexb);
-        }
+        for (int i = 0; i < kPictures; ++i)
+            pictures.push_back(append_h265_picture(stream, i, i % 10 == 0, 3000, false));
     } else {
         const fu_stream sent = make_fu_stream(kPictures, 10, 3, 0, {}, 40, false);
         for (const bytes &p : sent.packets)
@@ -338,19 +364,12 @@ TEST_P(ScriptUnmarked, every_picture_plays)
         for (const fu_stream::picture &p : sent.pictures)
             pictures.push_back(p.annexb);
     }
-    QString sdp = kSdp;
-    sdp.replace("H264/90000", QString(GetParam().encoding) + "/90000");
-    start(QJsonObject{{"replies", standard_replies(sdp)}}, stream);
+    start(QJsonObject{{"replies", standard_replies(sdp_of(GetParam().encoding))}}, stream);
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
                                   kScriptWaitMs))
         << m_c.frame_count() << " frames";
-    const auto frames = m_c.frame_list();
-    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
-    for (int i = 0; i < kPictures; ++i) {
-        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
-        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), i % 10 == 0 ? 'I' : 'P') << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_pictures(m_c.frame_list(), pictures, 10));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 
@@ -396,8 +415,7 @@ TEST_P(ScriptKeyOnly, every_picture_comes_at_its_marker)
     bytes stream;
     for (const bytes &p : sent.packets)
         append(stream, p);
-    QString sdp = kSdp;
-    sdp.replace("H264/90000", QString(row.encoding) + "/90000");
+    QString sdp = sdp_of(row.encoding);
     if (row.described)
         sdp += "a=framerate:25\r\n";
     // Each picture goes out at once: the time printed is the client's, not
@@ -466,15 +484,9 @@ TEST_P(ScriptSomeMarked, the_unmarked_picture_before_a_pause_is_not_held)
     const auto is_unmarked = [&](int i) { return std::find(unmarked.begin(), unmarked.end(), i) != unmarked.end(); };
     if (h265) {
         for (int i = 0; i < kPictures; ++i) {
-            const bytes nal = {static_cast<uint8_t>(i % 5 == 0 ? 0x26 : 0x02), 0x01,
-                               static_cast<uint8_t>(0x80 | i), 0x55, static_cast<uint8_t>(i + 1)};
-            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3600u * static_cast<uint32_t>(i), 0x1234,
-                                       !is_unmarked(i), nal}));
+            pictures.push_back(append_h265_picture(stream, i, i % 5 == 0, 3600, !is_unmarked(i)));
             if (i == kBeforePause)
                 pause_after = static_cast<int>(stream.size());
-            bytes annexb = {0, 0, 0, 1};
-            append(annexb, nal);
-            pictures.push_back(annexb);
         }
     } else {
         const fu_stream sent = make_fu_stream(kPictures, 5, 3);
@@ -490,21 +502,15 @@ TEST_P(ScriptSomeMarked, the_unmarked_picture_before_a_pause_is_not_held)
         for (const fu_stream::picture &p : sent.pictures)
             pictures.push_back(p.annexb);
     }
-    QString sdp = kSdp;
-    sdp.replace("H264/90000", QString(GetParam().encoding) + "/90000");
     const double pause_s = kvtest::deadlineMs(3000) / 1000.0;
-    start(QJsonObject{{"replies", standard_replies(sdp)}}, stream, "hold",
+    start(QJsonObject{{"replies", standard_replies(sdp_of(GetParam().encoding))}}, stream, "hold",
           QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
                                   kScriptWaitMs + kvtest::deadlineMs(3000)))
         << m_c.frame_count() << " frames";
     const auto frames = m_c.frame_list();
-    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
-    for (int i = 0; i < kPictures; ++i) {
-        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
-        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), i % 5 == 0 ? 'I' : 'P') << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_pictures(frames, pictures, 5));
     const auto &figures = m_client->owner()->figures();
     EXPECT_EQ(figures.frames_by_wait.load(), 2u) << "the pictures before the pause and before the silence";
     EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
@@ -563,11 +569,7 @@ TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
                                   kScriptWaitMs))
         << m_c.frame_count() << " frames";
     const auto frames = m_c.frame_list();
-    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
-    for (int i = 0; i < kPictures; ++i) {
-        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
-        EXPECT_EQ(frames[static_cast<std::size_t>(i)].type(), i % 6 == 0 ? 'I' : 'P') << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_pictures(frames, pictures, 6));
     const auto &figures = m_client->owner()->figures();
     EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
     EXPECT_EQ(figures.wait_bound_us.load(), 20000u) << "half the gap of the timestamps";

@@ -536,6 +536,23 @@ struct DeviceSim::Impl {
             return nullptr;
         return conns[static_cast<std::size_t>(index)];
     }
+
+    // Runs step on the I/O thread for the link `connection` while it is
+    // open; true when the step ran there and returned true. The step must
+    // capture copies only: one that outlives the bounded wait must not
+    // touch the caller's stack.
+    bool on_open_link(int connection, std::function<bool(const std::shared_ptr<Conn> &)> step)
+    {
+        if (!running)
+            return false;
+        auto ok = std::make_shared<std::atomic<bool>>(false);
+        const bool ran = run_on_io([this, connection, step = std::move(step), ok] {
+            auto conn = conn_at(connection);
+            if (conn && !conn->closed)
+                *ok = step(conn);
+        });
+        return ran && *ok;
+    }
 };
 
 DeviceSim::DeviceSim() : impl_(std::make_unique<Impl>()) {}
@@ -669,92 +686,58 @@ bool DeviceSim::wait_closed(int connection, int timeout_ms) const
     });
 }
 
-// The steps below capture copies only: a step that outlives its bounded wait
-// must not touch the caller's stack.
+// The steps below capture copies only (see on_open_link).
 bool DeviceSim::send(int connection, const std::vector<std::uint8_t> &plain_msg)
 {
-    if (!impl_->running)
-        return false;
-    auto ok = std::make_shared<std::atomic<bool>>(false);
     Impl *impl = impl_.get();
-    const bool ran = impl_->run_on_io([impl, connection, plain_msg, ok] {
-        auto conn = impl->conn_at(connection);
-        if (!conn || conn->closed)
-            return;
+    return impl_->on_open_link(connection, [impl, plain_msg](const std::shared_ptr<Impl::Conn> &conn) {
         impl->execute(conn, Action::reply(plain_msg));
-        *ok = true;
+        return true;
     });
-    return ran && *ok;
 }
 
 bool DeviceSim::send_raw(int connection, const std::vector<std::uint8_t> &bytes)
 {
-    if (!impl_->running)
-        return false;
-    auto ok = std::make_shared<std::atomic<bool>>(false);
     Impl *impl = impl_.get();
-    const bool ran = impl_->run_on_io([impl, connection, bytes, ok] {
-        auto conn = impl->conn_at(connection);
-        if (!conn || conn->closed)
-            return;
+    return impl_->on_open_link(connection, [impl, bytes](const std::shared_ptr<Impl::Conn> &conn) {
         impl->queue(conn, bytes);
-        *ok = true;
+        return true;
     });
-    return ran && *ok;
 }
 
 bool DeviceSim::send_frame(int connection, const std::vector<std::uint8_t> &frame, bool seal)
 {
-    if (!impl_->running)
-        return false;
-    auto ok = std::make_shared<std::atomic<bool>>(false);
     Impl *impl = impl_.get();
-    const bool ran = impl_->run_on_io([impl, connection, frame, seal, ok] {
-        auto conn = impl->conn_at(connection);
-        if (!conn || conn->closed)
-            return;
+    return impl_->on_open_link(connection, [impl, frame, seal](const std::shared_ptr<Impl::Conn> &conn) {
         std::vector<std::uint8_t> bytes = impl->encode_frame(conn, frame, seal);
         if (bytes.empty())
-            return;
+            return false;
         impl->queue(conn, std::move(bytes));
-        *ok = true;
+        return true;
     });
-    return ran && *ok;
 }
 
 bool DeviceSim::send_event(int connection, std::uint16_t event)
 {
-    if (!impl_->running)
-        return false;
-    auto ok = std::make_shared<std::atomic<bool>>(false);
     Impl *impl = impl_.get();
-    const bool ran = impl_->run_on_io([impl, connection, event, ok] {
-        auto conn = impl->conn_at(connection);
-        if (!conn || conn->closed)
-            return;
+    return impl_->on_open_link(connection, [impl, event](const std::shared_ptr<Impl::Conn> &conn) {
         std::vector<std::uint8_t> bytes = impl->encode_event(conn, event);
         if (bytes.empty())
-            return;
+            return false;
         impl->queue(conn, std::move(bytes));
-        *ok = true;
+        return true;
     });
-    return ran && *ok;
 }
 
 bool DeviceSim::link_state(int connection, int &mode, bool &has_key)
 {
-    if (!impl_->running)
-        return false;
     auto out = std::make_shared<std::pair<int, int>>(-1, 0);
-    Impl *impl = impl_.get();
-    const bool ran = impl_->run_on_io([impl, connection, out] {
-        auto conn = impl->conn_at(connection);
-        if (!conn || conn->closed)
-            return;
+    const bool open = impl_->on_open_link(connection, [out](const std::shared_ptr<Impl::Conn> &conn) {
         out->first = conn->link.codec_.mode();
         out->second = conn->link.has_key_ ? 1 : 0;
+        return true;
     });
-    if (!ran || out->first < 0)
+    if (!open || out->first < 0)
         return false;
     mode = out->first;
     has_key = out->second != 0;
@@ -783,19 +766,11 @@ int DeviceSim::keepalives(int connection) const
 
 bool DeviceSim::set_send_buffer(int connection, int bytes)
 {
-    if (!impl_->running)
-        return false;
-    auto ok = std::make_shared<std::atomic<bool>>(false);
-    Impl *impl = impl_.get();
-    const bool ran = impl_->run_on_io([impl, connection, bytes, ok] {
-        auto conn = impl->conn_at(connection);
-        if (!conn || conn->closed)
-            return;
+    return impl_->on_open_link(connection, [bytes](const std::shared_ptr<Impl::Conn> &conn) {
         boost::system::error_code ec;
         conn->sock.set_option(asio::socket_base::send_buffer_size(bytes), ec);
-        *ok = !ec;
+        return !ec;
     });
-    return ran && *ok;
 }
 
 void DeviceSim::drop(int connection)

@@ -237,10 +237,11 @@ int heldSecsOf(const QString &shown, const QString &whole)
     return m.captured(1).toInt() * 60 + m.captured(2).toInt();
 }
 
-// A two-minute cut into a folder on a small disk of its own, which `spoil`
-// makes unfit after the dialog took the folder and before the backup page
-// starts the download: the task's state, the notice the operator was shown
-// (its picture saved as `picture`) and the target file.
+// A cut from 9:40 to `cutEnd` of a recording of `seconds` from 9:40 into a
+// folder on a small disk of its own, which `spoil` makes unfit after the
+// dialog took the folder and before the backup page starts the download: the
+// task's state, the notice the operator was shown (its picture saved as
+// `picture`) and the target file.
 struct SpoiledDownload {
     int status = -1;
     QString shown;
@@ -250,22 +251,22 @@ struct SpoiledDownload {
 class BackupDownloadPeerDisk : public BackupDownloadPeer {
 protected:
     SpoiledDownload run(const std::function<bool(const QString &folder, qint64 clipBytes)> &spoil,
-                        const QString &picture)
+                        const QString &picture, int seconds = 120, const QTime &cutEnd = QTime(9, 42, 0))
     {
         SpoiledDownload out;
         if (LoadStringFromID(4350).isEmpty())
             InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-        const devsim::DownloadRecording two = minute(utcUs(9, 40, 0), 120);
-        dl.script({two});
+        const devsim::DownloadRecording clip = minute(utcUs(9, 40, 0), seconds);
+        dl.script({clip});
         qint64 clipBytes = 0;
-        for (const auto &f : two.frames)
+        for (const auto &f : clip.frames)
             clipBytes += qint64(f.size());
         const QString small = dir.path() + QStringLiteral("/small");
         QString error;
         // Room for the dialog's check (the cut's estimate and 10 MiB more).
         EXPECT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
         bool encrypt = true;
-        const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 42, 0), small);
+        const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, cutEnd, small);
         if (cuts.size() != 1 || !spoil(small, clipBytes))
             return out;
         out.target = cuts.firstKey();
@@ -273,8 +274,11 @@ protected:
             Msg()->popup()->textLabel()->clear();
         kvPlayVideoBackupWidget backup;
         backup.addRemoteBackupByTime(cuts, encrypt);
-        if (backup.model()->tasks().size() != 1 ||
-            !kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000))
+        const bool ended = backup.model()->tasks().size() == 1 &&
+                           kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000);
+        // A spoil may have stood the writers' flush clock still.
+        kvrec::setFlushClock(nullptr);
+        if (!ended)
             return out;
         out.status = backup.model()->tasks().at(0)->status;
         if (Msg()->popup() && Msg()->popup()->isVisible()) {
@@ -316,46 +320,22 @@ TEST_F(BackupDownloadPeerDisk, a_disk_that_fills_during_a_download_is_told_with_
 TEST_F(BackupDownloadPeerDisk, a_disk_that_fills_only_at_the_files_close_is_told_as_full_with_how_far_the_file_got)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
-    if (LoadStringFromID(4350).isEmpty())
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
-    const devsim::DownloadRecording half = minute(utcUs(9, 40, 0), 30);
-    dl.script({half});
     qint64 clipBytes = 0;
-    for (const auto &f : half.frames)
-        clipBytes += qint64(f.size());
+    const SpoiledDownload d = run(
+        [&clipBytes](const QString &folder, qint64 clip) {
+            clipBytes = clip;
+            if (clip >= 480LL * 1024 || !kvtest::fillDisk(folder, clip - 150 * 1024))
+                return false;
+            kvrec::setFlushClock([] { return std::int64_t(0); });
+            return true;
+        },
+        QStringLiteral("download_close_disk_full_notice.png"), 30, QTime(9, 40, 30));
     ASSERT_LT(clipBytes, 480LL * 1024) << "the cut must fit the MP4 writer's cache";
-    const QString small = dir.path() + QStringLiteral("/small");
-    QString error;
-    ASSERT_TRUE(kvtest::mountSmallDisk(small, 64LL << 20, &error)) << error.toStdString();
-    bool encrypt = true;
-    const QMap<QString, KvDownload_Cut> cuts = cutFromDialog(true, &encrypt, QTime(9, 40, 30), small);
-    ASSERT_EQ(cuts.size(), 1);
-    const QString target = cuts.firstKey();
-    ASSERT_TRUE(kvtest::fillDisk(small, clipBytes - 150 * 1024));
-    kvrec::setFlushClock([] { return std::int64_t(0); });
-    if (Msg()->popup())
-        Msg()->popup()->textLabel()->clear();
-    int status = -1;
-    QString shown;
-    {
-        kvPlayVideoBackupWidget backup;
-        backup.addRemoteBackupByTime(cuts, encrypt);
-        ASSERT_EQ(backup.model()->tasks().size(), 1);
-        const bool ended =
-            kvtest::waitUntil([&] { return backup.model()->tasks().at(0)->status >= Finished; }, 60000);
-        kvrec::setFlushClock(nullptr);
-        ASSERT_TRUE(ended);
-        status = backup.model()->tasks().at(0)->status;
-        if (Msg()->popup() && Msg()->popup()->isVisible()) {
-            shown = Msg()->popup()->textLabel()->text();
-            kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("download_close_disk_full_notice.png"));
-        }
-    }
-    EXPECT_EQ(status, StorageFileError);
+    EXPECT_EQ(d.status, StorageFileError);
     EXPECT_EQ(dl.requests().size(), 1u);
-    const int heldSecs = heldSecsOf(shown, QStringLiteral("0:00:30"));
-    ASSERT_GE(heldSecs, 0) << shown.toStdString();
-    const std::vector<double> times = frameTimes(target.toStdString());
+    const int heldSecs = heldSecsOf(d.shown, QStringLiteral("0:00:30"));
+    ASSERT_GE(heldSecs, 0) << d.shown.toStdString();
+    const std::vector<double> times = frameTimes(d.target.toStdString());
     ASSERT_FALSE(times.empty());
     EXPECT_LT(heldSecs, 30);
     EXPECT_NEAR(double(heldSecs), times.back() - times.front(), 2.0);

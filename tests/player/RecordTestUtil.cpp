@@ -466,6 +466,25 @@ std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)
     return heads;
 }
 
+std::vector<int64_t> videoTimesMs(CBaseRecordFile &rf)
+{
+    std::vector<int64_t> times;
+    for (const KvFrameHead &h : readHeads(rf))
+        if (h.frame_type != 'A')
+            times.push_back(int64_t(h.time_stamp / 1000));
+    return times;
+}
+
+bool encodeBFrameClip(const std::string &path, const std::string &options)
+{
+    int status = 0;
+    run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 "
+        "-frames:v 40 -c:v libx264 -threads 1 -g 12 -bf 3 -b_strategy 0 " +
+            options + (options.empty() ? "" : " ") + path,
+        &status);
+    return status == 0;
+}
+
 std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes)
 {
     std::vector<Frame> frames;

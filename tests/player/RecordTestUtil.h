@@ -66,6 +66,14 @@ long long streamDurationTs(const std::string &path, const char *kind);
 std::string tempPath(const std::string &name);
 // Reads frames from `rf` (open for reading) until it gives none; their heads.
 std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf);
+// The same, the times of the video frames alone in milliseconds, in the
+// order `rf` gives them.
+std::vector<int64_t> videoTimesMs(CBaseRecordFile &rf);
+// Encodes 40 pictures of H.264 (10 a second, key frames 12 apart, up to
+// three B-frames between references, in decode order) into `path`, its
+// container by extension; `options` (ffmpeg's) come before the file name.
+// True when ffmpeg succeeded.
+bool encodeBFrameClip(const std::string &path, const std::string &options = {});
 // Writes copies of the frames to the record file (open for writing), then
 // closes it; true when any write or the close failed.
 bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);

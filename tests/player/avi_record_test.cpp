@@ -306,10 +306,7 @@ namespace {
 // milliseconds from the first.
 std::vector<int64_t> videoTimesInFileOrder(CBaseRecordFile &rf)
 {
-    std::vector<int64_t> times;
-    for (const KvFrameHead &h : readHeads(rf))
-        if (h.frame_type != 'A')
-            times.push_back(int64_t(h.time_stamp / 1000));
+    std::vector<int64_t> times = videoTimesMs(rf);
     for (size_t i = times.size(); i-- > 0;)
         times[i] -= times[0];
     return times;
@@ -324,15 +321,10 @@ std::vector<int64_t> videoTimesInFileOrder(CBaseRecordFile &rf)
 TEST(AviGeneralReader, b_frames_are_stamped_where_they_are_shown)
 {
     ffmpeg_load::LoadDll(nullptr);
-    const std::string encode = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 "
-                               "-frames:v 40 -c:v libx264 -threads 1 -g 12 -bf 3 -b_strategy 0 ";
     const std::string avi = tempPath("bframes.avi");
     const std::string mp4 = tempPath("bframes_ref.mp4");
-    int status = 0;
-    run(encode + avi, &status);
-    ASSERT_EQ(status, 0);
-    run(encode + mp4, &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(encodeBFrameClip(avi));
+    ASSERT_TRUE(encodeBFrameClip(mp4));
     CKvAVIRecordFile rf;
     ASSERT_EQ(rf.Open(avi.c_str(), true), 0);
     ASSERT_TRUE(rf.usesGeneralReader());
@@ -344,13 +336,7 @@ TEST(AviGeneralReader, b_frames_are_stamped_where_they_are_shown)
     EXPECT_EQ(got, want);
     // After a seek the frames of the new place are stamped alike.
     ASSERT_EQ(rf.SeekByTime(2000000), 0);
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-    std::vector<int64_t> after;
-    int size = int(buf.size());
-    while (rf.ReadFrame(buf.data(), size) == 0) {
-        after.push_back(int64_t(reinterpret_cast<KvFrameHead *>(buf.data())->time_stamp / 1000));
-        size = int(buf.size());
-    }
+    const std::vector<int64_t> after = videoTimesMs(rf);
     ASSERT_GE(after.size(), 10u);
     const std::vector<int64_t> wantAfter(want.end() - int64_t(after.size()), want.end());
     for (size_t i = 0; i < after.size(); ++i)

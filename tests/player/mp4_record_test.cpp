@@ -667,29 +667,18 @@ TEST(Mp4GeneralReader, calls_before_open_print_their_line_and_leave_the_range_as
 TEST(Mp4FragmentedReader, b_frames_are_stamped_where_they_are_shown)
 {
     ffmpeg_load::LoadDll(nullptr);
-    const std::string encode = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=10 "
-                               "-frames:v 40 -c:v libx264 -threads 1 -g 12 -bf 3 -b_strategy 0 ";
     const std::string fragmented = tempPath("bframes_fragmented.mp4");
     const std::string plain = tempPath("bframes_plain.mp4");
-    int status = 0;
-    run(encode + "-movflags frag_keyframe+empty_moov+default_base_moof " + fragmented, &status);
-    ASSERT_EQ(status, 0);
-    run(encode + plain, &status);
-    ASSERT_EQ(status, 0);
-    const auto times = [](CKvMP4RecordFile &rf) {
-        std::vector<int64_t> t;
-        for (const KvFrameHead &h : readHeads(rf))
-            t.push_back(int64_t(h.time_stamp / 1000));
-        return t;
-    };
+    ASSERT_TRUE(encodeBFrameClip(fragmented, "-movflags frag_keyframe+empty_moov+default_base_moof"));
+    ASSERT_TRUE(encodeBFrameClip(plain));
     CKvMP4RecordFile rf;
     ASSERT_EQ(rf.Open(fragmented.c_str(), true), 0);
     ASSERT_FALSE(rf.usesGeneralReader());
     CKvMP4RecordFile ref;
     ASSERT_EQ(ref.Open(plain.c_str(), true), 0);
     ASSERT_TRUE(ref.usesGeneralReader());
-    std::vector<int64_t> got = times(rf);
-    std::vector<int64_t> want = times(ref);
+    std::vector<int64_t> got = videoTimesMs(rf);
+    std::vector<int64_t> want = videoTimesMs(ref);
     ASSERT_EQ(got.size(), 40u);
     ASSERT_EQ(want.size(), 40u);
     // The plain file starts its time at its first picture; the fragments keep

@@ -292,6 +292,23 @@ TEST(PacingStart, a_first_picture_at_time_0_paces_the_second)
     EXPECT_EQ(s.render_clock_us, 150000u);
 }
 
+// Feeds frames [from, to) to the play instance, as the network hands them over.
+template <class Play>
+void feed(Play &p, std::vector<rectest::Frame> &frames, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+}
+
+// The index of the first key frame after the first frame; 0 when none.
+size_t secondKeyFrame(const std::vector<rectest::Frame> &frames)
+{
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (frames[i].head().frame_type == 'I')
+            return i;
+    return 0;
+}
+
 class PlayWithRenderer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -327,12 +344,10 @@ TEST_F(PlayWithRenderer, wall_clock_step_back_does_not_freeze_paced_video)
     p.SetPlayWnd(&window);
     p.SetCushionRange(1, 200); // paced by the stream's clock, not shown as decoded
     p.StartPlay();
-    for (size_t i = 0; i < 5; ++i)
-        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    feed(p, frames, 0, 5);
     ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 2; }, 5000));
     clock.stepWallMs(-3600 * 1000); // the workstation's clock is set back an hour
-    for (size_t i = 5; i < frames.size(); ++i)
-        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    feed(p, frames, 5, frames.size());
     EXPECT_TRUE(kvtest::waitUntil([&] { return distinctShown() == frames.size(); }, 8000)) << distinctShown();
     EXPECT_TRUE(msgs.has(40));
     p.StopPlay();
@@ -346,18 +361,14 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_shows_the_new_place_once_and_stays_
 {
     auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
     ASSERT_EQ(frames.size(), 20u);
-    size_t place = 0;
-    for (size_t i = 1; i < frames.size() && !place; ++i)
-        if (frames[i].head().frame_type == 'I')
-            place = i;
+    const size_t place = secondKeyFrame(frames);
     ASSERT_GT(place, 4u) << "the fixture's second key frame starts the new place";
     CNetStreamPlay p;
     int window = 0;
     p.SetPlayWnd(&window);
     p.SetCushionRange(1, 200);
     p.StartPlay();
-    for (size_t i = 0; i < 4; ++i)
-        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    feed(p, frames, 0, 4);
     ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 2; }, 5000));
     ASSERT_EQ(p.SetPlayMode(3, 0), 0);
     const uint64_t placePts = frames[place].head().time_stamp2;
@@ -371,8 +382,7 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_shows_the_new_place_once_and_stays_
     };
     // As a seek does: the queues emptied, then the new place's frames.
     p.ClearFrameBuffer();
-    for (size_t i = place; i < frames.size(); ++i)
-        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    feed(p, frames, place, frames.size());
     uint64_t shown = 0;
     EXPECT_TRUE(kvtest::waitUntil([&] { return (shown = newestFrom(placePts)) != 0; }, 5000))
         << "the paused picture stayed";
@@ -389,17 +399,13 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_
 {
     auto frames = rectest::videoFramesByPts(playtest::videoFixture("h264bframes"), 2, rectest::kStart);
     ASSERT_EQ(frames.size(), 23u);
-    size_t place = 0;
-    for (size_t i = 1; i < frames.size() && !place; ++i)
-        if (frames[i].head().frame_type == 'I')
-            place = i;
+    const size_t place = secondKeyFrame(frames);
     ASSERT_GT(place, 6u) << "the fixture's second key frame starts the new place";
     CNetFilePlay p;
     int window = 0;
     p.SetPlayWnd(&window);
     p.StartPlay();
-    for (size_t i = 0; i < 6; ++i)
-        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    feed(p, frames, 0, 6);
     ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 1; }, 5000));
     ASSERT_EQ(p.SetPlayMode(3, 0), 0);
     const size_t before = m_renderers.pictureCount();
@@ -407,8 +413,7 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_
     for (size_t i = place; i < frames.size(); ++i)
         placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
     p.ClearFrameBuffer();
-    for (size_t i = place; i < frames.size(); ++i)
-        p.InputNetFrame(asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    feed(p, frames, place, frames.size());
     const auto newPlaceShown = [&] {
         const auto pictures = m_renderers.pictures();
         for (size_t i = before; i < pictures.size(); ++i)
