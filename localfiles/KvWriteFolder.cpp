@@ -225,6 +225,13 @@ void WholeFileWriter::cancel()
         m_outcome = WholeFile::NotWritten;
 }
 
+QString notWrittenText(WholeFile outcome, const QString &target, int otherwise)
+{
+    if (outcome == WholeFile::DiskFull)
+        return diskFullText(QFileInfo(target).absolutePath());
+    return LoadStringFromID(otherwise);
+}
+
 WholeFile writeWhole(const QString &target, const QByteArray &bytes, Existing existing)
 {
     return writeWholeWith(target, existing, [&bytes](WholeFileWriter &file) { return file.write(bytes); });

@@ -68,6 +68,11 @@ WholeFile copyWhole(const QString &source, const QString &target, Existing exist
 WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format,
                           Existing existing = Existing::Keep);
 
+// The notice of a file written whole that did not come out: the notice of
+// a full folder (diskFullText) for the folder of `target` when its disk
+// filled, else text `otherwise`.
+QString notWrittenText(WholeFile outcome, const QString &target, int otherwise);
+
 // The same for a file whose bytes come in parts over time (a transfer's
 // chunks): each part is on the disk when write() returns true, so that a
 // transfer stops at the part the disk did not take; the file takes its name
