@@ -4,6 +4,8 @@
 #include "kv_net_log.h"
 #include "session_handle.h"
 
+#include "record/WholeFile.h"
+
 #include <json/json.h>
 
 #include <cstdio>
@@ -18,14 +20,11 @@ constexpr std::size_t capture_value_offset = 12;
 constexpr int capture_recv_timeout_ms = 15000;
 constexpr char screenshot_target[] = "/API/screenshots/Get";
 
-// Writes the bytes to path with the given mode; true when all were written.
-bool write_file(const std::string &path, const char *mode, const std::uint8_t *bytes, std::size_t len)
+// Writes the picture to path whole or not at all (a disk that fills leaves
+// no cut picture, and a picture there before stays); true when it is there.
+bool write_file(const std::string &path, const std::uint8_t *bytes, std::size_t len)
 {
-    std::FILE *f = std::fopen(path.c_str(), mode);
-    if (!f)
-        return false;
-    const bool ok = len == 0 || std::fwrite(bytes, 1, len, f) == len;
-    return std::fclose(f) == 0 && ok;
+    return kvrec::writeWholeFile(path, bytes, len);
 }
 
 std::string param_path(const KvNetDevCaptureParam &p)
@@ -131,7 +130,7 @@ bool DevCapture::receive_picture(std::uint32_t length)
     std::vector<std::uint8_t> buffer(length, 0);
     if (!socket_.Recv(buffer.data(), buffer.size()))
         return false;
-    return write_file(path_, "wb+", buffer.data(), buffer.size());
+    return write_file(path_, buffer.data(), buffer.size());
 }
 
 int DevCapture::capture_http(const KvNetDevCaptureParam &param)
@@ -162,7 +161,7 @@ int DevCapture::capture_http(const KvNetDevCaptureParam &param)
     const std::vector<std::uint8_t> picture = base64_decode_prefix(data["img_data"].asString());
     if (picture.empty())
         return 0;
-    return write_file(path_, "wb+", picture.data(), picture.size()) ? 1 : 0;
+    return write_file(path_, picture.data(), picture.size()) ? 1 : 0;
 }
 
 bool DevCapture::HttpAPIRequest(kv::client_info request, std::string &reply)
@@ -226,7 +225,7 @@ void CAsyncDeviceCapture::run()
             if (length != 0 && length <= sync_recv_max) {
                 std::vector<std::uint8_t> picture(length, 0);
                 if (socket_->Recv(picture.data(), picture.size()))
-                    write_file(param_path(param_), "wb", picture.data(), picture.size());
+                    write_file(param_path(param_), picture.data(), picture.size());
             }
         }
     }

@@ -3,6 +3,8 @@
 #include "session_handle.h"
 #include "task_pool.h"
 
+#include "record/WholeFile.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -34,11 +36,8 @@ bool write_picture(const std::string &path, const std::uint8_t *frame, std::size
         return false;
     std::size_t len = get_u32(frame + frame_head_length_offset);
     len = std::min(len, frame_len - frame_head_size);
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = len == 0 || std::fwrite(frame + frame_head_size, 1, len, f) == len;
-    return std::fclose(f) == 0 && ok;
+    // Whole or not at all: a disk that fills leaves no cut picture.
+    return kvrec::writeWholeFile(path, frame + frame_head_size, len);
 }
 
 // Milliseconds of the wall clock, made unique within the process so that two

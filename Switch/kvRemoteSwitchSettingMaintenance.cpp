@@ -6,6 +6,7 @@
 #include "DeviceIteminfo.h"
 #include "KvEquipmentTable.h"
 #include "KvFileDialog.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvGroupData.h"
@@ -17,7 +18,6 @@
 #include "kvTreeModel.h"
 #include "useRecoverPwdInfo.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 
@@ -26,6 +26,7 @@ using namespace kvswitchreq;
 namespace {
 constexpr int kMaintSaved = 222;
 constexpr int kMaintPathNoticeKind = 3;
+constexpr int kMaintLogNotSaved = 470;
 const char *const kMaintVersion = "1.0";
 } // namespace
 
@@ -156,15 +157,16 @@ void kvRemoteSwitchSetting::DownLoadLogText(QJsonObject obj)
     if (dialog.m_strFile.isEmpty())
         return;
     const QString path = kvswitchlook::savePath(dialog.m_strFile, QStringLiteral(".txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
     const QByteArray text = obj.value(QStringLiteral("download text")).toString().toUtf8();
-    if (file.write(text) == text.size()) {
-        if (Model_MsgHelper *msg = Msg())
-            msg->setMsg(path, true, kMaintPathNoticeKind, false, kvswitchports::kNoticeMs, true);
+    // Told as saved only once the whole log is on the disk; a log the disk
+    // could not take leaves the file chosen as it was.
+    const kvwritefolder::WholeFile written = kvwritefolder::writeWhole(path, text, kvwritefolder::Existing::Replace);
+    if (written != kvwritefolder::WholeFile::Saved) {
+        kvswitchlook::noticeText(kvwritefolder::notWrittenText(written, path, kMaintLogNotSaved), false);
+        return;
     }
-    file.close();
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(path, true, kMaintPathNoticeKind, false, kvswitchports::kNoticeMs, true);
 }
 
 void kvRemoteSwitchSetting::passwordChanged()

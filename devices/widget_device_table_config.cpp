@@ -9,12 +9,12 @@
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
 #include "KvUpgradeRequests.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "httpObj.h"
 #include "kvVerifyPassWord.h"
 #include "widget_device_configfile.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 namespace {
@@ -115,12 +115,14 @@ void widget_device_table::analysisDeviceInfo(int type, QJsonObject reply, int st
         QByteArray::fromBase64Encoding(param.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || param.isEmpty())
         return;
-    QFile file(m_configFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(decoded.decoded) != decoded.decoded.size()) {
-        configMessage(LoadStringFromID(kTextExportFailed), false);
+    // Told as exported only once the whole file is on the disk; a file the
+    // disk cannot take leaves the one chosen as it was.
+    const kvwritefolder::WholeFile written =
+        kvwritefolder::writeWhole(m_configFilePath, decoded.decoded, kvwritefolder::Existing::Replace);
+    if (written != kvwritefolder::WholeFile::Saved) {
+        configMessage(kvwritefolder::notWrittenText(written, m_configFilePath, kTextExportFailed), false);
         return;
     }
-    file.close();
     configMessage(m_configFilePath, true);
 }
 

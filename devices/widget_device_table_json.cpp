@@ -8,6 +8,7 @@
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Widget_DialogBase.h"
 #include "X25519EncDec.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kJsonMessageMs = 3000;
 constexpr int kJsonNoSelection = 1847;
+constexpr int kJsonNotSaved = 1854;
 constexpr int kSealBroken = 3302;
 constexpr int kNoDevices = 2414;
 // The file's password: 1664 names the device password wherever it is asked.
@@ -171,10 +173,6 @@ bool widget_device_table::ExportDevInfoJson(const QJsonObject &document, const Q
 {
     if (document.isEmpty() || path.isEmpty())
         return false;
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray salt = getRandomString(kSaltLength).toLatin1();
     const QByteArray iv = getRandomString(kIvLength).toLatin1();
     const std::string key = deriveKey(password, salt);
@@ -190,7 +188,15 @@ bool widget_device_table::ExportDevInfoJson(const QJsonObject &document, const Q
     const QJsonObject envelope{{QStringLiteral("auth"), QJsonObject{{QStringLiteral("version"), QStringLiteral("v1.0")}}},
                                {QStringLiteral("data"), QString::fromLatin1(body.toBase64())}};
     const QByteArray text = QJsonDocument(envelope).toJson(QJsonDocument::Indented);
-    return file.write(text) == text.size();
+    // Told as exported only once the whole list is on the disk; a list the
+    // disk cannot take leaves a file chosen to replace as it was.
+    const kvwritefolder::WholeFile written = kvwritefolder::writeWhole(path, text, kvwritefolder::Existing::Replace);
+    if (written != kvwritefolder::WholeFile::Saved) {
+        Msg()->setMsg(kvwritefolder::notWrittenText(written, path, kJsonNotSaved), false, 0, false, kJsonMessageMs,
+                      true);
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -3,18 +3,22 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvDate.h"
+#include "KvWriteFolder.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kvemaptrack {
 
@@ -118,9 +122,6 @@ bool writeCsv(const QString &path, const QStringList &header, const QList<QStrin
 {
     if (path.isEmpty() || rows.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     QByteArray text;
     auto line = [&text](const QStringList &cells) {
         QStringList quoted;
@@ -131,14 +132,22 @@ bool writeCsv(const QString &path, const QStringList &header, const QList<QStrin
     line(header);
     for (const QStringList &row : rows)
         line(row);
-    return file.write(text) == text.size() && file.flush();
+    // Whole or not at all: a file under the name before stays until the new one is whole.
+    return kvwritefolder::writeWhole(path, text, kvwritefolder::Existing::Replace) == kvwritefolder::WholeFile::Saved;
 }
 
 bool writeXlsx(const QString &path, const QStringList &header, const QList<QStringList> &rows)
 {
     if (path.isEmpty() || rows.isEmpty())
         return false;
-    const QByteArray file = QFile::encodeName(path);
+    // The workbook goes to a file of its own beside the target, which takes
+    // the target's name only once the workbook closed whole: a disk that
+    // fills leaves no cut workbook and keeps one saved under the name before.
+    QTemporaryFile part(QFileInfo(path).absolutePath() + QStringLiteral("/.kvtrack-XXXXXX.xlsx"));
+    if (!part.open())
+        return false;
+    part.close();
+    const QByteArray file = QFile::encodeName(part.fileName());
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
         return false;
@@ -160,7 +169,10 @@ bool writeXlsx(const QString &path, const QStringList &header, const QList<QStri
     }
     // The workbook is written (and freed) on close, also after a failure.
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
-    return ok && closed;
+    if (!ok || !closed || std::rename(file.constData(), QFile::encodeName(path).constData()) != 0)
+        return false; // the part goes with `part`
+    part.setAutoRemove(false);
+    return true;
 }
 
 PlaySpan playSpan(const QDateTime &startIn, const QDateTime &endIn)

@@ -20,6 +20,7 @@
 #include "KvEmapTreeSearch.h"
 #include "KvEmapTreeView.h"
 #include "KvEquipmentModel.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -1199,18 +1200,22 @@ bool KvEmapTracking::exportTrack(const QString &path)
         return false;
     const QString suffix = QFileInfo(path).suffix();
     bool ok = false;
-    if (suffix == QLatin1String("xlsx")) {
+    if (suffix == QLatin1String("xlsx"))
         ok = kvemaptrack::writeXlsx(path, kvemaptrack::exportHeader(), kvemaptrack::exportRows(track));
-        if (!ok)
-            message(kExportFailedText);
-    } else if (suffix == QLatin1String("csv")) {
+    else if (suffix == QLatin1String("csv"))
         ok = kvemaptrack::writeCsv(path, kvemaptrack::exportHeader(), kvemaptrack::exportRows(track));
-    } else {
+    else
         return false;
-    }
     if (ok) {
         if (Model_MsgHelper *msg = Msg())
             msg->setMsg(path, true, 3, false, kMessageMs, true);
+        return true;
     }
-    return ok;
+    // Neither kind leaves a cut file; a disk that had no room is said to be full.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (kvwritefolder::problemOf(folder) != kvwritefolder::Problem::Full)
+        message(kExportFailedText);
+    else if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(kvwritefolder::diskFullText(folder), kMessageMs);
+    return false;
 }

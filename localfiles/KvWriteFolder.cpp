@@ -132,50 +132,127 @@ QString snapshotFailedText(const QString &picturePath, int otherwise)
 namespace {
 constexpr qint64 kCopyBlockBytes = 256 * 1024;
 
+// Why a file of `target` could not be written: a full disk told apart from
+// the rest. Read while what was written of it still takes its room.
+WholeFile failureOf(const QString &target)
+{
+    return problemOf(QFileInfo(target).absolutePath()) == Problem::Full ? WholeFile::DiskFull : WholeFile::NotWritten;
+}
+
 // `fill` writes the file's bytes; the file is renamed into place only when
 // every byte and the close succeeded.
-WholeFile writeWholeWith(const QString &target, const std::function<bool(QSaveFile &)> &fill)
+WholeFile writeWholeWith(const QString &target, Existing existing, const std::function<bool(WholeFileWriter &)> &fill)
 {
-    if (target.isEmpty() || QFileInfo::exists(target))
-        return WholeFile::NotWritten;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return problemOf(QFileInfo(target).absolutePath()) == Problem::Full ? WholeFile::DiskFull
-                                                                           : WholeFile::NotWritten;
-    if (!fill(file) || !file.flush() || file.error() != QFileDevice::NoError) {
-        // Read while the part written still takes its room on the disk.
-        const bool full = problemOf(QFileInfo(target).absolutePath()) == Problem::Full;
-        file.cancelWriting();
-        return full ? WholeFile::DiskFull : WholeFile::NotWritten;
+    WholeFileWriter file(target, existing);
+    if (!file.open() || !fill(file)) {
+        file.cancel();
+        return file.outcome();
     }
-    if (!file.commit())
-        return problemOf(QFileInfo(target).absolutePath()) == Problem::Full ? WholeFile::DiskFull
-                                                                           : WholeFile::NotWritten;
-    return WholeFile::Saved;
+    return file.commit();
 }
 } // namespace
 
-WholeFile writeWhole(const QString &target, const QByteArray &bytes)
+WholeFileWriter::WholeFileWriter(const QString &target, Existing existing) : m_target(target), m_existing(existing) {}
+
+WholeFileWriter::~WholeFileWriter() { cancel(); }
+
+bool WholeFileWriter::open()
 {
-    return writeWholeWith(target, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
+    if (m_file || m_outcome != WholeFile::Saved)
+        return m_file != nullptr;
+    if (m_target.isEmpty() || (m_existing == Existing::Keep && QFileInfo::exists(m_target))
+        || QFileInfo(m_target).isDir()) {
+        m_outcome = WholeFile::NotWritten;
+        return false;
+    }
+    m_file = new QSaveFile(m_target);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        delete m_file;
+        m_file = nullptr;
+        m_outcome = failureOf(m_target);
+        return false;
+    }
+    return true;
 }
 
-WholeFile copyWhole(const QString &source, const QString &target)
+void WholeFileWriter::fail()
+{
+    m_outcome = failureOf(m_target);
+    if (m_file) {
+        m_file->cancelWriting();
+        delete m_file;
+        m_file = nullptr;
+    }
+}
+
+bool WholeFileWriter::write(const QByteArray &part)
+{
+    if (!m_file)
+        return false;
+    // Flushed at once: the part is with the system when this returns, and
+    // a disk that is full says so now, not at the commit.
+    if (m_file->write(part) != part.size() || !m_file->flush() || m_file->error() != QFileDevice::NoError) {
+        fail();
+        return false;
+    }
+    return true;
+}
+
+WholeFile WholeFileWriter::commit()
+{
+    if (!m_file)
+        return m_outcome == WholeFile::Saved ? WholeFile::NotWritten : m_outcome;
+    if (!m_file->flush() || m_file->error() != QFileDevice::NoError) {
+        fail();
+        return m_outcome;
+    }
+    const bool done = m_file->commit();
+    delete m_file;
+    m_file = nullptr;
+    if (!done)
+        m_outcome = failureOf(m_target);
+    return done ? WholeFile::Saved : m_outcome;
+}
+
+void WholeFileWriter::cancel()
+{
+    if (!m_file)
+        return;
+    m_file->cancelWriting();
+    delete m_file;
+    m_file = nullptr;
+    if (m_outcome == WholeFile::Saved)
+        m_outcome = WholeFile::NotWritten;
+}
+
+QString notWrittenText(WholeFile outcome, const QString &target, int otherwise)
+{
+    if (outcome == WholeFile::DiskFull)
+        return diskFullText(QFileInfo(target).absolutePath());
+    return LoadStringFromID(otherwise);
+}
+
+WholeFile writeWhole(const QString &target, const QByteArray &bytes, Existing existing)
+{
+    return writeWholeWith(target, existing, [&bytes](WholeFileWriter &file) { return file.write(bytes); });
+}
+
+WholeFile copyWhole(const QString &source, const QString &target, Existing existing)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return WholeFile::NotWritten;
-    return writeWholeWith(target, [&in](QSaveFile &file) {
+    return writeWholeWith(target, existing, [&in](WholeFileWriter &file) {
         while (!in.atEnd()) {
             const QByteArray block = in.read(kCopyBlockBytes);
-            if (block.isEmpty() || file.write(block) != block.size())
+            if (block.isEmpty() || !file.write(block))
                 return false;
         }
         return in.error() == QFileDevice::NoError;
     });
 }
 
-WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format)
+WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format, Existing existing)
 {
     // Encoded in memory first: the image writer leaves the file's last
     // buffer to a close whose failure it does not report.
@@ -183,7 +260,7 @@ WholeFile writeImageWhole(const QImage &image, const QString &target, const QByt
     QBuffer buffer(&bytes);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format.constData()))
         return WholeFile::NotWritten;
-    return writeWhole(target, bytes);
+    return writeWhole(target, bytes, existing);
 }
 
 // The current login's folders (the account's or the device login's), as the

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QImage;
+class QSaveFile;
 
 namespace kvwritefolder {
 
@@ -48,18 +49,62 @@ enum class WholeFile {
     NotWritten, // anything else (no such folder, not writable, the name taken, a
                 // source that does not read): nothing of it stays
 };
-// Writes `bytes` as the new file `target`, whole or not at all: the file
+// What a whole-file write does with a file already under the target's name.
+enum class Existing {
+    Keep = 1, // the write is refused (NotWritten) and the file left as it is
+    Replace,  // the new file takes its place once whole; until then, and for
+              // good when the new one fails, the file there stays as it was
+};
+// Writes `bytes` as the file `target`, whole or not at all: the file
 // appears under its name only once all of it reached the disk, and a file
 // the disk took only part of goes again (a cut picture is no picture). A
 // full disk (told by Problem::Full of its folder, read while the part it
-// took still holds its room) is told apart from other failures. A target
-// that exists is left as it is.
-WholeFile writeWhole(const QString &target, const QByteArray &bytes);
+// took still holds its room) is told apart from other failures.
+WholeFile writeWhole(const QString &target, const QByteArray &bytes, Existing existing = Existing::Keep);
 // The same for a byte-for-byte copy of the file `source`.
-WholeFile copyWhole(const QString &source, const QString &target);
+WholeFile copyWhole(const QString &source, const QString &target, Existing existing = Existing::Keep);
 // The same for `image` encoded in `format` (as QImageWriter names formats:
 // "jpg", "png", "bmp"); NotWritten for an image that does not encode.
-WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format);
+WholeFile writeImageWhole(const QImage &image, const QString &target, const QByteArray &format,
+                          Existing existing = Existing::Keep);
+
+// The notice of a file written whole that did not come out: the notice of
+// a full folder (diskFullText) for the folder of `target` when its disk
+// filled, else text `otherwise`.
+QString notWrittenText(WholeFile outcome, const QString &target, int otherwise);
+
+// The same for a file whose bytes come in parts over time (a transfer's
+// chunks): each part is on the disk when write() returns true, so that a
+// transfer stops at the part the disk did not take; the file takes its name
+// at commit() only, and one not committed (cancelled, failed, or the writer
+// destroyed before) leaves nothing.
+class WholeFileWriter {
+public:
+    explicit WholeFileWriter(const QString &target, Existing existing = Existing::Keep);
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter &) = delete;
+    WholeFileWriter &operator=(const WholeFileWriter &) = delete;
+
+    // False when the file cannot be started; outcome() says why.
+    bool open();
+    // False when the part did not reach the disk whole (or an earlier one
+    // failed): the file is given up, and outcome() says why.
+    bool write(const QByteArray &part);
+    // Gives the file its name when every part reached the disk; Saved, or why not.
+    WholeFile commit();
+    // Drops what was written; a file already under the name stays as it was.
+    void cancel();
+    // Saved while nothing failed (and after a commit that held); else why the file went.
+    WholeFile outcome() const { return m_outcome; }
+    QString target() const { return m_target; }
+
+private:
+    void fail();
+    QString m_target;
+    Existing m_existing;
+    QSaveFile *m_file = nullptr;
+    WholeFile m_outcome = WholeFile::Saved;
+};
 
 // The refusals of a snapshot and of a recording while the disk manager
 // stops them (their disk is full): the current login's picture or video

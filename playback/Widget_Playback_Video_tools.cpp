@@ -27,6 +27,7 @@
 #include <QDebug>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +36,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -468,8 +470,16 @@ void Widget_Playback_Video::handleShotEvent(QEvent *event)
         const QString path =
             FileSearch::getCaptureFileName(QDateTime::currentDateTime(), self->m_channel, FileSearch::PlaybackCapture,
                                            int(self->m_channel->getStreamType()), false, false, -1);
-        if (picture.isNull() || !picture.save(path)) {
-            errorMessage(kMsgShotSaveFailed, false);
+        // Encoded in memory and written whole: a disk that fills leaves no
+        // cut picture, and says so with the picture folder.
+        const kvwritefolder::WholeFile written =
+            picture.isNull() ? kvwritefolder::WholeFile::NotWritten
+                             : kvwritefolder::writeImageWhole(picture.toImage(), path,
+                                                              QFileInfo(path).suffix().toLower().toLatin1(),
+                                                              kvwritefolder::Existing::Replace);
+        if (written != kvwritefolder::WholeFile::Saved) {
+            Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kMsgShotSaveFailed), false, 0, false, kMessageMs,
+                          true);
             return;
         }
         if (KvLocalAlarmTable *alarms = Model_ServiceLocator::getLocalAlarmFlags())

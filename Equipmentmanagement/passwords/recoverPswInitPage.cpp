@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvFileDialog.h"
 #include "KvPasswordUi.h"
+#include "KvWriteFolder.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "X25519EncDec.h"
@@ -32,6 +33,7 @@ constexpr int kCertificateText = 1776;
 constexpr int kExportText = 1156;
 constexpr int kSuperCodeText = 1786;
 constexpr int kNoCertificateText = 1781;
+constexpr int kCertificateNotSavedText = 470;
 constexpr int kEmptyAnswerText = 1778;
 constexpr int kAnswerLengthText = 1737;
 constexpr int kAnswersNotSealedText = 3635;
@@ -405,15 +407,19 @@ void recoverPswInitPage::recvCertificate(int, QJsonObject obj, int res)
     if (chosen.isEmpty())
         return;
     const QString path = certificatePath(chosen);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        return;
     const QByteArray text =
         obj.value(QStringLiteral("data")).toObject().value(QStringLiteral("certificate")).toString().toUtf8();
-    if (file.write(text) == text.size() && file.flush()) {
-        m_bSaved = true;
+    // Saved only once the whole certificate is on the disk: a cut one could
+    // not recover the password. A certificate the disk cannot take is told
+    // and leaves a certificate saved under the name before as it was.
+    const kvwritefolder::WholeFile written = kvwritefolder::writeWhole(path, text, kvwritefolder::Existing::Replace);
+    if (written != kvwritefolder::WholeFile::Saved) {
         if (Model_MsgHelper *msg = Msg())
-            msg->setMsg(path, true, kSavedFileKind, false, kPopupMs);
+            msg->setMsg(kvwritefolder::notWrittenText(written, path, kCertificateNotSavedText), false, 0, false,
+                        kPopupMs);
+        return;
     }
-    file.close();
+    m_bSaved = true;
+    if (Model_MsgHelper *msg = Msg())
+        msg->setMsg(path, true, kSavedFileKind, false, kPopupMs);
 }

@@ -1,5 +1,7 @@
 #include "webWriteFile.h"
 
+#include "KvWriteFolder.h"
+
 #include "devBase.h"
 #include "kvVendorDispatch.h"
 
@@ -161,11 +163,9 @@ bool webWriteFile::writeChFile(const char *reply, const QString &path)
     }
     if (bytes.size() > kMaxFileBytes)
         return false;
-    // The file is opened only for a usable reply: an unusable one leaves an existing file alone.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
+    // Written only for a usable reply, and whole: an unusable reply, or one
+    // the disk cannot take, leaves an existing file alone and no cut one.
+    return kvwritefolder::writeWhole(path, bytes, kvwritefolder::Existing::Replace) == kvwritefolder::WholeFile::Saved;
 }
 
 void webWriteFile::exportJob(const Json::Value &request, int message, void *sdkHandle)

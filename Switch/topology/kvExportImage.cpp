@@ -2,12 +2,13 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBaseLineEdit.h"
 
+#include <QBuffer>
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -95,14 +96,18 @@ void kvExportImage::saveImage()
     }
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The document is made in memory (the scene's vectors, small whatever
+    // the map's size) and written whole: a disk that fills leaves no cut
+    // file and keeps a file saved under the name before.
+    QByteArray document;
+    QBuffer buffer(&document);
+    if (!buffer.open(QIODevice::WriteOnly)) {
         Msg()->setMsg(LoadStringFromID(kFailedText), false, 0, false, kExportMessageMs, true);
         return;
     }
     const QRectF source = m_scene->sceneRect();
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageOrientation(QPageLayout::Landscape);
         writer.setResolution(kResolutionDpi);
@@ -121,9 +126,11 @@ void kvExportImage::saveImage()
         m_scene->render(&painter, target, source, Qt::KeepAspectRatio);
         painter.end();
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        Msg()->setMsg(LoadStringFromID(kFailedText), false, 0, false, kExportMessageMs, true);
+    buffer.close();
+    const kvwritefolder::WholeFile saved = kvwritefolder::writeWhole(path, document, kvwritefolder::Existing::Replace);
+    if (saved != kvwritefolder::WholeFile::Saved) {
+        Msg()->setMsg(kvwritefolder::notWrittenText(saved, path, kFailedText), false, 0, false, kExportMessageMs,
+                      true);
         return;
     }
     m_written = path;

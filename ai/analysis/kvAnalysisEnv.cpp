@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvWorkbook.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvPDFGenerator.h"
@@ -128,8 +129,14 @@ void runExport(QWidget *page, const QStringList &headers, const QList<QVariantLi
     const QString path = env().saveFileName(page, exportFilter());
     if (path.isEmpty())
         return;
-    if (exportFile(path, headers, rows, writePdf))
+    if (exportFile(path, headers, rows, writePdf)) {
         env().message(path, true, 3);
+        return;
+    }
+    // Both kinds leave no cut file; a disk that had no room is said to be full.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (kvwritefolder::problemOf(folder) == kvwritefolder::Problem::Full)
+        env().message(kvwritefolder::diskFullText(folder), false, 0);
     else
         showFailure(kTextExportFailed);
 }

@@ -61,13 +61,9 @@ QByteArray fileText(const QStringList &headerTitles, const QJsonArray &plates)
     return out.toUtf8();
 }
 
-bool writeFile(const QString &path, const QStringList &headerTitles, const QJsonArray &plates)
+kvwritefolder::WholeFile writeFile(const QString &path, const QStringList &headerTitles, const QJsonArray &plates)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    f.write(fileText(headerTitles, plates));
-    return true;
+    return kvwritefolder::writeWhole(path, fileText(headerTitles, plates), kvwritefolder::Existing::Replace);
 }
 
 QList<QStringList> parse(const QByteArray &bytes)

@@ -3,6 +3,8 @@
 // per plate. Fields holding a comma, a double quote or a line break are
 // quoted (RFC 4180), so every owner text comes back as it was written; files
 // without quotes read as they always did.
+#include "KvWriteFolder.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -21,8 +23,9 @@ QStringList plateFields(const QJsonObject &plate);
 // The whole file: header titles each followed by a comma, then one line per
 // plate; every line ends with a line feed.
 QByteArray fileText(const QStringList &headerTitles, const QJsonArray &plates);
-// Writes fileText to path, replacing it; false when it cannot be opened.
-bool writeFile(const QString &path, const QStringList &headerTitles, const QJsonArray &plates);
+// Writes fileText to path whole, replacing a file there only once the new
+// one is whole on the disk (kvwritefolder::writeWhole); how it came out.
+kvwritefolder::WholeFile writeFile(const QString &path, const QStringList &headerTitles, const QJsonArray &plates);
 
 // Splits CSV text into lines of fields, honouring quotes; a line break is a
 // line feed or a carriage return and line feed; blank lines are dropped.

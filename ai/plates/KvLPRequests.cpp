@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kOfflineId = 1199;
+constexpr int kTextListNotSaved = 470;
 constexpr int kNoPlatesId = 1421;
 constexpr int kIdsFailedId = 2418;
 constexpr int kPageFailedId = 2419;
@@ -315,11 +316,16 @@ void KvLPRequests::ParseLPHttpRes(int type, QJsonObject reply, int flag)
     case ExportPlates:
         if (!deviceMode || m_exportPath.isEmpty())
             break;
-        if (kvlpcsv::writeFile(m_exportPath, m_exportHeader, data.value(QLatin1String("PlateInfo")).toArray()))
+    {
+        // Told as saved only once the whole list is on the disk.
+        const kvwritefolder::WholeFile written =
+            kvlpcsv::writeFile(m_exportPath, m_exportHeader, data.value(QLatin1String("PlateInfo")).toArray());
+        if (written == kvwritefolder::WholeFile::Saved)
             emit fileSaved(m_exportPath);
         else
-            qDebug() << "open file fail";
+            emit messageText(kvwritefolder::notWrittenText(written, m_exportPath, kTextListNotSaved), false);
         break;
+    }
     default:
         break;
     }

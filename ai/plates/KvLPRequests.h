@@ -67,6 +67,8 @@ signals:
     void message(int textId, bool success);
     // A saved file's path, for the saved-file message.
     void fileSaved(QString path);
+    // A notice of its own text (a file not written: its folder's disk full).
+    void messageText(QString text, bool success);
     void pagesChanged(int current, int total);
     // The record the detail panel shows (null: cleared).
     void detailRecord(_LICENSEPLATEINFO *record);

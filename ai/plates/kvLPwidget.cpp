@@ -157,6 +157,8 @@ kvLPwidget::kvLPwidget(DeviceIteminfo *device, int groupId, const QMap<int, QStr
         connect(b, &QPushButton::clicked, this, &kvLPwidget::OnClickBtn);
     connect(m_requests, &KvLPRequests::message, this,
             [](int id, bool ok) { Msg()->setMsg(LoadStringFromID(id), ok, 0, false, 3000, true); });
+    connect(m_requests, &KvLPRequests::messageText, this,
+            [](const QString &text, bool ok) { Msg()->setMsg(text, ok, 0, false, 3000, true); });
     connect(m_requests, &KvLPRequests::fileSaved, this,
             [](const QString &path) { Msg()->setMsg(path, true, 3, false, 3000, true); });
     connect(m_requests, &KvLPRequests::pagesChanged, this, [this](int current, int total) {

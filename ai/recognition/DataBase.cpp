@@ -93,6 +93,11 @@ void DataBase::setOperateStatus(int status)
     if (status == m_status)
         return;
     m_status = status;
+    // A backup that ended otherwise than whole leaves no file of its own.
+    if (status != Running && status != Succeeded) {
+        m_backupFile.reset();
+        m_backupDigest.reset();
+    }
     if (status == Failed) {
         kvfaces::notice(m_operateModel == Upload ? kTextUploadFailed : 2263, false);
     } else if (status == Succeeded) {
@@ -235,16 +240,17 @@ void DataBase::startBackup()
 {
     if (!startChecksPass())
         return;
-    QFile target(m_SelPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    auto file = std::make_unique<kvwritefolder::WholeFileWriter>(m_SelPath, kvwritefolder::Existing::Replace);
+    if (!file->open()) {
         setOperateStatus(Failed);
-        kvfaces::notice(1303, false);
+        kvfaces::env().message(kvwritefolder::notWrittenText(file->outcome(), m_SelPath, 1303), false);
         return;
     }
-    target.close();
     if (!ConnectFaceSig())
         return;
     enterRunning();
+    m_backupFile = std::move(file);
+    m_backupDigest = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
     send(QLatin1String(kGetId), 0);
 }
 
@@ -279,31 +285,47 @@ void DataBase::OnBackupByIndex(const QJsonObject &reply)
         setOperateStatus(Failed);
         return;
     }
-    QFile target(m_SelPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        setOperateStatus(Failed);
-        kvfaces::notice(1207, false);
-        return;
-    }
     const QByteArray bytes = QByteArray::fromBase64(reply.value(QStringLiteral("Data")).toString().toLatin1());
-    const bool written = target.write(bytes) == bytes.size();
-    target.close();
-    if (!written) {
-        setOperateStatus(Failed);
-        kvfaces::notice(1207, false);
+    // Each chunk is on the disk before the next is asked for: a disk that
+    // fills stops the backup at the chunk it refused.
+    if (!m_backupFile || !m_backupDigest || !m_backupFile->write(bytes)) {
+        backupNotWritten(1207);
         return;
     }
+    m_backupDigest->addData(bytes);
     m_ReqPos += quint32(bytes.size());
     BackupDataBaseByIndex();
 }
 
+void DataBase::backupNotWritten(int otherwise)
+{
+    const kvwritefolder::WholeFile outcome =
+        m_backupFile ? m_backupFile->outcome() : kvwritefolder::WholeFile::NotWritten;
+    setOperateStatus(Failed);
+    kvfaces::env().message(kvwritefolder::notWrittenText(outcome, m_SelPath, otherwise), false);
+}
+
 void DataBase::OnBackupDBFinish()
 {
-    QString md5;
-    const qint64 size = CalcMD5Value(md5);
-    // Devices differ in the case of their hex digits; the digest is the same.
-    const bool same = size >= 0 && md5.compare(m_deviceMd5, Qt::CaseInsensitive) == 0;
-    setOperateStatus(same ? Succeeded : Failed);
+    if (!m_backupFile || !m_backupDigest) {
+        setOperateStatus(Failed);
+        return;
+    }
+    // The digest of the bytes written; devices differ in the case of their
+    // hex digits, the digest is the same. A backup that does not match
+    // replaces nothing.
+    const QString md5 = QString::fromLatin1(m_backupDigest->result().toHex());
+    if (md5.compare(m_deviceMd5, Qt::CaseInsensitive) != 0) {
+        setOperateStatus(Failed);
+        return;
+    }
+    if (m_backupFile->commit() != kvwritefolder::WholeFile::Saved) {
+        backupNotWritten(1207);
+        return;
+    }
+    m_backupFile.reset();
+    m_backupDigest.reset();
+    setOperateStatus(Succeeded);
 }
 
 qint64 DataBase::CalcMD5Value(QString &md5)

@@ -4,11 +4,16 @@
 // upload sends a file to the device, which imports it. The file travels in
 // Base64 chunks of at most 262144 bytes and is checked by its MD5 digest.
 #include "DeviceIteminfo.h"
+#include "KvWriteFolder.h"
+
+#include <QCryptographicHash>
 
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QFile;
 class QWidget;
@@ -71,6 +76,9 @@ private:
     void OnStartBackupDB(const QJsonObject &reply);
     void BackupDataBaseByIndex();
     void OnBackupByIndex(const QJsonObject &reply);
+    // The backup file could not be written: the backup fails and says why
+    // (a full disk, else text `otherwise`).
+    void backupNotWritten(int otherwise);
     void OnStartUpLoadDB(const QJsonObject &reply);
     void DoingImportByPos();
     void OnDoingImport(const QJsonObject &reply);
@@ -89,6 +97,11 @@ private:
     qint64 m_remaining = 0;
     int m_operateModel = Upload;
     QFile *m_uploadFile = nullptr;
+    // The backup being written: the file takes its name once every chunk is
+    // on the disk and the digest matched; until then a file of that name
+    // stays as it was, and a backup that fails leaves nothing of its own.
+    std::unique_ptr<kvwritefolder::WholeFileWriter> m_backupFile;
+    std::unique_ptr<QCryptographicHash> m_backupDigest;
     QString m_deviceMd5;
     bool m_uploadGivenUp = false;
 };

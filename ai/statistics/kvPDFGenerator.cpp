@@ -1,7 +1,9 @@
 #include "kvPDFGenerator.h"
 
+#include "KvWriteFolder.h"
+
 #include <QApplication>
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
@@ -35,32 +37,42 @@ QPen blackPen(int width) { return QPen(QBrush(QColor(0, 0, 0, 255)), width, Qt::
 
 int viewportWidth(const QPainter &painter) { return painter.viewport().right() - painter.viewport().left() + 1; }
 
-// The drawing state of one report; the painter goes before the writer,
-// the writer before the file.
+// The drawing state of one report, made in memory; the painter goes before
+// the writer, the writer before the bytes are taken.
 struct Report {
-    QFile file;
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
     QSharedPointer<QPdfWriter> writer;
     QSharedPointer<QPainter> painter;
     int y = 0;
     bool pageBroken = false;
+    // The whole document once the painter and the writer ended it.
+    const QByteArray &finish()
+    {
+        painter.reset();
+        writer.reset();
+        buffer.close();
+        return bytes;
+    }
     ~Report()
     {
         painter.reset();
         writer.reset();
-        file.close();
     }
 };
 
-// Opens the file and draws the title, the rules and the chart; `rest` draws
-// the overload's own part when all that succeeded.
+// Draws the title, the rules and the chart; `rest` draws the overload's own
+// part when all that succeeded. The report is made in memory and written as
+// the file only when whole (the PDF writer leaves its last bytes to a close
+// whose failure it does not report): a report the disk cannot take leaves
+// no cut file, and a file of that name from before stays as it was.
 int writeReport(const QString &fileName, const QString &title, const QPixmap &chart,
                 const std::function<int(Report &)> &rest)
 {
     Report r;
-    r.file.setFileName(fileName);
-    if (!r.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (fileName.isEmpty() || !r.buffer.open(QIODevice::WriteOnly))
         return kvPDFGenerator::FileNotWritable;
-    r.writer = QSharedPointer<QPdfWriter>::create(&r.file);
+    r.writer = QSharedPointer<QPdfWriter>::create(&r.buffer);
     r.writer->setPageSize(QPageSize(QPageSize::A4));
     r.writer->setResolution(kResolution);
     r.writer->setPageMargins(kMargins);
@@ -83,10 +95,15 @@ int writeReport(const QString &fileName, const QString &title, const QPixmap &ch
 
     r.y = kChartY;
     const QRect whole(0, 0, w, r.painter->viewport().height());
-    const int result = pdfDrawPixmap(r.painter, r.writer, r.y, r.pageBroken, chart, whole, Qt::AlignHCenter, 1.0);
+    int result = pdfDrawPixmap(r.painter, r.writer, r.y, r.pageBroken, chart, whole, Qt::AlignHCenter, 1.0);
+    if (result == kvPDFGenerator::Success)
+        result = rest(r);
     if (result != kvPDFGenerator::Success)
         return result;
-    return rest(r);
+    return kvwritefolder::writeWhole(fileName, r.finish(), kvwritefolder::Existing::Replace)
+                   == kvwritefolder::WholeFile::Saved
+               ? kvPDFGenerator::Success
+               : kvPDFGenerator::FileNotWritable;
 }
 
 QRect pageArea(const QPainter &painter) { return QRect(0, 0, viewportWidth(painter), painter.viewport().height()); }

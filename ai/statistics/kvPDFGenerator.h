@@ -18,7 +18,9 @@ class QPdfWriter;
 class kvPDFGenerator : public QObject {
     Q_OBJECT
 public:
-    // Result codes of every drawing step and of saveAsPDF.
+    // Result codes of every drawing step and of saveAsPDF. FileNotWritable:
+    // the file could not be written whole (then none of it is left, and a
+    // file of that name from before stays as it was).
     enum Result { Success = 1, FileNotWritable = 2, NoNewPage = 3 };
 
     explicit kvPDFGenerator(QObject *parent = nullptr);

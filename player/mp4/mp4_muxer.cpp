@@ -602,8 +602,30 @@ bool mp4_muxer::write_free_tag()
     return true;
 }
 
+bool mp4_muxer::finish_in_place()
+{
+    prepare_index();
+    if (file_.flush() != 0)
+        return false;
+    const int64_t mediaEnd = file_.ftell();
+    uint64_t total = 0;
+    for (atom_trak *t : {atom_trak_video_, atom_trak_audio_})
+        if (t)
+            total += t->total_bytes;
+    if (write_moov() && mdat_->update_file_size(total) && write_free_tag() && file_.flush() == 0)
+        return true;
+    // The samples the journal names stay in the file, whole, for a try on a
+    // disk that has room for their index: dropping some to make room would
+    // lose what a later try keeps.
+    file_.abandon_unwritten();
+    file_.truncate(mediaEnd);
+    return false;
+}
+
 bool mp4_muxer::finish_file()
 {
+    if (recovering_)
+        return finish_in_place();
     // The media data go out first; when they did not all fit, or the index
     // would not fit behind them, the file keeps what fits whole.
     prepare_index();
@@ -671,10 +693,12 @@ int mp4_muxer::close()
     empty_ = false;
     // A recording long enough to have been synced is on disk before its
     // journal goes: a power loss right after the close still finds the one or the other.
-    if (media_sync_ && file_.flush() == 0)
+    if ((media_sync_ || (recovering_ && ok)) && file_.flush() == 0)
         ::fdatasync(file_.fd());
     const int rc = file_.close();
-    journal_.remove();
+    // A file finished from its journal keeps the journal until it is whole.
+    if (!recovering_ || (ok && rc == 0))
+        journal_.remove();
     media_sync_.reset();
     journal_sync_.reset();
     delete_tree();
@@ -756,7 +780,9 @@ int mp4_muxer::recover(const char *path, uint64_t *first_us, uint64_t *last_us)
         return kNothingKept;
     }
     m.file_.truncate(int64_t(cut));
-    m.close();
+    m.recovering_ = true;
+    if (m.close() != 0)
+        return kRecoverFailed;
     uint64_t first = 0;
     uint64_t last = 0;
     if (!m.kept_range(first, last))

@@ -40,6 +40,9 @@ public:
     bool kept_range(uint64_t &first_us, uint64_t &last_us) const;
 
     // Finishes a file whose writer stopped before close from its journal.
+    // Every whole sample the file holds is kept: the index goes behind all
+    // of them, or (kRecoverFailed) the file and its journal stay as they
+    // were for a later try, on a disk with room for the index.
     enum RecoverResult { kRecovered = 0, kNothingToRecover = 1, kNothingKept = 2, kRecoverFailed = -1 };
     static int recover(const char *path, uint64_t *first_us = nullptr, uint64_t *last_us = nullptr);
 
@@ -79,6 +82,9 @@ private:
     // The index behind the media data, the mdat size and the free tag; false
     // when the file could not take them (a full disk) or kept no sample.
     bool finish_file();
+    // finish_file of a recovery: the index behind every sample the file
+    // holds, or nothing (the file cut back to its samples).
+    bool finish_in_place();
     void delete_tree();
     // Puts what was written on disk with its journal when the interval has
     // passed (always for the first sample).
@@ -111,6 +117,8 @@ private:
     bool checkpointed_ = false;
     std::shared_ptr<kvrec::SyncHandle> media_sync_;
     std::shared_ptr<kvrec::SyncHandle> journal_sync_;
+    bool recovering_ = false; // finishing a file from its journal: no sample is dropped, the journal goes only
+                              // with a finished file
     bool kept_ = false;
     uint64_t kept_first_us_ = 0;
     uint64_t kept_last_us_ = 0;

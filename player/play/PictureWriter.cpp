@@ -1,12 +1,11 @@
 #include "PictureWriter.h"
 
 #include "record/BaseRecordFile.h"
+#include "record/WholeFile.h"
 
 #include "render/SafariRender.h"
 
 #include <libyuv.h>
-
-#include <cstdio>
 
 #include <algorithm>
 #include <climits>
@@ -121,13 +120,9 @@ bool SaveImageWithoutLock(const __Kv_DEC_FRAME_S__ &pic, _CAPTURE_CALLBACK_PARAM
         return false;
     }
     switch (req.delivery) {
-    case kToFile: {
-        FILE *f = std::fopen(static_cast<const char *>(req.target), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(data, 1, length, f) == length;
-        return std::fclose(f) == 0 && ok;
-    }
+    case kToFile:
+        // Whole or not at all: a disk that fills leaves no cut picture.
+        return kvrec::writeWholeFile(static_cast<const char *>(req.target), data, length);
     case kToCallback:
         if (!req.target)
             return false;

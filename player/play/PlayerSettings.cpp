@@ -1,4 +1,5 @@
 #include "PlayInstance.h"
+#include "record/WholeFile.h"
 
 #include <json/json.h>
 #include <openssl/evp.h>
@@ -138,9 +139,10 @@ void global_config::set_fisheye_param(const std::string &key, unsigned int chann
     const std::string text = Json::writeString(wb, root);
     if (text.empty())
         return;
-    std::ofstream out(fisheyeFile(), std::ios::binary | std::ios::trunc);
-    if (out)
-        out << text;  // a folder that cannot be written is skipped silently
+    // Whole or not at all: a disk that fills keeps the file as it was (every
+    // channel stored before), where a cut one lost them all. A folder that
+    // cannot be written is skipped silently.
+    kvrec::writeWholeFile(fisheyeFile(), text.data(), text.size());
 }
 
 void global_config::reset_fisheye_cache()

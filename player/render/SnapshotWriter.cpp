@@ -2,6 +2,7 @@
 
 #include "play/KvPlayTypes.h"
 #include "play/PictureWriter.h"
+#include "record/WholeFile.h"
 #include "render/AppleRender.h"
 #include "render/SafariRender.h"
 
@@ -69,19 +70,6 @@ OPJ_BOOL memSeek(OPJ_OFF_T n, void *user)
     return OPJ_TRUE;
 }
 
-
-bool writeFile(const char *path, const std::vector<uint8_t> &bytes)
-{
-    FILE *f = std::fopen(path, "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(path);  // no truncated picture is left behind
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -232,7 +220,8 @@ bool SaveRgbImage(const __Kv_DEC_FRAME_S__ &frame, kvplay::_CAPTURE_CALLBACK_PAR
             ok = encodeJpeg2000(rgb, w, h, bytes);
             break;
         }
-        return ok && writeFile(path, bytes);
+        // No truncated picture is left behind, nor an earlier one cut.
+        return ok && kvrec::writeWholeFile(path, bytes.data(), bytes.size());
     }
     case kvplay::kToBuffer:
     case kvplay::kToCallback: {

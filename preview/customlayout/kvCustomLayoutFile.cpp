@@ -7,6 +7,7 @@
 #include "KvAppSettings.h"
 #include "KvCustomLayoutXml.h"
 #include "KvVideoScreenLayout.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 
 #include <QDebug>
@@ -72,20 +73,28 @@ void kvcustomcutwidget::ExportInfo(bool silent)
         }
         root.appendChild(layout);
     }
-    QFile file(screenFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-        qWarning() << "cannot write" << file.fileName() << file.errorString();
-        if (!silent)
-            Msg()->setMsg(LoadStringFromID(kTextSaveFailed), false, 0, false, kLayoutFileMsgMs, true);
+    QByteArray bytes;
+    {
+        QTextStream out(&bytes, QIODevice::WriteOnly);
+        out.setCodec(QTextCodec::codecForName("UTF-8"));
+        // Written without a declaration (the stream's encoding policy would
+        // add one); the reader takes files with and without it.
+        doc.save(out, 4, QDomNode::EncodingFromDocument);
+        out.flush();
+    }
+    // The file before stays until the new one is whole on the disk: a disk
+    // that fills while it is written loses no layout saved before.
+    const QString path = screenFilePath();
+    const kvwritefolder::WholeFile written = kvwritefolder::writeWhole(path, bytes, kvwritefolder::Existing::Replace);
+    if (written != kvwritefolder::WholeFile::Saved) {
+        // Told also after the editor's window closed: the layouts changed
+        // there would be gone at the next start without a word.
+        qWarning() << "cannot write" << path;
+        if (Model_MsgHelper *msg = Msg())
+            msg->setMsg(kvwritefolder::notWrittenText(written, path, kTextSaveFailed), false, 0, false,
+                        kLayoutFileMsgMs, true);
         return;
     }
-    QTextStream out(&file);
-    out.setCodec(QTextCodec::codecForName("UTF-8"));
-    // Written without a declaration (the stream's encoding policy would add
-    // one); the reader takes files with and without it.
-    doc.save(out, 4, QDomNode::EncodingFromDocument);
-    out.flush();
-    file.close();
     if (!silent)
         Msg()->setMsg(LoadStringFromID(kTextSaved), true, 0, false, kLayoutFileMsgMs, false);
 }

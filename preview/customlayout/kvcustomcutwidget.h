@@ -36,6 +36,8 @@ public:
     static void storeLayout(int id, kvCustomScreen *screen);
 
     void SaveCurLayout();
+    // Writes screen.xml whole (the file before stays when it cannot be):
+    // a file not written is always told, a saved one only when not silent.
     static void ExportInfo(bool silent);
     static void ImportInfo();
     // "screen.xml" in the folder of the client settings file.

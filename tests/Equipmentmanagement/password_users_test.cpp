@@ -9,6 +9,9 @@
 #include "DeviceIteminfo.h"
 #include "KvDialogRunner.h"
 #include "KvEquipment.h"
+#include "KvFileDialog.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "KvRecoverErrors.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
@@ -29,6 +32,9 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -366,6 +372,66 @@ TEST_F(PasswordUsers, recovery_set_up_keeps_answers_that_cannot_be_sealed_and_sa
     EXPECT_TRUE(results.isEmpty());
     page->m_pCancelButton->click();
     EXPECT_EQ(results, QList<int>({ResultCancelled}));
+    kvhttp::setSharedManager(nullptr);
+    Model_MsgHelper::setInstance(nullptr);
+}
+
+// The recovery certificate exported over an earlier one onto a disk that
+// cannot take it whole (no room left: it fails at its close): the disk is
+// told full, the certificate is not counted as saved, and the earlier one
+// stays as it was with no part of the new one beside it.
+TEST_F(PasswordUsers, a_certificate_the_disk_cannot_take_whole_is_told_and_keeps_the_one_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    QNetworkAccessManager manager;
+    kvhttp::setSharedManager(&manager);
+    FakeDeviceServer server;
+    QString certificate;
+    // Two pages of text: more than the earlier one's page gives back.
+    for (int i = 0; i < 130; ++i)
+        certificate += QStringLiteral("MIIC-recovery-certificate-line-%1\n").arg(i);
+    server.handler = [certificate](const FakeRequest &) {
+        return FakeReply::json(QJsonDocument(QJsonObject{{"result", "success"},
+                                                         {"data", QJsonObject{{"certificate", certificate}}}})
+                                   .toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(server.start());
+    DeviceIteminfo device;
+    device.m_realProtocol = 0;
+    device.m_realIp = QStringLiteral("127.0.0.1");
+    device.m_realPort = server.serverPort();
+    device.m_httpObj = new httpObj(&device, &device);
+    QObject::connect(device.m_httpObj, &httpObj::HttpResp, &device, &DeviceIteminfo::recHttpResp);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1LL << 20, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/recovery.txt");
+    const QByteArray before = "the certificate of last year";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    KvFileDialog::setDialogRunner([path](KvMacFileDialog *d) {
+        d->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    auto *page = new recoverPswInitPage(&device);
+    Dialog_Base dialog(page, LoadStringFromID(1759));
+    page->m_pAuthChkBox->click();
+    page->m_pExportButton->click();
+    QString shown;
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !(shown = kvtest::takeShownMessage(helper)).isEmpty(); }, 20000));
+    EXPECT_EQ(shown, kvwritefolder::diskFullText(disk));
+    EXPECT_FALSE(page->certificateSaved());
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("recovery.txt")}); // the filler is hidden
+    KvFileDialog::setDialogRunner(nullptr);
     kvhttp::setSharedManager(nullptr);
     Model_MsgHelper::setInstance(nullptr);
 }

@@ -2,11 +2,14 @@
 // the channel queries, the files written, the import message and the
 // results the page receives.
 #include "FakeSdk.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "devBase.h"
 #include "webWriteFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +105,39 @@ TEST_F(WebFileTest, export_writes_one_file_per_answered_channel_and_reports_the_
     EXPECT_TRUE(parse(first["data"].asString())["Async"].asBool());
     EXPECT_FALSE(parse(parse(queries.at(1).texts.at(0))["data"].asString())["Async"].asBool());
     EXPECT_EQ(queries.at(0).numbers.at(0), webWriteFile::kReplyBufferBytes);
+}
+
+// A channel's file exported over an earlier one onto a disk with no room
+// left (it fails at its close): the channel is reported failed, the earlier
+// file stays as it was and no cut file is left.
+TEST_F(WebFileTest, a_channel_file_the_disk_cannot_take_is_reported_failed_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = dir.filePath("small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1LL << 20, &error)) << error.toStdString();
+    FakeSdk::instance().script("kv_query_param", [](FakeCall &call) -> std::intptr_t {
+        const char reply[] = R"({"data":{"result":"success","Param":[{"Info":[65,66,-1]}]}})";
+        std::memcpy(call.pointers.at(1), reply, sizeof reply);
+        return 0;
+    });
+    ASSERT_TRUE(QFile(disk + "/ch1.bin").open(QIODevice::WriteOnly)); // an earlier, empty export
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    webWriteFile bridge;
+    QSignalSpy spy(&bridge, &webWriteFile::sendResultSig);
+    Json::Value request;
+    request["data"]["Channel"].append(1);
+    request["data"]["Channel"].append(2);
+    request["data"]["filePath"] = disk.toStdString();
+    request["data"]["fileName"].append("ch1.bin");
+    request["data"]["fileName"].append("ch2.bin");
+    bridge.webWrite(request, webWriteFile::kTypeExport, webWriteFile::kQueryMessage, reinterpret_cast<void *>(0x77));
+    // No channel is told exporting: the result alone comes.
+    const QList<Json::Value> out = results(spy, 1);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(text(out.at(0)), "{\"Failed\":[1,2],\"Success\":[]}\n");
+    EXPECT_EQ(QFileInfo(disk + "/ch1.bin").size(), 0);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "ch1.bin"}));
 }
 
 TEST_F(WebFileTest, unusable_replies_write_nothing)

@@ -1,6 +1,7 @@
 // Thumbnails, timing, device pictures and snapshots against the simulated
 // device (and the HTTP snapshot against a python HTTP peer).
 #include "KvNetMediaTools.h"
+#include "KvSmallDisk.h"
 #include "MediaToolsSim.h"
 #include "device_capture.h"
 #include "kv_json.h"
@@ -10,6 +11,7 @@
 #include "timing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -644,6 +646,58 @@ TEST_F(ToolsTest, capture_failures)
     EXPECT_EQ(KvNetCapture(dev.handle, nullptr), 0);
     kvnet::DevConnection idle;
     EXPECT_EQ(KvNetCapture(&idle, &p), 0);
+}
+
+// The device's snapshot and a channel's thumbnail onto a disk that cannot
+// take them whole (no room left; 4 KiB less than the snapshot): each is
+// told as not written and leaves no cut file, and a snapshot of the same
+// name from before stays as it was.
+TEST_F(ToolsTest, pictures_the_disk_cannot_take_whole_leave_no_cut_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    const std::string d = disk.toStdString();
+    const std::string thumbs = d + "/thumbs";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(thumbs)));
+    const std::string path = d + "/snap.jpg";
+    std::ofstream(path) << "earlier";
+    const Bytes before = read_all(path);
+    const Bytes picture = pattern(150000, 7);
+    script_capture(dev.sim, 0, picture);
+    dev.sim.on(812, [&](const devsim::Received &msg, devsim::Link &) {
+        devsim::Action a = devsim::Action::answer(msg, 0);
+        const Bytes png = devsim::make_frame('J', 1, 0, pattern(20000, 4));
+        append(a.raw, devsim::stream_pack(5, devsim::channel_thumb_head(std::uint32_t(png.size()), 2)));
+        append(a.raw, devsim::frame_packs(png));
+        append(a.raw, devsim::stream_pack(3, {}));
+        return a;
+    });
+    for (const qint64 left : {qint64(0), qint64(picture.size()) - 4096}) {
+        SCOPED_TRACE(left);
+        QFile::remove(disk + QStringLiteral("/.filler"));
+        ASSERT_TRUE(kvtest::fillDisk(disk, left));
+        const KvNetDevCaptureParam p = capture_param(3, path);
+        EXPECT_EQ(KvNetCapture(dev.handle, &p), 0);
+        EXPECT_EQ(read_all(path), before);
+        if (left == 0) {
+            ThumbSink sink;
+            const Bytes list = descriptors(1, 40);
+            const KvNetChannelThumbnailsParam t = channel_param(list, 1, sink, thumbs.c_str());
+            void *h = KvNetStartGetChannelThumbnails(dev.handle, &t);
+            ASSERT_NE(h, nullptr);
+            ASSERT_TRUE(wait_until([&] { return sink.end_count() == 1; }));
+            KvNetStopGetChannelThumbnails(&h);
+            const auto res = sink.all();
+            ASSERT_EQ(res.size(), 1u);
+            EXPECT_EQ(res[0].result, std::uint32_t(KvNetThumbWriteFail));
+            EXPECT_EQ(QDir(QString::fromStdString(thumbs)).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+        // Hidden files too: the filler alone beside the snapshot from before.
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral(".filler"), QStringLiteral("snap.jpg")}));
+    }
 }
 
 TEST_F(ToolsTest, async_capture_writes_the_picture_and_stops)

@@ -11,6 +11,8 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
 #include "KvSettingsInstall.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "KvThemeResources.h"
 #include "KvWidgetAction.h"
 #include "KvXPComboBox.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QGraphicsView>
@@ -919,6 +922,46 @@ TEST_F(Export, a_huge_scene_is_painted_straight_onto_the_page)
     const QRect ink = inkBox(pdf.page);
     EXPECT_NEAR(pdf.page.width() - 1 - ink.right(), ink.left(), 2);
     EXPECT_LT(QFileInfo(written).size(), 1024 * 1024) << "no full-size picture inside";
+}
+
+// The map saved over an earlier one on a disk that cannot take it whole
+// (no room left: it fails at its close; 4 KiB less than the document): the
+// disk is told full, the earlier file stays as it was and no part of the
+// new one is left.
+TEST_F(Export, a_map_the_disk_cannot_take_whole_is_told_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    // A picture of noise on the map: the document holds some 100 KB.
+    QImage noise(200, 200, QImage::Format_RGB32);
+    quint32 seed = 17;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    QGraphicsScene scene;
+    scene.addPixmap(QPixmap::fromImage(noise));
+    ASSERT_EQ(save(&scene, out.filePath("whole.pdf")), int(ResultAccepted));
+    const qint64 documentBytes = QFileInfo(written).size();
+    ASSERT_GT(documentBytes, 8 * 1024);
+    const QString disk = out.filePath("small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/map.pdf");
+    const QByteArray before = "%PDF-1.4 the map of last week";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    for (const qint64 left : {qint64(0), documentBytes - 4096}) {
+        SCOPED_TRACE(left);
+        QFile::remove(disk + QStringLiteral("/.filler"));
+        ASSERT_TRUE(kvtest::fillDisk(disk, left));
+        EXPECT_EQ(save(&scene, path), 0);
+        EXPECT_EQ(shownText(helper), kvwritefolder::diskFullText(disk));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("map.pdf")}); // the filler is hidden
+    }
 }
 
 TEST_F(Export, the_topology_map_is_exported_from_the_view)

@@ -4,6 +4,8 @@
 // download run end to end with the switch checking every proof.
 #include "SwitchSettingsAids.h"
 #include "SwitchWindowAids.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "kvBaseLineEdit.h"
 #include "kvRemoteSwitchSettingInfo.h"
 #include "kvRemoteSwitchSettingNetWork.h"
@@ -405,6 +407,55 @@ INSTANTIATE_TEST_SUITE_P(Names, SwitchLogDownload,
                          ::testing::Values(LogFileRow{"switch.log.old", "switch.log.txt"},
                                            LogFileRow{"switchlog", "switchlog.txt"},
                                            LogFileRow{"logs.d/today", "logs.d/today.txt"}));
+
+// The log saved over an earlier one on a disk that cannot take it whole: a
+// short log on a disk with no room left (the write fails at its close) and
+// a log of 256 KiB on a disk with 240 KiB left. The disk is told full, the
+// earlier log stays as it was and no part of the new one is left.
+struct LogDiskRow {
+    const char *name;
+    int logBytes; // 0: the short log
+    qint64 leftBytes;
+};
+
+class SwitchLogDisk : public SwitchWindowPeer, public ::testing::WithParamInterface<LogDiskRow> {};
+
+TEST_P(SwitchLogDisk, a_log_the_disk_cannot_take_whole_is_told_and_keeps_the_one_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QString log = QString::fromUtf8(kLogText);
+    while (log.toUtf8().size() < GetParam().logBytes)
+        log += QStringLiteral("2026-12-18 07:00:02 port %1 link up\n").arg(log.size());
+    open(QJsonObject{{"log_text", log}});
+    const QString disk = files.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    const QString saved = disk + QStringLiteral("/switch.txt");
+    const QByteArray before = "the log saved yesterday\n";
+    {
+        QFile earlier(saved);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write(before) == before.size());
+    }
+    ASSERT_TRUE(kvtest::fillDisk(disk, GetParam().leftBytes));
+    KvFileDialog::setDialogRunner([saved](KvMacFileDialog *d) {
+        d->selectFile(saved);
+        return int(QDialog::Accepted);
+    });
+    notice();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    ui()->m_System->onDownLoadLogClicked();
+    ASSERT_TRUE(waitForReply(replies, 163));
+    EXPECT_EQ(nextNotice(), kvwritefolder::diskFullText(disk));
+    QFile kept(saved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("switch.txt")}); // the filler is hidden
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, SwitchLogDisk,
+                         ::testing::Values(LogDiskRow{"short_log_no_room", 0, 0},
+                                           LogDiskRow{"long_log_16k_over", 256 * 1024, 240 * 1024}),
+                         [](const ::testing::TestParamInfo<LogDiskRow> &info) { return std::string(info.param.name); });
 
 QMutex g_logLock;
 QStringList g_logged;

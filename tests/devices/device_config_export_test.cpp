@@ -5,12 +5,15 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvEquipmentModel.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
 #include "widget_device_configfile.h"
 #include "widget_device_table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -191,6 +194,55 @@ TEST_F(ConfigExportTest, a_wrong_password_or_an_undecodable_file_writes_nothing)
     ASSERT_TRUE(wait([&] { return !bodiesTo("/API/Maintenance/ParamManagement/Get").isEmpty(); }));
     QTest::qWait(200);
     EXPECT_EQ(written(), QByteArray("<none>"));
+}
+
+// The file exported onto a disk that cannot take it whole (no room left:
+// it fails at its close; 4 KiB less than a file of 256 KiB): the disk is
+// told full and the file exported there before stays as it was.
+TEST_F(ConfigExportTest, an_export_the_disk_cannot_take_whole_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    device->m_passwordEnc = 0;
+    setKeys(QJsonArray());
+    const QString disk = dir.filePath("small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    target = disk + QStringLiteral("/front.cfg");
+    const QString file = disk + QStringLiteral("/front.bin");
+    const QByteArray before = "exported last week";
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write(before) == before.size());
+    }
+    struct Row {
+        const char *what;
+        int bytes;
+        qint64 left;
+    } rows[] = {{"no room left", 3, 0}, {"4 KiB short", 256 * 1024, 252 * 1024}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(disk + QStringLiteral("/.filler"));
+        QByteArray bytes(r.bytes, Qt::Uninitialized);
+        for (int i = 0; i < r.bytes; ++i)
+            bytes[i] = char(i * 31 + 7);
+        replies["/API/Maintenance/ParamManagement/Get"] = QJsonObject{
+            {"data", QJsonObject{{"param", QStringLiteral("data:application/octet-stream;base64,")
+                                               + QString::fromLatin1(bytes.toBase64())}}}};
+        ASSERT_TRUE(kvtest::fillDisk(disk, r.left));
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        server.requests.clear();
+        if (!table)
+            exportRow0();
+        else
+            table->getDeviceConfig(0);
+        ASSERT_TRUE(wait([&] { return Msg()->popup() && !Msg()->popup()->textLabel()->text().isEmpty(); }));
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(), kvwritefolder::diskFullText(disk));
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("front.bin")}); // the filler is hidden
+    }
 }
 
 TEST(VerifyPassword, ok_rules)

@@ -5,6 +5,9 @@
 #include "KvTestSupport.h"
 #include "DevReport.h"
 #include "KvFileDialog.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
+#include "Model_MsgHelper.h"
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "kvLineEdit.h"
@@ -578,6 +581,35 @@ TEST_F(ListTest, our_json_opens_with_the_referee_and_differs_each_time)
         addresses << v.toObject().value(QStringLiteral("Address")).toString();
     addresses.sort();
     EXPECT_EQ(addresses, (QStringList{"127.0.0.5", "XYZabcdefghijk2345"}));
+}
+
+// The sealed list exported over an earlier one onto a disk that cannot
+// take it whole (no room left: it fails at its close): the disk is told
+// full, the earlier list stays as it was and no part of the new one is left.
+TEST_F(ListTest, a_json_list_the_disk_cannot_take_whole_is_told_and_keeps_the_list_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/list.json");
+    exportTo(tab, path);
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray earlier = before.readAll();
+    before.close();
+    ASSERT_FALSE(earlier.isEmpty());
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    hideMessage();
+    exportTo(tab, path);
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), kvwritefolder::diskFullText(disk));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("list.json")}); // the filler is hidden
 }
 
 // Without a stand-in the file password is asked by the shared password

@@ -27,7 +27,10 @@
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvClientStyleSheet.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
+#include "KvWriteFolder.h"
+#include "Model_MsgHelper.h"
 #include "KvThemeResources.h"
 #include "kvChannelData.h"
 #include "kvTreeModel.h"
@@ -936,6 +939,45 @@ TEST_F(Tracking, the_track_root_or_a_changed_map_leaves_the_panel_without_a_sigh
     EXPECT_TRUE(page->track(floor).isEmpty());
     EXPECT_EQ(panel->GetChannel(), nullptr);
     EXPECT_TRUE(panel->channelLabel()->text().isEmpty());
+}
+
+// The track exported over earlier files onto a disk with no room left: as
+// CSV over an empty file (the write fails at the close) and as a workbook
+// over one that holds a page (the workbook needs more than that page). Each
+// export says the disk is full, the earlier file stays as it was and no part
+// of the new one is left.
+TEST_F(Tracking, an_export_the_disk_cannot_take_whole_is_told_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    open();
+    searchTrack();
+    const QString disk = dbs->dir() + "/small";
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1LL << 20, &error)) << error.toStdString();
+    const QList<QPair<QString, QByteArray>> files{{"track.csv", QByteArray()},
+                                                  {"track.xlsx", "the workbook of last week"}};
+    for (const auto &file : files) {
+        QFile f(disk + "/" + file.first);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(file.second) == file.second.size());
+    }
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.first.toStdString());
+        const QString path = disk + "/" + file.first;
+        if (messages.popup())
+            messages.popup()->hide();
+        EXPECT_FALSE(page->exportTrack(path));
+        ASSERT_TRUE(messages.popup() && messages.popup()->isVisible());
+        EXPECT_EQ(messages.popup()->getUrlText(), kvwritefolder::diskFullText(disk));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), file.second);
+    }
+    Model_MsgHelper::setInstance(nullptr);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "track.csv", "track.xlsx"}));
 }
 
 TEST_F(Tracking, export_rows_and_columns_read_back_by_openpyxl_and_csv)

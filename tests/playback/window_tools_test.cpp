@@ -51,6 +51,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
@@ -424,6 +425,51 @@ TEST_F(WindowTools, cut_out_grabs_inside_its_frame_and_small_frames_are_dropped)
     EXPECT_EQ(shown, QSize(300, 300).expandedTo(shown)); // fills the picture label
     EXPECT_TRUE(window->screenShotRect().isNull());
     EXPECT_TRUE(window->isScreenShotMode()); // ready for the next frame
+}
+
+// A cut-out kept (Save in its viewer) onto a picture folder whose disk
+// cannot take it whole (no room left: the picture fails at its close): the
+// picture folder is named full and no cut picture is left.
+TEST_F(WindowTools, a_cut_out_the_disk_cannot_take_whole_names_the_full_folder_and_leaves_no_cut_picture)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QSettings *ini = KvAppSettingItemBase::settings();
+    ASSERT_NE(ini, nullptr);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString disk = root.path() + QStringLiteral("/disk");
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20));
+    const QString folder = disk + QStringLiteral("/picture");
+    ini->setValue(QStringLiteral("file/picture"), folder);
+    playDay();
+    Widget_Playback_Video::setShotGrab([](QWidget *, const QRect &area) {
+        QImage noise(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        return QPixmap::fromImage(noise);
+    });
+    int dialogs = 0;
+    kvwidgets::setDialogRunner([&](Dialog_Base *) {
+        ++dialogs;
+        // The day's folder is there by now: only the picture finds the disk full.
+        kvtest::fillDisk(disk, 0);
+        return int(ResultConfirmed);
+    });
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    window->videoScreenShot(false);
+    dragOnView(QPoint(20, 30), QPoint(300, 240));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return dialogs == 1; }, 10000));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return Msg()->popup() && !Msg()->popup()->textLabel()->text().isEmpty(); }, 10000));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(),
+              LoadStringFromID(kvwritefolder::kSnapshotDiskFull).arg(kvwritefolder::shortPath(folder)));
+    QStringList left;
+    for (QDirIterator it(disk, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        left << QFileInfo(it.next()).fileName();
+    EXPECT_EQ(left, QStringList{QStringLiteral(".filler")});
+    ini->remove(QStringLiteral("file/picture"));
 }
 
 TEST_F(WindowTools, draw_hooks_read_the_modes_while_the_gui_changes_them)

@@ -4,6 +4,7 @@
 // the referee, and a finished MP4 must be byte for byte what a close after
 // the same frames writes.
 #include "RecordTestUtil.h"
+#include "KvSmallDisk.h"
 
 #include "mp4/KvMP4RecordFile.h"
 #include "mp4/mp4_journal.h"
@@ -12,6 +13,8 @@
 #include "record/KvAVIRecordFile.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -223,6 +226,77 @@ TEST(Mp4RecoveryDamage, a_journal_without_a_whole_sample_leaves_an_empty_file)
     EXPECT_EQ(fileSize(cut), 0);
     EXPECT_FALSE(exists(journal));
 }
+
+// A killed writer's file finished where the index does not fit behind its
+// samples: a disk with no room left (the file system says so), and a file
+// that may not grow (RLIMIT_FSIZE: every write of the index fails while
+// the file system reports room, round after round). The finish fails, the
+// file keeps every sample and its journal, and a later finish with room is
+// the file a close after all the frames writes.
+class Mp4RecoveryDisk : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Mp4RecoveryDisk, a_file_whose_index_does_not_fit_keeps_its_samples_and_journal_for_a_later_finish)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    ffmpeg_load::LoadDll(nullptr);
+    // The fixture twelve times over, timed on: an index of some 20 KB, more
+    // than the room left in the file's last page.
+    std::vector<Frame> frames;
+    const size_t passFrames = videoFrames(fixture("h264"), 2, kStart, kStep).size();
+    for (int k = 0; k < 12; ++k) {
+        std::vector<Frame> pass = videoFrames(fixture("h264"), 2, kStart + uint64_t(k) * passFrames * kStep, kStep);
+        frames.insert(frames.end(), pass.begin(), pass.end());
+    }
+    uint32_t number = 0;
+    for (Frame &f : frames) {
+        f.head().FrameNo = ++number;
+        normaliseStartCodes(f);
+    }
+    const QString disk = QString::fromStdString(::testing::TempDir()) + QStringLiteral("recovery_disk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 16LL << 20, &error)) << error.toStdString();
+    const std::string closed = tempPath("recovery_disk_closed.mp4");
+    ASSERT_NO_FATAL_FAILURE(writeClosed(closed, frames));
+    {
+        const char *refusal = GetParam();
+        const std::string cut = (disk + QStringLiteral("/cut_") + QLatin1String(refusal) + QStringLiteral(".mp4")).toStdString();
+        const std::string journal = mp4_journal::path_for(cut);
+        ASSERT_TRUE(writeAndKill(cut, frames));
+        const std::string media = slurp(cut);
+        const std::string journalBytes = slurp(journal);
+        ASSERT_FALSE(journalBytes.empty());
+        if (std::string(refusal) == "disk_full") {
+            ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+            EXPECT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kRepairFailed);
+            ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+        } else {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{rlim_t(4096), rlim_t(4096)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                _exit(CBaseRecordFile::RepairUnfinished(cut.c_str()) == CBaseRecordFile::kRepairFailed ? 0 : 2);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed finish is told: " << status;
+        }
+        // Nothing of the samples went, the journal stays and names them all.
+        EXPECT_TRUE(frameMd5(cut, "v").empty());
+        EXPECT_EQ(slurp(journal), journalBytes);
+        const std::string after = slurp(cut);
+        EXPECT_LE(after.size(), media.size());
+        EXPECT_TRUE(after == media.substr(0, after.size()));
+        ASSERT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kRepaired);
+        EXPECT_FALSE(exists(journal));
+        EXPECT_TRUE(slurp(cut) == slurp(closed)) << "the finished file differs from a closed one";
+        EXPECT_EQ(frameMd5(cut, "v").size(), videoCount(frames));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, Mp4RecoveryDisk, ::testing::Values("disk_full", "file_size_limit"),
+                         [](const auto &info) { return std::string(info.param); });
 
 TEST(Mp4RecoveryDamage, finished_files_and_files_without_a_journal_stay_as_they_are)
 {

@@ -8,12 +8,19 @@
 #include "KvDialogsSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvVideoScreenLayoutMenu.h"
+#include "KvShownMessage.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "KvXPComboBox.h"
+#include "GlobalArg.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "customlayout/kvcustomcutwidget.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -341,6 +348,81 @@ TEST_F(CustomLayout, editor_adds_five_reuses_a_deleted_id_and_keeps_saved_merges
     EXPECT_EQ(again.listWidget()->item(1)->text(), QStringLiteral("L6"));
     EXPECT_FALSE(again.addButton()->isEnabled());
 }
+
+// The editor's Save on a disk that cannot take screen.xml whole (no room
+// left: the file fails at its close, or 4 KiB less than the new file), and
+// the editor opened from the layout menu and closed: the disk is told full
+// and the layouts saved there before stay, whole.
+struct LayoutDiskRow {
+    const char *name;
+    int layouts;      // layouts in the file saved before the disk filled
+    qint64 leftBytes; // -1: 4 KiB less than the new file takes
+};
+
+class CustomLayoutDisk : public CustomLayout, public ::testing::WithParamInterface<LayoutDiskRow> {};
+
+TEST_P(CustomLayoutDisk, a_save_the_disk_cannot_take_whole_keeps_the_layouts_saved_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = QDir::tempPath() + QStringLiteral("/layout_disk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    *GlobalArg::settingConfigPath() = disk + QStringLiteral("/lumivest.ini");
+    KvAppSettingItemBase::closeSettings();
+    ASSERT_EQ(kvcustomcutwidget::screenFilePath(), disk + QStringLiteral("/screen.xml"));
+    int n = 0;
+    answerNames([&n] { return QStringLiteral("L%1").arg(++n); });
+    kvcustomcutwidget editor(QString(), nullptr);
+    for (int i = 0; i < GetParam().layouts; ++i)
+        editor.AddLayout();
+    editor.saveButton()->click();
+    const QString before = readFile();
+    QDomDocument saved;
+    ASSERT_TRUE(saved.setContent(before));
+    ASSERT_EQ(saved.documentElement().elementsByTagName(QStringLiteral("screenName")).size(), GetParam().layouts);
+    (void)kvtest::takeShownMessage(*Msg());
+
+    // One more layout, a 6 x 6 grid with a merged window.
+    editor.AddLayout();
+    editor.sizeBox()->setCurrentIndex(3);
+    drag(*editor.surface(), QPoint(20, 20), QPoint(300, 200));
+    editor.MergeScreen();
+    qint64 left = GetParam().leftBytes;
+    if (left < 0) {
+        editor.SaveCurLayout();
+        kvcustomcutwidget::ExportInfo(true);
+        left = QFileInfo(kvcustomcutwidget::screenFilePath()).size() - 4096;
+        writeFile(before);
+        ASSERT_GT(left, 0);
+    }
+    ASSERT_TRUE(kvtest::fillDisk(disk, left));
+    editor.saveButton()->click();
+    EXPECT_EQ(kvtest::takeShownMessage(*Msg()), kvwritefolder::diskFullText(disk));
+    EXPECT_EQ(readFile(), before);
+    QStringList files = QDir(disk).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("lumivest.ini"));
+    EXPECT_EQ(files, QStringList{QStringLiteral("screen.xml")});
+
+    // The editor opened from the layout menu and closed writes the file
+    // without a word when it is saved, and tells one it could not write.
+    if (!Model_ServiceLocator::mainWnd())
+        Model_ServiceLocator::setMainWnd(new QWidget);
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultCancelled); });
+    KvVideoScreenLayoutMenu menu(nullptr);
+    menu.CustomEdit();
+    EXPECT_EQ(kvtest::takeShownMessage(*Msg()), kvwritefolder::diskFullText(disk));
+    EXPECT_EQ(readFile(), before);
+
+    // Read back, the layouts are the ones saved before.
+    kvcustomcutwidget::clearRegistry();
+    kvcustomcutwidget::ImportInfo();
+    EXPECT_EQ(kvcustomcutwidget::m_CustomWidgets.size(), GetParam().layouts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, CustomLayoutDisk,
+                         ::testing::Values(LayoutDiskRow{"no_room_left", 1, 0},
+                                           LayoutDiskRow{"four_kib_short", 4, -1}),
+                         [](const ::testing::TestParamInfo<LayoutDiskRow> &info) { return std::string(info.param.name); });
 
 // The operator's drag in the editor: the red drag rectangle shows while the
 // button is held, a release exactly on a cell's right border joins that cell

@@ -13,11 +13,15 @@
 #include "KvDateTimeEdit.h"
 #include "KvDeviceOpsServices.h"
 #include "KvNetworkSerial.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "kvDataAnalysisFace.h"
 #include "kvStatisticsLook.h"
 #include "KvAppSettings.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -727,6 +731,44 @@ TEST_F(FacePage, pdf_report_holds_the_title)
         analysistest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     // The legend rows and the charts are pictures; the title is text.
     EXPECT_TRUE(text.contains(QLatin1String("T918"))) << text.toStdString();
+}
+
+// The PDF report onto a disk that cannot take it whole (no room left: it
+// fails at its close; 4 KiB less than the report): the disk is told full,
+// the report saved there before stays as it was and no part of the new
+// one is left.
+TEST_F(FacePage, a_pdf_the_disk_cannot_take_whole_is_told_and_keeps_the_report_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    ASSERT_TRUE(searchRecords(QJsonArray{record(utc({2024, 5, 15}, {10, 0}), 1),
+                                         record(utc({2024, 5, 15}, {11, 0}), 2)},
+                              QJsonArray{group(1, "Staff"), group(2, "Visitors")}, kvDataAnalysisFace::PeriodDay,
+                              QDate(2024, 5, 15)));
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    exportTo(whole);
+    ASSERT_EQ(messages, QStringList{"+3:" + whole});
+    const qint64 reportBytes = QFileInfo(whole).size();
+    ASSERT_GT(reportBytes, 8 * 1024);
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/faces.pdf");
+    const QByteArray before = "%PDF-1.4 the report of last week";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    for (const qint64 left : {qint64(0), reportBytes - 4096}) {
+        SCOPED_TRACE(left);
+        QFile::remove(disk + QStringLiteral("/.filler"));
+        ASSERT_TRUE(kvtest::fillDisk(disk, left));
+        exportTo(path);
+        EXPECT_EQ(messages, QStringList{kvwritefolder::diskFullText(disk)});
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("faces.pdf")}); // the filler is hidden
+    }
 }
 
 TEST_F(FacePage, a_failed_save_keeps_the_old_workbook)

@@ -177,7 +177,7 @@ TEST_F(PlateDbPageTest, csv_work_list_imports_all_and_holds_delete_while_it_runs
     QJsonArray plates;
     for (int i = 0; i < 20; ++i)
         plates.append(QJsonObject{{"Id", QStringLiteral("CSV%1").arg(i)}, {"Owner", "A, B"}});
-    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, plates));
+    ASSERT_EQ(kvlpcsv::writeFile(csv, {"Plate"}, plates), kvwritefolder::WholeFile::Saved);
     open(KvLPTableModel::CsvMode, csv);
     EXPECT_EQ(page->model()->wholeList().size(), 20);
     EXPECT_EQ(page->form().total->text(), "/2");
@@ -206,7 +206,8 @@ TEST_F(PlateDbPageTest, closing_the_csv_list_reloads_and_raises_the_opener)
     open();
     ASSERT_TRUE(waitFor([&] { return page->model()->rowCount() == 2; }));
     const QString csv = dir.filePath("in.csv");
-    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, QJsonArray{QJsonObject{{"Id", "NEWCSV"}}}));
+    ASSERT_EQ(kvlpcsv::writeFile(csv, {"Plate"}, QJsonArray{QJsonObject{{"Id", "NEWCSV"}}}),
+              kvwritefolder::WholeFile::Saved);
     KvFileDialog::setDialogRunner([&csv](KvMacFileDialog *d) {
         d->selectFile(csv);
         return int(QDialog::Accepted);
@@ -260,7 +261,7 @@ TEST_F(PlateDbPageTest, a_failed_batch_gives_delete_back_and_the_next_import_sta
     QJsonArray plates;
     for (int i = 0; i < 3; ++i)
         plates.append(QJsonObject{{"Id", QStringLiteral("FAIL%1").arg(i)}});
-    ASSERT_TRUE(kvlpcsv::writeFile(csv, {"Plate"}, plates));
+    ASSERT_EQ(kvlpcsv::writeFile(csv, {"Plate"}, plates), kvwritefolder::WholeFile::Saved);
     writeJson(peer->catalogue, {{"plate_db", QJsonObject{{"plates", QJsonArray()}}},
                                 {"plate_db_knobs", QJsonObject{{"/API/AI/Plates/Add", QJsonObject{{"status", 500}}}}}});
     open(KvLPTableModel::CsvMode, csv);

@@ -5,8 +5,11 @@
 #include "KvLPCsv.h"
 #include "KvLPRequests.h"
 #include "KvLPTableModel.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "PlateSearchAids.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QSignalSpy>
 
@@ -300,6 +303,35 @@ TEST_F(PlateDbPeerTest, export_writes_the_checked_plates_and_no_ticks_gives_the_
     ASSERT_EQ(back.wholeList().size(), 1);
     EXPECT_EQ(back.wholeList().first()->strPlate, "DB0001");
     EXPECT_EQ(back.wholeList().first()->strOwner, "Owner 1");
+}
+
+// The list exported onto a disk with no room left (the file fails at its
+// close): the disk is told full, nothing is told saved and no cut file is
+// left.
+TEST_F(PlateDbPeerTest, an_export_the_disk_cannot_take_whole_is_told_and_leaves_no_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    store(3);
+    open(0);
+    requests->GetPlateIds();
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 3; }));
+    for (int row = 0; row < 3; ++row)
+        model->setData(model->index(row, 0), 2, Qt::CheckStateRole);
+    const QString disk = dir.filePath("small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    QSignalSpy saved(requests.get(), &KvLPRequests::fileSaved);
+    QSignalSpy told(requests.get(), &KvLPRequests::messageText);
+    QStringList header;
+    for (int c = 2; c < model->columnCount(); ++c)
+        header << model->headerData(c, Qt::Horizontal).toString();
+    requests->GetExportLPinfoByCSV(disk + QStringLiteral("/plates.csv"), header);
+    ASSERT_TRUE(waitFor([&] { return told.size() + saved.size() == 1; }));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.at(0).at(0).toString(), kvwritefolder::diskFullText(disk));
+    EXPECT_FALSE(told.at(0).at(1).toBool());
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
 }
 
 // Owners' ID codes and phones never stand in the log in the clear.

@@ -241,7 +241,7 @@ TEST_P(PlateCsvRoundTrip, texts_come_back_as_written)
     p.insert("Remark", c.remark);
     p.insert("Owner", c.owner);
     KvLPTableModel device(nullptr, KvLPTableModel::DeviceMode);
-    ASSERT_TRUE(kvlpcsv::writeFile(path, header(device), {p, plate("ZZ9", 7, 4)}));
+    ASSERT_EQ(kvlpcsv::writeFile(path, header(device), {p, plate("ZZ9", 7, 4)}), kvwritefolder::WholeFile::Saved);
     KvLPTableModel m(nullptr, KvLPTableModel::CsvMode);
     m.ImportLPInfoListByCSV(path);
     ASSERT_EQ(m.wholeList().size(), 2) << c.name;
@@ -311,7 +311,7 @@ TEST(PlateCsvFile, python_csv_reads_ours_and_we_read_pythons)
     p.insert("Owner", "Lee \"Ann\", Jr.");
     p.insert("Remark", "line one\nline two");
     KvLPTableModel device(nullptr, KvLPTableModel::DeviceMode);
-    ASSERT_TRUE(kvlpcsv::writeFile(ours, header(device), {p}));
+    ASSERT_EQ(kvlpcsv::writeFile(ours, header(device), {p}), kvwritefolder::WholeFile::Saved);
     const QString theirs = dir.filePath("theirs.csv");
     const QString script = QStringLiteral(
         "import csv,sys\n"

@@ -4,6 +4,8 @@
 #include "KvFlowlayout.h"
 #include "KvFaceConfigDateBaseModel.h"
 #include "KvFaceLpdDataBaseWidget.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "RecognitionTestAids.h"
 #include "kvLineEdit.h"
 #include "kvRecognition.h"
@@ -268,6 +270,54 @@ TEST_F(DataBasePageTest, checked_devices_export_and_import_through_the_page)
     extraDevices.clear();
     page.ReFreshDevList();
     EXPECT_EQ(model->rowCount(), 2);
+}
+
+// A backup through the page into a folder on a disk that cannot take it
+// whole: a small database on a disk with no room left (its first chunk
+// does not fit) and one of three chunks on a disk with 400 KiB left (its
+// second does not). The row fails, the disk is told full at the chunk it
+// refused (no later chunk is asked for) and no part of the file is left.
+TEST_F(DataBasePageTest, a_backup_the_disk_cannot_take_whole_is_told_and_leaves_no_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    struct Row {
+        const char *what;
+        int bytes;
+        qint64 left;
+        int chunksAsked;
+    } rows[] = {{"no room left", 100, 0, 1}, {"second chunk too many", 3 * DataBase::kChunkBytes, 400 * 1024, 2}};
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 8LL << 20, &error)) << error.toStdString();
+    const QString source = dir.filePath(QStringLiteral("device.db"));
+    ASSERT_TRUE(facestest::writeFile(source, QByteArray()));
+    DeviceIteminfo *dev = recorder(11, source);
+    ASSERT_NE(dev, nullptr);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(facestest::writeFile(source, patternBytes(r.bytes, 6)));
+        const int asked = opTypes(0).count(1);
+        kvRecognition recognition;
+        recognition.showPage(kvRecognition::DataBasePage);
+        KvFaceLpdDataBaseWidget &page = *recognition.faceDataBasePage();
+        KvFaceConfigDateBaseModel *model = page.model();
+        ASSERT_EQ(model->rowCount(), 1);
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        QFile::remove(disk + QStringLiteral("/.filler"));
+        ASSERT_TRUE(kvtest::fillDisk(disk, r.left));
+        typePassword(QStringLiteral("secret"));
+        page.comboBox->setCurrentIndex(1);
+        page.m_ExportPath = disk;
+        messages.clear();
+        page.m_DataBaseExPort->click();
+        ASSERT_TRUE(waitFor([&] { return model->worker(0)->operateStatus() != DataBase::Running; }));
+        EXPECT_EQ(model->worker(0)->operateStatus(), DataBase::Failed);
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.last(), kvwritefolder::diskFullText(disk)) << messages.join(',').toStdString();
+        EXPECT_EQ(opTypes(0).count(1) - asked, r.chunksAsked);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList()); // the filler is hidden
+    }
+    dev->m_connectStatus = 0;
 }
 
 TEST_F(DataBasePageTest, a_change_of_the_device_tree_rebuilds_the_rows)

@@ -3,6 +3,7 @@
 #include "PlayTestUtil.h"
 
 #include "KvPlayer.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvVideoSink.h"
 #include "play/NetStreamPlay.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -253,6 +255,60 @@ TEST_F(Capture, playing_stream_captures_picture_on_screen)
     ASSERT_GT(got.data.size(), 54u);
     EXPECT_EQ(got.data.size(), size_t(first.width) * size_t(first.height) * 3 + 54);
     EXPECT_EQ(got.data[0], 'B');
+}
+
+// Snapshots of a playing stream onto a disk that cannot take them whole
+// (no room left: each fails at its first write or its close; 4 KiB less
+// than the picture): the snapshot is refused and leaves no cut file, and a
+// snapshot of the same name from before stays as it was. One row for each
+// writer: the player's own (BMP, raw), the renderers' (PNG, JPEG).
+TEST_F(Capture, a_snapshot_the_disk_cannot_take_whole_is_refused_and_leaves_no_cut_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    KvPlayInitPlayLib(4, 0, nullptr);
+    kv::NullVideoRendererFactory renderers;
+    renderers.setKeepPixels(false);
+    kv::setVideoRendererFactory(&renderers);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_FALSE(frames.empty());
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 8LL << 20, &error)) << error.toStdString();
+    {
+        CNetStreamPlay p;
+        int window = 0;
+        p.SetPlayWnd(&window);
+        p.StartPlay();
+        for (int i = 0; i < 3; ++i)
+            p.InputNetFrame(playtest::asFrame(frames[size_t(i)].bytes), int(frames[size_t(i)].bytes.size()));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.pictureCount() >= 1; }, 5000));
+        for (const char *name : {"shot.bmp", "shot.rgb24", "shot.png", "shot.jpg"}) {
+            SCOPED_TRACE(name);
+            const std::string path = (disk + QLatin1Char('/') + QLatin1String(name)).toStdString();
+            ASSERT_EQ(KvPlayCapturePicture(&p, file(name).c_str()), 0);
+            const size_t bytes = readAll(file(name)).size();
+            const std::vector<uint8_t> before{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+            {
+                std::ofstream earlier(path, std::ios::binary | std::ios::trunc);
+                earlier.write(reinterpret_cast<const char *>(before.data()), std::streamsize(before.size()));
+            }
+            for (const qint64 left : {qint64(0), qint64(bytes) - 4096}) {
+                if (left < 0)
+                    continue;
+                SCOPED_TRACE(left);
+                QFile::remove(disk + QStringLiteral("/.filler"));
+                ASSERT_TRUE(kvtest::fillDisk(disk, left));
+                EXPECT_EQ(KvPlayCapturePicture(&p, path.c_str()), -1);
+                EXPECT_EQ(readAll(path), before);
+                EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QLatin1String(name)}); // the filler is hidden
+                // Hidden files too: no part of the new picture stays.
+                EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2);
+            }
+            QFile::remove(QString::fromStdString(path));
+        }
+        p.StopPlay();
+    }
+    kv::setVideoRendererFactory(nullptr);
 }
 
 // A 24-bit BMP file image, rows padded to four bytes: top row white, the rest black.

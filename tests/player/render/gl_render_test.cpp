@@ -6,7 +6,9 @@
 #include "render/AppleRender.h"
 #include "play/PlayInstance.h"
 #include "render/kv_png.h"
+#include "KvSmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -403,6 +405,43 @@ TEST_F(GlRender, stored_fisheye_combination_wins_at_the_first_fisheye_frame)
     ASSERT_EQ(m_render->FishSetMode(0), 0);
     ASSERT_EQ(m_render->update(view(pic)), 0);
     EXPECT_EQ(m_render->view()->current_fisheye_mode(), 3);
+    useCacheFolder("");
+}
+
+// The attributes of a channel stored when its renderer goes, onto a disk
+// with no room left: the file keeps the channels stored before, whole.
+TEST_F(GlRender, fisheye_attributes_the_disk_cannot_take_keep_the_channels_stored_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1LL << 20, &error)) << error.toStdString();
+    useCacheFolder(disk.toStdString());
+    const rtest::I420 pic = rtest::makeBars(240, 240, {{160, 128, 128}}, 0);
+    m_render->setDeviceKey("cam", 5);
+    ASSERT_EQ(m_render->FishSetMode(3), 0);
+    ASSERT_EQ(m_render->update(view(pic)), 0);
+    m_render.reset(); // stores cam_5
+    QFile stored(disk + QStringLiteral("/fisheye_param.txt"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    ASSERT_TRUE(before.contains("\"cam_5\""));
+
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    auto surface = kv::createOffscreenGlSurface(kViewW, kViewH);
+    ASSERT_NE(surface, nullptr);
+    m_surface = surface.get();
+    m_render = std::make_unique<CAppleRender>(nullptr, false, std::move(surface));
+    m_render->setDeviceKey("cam", 6);
+    ASSERT_EQ(m_render->FishSetMode(0), 0);
+    ASSERT_EQ(m_render->update(view(pic)), 0);
+    m_render.reset(); // cam_6 does not fit
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("fisheye_param.txt")}));
     useCacheFolder("");
 }
 
