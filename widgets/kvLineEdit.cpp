@@ -1,6 +1,7 @@
 #include "kvLineEdit.h"
 
 #include "KvDialogsSupport.h"
+#include "KvTextCut.h"
 #include "ResFun.h"
 
 #include <QAction>
@@ -47,10 +48,17 @@ void kvLineEdit::setEyeIcon(const char *name)
 
 QString kvLineEdit::fitted(QString text, int chars, int bytes)
 {
-    while ((chars > 0 && text.size() > chars) || (bytes > 0 && text.toUtf8().size() > bytes)) {
+    while (chars > 0 && text.size() > chars) {
         const int n = text.size();
         // A letter beyond the first 65536 is two units: both go.
         text.chop(n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate() ? 2 : 1);
+    }
+    if (bytes > 0) {
+        // The bytes it would take in a record, cut as every copy into one is.
+        const QByteArray utf8 = text.toUtf8();
+        if (utf8.size() > bytes)
+            text = QString::fromUtf8(utf8.constData(), int(kvtext::utf8_cut(utf8.constData(), std::size_t(utf8.size()),
+                                                                            std::size_t(bytes))));
     }
     return text;
 }

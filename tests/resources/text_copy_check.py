@@ -7,7 +7,7 @@ A text copied into a fixed field is the kind of place that cuts a name of
 wide letters inside a letter, or shortens it without a word. The sites are
 the calls of memcpy, strncpy, strcpy, qstrncpy, strcpy_s and strncat whose
 arguments name a text (a .c_str(), a toUtf8() or toLatin1(), the cut
-text_cut, or a variable or field named as a text: name, path, user, ...),
+kvtext::utf8_cut, or a variable or field named as a text: name, path, user, ...),
 the snprintf calls whose format has a %s, every .truncate( of a text, and
 every .substr(0, ...) or .left(...) to a width the code names as one.
 
@@ -17,7 +17,8 @@ site per line:
     <path>  <TAB>  <call>  <TAB>  <reason>
 and a reason that names one of the kinds below first:
     cut-helper   the copy goes through the one cut that keeps whole letters
-                 (kvparam::text_cut, kvLineEdit::fitted) or refuses more
+                 (kvtext::utf8_cut, copy_cut and copy_whole of platform/
+                 KvTextCut.h, kvLineEdit::fitted for a QString) or refuses more
     fits         the field is sized from the text (its size plus one), or
                  the text's own size bounds the copy into a larger buffer
     limited      what reaches the copy was limited before it (the field it
@@ -52,7 +53,7 @@ CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|left\s*\()\s*[A-Za-z_:]*"
                 r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length)")
 # What marks an argument as a text.
 TEXTISH = re.compile(
-    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|text_cut|"
+    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|utf8_cut|"
     r"(?i:name|text|path|url|user|pass|pwd|ssid|psk|token|mail|msg|caption|serial|label|title|"
     r"addr|server|host|str\b|string|account|key|mac|reply|answer)|\bid\b|"
     # a copy bounded by a size, the form a cut to a field takes
