@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegExp>
+#include <QSignalBlocker>
+#include <QTextEdit>
 #include <QToolTip>
 
 kvLineEdit::kvLineEdit(QWidget *parent)
@@ -61,6 +63,57 @@ QString kvLineEdit::fitted(QString text, int chars, int bytes)
                                                                             std::size_t(bytes))));
     }
     return text;
+}
+
+QString kvLineEdit::fittedEnd(const QString &text, int chars)
+{
+    if (chars <= 0 || text.size() <= chars)
+        return text;
+    const int from = text.size() - chars;
+    // The second half of a letter of two units goes with its first.
+    return text.mid(text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate() ? from + 1 : from);
+}
+
+QString kvLineEdit::lastLetter(const QString &text)
+{
+    const int n = text.size();
+    const bool pair = n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate();
+    return text.right(pair ? 2 : 1);
+}
+
+bool kvLineEdit::holdToLength(QLineEdit *edit, int chars, const QString &refusal)
+{
+    if (!edit)
+        return false;
+    const QString text = edit->text();
+    const QString kept = fitted(text, chars, 0);
+    if (kept == text)
+        return false;
+    {
+        const QSignalBlocker block(edit);
+        edit->setText(kept);
+    }
+    if (!refusal.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal, edit);
+    return true;
+}
+
+bool kvLineEdit::holdToLength(QTextEdit *edit, int chars, const QString &refusal)
+{
+    if (!edit)
+        return false;
+    const QString text = edit->toPlainText();
+    const QString kept = fitted(text, chars, 0);
+    if (kept == text)
+        return false;
+    {
+        const QSignalBlocker block(edit);
+        edit->setPlainText(kept);
+        edit->moveCursor(QTextCursor::End);
+    }
+    if (!refusal.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal, edit);
+    return true;
 }
 
 void kvLineEdit::SetByteLength(int bytes, const QString &refusal)

@@ -10,9 +10,10 @@ arguments name a text (a .c_str(), a toUtf8() or toLatin1(), the cut
 kvtext::utf8_cut, or a variable or field named as a text: name, path, user,
 ...) or whose source is a text the function was given or declares (a copy
 helper of its own, whatever its names), the calls of the shared copies
-kvtext::copy_cut and kvtext::copy_whole, the snprintf calls whose format has
-a %s, every .truncate( of a text, and every .substr(0, ...) or .left(...) to
-a width the code names as one.
+kvtext::copy_cut and kvtext::copy_whole and of the shared cuts of a QString
+(kvLineEdit::fitted, fittedEnd and holdToLength), the snprintf calls whose format has
+a %s, every .truncate( of a text, and every .substr(0, ...), .mid(0, ...),
+.left(...) or .right(...) to a width the code names as one.
 
 Each site is named by its file and its call, blanks folded, so an edit of
 the call or a new one is a site to review again. The list file holds one
@@ -52,11 +53,14 @@ PRINT_CALLS = r"(?<![A-Za-z0-9_])(?:std::|::)?(snprintf|qsnprintf|vsnprintf)\s*\
 TRUNCATE = r"\.\s*truncate\s*\("
 # The one cut that keeps whole letters, called directly: each call is a copy
 # into a fixed field to review.
-SHARED_CUT_CALLS = r"(?<![A-Za-z0-9_])kvtext::(copy_cut|copy_whole)\s*\("
-# A cut to a named width: .substr(0, <limit>) and .left(<limit>) where the
-# limit is a name that says so (max, limit, chars, bytes, width, length).
-CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|left\s*\()\s*[A-Za-z_:]*"
-                r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length)")
+SHARED_CUT_CALLS = (r"(?<![A-Za-z0-9_])(?:kvtext::(copy_cut|copy_whole)|"
+                    r"kvLineEdit::(fitted|fittedEnd|holdToLength))\s*\(")
+# A cut to a named width: .substr(0, <limit>), .mid(0, <limit>), .left(<limit>)
+# and .right(<limit>) where the limit is a name that says so (max, limit,
+# chars, bytes, width, length, or the part kept of a text shortened to show).
+CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|mid\s*\(\s*0\s*,|left\s*\(|right\s*\()\s*[A-Za-z_:]*"
+                r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length|"
+                r"keep|Keep|kept|Kept|ends|Ends|cut|Cut|head|Head|shown|Shown)")
 # What marks an argument as a text.
 TEXTISH = re.compile(
     r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|utf8_cut|"

@@ -124,9 +124,10 @@ HELPERS = """\
     }
     void frame(unsigned char *out, const unsigned char *frame, std::size_t n) { memcpy(out, frame, n); }
     } // namespace
-    void shown(Record &r, const QString &n)
+    QString shown(Record &r, const QString &n)
     {
         kvtext::copy_cut(r.field, n.toStdString());
+        return kvLineEdit::fitted(n, kKeep, 0) + n.right(kNameEnds);
     }
 """
 
@@ -150,9 +151,11 @@ class CopyHelpers(unittest.TestCase):
         self.assertTrue(any("std::memcpy(dst, src.data(), n)" in l for l in found), found)
         self.assertTrue(any("memcpy(dst, src, n)" in l for l in found), found)
         self.assertTrue(any("kvtext::copy_cut(r.field" in l for l in found), found)
+        self.assertTrue(any("kvLineEdit::fitted(n, kKeep, 0)" in l for l in found), found)
+        self.assertTrue(any("n.right(kNameEnds)" in l for l in found), found)
         # Bytes from a buffer that is no text stay out.
         self.assertFalse(any("frame, n" in l for l in lines), lines)
-        self.assertEqual(len(found), 3, found)
+        self.assertEqual(len(found), 5, found)
 
 
 if __name__ == "__main__":
