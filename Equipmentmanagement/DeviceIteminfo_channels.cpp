@@ -13,6 +13,7 @@
 #include "devBase.h"
 #include "httpObj.h"
 #include "kvChannelData.h"
+#include "kvLineEdit.h"
 #include "kvTreeModel.h"
 #include "kvgroupChTable.h"
 
@@ -483,7 +484,7 @@ void DeviceIteminfo::analysisChannelNameRange(int, QJsonObject reply, int status
             continue;
         const int max = getNameMax(int(channel->getNO()));
         if (max > 0 && name.size() > max)
-            channel->setTreeItemName(name.left(max));
+            channel->setTreeItemName(kvLineEdit::fitted(name, max, 0));
     }
 }
 

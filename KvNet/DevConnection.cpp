@@ -1,5 +1,6 @@
 #include "DevConnection.h"
 
+#include "KvTextCut.h"
 #include "kv_net_log.h"
 #include "query_set.h"
 #include "session_conn.h"
@@ -324,16 +325,6 @@ void DevConnection::GetLoginInfo(std::string &cookie, std::string &token, std::s
     login_type = login_type_;
 }
 
-namespace {
-template <std::size_t N>
-void copy_cut(char (&dst)[N], const std::string &src)
-{
-    const std::size_t n = std::min(src.size(), N - 1);
-    std::memcpy(dst, src.data(), n);
-    dst[n] = 0;
-}
-} // namespace
-
 static_assert(sizeof(KvNetHttpDevInfo) == 1512, "caller buffer size");
 static_assert(offsetof(KvNetHttpDevInfo, token) == 104 && offsetof(KvNetHttpDevInfo, login_port) == 520 &&
                   offsetof(KvNetHttpDevInfo, channel_num) == 540 && offsetof(KvNetHttpDevInfo, activation_pwd) == 548 &&
@@ -349,18 +340,23 @@ bool DevConnection::GetHttpDevInfo(void *buffer) const
         return false;
     KvNetHttpDevInfo d;
     std::memcpy(&d, buffer, sizeof d);
-    copy_cut(d.id_or_address, ip_or_id_); // the identifier, or the address of a direct login
-    copy_cut(d.ip, info_.ip);
+    kvtext::copy_cut(d.id_or_address, ip_or_id_); // the identifier, or the address of a direct login
+    kvtext::copy_cut(d.ip, info_.ip);
     d.port = info_.port;
     d.is_https = info_.protocol == "https";
     d.password_enc = info_.password_enc;
     d.support_recover_password = info_.support_recover_password;
     d.use_recover_password = info_.use_recover_password;
-    copy_cut(d.token, info_.token);
-    copy_cut(d.cookie, info_.cookie);
-    copy_cut(d.default_username, info_.default_username);
+    kvtext::copy_cut(d.token, info_.token);
+    kvtext::copy_cut(d.cookie, info_.cookie);
+    // The client logs in as this user from then on: cut, it would name
+    // another one, so a name longer than the field is left out (the client
+    // keeps the user it logged in with).
+    if (!kvtext::copy_whole(d.default_username, info_.default_username))
+        log_status(log_warn, log_cat_devconn, "[%s] default user name of %zu bytes left out: its field holds %zu\n",
+                   log_tag_.c_str(), info_.default_username.size(), sizeof d.default_username - 1);
     d.login_port = info_.login_port;
-    copy_cut(d.protocol, info_.protocol);
+    kvtext::copy_cut(d.protocol, info_.protocol);
     d.channel_num = info_.channel_num;
     d.analog_channel_num = info_.analog_channel_num;
     d.activation_pwd = info_.activation_pwd;
@@ -370,7 +366,7 @@ bool DevConnection::GetHttpDevInfo(void *buffer) const
     d.recover_password_need_authentication = info_.recover_password_need_authentication;
     d.set_recover_password_flag = info_.set_recover_password_flag;
     d.set_recover_password_enable = info_.set_recover_password_enable;
-    copy_cut(d.ip2, info_.ip);
+    kvtext::copy_cut(d.ip2, info_.ip);
     std::memcpy(buffer, &d, sizeof d);
     return true;
 }

@@ -81,7 +81,9 @@ typedef struct KvNetP2PModeInfo {
 } KvNetP2PModeInfo;
 
 // Device information of an HTTP(S) connection (KvNetGetHttpDevInfo); texts
-// are cut to their field size minus one. The caller passes 1512 zeroed bytes.
+// are cut to their field size minus one, before a letter that does not fit
+// whole; the default user name goes in whole or not at all. The caller
+// passes 1512 zeroed bytes.
 typedef struct KvNetHttpDevInfo {
     char id_or_address[64];
     char ip[32];

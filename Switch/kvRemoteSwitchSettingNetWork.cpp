@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvAddressRules.h"
 #include "KvAlarmConfigBtn.h"
 #include "kvBaseLineEdit.h"
 #include "kvSwitchPortTables.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 
 using namespace kvswitchports;
 
@@ -142,6 +144,7 @@ void kvRemoteSwitchSettingNetWork::setcurNetworkInfo(QJsonObject reply)
     showRefreshNotice(refreshPending);
     const QJsonObject data = reply.value(QLatin1String(kNetData)).toObject();
     const QJsonObject wan = data.value(QLatin1String(kNetWan)).toObject();
+    m_reportedWan = wan;
     m_ports = data.value(QLatin1String(kNetPort)).toArray();
     const bool dhcp = wan.value(QStringLiteral("dhcp")).toBool();
     m_pWidDHCP->setBtnStatus(dhcp);
@@ -164,8 +167,38 @@ void kvRemoteSwitchSettingNetWork::setDisableDHCP(bool dhcp)
         f->setEnabled(!dhcp);
 }
 
+bool kvRemoteSwitchSettingNetWork::addressKept()
+{
+    if (m_pWidDHCP->getBtnStatus())
+        return true; // the switch takes its address from the network
+    const QString address = m_pLineIPv4Address->text();
+    const QString mask = m_pLineMaskAddress->text();
+    const QString gateway = m_pLineGateway->text();
+    if (address == m_reportedWan.value(QStringLiteral("ip_address")).toString()
+        && mask == m_reportedWan.value(QStringLiteral("subnet_mask")).toString()
+        && gateway == m_reportedWan.value(QStringLiteral("gateway")).toString())
+        return true;
+    const kvaddress::NetworkProblem problem = kvaddress::fixedNetworkProblem(
+        address, mask, gateway,
+        kvaddress::kAddressPart | kvaddress::kMaskPart | (gateway.isEmpty() ? 0u : unsigned(kvaddress::kGatewayPart)));
+    if (problem == kvaddress::NetworkProblem::None)
+        return true;
+    kvBaseLineEdit *wrong = problem == kvaddress::NetworkProblem::Address ? m_pLineIPv4Address
+                            : problem == kvaddress::NetworkProblem::Mask || problem == kvaddress::NetworkProblem::MaskTooNarrow
+                                ? m_pLineMaskAddress
+                                : m_pLineGateway;
+    wrong->setFocus(Qt::OtherFocusReason);
+    QToolTip::showText(wrong->mapToGlobal(QPoint(0, wrong->height())),
+                       LoadStringFromID(kvaddress::networkProblemTextId(problem)), wrong);
+    return false;
+}
+
 void kvRemoteSwitchSettingNetWork::onSaveClicked()
 {
+    // A fixed address the rules refuse would take the switch off the
+    // network, where its page sent any address as typed.
+    if (!addressKept())
+        return;
     QJsonObject wan;
     wan.insert(QStringLiteral("dhcp"), m_pWidDHCP->getBtnStatus());
     wan.insert(QStringLiteral("ip_address"), m_pLineIPv4Address->text());

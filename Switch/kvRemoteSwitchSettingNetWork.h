@@ -1,7 +1,9 @@
 #pragma once
 // The network page of the switch settings: DHCP, IPv4 address, mask,
 // gateway, two DNS servers and, read-only, the switch's internal port. The
-// IPv6 rows are loaded and saved but not shown.
+// IPv6 rows are loaded and saved but not shown. A fixed address, mask and
+// gateway follow the rules of every page that sends them (kvaddress); a
+// switch may be left without a gateway.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
@@ -59,7 +61,14 @@ private:
     void Init();
     QList<kvBaseLineEdit *> fields() const;
 
+    // The fixed address is refused at its field, with the rule's text, when
+    // it breaks the address rules; true when it may be sent.
+    bool addressKept();
+
     QJsonObject m_savedWan;
+    // The address, mask and gateway the switch reported: sent back unchanged
+    // they are its own and not checked.
+    QJsonObject m_reportedWan;
     QJsonArray m_ports;
     DeviceIteminfo *m_device = nullptr;
     QList<QLabel *> m_ipv6Labels;

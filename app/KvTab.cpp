@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,8 @@ constexpr int kSlideMs = 200;
 constexpr int kToolTipMs = 3000;
 const char *const kIndexSheetWhite = "background:transparent; color:white";
 const char *const kIndexSheetGrey = "background:transparent; color:#8193a3";
+// "The name can hold at most %1 letters."
+constexpr int kTitleLettersText = 4550;
 const char *const kTitleSheet = "border-width:0; background:transparent; color:#ffffff";
 
 const KvAppSettings &editions()
@@ -194,13 +197,9 @@ void KvTab::addPreviewWnd()
         main->openSubWindow(0, false);
 }
 
-void KvTab::titleNameMax(const QString &text)
+void KvTab::titleNameMax(const QString &)
 {
-    if (text.size() <= kTitleMaxChars || !m_titleEdit)
-        return;
-    const bool blocked = m_titleEdit->blockSignals(true);
-    m_titleEdit->setText(text.left(kTitleMaxChars));
-    m_titleEdit->blockSignals(blocked);
+    kvLineEdit::holdToLength(m_titleEdit, kTitleMaxChars, LoadStringFromID(kTitleLettersText).arg(kTitleMaxChars));
 }
 
 bool KvTab::eventFilter(QObject *watched, QEvent *event)

@@ -6,10 +6,10 @@
 #include "onvif_gui_calls.h"
 #include "onvif_param_records.h"
 
+#include "KvTextCut.h"
 #include "kv_wrapper_json.h"
 #include "onvif_gui_text.h"
 #include "onvif_live_limits.h"
-#include "param_fields.h"
 
 #include <json/json.h>
 
@@ -49,8 +49,7 @@ template <std::size_t N>
 void set_text(char (&field)[N], const std::string &text, std::size_t limit = N - 1)
 {
     std::memset(field, 0, N);
-    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
-    std::memcpy(field, text.data(), kvparam::text_cut(bytes, text.size(), std::min(limit, N - 1)));
+    std::memcpy(field, text.data(), kvtext::utf8_cut(text, std::min(limit, N - 1)));
 }
 
 // Copies an answer record whose first u32 is its length, at most sizeof(T).

@@ -3,6 +3,7 @@
 #include "onvif_callback_gate.h"
 #include "onvif_gui_calls.h"
 
+#include "KvTextCut.h"
 #include "kv_wrapper_json.h"
 
 #include <json/json.h>
@@ -17,7 +18,8 @@ constexpr unsigned kPlayKindNetStream = 2;
 constexpr signed char kCushionLow = 1;
 constexpr int kCushionHigh = 200;
 constexpr int kClearFlagStreamSwitch = 1;
-constexpr std::size_t kCapturePathChars = 259;
+// A picture path longer than the capture record's 259 bytes.
+constexpr int kCapturePathTooLong = -22;
 constexpr uint64_t kCaptureRequestValue = 8;
 
 // Live sessions that the adapter's stream callbacks may reach: the running
@@ -302,7 +304,10 @@ int onvif_capture_from_device::operator()(const char *json, void *deviceHandle)
     KvNetDevCaptureParam capture{};
     capture.channel = uint32_t(kvwrap::get_int(req, "channel"));
     const std::string path = kvwrap::get_text(req, "picture name");
-    std::memcpy(capture.path, path.data(), std::min(path.size(), kCapturePathChars));
+    // Cut, the path would name another file: one longer than the record's
+    // field is refused as the client's own devices refuse it.
+    if (!kvtext::copy_whole(capture.path, path))
+        return kCapturePathTooLong;
     capture.request_value = kCaptureRequestValue;
     result_ = onvif_gui_calls::current().async_capture(deviceHandle, &capture) ? 1 : 0;
     return result_ ? 0 : -1;

@@ -2,8 +2,8 @@
 
 #include "onvif_gui_calls.h"
 
+#include "KvTextCut.h"
 #include "kv_wrapper_json.h"
-#include "param_fields.h"
 
 #include <json/json.h>
 
@@ -148,8 +148,7 @@ int onvif_ptz_control_impl::preset(uint32_t channel, int64_t index, int64_t toke
     // A camera's own name longer than the field keeps the letters that fit
     // whole (the panel refuses a longer new name).
     auto set_name = [&name](PTZControlReq_t &req) {
-        std::memcpy(req.presetName, name.data(),
-                    kvparam::text_cut(reinterpret_cast<const uint8_t *>(name.data()), name.size(), kPresetNameBytes));
+        std::memcpy(req.presetName, name.data(), kvtext::utf8_cut(name, kPresetNameBytes));
     };
 
     if (hasEntry && code == int(kCodePresetSet)) {

@@ -364,7 +364,7 @@ void Widget_UserLogin::OnAccountPwdEdit(const QString &text)
         // The first edit of the placeholder starts a new password: keep only
         // what was typed into it.
         m_pwdEdited = true;
-        m_password->setText(text.size() > m_placeholder.size() ? text.right(1) : QString());
+        m_password->setText(text.size() > m_placeholder.size() ? kvLineEdit::lastLetter(text) : QString());
     }
     m_eye->setVisible(true);
 }

@@ -528,5 +528,5 @@ void KvDeviceLoginPage::OnDevicePwdChange(const QString &text)
     if (m_heldPassword.isEmpty())
         return;
     // The first edit of a filled-in remembered password starts a new one.
-    m_EdtDevicePwd->setText(m_heldPassword.size() >= text.size() ? QString() : text.right(1));
+    m_EdtDevicePwd->setText(m_heldPassword.size() >= text.size() ? QString() : kvLineEdit::lastLetter(text));
 }

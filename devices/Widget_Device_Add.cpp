@@ -612,12 +612,9 @@ void Widget_Device_Add::OnDevicePwdEdit(const QString &edited)
 {
     if (!m_pwdUntouched) {
         m_pwdUntouched = true;
-        if (edited.size() > device->m_password.size()) {
-            // The letter typed, whole: a letter beyond the first 65536 is two units.
-            const int n = edited.size();
-            const bool pair = n >= 2 && edited.at(n - 1).isLowSurrogate() && edited.at(n - 2).isHighSurrogate();
-            m_plinepassword->setText(edited.right(pair ? 2 : 1));
-        } else
+        if (edited.size() > device->m_password.size())
+            m_plinepassword->setText(kvLineEdit::lastLetter(edited)); // the letter typed, whole
+        else
             m_plinepassword->clear();
     }
     showEye();

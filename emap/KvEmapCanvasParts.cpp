@@ -6,6 +6,7 @@
 #include "KvEmapTable.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -180,7 +181,7 @@ QString Widget_emap_Object::getObjectNameDrawText() const
 {
     if (m_name.size() < kWholeNameLength)
         return m_name;
-    return m_name.left(kShortNameLength) + QStringLiteral("...");
+    return kvLineEdit::fitted(m_name, kShortNameLength, 0) + QStringLiteral("...");
 }
 void Widget_emap_Object::setPicType(unsigned char type) { m_picType = type; m_area->update(); }
 void Widget_emap_Object::setIpcAngle(int angle) { m_angle = angle; m_area->update(); }

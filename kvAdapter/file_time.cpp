@@ -81,8 +81,10 @@ extern "C" int kv_get_file_time_v1(get_file_time_v1_param *param)
         return -1;
     PlayFileListInfoV1 entry;
     std::memset(&entry, 0, sizeof entry);
-    pbutil::copy_text(entry.path, sizeof entry.path, path);
-    pbutil::copy_text(entry.password, sizeof entry.password, pbutil::get_string(req, "password"));
+    if (const int r = pbutil::file_entry_texts(entry, path, pbutil::get_string(req, "password"), "get_file_time_v1")) {
+        KvPlayDestroyPlayInstance(player);
+        return r;
+    }
     entry.open_mode = pbutil::get_int(req, "comv_index");
     KvPlayNewOpenPlayFileListExParamV1 list{&entry, 1, 0};
     const int rc = KvPlayNewOpenPlayFileListExV1(player, &list);

@@ -82,9 +82,10 @@ int CKvDevice::new_ptz_operation(const char *json)
 int CKvDevice::capture_picture_from_device(const char *json)
 {
     KvNetDevCaptureParam param;
-    if (kvptz::plan_capture(json, param) != 0) {
-        kvwrap::log_line("[%s] call <capture_from_device> error:kv_parse_json_error\n", name().c_str());
-        return kvptz::kBadJson;
+    if (const int r = kvptz::plan_capture(json, param)) {
+        kvwrap::log_line("[%s] call <capture_from_device> error:%s\n", name().c_str(),
+                         r == kvptz::kPathTooLong ? "picture name longer than its 259 bytes" : "kv_parse_json_error");
+        return r;
     }
     void *connection = login_handle();
     if (!connection) {

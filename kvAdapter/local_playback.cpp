@@ -107,8 +107,10 @@ int local_playback::start(const _local_playback_param_ *param)
         if (!single.empty()) {
             PlayFileListInfoV1 e;
             std::memset(&e, 0, sizeof e);
-            pbutil::copy_text(e.path, sizeof e.path, single);
-            pbutil::copy_text(e.password, sizeof e.password, password);
+            if (const int r = pbutil::file_entry_texts(e, single, password, "local_playback start")) {
+                stop();
+                return r;
+            }
             e.open_mode = pbutil::get_int(req, "comv_index");
             entries.push_back(e);
         } else {
@@ -117,13 +119,16 @@ int local_playback::start(const _local_playback_param_ *param)
                 for (const auto &item : list) {
                     PlayFileListInfoV1 e;
                     std::memset(&e, 0, sizeof e);
+                    const std::string path = item.isObject() ? pbutil::get_string(item, "path") : std::string();
+                    if (const int r = pbutil::file_entry_texts(e, path, password, "local_playback start")) {
+                        stop();
+                        return r;
+                    }
                     if (item.isObject()) {
-                        pbutil::copy_text(e.path, sizeof e.path, pbutil::get_string(item, "path"));
                         e.open_mode = pbutil::get_int(item, "comv_index");
                         e.start_time = pbutil::get_uint64(item, "begin time");
                         e.end_time = pbutil::get_uint64(item, "end time");
                     }
-                    pbutil::copy_text(e.password, sizeof e.password, password);
                     entries.push_back(e);
                 }
             }

@@ -3,6 +3,7 @@
 #include "KvPlayer.h"
 #include "kv_wrapper_json.h"
 #include "kv_wrapper_log.h"
+#include "playback_util.h"
 
 #include <cstring>
 
@@ -10,16 +11,7 @@ namespace {
 constexpr unsigned int thumbnails_kind = 7;
 constexpr int picture_png = 1;
 constexpr int picture_jpeg = 2;
-constexpr std::size_t path_chars = 1023;
-constexpr std::size_t password_chars = 63;
 constexpr uint64_t ms_to_us = 1000;
-
-void copy_cut(char *dst, const std::string &text, std::size_t max_chars)
-{
-    const std::size_t n = std::min(text.size(), max_chars);
-    std::memcpy(dst, text.data(), n);
-    dst[n] = '\0';
-}
 } // namespace
 
 local_playback_thumbnails::local_playback_thumbnails()
@@ -53,6 +45,10 @@ int local_playback_thumbnails::start(const char *json, kv_local_thumbnail_callba
         return -3;
     }
     const int format = kvwrap::get_text(req, "picture type") == "png" ? picture_png : picture_jpeg;
+    PlayFileListInfoV1 entry{};
+    if (const int r = pbutil::file_entry_texts(entry, kvwrap::get_text(req, "file name"),
+                                               kvwrap::get_text(req, "password"), "local_playback_thumbnails start"))
+        return r;
     play_ = KvPlayCreatePlayInstance(thumbnails_kind);
     if (!play_) {
         kvwrap::log_line("[:] call <local_playback_thumbnails start> result:fail\n");
@@ -60,9 +56,6 @@ int local_playback_thumbnails::start(const char *json, kv_local_thumbnail_callba
     }
     callback_ = cb;
     user_ = user;
-    PlayFileListInfoV1 entry{};
-    copy_cut(entry.path, kvwrap::get_text(req, "file name"), path_chars);
-    copy_cut(entry.password, kvwrap::get_text(req, "password"), password_chars);
     KvPlayNewOpenPlayFileListExParamV1 list{&entry, 1, 0};
     const int rc = KvPlayNewOpenPlayFileListExV1(play_, &list);
     if (rc == 0) {

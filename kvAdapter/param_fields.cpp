@@ -1,5 +1,7 @@
 #include "param_fields.h"
 
+#include "KvTextCut.h"
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -109,23 +111,6 @@ bool parse_ipv4(const std::string &s, uint8_t *out)
 
 } // namespace
 
-std::size_t text_cut(const uint8_t *text, std::size_t size, std::size_t room)
-{
-    if (size <= room)
-        return size;
-    // The byte after the cut continues a letter: cut before the letter's
-    // first byte, when the bytes before it make one (text of another
-    // encoding is cut where it stands).
-    std::size_t cut = room;
-    for (std::size_t back = 0; back < 3 && cut > 0 && (text[cut] & 0xC0) == 0x80; ++back)
-        --cut;
-    const uint8_t lead = text[cut];
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-    if (cut == room || lead < 0xC2 || lead > 0xF4 || cut + length <= room)
-        return room;
-    return cut;
-}
-
 namespace {
 
 Json::Value element_value(const field &f, const uint8_t *p)
@@ -168,7 +153,7 @@ bool store_element(const field &f, const Json::Value &v, uint8_t *p)
             const char *b = nullptr;
             const char *e = nullptr;
             v.getString(&b, &e);
-            std::memcpy(p, b, text_cut(reinterpret_cast<const uint8_t *>(b), std::size_t(e - b), f.width));
+            std::memcpy(p, b, kvtext::utf8_cut(b, std::size_t(e - b), f.width));
         }
         return true;
     }

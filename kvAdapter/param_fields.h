@@ -109,11 +109,6 @@ field object(const char *key, uint32_t offset, const field (&sub)[N], save mode 
     return object(key, offset, sub, uint16_t(N), mode);
 }
 
-// Bytes of a text of `size` bytes that go into a field of `room` bytes: all
-// of them when they fit, else as many as end on a whole UTF-8 letter, so a
-// copy never leaves half a letter in a record.
-std::size_t text_cut(const uint8_t *text, std::size_t size, std::size_t room);
-
 // Bytes a field covers from its offset (for checks against the structure).
 std::size_t span(const field &f);
 // True when every row (and member) lies inside a structure of `size` bytes.

@@ -1,5 +1,8 @@
 #include "playback_util.h"
 
+#include "KvTextCut.h"
+#include "kv_wrapper_log.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -170,13 +173,20 @@ uint64_t time_text_to_us(const char *text)
     return uint64_t(seconds * 1000000);
 }
 
-void copy_text(char *dst, size_t capacity, const std::string &text)
+int file_entry_texts(char *path, size_t path_size, char *password, size_t password_size, const std::string &file,
+                     const std::string &key, const char *call)
 {
-    if (!dst || capacity == 0)
-        return;
-    const size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(dst, text.data(), n);
-    dst[n] = 0;
+    if (!kvtext::copy_whole(path, path_size, file)) {
+        kvwrap::log_line("[:] call <%s> error:kv_file_path_too_long (%zu bytes, the field holds %zu)\n", call,
+                         file.size(), path_size - 1);
+        return kv_file_path_too_long;
+    }
+    if (!kvtext::copy_whole(password, password_size, key)) {
+        kvwrap::log_line("[:] call <%s> error:kv_password_too_long (%zu bytes, the field holds %zu)\n", call,
+                         key.size(), password_size - 1);
+        return kv_password_too_long;
+    }
+    return 0;
 }
 
 } // namespace pbutil

@@ -40,8 +40,22 @@ void split_time_us(uint64_t time_us, int &year, int &month, int &day, int &hour,
 uint64_t time_text_to_us(const char *text);
 bool is_leap_year(int year);
 
-// Copies at most capacity-1 bytes of text and terminates.
-void copy_text(char *dst, size_t capacity, const std::string &text);
+// Results of a local file's path or password that its list entry cannot
+// hold whole (cut, the path would name another file and the password would
+// be another one).
+constexpr int kv_file_path_too_long = -22;
+constexpr int kv_password_too_long = -23;
+// The path and the password of one local file into the player's entry
+// fields (`path` and `password` of PlayFileListInfoV1, of `path_size` and
+// `password_size` bytes), whole: 0, or one of the results above, logged
+// with the call's name.
+int file_entry_texts(char *path, size_t path_size, char *password, size_t password_size, const std::string &file,
+                     const std::string &key, const char *call);
+template <class Entry>
+int file_entry_texts(Entry &e, const std::string &file, const std::string &key, const char *call)
+{
+    return file_entry_texts(e.path, sizeof e.path, e.password, sizeof e.password, file, key, call);
+}
 
 } // namespace pbutil
 

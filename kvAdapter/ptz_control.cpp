@@ -1,5 +1,6 @@
 #include "ptz_control.h"
 
+#include "KvTextCut.h"
 #include "kv_wrapper_json.h"
 
 #include <cstring>
@@ -331,8 +332,9 @@ int plan_capture(const char *json, KvNetDevCaptureParam &out)
         return kBadJson;
     out.channel = channel;
     out.reserved1 = 0;
-    std::strncpy(out.path, path.c_str(), sizeof out.path);
-    out.path[sizeof out.path - 1] = '\0';
+    // Cut, the path would name another file.
+    if (!kvtext::copy_whole(out.path, path))
+        return kPathTooLong;
     out.request_value = 8;
     return 0;
 }

@@ -15,6 +15,8 @@ constexpr int kBadJson = -3;
 constexpr int kBadPtzRequest = -12;
 constexpr int kNeedLoginFirst = -13;
 constexpr int kSdkRefused = -18;
+// A picture path longer than the snapshot record holds whole.
+constexpr int kPathTooLong = -22;
 
 // Offset of the device's PTZ version flag in its 1232-byte information record.
 constexpr size_t kPtzVersionOffset = 452;
@@ -49,7 +51,8 @@ template <class Send> int run_plan(ptz_plan &plan, Send &&send)
     return result;
 }
 
-// kv_capture_picture_from_device: -3 for a bad request; else 0 with the record filled.
+// kv_capture_picture_from_device: -3 for a bad request, -22 for a picture
+// name longer than the record's 259 bytes; else 0 with the record filled.
 int plan_capture(const char *json, KvNetDevCaptureParam &out);
 
 } // namespace kvptz

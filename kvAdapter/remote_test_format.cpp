@@ -1,7 +1,7 @@
 #include "remote_test_format.h"
 
+#include "KvTextCut.h"
 #include "kv_wrapper_json.h"
-#include "param_fields.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,8 +55,7 @@ public:
     // such key is kept: the request is not sent with a text cut.
     std::size_t text(std::size_t off, std::size_t width, const char *key, const std::string &text)
     {
-        const auto *bytes = reinterpret_cast<const std::uint8_t *>(text.data());
-        const std::size_t n = kvparam::text_cut(bytes, text.size(), width);
+        const std::size_t n = kvtext::utf8_cut(text, width);
         std::memcpy(&p_.at(off), text.data(), n);
         if (text.size() > width && misfit_ && misfit_->key.empty())
             *misfit_ = remote_test_misfit{key, text.size(), width};

@@ -1,6 +1,7 @@
 #include "search_modify.h"
 
 #include "CKvDevice.h"
+#include "KvTextCut.h"
 #include "kv_wrapper_json.h"
 #include "kv_wrapper_log.h"
 
@@ -30,9 +31,18 @@ std::string field(const char *p, std::size_t width)
     return std::string(p, n);
 }
 
+// A text into a field of `width` bytes, which a full one holds without a
+// terminator: a longer text is cut before the letter that does not fit whole.
 void copy_cut(char *dst, std::size_t width, const std::string &text)
 {
-    std::memcpy(dst, text.data(), std::min(width, text.size()));
+    std::memcpy(dst, text.data(), kvtext::utf8_cut(text, width));
+}
+
+// A user name or a password: whole, or not at all (cut, it would be another).
+void copy_whole(char *dst, std::size_t width, const std::string &text)
+{
+    if (text.size() <= width)
+        std::memcpy(dst, text.data(), text.size());
 }
 
 // Standard dotted quad; anything else (or a missing key) gives 0.
@@ -120,8 +130,10 @@ KvNetNewDevInfo search_modify::modify_record(const Json::Value &request)
     KvNetNewDevInfo info;
     std::memset(&info, 0, sizeof info);
     std::memcpy(info.head, modify_head, sizeof modify_head - 1);
-    copy_cut(info.user, sizeof info.user, kvwrap::get_text(request, "user"));
-    copy_cut(info.password, sizeof info.password, kvwrap::get_text(request, "password"));
+    // The found-device dialogs take 32 bytes at most; a longer name or
+    // password is not sent cut (it would be another one).
+    copy_whole(info.user, sizeof info.user, kvwrap::get_text(request, "user"));
+    copy_whole(info.password, sizeof info.password, kvwrap::get_text(request, "password"));
     info.original_ip = address_of(request, "original ip");
     info.new_ip = address_of(request, "change ip");
     info.netmask = address_of(request, "netmask");

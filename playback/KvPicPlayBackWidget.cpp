@@ -17,6 +17,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
+#include "kvLineEdit.h"
 #include "kvTreeModel.h"
 #include "kvpopupwidget.h"
 
@@ -85,7 +86,7 @@ QDateTime KvPlayBackImageWidget::deviceTime(const QJsonArray &time)
 
 QString KvPlayBackImageWidget::shortName(const QString &name)
 {
-    return name.size() >= kNameCutAt ? name.left(kNameKeep) + QStringLiteral("...") : name;
+    return name.size() >= kNameCutAt ? kvLineEdit::fitted(name, kNameKeep, 0) + QStringLiteral("...") : name;
 }
 
 QString KvPlayBackImageWidget::downloadBaseName(const QDateTime &captured)

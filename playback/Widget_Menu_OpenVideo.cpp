@@ -44,6 +44,14 @@ constexpr int kOvTimeReply = 512;
 constexpr int kOvHeadBytes = 8;
 constexpr int kOvMp4Probe = 64;
 constexpr int kOvWrongPassword = -21;
+// The path or the password does not fit the player's entry whole: the file
+// is not opened (never under its path cut, nor with the password cut).
+constexpr int kOvPathTooLong = -22;
+constexpr int kOvPasswordTooLong = -23;
+constexpr int kOvPathBytes = 1023;
+constexpr int kOvPasswordBytes = 63;
+constexpr int kOvMsgPathTooLong = 4557;
+constexpr int kOvMsgPasswordTooLong = 4483;
 constexpr int kOvMsgUnreadable = 1120;
 constexpr int kOvMsgWrongPassword = 2397;
 constexpr int kOvMsgAviFailed = 653;
@@ -524,6 +532,14 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
     if (!handle) {
         if (error == kOvWrongPassword) {
             message(kOvMsgWrongPassword);
+            m_video->RenderImageBySdk(false);
+            return;
+        }
+        if (error == kOvPathTooLong || error == kOvPasswordTooLong) {
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(error == kOvPathTooLong ? LoadStringFromID(kOvMsgPathTooLong).arg(kOvPathBytes)
+                                                  : LoadStringFromID(kOvMsgPasswordTooLong).arg(kOvPasswordBytes),
+                          false, 0, false, 3000, true);
             m_video->RenderImageBySdk(false);
             return;
         }

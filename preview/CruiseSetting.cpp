@@ -15,6 +15,7 @@
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "kvBaseLineEdit.h"
+#include "kvLineEdit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -44,6 +45,8 @@ constexpr int kNewTaskDwellSec = 10;
 // ("Add view", "New view") name the saved views, not a plan.
 constexpr int kTitleAddPlan = 3537;
 constexpr int kTitleNewPlan = 3538;
+// "The name can hold at most %1 letters."
+constexpr int kTextNameLetters = 4550;
 
 void cruiseMessage(int id)
 {
@@ -51,9 +54,10 @@ void cruiseMessage(int id)
         m->setMsg(LoadStringFromID(id), false, 0, false, kCruiseMsgMs, true);
 }
 
+// Shown shortened, a name keeps whole letters.
 QString cut(const QString &name, int whole, int kept)
 {
-    return name.size() > whole ? name.left(kept) + QStringLiteral("...") : name;
+    return name.size() > whole ? kvLineEdit::fitted(name, kept, 0) + QStringLiteral("...") : name;
 }
 
 KvClientSvgPushBtn *editButton(QWidget *parent, const QString &image)
@@ -107,11 +111,8 @@ KvModifyNameDialog::KvModifyNameDialog(QWidget *parent) : Widget_DialogBase(pare
     column->addLayout(first);
     column->addLayout(second);
     grid->addLayout(column, 0, 0, Qt::AlignCenter);
-    connect(m_pEditName, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.size() <= kMaxLength)
-            return;
-        const QSignalBlocker block(m_pEditName);
-        m_pEditName->setText(text.left(kMaxLength));
+    connect(m_pEditName, &QLineEdit::textChanged, this, [this] {
+        kvLineEdit::holdToLength(m_pEditName, kMaxLength, LoadStringFromID(kTextNameLetters).arg(kMaxLength));
     });
     connect(m_pBtnOK, &QToolButton::clicked, this, &KvModifyNameDialog::onOk);
     connect(m_pBtnCancel, &QToolButton::clicked, this, &KvModifyNameDialog::onCancel);

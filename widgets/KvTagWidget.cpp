@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "Model_MsgHelper.h"
+#include "kvLineEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@ constexpr int kNameText = 1674;
 constexpr int kSaveText = 221;
 constexpr int kCancelText = 28;
 constexpr int kMsgEmptyName = 1683;
+// "The name can hold at most %1 letters."
+constexpr int kNameLettersText = 4550;
 constexpr int kTagEditorMessageMs = 3000;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 25;
@@ -62,10 +65,10 @@ KvTagWidget::KvTagWidget(QWidget *parent) : Widget_DialogBase(parent)
     grid->setRowStretch(5, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
-    // Names longer than the device keeps are cut, also when pasted.
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.size() > kMaxNameChars)
-            m_name->setText(text.left(kMaxNameChars));
+    // Names longer than the device keeps are cut, also when pasted, to the
+    // whole letters that fit, and the field says so.
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        kvLineEdit::holdToLength(m_name, kMaxNameChars, LoadStringFromID(kNameLettersText).arg(kMaxNameChars));
     });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (m_name->text().isEmpty()) {

@@ -1,6 +1,7 @@
 #include "kvLineEdit.h"
 
 #include "KvDialogsSupport.h"
+#include "KvTextCut.h"
 #include "ResFun.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRegExp>
+#include <QSignalBlocker>
+#include <QTextEdit>
 #include <QToolTip>
 
 kvLineEdit::kvLineEdit(QWidget *parent)
@@ -47,12 +50,70 @@ void kvLineEdit::setEyeIcon(const char *name)
 
 QString kvLineEdit::fitted(QString text, int chars, int bytes)
 {
-    while ((chars > 0 && text.size() > chars) || (bytes > 0 && text.toUtf8().size() > bytes)) {
+    while (chars > 0 && text.size() > chars) {
         const int n = text.size();
         // A letter beyond the first 65536 is two units: both go.
         text.chop(n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate() ? 2 : 1);
     }
+    if (bytes > 0) {
+        // The bytes it would take in a record, cut as every copy into one is.
+        const QByteArray utf8 = text.toUtf8();
+        if (utf8.size() > bytes)
+            text = QString::fromUtf8(utf8.constData(), int(kvtext::utf8_cut(utf8.constData(), std::size_t(utf8.size()),
+                                                                            std::size_t(bytes))));
+    }
     return text;
+}
+
+QString kvLineEdit::fittedEnd(const QString &text, int chars)
+{
+    if (chars <= 0 || text.size() <= chars)
+        return text;
+    const int from = text.size() - chars;
+    // The second half of a letter of two units goes with its first.
+    return text.mid(text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate() ? from + 1 : from);
+}
+
+QString kvLineEdit::lastLetter(const QString &text)
+{
+    const int n = text.size();
+    const bool pair = n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate();
+    return text.right(pair ? 2 : 1);
+}
+
+bool kvLineEdit::holdToLength(QLineEdit *edit, int chars, const QString &refusal)
+{
+    if (!edit)
+        return false;
+    const QString text = edit->text();
+    const QString kept = fitted(text, chars, 0);
+    if (kept == text)
+        return false;
+    {
+        const QSignalBlocker block(edit);
+        edit->setText(kept);
+    }
+    if (!refusal.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal, edit);
+    return true;
+}
+
+bool kvLineEdit::holdToLength(QTextEdit *edit, int chars, const QString &refusal)
+{
+    if (!edit)
+        return false;
+    const QString text = edit->toPlainText();
+    const QString kept = fitted(text, chars, 0);
+    if (kept == text)
+        return false;
+    {
+        const QSignalBlocker block(edit);
+        edit->setPlainText(kept);
+        edit->moveCursor(QTextCursor::End);
+    }
+    if (!refusal.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal, edit);
+    return true;
 }
 
 void kvLineEdit::SetByteLength(int bytes, const QString &refusal)

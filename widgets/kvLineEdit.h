@@ -3,6 +3,7 @@
 
 class QAction;
 class QMenu;
+class QTextEdit;
 
 // Line edit for passwords and length-limited names: an eye button that shows
 // or hides the text, an optional length limit and format pattern enforced
@@ -32,6 +33,18 @@ public:
     // units, 0: any) and `bytes` bytes of UTF-8 (0: any), ending on a whole
     // letter.
     static QString fitted(QString text, int chars, int bytes);
+    // The longest end of text of at most `chars` characters (UTF-16 units)
+    // that begins on a whole letter: a text shortened to show keeps its end.
+    static QString fittedEnd(const QString &text, int chars);
+    // The last letter of text, whole: one UTF-16 unit, or the two of a letter
+    // beyond the first 65536 (the letter just typed at the end of a field).
+    static QString lastLetter(const QString &text);
+    // A plain field held to `chars` characters (UTF-16 units): when its text
+    // is longer (typed, pasted or set), it keeps the start that fits whole
+    // letters and `refusal` is shown at the field; true when it was cut.
+    // Its text-changed signals are not sent for the cut.
+    static bool holdToLength(QLineEdit *edit, int chars, const QString &refusal);
+    static bool holdToLength(QTextEdit *edit, int chars, const QString &refusal);
     void setLimitFormet(QString pattern) { m_pattern = pattern; }
     void setText(QString text);
     void setEyesShow(bool show);

@@ -1,6 +1,8 @@
 // Readers of the attribute lists in encoder options.
 #include "onvif_attr_lists.h"
 
+#include "KvTextCut.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -62,9 +64,7 @@ int parseProfiles(const char *text, char *out, size_t fieldSize, int maxProfiles
         if (len == 0)
             break;
         char *field = out + size_t(count) * fieldSize;
-        const size_t kept = len < fieldSize - 1 ? len : fieldSize - 1;
-        memcpy(field, start, kept);
-        field[kept] = '\0';
+        kvtext::copy_cut(field, fieldSize, start, len);
         ++count;
     }
     return count;

@@ -56,7 +56,9 @@ int NVC_discovery(MVC_Probe_s *work, NVC_Discovery_s *req, void *user, const cha
 {
     if (!work || !req || !req->callback || !user || !tag)
         return -1;
-    soap *s = soap_new();
+    // Texts as UTF-8, as every other ONVIF call keeps them: without it the
+    // runtime kept one byte of each letter beyond ASCII of a camera's scopes.
+    soap *s = soap_new1(SOAP_C_UTFSTRING);
     if (!s) {
         NVC_LOG("soap = NULL");
         return -1;

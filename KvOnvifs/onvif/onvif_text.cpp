@@ -1,7 +1,9 @@
 #include "onvif_text.h"
 
-#include <arpa/inet.h>
+#include "KvTextCut.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -138,10 +140,11 @@ void scopeField(const char *scopes, const char *key, size_t skip, char *out, siz
         return;
     const char *v = k + skip;
     size_t n = 0;
-    while (v[n] && v[n] != ' ' && n < kProbeFieldChars && n + 1 < outSize)
+    while (v[n] && v[n] != ' ')
         ++n;
-    memcpy(out, v, n);
-    out[n] = 0;
+    // A camera may write its name in the scope unescaped: a longer one keeps
+    // the letters that fit whole.
+    kvtext::copy_cut(out, std::min(kProbeFieldChars + 1, outSize), v, n);
 }
 
 const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -326,13 +329,7 @@ void copyText(char *dst, size_t dstSize, const char *src)
 {
     if (!dst || dstSize == 0)
         return;
-    if (!src) {
-        dst[0] = 0;
-        return;
-    }
-    const size_t n = strnlen(src, dstSize - 1);
-    memcpy(dst, src, n);
-    dst[n] = 0;
+    kvtext::copy_cut(dst, dstSize, src, src ? strnlen(src, dstSize) : 0);
 }
 
 const char *findNoCase(const char *hay, size_t len, const char *needle)

@@ -10,8 +10,9 @@
 
 namespace nvc {
 
-// Copies src into dst of size dstSize, cutting and always NUL-terminating
-// (for texts from the device; credentials are never cut).
+// Copies src into dst of size dstSize, always NUL-terminating; a longer text
+// is cut before the first letter that does not fit whole (for texts from
+// the device; credentials are never cut).
 void copyText(char *dst, size_t dstSize, const char *src);
 // Case-insensitive search of needle within the first len bytes of hay.
 const char *findNoCase(const char *hay, size_t len, const char *needle);

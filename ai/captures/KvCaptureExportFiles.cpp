@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "KvDate.h"
 #include "KvWorkbook.h"
+#include "kvLineEdit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -100,7 +101,9 @@ QString safeBaseName(const QString &name)
     // Leading dots would make "." and ".." or a hidden file.
     for (int i = 0; i < out.size() && out.at(i) == QLatin1Char('.'); ++i)
         out[i] = QLatin1Char('_');
-    out = out.left(kMaxBaseNameChars);
+    // Whole letters, and few enough bytes that " (n)" and the extension
+    // still fit a file name of the disk (255 bytes).
+    out = kvLineEdit::fitted(out, kMaxBaseNameChars, kMaxBaseNameBytes);
     return out.isEmpty() ? QStringLiteral("_") : out;
 }
 

@@ -25,9 +25,11 @@ constexpr int kRequestTimeoutSec = 20;
 
 // A name from outside (a face's "Name", a time stamp) made fit to be one
 // file name: path separators, control characters and leading dots become
-// "_", an empty name "_", and it is cut to kMaxBaseNameChars characters.
+// "_", an empty name "_", and it is cut to kMaxBaseNameChars characters and
+// kMaxBaseNameBytes bytes of UTF-8, before a letter that does not fit whole.
 QString safeBaseName(const QString &name);
 constexpr int kMaxBaseNameChars = 120;
+constexpr int kMaxBaseNameBytes = 200;
 
 // "<dir>/<base>.<ext>" with the base name made safe; when that file exists,
 // " (2)", " (3)", ... is added to the base name until the name is free, so

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
 #include "kvSceneSingleEmap.h"
 
 #include <QEnterEvent>
@@ -74,7 +75,7 @@ void kvEditScene_emap_Object::clearMousePress()
 
 QString kvEditScene_emap_Object::getObjectNameDrawText() const
 {
-    return m_name.size() < kNameShortAt ? m_name : m_name.left(kNameKeep) + QStringLiteral("...");
+    return m_name.size() < kNameShortAt ? m_name : kvLineEdit::fitted(m_name, kNameKeep, 0) + QStringLiteral("...");
 }
 
 void kvEditScene_emap_Object::paintEvent(QPaintEvent *)

@@ -9,6 +9,7 @@
 #include "kvAISceneEnv.h"
 #include "kvAISceneScreen.h"
 #include "kvChannelData.h"
+#include "kvLineEdit.h"
 #include "kvSceneAdvertising.h"
 
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ QString shortenedName(const QString &name)
 {
     if (name.size() <= kNameLimit)
         return name;
-    return name.left(kNameEnds) + QStringLiteral("...") + name.right(kNameEnds);
+    return kvLineEdit::fitted(name, kNameEnds, 0) + QStringLiteral("...") + kvLineEdit::fittedEnd(name, kNameEnds);
 }
 } // namespace
 

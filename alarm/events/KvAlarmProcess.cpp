@@ -1,6 +1,7 @@
 #include "KvAlarmProcess.h"
 
 #include "CXmlLanguage.h"
+#include "kvLineEdit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@ constexpr int kPlaceholderText = 2794;
 constexpr int kConfirmText = 2795;
 constexpr int kEmptyNoteText = 2796;
 constexpr int kNoteHeightPad = 8;
+// "The note can hold at most %1 letters."
+constexpr int kNoteLettersText = 4556;
 } // namespace
 
 KvAlarmProcess::KvAlarmProcess(QWidget *parent)
@@ -63,11 +66,7 @@ void KvAlarmProcess::confirm()
 
 void KvAlarmProcess::limitLength()
 {
-    const QString text = m_note->toPlainText();
-    if (text.size() <= kMaxNoteLength)
-        return;
-    m_note->setPlainText(text.left(kMaxNoteLength));
-    m_note->moveCursor(QTextCursor::End);
+    kvLineEdit::holdToLength(m_note, kMaxNoteLength, LoadStringFromID(kNoteLettersText).arg(kMaxNoteLength));
 }
 
 void KvAlarmProcess::closeEvent(QCloseEvent *event)

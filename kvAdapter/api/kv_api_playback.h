@@ -59,6 +59,8 @@ extern "C" {
 void* kv_search_record_by_month(void* dev, const char* json, kv_status_callback cb, void* user);
 void* kv_search_record_by_day(void* dev, const char* json, kv_status_callback cb, void* user);
 int kv_stop_search_record(void* ses);
+// A file whose path (1023 bytes of UTF-8) or password (63 bytes) does not
+// fit the player's entry whole is not opened: error -22 or -23.
 void* kv_start_local_playback(_local_playback_param_* param, kv_error_code& error);
 void* kv_start_remote_playback(remote_playback_param* param);
 int kv_stop_playback(void* ses);
@@ -74,6 +76,7 @@ void* kv_start_convert_file(const char* json, kv_status_callback cb, void* user)
 int kv_get_file_time(const char* path, char* buf, int size);
 int kv_get_current_time(void* ses, char* buf, int size);
 unsigned long long kv_get_current_time_millisecond(void* ses);
+// -22 or -23 as kv_start_local_playback for a path or password too long.
 int kv_get_file_time_v1(get_file_time_v1_param* param);
 // Finishes a record file whose writer never closed it (a crash, a kill, a
 // power loss): 0 finished, 1 nothing to do, 2 nothing whole had reached the

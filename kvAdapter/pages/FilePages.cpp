@@ -2,6 +2,7 @@
 
 #include "CKvDevice.h"
 #include "KvNetApi.h"
+#include "KvTextCut.h"
 #include "local_file.h"
 #include "param_transfer.h"
 
@@ -228,9 +229,7 @@ int CGetSetParam::SaveAll(std::string text)
         if (!file.open(path) || file.size() > data_capacity)
             return kvparam::save_failed;
         std::fill(b.begin() + filepages::name_offset, b.begin() + filepages::name_offset + filepages::name_width, 0);
-        std::memcpy(b.data() + filepages::name_offset, name.data(),
-                    kvparam::text_cut(reinterpret_cast<const uint8_t *>(name.data()), name.size(),
-                                      filepages::name_width));
+        std::memcpy(b.data() + filepages::name_offset, name.data(), kvtext::utf8_cut(name, filepages::name_width));
         std::fill(b.begin() + head_size, b.begin() + head_size + std::ptrdiff_t(file.size()), 0);
         const std::size_t got = file.read_all(b.data() + head_size, file.size());
         kvparam::put_u32(b.data() + filepages::data_length_offset, uint32_t(got));

@@ -2,6 +2,7 @@
 
 #include "CKvDevice.h"
 #include "KvNetApi.h"
+#include "KvTextCut.h"
 #include "page_rows.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::string text_at(const uint8_t *p, std::size_t width)
 void put_text(uint8_t *p, std::size_t width, const std::string &t)
 {
     std::memset(p, 0, width);
-    std::memcpy(p, t.data(), text_cut(reinterpret_cast<const uint8_t *>(t.data()), t.size(), width));
+    std::memcpy(p, t.data(), kvtext::utf8_cut(t, width));
 }
 
 // A text key: the empty text when absent; false for anything but a text.

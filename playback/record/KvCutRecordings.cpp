@@ -10,6 +10,7 @@
 #include "KvRecordWriteFailure.h"
 #include "Model_ServiceLocator.h"
 #include "kvPBBackupRecordModel.h"
+#include "kvLineEdit.h"
 #include "repairRecFile.h"
 #include "devBase.h"
 
@@ -146,7 +147,7 @@ QString shownPath(const QString &path)
     if (shown.size() <= kShownPathChars)
         return shown;
     const int head = kShownPathChars / 3;
-    return shown.left(head) + QChar(0x2026) + shown.right(kShownPathChars - head - 1);
+    return kvLineEdit::fitted(shown, head, 0) + QChar(0x2026) + kvLineEdit::fittedEnd(shown, kShownPathChars - head - 1);
 }
 
 // A duration as h:mm:ss, the same in every language.

@@ -3,6 +3,7 @@
 #include "FishEyeApi.h"
 #include "FishEyeCtrl.h"
 #include "FishRender.h"
+#include "KvTextCut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -553,8 +554,9 @@ bool fishEyeUIControl(void *handle, _FISH_CONTROL_REQ_S_ &q)
     case KV_FISH_REQ_EVENT:
         switch (q.event.eEvent) {
         case KV_FISH_EVENT_SNAPSHOT:
-            q.event.szPath[kSnapPathBytes - 1] = '\0';
-            SnapShotEvent(handle, q.nChn, q.event.szPath, static_cast<kvFISH_SNAPSHOT_E>(q.event.eSnapType));
+            // A path that fills its field without its end is cut: no snapshot.
+            if (std::memchr(q.event.szPath, 0, sizeof q.event.szPath))
+                SnapShotEvent(handle, q.nChn, q.event.szPath, static_cast<kvFISH_SNAPSHOT_E>(q.event.eSnapType));
             break;
         case KV_FISH_EVENT_PREVIEW:
             PreivewControlEvent(handle, q.nChn, q.event.bFlag != 0);
@@ -590,11 +592,12 @@ int SnapShotEvent(void *handle, int32_t chn, char *path, kvFISH_SNAPSHOT_E type)
         return 0;  // no such sub-view
     b.u8CurChn = static_cast<uint8_t>(chn);
     kvFISHEYE_CHN_EVENT_S &e = b.astChnEvent[chn];
+    // Cut, the path would name another file: one longer than the field is refused.
+    std::memset(e.szSnapPath, 0, sizeof(e.szSnapPath));
+    if (path && !kvtext::copy_whole(e.szSnapPath, sizeof e.szSnapPath, path, std::strlen(path)))
+        return 0;
     e.bSnapReq = 1;
     e.eSnapType = type;
-    std::memset(e.szSnapPath, 0, sizeof(e.szSnapPath));
-    if (path)
-        std::strncpy(e.szSnapPath, path, sizeof(e.szSnapPath) - 1);
     return fishEyeSetParam(handle, &b);
 }
 

@@ -2,6 +2,9 @@
 // channel configuration.
 #include "DeviceOpsTestAids.h"
 #include "KvAppSettings.h"
+#include "KvDeviceOpsServices.h"
+#include "KvWideLetters.h"
+#include "kvChannelData.h"
 
 using namespace devops;
 
@@ -276,6 +279,51 @@ INSTANTIATE_TEST_SUITE_P(Limits, NameMaxTest,
                          ::testing::Values(NameMaxRow{4, textMax(16), 16}, NameMaxRow{4, textMax(1), 31},
                                            NameMaxRow{4, QJsonObject(), 31}, NameMaxRow{3, channelNameMax(20), 20},
                                            NameMaxRow{3, textMax(12), 12}, NameMaxRow{4, channelNameMax(20), 31}));
+
+namespace {
+// The channels of the tree the account mode keeps names in.
+struct NamesTree : KvDeviceChannelTree {
+    QList<kvChannelData *> channels;
+    QMap<int, bool> updateChannels(quint64, int) override { return {}; }
+    QList<kvChannelData *> getChsForDev(quint64) override { return channels; }
+    QList<kvChannelData *> getChannelbyDevID(quint64) override { return channels; }
+};
+} // namespace
+
+// A channel name longer than the device keeps (its range's letter count) is
+// held to it in the tree with whole letters: 名 or 😀 (two units) of 15, 16
+// and 17 units for a limit of 16; half a 😀 was kept before.
+TEST_F(DeviceChannelTest, a_name_held_to_the_devices_letter_count_keeps_whole_letters)
+{
+    Model_ServiceLocator::kv_nLoginType = 0; // the account mode
+    device->m_devType = 4;
+    NamesTree tree;
+    kvdeviceops::setChannelTree(&tree);
+    QStringList typed;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        const QString one = QString::fromStdString(letter);
+        for (int units : {15, 16, 17}) {
+            typed << QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
+            auto *c = new kvChannelData;
+            c->setTreeItemName(typed.last());
+            tree.channels << c;
+        }
+    }
+    const QJsonObject range{
+        {QStringLiteral("result"), QStringLiteral("success")},
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("channel_info"),
+                      QJsonObject{{QStringLiteral("items"),
+                                   QJsonObject{{QStringLiteral("CH1"), QJsonObject{{QStringLiteral("items"), textMax(16)}}}}}}}}}};
+    device->analysisChannelNameRange(0, range, 0);
+    kvdeviceops::setChannelTree(nullptr);
+    for (int i = 0; i < typed.size(); ++i) {
+        const QString &t = typed.at(i);
+        const int one = t.at(t.size() - 1).isLowSurrogate() ? 2 : 1;
+        EXPECT_EQ(tree.channels.at(i)->itemName(), t.size() <= 16 ? t : t.left(t.size() - one)) << t.toStdString();
+    }
+    qDeleteAll(tree.channels);
+}
 
 TEST_F(DeviceChannelTest, name_limit_without_range_or_after_failed_range_reply)
 {

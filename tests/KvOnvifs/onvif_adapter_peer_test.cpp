@@ -4,6 +4,7 @@
 // answers, live video over RTSP, and callbacks that log devices out.
 #include "OnvifSim.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 
 #include "KvOnvif.h"
 #include "OnvifAdapterEvents.h"
@@ -242,6 +243,43 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
     KvOnvifConnectionStop(&handle); // a null variable: nothing happens
     EXPECT_EQ(handle, nullptr);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// A camera's model, firmware, hardware id and serial number reach the login
+// answer whole while they fit its fields (35 bytes for the first three, 63
+// for the serial number, as the camera's reply is kept in 63), and one byte
+// more keeps the letters that fit whole, never half a letter.
+TEST_F(OnvifAdapter, a_cameras_long_device_texts_keep_whole_letters_in_the_login_answer)
+{
+    constexpr std::size_t kShort = 35;
+    constexpr std::size_t kSerial = 63;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (int offset : {-1, 0, 1}) {
+            SCOPED_TRACE(std::to_string(letter.size()) + "-byte letters, " + std::to_string(offset) +
+                         " byte(s) past each field");
+            const auto text = [&](std::size_t room) {
+                return QString::fromStdString(kvtest::lettersOf(room + offset, letter));
+            };
+            QJsonObject config = rtspCamera();
+            config.insert("device_info", QJsonObject{{"Manufacturer", "SimCam"},
+                                                     {"Model", text(kShort)},
+                                                     {"FirmwareVersion", text(kShort)},
+                                                     {"SerialNumber", text(kSerial)},
+                                                     {"HardwareId", text(kShort)}});
+            OnvifSim sim(config);
+            Events e;
+            Connection handle_(connection(sim.port(), e));
+            ASSERT_NE(handle_.handle, nullptr);
+            ASSERT_TRUE(loggedIn(e)) << sim.errorText() << testing::PrintToString(e.statusCopy());
+            LoginRsp rsp{};
+            ASSERT_TRUE(KvOnvifGetDevInfo(handle_.handle, &rsp, sizeof rsp));
+            const auto kept = [&](std::size_t room) { return kvtest::keptOf(room + offset, letter, room); };
+            EXPECT_EQ(std::string(rsp.device_type), kept(kShort));
+            EXPECT_EQ(std::string(rsp.DevVer), kept(kShort));
+            EXPECT_EQ(std::string(rsp.DeviceName), kept(kShort));
+            EXPECT_EQ(std::string(rsp.SerialNumber), kept(kSerial));
+        }
+    }
 }
 
 // A camera that refuses the event service's form of the capability question

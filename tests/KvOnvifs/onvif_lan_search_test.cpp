@@ -1,6 +1,7 @@
 // LAN search of the ONVIF adapter: the order and de-duplication of the
 // results, and a search over two local addresses inside a private network
 // namespace (nothing leaves the machine) where one camera answers both probes.
+#include "KvWideLetters.h"
 #include "NetNamespace.h"
 #include "OnvifSim.h"
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -117,6 +120,74 @@ TEST(LanSearch, two_local_addresses_one_camera_give_one_record_and_the_end_mark)
     EXPECT_STREQ(f.records[0].device_name, "HW2");
     EXPECT_STREQ(f.records[0].manufacturer, "Acme");
     EXPECT_STREQ(f.records[0].mac_addr, "00-1a-2b-3c-4d-5e");
+}
+
+// A camera may write its name, hardware and maker in its scopes unescaped:
+// each reaches the search record whole while it fits the record's field
+// (27 bytes of the type, 35 of the name, 31 of the maker), and one byte more
+// keeps the letters that fit whole, never half a letter. Six cameras, 名 and
+// 😀 at N - 1, N and N + 1 bytes of each field, answer one search.
+TEST(LanSearch, a_found_cameras_long_texts_keep_whole_letters)
+{
+    if (qEnvironmentVariableIsEmpty(kInsideVar)) {
+        QString output;
+        int code = -1;
+        if (!kvtest::runInsideNamespace("LanSearch.a_found_cameras_long_texts_keep_whole_letters", kInsideVar,
+                                        output, code))
+            GTEST_SKIP() << "no private network namespace here: " << output.toStdString();
+        EXPECT_EQ(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    constexpr std::size_t kType = 27;  // device_type, from the name
+    constexpr std::size_t kName = 35;  // device_name, from the hardware
+    constexpr std::size_t kMaker = 31; // manufacturer
+    struct Camera {
+        std::string letter;
+        int offset;
+        std::string mac;
+    };
+    std::vector<Camera> cameras;
+    QJsonArray devices;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (int offset : {-1, 0, 1}) {
+            const int n = int(cameras.size());
+            char mac[18];
+            std::snprintf(mac, sizeof mac, "00-1a-2b-3c-4d-%02x", n);
+            char uuid[64];
+            std::snprintf(uuid, sizeof uuid, "urn:uuid:2419d68a-2dd2-21b2-a205-001a2b3c4d%02x", n);
+            cameras.push_back({letter, offset, mac});
+            const std::string scopes = "onvif://www.onvif.org/name/" + kvtest::lettersOf(kType + offset, letter) +
+                                       " onvif://www.onvif.org/hardware/" + kvtest::lettersOf(kName + offset, letter) +
+                                       " onvif://www.onvif.org/manufacturer/" +
+                                       kvtest::lettersOf(kMaker + offset, letter);
+            devices.append(QJsonObject{{"xaddrs", QStringLiteral("http://127.0.0.%1:8080/onvif/device_service").arg(n + 2)},
+                                       {"scopes", QString::fromStdString(scopes)},
+                                       {"endpoint", QString::fromLatin1(uuid)}});
+        }
+    }
+    OnvifSim responder(QJsonObject{{"devices", devices}}, {QStringLiteral("--discovery")});
+    ASSERT_EQ(responder.port(), 3702);
+    Found f;
+    EXPECT_TRUE(KvOnvifSetSearchTimeout(1, 0, 2));
+    KvNetSearchDevParam p{};
+    p.callback = collect;
+    p.user = &f;
+    void *search = KvOnvifSearchDevStart(&p);
+    ASSERT_NE(search, nullptr);
+    KvOnvifSearchDevStop(&search);
+    KvOnvifSetSearchTimeout(5, 5, 5);
+    std::lock_guard<std::mutex> lock(f.m);
+    ASSERT_EQ(f.records.size(), cameras.size());
+    for (const Camera &c : cameras) {
+        SCOPED_TRACE(std::to_string(c.letter.size()) + "-byte letters, " + std::to_string(c.offset) + " byte(s) past each field");
+        const auto r = std::find_if(f.records.begin(), f.records.end(),
+                                    [&](const SearchDevRsp &x) { return c.mac == x.mac_addr; });
+        ASSERT_NE(r, f.records.end()) << c.mac;
+        EXPECT_EQ(std::string(r->device_type), kvtest::keptOf(kType + c.offset, c.letter, kType));
+        EXPECT_EQ(std::string(r->device_name), kvtest::keptOf(kName + c.offset, c.letter, kName));
+        EXPECT_EQ(std::string(r->manufacturer), kvtest::keptOf(kMaker + c.offset, c.letter, kMaker));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDateTimeEdit.h"
+#include "KvNetworkRuleCases.h"
 #include "KvWorkbook.h"
 #include "KvXPComboBox.h"
 #include "kvBaseLineEdit.h"
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 namespace {
 
@@ -262,6 +264,68 @@ TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it
         ASSERT_NE(caption, nullptr) << name;
         EXPECT_GE(caption->width(), caption->sizeHint().width()) << name;
     }
+}
+
+// A fixed address, mask and gateway follow the rules every page that sends
+// them keeps, tested with the one table of those pages: a row the rules
+// refuse is refused at its field with the rule's text and nothing is sent;
+// the others go out as typed. A switch may have no gateway; under DHCP, and
+// for what the switch reported unchanged, nothing is checked. Before, the
+// page sent any address as typed, and a switch given one of the refused rows
+// dropped off the network.
+TEST_F(SwitchPages, the_network_save_keeps_the_address_rules_of_every_page)
+{
+    kvRemoteSwitchSettingNetWork page;
+    page.show();
+    // Reported: a /32 mask the rules refuse, sent back unchanged.
+    page.setcurNetworkInfo(replyOfType(159, 200, QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{
+                                                                         {"dhcp", false},
+                                                                         {"ip_address", "10.1.2.3"},
+                                                                         {"subnet_mask", "255.255.255.255"},
+                                                                         {"gateway", "10.9.9.9"}}}}}}));
+    QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
+    page.onSaveClicked();
+    ASSERT_EQ(saves.size(), 1) << "as reported";
+    for (const kvtest::NetworkRuleCase &c : kvtest::networkRuleCases()) {
+        SCOPED_TRACE(c.what);
+        page.m_pLineIPv4Address->setText(QString::fromLatin1(c.address));
+        page.m_pLineMaskAddress->setText(QString::fromLatin1(c.mask));
+        page.m_pLineGateway->setText(QString::fromLatin1(c.gateway));
+        QToolTip::hideText();
+        const int before = saves.size();
+        page.onSaveClicked();
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            ASSERT_EQ(saves.size(), before + 1);
+            const QJsonObject wan = saves.last().at(0).toJsonObject().value("data").toObject().value("wan").toObject();
+            EXPECT_EQ(wan.value("ip_address").toString(), QLatin1String(c.address));
+            EXPECT_EQ(wan.value("subnet_mask").toString(), QLatin1String(c.mask));
+            EXPECT_EQ(wan.value("gateway").toString(), QLatin1String(c.gateway));
+            continue;
+        }
+        EXPECT_EQ(saves.size(), before) << "nothing sent";
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] { return QToolTip::text() == LoadStringFromID(kvaddress::networkProblemTextId(c.problem)); }, 5000))
+            << QToolTip::text().toStdString();
+        QWidget *field = c.problem == kvaddress::NetworkProblem::Address ? page.m_pLineIPv4Address
+                         : c.problem == kvaddress::NetworkProblem::Mask || c.problem == kvaddress::NetworkProblem::MaskTooNarrow
+                             ? page.m_pLineMaskAddress
+                             : page.m_pLineGateway;
+        EXPECT_TRUE(field->hasFocus()) << "the field of the rule has the focus";
+    }
+    QToolTip::hideText();
+    // Without a gateway: the address and mask alone.
+    page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.100"));
+    page.m_pLineMaskAddress->setText(QStringLiteral("255.255.255.0"));
+    page.m_pLineGateway->clear();
+    int before = saves.size();
+    page.onSaveClicked();
+    EXPECT_EQ(saves.size(), before + 1) << "no gateway";
+    // Under DHCP the greyed fields go back unchecked.
+    page.m_pLineIPv4Address->setText(QStringLiteral("0.0.0.0"));
+    page.m_pWidDHCP->setBtnStatus(true);
+    before = saves.size();
+    page.onSaveClicked();
+    EXPECT_EQ(saves.size(), before + 1) << "DHCP";
 }
 
 TEST_F(SwitchPages, the_information_page_shows_bandwidth_and_port_type_as_sent)

@@ -149,6 +149,33 @@ TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_the_network_s
     EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kOldPassword});
 }
 
+// A gateway outside the switch's subnet is refused at the page, by the rules
+// every page that sends a fixed address keeps, and never reaches the switch
+// (which took it and dropped off its network): the next save, with a
+// gateway of the subnet, is the one request the switch gets.
+TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_never_reaches_the_switch)
+{
+    open();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(replies, 159));
+    ui()->m_General->m_pLineGateway->setText(QStringLiteral("10.0.0.1")); // the switch is 127.0.0.1/255.0.0.0
+    ui()->m_General->onSaveClicked();
+    ui()->m_General->m_pLineGateway->setText(QStringLiteral("127.0.0.254"));
+    ui()->m_General->onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    // One round trip more: a second answer to a save would be in by then.
+    replies.clear();
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(replies, 159));
+    int sets = 0;
+    for (const QList<QVariant> &r : replies)
+        sets += r.at(0).toInt() == 160 ? 1 : 0;
+    EXPECT_EQ(sets, 0);
+    EXPECT_EQ(kept().value("net").toObject().value("data").toObject().value("wan").toObject().value("gateway"),
+              "127.0.0.254");
+}
+
 TEST_F(SwitchWindowPeer, a_refused_network_change_only_says_so)
 {
     open(QJsonObject{{"errors", QJsonObject{{"net_set", "network_changed"}}}});

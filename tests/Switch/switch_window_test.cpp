@@ -207,6 +207,7 @@ TEST_F(SwitchWindow, a_network_save_moves_the_switch_and_logs_in_there_unless_th
     openWindow(kModel18);
     sw.m_address = QStringLiteral("192.0.2.10");
     ui()->m_General->m_pLineIPv4Address->setText(QStringLiteral("192.0.2.77"));
+    ui()->m_General->m_pLineMaskAddress->setText(QStringLiteral("255.255.255.0"));
     QSignalSpy saves(ui()->m_General, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
     ui()->m_General->onSaveClicked();
     ASSERT_EQ(saves.size(), 1);

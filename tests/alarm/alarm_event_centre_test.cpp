@@ -11,6 +11,7 @@
 #include "KvDate.h"
 #include "Dialog_Base.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 #include "KvClientStyleSheet.h"
 #include "KvEquipmentHeadView.h"
 #include "KvAppSettings.h"
@@ -33,6 +34,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTest>
 #include <QTextEdit>
 
@@ -273,6 +275,22 @@ TEST(AlarmProcessPopup, refuses_an_empty_note_cuts_long_ones_and_starts_empty)
     popup.noteField()->setPlainText(QString(150, QLatin1Char('x')));
     EXPECT_EQ(popup.noteField()->toPlainText(), QString(100, QLatin1Char('x')));
     EXPECT_EQ(popup.noteField()->textCursor().position(), 100);
+    // A note of 名 or 😀 (two units) of 99, 100 and 101 units keeps the whole
+    // letters that fit, never half a 😀, and the field says so.
+    for (const std::string &letter : kvtest::wideLetters()) {
+        const QString one = QString::fromStdString(letter);
+        for (int units : {99, 100, 101}) {
+            SCOPED_TRACE(std::to_string(units) + " units of " + std::to_string(one.size()) + "-unit letters");
+            const QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
+            QToolTip::hideText();
+            popup.noteField()->setPlainText(typed);
+            EXPECT_EQ(popup.noteField()->toPlainText(), units <= 100 ? typed : typed.left(typed.size() - one.size()));
+            if (units > 100)
+                EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(4556).arg(100); }, 5000))
+                    << QToolTip::text().toStdString();
+        }
+    }
+    QToolTip::hideText();
 
     popup.noteField()->setPlainText(QStringLiteral("   "));
     popup.confirmButton()->click();

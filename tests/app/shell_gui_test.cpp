@@ -18,6 +18,7 @@
 #include "KvShellServices.h"
 #include "KvTab.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 #include "ShellTestInstall.h"
 #include "KvThemeResources.h"
 #include "KvWindBase.h"
@@ -402,6 +403,24 @@ TEST_F(Shell, the_live_tabs_title_is_edited_on_double_click_and_cut_to_twenty_ch
         EXPECT_EQ(tab.getTitleName(), QStringLiteral("Entrance hall camera"));
         edit->setText(QStringLiteral("North gate and car park")); // 23
         EXPECT_EQ(tab.getTitleName(), QStringLiteral("North gate and car p"));
+        // A title of 名 or 😀 (two units each) of 19, 20 and 21 units keeps the
+        // whole letters that fit and says so; half a 😀 was kept before.
+        for (const std::string &letter : kvtest::wideLetters()) {
+            const QString one = QString::fromStdString(letter);
+            for (int units : {19, 20, 21}) {
+                SCOPED_TRACE(std::to_string(units) + " units of " + std::to_string(one.size()) + "-unit letters");
+                QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
+                QToolTip::hideText();
+                edit->setText(typed);
+                const QString kept = units <= 20 ? typed : typed.left(typed.size() - one.size());
+                EXPECT_EQ(tab.getTitleName(), kept);
+                if (units > 20)
+                    EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(4550).arg(20); },
+                                                  5000))
+                        << QToolTip::text().toStdString();
+            }
+        }
+        QToolTip::hideText();
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(edit, &out);
         EXPECT_TRUE(edit->isReadOnly());

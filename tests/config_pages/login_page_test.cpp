@@ -175,6 +175,17 @@ TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unch
     type(QStringLiteral("hanged"));
     page->loginButton()->click();
     EXPECT_EQ(done->count(), 1);
+
+    // A letter of two UTF-16 units (😀) typed into the placeholder is kept
+    // whole, where its second half alone was kept.
+    page->hide();
+    open();
+    ASSERT_TRUE(page->showsRememberedPassword());
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString edited = page->passwordField()->text() + smile;
+    page->passwordField()->setText(edited);
+    emit page->passwordField()->textEdited(edited);
+    EXPECT_EQ(page->passwordField()->text(), smile);
 }
 
 // An ordinary user's account list holds that user alone; the switch of users

@@ -386,6 +386,13 @@ TEST_F(DeviceLoginPage, a_picked_remembered_password_is_never_shown_and_one_key_
     emit page->passwordField()->textEdited(QStringLiteral("rememberedx"));
     EXPECT_EQ(page->passwordField()->text(), QStringLiteral("x"));
     EXPECT_TRUE(page->eyeAction()->isVisible());
+    // The letter typed is kept whole, also one of two UTF-16 units (😀),
+    // where its second half alone was kept.
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    makePage();
+    page->passwordField()->setText(QStringLiteral("remembered") + smile);
+    emit page->passwordField()->textEdited(QStringLiteral("remembered") + smile);
+    EXPECT_EQ(page->passwordField()->text(), smile);
     // Deleting the entry empties the fields but keeps the address text.
     page->removeItemRspForDev(Model_ServiceLocator::getDevForCMSLogins()->entries().first()->ID);
     EXPECT_TRUE(page->passwordField()->text().isEmpty());

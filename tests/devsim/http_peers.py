@@ -449,7 +449,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(int(status), "<port>%s</port>" % port if port else "")
         if p == "/API/Login/Range":
             data = {"http_api_version": "1.0", "password_enc": bool(opt("password_enc", False)),
-                    "default_username": "admin"}
+                    "default_username": json.loads('"%s"' % opt("default_user", "admin"))}
             if opt("first_login", False):
                 data["first_login_flag"] = True
             for flag in opt("recover").split(",") if opt("recover") else []:
@@ -1000,6 +1000,8 @@ def main():
                          "the device keeps its own AI alarm settings and face groups (http_ai_recorder_peer.py)")
     ap.add_argument("--password-enc", action="store_true", help="/API/Login/Range reports password_enc")
     ap.add_argument("--first-login", action="store_true", help="/API/Login/Range reports first_login_flag")
+    ap.add_argument("--default-user", default="admin",
+                    help="default_username that /API/Login/Range reports (JSON escapes such as \\u540d read)")
     ap.add_argument("--recover", default="",
                     help="comma-separated recovery flags /API/Login/Range reports true (support_recover_password, "
                          "use_recover_password, recover_password_need_authentication, set_recover_password_enable, "

@@ -6,6 +6,7 @@
 #include "kvnet_peer_util.h"
 
 #include "CKvDevice.h"
+#include "KvWideLetters.h"
 #include "kv_sdk_wrapper.h"
 
 #include <gtest/gtest.h>
@@ -101,5 +102,38 @@ TEST(WrapperHttpLogin, refusals_become_status_texts)
                                      "\\\"}\",\n\t\"status\" : \"" + r.status + "\"\n}";
         EXPECT_TRUE(dev.status().wait_for(expected)) << r.refuse << "\n" << expected << "\n" << dev.status().joined();
         EXPECT_FALSE(dev.status().wait_containing("\"status\" : \"success\"", 100)) << r.refuse;
+    }
+}
+
+// The device's default user name becomes the user the client logs in as: it
+// reaches the success message whole while it fits its 32-byte field (31
+// bytes and the terminator), and a longer one is left out, never cut into
+// another user's name (the client then keeps the user it logged in with).
+TEST(WrapperHttpLogin, a_default_user_name_reaches_the_client_whole_or_not_at_all)
+{
+    constexpr std::size_t kRoom = 31;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {kRoom - 1, kRoom, kRoom + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            const std::string name = kvtest::lettersOf(bytes, letter);
+            // The peer reads its argument's JSON escapes: the name as UTF-16 units.
+            QString escaped;
+            for (const QChar c : QString::fromStdString(name))
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            kvnettest::Peer peer(
+                {"device", "--user", kvnettest::user, "--password", kvnettest::password, "--default-user", escaped});
+            ASSERT_NE(peer.port(), 0);
+            WrapperTestDevice dev;
+            ASSERT_EQ(dev.start_login(http_login_json(peer.port())), 0);
+            ASSERT_TRUE(dev.status().wait_containing("\"status\" : \"success\"")) << dev.status().joined();
+            Json::Value info;
+            for (const auto &t : dev.status().texts())
+                if (read_json(t)["status"].asString() == "success")
+                    info = read_json(t)["info"];
+            if (bytes <= kRoom)
+                EXPECT_EQ(info["username"].asString(), name);
+            else
+                EXPECT_FALSE(info.isMember("username")) << info["username"].asString();
+        }
     }
 }

@@ -217,12 +217,25 @@ TEST(LanWrapper, modify_record_defaults_and_bad_addresses)
         EXPECT_EQ(info.original_ip, r.original) << r.json;
         EXPECT_EQ(info.fixed1, 1) << r.json;
     }
-    // Texts longer than their fields are cut without terminator.
-    const KvNetNewDevInfo info = search_modify::modify_record(
-        parse("{\"user\":\"" + std::string(70, 'u') + "\",\"mac addr\":\"" + std::string(45, 'm') + "\"}"));
-    EXPECT_EQ(std::string(info.user, 64), std::string(64, 'u'));
-    EXPECT_EQ(std::string(info.mac_addr, 40), std::string(40, 'm'));
-    EXPECT_EQ(info.device_type_ull, 0u);
+    // A field holds its text without terminator when full. A longer MAC
+    // text is cut before the letter that does not fit whole; a longer user
+    // name or password is not sent (cut, it would be another one): 名 and 😀
+    // at N - 1, N and N + 1 bytes of the 64- and 40-byte fields.
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (int offset : {-1, 0, 1}) {
+            SCOPED_TRACE(std::to_string(offset) + " byte(s) past the fields, letters of " + std::to_string(letter.size()));
+            Json::Value req(Json::objectValue);
+            req["user"] = kvtest::lettersOf(64 + offset, letter);
+            req["password"] = kvtest::lettersOf(64 + offset, letter);
+            req["mac addr"] = kvtest::lettersOf(40 + offset, letter);
+            const KvNetNewDevInfo info = search_modify::modify_record(req);
+            const std::string whole = offset <= 0 ? kvtest::lettersOf(64 + offset, letter) : std::string();
+            EXPECT_EQ(std::string(info.user, strnlen(info.user, 64)), whole);
+            EXPECT_EQ(std::string(info.password, strnlen(info.password, 64)), whole);
+            EXPECT_EQ(std::string(info.mac_addr, strnlen(info.mac_addr, 40)), kvtest::keptOf(40 + offset, letter, 40));
+            EXPECT_EQ(info.device_type_ull, 0u);
+        }
+    }
 }
 
 TEST(LanWrapper, range_record_copies_at_most_64_bytes_per_address)

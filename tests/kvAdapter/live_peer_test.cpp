@@ -14,9 +14,12 @@
 #include "media_login.h"
 #include "talk_session.h"
 #include "play/KvPlayTypes.h"
+#include "KvWideLetters.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -511,6 +514,50 @@ TEST_F(LivePeer, capture_on_the_device_writes_the_picture_file)
     ASSERT_GE(requests[0].payload.size(), 20u);
     EXPECT_EQ(u32_at(requests[0].payload, 8), 3u);
     EXPECT_EQ(u32_at(requests[0].payload, 12), 8u);
+}
+
+// The picture's path of 名 or 😀 reaches the device's record whole while it
+// fits its 259 bytes, and the picture is written there; one byte more is
+// refused (-22) before anything is asked of the device, where it was cut and
+// the picture written under another name.
+TEST_F(LivePeer, capture_on_the_device_takes_its_path_whole_or_not_at_all)
+{
+    const Bytes picture = {0xFF, 0xD8, 0xFF, 0xE0, 'w', 'i', 'd', 'e', 0xFF, 0xD9};
+    std::atomic<int> asked{0};
+    dev.sim().on(306, [&](const devsim::Received &msg, devsim::Link &) {
+        ++asked;
+        devsim::Action a = devsim::Action::answer(msg, 0, peer_le32(uint32_t(picture.size())));
+        a.raw = picture;
+        return a;
+    });
+    void *device = dev.login();
+    ASSERT_NE(device, nullptr);
+    constexpr std::size_t kRoom = 259;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        const std::string folder = ::testing::TempDir() + "live_capture_" + std::to_string(letter.size());
+        ::mkdir(folder.c_str(), 0755);
+        for (std::size_t bytes : {kRoom - 1, kRoom, kRoom + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            // The folder, then a name of letters ending in ".jpg".
+            const std::string path = folder + "/" + kvtest::lettersOf(bytes - folder.size() - 1 - 4, letter) + ".jpg";
+            ASSERT_EQ(path.size(), bytes);
+            std::remove(path.c_str());
+            Json::Value req(Json::objectValue);
+            req["channel"] = 1;
+            req["picture name"] = path;
+            const int before = asked;
+            const int r = kv_capture_picture_from_device(device, Json::writeString(Json::StreamWriterBuilder(), req).c_str());
+            if (bytes > kRoom) {
+                EXPECT_EQ(r, -22);
+                EXPECT_EQ(asked, before) << "nothing asked of the device";
+                continue;
+            }
+            ASSERT_EQ(r, 0);
+            std::ifstream in(path, std::ios::binary);
+            const Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(written, picture);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

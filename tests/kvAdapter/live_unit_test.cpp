@@ -234,21 +234,31 @@ TEST(PtzRun, sdk_results_map_and_a_failed_first_command_sends_nothing_more)
     }
 }
 
-TEST(DeviceCapture, record_holds_channel_path_cut_to_259_and_value_8)
+// The picture's path goes into a field of 260 bytes (259 and the
+// terminator) whole or not at all: one longer is refused (-22), where it was
+// cut and the picture written under another name.
+TEST(DeviceCapture, record_holds_channel_whole_path_and_value_8)
 {
     KvNetDevCaptureParam p;
-    const std::string longName(300, 'x');
-    Json::Value v(Json::objectValue);
-    v["channel"] = 6;
-    v["picture name"] = "/tmp/" + longName;
-    ASSERT_EQ(kvptz::plan_capture(Json::writeString(Json::StreamWriterBuilder(), v).c_str(), p), 0);
-    EXPECT_EQ(p.channel, 6u);
-    EXPECT_EQ(p.reserved0, 0u);
-    EXPECT_EQ(p.reserved1, 0u);
-    EXPECT_EQ(std::strlen(p.path), 259u);
-    EXPECT_EQ(std::string(p.path), ("/tmp/" + longName).substr(0, 259));
-    EXPECT_EQ(std::uint64_t(p.request_value), 8u); // packed member: compared by value
-    EXPECT_EQ(p.reserved2, 0u);
+    for (std::size_t bytes : {std::size_t(258), std::size_t(259), std::size_t(260)}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        const std::string path = "/tmp/" + std::string(bytes - 5, 'x');
+        Json::Value v(Json::objectValue);
+        v["channel"] = 6;
+        v["picture name"] = path;
+        const int r = kvptz::plan_capture(Json::writeString(Json::StreamWriterBuilder(), v).c_str(), p);
+        if (bytes > 259) {
+            EXPECT_EQ(r, -22);
+            continue;
+        }
+        ASSERT_EQ(r, 0);
+        EXPECT_EQ(p.channel, 6u);
+        EXPECT_EQ(p.reserved0, 0u);
+        EXPECT_EQ(p.reserved1, 0u);
+        EXPECT_EQ(std::string(p.path), path);
+        EXPECT_EQ(std::uint64_t(p.request_value), 8u); // packed member: compared by value
+        EXPECT_EQ(p.reserved2, 0u);
+    }
 
     EXPECT_EQ(kvptz::plan_capture("[]", p), -3);
     EXPECT_EQ(kvptz::plan_capture("12", p), -3);

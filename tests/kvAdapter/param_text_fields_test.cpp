@@ -68,31 +68,4 @@ TEST(ParamTextFields, every_written_text_field_keeps_what_fits_whole_and_cuts_mo
     }
 }
 
-// The cut keeps texts of other encodings as they stand: it steps back only
-// over the rest of a UTF-8 letter that began before the end.
-TEST(ParamTextFields, a_cut_steps_back_only_over_a_letter_begun_before_the_end)
-{
-    struct Case {
-        const char *name;
-        std::string text;
-        std::size_t room;
-        std::size_t kept;
-    };
-    const Case cases[] = {
-        {"fits", "ab\xe5\x90\x8d", 5, 5},
-        {"ASCII", "abcdef", 4, 4},
-        {"three-byte letter after one byte", "ab\xe5\x90\x8d", 3, 2},
-        {"three-byte letter after two bytes", "ab\xe5\x90\x8d", 4, 2},
-        {"four-byte letter after three bytes", "a\xf0\x9f\x98\x80", 4, 1},
-        {"two-byte letter", "J\xc3\xb6rg", 2, 1},
-        {"letter ends at the end", "a\xe5\x90\x8d" "b", 4, 4},
-        {"Latin-1 bytes", "caf\xe9s\xe9", 4, 4},
-        {"continuation bytes without a lead", "a\x80\x80\x80\x80", 3, 3},
-        {"a lead too short for its bytes", "a\xc3\x80\x80", 3, 3},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(kvparam::text_cut(reinterpret_cast<const uint8_t *>(c.text.data()), c.text.size(), c.room), c.kept)
-            << c.name;
-}
-
 } // namespace

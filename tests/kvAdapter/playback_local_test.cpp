@@ -7,8 +7,10 @@
 #include "KvPlayer.h"
 #include "KvTestSupport.h"
 #include "KvVideoSink.h"
+#include "KvWideLetters.h"
 #include "local_playback.h"
 #include "record/KvPrivateRecordFile.h"
+#include "kv_sdk_wrapper.h"
 #include "sync_playback.h"
 
 #include <gtest/gtest.h>
@@ -260,27 +262,81 @@ TEST_F(LocalPlayback, list_plays_every_file_with_the_common_password)
     EXPECT_EQ(kv_stop_playback(h), 0);
 }
 
-TEST_F(LocalPlayback, long_path_and_password_are_cut_to_the_record_sizes)
+// A path of exactly `bytes` bytes under `root`, of folders of `letter`s
+// (at most 240 bytes each) and a file name of letters and ".264".
+std::string widePath(const std::string &root, std::size_t bytes, const std::string &letter)
 {
-    // A real file whose path is exactly 1023 characters long.
-    std::string dir = rectest::tempPath("wrap_long");
-    ::mkdir(dir.c_str(), 0755);
-    while (dir.size() < 1023 - 220) {
-        dir += "/" + std::string(200, 'd');
-        ::mkdir(dir.c_str(), 0755);
+    std::string path = root;
+    ::mkdir(path.c_str(), 0755);
+    while (bytes - path.size() > 250) {
+        path += "/" + kvtest::lettersOf(240, letter);
+        ::mkdir(path.c_str(), 0755);
     }
-    std::string name = dir + "/";
-    name += std::string(1023 - name.size() - 4, 'f') + ".264";
-    ASSERT_EQ(name.size(), 1023u);
-    const std::string password63(63, 'p');
-    ASSERT_TRUE(writePrivateRecord(name, password63.c_str(), rectest::kStart));
-    Json::Value req(Json::objectValue);
-    req["file name"] = name + std::string(77, 'z');           // 1,100 characters
-    req["password"] = password63 + std::string(17, 'q');      // 80 characters
-    kv_error_code error;
-    void *h = start(req, error);
-    ASSERT_NE(h, nullptr) << error;
-    EXPECT_EQ(kv_stop_playback(h), 0);
+    path += "/" + kvtest::lettersOf(bytes - path.size() - 1 - 4, letter) + ".264";
+    return path;
+}
+
+// A local file's path goes into the player's entry of 1024 bytes (1023 and
+// the terminator) and its password into 64: each whole or not at all. Paths
+// of 名 and 😀 of 1022 and 1023 bytes open their files; one of 1024 bytes is
+// refused (-22) by the playback, the file time and the thumbnails, however
+// it is there, where it was cut and another path opened, or none. A password
+// of 62 and 63 bytes opens its protected file; 64 bytes are refused (-23),
+// never tried cut.
+TEST_F(LocalPlayback, a_path_or_password_longer_than_its_entry_is_refused_not_cut)
+{
+    constexpr std::size_t kPath = 1023;
+    constexpr std::size_t kPassword = 63;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        const std::string root = rectest::tempPath("wrap_wide_" + std::to_string(letter.size()));
+        for (std::size_t bytes : {kPath - 1, kPath, kPath + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + "-byte path of " + std::to_string(letter.size()) + "-byte letters");
+            const std::string path = widePath(root, bytes, letter);
+            ASSERT_EQ(path.size(), bytes);
+            ASSERT_TRUE(writePrivateRecord(path, nullptr, rectest::kStart));
+            kv_error_code error;
+            void *h = start_file(path, error);
+            const int expected = bytes > kPath ? -22 : 0;
+            EXPECT_EQ(error, expected);
+            EXPECT_EQ(h != nullptr, expected == 0);
+            if (h)
+                EXPECT_EQ(kv_stop_playback(h), 0);
+            Json::Value list(Json::objectValue);
+            list["file list"].append(Json::Value(Json::objectValue))["path"] = path;
+            h = start(list, error);
+            EXPECT_EQ(error, expected) << "in a file list";
+            if (h)
+                EXPECT_EQ(kv_stop_playback(h), 0);
+            char buf[256] = {};
+            Json::Value timeReq(Json::objectValue);
+            timeReq["file name"] = path;
+            const std::string timeJson = jsonText(timeReq);
+            get_file_time_v1_param p{timeJson.c_str(), buf, int32_t(sizeof buf)};
+            EXPECT_EQ(kv_get_file_time_v1(&p), expected) << "file time";
+            Json::Value thumbs(Json::objectValue);
+            thumbs["file name"] = path;
+            void *t = kv_start_local_playback_thumbnails(
+                jsonText(thumbs).c_str(), [](const char *, int, const char *, void *) {}, nullptr);
+            EXPECT_EQ(t != nullptr, expected == 0) << "thumbnails";
+            if (t)
+                kv_stop_local_playback_thumbnails(t);
+        }
+        for (std::size_t bytes : {kPassword - 1, kPassword, kPassword + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + "-byte password of " + std::to_string(letter.size()) +
+                         "-byte letters");
+            const std::string password = kvtest::lettersOf(bytes, letter);
+            const std::string path = rectest::tempPath("wrap_wide_password_" + std::to_string(bytes) + ".264");
+            ASSERT_TRUE(writePrivateRecord(path, password.c_str(), rectest::kStart));
+            Json::Value req(Json::objectValue);
+            req["file name"] = path;
+            req["password"] = password;
+            kv_error_code error;
+            void *h = start(req, error);
+            EXPECT_EQ(error, bytes > kPassword ? -23 : 0);
+            if (h)
+                EXPECT_EQ(kv_stop_playback(h), 0);
+        }
+    }
 }
 
 TEST_F(LocalPlayback, operations_while_playing)

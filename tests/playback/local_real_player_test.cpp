@@ -15,6 +15,7 @@
 #include "KvPlayer.h"
 #include "KvThemeResources.h"
 #include "KvVideoSink.h"
+#include "KvWideLetters.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PlayTestUtil.h"
@@ -209,6 +210,59 @@ TEST_F(LocalRealPlayer, a_password_protected_file_plays_in_the_player)
     EXPECT_LE(times.size(), 20u);
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(times[i], rectest::kStart + rectest::kStep * i) << "picture " << i;
+}
+
+// A file whose path holds more bytes than the player's entry takes (1023)
+// is not opened and the operator is told so, where its path was cut and the
+// player looked for another file (the notice said the file could not be
+// opened); at 1023 bytes of 名 or 😀 it plays. A password longer than the
+// entry's 63 bytes is told as too long, not tried cut.
+TEST_F(LocalRealPlayer, a_path_or_password_longer_than_the_player_takes_is_told)
+{
+    constexpr int kPath = 1023;
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (int bytes : {kPath, kPath + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + "-byte path of " + std::to_string(letter.size()) + "-byte letters");
+            QString path = dir.path() + QStringLiteral("/") + QString::number(letter.size()) + QStringLiteral("_") +
+                           QString::number(bytes);
+            QDir().mkpath(path);
+            while (bytes - path.toUtf8().size() > 250) {
+                path += QStringLiteral("/") + kvtest::lettersText(240, letter);
+                QDir().mkpath(path);
+            }
+            path += QStringLiteral("/") + kvtest::lettersText(bytes - path.toUtf8().size() - 4, letter) +
+                    QStringLiteral(".rf");
+            ASSERT_EQ(path.toUtf8().size(), bytes);
+            ASSERT_TRUE(writeProtected(path, nullptr, rectest::kStart));
+            if (Msg()->popup())
+                Msg()->popup()->textLabel()->clear();
+            Widget_Menu_OpenVideo player(nullptr, nullptr);
+            player.resize(1300, 700);
+            player.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+            player.setFileName(path, true);
+            if (bytes > kPath) {
+                EXPECT_FALSE(player.isOpen());
+                EXPECT_EQ(shown(), LoadStringFromID(4557).arg(kPath));
+                if (letter.size() == 3 && Msg()->popup())
+                    Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/open_video_path_too_long.png"));
+            } else {
+                EXPECT_TRUE(player.isOpen());
+            }
+        }
+    }
+    const QString path = dir.filePath(QStringLiteral("long_password.rf"));
+    const std::string password = kvtest::lettersOf(64, "\xe5\x90\x8d");
+    ASSERT_TRUE(writeProtected(path, password.c_str(), rectest::kStart));
+    const QString answer = QString::fromStdString(password);
+    answerPasswords(&answer);
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    player.resize(1300, 700);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+    player.setFileName(path, true);
+    EXPECT_FALSE(player.isOpen());
+    EXPECT_EQ(shown(), LoadStringFromID(4483).arg(63));
 }
 
 // The end of a file is the player's only sign to close it, however soon or

@@ -10,6 +10,7 @@
 #include "KvDialogRunner.h"
 #include "KvTagPlayBackWidget.h"
 #include "KvTagWidget.h"
+#include "KvWideLetters.h"
 #include "KvTestSupport.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,28 @@ TEST(TagEditor, names_are_cut_to_20_characters_and_only_an_empty_one_is_refused)
             EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(1683));
         editor.cancelButton()->click();
         EXPECT_EQ(done.last().at(0).value<ResultType>(), ResultCancelled);
+    }
+}
+
+// A tag name of 名 or 😀 (two units) of 19, 20 and 21 units keeps the whole
+// letters that fit its 20 and the field says so; half a 😀 was kept before.
+TEST(TagEditor, a_name_of_wide_letters_keeps_whole_letters_and_is_told)
+{
+    for (const std::string &letter : kvtest::wideLetters()) {
+        const QString one = QString::fromStdString(letter);
+        for (int units : {19, 20, 21}) {
+            SCOPED_TRACE(std::to_string(units) + " units of " + std::to_string(one.size()) + "-unit letters");
+            const QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
+            KvTagWidget editor;
+            editor.show();
+            QToolTip::hideText();
+            editor.nameEdit()->setText(typed);
+            EXPECT_EQ(editor.getTagName(), units <= 20 ? typed : typed.left(typed.size() - one.size()));
+            if (units > 20)
+                EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(4550).arg(20); }, 5000))
+                    << QToolTip::text().toStdString();
+            QToolTip::hideText();
+        }
     }
 }
 

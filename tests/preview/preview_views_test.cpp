@@ -2,6 +2,7 @@
 // name dialog, saving the grid page as a view and opening views in the grid.
 #include "PreviewTreeFixture.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 
 #include "DbTestSupport.h"
 #include "Dialog_Base.h"
@@ -26,6 +27,7 @@
 #include "KvCruisePlans.h"
 #include <QComboBox>
 #include <QTimer>
+#include <QToolTip>
 #include "kvpopupwidget.h"
 #include "previewtreelist.h"
 
@@ -36,6 +38,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QToolTip>
 
 using namespace pvtest;
 
@@ -914,6 +917,37 @@ TEST_F(CruisePage, plan_names_are_required_unique_and_cut_for_the_row)
     page.planList()->setCurrentRow(0);
     QApplication::processEvents();
     page.grab().save(kvtest::pictureDir() + "/cruise_setting_page.png");
+}
+
+// A plan's name of 名 or 😀 (two units) of 31, 32 and 33 units keeps the
+// whole letters that fit its 32 and the name field says so; a name shown
+// shortened with "..." keeps whole letters too (half a 😀 was shown).
+TEST_F(CruisePage, plan_names_of_wide_letters_keep_whole_letters_in_the_field_and_the_row)
+{
+    for (const std::string &letter : kvtest::wideLetters()) {
+        const QString one = QString::fromStdString(letter);
+        for (int units : {31, 32, 33}) {
+            SCOPED_TRACE(std::to_string(units) + " units of " + std::to_string(one.size()) + "-unit letters");
+            const QString typed = QString(units % one.size(), QLatin1Char('a')) + one.repeated(units / one.size());
+            KvModifyNameDialog dialog;
+            dialog.show();
+            QToolTip::hideText();
+            dialog.edit()->setText(typed);
+            EXPECT_EQ(dialog.edit()->text(), units <= 32 ? typed : typed.left(typed.size() - one.size()));
+            if (units > 32)
+                EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(4550).arg(32); }, 5000))
+                    << QToolTip::text().toStdString();
+            QToolTip::hideText();
+        }
+    }
+    CruiseSetting page;
+    page.resize(1020, 722);
+    page.show();
+    const QString smiles = QString::fromStdString(kvtest::lettersOf(48, "\xf0\x9f\x98\x80")); // 12 😀, 24 units
+    answers << smiles;
+    page.addButton()->click();
+    // Shown in 19 units with "...": nine 😀 (18 units) and the dots.
+    EXPECT_EQ(rowNames(page).last(), smiles.left(18) + "...");
 }
 
 // The list shows a plan's new name only once it is stored: a row on the

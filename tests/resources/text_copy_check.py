@@ -7,9 +7,13 @@ A text copied into a fixed field is the kind of place that cuts a name of
 wide letters inside a letter, or shortens it without a word. The sites are
 the calls of memcpy, strncpy, strcpy, qstrncpy, strcpy_s and strncat whose
 arguments name a text (a .c_str(), a toUtf8() or toLatin1(), the cut
-text_cut, or a variable or field named as a text: name, path, user, ...),
-the snprintf calls whose format has a %s, every .truncate( of a text, and
-every .substr(0, ...) or .left(...) to a width the code names as one.
+kvtext::utf8_cut, or a variable or field named as a text: name, path, user,
+...) or whose source is a text the function was given or declares (a copy
+helper of its own, whatever its names), the calls of the shared copies
+kvtext::copy_cut and kvtext::copy_whole and of the shared cuts of a QString
+(kvLineEdit::fitted, fittedEnd and holdToLength), the snprintf calls whose format has
+a %s, every .truncate( of a text, and every .substr(0, ...), .mid(0, ...),
+.left(...) or .right(...) to a width the code names as one.
 
 Each site is named by its file and its call, blanks folded, so an edit of
 the call or a new one is a site to review again. The list file holds one
@@ -17,7 +21,8 @@ site per line:
     <path>  <TAB>  <call>  <TAB>  <reason>
 and a reason that names one of the kinds below first:
     cut-helper   the copy goes through the one cut that keeps whole letters
-                 (kvparam::text_cut, kvLineEdit::fitted) or refuses more
+                 (kvtext::utf8_cut, copy_cut and copy_whole of platform/
+                 KvTextCut.h, kvLineEdit::fitted for a QString) or refuses more
     fits         the field is sized from the text (its size plus one), or
                  the text's own size bounds the copy into a larger buffer
     limited      what reaches the copy was limited before it (the field it
@@ -46,17 +51,82 @@ KINDS = ("cut-helper", "fits", "limited", "fixed", "bytes", "terminator", "shown
 COPY_CALLS = r"(?<![A-Za-z0-9_])(?:std::|::)?(memcpy|strncpy|strcpy|qstrncpy|qstrcpy|strcpy_s|strncat|memmove)\s*\("
 PRINT_CALLS = r"(?<![A-Za-z0-9_])(?:std::|::)?(snprintf|qsnprintf|vsnprintf)\s*\("
 TRUNCATE = r"\.\s*truncate\s*\("
-# A cut to a named width: .substr(0, <limit>) and .left(<limit>) where the
-# limit is a name that says so (max, limit, chars, bytes, width, length).
-CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|left\s*\()\s*[A-Za-z_:]*"
-                r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length)")
+# The one cut that keeps whole letters, called directly: each call is a copy
+# into a fixed field to review.
+SHARED_CUT_CALLS = (r"(?<![A-Za-z0-9_])(?:kvtext::(copy_cut|copy_whole)|"
+                    r"kvLineEdit::(fitted|fittedEnd|holdToLength))\s*\(")
+# A cut to a named width: .substr(0, <limit>), .mid(0, <limit>), .left(<limit>)
+# and .right(<limit>) where the limit is a name that says so (max, limit,
+# chars, bytes, width, length, or the part kept of a text shortened to show).
+CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|mid\s*\(\s*0\s*,|left\s*\(|right\s*\()\s*[A-Za-z_:]*"
+                r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length|"
+                r"keep|Keep|kept|Kept|ends|Ends|cut|Cut|head|Head|shown|Shown)")
 # What marks an argument as a text.
 TEXTISH = re.compile(
-    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|text_cut|"
+    r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|utf8_cut|"
     r"(?i:name|text|path|url|user|pass|pwd|ssid|psk|token|mail|msg|caption|serial|label|title|"
     r"addr|server|host|str\b|string|account|key|mac|reply|answer)|\bid\b|"
     # a copy bounded by a size, the form a cut to a field takes
     r"(?:std::min|qMin)\s*(?:<[^>]*>)?\s*\([^;]*\.size\s*\(")
+
+
+# A copy helper of its own (a copy_cut, copyText) copies from a text it is
+# given, whatever its name: a copy whose source is a parameter or a variable
+# of the function it is in that is declared as a text.
+TEXT_DECL = (r"(?:const\s+char\s*(?:\*|\(\s*&)\s*(?:const\s+)?|"
+             r"(?:const\s+)?(?:std::)?(?:string|string_view|QByteArray)\s*(?:const\s*)?&?\s*)"
+             r"%s\b")
+SOURCE_BASE = re.compile(r"^\s*(?:(?:reinterpret_cast|static_cast|const_cast)\s*<[^>]*>\s*\(\s*)?"
+                         r"(?:\(\s*const\s+[A-Za-z_0-9]+\s*\*\s*\)\s*)?&?\s*([A-Za-z_][A-Za-z0-9_]*)")
+
+
+def brace_pairs(code):
+    """(open, close) of every brace pair of the code."""
+    pairs = []
+    stack = []
+    for i, c in enumerate(code):
+        if c == "{":
+            stack.append(i)
+        elif c == "}" and stack:
+            pairs.append((stack.pop(), i))
+    return pairs
+
+
+def open_paren_before(code, close):
+    depth = 0
+    for i in range(close, -1, -1):
+        if code[i] == ")":
+            depth += 1
+        elif code[i] == "(":
+            depth -= 1
+            if depth == 0:
+                return i
+    return -1
+
+
+def copies_a_text_of_its_function(code, pairs, pos, args):
+    """True when the source argument of the copy at pos is a parameter or
+    a variable, declared as a text, of a function (or lambda) it is in."""
+    parts = split_top(args)
+    if len(parts) < 2:
+        return False
+    m = SOURCE_BASE.match(parts[1])
+    if not m:
+        return False
+    decl = re.compile(TEXT_DECL % re.escape(m.group(1)))
+    for open_pos, close in sorted((p for p in pairs if p[0] < pos < p[1]), reverse=True):
+        head = code[max(0, open_pos - 400):open_pos]
+        head = re.sub(r"(?:\s|\bconst\b|\bnoexcept\b|\boverride\b|\bmutable\b|->\s*[A-Za-z_:<>0-9]+)*$", "",
+                      head)
+        if not head.endswith(")"):
+            continue
+        close_paren = open_pos - (len(code[max(0, open_pos - 400):open_pos]) - len(head)) - 1
+        start = open_paren_before(code, close_paren)
+        if start < 0:
+            continue
+        if decl.search(code[start:close_paren + 1]) or decl.search(code[open_pos:pos]):
+            return True
+    return False
 
 
 def fold(text):
@@ -86,9 +156,14 @@ def sites(root):
         def line_of(pos):
             return code.count("\n", 0, pos) + 1
 
+        pairs = brace_pairs(code)
         for start, open_pos, close in calls(COPY_CALLS, code):
             args = code[open_pos + 1:close]
-            if TEXTISH.search(args):
+            if TEXTISH.search(args) or copies_a_text_of_its_function(code, pairs, start, args):
+                out.append((rel, fold(raw[start:close + 1]), line_of(start)))
+        for start, open_pos, close in calls(SHARED_CUT_CALLS, code):
+            # Their own definitions are no copies.
+            if not re.match(r"\s*(?:const\s*)?\{", code[close + 1:]):
                 out.append((rel, fold(raw[start:close + 1]), line_of(start)))
         for start, open_pos, close in calls(PRINT_CALLS, code):
             # The format is a literal: its text is read where the code's is blanked.

@@ -107,5 +107,56 @@ class TextCopyCheck(unittest.TestCase):
         self.assertTrue(any("no longer in the code" in l for l in lines), lines)
 
 
+HELPERS = """\
+    #include <cstring>
+    namespace {
+    template <std::size_t N>
+    void copy_cut(char (&dst)[N], const std::string &src)
+    {
+        const std::size_t n = std::min(src.size(), N - 1);
+        std::memcpy(dst, src.data(), n);
+        dst[n] = 0;
+    }
+    void copyText(char *dst, size_t dstSize, const char *src)
+    {
+        const size_t n = strnlen(src, dstSize - 1);
+        memcpy(dst, src, n);
+    }
+    void frame(unsigned char *out, const unsigned char *frame, std::size_t n) { memcpy(out, frame, n); }
+    } // namespace
+    QString shown(Record &r, const QString &n)
+    {
+        kvtext::copy_cut(r.field, n.toStdString());
+        return kvLineEdit::fitted(n, kKeep, 0) + n.right(kNameEnds);
+    }
+"""
+
+
+class CopyHelpers(unittest.TestCase):
+    """A copy helper of its own copies from a text it is given whatever its
+    names are: its copy is a site (the helpers that cut the device's default
+    user name and every camera text were found by no name)."""
+
+    def setUp(self):
+        self.tree = Tree()
+        self.tree.write("net/helpers.cpp", HELPERS)
+
+    def tearDown(self):
+        self.tree.drop()
+
+    def test_helpers_that_copy_a_text_they_are_given_are_sites_and_so_are_the_shared_cuts(self):
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        found = [l for l in lines if "not reviewed" in l]
+        self.assertTrue(any("std::memcpy(dst, src.data(), n)" in l for l in found), found)
+        self.assertTrue(any("memcpy(dst, src, n)" in l for l in found), found)
+        self.assertTrue(any("kvtext::copy_cut(r.field" in l for l in found), found)
+        self.assertTrue(any("kvLineEdit::fitted(n, kKeep, 0)" in l for l in found), found)
+        self.assertTrue(any("n.right(kNameEnds)" in l for l in found), found)
+        # Bytes from a buffer that is no text stay out.
+        self.assertFalse(any("frame, n" in l for l in lines), lines)
+        self.assertEqual(len(found), 5, found)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,8 +2,8 @@
 // The one table of fixed addresses every page that sends a device its
 // address, subnet mask and gateway is tested with: the found devices'
 // network dialog, the initialisation page, the ONVIF remote settings'
-// network page and the recorder's Network page of the client's own device
-// pages. Each row says which part is wrong, as the rules (kvaddress) name
+// network page, the recorder's Network page of the client's own device
+// pages and the PoE switch's network page. Each row says which part is wrong, as the rules (kvaddress) name
 // it; a page refuses such a row at that field with that rule's text and
 // sends nothing, and sends the others.
 #include "KvAddressRules.h"

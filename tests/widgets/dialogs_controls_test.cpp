@@ -178,6 +178,41 @@ TEST_F(DialogControls, a_letter_not_taken_for_the_letter_count_is_told_as_one_fo
     QToolTip::hideText();
 }
 
+// The cuts of a text shortened to show (its start, its end) and the letter
+// just typed keep whole letters: a letter beyond the first 65536 is two
+// UTF-16 units, and neither half goes alone. The start's byte limit keeps
+// the letters that fit whole, as every copy into a record does.
+TEST_F(DialogControls, the_cuts_of_a_text_keep_whole_letters)
+{
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString name = QStringLiteral("\u540d");
+    const QString mixed = QStringLiteral("ab") + smile + name + smile; // a b 😀 名 😀: 7 units
+    const struct {
+        int chars;
+        QString start;
+        QString end;
+    } cases[] = {
+        {7, mixed, mixed},
+        {6, QStringLiteral("ab") + smile + name, QStringLiteral("b") + smile + name + smile},
+        {5, QStringLiteral("ab") + smile + name, smile + name + smile},
+        {4, QStringLiteral("ab") + smile, name + smile},
+        {3, QStringLiteral("ab"), name + smile},
+        {2, QStringLiteral("ab"), smile},
+        {1, QStringLiteral("a"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chars);
+        EXPECT_EQ(kvLineEdit::fitted(mixed, c.chars, 0), c.start);
+        EXPECT_EQ(kvLineEdit::fittedEnd(mixed, c.chars), c.end);
+    }
+    for (int bytes : {2, 5, 6, 8, 9, 12, 13})
+        EXPECT_EQ(kvLineEdit::fitted(mixed, 0, bytes).toUtf8(), mixed.toUtf8().left(bytes <= 5 ? 2 : bytes <= 8 ? 6 : bytes <= 12 ? 9 : 13))
+            << bytes;
+    EXPECT_EQ(kvLineEdit::lastLetter(QStringLiteral("ab") + smile), smile);
+    EXPECT_EQ(kvLineEdit::lastLetter(QStringLiteral("a") + name), name);
+    EXPECT_EQ(kvLineEdit::lastLetter(QString()), QString());
+}
+
 TEST_F(DialogControls, without_the_limit_text_is_not_cut)
 {
     kvLineEdit edit;

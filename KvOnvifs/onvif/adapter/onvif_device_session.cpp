@@ -2,6 +2,7 @@
 // information, clock and logout of an ONVIF device.
 #include "onvif_device_session.h"
 
+#include "KvTextCut.h"
 #include "adapter_text.h"
 #include "io_context.h"
 #include "onvif_rtsp_live.h"
@@ -29,16 +30,16 @@ constexpr int kOpenTimeoutSeconds = 5;
 constexpr int kLocalAddrPollMs = 5000;
 constexpr int kLocalAddrUnknown = 155;
 constexpr int kRefusedCode = 401;
-constexpr std::size_t kAddressChars = 39;
+// The camera's address, user name or password is longer than the open
+// record holds.
+constexpr int kTextTooLong = -2;
 
-template <std::size_t N> void copy_text(char (&dst)[N], const std::string &src)
+// A camera's own text into a field of the login answer: a longer one keeps
+// the letters that fit whole (the answer's fields are narrower than the
+// camera's).
+template <std::size_t N, std::size_t M> void copy_text(char (&dst)[N], const char (&src)[M])
 {
-    std::snprintf(dst, N, "%s", src.c_str());
-}
-
-template <std::size_t N> void copy_text(char (&dst)[N], const char *src)
-{
-    std::snprintf(dst, N, "%s", src ? src : "");
+    kvtext::copy_cut(dst, N, src, strnlen(src, M));
 }
 
 // The device whose callback runs on this thread (logout from inside it must not wait for itself).
@@ -568,9 +569,13 @@ bool device::login_http_or_https(KvNet_RetVal_t &ret)
         std::lock_guard<std::mutex> lock(mutex_);
         req.httpPort = static_cast<uint16_t>(port_);
         req.timeoutSeconds = kOpenTimeoutSeconds;
-        copy_text(req.address, address_.substr(0, kAddressChars));
-        copy_text(req.userName, user_);
-        copy_text(req.password, password_);
+        // Cut, an address would name another camera and credentials
+        // another user: what does not fit whole is refused.
+        if (!kvtext::copy_whole(req.address, address_) || !kvtext::copy_whole(req.userName, user_)
+            || !kvtext::copy_whole(req.password, password_)) {
+            ret.code = kTextTooLong;
+            return false;
+        }
         req.https = 0;
     }
     KvNet_RetVal_t first{};

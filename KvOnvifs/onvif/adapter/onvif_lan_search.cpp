@@ -1,5 +1,7 @@
 #include "onvif_lan_search.h"
 
+#include "KvTextCut.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -16,9 +18,11 @@ constexpr uint32_t kDefaultWebPort = 80;
 constexpr auto kThreadStartGap = std::chrono::microseconds(100);
 const char kProbeTag[] = "test";
 
-template <std::size_t N> void copy_field(char (&dst)[N], const char *src)
+// A found camera's own text into the search record: a longer one keeps the
+// letters that fit whole.
+template <std::size_t N, std::size_t M> void copy_field(char (&dst)[N], const char (&src)[M])
 {
-    std::snprintf(dst, N, "%s", src);
+    kvtext::copy_cut(dst, N, src, strnlen(src, M));
 }
 
 uint8_t as_byte(int32_t v)
@@ -131,7 +135,8 @@ void search::start(const KvNetSearchDevParam &param)
 void search::run(const std::string &local, std::shared_ptr<search_done> done)
 {
     NVC_Discovery_s req{};
-    copy_field(req.localAddress, local.c_str());
+    // A local IPv4 address (inet_ntop's text) always fits its field.
+    kvtext::copy_cut(req.localAddress, local);
     req.timeoutSeconds = as_byte(m_probe_timeout);
     req.listenSeconds = as_byte(m_receive_window);
     req.callback = on_probe;

@@ -7,6 +7,7 @@
 #include "KvCaptureExportFiles.h"
 #include "KvDate.h"
 #include "KvSmallDisk.h"
+#include "KvWideLetters.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,26 @@ TEST_F(ExportFiles, hostile_names_stay_one_file_inside_the_folder)
         EXPECT_EQ(QFileInfo(target).fileName(), QString::fromUtf8(c.file)) << c.name;
     }
     EXPECT_EQ(safeBaseName(QString(300, QLatin1Char('n'))).size(), kMaxBaseNameChars);
+}
+
+// A name of 名 or 😀 is cut to whole letters and 200 bytes, so that the file
+// it names fits the disk's 255 bytes with " (n)" and its extension; 120
+// letters of 名 (360 bytes) named no file the disk could make.
+TEST_F(ExportFiles, a_name_of_wide_letters_keeps_whole_letters_and_names_a_file_the_disk_takes)
+{
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {std::size_t(199), std::size_t(200), std::size_t(201)}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            const QString name = kvtest::lettersText(bytes, letter);
+            EXPECT_EQ(safeBaseName(name).toStdString(), kvtest::keptOf(bytes, letter, 200));
+            for (int copy = 0; copy < 2; ++copy) {
+                const QString target = freeTarget(dir.path(), name, QStringLiteral("png"));
+                QFile f(target);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << target.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(safeBaseName(QString(130, QChar(0x540D))).toUtf8().size(), 66 * 3);
 }
 
 // Pictures of one reply, or files of an earlier export, shared a name and

@@ -7,6 +7,7 @@
 #include "GuiReceiver.h"
 #include "KvOnvifGuiBackend.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 #include "onvif_search_modify.h"
 
 #include <gtest/gtest.h>
@@ -296,12 +297,27 @@ TEST_F(Device, alarm_switch_and_capture_on_the_device)
     fake.alarm_answer = -1;
     EXPECT_EQ(dev.alarm_subcribe(1), 0);
 
-    const std::string path(300, 'p');
-    EXPECT_EQ(dev.capture_picture_from_device((R"({"channel":2,"picture name":")" + path + R"("})").c_str()), -1);
-    // Fields of a packed record are read by value: a reference to one may be misaligned.
-    EXPECT_EQ(unsigned(fake.last_capture.channel), 2u);
-    EXPECT_EQ(std::string(fake.last_capture.path), std::string(259, 'p'));
-    EXPECT_EQ(unsigned(fake.last_capture.request_value), 8u);
+    // The picture's path goes into the capture record's 259 bytes whole or
+    // not at all: one of 名 or 😀 a byte longer is refused (-22) and not
+    // asked for, where it was cut and the picture written under another name.
+    for (const std::string &letter : kvtest::wideLetters()) {
+        for (std::size_t bytes : {std::size_t(258), std::size_t(259), std::size_t(260)}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            const std::string path = "/tmp/" + kvtest::lettersOf(bytes - 5, letter);
+            fake.last_capture = KvNetDevCaptureParam{};
+            const int r = dev.capture_picture_from_device((R"({"channel":2,"picture name":")" + path + R"("})").c_str());
+            if (bytes > 259) {
+                EXPECT_EQ(r, -22);
+                EXPECT_EQ(fake.last_capture.path[0], '\0') << "not asked for";
+                continue;
+            }
+            EXPECT_EQ(r, -1);
+            // Fields of a packed record are read by value: a reference to one may be misaligned.
+            EXPECT_EQ(unsigned(fake.last_capture.channel), 2u);
+            EXPECT_EQ(std::string(fake.last_capture.path), path);
+            EXPECT_EQ(unsigned(fake.last_capture.request_value), 8u);
+        }
+    }
     fake.capture_answer = true;
     EXPECT_EQ(dev.capture_picture_from_device(R"({"channel":0})"), 0);
     EXPECT_EQ(dev.capture_picture_from_device("1"), -3);

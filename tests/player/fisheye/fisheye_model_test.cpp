@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 
 using namespace kvfish;
 
@@ -481,6 +482,46 @@ TEST(FisheyeEvents, snapshot_of_a_missing_sub_view_is_refused)
     EXPECT_EQ(SnapShotEvent(c.c, 4, path, KV_FISH_SNAP_DEFAULT), 0);
     EXPECT_EQ(SnapShotEvent(c.c, -1, path, KV_FISH_SNAP_DEFAULT), 0);
     EXPECT_EQ(SnapShotEvent(c.c, 3, path, KV_FISH_SNAP_DEFAULT), 1);
+}
+
+// A snapshot's path goes into its 256-byte field (255 and the terminator)
+// whole or not at all: 名 or 😀 of 254 and 255 bytes are kept whole, one
+// byte more is refused and leaves the sub-view's request as it was, where
+// it was cut (inside a letter) and the picture named another file. A request
+// whose path fills its field without its end is not carried out.
+TEST(FisheyeEvents, a_snapshot_path_is_taken_whole_or_refused)
+{
+    constexpr std::size_t kRoom = 255;
+    for (const std::string &letter : {std::string("\xe5\x90\x8d"), std::string("\xf0\x9f\x98\x80")}) {
+        for (std::size_t bytes : {kRoom - 1, kRoom, kRoom + 1}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            std::string path = "/tmp/";
+            while (path.size() + letter.size() <= bytes)
+                path += letter;
+            path.insert(5, bytes - path.size(), 'a');
+            ASSERT_EQ(path.size(), bytes);
+            Corrector c(6);
+            const int r = SnapShotEvent(c.c, 3, &path[0], KV_FISH_SNAP_DEFAULT);
+            const kvFISHEYE_ATTR_S b = c.block();
+            if (bytes > kRoom) {
+                EXPECT_EQ(r, 0);
+                EXPECT_EQ(b.astChnEvent[3].bSnapReq, 0);
+                EXPECT_EQ(b.astChnEvent[3].szSnapPath[0], '\0');
+                continue;
+            }
+            EXPECT_EQ(r, 1);
+            EXPECT_EQ(b.astChnEvent[3].bSnapReq, 1);
+            EXPECT_EQ(std::string(b.astChnEvent[3].szSnapPath), path);
+        }
+    }
+    Corrector c(6);
+    _FISH_CONTROL_REQ_S_ q{};
+    q.eReqType = KV_FISH_REQ_EVENT;
+    q.nChn = 2;
+    q.event.eEvent = KV_FISH_EVENT_SNAPSHOT;
+    std::memset(q.event.szPath, 'p', sizeof q.event.szPath);
+    EXPECT_FALSE(fishEyeUIControl(c.c, q));
+    EXPECT_EQ(c.block().astChnEvent[2].bSnapReq, 0);
 }
 
 TEST(FisheyeKeptBlock, fitting_block_is_used_and_others_keep_the_default)
