@@ -500,25 +500,6 @@ bool callableUrl(const char *url)
     return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
 }
 
-unsigned addressPort(const char *address, bool *https, bool *written)
-{
-    if (written)
-        *written = false;
-    AddressParts a;
-    if (!splitAddress(address, a) || a.host.empty())
-        return 0;
-    const bool secure = strcasecmp(a.scheme.c_str(), "https") == 0;
-    if (!secure && strcasecmp(a.scheme.c_str(), "http") != 0)
-        return 0;
-    if (https)
-        *https = secure;
-    if (!a.portWritten)
-        return secure ? 443 : 80;
-    if (written)
-        *written = true;
-    return a.port;
-}
-
 bool namedProfileForm(const char *t)
 {
     if (!t)
