@@ -844,6 +844,12 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
         out[0] = 0;
         return;
     }
+    // Fault change: an address that names a host and no path
+    // ("http://10.0.0.5", "http://10.0.0.5/") is not copied as it stands
+    // either. It names the camera's own idea of its host, which behind
+    // address translation is an inner address nobody outside reaches, and a
+    // scheme of its own, which in a session over HTTPS would call the camera
+    // in the clear; it is the device's root ("/") on the device's host.
     // The host is always the one the client was given: behind address
     // translation the camera names one nobody else reaches, and a user part
     // names credentials the session does not use. The port too, unless the
