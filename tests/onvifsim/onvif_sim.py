@@ -1840,6 +1840,11 @@ EXTRA_GETS["/stall_own_port"] = stall_own_port
 # GET /refuse?op=<operation>: the next request of that operation is refused.
 EXTRA_GETS["/refuse"] = camera_setting("op", r"[A-Za-z]+", str, "an operation", "refuse_once", "refuse_set",
                                        "refusal set", True)
+# GET /refuse_paths?paths=<prefix>,<prefix>: from now on requests to these
+# paths are refused whatever the credentials (refused_paths; none: empty).
+EXTRA_GETS["/refuse_paths"] = camera_setting("paths", r"[A-Za-z0-9/_.,-]*", lambda v: [p for p in v.split(",") if p],
+                                             "path prefixes", "refused_paths", "refused_paths_set",
+                                             "refused paths set", True)
 
 
 def main():
