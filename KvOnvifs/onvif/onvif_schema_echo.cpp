@@ -334,9 +334,9 @@ void keepAttributes(soap_dom_element *e, const SchemaType &t)
     dropAttributes(e, [&](const soap_dom_attribute *a) {
         if (isPrefixDeclaration(a))
             return false;
-        if (isDefaultDeclaration(a) || isSchemaInstance(a))
+        if (!a->name || isDefaultDeclaration(a) || isSchemaInstance(a))
             return true;
-        if (echoNoNamespace(a->nstr) && !strchr(a->name ? a->name : "", ':'))
+        if (echoNoNamespace(a->nstr) && !strchr(a->name, ':'))
             for (const char *name : t.attributes)
                 if (strcmp(a->name, name) == 0)
                     return false;
