@@ -350,7 +350,7 @@ int NVC_Modify_Rules(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alar
         return -1;
     bool isMotion = false;
     return readModifyWrite(
-        dev, __func__, __LINE__,
+        dev, __func__, __LINE__, "tt:Config",
         [&](soap *s, soap_dom_element **out) {
             _tan__GetRulesResponse resp{};
             const int e = getRules(s, url, token, &resp);
@@ -393,7 +393,7 @@ int NVC_Modify_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_Vi
         return -1;
     long sensitivity = 0;
     const int r = readModifyWrite(
-        dev, __func__, __LINE__,
+        dev, __func__, __LINE__, "tt:Config",
         [&](soap *s, soap_dom_element **out) {
             _tan__GetAnalyticsModulesResponse resp{};
             const int e = getModules(s, url, token, &resp);

@@ -14,7 +14,6 @@ const char *const kAudioTrt = "http://www.onvif.org/ver10/media/wsdl";
 const char *const kAudioTr2 = "http://www.onvif.org/ver20/media/wsdl";
 const char *const kAudioEncodings[] = {"G711", "G726", "AAC"};
 const char *const kRotateModes[] = {"OFF", "ON", "AUTO"};
-const std::initializer_list<const char *> kRotateOrder = {"Mode", "Degree", "Extension"};
 const char *const kOrientations[] = {"LensFilp", "AngleFlip", "LensAngle"}; // codes 1, 2, 3
 
 int indexOf(const char *const *names, int n, const char *text)
@@ -153,7 +152,7 @@ int NVC_Set_Audio_info(void *handle, Audio_Enc_s *enc)
         return -1;
     const Audio_Enc_s in = *enc;
     return readModifyWrite(
-        dev, __func__, __LINE__,
+        dev, __func__, __LINE__, "tt:AudioEncoderConfiguration",
         [&](soap *s, soap_dom_element **out) {
             _trt__GetAudioEncoderConfiguration req{};
             req.ConfigurationToken = const_cast<char *>(p->aecToken);
@@ -246,7 +245,7 @@ int NVC_Set_AudioEncoderConfig(void *handle, Kv_AudioEncConfig_t *config)
     memcpy(encoding, config->encoding, sizeof(config->encoding));
     const Kv_AudioEncConfig_t in = *config;
     return readModifyWrite(
-        dev, __func__, __LINE__,
+        dev, __func__, __LINE__, "tt:AudioEncoder2Configuration",
         [&](soap *s, soap_dom_element **out) {
             _tr2__GetAudioEncoderConfigurationsResponse resp{};
             const int e = getConfig2<_tr2__GetAudioEncoderConfigurations>(
@@ -408,7 +407,8 @@ int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
     Kv_VideoSourceInfo in = *info;
     in.name[sizeof(in.name) - 1] = in.sourceToken[sizeof(in.sourceToken) - 1] = '\0';
     return readModifyWrite(
-        dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return readSource(s, url, *p, out); },
+        dev, __func__, __LINE__, "tt:VideoSourceConfiguration",
+        [&](soap *s, soap_dom_element **out) { return readSource(s, url, *p, out); },
         [&](soap_dom_element *c) {
             if (in.name[0])
                 setChildText(c, "Name", in.name);
@@ -423,26 +423,21 @@ int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
                 }
             }
             // Rotate and SceneOrientation come from the record also where
-            // the camera's element has none of them yet; the Extension
-            // follows the vendor elements, as the schema orders them. The
-            // camera's own configuration is the base, not the record alone:
-            // the set replaces the whole configuration, and what the record
-            // cannot hold (vendor modes such as a corridor view, lens
-            // descriptions, a scene orientation without a rotation) would
-            // otherwise be wiped on the camera.
-            soap_dom_element *ext = child(c, "Extension");
-            if (!ext)
-                ext = appendChild(c, "Extension", kTt);
-            soap_dom_element *rot = ensureChild(ext, "Rotate", {"Rotate", "Extension"});
+            // the camera's element has none of them yet (the echo puts them
+            // in their places). The camera's own configuration is the base,
+            // not the record alone: the set replaces the whole configuration,
+            // and what the record cannot hold (vendor modes such as a
+            // corridor view, lens descriptions, a scene orientation without a
+            // rotation) would otherwise be wiped on the camera.
+            soap_dom_element *ext = ensureChild(c, "Extension");
+            soap_dom_element *rot = ensureChild(ext, "Rotate");
             const bool known = in.rotateMode >= 0 && in.rotateMode < 3;
             if (known || !child(rot, "Mode"))
-                setText(ensureChild(rot, "Mode", kRotateOrder), kRotateModes[known ? in.rotateMode : 0]);
-            setInt(ensureChild(rot, "Degree", kRotateOrder), in.rotateDegree);
-            soap_dom_element *so =
-                ensureChild(ensureChild(ext, "Extension", {"Rotate", "Extension"}), "SceneOrientation",
-                            {"LensDescription", "SceneOrientation"});
-            setText(ensureChild(so, "Mode", {"Mode", "Orientation"}), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
-            setText(ensureChild(so, "Orientation", {"Mode", "Orientation"}),
+                setText(ensureChild(rot, "Mode"), kRotateModes[known ? in.rotateMode : 0]);
+            setInt(ensureChild(rot, "Degree"), in.rotateDegree);
+            soap_dom_element *so = ensureChild(ensureChild(ext, "Extension"), "SceneOrientation");
+            setText(ensureChild(so, "Mode"), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
+            setText(ensureChild(so, "Orientation"),
                     in.lensFlip >= 1 && in.lensFlip <= 3 ? kOrientations[in.lensFlip - 1] : "Close");
             rename(c, kAudioTrt, "Configuration");
         },

@@ -20,17 +20,6 @@ const char *localName(const char *name)
 
 bool sameNs(const char *a, const char *b) { return a && b ? strcmp(a, b) == 0 : a == b; }
 
-int orderIndex(const char *local, std::initializer_list<const char *> order)
-{
-    int i = 0;
-    for (const char *name : order) {
-        if (strcmp(name, local) == 0)
-            return i;
-        ++i;
-    }
-    return -1;
-}
-
 soap_dom_attribute *findAttr(const soap_dom_element *e, const char *name)
 {
     for (soap_dom_attribute *a = e ? e->atts : nullptr; a; a = a->next)
@@ -101,10 +90,7 @@ const char *attr(const soap_dom_element *e, const char *name)
     return a ? a->text : nullptr;
 }
 
-soap_dom_element *ensureChild(soap_dom_element *e, const char *local, std::initializer_list<const char *> order)
-{
-    return ensureChildNs(e, local, kTt, order);
-}
+soap_dom_element *ensureChild(soap_dom_element *e, const char *local) { return ensureChildNs(e, local, kTt); }
 
 void setText(soap_dom_element *e, const char *text)
 {
@@ -164,27 +150,13 @@ void rename(soap_dom_element *e, const char *ns, const char *local) { soap_elt_s
 
 const char *localOf(const soap_dom_element *e) { return localName(e ? e->name : nullptr); }
 
-soap_dom_element *ensureChildNs(soap_dom_element *e, const char *local, const char *ns,
-                                std::initializer_list<const char *> order)
+soap_dom_element *ensureChildNs(soap_dom_element *e, const char *local, const char *ns)
 {
     if (!e)
         return nullptr;
     if (soap_dom_element *c = child(e, local, ns))
         return c;
-    soap_dom_element *made = soap_elt_new(e->soap, ns, local);
-    if (!made)
-        return nullptr;
-    made->prnt = e;
-    const int mine = orderIndex(local, order);
-    soap_dom_element **link = &e->elts;
-    for (; *link; link = &(*link)->next) {
-        const int at = sameNs((*link)->nstr, ns) ? orderIndex(localName((*link)->name), order) : -1;
-        if (at < 0 || at > mine)
-            break;
-    }
-    made->next = *link;
-    *link = made;
-    return made;
+    return appendChild(e, local, ns);
 }
 
 void removeChildren(soap_dom_element *e, const char *local, const char *ns)

@@ -2,10 +2,10 @@
 // Element trees of configurations read from a device: a setter changes the
 // device's own element in place and sends it back, so that what this client
 // does not know (vendor elements, newer members, attributes) goes back
-// unchanged and in order. Children are matched by namespace and local name.
+// unchanged, in the schema's order and where the schema takes it
+// (onvif_schema_echo.h). Children are matched by namespace and local name.
 #include "onvif_frame_internal.h"
-
-#include <initializer_list>
+#include "onvif_schema_echo.h"
 
 namespace nvc::dom {
 
@@ -25,10 +25,10 @@ bool childDouble(const soap_dom_element *e, const char *local, double *out);
 // An unqualified attribute's text, or null.
 const char *attr(const soap_dom_element *e, const char *name);
 
-// The child named local (namespace kTt); made when missing, in its place of
-// order (the element names of the type's sequence), before any member that
-// comes later in order or that order does not name (extensions, vendor data).
-soap_dom_element *ensureChild(soap_dom_element *e, const char *local, std::initializer_list<const char *> order);
+// The child named local (namespace kTt); made when missing, as the last
+// child: the echo of the set (keepSchemaContent) puts every member in its
+// place of the schema's order.
+soap_dom_element *ensureChild(soap_dom_element *e, const char *local);
 // Replaces the text of a present child; false when it is missing.
 bool setChildText(soap_dom_element *e, const char *local, const char *text);
 bool setChildInt(soap_dom_element *e, const char *local, long v);
@@ -41,11 +41,9 @@ void setAttr(soap_dom_element *e, const char *name, const char *text);
 // Names the element itself (namespace URI and local name).
 void rename(soap_dom_element *e, const char *ns, const char *local);
 
-// Members in any namespace (Media2 masks keep theirs in the Media2 namespace).
-// The child local in ns, made when missing before the first member that comes
-// later in order (same namespace) or that order does not name.
-soap_dom_element *ensureChildNs(soap_dom_element *e, const char *local, const char *ns,
-                                std::initializer_list<const char *> order);
+// Members in any namespace (Media2 masks keep theirs in the Media2 namespace):
+// the child local in ns, made when missing as the last child.
+soap_dom_element *ensureChildNs(soap_dom_element *e, const char *local, const char *ns);
 // Unlinks every child local in ns.
 void removeChildren(soap_dom_element *e, const char *local, const char *ns);
 // Unlinks an unqualified attribute.
@@ -100,12 +98,14 @@ int callOnce(NVC_Dev_s *dev, const char *fn, int line, Send send)
 }
 
 // Read, modify, write: read(s, &element) issues the read on one context,
-// change(element) edits it and send(s, element) issues the set on a second
-// context while the first still holds the element. Each exchange climbs the
-// authentication ladder. A failed read ends the call with its status; a read
-// without an element ends it with -1; nothing is sent in either case.
+// change(element) edits it, the element is trimmed to what its schema type
+// (type, a name of the echo's table: onvif_schema_echo.h) takes where it
+// stands, and send(s, element) issues the set on a second context while the
+// first still holds the element. Each exchange climbs the authentication
+// ladder. A failed read ends the call with its status; a read without an
+// element ends it with -1; nothing is sent in either case.
 template <class Read, class Change, class Send>
-int readModifyWrite(NVC_Dev_s *dev, const char *fn, int line, Read read, Change change, Send send)
+int readModifyWrite(NVC_Dev_s *dev, const char *fn, int line, const char *type, Read read, Change change, Send send)
 {
     nvc::Soap readCtx(dev);
     if (!readCtx)
@@ -119,6 +119,10 @@ int readModifyWrite(NVC_Dev_s *dev, const char *fn, int line, Read read, Change 
         return -1;
     }
     change(element);
+    if (!keepSchemaContent(element, type)) {
+        printf("<%s>:(%d) no schema type %s to send the configuration as: nothing sent\n", fn, line, type);
+        return -1;
+    }
     nvc::Soap ctx(dev);
     if (!ctx)
         return -1;

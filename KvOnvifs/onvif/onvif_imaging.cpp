@@ -3,8 +3,6 @@
 #include "onvif_dom.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 using namespace nvc::dom;
 
@@ -158,7 +156,7 @@ void applyRecord(soap_dom_element *settings, const KvNet_ImagingColor_s &in)
             continue;
         }
         if (soap_dom_element *parent = child(settings, m.path.outer))
-            setText(ensureChild(parent, m.path.inner, {m.path.inner}), m.names[v]);
+            setText(ensureChild(parent, m.path.inner), m.names[v]);
     }
     if (soap_dom_element *nr = noiseReduction(settings))
         setChildFloat(nr, "Level", double(in.noiseReductionLevel));
@@ -166,148 +164,16 @@ void applyRecord(soap_dom_element *settings, const KvNet_ImagingColor_s &in)
 
 void readSettingsInto(const soap_dom_element *cur, KvNet_ImagingColor_s *settings);
 
-// The members of the image settings types (ImagingSettings20 and every type
-// below it, as the schema names them, in its order) that the echo keeps, and
-// the elements of other names a type's wildcard takes there. Fault change: a
-// set that left out what the record does not carry (Exposure Priority,
-// Window, Gain, the extensions) would reset those on the camera; the camera's
-// own element goes back with only the record's fields changed, holding no
-// element the schema refuses where it stands (a camera that keeps to the
-// schema refuses the whole set for one). Noise reduction goes back with its
-// level alone.
-enum class Wildcard {
-    none,  // the members alone
-    other, // elements of other namespaces than ONVIF's, before the members
-    onvif, // further ONVIF elements (an extension kept for later versions)
-    any,   // any element
-};
-struct SettingsType {
-    const char *path; // the element's path below ImagingSettings ("" the settings themselves)
-    std::initializer_list<const char *> members;
-    Wildcard wildcard;
-};
-const SettingsType kSettingsTypes[] = {
-    {"", {"BacklightCompensation", "Brightness", "ColorSaturation", "Contrast", "Exposure", "Focus", "IrCutFilter",
-          "Sharpness", "WideDynamicRange", "WhiteBalance", "Extension"}, Wildcard::none},
-    {"BacklightCompensation", {"Mode", "Level"}, Wildcard::none},
-    {"Exposure", {"Mode", "Priority", "Window", "MinExposureTime", "MaxExposureTime", "MinGain", "MaxGain", "MinIris",
-                  "MaxIris", "ExposureTime", "Gain", "Iris"}, Wildcard::none},
-    {"Exposure/Window", {}, Wildcard::none}, // its edges are attributes
-    {"Focus", {"AutoFocusMode", "DefaultSpeed", "NearLimit", "FarLimit", "Extension"}, Wildcard::none},
-    {"Focus/Extension", {}, Wildcard::any},
-    {"WideDynamicRange", {"Mode", "Level"}, Wildcard::none},
-    {"WhiteBalance", {"Mode", "CrGain", "CbGain", "Extension"}, Wildcard::none},
-    {"WhiteBalance/Extension", {}, Wildcard::any},
-    {"Extension", {"ImageStabilization", "Extension"}, Wildcard::other},
-    {"Extension/ImageStabilization", {"Mode", "Level", "Extension"}, Wildcard::none},
-    {"Extension/ImageStabilization/Extension", {}, Wildcard::any},
-    {"Extension/Extension", {"IrCutFilterAutoAdjustment", "Extension"}, Wildcard::none},
-    {"Extension/Extension/IrCutFilterAutoAdjustment", {"BoundaryType", "BoundaryOffset", "ResponseTime", "Extension"},
-     Wildcard::none},
-    {"Extension/Extension/IrCutFilterAutoAdjustment/Extension", {}, Wildcard::onvif},
-    {"Extension/Extension/Extension", {"ToneCompensation", "Defogging", "NoiseReduction", "Extension"}, Wildcard::none},
-    {"Extension/Extension/Extension/ToneCompensation", {"Mode", "Level", "Extension"}, Wildcard::none},
-    {"Extension/Extension/Extension/ToneCompensation/Extension", {}, Wildcard::onvif},
-    {"Extension/Extension/Extension/Defogging", {"Mode", "Level", "Extension"}, Wildcard::none},
-    {"Extension/Extension/Extension/Defogging/Extension", {}, Wildcard::any},
-    {"Extension/Extension/Extension/NoiseReduction", {"Level"}, Wildcard::none},
-    {"Extension/Extension/Extension/Extension", {}, Wildcard::onvif},
-};
-
-const char *nameWithoutPrefix(const char *name)
-{
-    const char *colon = name ? strrchr(name, ':') : nullptr;
-    return colon ? colon + 1 : (name ? name : "");
-}
-
-bool isDeclaration(const soap_dom_attribute *a)
-{
-    return a->name && (strcmp(a->name, "xmlns") == 0 || strncmp(a->name, "xmlns:", 6) == 0);
-}
-
-// A vendor's attribute: a prefixed one. The schema's own attributes (a
-// Window's edges) are unqualified and stay.
-bool isVendorAttribute(const soap_dom_attribute *a) { return a->name && strchr(a->name, ':') != nullptr; }
-
-// Drops the namespace declarations a reply's element carried (the
-// serializer writes its own: kept ones would stand twice on one element),
-// and the vendor attributes a camera that keeps to the schema refuses.
-void dropDeclarations(soap_dom_element *e)
-{
-    for (; e; e = e->next) {
-        soap_dom_attribute **a = &e->atts;
-        while (*a) {
-            if (isDeclaration(*a) || isVendorAttribute(*a))
-                *a = (*a)->next;
-            else
-                a = &(*a)->next;
-        }
-        dropDeclarations(e->elts);
-    }
-}
-
-const SettingsType *settingsType(const std::string &path)
-{
-    for (const SettingsType &t : kSettingsTypes)
-        if (path == t.path)
-            return &t;
-    return nullptr;
-}
-
-// Keeps of e's children those its type has and those its wildcard takes,
-// in the schema's order (the wildcard's before the members where it comes
-// first), below each member the same. A member of no type of the table is
-// a value: it keeps its text and loses any element in it. What a wildcard
-// took is kept whole.
-void keepMembers(soap_dom_element *e, const std::string &path)
-{
-    const SettingsType *type = settingsType(path);
-    if (!type) {
-        e->elts = nullptr;
-        return;
-    }
-    std::vector<soap_dom_element *> foreign;
-    std::vector<std::vector<soap_dom_element *>> members(type->members.size());
-    for (soap_dom_element *kid = e->elts; kid; kid = kid->next) {
-        const bool ours = kid->nstr && strcmp(kid->nstr, kTt) == 0;
-        size_t index = 0;
-        bool member = false;
-        for (const char *m : type->members) {
-            if (ours && strcmp(nameWithoutPrefix(kid->name), m) == 0) {
-                member = true;
-                break;
-            }
-            ++index;
-        }
-        if (member) {
-            const char *name = nameWithoutPrefix(kid->name);
-            keepMembers(kid, path.empty() ? std::string(name) : path + "/" + name);
-            members[index].push_back(kid);
-        } else if (type->wildcard == Wildcard::any || (type->wildcard == Wildcard::other && !ours) ||
-                   (type->wildcard == Wildcard::onvif && ours)) {
-            foreign.push_back(kid);
-        }
-    }
-    std::vector<soap_dom_element *> order;
-    if (type->wildcard == Wildcard::other)
-        order = foreign;
-    for (const auto &m : members)
-        order.insert(order.end(), m.begin(), m.end());
-    if (type->wildcard != Wildcard::other)
-        order.insert(order.end(), foreign.begin(), foreign.end());
-    e->elts = nullptr;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        (*it)->next = e->elts;
-        e->elts = *it;
-    }
-}
-
-// The camera's settings as the echo of a set sends them: only the schema's
-// members, written by the serializer with its own declarations.
+// The camera's settings as the echo of a set sends them. Fault change: a set
+// that left out what the record does not carry (Exposure Priority, Window,
+// Gain, the extensions) would reset those on the camera; the camera's own
+// element goes back with only the record's fields changed, holding nothing
+// the schema refuses where it stands (a camera that keeps to the schema
+// refuses the whole set for one element or attribute). Noise reduction goes
+// back with its level alone.
 void asEcho(soap_dom_element *settings)
 {
-    dropDeclarations(settings);
-    keepMembers(settings, std::string());
+    keepSchemaContent(settings, "tt:ImagingSettings20");
     rename(settings, kTimg, "ImagingSettings");
 }
 

@@ -11,8 +11,8 @@ using namespace nvc::dom;
 
 namespace {
 
-const char *const kTrt = "http://www.onvif.org/ver10/media/wsdl";
-const char *const kTr2 = "http://www.onvif.org/ver20/media/wsdl";
+const char *const kOsdTrt = "http://www.onvif.org/ver10/media/wsdl";
+const char *const kOsdTr2 = "http://www.onvif.org/ver20/media/wsdl";
 
 constexpr int kOsdOptPositions = 10;
 constexpr int kOsdOptTextTypes = 8;
@@ -21,13 +21,6 @@ constexpr int kMaskPoints = 4;
 constexpr int kMaskListMax = 99; // larger mask lists are not taken
 constexpr int kMaskOptTypes = 3;
 constexpr int kMaskOptColors = 16;
-
-// Element order of tt:OSDConfiguration and its members; tr2:Mask.
-#define NVC_OSD_ORDER {"VideoSourceConfigurationToken", "Type", "Position", "TextString", "Image", "Extension"}
-#define NVC_OSD_POS_ORDER {"Type", "Pos", "Extension"}
-#define NVC_OSD_TEXT_ORDER                                                                                         \
-    {"Type", "DateFormat", "TimeFormat", "FontSize", "FontColor", "BackgroundColor", "PlainText", "Extension"}
-#define NVC_MASK_ORDER {"ConfigurationToken", "Polygon", "Type", "Color", "Enabled"}
 
 const char *const kOsdTypes[] = {"Text", "Image", "Extended"};
 
@@ -186,8 +179,8 @@ void readOsdOptions(const soap_dom_element *o, KvNet_OSDOpt_s *r)
 // (0: none); the camera's colour space stays.
 void writeOsdColor(soap_dom_element *text, const char *local, float x, float y, float z, int32_t transparent)
 {
-    soap_dom_element *osdColor = ensureChildNs(text, local, kTt, NVC_OSD_TEXT_ORDER);
-    soap_dom_element *color = ensureChildNs(osdColor, "Color", kTt, {"Color"});
+    soap_dom_element *osdColor = ensureChildNs(text, local, kTt);
+    soap_dom_element *color = ensureChildNs(osdColor, "Color", kTt);
     if (!color)
         return;
     setAttrFloat(color, "X", double(x));
@@ -199,10 +192,9 @@ void writeOsdColor(soap_dom_element *text, const char *local, float x, float y, 
         removeAttr(osdColor, "Transparent");
 }
 
-void setMember(soap_dom_element *parent, const char *local, std::initializer_list<const char *> order,
-               const char *text)
+void setMember(soap_dom_element *parent, const char *local, const char *text)
 {
-    setText(ensureChildNs(parent, local, kTt, order), text);
+    setText(ensureChild(parent, local), text);
 }
 
 // The record's fields into an item: the camera's own (set) or a new one (create).
@@ -212,38 +204,38 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceTok
     nvc::copyText(token, sizeof(token), r.token);
     if (create || token[0])
         setAttr(osd, "token", token);
-    setMember(osd, "VideoSourceConfigurationToken", NVC_OSD_ORDER, sourceToken);
+    setMember(osd, "VideoSourceConfigurationToken", sourceToken);
     if (create)
-        setMember(osd, "Type", NVC_OSD_ORDER, kOsdTypes[0]);
+        setMember(osd, "Type", kOsdTypes[0]);
     else if (r.osdType < 3)
-        setMember(osd, "Type", NVC_OSD_ORDER, kOsdTypes[r.osdType]);
-    soap_dom_element *pos = ensureChildNs(osd, "Position", kTt, NVC_OSD_ORDER);
+        setMember(osd, "Type", kOsdTypes[r.osdType]);
+    soap_dom_element *pos = ensureChildNs(osd, "Position", kTt);
     char field[1024];
     nvc::copyText(field, 16, r.positionType);
     if (create || field[0])
-        setMember(pos, "Type", NVC_OSD_POS_ORDER, field);
-    if (soap_dom_element *p = ensureChildNs(pos, "Pos", kTt, NVC_OSD_POS_ORDER)) {
+        setMember(pos, "Type", field);
+    if (soap_dom_element *p = ensureChildNs(pos, "Pos", kTt)) {
         setAttrFloat(p, "x", double(r.positionX));
         setAttrFloat(p, "y", double(r.positionY));
     }
-    soap_dom_element *text = ensureChildNs(osd, "TextString", kTt, NVC_OSD_ORDER);
+    soap_dom_element *text = ensureChildNs(osd, "TextString", kTt);
     nvc::copyText(field, 16, r.textType);
     if (create || field[0])
-        setMember(text, "Type", NVC_OSD_TEXT_ORDER, field);
+        setMember(text, "Type", field);
     if (plainText) {
         nvc::copyText(field, sizeof(field), r.plainText);
-        setMember(text, "PlainText", NVC_OSD_TEXT_ORDER, field);
+        setMember(text, "PlainText", field);
         removeChildren(text, "DateFormat", kTt);
         removeChildren(text, "TimeFormat", kTt);
     } else {
         nvc::copyText(field, 16, r.dateFormat);
-        setMember(text, "DateFormat", NVC_OSD_TEXT_ORDER, field);
+        setMember(text, "DateFormat", field);
         nvc::copyText(field, 16, r.timeFormat);
-        setMember(text, "TimeFormat", NVC_OSD_TEXT_ORDER, field);
+        setMember(text, "TimeFormat", field);
         removeChildren(text, "PlainText", kTt);
     }
     if (r.fontSize != 0)
-        setInt(ensureChildNs(text, "FontSize", kTt, NVC_OSD_TEXT_ORDER), r.fontSize);
+        setInt(ensureChildNs(text, "FontSize", kTt), r.fontSize);
     else
         removeChildren(text, "FontSize", kTt);
     writeOsdColor(text, "FontColor", r.fontColorX, r.fontColorY, r.fontColorZ, r.fontTransparent);
@@ -255,9 +247,9 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceTok
 
 void readMask(const soap_dom_element *m, KvNet_Masks_s *r)
 {
-    copyChildText(r->maskType, m, "Type", kTr2);
+    copyChildText(r->maskType, m, "Type", kOsdTr2);
     nvc::copyIf(r->token, sizeof(r->token), attr(m, "token"));
-    const soap_dom_element *polygon = child(m, "Polygon", kTr2);
+    const soap_dom_element *polygon = child(m, "Polygon", kOsdTr2);
     if (countChildren(polygon, "Point", kTt) >= kMaskPoints) {
         int i = 0;
         for (const soap_dom_element *p = polygon->elts; p && i < kMaskPoints; p = p->next)
@@ -267,9 +259,9 @@ void readMask(const soap_dom_element *m, KvNet_Masks_s *r)
                 ++i;
             }
     }
-    if (const soap_dom_element *color = child(m, "Color", kTr2))
+    if (const soap_dom_element *color = child(m, "Color", kOsdTr2))
         readColor(color, &r->colorX, &r->colorY, &r->colorZ);
-    if (const soap_dom_element *enabled = child(m, "Enabled", kTr2))
+    if (const soap_dom_element *enabled = child(m, "Enabled", kOsdTr2))
         r->enabled = nvc::isTrue(enabled->text) ? 1 : 0;
 }
 
@@ -301,12 +293,12 @@ void readMaskOptions(const soap_dom_element *o, KvNet_MaskOpt_s *r)
         r->rectangleOnly = nvc::isTrue(v) ? 1 : 0;
     if (const char *v = attr(o, "SingleColorOnly"))
         r->singleColorOnly = nvc::isTrue(v) ? 1 : 0;
-    readInt(child(o, "MaxMasks", kTr2), &r->maxMasks);
-    readInt(child(o, "MaxPoints", kTr2), &r->maxPoints);
-    const int types = countChildren(o, "Types", kTr2);
+    readInt(child(o, "MaxMasks", kOsdTr2), &r->maxMasks);
+    readInt(child(o, "MaxPoints", kOsdTr2), &r->maxPoints);
+    const int types = countChildren(o, "Types", kOsdTr2);
     if (types >= 1 && types <= kMaskOptTypes)
-        copyList(r->types, kMaskOptTypes, o, "Types", kTr2);
-    const soap_dom_element *color = child(o, "Color", kTr2);
+        copyList(r->types, kMaskOptTypes, o, "Types", kOsdTr2);
+    const soap_dom_element *color = child(o, "Color", kOsdTr2);
     readColorRange(color, &r->colorXMin, &r->colorXMax, &r->colorYMin, &r->colorYMax, &r->colorZMin,
                    &r->colorZMax);
     int n = 0;
@@ -324,8 +316,8 @@ void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *sourceTo
     nvc::copyText(text, sizeof(text), r.token);
     if (create || text[0])
         setAttr(m, "token", text);
-    setText(ensureChildNs(m, "ConfigurationToken", kTr2, NVC_MASK_ORDER), sourceToken);
-    soap_dom_element *polygon = ensureChildNs(m, "Polygon", kTr2, NVC_MASK_ORDER);
+    setText(ensureChildNs(m, "ConfigurationToken", kOsdTr2), sourceToken);
+    soap_dom_element *polygon = ensureChildNs(m, "Polygon", kOsdTr2);
     // Exactly the record's four corners: the camera's points changed in place,
     // further points dropped, missing ones added.
     int i = 0;
@@ -351,13 +343,13 @@ void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *sourceTo
         }
     nvc::copyText(text, 16, r.maskType);
     if (create || text[0])
-        setText(ensureChildNs(m, "Type", kTr2, NVC_MASK_ORDER), text);
-    if (soap_dom_element *color = ensureChildNs(m, "Color", kTr2, NVC_MASK_ORDER)) {
+        setText(ensureChildNs(m, "Type", kOsdTr2), text);
+    if (soap_dom_element *color = ensureChildNs(m, "Color", kOsdTr2)) {
         setAttrFloat(color, "X", double(r.colorX));
         setAttrFloat(color, "Y", double(r.colorY));
         setAttrFloat(color, "Z", double(r.colorZ));
     }
-    setText(ensureChildNs(m, "Enabled", kTr2, NVC_MASK_ORDER), r.enabled ? "true" : "false");
+    setText(ensureChildNs(m, "Enabled", kOsdTr2), r.enabled ? "true" : "false");
 }
 
 
@@ -394,15 +386,17 @@ int byToken(NVC_Dev_s *dev, const void *record, const char *token, const char *(
     return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, tok); });
 }
 
-// Set and create of an item or a mask (element ns:name). Create builds a new
-// element with write(element, source, true) and sends it with
+// Set and create of an item or a mask (element ns:name of the schema type
+// type). Create builds a new element with write(element, source, true) and
+// sends it, its members in the schema's order, with
 // create(s, url, element, &reply token); the camera's token goes to token.
 // Set reads the camera's own with read(s, url, token, &element), changes it
-// with write(element, source, false) and sends it back with set(s, url, element).
+// with write(element, source, false) and sends it back, trimmed to what its
+// type takes, with set(s, url, element).
 template <class Write, class Create, class Read, class Set>
 int sendItem(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*address)(const NVC_Dev_s *),
-             char (&token)[64], bool create, const char *ns, const char *name, const char *fn, int line,
-             Write write, Create createCall, Read read, Set set)
+             char (&token)[64], bool create, const char *ns, const char *name, const char *type, const char *fn,
+             int line, Write write, Create createCall, Read read, Set set)
 {
     char url[nvc::kUrlBytes];
     const NVC_Profile_s *p = checked(dev, record, index, dev ? address(dev) : nullptr, url, fn, line);
@@ -417,6 +411,7 @@ int sendItem(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*a
             if (!e)
                 return int(SOAP_EOM);
             write(e, source, true);
+            keepSchemaContent(e, type);
             const char *got = nullptr;
             const int err = createCall(s, url, e, &got);
             if (err == SOAP_OK)
@@ -430,7 +425,7 @@ int sendItem(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*a
     char tok[64];
     nvc::copyText(tok, sizeof(tok), token);
     return readModifyWrite(
-        dev, fn, line, [&](soap *s, soap_dom_element **out) { return read(s, url, tok, out); },
+        dev, fn, line, type, [&](soap *s, soap_dom_element **out) { return read(s, url, tok, out); },
         [&](soap_dom_element *e) {
             write(e, source, false);
             rename(e, ns, name);
@@ -445,7 +440,7 @@ int sendOsd(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText, bool create, const 
     const KvNet_OSD_s in = *osd;
     const bool plain = plainText == 1;
     return sendItem(
-        dev, osd, osd->streamIndex, mediaAddress, osd->token, create, kTrt, "OSD", fn, line,
+        dev, osd, osd->streamIndex, mediaAddress, osd->token, create, kOsdTrt, "OSD", "tt:OSDConfiguration", fn, line,
         [&](soap_dom_element *e, const char *source, bool isNew) { writeOsd(e, in, source, plain, isNew); },
         [](soap *s, const char *url, soap_dom_element *e, const char **token) {
             _trt__CreateOSD req{};
@@ -477,7 +472,7 @@ int sendMask(NVC_Dev_s *dev, KvNet_Masks_s *mask, bool create, const char *fn, i
         return -1;
     const KvNet_Masks_s in = *mask;
     return sendItem(
-        dev, mask, mask->streamIndex, media2Address, mask->token, create, kTr2, "Mask", fn, line,
+        dev, mask, mask->streamIndex, media2Address, mask->token, create, kOsdTr2, "Mask", "tr2:Mask", fn, line,
         [&](soap_dom_element *e, const char *source, bool isNew) { writeMask(e, in, source, isNew); },
         [](soap *s, const char *url, soap_dom_element *e, const char **token) {
             _tr2__CreateMask req{};

@@ -557,33 +557,28 @@ int32_t NVC_Set_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config)
     PTZ_READY(config, ptzAddress);
     std::string tok = token(dev, Rule::F, 0);
     const KvNet_Ptz_Config_t_s in = *config;
-    static const std::initializer_list<const char *> kOrder = {
-        "Name", "UseCount", "MoveRamp", "PresetRamp", "PresetTourRamp", "NodeToken",
-        "DefaultAbsolutePantTiltPositionSpace", "DefaultAbsoluteZoomPositionSpace",
-        "DefaultRelativePanTiltTranslationSpace", "DefaultRelativeZoomTranslationSpace",
-        "DefaultContinuousPanTiltVelocitySpace", "DefaultContinuousZoomVelocitySpace", "DefaultPTZSpeed",
-        "DefaultPTZTimeout", "PanTiltLimits", "ZoomLimits", "Extension"};
     return nvc::dom::readModifyWrite(
-        dev, __func__, __LINE__, [&](soap *s, soap_dom_element **out) { return getConfiguration(s, url, tok, out); },
+        dev, __func__, __LINE__, "tt:PTZConfiguration",
+        [&](soap *s, soap_dom_element **out) { return getConfiguration(s, url, tok, out); },
         [&](soap_dom_element *c) {
             using namespace nvc::dom;
-            setText(ensureChild(c, "Name", kOrder), in.name);
+            setText(ensureChild(c, "Name"), in.name);
             setAttr(c, "token", tok.c_str());
-            setText(ensureChild(c, "NodeToken", kOrder), in.nodeToken);
-            soap_dom_element *speed = ensureChild(c, "DefaultPTZSpeed", kOrder);
-            soap_dom_element *pt = ensureChild(speed, "PanTilt", {"PanTilt", "Zoom"});
+            setText(ensureChild(c, "NodeToken"), in.nodeToken);
+            soap_dom_element *speed = ensureChild(c, "DefaultPTZSpeed");
+            soap_dom_element *pt = ensureChild(speed, "PanTilt");
             char num[32];
             snprintf(num, sizeof(num), "%g", double(in.defaultPanSpeed));
             setAttr(pt, "x", num);
             snprintf(num, sizeof(num), "%g", double(in.defaultTiltSpeed));
             setAttr(pt, "y", num);
-            soap_dom_element *zoom = ensureChild(speed, "Zoom", {"PanTilt", "Zoom"});
+            soap_dom_element *zoom = ensureChild(speed, "Zoom");
             snprintf(num, sizeof(num), "%g", double(in.defaultZoomSpeed));
             setAttr(zoom, "x", num);
             char timeout[48];
             snprintf(timeout, sizeof(timeout), "PT%lld.%03lldS", (long long)(in.defaultTimeout / 1000),
                      (long long)(in.defaultTimeout % 1000));
-            setText(ensureChild(c, "DefaultPTZTimeout", kOrder), timeout);
+            setText(ensureChild(c, "DefaultPTZTimeout"), timeout);
         },
         [&](soap *s, soap_dom_element *c) {
             _tptz__SetConfiguration req{};

@@ -497,25 +497,6 @@ bool callableUrl(const char *url)
     return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
 }
 
-unsigned addressPort(const char *address, bool *https, bool *written)
-{
-    if (written)
-        *written = false;
-    AddressParts a;
-    if (!splitAddress(address, a) || a.host.empty())
-        return 0;
-    const bool secure = strcasecmp(a.scheme.c_str(), "https") == 0;
-    if (!secure && strcasecmp(a.scheme.c_str(), "http") != 0)
-        return 0;
-    if (https)
-        *https = secure;
-    if (!a.portWritten)
-        return secure ? 443 : 80;
-    if (written)
-        *written = true;
-    return a.port;
-}
-
 bool namedProfileForm(const char *t)
 {
     if (!t)
@@ -860,6 +841,12 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
         out[0] = 0;
         return;
     }
+    // Fault change: an address that names a host and no path
+    // ("http://10.0.0.5", "http://10.0.0.5/") is not copied as it stands
+    // either. It names the camera's own idea of its host, which behind
+    // address translation is an inner address nobody outside reaches, and a
+    // scheme of its own, which in a session over HTTPS would call the camera
+    // in the clear; it is the device's root ("/") on the device's host.
     // The host is always the one the client was given: behind address
     // translation the camera names one nobody else reaches, and a user part
     // names credentials the session does not use. The port too, unless the

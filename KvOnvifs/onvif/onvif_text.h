@@ -44,13 +44,6 @@ bool splitAddress(const char *address, AddressParts &out);
 // True for an http or https URL that names a host: one the SOAP runtime can call.
 bool callableUrl(const char *url);
 
-// The port an http or https address names ("http://host:8080/...",
-// "http://user:pw@host:8080/..."), or its scheme's own (80, 443) when it
-// names none; 0 for another scheme, no host or a port that cannot be read.
-// https (when given) tells the scheme, written whether the address wrote
-// the port out.
-unsigned addressPort(const char *address, bool *https = nullptr, bool *written = nullptr);
-
 // The channel (0..channelCount-1) a profile token belongs to, or -1.
 // channelProfiles may be null (then it counts as empty). A token of none of
 // the known forms goes to sourceChannel, the channel of its profile's video

@@ -14,12 +14,6 @@ namespace {
 const char *const kTrt = "http://www.onvif.org/ver10/media/wsdl";
 const char *const kTr2 = "http://www.onvif.org/ver20/media/wsdl";
 
-// Element order of tt:VideoEncoderConfiguration and tt:VideoEncoder2Configuration.
-#define NVC_VEC1_ORDER                                                                                             \
-    {"Name", "UseCount", "Encoding", "Resolution", "Quality", "RateControl", "MPEG4", "H264", "Multicast",        \
-     "SessionTimeout", "GuaranteedFrameRate"}
-#define NVC_VEC2_ORDER {"Name", "UseCount", "Encoding", "Resolution", "RateControl", "Multicast", "Quality"}
-
 constexpr uint16_t kOtherEncoding1 = 0xFFFF;
 constexpr uint32_t kOtherEncoding2 = 0xFFFFFFFFu;
 constexpr int kJpegKept = 32, kMpeg4Kept = 8, kH264Kept = 12;
@@ -80,32 +74,31 @@ bool multicastHasAddress(const soap_dom_element *config)
 // session time-out: PT0S), so the request keeps to the schema.
 void completeMulticast(soap_dom_element *config)
 {
-    soap_dom_element *m = ensureChild(config, "Multicast", NVC_VEC1_ORDER);
-    const std::initializer_list<const char *> order = {"Address", "Port", "TTL", "AutoStart"};
+    soap_dom_element *m = ensureChild(config, "Multicast");
     if (!child(m, "Address")) {
-        soap_dom_element *a = ensureChild(m, "Address", order);
-        nvc::dom::setText(ensureChild(a, "Type", {"Type", "IPv4Address", "IPv6Address"}), "IPv4");
-        nvc::dom::setText(ensureChild(a, "IPv4Address", {"Type", "IPv4Address", "IPv6Address"}), "0.0.0.0");
+        soap_dom_element *a = ensureChild(m, "Address");
+        nvc::dom::setText(ensureChild(a, "Type"), "IPv4");
+        nvc::dom::setText(ensureChild(a, "IPv4Address"), "0.0.0.0");
     } else if (!child(child(m, "Address"), "Type")) {
         soap_dom_element *a = child(m, "Address");
-        nvc::dom::setText(ensureChild(a, "Type", {"Type", "IPv4Address", "IPv6Address"}),
+        nvc::dom::setText(ensureChild(a, "Type"),
                 child(a, "IPv6Address") ? "IPv6" : "IPv4");
     }
     if (!child(m, "Port"))
-        nvc::dom::setInt(ensureChild(m, "Port", order), 0);
+        nvc::dom::setInt(ensureChild(m, "Port"), 0);
     if (!child(m, "TTL"))
-        nvc::dom::setInt(ensureChild(m, "TTL", order), 1);
+        nvc::dom::setInt(ensureChild(m, "TTL"), 1);
     if (!child(m, "AutoStart"))
-        nvc::dom::setText(ensureChild(m, "AutoStart", order), "false");
+        nvc::dom::setText(ensureChild(m, "AutoStart"), "false");
     if (!child(config, "SessionTimeout"))
-        nvc::dom::setText(ensureChild(config, "SessionTimeout", NVC_VEC1_ORDER), "PT0S");
+        nvc::dom::setText(ensureChild(config, "SessionTimeout"), "PT0S");
 }
 
-void setResolution(soap_dom_element *config, std::initializer_list<const char *> order, long width, long height)
+void setResolution(soap_dom_element *config, long width, long height)
 {
-    soap_dom_element *res = ensureChild(config, "Resolution", order);
-    setInt(ensureChild(res, "Width", {"Width", "Height"}), width);
-    setInt(ensureChild(res, "Height", {"Width", "Height"}), height);
+    soap_dom_element *res = ensureChild(config, "Resolution");
+    setInt(ensureChild(res, "Width"), width);
+    setInt(ensureChild(res, "Height"), height);
 }
 
 // One GetVideoEncoderConfiguration for token; *config lives in s.
@@ -141,7 +134,8 @@ int modifyConfig1(NVC_Dev_s *dev, const char *token, const char *fn, int line, C
     nvc::copyText(tok, sizeof(tok), token);
     char persist[8] = "false";
     return readModifyWrite(
-        dev, fn, line, [&](soap *s, soap_dom_element **out) { return getConfig1(s, url, tok, out); },
+        dev, fn, line, "tt:VideoEncoderConfiguration",
+        [&](soap *s, soap_dom_element **out) { return getConfig1(s, url, tok, out); },
         [&](soap_dom_element *config) {
             strcpy(persist, change(config) ? "true" : "false");
             rename(config, kTrt, "Configuration");
@@ -306,24 +300,24 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
     return modifyConfig1(dev, p->vecToken, __func__, __LINE__, [&](soap_dom_element *c) {
         const char *name = childText(c, "Name");
         if (!name || !*name)
-            setText(ensureChild(c, "Name", NVC_VEC1_ORDER), p->vecName);
+            setText(ensureChild(c, "Name"), p->vecName);
         setAttr(c, "token", p->vecToken);
-        setText(ensureChild(c, "Encoding", NVC_VEC1_ORDER),
+        setText(ensureChild(c, "Encoding"),
                 in.encoding == 0   ? "JPEG"
                 : in.encoding == 1 ? "MPEG4"
                 : in.encoding == 3 ? "H265" // the camera's own word for its H.265 stream
                                    : "H264");
-        setResolution(c, NVC_VEC1_ORDER, in.width, in.height);
-        setFloat(ensureChild(c, "Quality", NVC_VEC1_ORDER), in.quality);
+        setResolution(c, in.width, in.height);
+        setFloat(ensureChild(c, "Quality"), in.quality);
         if (soap_dom_element *rc = child(c, "RateControl")) {
-            setInt(ensureChild(rc, "FrameRateLimit", {"FrameRateLimit", "EncodingInterval", "BitrateLimit"}),
+            setInt(ensureChild(rc, "FrameRateLimit"),
                    in.frameRateLimit);
-            setInt(ensureChild(rc, "BitrateLimit", {"FrameRateLimit", "EncodingInterval", "BitrateLimit"}),
+            setInt(ensureChild(rc, "BitrateLimit"),
                    in.bitrateLimit);
         }
-        soap_dom_element *h = ensureChild(c, "H264", NVC_VEC1_ORDER);
-        setInt(ensureChild(h, "GovLength", {"GovLength", "H264Profile"}), in.govLength);
-        setText(ensureChild(h, "H264Profile", {"GovLength", "H264Profile"}),
+        soap_dom_element *h = ensureChild(c, "H264");
+        setInt(ensureChild(h, "GovLength"), in.govLength);
+        setText(ensureChild(h, "H264Profile"),
                 in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
         completeMulticast(c);
         return true;
@@ -368,13 +362,13 @@ int NVC_Set_VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
     return modifyConfig1(dev, p->vecToken, __func__, __LINE__, [&](soap_dom_element *c) {
         const char *name = childText(c, "Name");
         if (!name || !*name)
-            setText(ensureChild(c, "Name", NVC_VEC1_ORDER), p->vecToken);
-        setResolution(c, NVC_VEC1_ORDER, long(in.width), long(in.height));
-        setFloat(ensureChild(c, "Quality", NVC_VEC1_ORDER), in.quality);
+            setText(ensureChild(c, "Name"), p->vecToken);
+        setResolution(c, long(in.width), long(in.height));
+        setFloat(ensureChild(c, "Quality"), in.quality);
         if (soap_dom_element *rc = child(c, "RateControl")) {
-            setInt(ensureChild(rc, "FrameRateLimit", {"FrameRateLimit", "EncodingInterval", "BitrateLimit"}),
+            setInt(ensureChild(rc, "FrameRateLimit"),
                    long(in.frameRate));
-            setInt(ensureChild(rc, "BitrateLimit", {"FrameRateLimit", "EncodingInterval", "BitrateLimit"}),
+            setInt(ensureChild(rc, "BitrateLimit"),
                    long(in.bitrate));
         }
         const bool persist = multicastHasAddress(c); // the camera's own address, before any completion
@@ -446,7 +440,7 @@ int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
     char profile[sizeof(in.profile) + 1] = {};
     memcpy(profile, in.profile, sizeof(in.profile));
     return readModifyWrite(
-        dev, __func__, __LINE__,
+        dev, __func__, __LINE__, "tt:VideoEncoder2Configuration",
         [&](soap *s, soap_dom_element **out) {
             _tr2__GetVideoEncoderConfigurationsResponse resp{};
             const int e = getConfigs2(s, url, *p, &resp);
@@ -456,19 +450,19 @@ int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
         [&](soap_dom_element *c) {
             static const char *const kNames[] = {"JPEG", "MPEG4", "H264", "H265"};
             if (in.encodingType < 4) // another value keeps the device's encoding
-                setText(ensureChild(c, "Encoding", NVC_VEC2_ORDER), kNames[in.encodingType]);
+                setText(ensureChild(c, "Encoding"), kNames[in.encodingType]);
             if (profile[0])
                 setAttr(c, "Profile", profile);
-            setFloat(ensureChild(c, "Quality", NVC_VEC2_ORDER), in.quality);
+            setFloat(ensureChild(c, "Quality"), in.quality);
             if (attr(c, "GovLength") && in.govLength != 0) {
                 char gov[16];
                 snprintf(gov, sizeof(gov), "%u", in.govLength);
                 setAttr(c, "GovLength", gov);
             }
-            setResolution(c, NVC_VEC2_ORDER, long(in.width), long(in.height));
-            soap_dom_element *rc = ensureChild(c, "RateControl", NVC_VEC2_ORDER);
-            setFloat(ensureChild(rc, "FrameRateLimit", {"FrameRateLimit", "BitrateLimit"}), double(in.frameRate));
-            setInt(ensureChild(rc, "BitrateLimit", {"FrameRateLimit", "BitrateLimit"}), long(in.bitrate));
+            setResolution(c, long(in.width), long(in.height));
+            soap_dom_element *rc = ensureChild(c, "RateControl");
+            setFloat(ensureChild(rc, "FrameRateLimit"), double(in.frameRate));
+            setInt(ensureChild(rc, "BitrateLimit"), long(in.bitrate));
             setAttr(rc, "ConstantBitRate", in.constantBitRate ? "true" : "false");
             rename(c, kTr2, "Configuration");
         },

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,9 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+// Texts in failure messages as text (lists of them too), not as bytes.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class OnvifSim {
 public:
@@ -236,6 +241,45 @@ struct SimCamera {
             out << v.toString();
         return out;
     }
+    // The configuration element a set request carried, as XML text.
+    static QString configXml(const QJsonObject &request)
+    {
+        return request.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
+    }
+    // Of marks (the local names a camera gave its vendor elements, or its
+    // attributes, one name each), those the configuration a set request
+    // carried holds as an element's local name, or as an attribute's,
+    // whatever prefix the client wrote; in the order of marks.
+    static QStringList markedElements(const QJsonObject &request, const QStringList &marks)
+    {
+        return marked(request, marks, false);
+    }
+    static QStringList markedAttributes(const QJsonObject &request, const QStringList &marks)
+    {
+        return marked(request, marks, true);
+    }
     OnvifSim sim;
     DevCloser d{nullptr};
+
+private:
+    static QStringList marked(const QJsonObject &request, const QStringList &marks, bool attributes)
+    {
+        QSet<QString> names;
+        QXmlStreamReader xml(configXml(request));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (!attributes)
+                names.insert(xml.name().toString());
+            else
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    names.insert(a.name().toString());
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        QStringList out;
+        for (const QString &m : marks)
+            if (names.contains(m))
+                out << m;
+        return out;
+    }
 };

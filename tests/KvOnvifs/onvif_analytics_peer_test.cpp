@@ -333,6 +333,57 @@ TEST(Analytics, modify_of_the_modules_changes_only_the_sensitivity)
               QStringLiteral("MyTamperModule"));
 }
 
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its rule and its module: each modify
+// carries them only where the schema's types take them (the item list's
+// extension, one element in an element item, whatever that element holds
+// unless the schema declares it, as it does a polygon; attributes on the item
+// list, not on the rule, the module or an item), and a camera that keeps to
+// the schema takes both. Each vendor element and attribute has a name of its
+// own.
+TEST(Analytics, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const QString rule = QStringLiteral(
+        "Name=\"MyMotionDetectorRule\" Type=\"tt:CellMotionDetector\" v:aRoot=\"1\" uRoot=\"1\"|<v:eTop>1</v:eTop>"
+        "<tt:Parameters v:aParameters=\"1\"><tt:SimpleItem Name=\"MinCount\" Value=\"5\" uSimple=\"1\"/>"
+        "<v:eParameters>1</v:eParameters><tt:SimpleItem Name=\"AlarmOnDelay\" Value=\"1000\"/>"
+        "<tt:SimpleItem Name=\"AlarmOffDelay\" Value=\"2000\"/><tt:SimpleItem Name=\"ActiveCells\" Value=\"z/8=\"/>"
+        "<tt:ElementItem Name=\"v:Schedule\" uElement=\"1\"><v:eItem>127</v:eItem><v:eItemSecond>1</v:eItemSecond>"
+        "</tt:ElementItem><tt:ElementItem Name=\"Area\"><tt:Polygon><tt:Point x=\"0\" y=\"0\"/><tt:Point x=\"1\" y=\"0\"/>"
+        "<tt:Point x=\"1\" y=\"1\"/><v:eDeclared>1</v:eDeclared></tt:Polygon></tt:ElementItem>"
+        "<tt:Extension><v:eExt>1</v:eExt></tt:Extension></tt:Parameters><v:eLast>1</v:eLast>");
+    const QString module = QStringLiteral(
+        "Name=\"MyCellMotionModule\" Type=\"tt:CellMotionEngine\" uModule=\"1\"|<tt:Parameters>"
+        "<tt:SimpleItem Name=\"Sensitivity\" Value=\"60\"/><tt:ElementItem Name=\"Layout\">"
+        "<tt:CellLayout Columns=\"22\" Rows=\"18\"><tt:Transformation><tt:Translate x=\"-1\" y=\"-1\"/>"
+        "<tt:Scale x=\"0.090909\" y=\"0.111111\"/></tt:Transformation><v:eLayout>1</v:eLayout></tt:CellLayout>"
+        "</tt:ElementItem><v:eModuleParameters>1</v:eModuleParameters></tt:Parameters><v:eModuleTop>1</v:eModuleTop>");
+    AnalyticsCamera cam(QJsonObject{{"rules", QJsonArray{rule}}, {"modules", QJsonArray{module}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    t_Motion_alarm_s m{};
+    ASSERT_EQ(NVC_Get_Motion_Cover_Param(cam.d.dev, &m, nullptr), 0);
+    m.sensitivity = 75;
+    ASSERT_EQ(NVC_Modify_Motion_Cover_Param(cam.d.dev, &m, nullptr), 0) << cam.sim.errorText();
+    const QJsonObject modRule = cam.last("ModifyRules");
+    const QJsonObject modModule = cam.last("ModifyAnalyticsModules");
+    ASSERT_FALSE(modRule.isEmpty());
+    ASSERT_FALSE(modModule.isEmpty());
+    EXPECT_EQ(SimCamera::markedElements(modRule, {"eTop", "eParameters", "eItem", "eItemSecond", "eDeclared", "eExt",
+                                                  "eLast"}),
+              (QStringList{"eItem", "eExt"}))
+        << SimCamera::configXml(modRule).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(modRule, {"aRoot", "uRoot", "aParameters", "uSimple", "uElement"}),
+              QStringList{"aParameters"});
+    EXPECT_EQ(itemValue(modRule, kRuleItems, "MinCount"), QString::number(m.minCount));
+    EXPECT_EQ(attrsAt(modRule, "Rule/Parameters/ElementItem/Polygon/Point").size(), 3);
+    EXPECT_EQ(SimCamera::markedElements(modModule, {"eLayout", "eModuleParameters", "eModuleTop"}),
+              QStringList{"eLayout"})
+        << SimCamera::configXml(modModule).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(modModule, {"uModule"}), QStringList{});
+    EXPECT_EQ(itemValue(modModule, "AnalyticsModule/Parameters/SimpleItem", "Sensitivity"), QStringLiteral("75"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 TEST(Analytics, supported_rules_give_every_parent_topic_in_order)
 {
     AnalyticsCamera cam(QJsonObject{});

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
 
 const QString kVendorNs = QStringLiteral("{urn:vendor:enc}");
+const QString kSourceTtNs = QStringLiteral("{http://www.onvif.org/ver10/schema}");
 
 // A camera whose profiles name audio encoder configuration AEC_<i>.
 struct AudioCamera : SimCamera {
@@ -179,6 +181,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioSetToken,
                                            AudioTokenCase{"no_device_token", "", nullptr}),
                          [](const ::testing::TestParamInfo<AudioTokenCase> &i) { return std::string(i.param.name); });
 
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its audio encoder configuration: each
+// set carries them only where the schema's types take them (after the
+// configuration's and the multicast's members; attributes where a type takes
+// any, which the address does not), and a camera that keeps to the schema
+// takes it. Each vendor element and attribute has a name of its own.
+struct AudioMarkedCase {
+    const char *name;
+    const char *key;       // the simulator's configuration of the service
+    const char *encoding;  // the camera's encoding in it
+    bool multicastFirst;   // Media2 orders the multicast before bitrate and sample rate
+    std::function<int(NVC_Dev_s *)> set;
+};
+
+class AudioMarkedCamera : public ::testing::TestWithParam<AudioMarkedCase> {};
+
+TEST_P(AudioMarkedCamera, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const AudioMarkedCase &c = GetParam();
+    const QString rates = QStringLiteral("<tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>");
+    const QString multicast = QStringLiteral(
+        "<tt:Multicast v:aMulticast=\"1\"><tt:Address uAddress=\"1\"><tt:Type>IPv4</tt:Type>"
+        "<tt:IPv4Address>0.0.0.0</tt:IPv4Address><v:eAddress>1</v:eAddress></tt:Address><tt:Port>0</tt:Port>"
+        "<v:eMulticastEarly>1</v:eMulticastEarly><tt:TTL>1</tt:TTL><tt:AutoStart>false</tt:AutoStart>"
+        "<v:eMulticast>1</v:eMulticast></tt:Multicast>");
+    const QString aud = QStringLiteral("token=\"AEC_0\" v:aRoot=\"1\" uRoot=\"1\"|<tt:Name>AudioEncoder</tt:Name>"
+                                       "<v:eTop>1</v:eTop><tt:UseCount>1</tt:UseCount><tt:Encoding>%1</tt:Encoding>")
+                            .arg(QLatin1String(c.encoding)) +
+                        (c.multicastFirst ? multicast + rates
+                                          : rates + multicast + QStringLiteral("<tt:SessionTimeout>PT60S</tt:SessionTimeout>")) +
+                        QStringLiteral("<v:eLast>1</v:eLast>");
+    AudioCamera cam(withMedia2({{c.key, QJsonObject{{"AEC_0", aud}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(c.set(cam.d.dev), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetAudioEncoderConfiguration");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(SimCamera::markedElements(set, {"eTop", "eAddress", "eMulticastEarly", "eMulticast", "eLast"}),
+              (QStringList{"eTop", "eMulticastEarly", "eMulticast", "eLast"}))
+        << SimCamera::configXml(set).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(set, {"aRoot", "uRoot", "aMulticast", "uAddress"}),
+              (QStringList{"aRoot", "uRoot", "aMulticast"}));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Bitrate")), QStringLiteral("32"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Setters, AudioMarkedCamera,
+                         ::testing::Values(AudioMarkedCase{"media", "aec1", "G711", false,
+                                                           [](NVC_Dev_s *dev) {
+                                                               Audio_Enc_s a{};
+                                                               a.bitrate = 32;
+                                                               a.sampleRate = 8;
+                                                               return NVC_Set_Audio_info(dev, &a);
+                                                           }},
+                                           AudioMarkedCase{"media2", "aec2", "PCMU", true,
+                                                           [](NVC_Dev_s *dev) {
+                                                               Kv_AudioEncConfig_t a{};
+                                                               strcpy(a.encoding, "G726");
+                                                               a.bitrate = 32;
+                                                               a.sampleRate = 8;
+                                                               return NVC_Set_AudioEncoderConfig(dev, &a);
+                                                           }}),
+                         [](const ::testing::TestParamInfo<AudioMarkedCase> &i) { return std::string(i.param.name); });
+
 TEST(VideoSource, options_keep_their_limits)
 {
     SimCamera cam(QJsonObject{{"vsc_degrees", QJsonArray{0, 90, 180, 270, 45, 135, 225}}});
@@ -255,10 +320,61 @@ TEST(VideoSource, set_changes_the_devices_element)
     EXPECT_EQ(v("ForcePersistence"), QStringLiteral("false"));
     EXPECT_TRUE(set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString().contains(
         QStringLiteral("width=\"1280\"")));
-    // The camera's vendor mode goes back with the set: sending the record alone
-    // would wipe a setting the record cannot hold.
-    EXPECT_EQ(SimCamera::configChildren(set).last(), kVendorNs + QStringLiteral("Corridor"));
+    // The camera's vendor mode goes back with the set (sending the record alone
+    // would wipe a setting the record cannot hold), where the schema takes
+    // foreign elements: before the Extension, though the camera wrote it
+    // after; there a camera that keeps to the schema would refuse the set.
+    EXPECT_EQ(SimCamera::configChildren(set),
+              (QStringList{kSourceTtNs + "Name", kSourceTtNs + "UseCount", kSourceTtNs + "SourceToken", kSourceTtNs + "Bounds",
+                           kVendorNs + "Corridor", kSourceTtNs + "Extension"}));
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its video source configuration: the set
+// carries them only where the schema's types take them (foreign elements
+// between the bounds and the extension, the schema's own namespace in the
+// rotation's and the second extension's wildcards, anything in a lens
+// description and its projection; attributes where a type takes any, which
+// the bounds do not), and a camera that keeps to the schema takes it. A
+// vendor element written after the extension goes back before it; one
+// without a namespace is no foreign element and stays out. Each vendor
+// element and attribute has a name of its own.
+TEST(VideoSource, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const QString vsc = QStringLiteral(
+        "token=\"%(tok)s\" v:aRoot=\"1\" uRoot=\"1\"|<tt:Name>VideoSourceConfig</tt:Name><tt:UseCount>2</tt:UseCount>"
+        "<tt:SourceToken>VideoSource_0</tt:SourceToken><v:eTop>1</v:eTop>"
+        "<tt:Bounds x=\"0\" y=\"0\" width=\"1920\" height=\"1080\" v:aBounds=\"1\" uBounds=\"1\"/><eBare>1</eBare>"
+        "<tt:Extension><tt:Rotate Mirror=\"false\" v:aRotate=\"1\"><tt:Mode>OFF</tt:Mode><tt:Degree>0</tt:Degree>"
+        "<v:eRotate>1</v:eRotate><tt:Extension><v:eRotateExt>1</v:eRotateExt><tt:eRotateOwn>1</tt:eRotateOwn>"
+        "</tt:Extension></tt:Rotate><v:eExt>1</v:eExt>"
+        "<tt:Extension><tt:LensDescription FocalLength=\"4\" uLens=\"1\"><tt:Offset x=\"0\" y=\"0\" v:aOffset=\"1\"/>"
+        "<tt:Projection><tt:Angle>0</tt:Angle><tt:Radius>0</tt:Radius><v:eProjection>1</v:eProjection></tt:Projection>"
+        "<tt:XFactor>1</tt:XFactor><v:eLens>1</v:eLens></tt:LensDescription>"
+        "<tt:SceneOrientation><tt:Mode>MANUAL</tt:Mode><v:eScene>1</v:eScene><tt:Orientation>AngleFlip</tt:Orientation>"
+        "</tt:SceneOrientation><v:eExt2>1</v:eExt2><tt:eExt2Own>1</tt:eExt2Own></tt:Extension></tt:Extension>"
+        "<v:eLast>1</v:eLast>");
+    SimCamera cam(QJsonObject{{"vsc", QJsonObject{{"VSC_0", vsc}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_VideoSourceInfo info{};
+    ASSERT_EQ(NVC_Get_VideoSourceInfo(cam.d.dev, &info), 0);
+    info.rotateMode = 1;
+    info.rotateDegree = 180;
+    ASSERT_EQ(NVC_Set_VideoSourceInfo(cam.d.dev, &info), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetVideoSourceConfiguration");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(SimCamera::markedElements(set, {"eTop", "eBare", "eRotate", "eRotateExt", "eRotateOwn", "eExt",
+                                              "eProjection", "eLens", "eScene", "eExt2", "eExt2Own", "eLast"}),
+              (QStringList{"eTop", "eRotateOwn", "eProjection", "eLens", "eExt2Own", "eLast"}))
+        << SimCamera::configXml(set).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(set, {"aRoot", "uRoot", "aBounds", "uBounds", "aRotate", "uLens", "aOffset"}),
+              (QStringList{"aRoot", "uRoot", "aRotate", "uLens", "aOffset"}));
+    EXPECT_EQ(SimCamera::configChildren(set),
+              (QStringList{kSourceTtNs + "Name", kSourceTtNs + "UseCount", kSourceTtNs + "SourceToken",
+                           kSourceTtNs + "Bounds", kVendorNs + "eTop", kVendorNs + "eLast", kSourceTtNs + "Extension"}));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Extension/Rotate/Degree")), QStringLiteral("180"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 // The elements of a logged configuration in document order, each as

@@ -161,39 +161,108 @@ TEST_P(SetterKeepsTheElement, vendor_elements_and_unknown_members_come_back_in_o
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Setters, SetterKeepsTheElement,
-    ::testing::Values(
-        SetterCase{"Set_Video_info",
-                   [](NVC_Dev_s *dev) {
-                       Video_Enc_s e{0, 2, 1280, 720, 15, 2048, 5.0f, 30, 2};
-                       return NVC_Set_Video_info(dev, &e);
-                   },
-                   false, "Configuration/H264/H264Profile", "High"},
-        SetterCase{"Set_VideoStreamInfo",
-                   [](NVC_Dev_s *dev) {
-                       KvNet_VideoStream_s s{};
-                       s.width = 640;
-                       s.height = 360;
-                       s.frameRate = 12;
-                       s.bitrate = 512;
-                       s.quality = 2.0f;
-                       return NVC_Set_VideoStreamInfo(dev, &s);
-                   },
-                   false, "Configuration/RateControl/BitrateLimit", "512"},
-        SetterCase{"Set_H265VideoStreamInfo",
-                   [](NVC_Dev_s *dev) {
-                       KvNet_VideoStream_s s{};
-                       s.width = 1280;
-                       s.height = 720;
-                       s.frameRate = 20;
-                       s.bitrate = 1024;
-                       s.encodingType = 2;
-                       s.quality = 3.0f;
-                       return NVC_Set_H265VideoStreamInfo(dev, &s);
-                   },
-                   true, "Configuration/Encoding", "H264"}),
-    [](const ::testing::TestParamInfo<SetterCase> &i) { return std::string(i.param.name); });
+const SetterCase kEncoderSetters[] = {
+    SetterCase{"Set_Video_info",
+               [](NVC_Dev_s *dev) {
+                   Video_Enc_s e{0, 2, 1280, 720, 15, 2048, 5.0f, 30, 2};
+                   return NVC_Set_Video_info(dev, &e);
+               },
+               false, "Configuration/H264/H264Profile", "High"},
+    SetterCase{"Set_VideoStreamInfo",
+               [](NVC_Dev_s *dev) {
+                   KvNet_VideoStream_s s{};
+                   s.width = 640;
+                   s.height = 360;
+                   s.frameRate = 12;
+                   s.bitrate = 512;
+                   s.quality = 2.0f;
+                   return NVC_Set_VideoStreamInfo(dev, &s);
+               },
+               false, "Configuration/RateControl/BitrateLimit", "512"},
+    SetterCase{"Set_H265VideoStreamInfo",
+               [](NVC_Dev_s *dev) {
+                   KvNet_VideoStream_s s{};
+                   s.width = 1280;
+                   s.height = 720;
+                   s.frameRate = 20;
+                   s.bitrate = 1024;
+                   s.encodingType = 2;
+                   s.quality = 3.0f;
+                   return NVC_Set_H265VideoStreamInfo(dev, &s);
+               },
+               true, "Configuration/Encoding", "H264"}};
+
+INSTANTIATE_TEST_SUITE_P(Setters, SetterKeepsTheElement, ::testing::ValuesIn(kEncoderSetters),
+                         [](const ::testing::TestParamInfo<SetterCase> &i) { return std::string(i.param.name); });
+
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its configuration: each setter sends
+// them only where the schema's types take them (after the configuration's and
+// the multicast's members; in Media2 also after the resolution's and the rate
+// control's; attributes where a type takes any), and a camera that keeps to
+// the schema takes the set. Each vendor element and attribute has a name of
+// its own.
+const char *const kMarkedVec1 =
+    "token=\"%(tok)s\" v:aRoot=\"1\" uRoot=\"1\"|<tt:Name>VideoEncoder</tt:Name><v:eTop>1</v:eTop>"
+    "<tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>"
+    "<tt:Resolution uResolution=\"1\"><tt:Width>1920</tt:Width><v:eResolution>1</v:eResolution>"
+    "<tt:Height>1080</tt:Height></tt:Resolution><tt:Quality>4</tt:Quality>"
+    "<tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit><tt:EncodingInterval>1</tt:EncodingInterval>"
+    "<tt:BitrateLimit>4096</tt:BitrateLimit><v:eRateControl>1</v:eRateControl></tt:RateControl>"
+    "<tt:MPEG4><tt:GovLength>30</tt:GovLength><tt:Mpeg4Profile>SP</tt:Mpeg4Profile><v:eMpeg4>1</v:eMpeg4></tt:MPEG4>"
+    "<tt:H264><tt:GovLength>50</tt:GovLength><v:eH264>1</v:eH264><tt:H264Profile>Main</tt:H264Profile></tt:H264>"
+    "<tt:Multicast v:aMulticast=\"1\"><tt:Address uAddress=\"1\"><tt:Type>IPv4</tt:Type>"
+    "<tt:IPv4Address>239.0.0.1</tt:IPv4Address><v:eAddress>1</v:eAddress></tt:Address>"
+    "<v:eMulticastEarly>1</v:eMulticastEarly><tt:Port>5000</tt:Port><tt:TTL>1</tt:TTL>"
+    "<tt:AutoStart>false</tt:AutoStart><v:eMulticast>1</v:eMulticast></tt:Multicast>"
+    "<tt:SessionTimeout>PT60S</tt:SessionTimeout><v:eLast>1</v:eLast><eBare>1</eBare>";
+const char *const kMarkedVec2 =
+    "token=\"%(tok)s\" GovLength=\"60\" Profile=\"Main\" v:aRoot=\"1\" uRoot=\"1\"|"
+    "<tt:Name>VideoEncoder2</tt:Name><v:eTop>1</v:eTop><tt:UseCount>1</tt:UseCount><tt:Encoding>H265</tt:Encoding>"
+    "<tt:Resolution v:aResolution=\"1\"><tt:Width>2560</tt:Width><v:eResolutionEarly>1</v:eResolutionEarly>"
+    "<tt:Height>1440</tt:Height><v:eResolution>1</v:eResolution></tt:Resolution>"
+    "<tt:RateControl ConstantBitRate=\"true\" uRateControl=\"1\"><tt:FrameRateLimit>25</tt:FrameRateLimit>"
+    "<v:eRateControlEarly>1</v:eRateControlEarly><tt:BitrateLimit>6144</tt:BitrateLimit>"
+    "<v:eRateControl>1</v:eRateControl></tt:RateControl>"
+    "<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>239.1.1.1</tt:IPv4Address>"
+    "<v:eAddress>1</v:eAddress></tt:Address><tt:Port>5000</tt:Port><tt:TTL>2</tt:TTL>"
+    "<tt:AutoStart>false</tt:AutoStart><v:eMulticast>1</v:eMulticast></tt:Multicast>"
+    "<tt:Quality>5</tt:Quality><v:eLast>1</v:eLast>";
+
+class SetterMarkedCamera : public ::testing::TestWithParam<SetterCase> {};
+
+TEST_P(SetterMarkedCamera, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const SetterCase &c = GetParam();
+    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", kMarkedVec1}}}, {"vec2", QJsonObject{{"VEC_0", kMarkedVec2}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_EQ(c.set(cam.d.dev), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
+    ASSERT_FALSE(set.isEmpty());
+    const QStringList elements{"eTop", "eResolutionEarly", "eResolution", "eRateControlEarly", "eRateControl",
+                               "eMpeg4", "eH264", "eAddress", "eMulticastEarly", "eMulticast", "eLast", "eBare"};
+    const QStringList attributes{"aRoot", "uRoot", "uResolution", "aResolution", "uRateControl", "aMulticast",
+                                 "uAddress"};
+    if (c.media2) {
+        EXPECT_EQ(SimCamera::markedElements(set, elements),
+                  (QStringList{"eTop", "eResolutionEarly", "eResolution", "eRateControlEarly", "eRateControl",
+                               "eMulticast", "eLast"}))
+            << SimCamera::configXml(set).toStdString();
+        EXPECT_EQ(SimCamera::markedAttributes(set, attributes),
+                  (QStringList{"aRoot", "uRoot", "aResolution", "uRateControl"}));
+    } else {
+        EXPECT_EQ(SimCamera::markedElements(set, elements),
+                  (QStringList{"eTop", "eMulticastEarly", "eMulticast", "eLast", "eBare"}))
+            << SimCamera::configXml(set).toStdString();
+        EXPECT_EQ(SimCamera::markedAttributes(set, attributes), (QStringList{"aRoot", "uRoot", "aMulticast"}));
+        EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/MPEG4/Mpeg4Profile")), QStringLiteral("SP"));
+    }
+    EXPECT_EQ(OnvifSim::value(set, QLatin1String(c.changedPath)), QLatin1String(c.changedValue));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Setters, SetterMarkedCamera, ::testing::ValuesIn(kEncoderSetters),
+                         [](const ::testing::TestParamInfo<SetterCase> &i) { return std::string(i.param.name); });
 
 TEST(VideoEncoder, media_set_sends_the_record_and_makes_h264_in_its_place)
 {

@@ -1,6 +1,7 @@
 // The call frame against the simulated camera: the authentication ladder,
 // the WS-Security token and its Created time, the clock, faults and reply
 // variants, HTTPS trust and the credential fields.
+#include "NetNamespace.h"
 #include "OnvifSim.h"
 
 #include "kv_tls.h"
@@ -853,7 +854,8 @@ TEST(NonceCount, a_request_connected_first_carries_the_lower_count)
 }
 
 // The kernel's count of connections a full accept queue dropped (their SYN
-// is sent again a second later); -1 when it cannot be read.
+// is sent again after a second, then after two more...) in this network
+// namespace; -1 when it cannot be read.
 long long listenOverflows()
 {
     QFile f(QStringLiteral("/proc/net/netstat"));
@@ -871,41 +873,86 @@ long long listenOverflows()
     return -1;
 }
 
+// Set in the run of the slow-connection test inside its own network namespace.
+const char *const kSlowConnectionInside = "KV_ONVIF_SLOW_CONNECTION_INSIDE";
+// The exchange time-out of that run: the slow connection's SYNs, sent again
+// after 1, 3, 7 and 15 s, all fall within it, however late the stall ends.
+constexpr int kSlowConnectionTimeoutSeconds = 30;
+
+// Whether a Digest answer of op reached the camera after the first before requests.
+bool answeredSince(const OnvifSim &sim, int before, const char *op)
+{
+    const QList<QJsonObject> all = sim.requests();
+    for (int k = before; k < all.size(); ++k)
+        if (all[k].value(QStringLiteral("op")).toString() == QLatin1String(op) && all[k].contains(QStringLiteral("nc")))
+            return true;
+    return false;
+}
+
 // A camera that names one nonce in every challenge and checks each answer's
 // count on its connection's own thread. A request (its event service, on a
 // port of its own) takes the nonce while its connection is slow to be made:
-// the camera's accept queue is full, its SYN is dropped and sent again a
-// second later. Another thread's request of that nonce meanwhile waits for
-// it to be written and to reach the camera first, not just half a second
-// from when it took the nonce itself: it would otherwise reach the camera
-// before the slow one, or beside it, and of two answers of one nonce at the
-// camera at once either may be checked first. The first round teaches the
-// client that the camera names one nonce for all; the second is answered
-// from the kept challenge at once.
+// the camera's accept queue is full, its SYN is dropped and sent again
+// later. Another thread's request of that nonce meanwhile waits for it to be
+// written and to reach the camera first, not just half a second from when it
+// took the nonce itself: it would otherwise reach the camera before the slow
+// one, or beside it, and of two answers of one nonce at the camera at once
+// either may be checked first. The camera holds the slow connection back
+// until the other request's answer reaches it, or, when it rightly waits,
+// for longer than the client's brief wait and its way to the camera take,
+// so that the order, not the machine's speed, decides. The first round
+// teaches the client that the camera names one nonce for all; the second is
+// answered from the kept challenge at once. The test runs in a network
+// namespace of its own, where the kernel's count of dropped connections is
+// this camera's alone (the strict run of the same test, at the same time,
+// has one of its own); it is skipped where such a namespace is refused.
 TEST(NonceCount, a_request_beside_a_slow_connection_waits_for_it_to_be_written)
 {
+    if (qEnvironmentVariableIsEmpty(kSlowConnectionInside)) {
+        QString output;
+        int code = -1;
+        if (!kvtest::runInsideNamespace("NonceCount.a_request_beside_a_slow_connection_waits_for_it_to_be_written",
+                                        kSlowConnectionInside, output, code))
+            GTEST_SKIP() << "no private network namespace here: " << output.toStdString();
+        EXPECT_EQ(code, 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
     SimCamera cam(cfg({{"auth", "digest"},
                        {"digest_nc_rising", true},
                        {"digest_check_jitter_ms", 4},
                        {"own_port_paths", QJsonArray{"onvif/events"}}}));
     const OnvifSim &sim = cam.sim;
     ASSERT_NE(cam.d.dev, nullptr) << sim.errorText();
+    cam.d.dev->timeoutSeconds = kSlowConnectionTimeoutSeconds;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const int before = int(sim.requests().size());
         const long long overflows = listenOverflows();
         ASSERT_GE(overflows, 0) << "no /proc/net/netstat";
-        ASSERT_NE(sim.get("/stall_own_port?ms=800").find("stalled"), std::string::npos);
+        // Held back until released below (the bound only ends a test gone astray).
+        const std::string stall = "/stall_own_port?ms=" + std::to_string(kvtest::deadlineMs(60000));
+        ASSERT_NE(sim.get(stall).find("stalled"), std::string::npos);
         std::atomic<int> slow{-1}, other{-1};
         std::thread slowConnection([&] {
             bool policy = false, pullPoint = false;
             slow = NVC_Event_GetCap(cam.d.dev, &policy, &pullPoint);
         });
         // Its first SYN is dropped: it holds the nonce, not yet connected.
-        const bool dropped = kvtest::waitUntil([&] { return listenOverflows() > overflows; }, kvtest::deadlineMs(700));
-        std::thread beside([&] { other = NVC_Get_Service(cam.d.dev); });
+        const bool dropped = kvtest::waitUntil([&] { return listenOverflows() > overflows; }, 20000);
+        std::thread beside;
+        if (dropped) {
+            beside = std::thread([&] { other = NVC_Get_Service(cam.d.dev); });
+            // Its answer reaches the camera now only if it does not wait for
+            // the slow one (half a second after it took the nonce and its
+            // way to the camera); rightly it waits for the whole bound.
+            kvtest::waitUntil([&] { return answeredSince(sim, before, "GetServices"); }, 3000);
+        }
+        const bool released = sim.get("/stall_own_port?ms=0").find("stalled") != std::string::npos;
         slowConnection.join();
-        beside.join();
+        if (beside.joinable())
+            beside.join();
+        ASSERT_TRUE(released);
         ASSERT_TRUE(dropped) << "the camera's accept queue did not hold the connection back";
         EXPECT_EQ(slow.load(), 0);
         EXPECT_EQ(other.load(), 0);

@@ -1,11 +1,11 @@
 // Imaging settings, their ranges and the focus move options against the
-// simulated camera, whose settings carry members this client does not send
-// (Priority, Window, Gain, extensions) and vendor elements.
+// simulated camera, whose settings carry members the record does not hold
+// (Priority, Window, Gain, extensions), which a set sends back as read, and
+// vendor elements and attributes, which a set sends back only where the
+// schema takes them.
 #include "OnvifSim.h"
 
 #include "onvif/onvif_client.h"
-
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -161,34 +161,46 @@ void setBrightnessAndNoiseReduction(SimCamera &cam, StrictSet &out)
     out.xml = out.request.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
 }
 
-// A camera that puts a vendor attribute on every element of its settings and
-// refuses whatever its schema does not define: the set carries the camera's
-// elements without those attributes, Priority and Gain included, and is taken.
-TEST(Imaging, vendor_attributes_are_not_echoed_to_a_schema_strict_camera)
+// A camera that puts a vendor attribute and an unqualified one of no
+// meaning on every element of its settings and refuses whatever its schema
+// does not define: the set carries them only on the elements whose types
+// take any attribute (the settings, focus, white balance, image
+// stabilisation), never on a value or a type that names its attributes (the
+// window keeps its edges, focus its AFMode), and is taken, Priority and Gain
+// included. Each attribute has a name of its own.
+TEST(Imaging, vendor_attributes_are_sent_only_where_the_schema_takes_them)
 {
     const QString raw = QStringLiteral(
         "<timg:ImagingSettings xmlns:timg=\"http://www.onvif.org/ver20/imaging/wsdl\" "
-        "xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:v=\"urn:vendor:img\" v:rev=\"3\">"
-        "<tt:BacklightCompensation v:a=\"1\"><tt:Mode v:a=\"1\">OFF</tt:Mode><tt:Level v:a=\"1\">1</tt:Level>"
-        "</tt:BacklightCompensation>"
-        "<tt:Brightness v:a=\"1\">50</tt:Brightness>"
-        "<tt:Exposure v:a=\"1\"><tt:Mode v:a=\"1\">AUTO</tt:Mode><tt:Priority v:a=\"1\">LowNoise</tt:Priority>"
-        "<tt:ExposureTime v:a=\"1\">20000</tt:ExposureTime><tt:Gain v:a=\"1\">7</tt:Gain></tt:Exposure>"
-        "<tt:Focus v:a=\"1\"><tt:AutoFocusMode v:a=\"1\">MANUAL</tt:AutoFocusMode>"
-        "<tt:NearLimit v:a=\"1\">0.1</tt:NearLimit></tt:Focus>"
-        "<tt:IrCutFilter v:a=\"1\">AUTO</tt:IrCutFilter>"
-        "<tt:WhiteBalance v:a=\"1\"><tt:Mode v:a=\"1\">AUTO</tt:Mode><tt:CrGain v:a=\"1\">11</tt:CrGain>"
-        "</tt:WhiteBalance>"
-        "<tt:Extension v:a=\"1\"><tt:Extension v:a=\"1\"><tt:Extension v:a=\"1\">"
-        "<tt:NoiseReduction v:a=\"1\"><tt:Level v:a=\"1\">0.3</tt:Level></tt:NoiseReduction>"
+        "xmlns:tt=\"http://www.onvif.org/ver10/schema\" xmlns:v=\"urn:vendor:img\" v:aRoot=\"3\" uRoot=\"1\">"
+        "<tt:BacklightCompensation v:aBacklight=\"1\" uBacklight=\"1\"><tt:Mode v:aMode=\"1\">OFF</tt:Mode>"
+        "<tt:Level uLevel=\"1\">1</tt:Level></tt:BacklightCompensation>"
+        "<tt:Brightness v:aBrightness=\"1\" uBrightness=\"1\">50</tt:Brightness>"
+        "<tt:Exposure v:aExposure=\"1\" uExposure=\"1\"><tt:Mode>AUTO</tt:Mode><tt:Priority v:aPriority=\"1\">LowNoise"
+        "</tt:Priority><tt:Window bottom=\"1\" top=\"0\" right=\"1\" left=\"0\" v:aWindow=\"1\" uWindow=\"1\"/>"
+        "<tt:ExposureTime>20000</tt:ExposureTime><tt:Gain uGain=\"1\">7</tt:Gain></tt:Exposure>"
+        "<tt:Focus AFMode=\"OnceAfterMove\" v:aFocus=\"1\" uFocus=\"1\"><tt:AutoFocusMode>MANUAL</tt:AutoFocusMode>"
+        "<tt:NearLimit v:aNear=\"1\">0.1</tt:NearLimit></tt:Focus>"
+        "<tt:IrCutFilter uIrCut=\"1\">AUTO</tt:IrCutFilter>"
+        "<tt:WhiteBalance v:aWhiteBalance=\"1\" uWhiteBalance=\"1\"><tt:Mode>AUTO</tt:Mode>"
+        "<tt:CrGain>11</tt:CrGain></tt:WhiteBalance>"
+        "<tt:Extension v:aExtension=\"1\" uExtension=\"1\"><tt:ImageStabilization v:aStabilization=\"1\" "
+        "uStabilization=\"1\"><tt:Mode>OFF</tt:Mode></tt:ImageStabilization><tt:Extension><tt:Extension>"
+        "<tt:NoiseReduction v:aNoise=\"1\" uNoise=\"1\"><tt:Level>0.3</tt:Level></tt:NoiseReduction>"
         "</tt:Extension></tt:Extension></tt:Extension></timg:ImagingSettings>");
     SimCamera cam(QJsonObject{{"imaging_raw", raw}, {"strict", true}});
     StrictSet sent;
     ASSERT_NO_FATAL_FAILURE(setBrightnessAndNoiseReduction(cam, sent));
     EXPECT_FLOAT_EQ(sent.read.brightness, 50);
     const QJsonObject &set = sent.request;
-    const QString &xml = sent.xml;
-    EXPECT_FALSE(xml.contains(QStringLiteral("urn:vendor"))) << xml.toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(
+                  set, {"aRoot", "uRoot", "aBacklight", "uBacklight", "aMode", "uLevel", "aBrightness", "uBrightness",
+                        "aExposure", "uExposure", "aPriority", "aWindow", "uWindow", "uGain", "AFMode", "aFocus",
+                        "uFocus", "aNear", "uIrCut", "aWhiteBalance", "uWhiteBalance", "aExtension", "uExtension",
+                        "aStabilization", "uStabilization", "aNoise", "uNoise", "bottom"}),
+              (QStringList{"aRoot", "uRoot", "AFMode", "aFocus", "uFocus", "aWhiteBalance", "uWhiteBalance",
+                           "aStabilization", "uStabilization", "bottom"}))
+        << SimCamera::configXml(set).toStdString();
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("65"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Focus/NearLimit")), QStringLiteral("0.1"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Exposure/Priority")), QStringLiteral("LowNoise"));
@@ -206,7 +218,8 @@ TEST(Imaging, vendor_attributes_are_not_echoed_to_a_schema_strict_camera)
 // only where the schema's wildcards take them (the focus, white balance,
 // image stabilisation and defogging extensions, the first extension before
 // its members), never inside a member that has none, and noise reduction
-// with its level alone; the set is taken.
+// with its level alone; an element of no namespace is no foreign one the
+// first extension takes; the set is taken.
 TEST(Imaging, vendor_elements_are_echoed_only_where_the_schema_takes_them)
 {
     const QString raw = QStringLiteral(
@@ -223,7 +236,7 @@ TEST(Imaging, vendor_elements_are_echoed_only_where_the_schema_takes_them)
         "<tt:WideDynamicRange><tt:Mode>OFF</tt:Mode><x:D>1</x:D></tt:WideDynamicRange>"
         "<tt:WhiteBalance><tt:Mode>AUTO</tt:Mode><tt:CrGain>11</tt:CrGain><x:WB>1</x:WB>"
         "<tt:Extension><x:WBE>1</x:WBE></tt:Extension></tt:WhiteBalance>"
-        "<tt:Extension><tt:ImageStabilization><tt:Mode>OFF</tt:Mode><x:IS>1</x:IS>"
+        "<tt:Extension><Bare>1</Bare><tt:ImageStabilization><tt:Mode>OFF</tt:Mode><x:IS>1</x:IS>"
         "<tt:Extension><x:ISE>1</x:ISE></tt:Extension></tt:ImageStabilization><x:X1>1</x:X1>"
         "<tt:Extension><tt:IrCutFilterAutoAdjustment><tt:BoundaryType>Common</tt:BoundaryType><x:IR>1</x:IR>"
         "<tt:Extension><x:IRE>1</x:IRE></tt:Extension></tt:IrCutFilterAutoAdjustment><x:X2>1</x:X2>"
@@ -239,12 +252,11 @@ TEST(Imaging, vendor_elements_are_echoed_only_where_the_schema_takes_them)
     EXPECT_FLOAT_EQ(sent.read.noiseReductionLevel, 0.3f);
     const QJsonObject &set = sent.request;
     const QString &xml = sent.xml;
-    QStringList echoed;
-    for (const char *name : {"B", "W", "E", "F", "FE", "D", "WB", "WBE", "IS", "ISE", "X1", "IR", "IRE", "X2", "TC",
-                             "TCE", "DF", "DFE", "Extra", "After", "X3", "X4", "Top"})
-        if (xml.contains(QRegularExpression(QStringLiteral("<[A-Za-z0-9]+:%1[ >]").arg(QLatin1String(name)))))
-            echoed << QLatin1String(name);
-    EXPECT_EQ(echoed, (QStringList{"FE", "WBE", "ISE", "X1", "DFE"})) << xml.toStdString();
+    EXPECT_EQ(SimCamera::markedElements(set, {"B", "W", "E", "F", "FE", "D", "WB", "WBE", "Bare", "IS", "ISE", "X1",
+                                              "IR", "IRE", "X2", "TC", "TCE", "DF", "DFE", "Extra", "After", "X3", "X4",
+                                              "Top"}),
+              (QStringList{"FE", "WBE", "ISE", "X1", "DFE"}))
+        << xml.toStdString();
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Extension/Extension/Extension/NoiseReduction/Level")),
               QStringLiteral("0.5"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("65"));

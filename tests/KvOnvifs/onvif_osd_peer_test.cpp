@@ -1,6 +1,6 @@
 // OSD items (Media) and privacy masks (Media2) against the simulated camera,
-// whose items and masks carry vendor elements and attributes that a set must
-// send back unchanged.
+// whose items and masks carry vendor elements and attributes that a set
+// sends back unchanged where the schema takes them.
 #include "OnvifSim.h"
 
 #include "onvif/onvif_client.h"
@@ -143,8 +143,11 @@ struct SetCase {
 class OsdSet : public ::testing::TestWithParam<SetCase> {};
 
 // The camera's item goes back with the record's fields: the flag decides
-// between PlainText and the formats; Image, extensions, vendor elements and
-// attributes come back unchanged and in order.
+// between PlainText and the formats; Image, extensions and the vendor
+// elements inside them come back unchanged and in order. The vendor element
+// the camera writes directly under the item stays out: the item's type takes
+// none there, and a camera that keeps to the schema would refuse the whole
+// set for it.
 TEST_P(OsdSet, sends_the_cameras_item_with_the_record_fields)
 {
     SimCamera cam(QJsonObject{{"auth", "digest"}});
@@ -166,7 +169,7 @@ TEST_P(OsdSet, sends_the_cameras_item_with_the_record_fields)
     EXPECT_TRUE(set.value(QStringLiteral("auth_ok")).toBool());
     EXPECT_EQ(SimCamera::configChildren(set),
               (QStringList{kOsdTt + "VideoSourceConfigurationToken", kOsdTt + "Type", kOsdTt + "Position",
-                           kOsdTt + "TextString", kOsdTt + "Extension", kOsdVendor + "Layer"}));
+                           kOsdTt + "TextString", kOsdTt + "Extension"}));
     auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
     const QJsonObject values = set.value(QStringLiteral("values")).toObject();
     EXPECT_EQ(values.contains(QStringLiteral("OSD/TextString/PlainText")), !GetParam().formats);
@@ -199,6 +202,49 @@ INSTANTIATE_TEST_SUITE_P(Flags, OsdSet,
                          ::testing::Values(SetCase{"plain_text", 1, false}, SetCase{"date_and_time", 0, true},
                                            SetCase{"other_flag", 2, true}),
                          [](const ::testing::TestParamInfo<SetCase> &i) { return std::string(i.param.name); });
+
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its item: the set carries them only
+// where the schema's types take them (the item's, the position's, the text's
+// and the image's extensions; attributes where a type takes any, which the
+// position vector does not), and a camera that keeps to the schema takes it.
+// Each vendor element and attribute has a name of its own.
+TEST(Osd, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const QString item = QStringLiteral(
+        "token=\"OSD_1\" v:aRoot=\"1\" uRoot=\"1\"|"
+        "<tt:VideoSourceConfigurationToken v:aToken=\"1\" uToken=\"1\">VSC_0</tt:VideoSourceConfigurationToken>"
+        "<v:eTop>1</v:eTop><tt:Type>Text</tt:Type>"
+        "<tt:Position v:aPosition=\"1\"><tt:Type>Custom</tt:Type><v:ePosition>1</v:ePosition>"
+        "<tt:Pos x=\"0\" y=\"0\" v:aPos=\"1\" uPos=\"1\"/><tt:Extension><v:ePositionExt>1</v:ePositionExt>"
+        "</tt:Extension></tt:Position>"
+        "<tt:TextString IsPersistentText=\"true\" uText=\"1\"><tt:Type>Plain</tt:Type><v:eText>1</v:eText>"
+        "<tt:FontSize>20</tt:FontSize><tt:FontColor Transparent=\"1\" v:aFontColor=\"1\">"
+        "<tt:Color X=\"1\" Y=\"2\" Z=\"3\" uColor=\"1\"/><v:eFontColor>1</v:eFontColor></tt:FontColor>"
+        "<tt:BackgroundColor><tt:Color X=\"0\" Y=\"0\" Z=\"0\"/><v:eBackground>1</v:eBackground></tt:BackgroundColor>"
+        "<tt:PlainText>Gate</tt:PlainText><tt:Extension><v:eTextExt>1</v:eTextExt></tt:Extension></tt:TextString>"
+        "<tt:Image><tt:ImgPath>/logo.png</tt:ImgPath><v:eImage>1</v:eImage><tt:Extension><v:eImageExt>1</v:eImageExt>"
+        "</tt:Extension></tt:Image><tt:Extension><v:eExt>1</v:eExt></tt:Extension><v:eLast>1</v:eLast>");
+    SimCamera cam(QJsonObject{{"osds", QJsonArray{item}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSD_s osd{};
+    strcpy(osd.token, "OSD_1");
+    ASSERT_EQ(NVC_Get_OSD(cam.d.dev, &osd), 0);
+    strcpy(osd.plainText, "Lobby");
+    ASSERT_EQ(NVC_Set_OSD(cam.d.dev, &osd, 1), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetOSD");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(SimCamera::markedElements(set, {"eTop", "ePosition", "ePositionExt", "eText", "eFontColor", "eBackground",
+                                              "eTextExt", "eImage", "eImageExt", "eExt", "eLast"}),
+              (QStringList{"ePositionExt", "eTextExt", "eImageExt", "eExt"}))
+        << SimCamera::configXml(set).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(set, {"aRoot", "uRoot", "aToken", "uToken", "aPosition", "aPos", "uPos",
+                                                "uText", "aFontColor", "uColor"}),
+              (QStringList{"aRoot", "uRoot", "aToken", "uToken", "aPosition", "uText", "aFontColor", "uColor"}));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("OSD/TextString/PlainText")), QStringLiteral("Lobby"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("OSD/Image/ImgPath")), QStringLiteral("/logo.png"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
 
 TEST(Osd, create_makes_a_text_item_and_takes_the_cameras_token)
 {
@@ -428,6 +474,43 @@ TEST(Mask, set_sends_the_cameras_mask_with_the_record_fields)
     strcpy(m.token, "gone");
     EXPECT_EQ(NVC_Set_Mask(cam.d.dev, &m), -1); // no such mask: nothing sent
     EXPECT_EQ(cam.sim.requests(QStringLiteral("SetMask")).size(), sets);
+}
+
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its mask: the set carries them only where
+// the mask's type takes them (after its members, any namespace's; attributes
+// on the mask and its colour, not on a point), and a camera that keeps to the
+// schema takes it.
+TEST(Mask, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const QString mask = QStringLiteral(
+        "token=\"Mask_1\" v:aRoot=\"1\" uRoot=\"1\"|<tr2:ConfigurationToken>VSC_0</tr2:ConfigurationToken>"
+        "<v:eTop>1</v:eTop><tr2:Polygon><tt:Point x=\"0\" y=\"0\" uPoint=\"1\"/><tt:Point x=\"1\" y=\"0\"/>"
+        "<v:ePolygon>1</v:ePolygon><tt:Point x=\"1\" y=\"1\"/><tt:Point x=\"0\" y=\"1\"/></tr2:Polygon>"
+        "<tr2:Type>Color</tr2:Type><tr2:Color X=\"16\" Y=\"128\" Z=\"128\" v:aColor=\"1\"/>"
+        "<tr2:Enabled>true</tr2:Enabled><v:eLast>1</v:eLast><tt:eSchema>1</tt:eSchema>");
+    SimCamera cam(withMedia2({{"mask_items", QJsonArray{mask}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Masks_s m{};
+    strcpy(m.token, "Mask_1");
+    strcpy(m.maskType, "Color");
+    for (int i = 0; i < 4; ++i) {
+        m.points[i][0] = 0.25f * float(i);
+        m.points[i][1] = 0.5f;
+    }
+    m.enabled = 1;
+    ASSERT_EQ(NVC_Set_Mask(cam.d.dev, &m), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetMask");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(SimCamera::markedElements(set, {"eTop", "ePolygon", "eLast", "eSchema"}),
+              (QStringList{"eTop", "eLast", "eSchema"}))
+        << SimCamera::configXml(set).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(set, {"aRoot", "uRoot", "uPoint", "aColor"}),
+              (QStringList{"aRoot", "uRoot", "aColor"}));
+    EXPECT_EQ(SimCamera::configChildren(set).mid(0, 5),
+              (QStringList{kOsdTr2 + "ConfigurationToken", kOsdTr2 + "Polygon", kOsdTr2 + "Type", kOsdTr2 + "Color",
+                           kOsdTr2 + "Enabled"}));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(Mask, create_builds_a_four_point_mask_and_delete_names_its_token)

@@ -552,7 +552,13 @@ TEST(PtzTours, tour_commands_act_on_the_first_tour)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
 }
 
-TEST(PtzConfiguration, set_keeps_the_cameras_other_elements_in_order)
+// The set sends the camera's configuration back with the record's fields:
+// the members the record does not carry (use count, limits) and the schema's
+// attributes (ramps) come back as read, in order. The camera's vendor
+// elements directly under the configuration stay out: its type takes none
+// there (only its Extension takes foreign elements), and a camera that keeps
+// to the schema would refuse the whole set for them.
+TEST(PtzConfiguration, set_keeps_the_cameras_members_and_leaves_out_what_its_type_does_not_take)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
@@ -575,17 +581,15 @@ TEST(PtzConfiguration, set_keeps_the_cameras_other_elements_in_order)
     const QString tt = QStringLiteral("{http://www.onvif.org/ver10/schema}");
     EXPECT_EQ(SimCamera::configChildren(set),
               (QStringList{tt + "Name", tt + "UseCount", tt + "NodeToken", tt + "DefaultPTZSpeed",
-                           tt + "DefaultPTZTimeout", tt + "PanTiltLimits", "{urn:vendor:enc}Ptz",
-                           "{urn:vendor:enc}Wiper"}));
+                           tt + "DefaultPTZTimeout", tt + "PanTiltLimits"}));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Name")), QStringLiteral("Renamed"));
     // The camera's attributes go back as read.
     const QJsonObject attrsSent = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("attrs")).toObject();
     EXPECT_EQ(attrsSent.value(QStringLiteral("MoveRamp")).toString(), QStringLiteral("2"));
     EXPECT_EQ(attrsSent.value(QStringLiteral("token")).toString(), QStringLiteral("PTZCfg_0"));
-    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/Ptz")), QStringLiteral("7"));
     EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ForcePersistence")), QStringLiteral("true"));
     const QString xml = set.value(QStringLiteral("config")).toObject().value(QStringLiteral("xml")).toString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("fast"))) << qPrintable(xml); // a vendor attribute
+    EXPECT_FALSE(xml.contains(QStringLiteral("urn:vendor"))) << qPrintable(xml);
     EXPECT_TRUE(xml.contains(QStringLiteral("urn:limits"))) << qPrintable(xml);
 
     KvNet_Ptz_Config_t_s back{};
@@ -594,6 +598,48 @@ TEST(PtzConfiguration, set_keeps_the_cameras_other_elements_in_order)
     EXPECT_FLOAT_EQ(back.defaultPanSpeed, 0.125f);
     EXPECT_EQ(back.defaultTimeout, 2500);
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+// A camera that writes a vendor element (and vendor and unqualified
+// attributes) under every member of its configuration: the set carries them
+// only where the schema's types take them (foreign elements first in the
+// extension, the configuration's own namespace in the direction's members,
+// attributes where a type takes any), and a camera that keeps to the schema
+// takes it. Each vendor element and attribute has a name of its own.
+TEST(PtzConfiguration, vendor_elements_under_every_member_are_sent_only_where_the_schema_takes_them)
+{
+    const QString config = QStringLiteral(
+        "<tt:Name>P</tt:Name><v:eTop>1</v:eTop><tt:UseCount>1</tt:UseCount><tt:NodeToken>Node_0</tt:NodeToken>"
+        "<tt:DefaultPTZSpeed v:aSpeed=\"1\" uSpeed=\"1\"><tt:PanTilt x=\"0.5\" y=\"0.25\" v:aPanTilt=\"1\" "
+        "uPanTilt=\"1\"/><v:eSpeed>1</v:eSpeed><tt:Zoom x=\"0.75\" uZoom=\"1\"/></tt:DefaultPTZSpeed>"
+        "<tt:DefaultPTZTimeout>PT5S</tt:DefaultPTZTimeout>"
+        "<tt:PanTiltLimits><tt:Range><tt:URI>urn:limits</tt:URI><tt:XRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max>"
+        "<v:eXRange>1</v:eXRange></tt:XRange><tt:YRange><tt:Min>-1</tt:Min><tt:Max>1</tt:Max></tt:YRange>"
+        "<v:eRange>1</v:eRange></tt:Range><v:eLimits>1</v:eLimits></tt:PanTiltLimits>"
+        "<tt:ZoomLimits><tt:Range><tt:URI>urn:zoom</tt:URI><tt:XRange><tt:Min>0</tt:Min><tt:Max>1</tt:Max>"
+        "</tt:XRange><v:eZoomRange>1</v:eZoomRange></tt:Range></tt:ZoomLimits>"
+        "<tt:Extension><v:eExt>1</v:eExt><tt:PTControlDirection v:aDirection=\"1\"><tt:EFlip><tt:Mode>OFF</tt:Mode>"
+        "<v:eEFlip>1</v:eEFlip><tt:eEFlipOwn>1</tt:eEFlipOwn></tt:EFlip><tt:Reverse><tt:Mode>OFF</tt:Mode>"
+        "<v:eReverse>1</v:eReverse></tt:Reverse><tt:Extension><v:eDirectionExt>1</v:eDirectionExt></tt:Extension>"
+        "</tt:PTControlDirection><v:eExtLate>1</v:eExtLate><eBare xmlns=\"\">1</eBare>"
+        "<tt:Extension><v:eExt2>1</v:eExt2></tt:Extension></tt:Extension><v:eLast>1</v:eLast>");
+    SimCamera cam(QJsonObject{{"ptz_config", config}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_Ptz_Config_t_s conf{};
+    ASSERT_EQ(NVC_Get_PTZConfiguration(cam.d.dev, &conf), 0);
+    strcpy(cam.d.dev->profiles[0].ptzToken, "PTZCfg_0");
+    ASSERT_EQ(NVC_Set_PTZConfiguration(cam.d.dev, &conf), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetConfiguration");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_EQ(SimCamera::markedElements(set, {"eTop", "eSpeed", "eXRange", "eRange", "eLimits", "eZoomRange", "eExt",
+                                              "eEFlip", "eEFlipOwn", "eReverse", "eDirectionExt", "eExtLate", "eBare",
+                                              "eExt2", "eLast"}),
+              (QStringList{"eExt", "eEFlipOwn", "eExtLate"}))
+        << SimCamera::configXml(set).toStdString();
+    EXPECT_EQ(SimCamera::markedAttributes(set, {"aSpeed", "uSpeed", "aPanTilt", "uPanTilt", "uZoom", "aDirection"}),
+              QStringList{"aDirection"});
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("PTZConfiguration/ZoomLimits/Range/URI")), QStringLiteral("urn:zoom"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 TEST(PtzConfiguration, a_failed_read_writes_nothing)

@@ -6,7 +6,9 @@
 #include "KvTestSupport.h"
 
 #include "onvif/onvif_client.h"
+#include "onvif/onvif_schema_echo.h"
 
+#include <QProcess>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -93,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "<tt:Protocol>RTSP</tt:Protocol></tt:Transport></trt:StreamSetup>"
                                "<trt:ProfileToken>Profile_1</trt:ProfileToken>",
                                false},
-                      BodyCase{"required_child_missing", "<trt:ProfileToken>Profile_1</trt:ProfileToken>", false}),
+                      BodyCase{"required_child_missing", "<trt:ProfileToken>Profile_1</trt:ProfileToken>", false},
+                      // A vendor element is validated like any other: refused inside a transport,
+                      // whose type takes none.
+                      BodyCase{"vendor_element_where_no_wildcard_takes_it",
+                               "<trt:StreamSetup><tt:Stream>RTP-Unicast</tt:Stream><tt:Transport>"
+                               "<tt:Protocol>RTSP</tt:Protocol><v:x xmlns:v=\"urn:vendor:x\">1</v:x></tt:Transport>"
+                               "</trt:StreamSetup><trt:ProfileToken>Profile_1</trt:ProfileToken>",
+                               false}),
     [](const ::testing::TestParamInfo<BodyCase> &i) { return std::string(i.param.name); });
 
 // Where each form of an operation is served: a relay output's settings in
@@ -207,6 +216,23 @@ TEST(StrictAddress, an_operation_at_another_services_address_is_not_supported)
     std::memcpy(d.dev->services->media->address, media, sizeof(media));
     EXPECT_EQ(NVC_Get_profiles(d.dev), 0);
     EXPECT_EQ(sim.requests(QStringLiteral("GetProfiles")).last().value(QStringLiteral("refusal")).toString(), QString());
+}
+
+// The table by which the setters trim what they send back of a camera's
+// element names, for every type it holds, the members, wildcards and
+// attributes of the published definitions, in their order
+// (tests/onvifsim/check_echo_table.py reads the definitions as the strict
+// camera does).
+TEST(StrictEchoTable, every_type_has_the_members_wildcards_and_attributes_of_the_definitions)
+{
+    QProcess check;
+    check.start(kvtest::systemPython(), {kvtest::sourceDir() + QStringLiteral("/onvifsim/check_echo_table.py")});
+    ASSERT_TRUE(check.waitForStarted(kvtest::deadlineMs(10000)));
+    check.write(QByteArray::fromStdString(nvc::dom::schemaEchoTable()));
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(kvtest::programWaitMs(120000)));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
 }
 
 } // namespace

@@ -176,9 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "http://[2001:db8:1:2:3:4:5:6]:8080/onvif/events", nullptr, 0, 8080, "2001:db8:1:2:3:4:5:6"},
         EndPointCase{"short_form_ipv6_device", "http://10.0.0.5/onvif/Media", "http://[fe80::1]:80/onvif/Media",
                      nullptr, 0, 80, "fe80::1"},
-        // An address that names its host alone is the device's root.
-        EndPointCase{"no_path", "http://10.0.0.5", "http://192.168.1.10:80/"},
-        EndPointCase{"a_slash_alone", "http://10.0.0.5/", "http://192.168.1.10:80/"},
+        // An address that names its host alone is the device's root on the
+        // device's host: copied as it stands, it would call the camera's inner
+        // address behind address translation, or in the clear in a session
+        // over HTTPS.
+        EndPointCase{"host_alone_is_the_devices_root_not_an_inner_address_behind_translation", "http://10.0.0.5",
+                     "http://192.168.1.10:80/"},
+        EndPointCase{"a_slash_alone_is_the_devices_root_not_an_inner_address_behind_translation", "http://10.0.0.5/",
+                     "http://192.168.1.10:80/"},
+        EndPointCase{"host_alone_over_https_is_not_called_in_the_clear", "http://10.0.0.5",
+                     "https://192.168.1.10:443/", nullptr, 1},
         EndPointCase{"empty", "", ""}, EndPointCase{"blank", "   ", ""},
         EndPointCase{"scheme_alone", "http://", ""}),
     [](const ::testing::TestParamInfo<EndPointCase> &i) { return std::string(i.param.name); });

@@ -1650,21 +1650,30 @@ def self_signed(folder, name):
 
 class Stalling:
     """A listener whose new connections can be held back for a while (GET
-    /stall_own_port?ms=<n>): its accept queue is kept full meanwhile, so the
-    kernel drops each new connection's SYN and the client sends it again a
-    second later, as on a lossy network."""
+    /stall_own_port?ms=<n>; ms=0 ends a stall at once): its accept queue is
+    kept full meanwhile, so the kernel drops each new connection's SYN and
+    the client sends it again later (after 1, 3, 7 s...), as on a lossy
+    network."""
     stall_until = 0.0
     filler = None
+    released = None
 
     def stall(self, ms):
+        if self.released is None:
+            self.released = threading.Event()
+        if ms <= 0:
+            self.stall_until = 0.0
+            self.released.set()
+            return
+        self.released.clear()
         self.stall_until = time.monotonic() + ms / 1000.0
         self.socket.listen(0)  # one queued connection fills the queue
         self.filler = socket.create_connection(self.server_address[:2])
 
     def get_request(self):
         left = self.stall_until - time.monotonic()
-        if left > 0:
-            time.sleep(left)
+        if left > 0 and self.released is not None:
+            self.released.wait(left)
         if self.filler is not None:
             self.filler.close()
             self.filler = None
@@ -1834,12 +1843,17 @@ EXTRA_GETS["/clock"] = camera_setting("offset", r"-?\d+", int, "seconds", "clock
 EXTRA_GETS["/password"] = camera_setting("value", r"[A-Za-z0-9]+", str, "letters and digits", "password",
                                          "password_set", "password set", False)
 
-# GET /stall_own_port?ms=<n>: new connections to the own port wait (Stalling).
+# GET /stall_own_port?ms=<n>: new connections to the own port wait (Stalling); ms=0 ends the wait.
 EXTRA_GETS["/stall_own_port"] = stall_own_port
 
 # GET /refuse?op=<operation>: the next request of that operation is refused.
 EXTRA_GETS["/refuse"] = camera_setting("op", r"[A-Za-z]+", str, "an operation", "refuse_once", "refuse_set",
                                        "refusal set", True)
+# GET /refuse_paths?paths=<prefix>,<prefix>: from now on requests to these
+# paths are refused whatever the credentials (refused_paths; none: empty).
+EXTRA_GETS["/refuse_paths"] = camera_setting("paths", r"[A-Za-z0-9/_.,-]*", lambda v: [p for p in v.split(",") if p],
+                                             "path prefixes", "refused_paths", "refused_paths_set",
+                                             "refused paths set", True)
 
 
 def main():

@@ -68,6 +68,7 @@ DEFAULTS = {
     # Masks: count, points per polygon (tokens Mask_1 ...).
     "masks": 2, "mask_points": 4,
     "mask_tokens": None,  # explicit tokens of the masks (overrides masks)
+    "mask_items": None,   # the masks as XML texts ('attributes|children', overrides masks and mask_tokens)
     "mask_options": {"types": ["Color", "Pixelated"], "colors": 2},
     # Analytics: rules and modules as XML texts; rule_repeat repeats the rule list.
     "rules": [MOTION_RULE, TAMPER_RULE],
@@ -143,8 +144,8 @@ class State:
         for i in range(cfg["osd_extra"]):
             self.osds.append(element("tt:OSD", OSD_TEXT.replace("OSD_2", "OSD_X%d" % i)))
         tokens = cfg["mask_tokens"] or ["Mask_%d" % (i + 1) for i in range(cfg["masks"])]
-        self.masks = []
-        for i, tok in enumerate(tokens):
+        self.masks = [element("tr2:Mask", t) for t in cfg["mask_items"] or []]
+        for i, tok in enumerate([] if cfg["mask_items"] else tokens):
             pts = "".join('<tt:Point x="%g" y="%g"/>' % (0.1 * (k + 1) + i, -0.1 * (k + 1))
                           for k in range(cfg["mask_points"]))
             self.masks.append(element("tr2:Mask", MASK % {"tok": tok, "points": pts}))

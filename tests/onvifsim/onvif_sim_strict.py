@@ -19,7 +19,6 @@ built once per simulator start and kept as a pickle in the user's cache
 folder, keyed by the content of every input, so later starts load in a
 fraction of a second.
 """
-import copy as copy_module
 import hashlib
 import os
 import pickle
@@ -269,22 +268,6 @@ def schema():
         return _schema
 
 
-def without_vendor_elements(elem):
-    """A copy without the simulator's own vendor elements (urn:vendor:...):
-    they come from the camera's replies, where it places them freely, and a
-    client that keeps a camera's elements sends them back as it read them."""
-    copy = copy_module.deepcopy(elem)
-    vendor = lambda e: e.tag.startswith("{urn:vendor:")
-    for parent in copy.iter():
-        kids = list(parent)
-        if all(vendor(k) for k in kids):
-            continue  # a wildcard's own content (an ElementItem, a SimpleItem's value) stays
-        for kid in kids:
-            if vendor(kid):
-                parent.remove(kid)
-    return copy
-
-
 def schema_errors(elem):
     """The first schema error of a request element as text, or None."""
     xsd = schema()
@@ -294,7 +277,7 @@ def schema_errors(elem):
         if namespace in DEFINITIONS or namespace == WSNT:
             return "%s is not an operation of its service" % tag
         return None  # a namespace without published definitions here
-    for error in xsd.maps.elements[tag].iter_errors(without_vendor_elements(elem)):
+    for error in xsd.maps.elements[tag].iter_errors(elem):
         reason = getattr(error, "reason", None) or str(error)
         path = getattr(error, "path", None)
         return "%s%s" % (reason, " (at %s)" % path if path else "")

@@ -204,6 +204,8 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     auto subscribe = [&] {
         const auto asked = clock::now();
         mode = subscribe_events(dev, push_possible, key, consumer_key, local);
+        if (mode != alarm_mode::none)
+            event_call_answered();
         life = life_of(dev);
         renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
     };
@@ -243,6 +245,8 @@ void device::run_alarm(bool subscriptionPolicy, bool)
                 break;
             if (refused(rc))
                 continue;
+            if (rc == 0)
+                event_call_answered();
             // Each pull keeps the pull point. A camera that lost it (its event
             // service restarted) refuses every later pull, and alarms would
             // stop until the next login: after a failed pull a renewal tells,
@@ -259,6 +263,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         const auto asked = clock::now();
         const int renewed = NVC_Event_Renew(dev, uint64_t(life));
         if (renewed == 0) {
+            event_call_answered();
             renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
             continue;
         }

@@ -289,8 +289,14 @@ void device::settle_refusal(int rc, unsigned refusalsBefore)
         refusals_ += 1;
         credentials_refused_ = true; // the alarm thread's last request must not follow
     } else if (rc == 0 && refusals_.load() == refusalsBefore) {
-        // A stray refusal: the credentials hold, the alarm thread goes on.
-        credentials_refused_ = false;
+        // The credentials hold. Only the alarm thread's event calls set the
+        // flag the pass finds: a first such refusal is a stray one, and the
+        // alarm thread goes on; a second with no event call answered between
+        // is the event service refusing the credentials the device service
+        // takes, which stays known until the next login. Cleared again, the
+        // alarm thread would ask it at every pass, each time a refusal more.
+        if (credentials_refused_.exchange(false) && ++event_refusals_while_credentials_hold_ >= 2)
+            events_refused();
     }
 }
 
@@ -526,13 +532,13 @@ int device::ask_event_capabilities(bool &subscriptionPolicy, bool &pullPoint)
 
 // A camera whose event service alone refuses the credentials (an account
 // without the right to events, a service with users of its own) is still
-// one to view and to steer: it logs in without events, and the log says so
-// once, not at every login that finds it so.
+// one to view and to steer: it logs in, or stays logged in, without events,
+// and the log says so once, not at every login that finds it so.
 void device::events_refused()
 {
     if (!events_refused_.exchange(true)) {
         std::printf("<%s>:(%d) the event service of %s refuses the credentials its device service takes: "
-                    "logged in without events\n",
+                    "without events until the next login\n",
                     __func__, __LINE__, address_.c_str());
         std::fflush(stdout);
     }
@@ -547,6 +553,7 @@ void device::notify_status(bool start, bool subscriptionPolicy, bool pullPoint)
     }
     end_alarm_thread();
     credentials_refused_ = false;
+    event_refusals_while_credentials_hold_ = 0;
     supervise_now_ = false;
     connected_ = true;
     std::lock_guard<std::mutex> lock(thread_mutex_);

@@ -227,6 +227,12 @@ private:
     // Counts the refusals, so that a supervision answered before a newer
     // refusal does not clear the flag that refusal set.
     std::atomic<unsigned> refusals_{0};
+    // Refusals of the alarm thread's event calls that a supervision pass
+    // found the device service to take the credentials after, with no event
+    // call answered since (one such refusal is a camera's stray 401: the
+    // alarm thread goes on; a second one is the event service refusing).
+    // Cleared by an answered event call and at every login.
+    std::atomic<unsigned> event_refusals_while_credentials_hold_{0};
     // The connection thread supervises at once instead of after its wait.
     std::atomic<bool> supervise_now_{false};
     // Stops the alarm thread's requests after a refusal of the credentials,
@@ -234,8 +240,12 @@ private:
     void note_refused_credentials();
     // Ends a supervision pass after a refusal: the pass's calls that needed
     // the credentials were answered (rc 0) and no refusal came since
-    // refusalsBefore, so the alarm thread may go on; a refusal marks them.
+    // refusalsBefore, so the alarm thread may go on, unless the event
+    // service refused them a second time while they held (events_refused);
+    // a refusal marks them.
     void settle_refusal(int rc, unsigned refusalsBefore);
+    // The alarm thread's event call was answered.
+    void event_call_answered() { event_refusals_while_credentials_hold_ = 0; }
 
     std::mutex calls_mutex_;
     std::condition_variable calls_idle_;
