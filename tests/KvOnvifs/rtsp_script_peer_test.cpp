@@ -713,14 +713,17 @@ TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
         if (i % 3 == 0)
             pauses.append(QJsonObject{{"after", static_cast<int>(at)}, {"pause", 4}});
     }
-    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", pauses);
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] =
+        make_reply("200 OK", {{"Session", "S1;timeout=90"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    start(QJsonObject{{"replies", replies}}, stream, "hold", pauses);
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("resume").size() >= 3; }, 3 * kScriptWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 11; }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
     EXPECT_EQ(events("connect").size(), 1u);
     // Then the server holds the connection and says nothing: the keep-alive
-    // (every 30 s for time-out 60) comes too late to keep the session.
+    // (every 30 s for time-out 90) comes too late to keep the session.
     ASSERT_TRUE(wait_state(rtsp::client::disconnected));
     EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
     EXPECT_EQ(count_requests("GET_PARAMETER"), 0);

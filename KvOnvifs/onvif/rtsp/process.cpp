@@ -14,8 +14,6 @@ namespace rtsp {
 namespace rtsp_client {
 
 namespace {
-constexpr uint32_t kMinKeepaliveS = 1;
-constexpr uint32_t kAssumedTimeoutS = 60;
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
@@ -23,11 +21,6 @@ constexpr uint8_t kVideoFlagB = 0x20; // head byte 39
 std::atomic<int> g_live_sessions{0};
 
 } // namespace
-
-// Half the time-out leaves a whole period of margin for a late or lost
-// request: a fixed 11 s floor let a camera with a short time-out (12 s)
-// drop the session whenever one keep-alive came a little late.
-uint32_t keepalive_period_s(uint32_t t) { return std::max(kMinKeepaliveS, (t == 0 ? kAssumedTimeoutS : t) / 2); }
 
 process::process(const client_types::connect_param &param, report_callback report,
                  std::shared_ptr<std::atomic<bool>> cancelled)

@@ -24,10 +24,6 @@
 namespace rtsp {
 namespace rtsp_client {
 
-// Seconds between keep-alive requests for a SETUP time-out of t seconds: half
-// of it, at least 1 s; a session without a time-out is taken as 60 s.
-uint32_t keepalive_period_s(uint32_t session_timeout_s);
-
 // The session a server may still hold for an ended session: kept up to date
 // on the session's strand, read by the owner when it starts the next session.
 class left_session {
