@@ -521,9 +521,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptSomeMarked,
                          [](const ::testing::TestParamInfo<some_marked_row> &i) { return std::string(i.param.name); });
 
 // Appends picture i of two H.264 slices, each in one packet marked as a
-// camera that marks every slice sends it, stamped 25 pictures a second;
-// returns the picture as the frame carries it.
-bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key)
+// camera that marks every slice sends it (every_slice false: a camera that
+// marks its pictures' ends), stamped 25 pictures a second; returns the
+// picture as the frame carries it.
+bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key, bool every_slice = true)
 {
     bytes annexb;
     for (int slice = 0; slice < 2; ++slice) {
@@ -531,7 +532,8 @@ bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key)
         for (int b = 0; b < 12; ++b)
             nal.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
         nal[1] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i); // first_mb_in_slice 0, then 1
-        append(stream, interleave({0, 96, seq++, 3600u * static_cast<uint32_t>(i), 0x1234, true, nal}));
+        append(stream, interleave({0, 96, seq++, 3600u * static_cast<uint32_t>(i), 0x1234, every_slice || slice == 1,
+                                   nal}));
         append(annexb, bytes{0, 0, 0, 1});
         append(annexb, nal);
     }
@@ -583,6 +585,65 @@ TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
                 "sending each (one every %d ms), %llu of %d by the wait\n",
                 delays[delays.size() / 2], kPauseMs, static_cast<unsigned long long>(figures.frames_by_wait.load()),
                 kPictures);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+// Packets that came too late so far, 0 before the client's first session.
+uint64_t late_so_far(const rtsp::client &c)
+{
+    const auto owner = c.owner();
+    return owner ? owner->figures().packets_late.load() : 0;
+}
+
+// A camera that marks only its pictures' ends, with pictures of two slices
+// stamped 25 a second, and a link that stalls 100 ms between the two slices
+// of one picture (a segment sent again after TCP's retransmission timeout,
+// the jitter of a WAN, 4G or Wi-Fi link): longer than two frame gaps,
+// shorter than the wait for the packet after an unmarked slice end. The
+// picture stays one whole frame, and so do the ones after it. Half a frame
+// gap (20 ms) handed its first slice over as the picture and dropped the
+// second as late. A server whose pause outlasts the wait (a machine too
+// busy to keep it) judges nothing.
+TEST_F(ScriptPeer, a_picture_marked_at_its_end_stays_whole_across_a_stall_between_its_slices)
+{
+    constexpr int kPictures = 6;
+    constexpr int kStalled = 3;
+    constexpr double kStallS = 0.100;
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    int stall_at = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        bytes picture;
+        pictures.push_back(append_two_slice_picture(picture, seq, i, i == 0, false));
+        if (i == kStalled)
+            stall_at = static_cast<int>(stream.size() + picture.size() / 2);
+        append(stream, picture);
+    }
+    start(QJsonObject{{"replies", standard_replies()}, {"nodelay", true}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", stall_at}, {"pause", kStallS}}});
+    connect();
+    // A slice too late ends it early: the pictures after the one cut wait for a key picture.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures) || late_so_far(*m_client) > 0; },
+        kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    const auto &figures = m_client->owner()->figures();
+    const auto paused = events("pause");
+    const auto resumed = events("resume");
+    ASSERT_EQ(paused.size(), 1u);
+    ASSERT_EQ(resumed.size(), 1u);
+    const double stall_us = (resumed[0]["at"].toDouble() - paused[0]["at"].toDouble()) * 1e6;
+    std::printf("the stall lasted %.1f ms, the wait %.1f ms\n", stall_us / 1000,
+                static_cast<double>(figures.wait_bound_us.load()) / 1000);
+    if (stall_us >= static_cast<double>(figures.wait_bound_us.load()))
+        GTEST_SKIP() << "the server paused " << stall_us / 1000 << " ms: too busy a machine to judge";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
+    EXPECT_EQ(figures.wait_bound_us.load(), 300000u) << "the wait after the unmarked end of the first slice";
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 

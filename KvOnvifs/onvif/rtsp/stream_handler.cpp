@@ -825,7 +825,9 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
                 ++m_video_wait_serial;
             // Also an unmarked end of a camera that marks its pictures' ends
             // may be a picture's end: one that marks only some of them held
-            // its last picture before a pause until it sent again.
+            // its last picture before a pause until it sent again. Mostly it
+            // is a slice inside a picture, which waits longer.
+            m_waiting_for_slice = !m_marker && m_marker_ends_pictures && !m_marker_inside_pictures;
             m_video_waiting = true;
             m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
             return kVideoWaits;
@@ -1029,13 +1031,33 @@ int64_t stream_handler::frame_gap_us() const
     return 0;
 }
 
-int64_t stream_handler::picture_end_wait_us() const
+int64_t stream_handler::half_gap_wait_us() const
 {
     const int64_t gap = frame_gap_us();
     if (gap <= 0)
         return kMaxPictureEndWaitUs;
     const int64_t wait = (gap / 2) << m_wait_doublings;
     return std::max(kMinPictureEndWaitUs, std::min(kMaxPictureEndWaitUs, wait));
+}
+
+// An unmarked slice end of a camera that marks its pictures' ends. Two
+// frame gaps: were it the picture's end after all (a camera that leaves
+// some unmarked), the next picture ends the wait within one, the second
+// allows for its jitter. At least kMinSliceWaitUs: a segment lost on the
+// way comes again only after TCP's retransmission timeout, 200 ms at the
+// least, plus the round trip of a WAN, 4G or Wi-Fi link; half a frame gap
+// (20 ms at 25 pictures a second) handed the first slice over as the whole
+// picture and lost the rest. So only a pause of the camera ends this wait.
+// At most kMaxSliceWaitUs, within the session's ten-second silence watch.
+int64_t stream_handler::slice_wait_us() const
+{
+    const int64_t wait = std::max(2 * frame_gap_us(), kMinSliceWaitUs) << m_wait_doublings;
+    return std::min(kMaxSliceWaitUs, wait);
+}
+
+int64_t stream_handler::picture_end_wait_us() const
+{
+    return m_video_waiting && m_waiting_for_slice ? slice_wait_us() : half_gap_wait_us();
 }
 
 void stream_handler::start_frame()
@@ -1053,12 +1075,20 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
     if (m_taken_unseen && m_timestamp == m_taken_ts && !starts_picture()) {
         // Its picture was handed over before it came: too late to join.
         // A picture's first slice on that timestamp begins a picture of its own.
-        // Where the wait's bound handed it over, the link stalls longer than
-        // the bound inside pictures: later waits last longer.
-        if (m_taken_by_wait && continues_picture(m_data + m_payload, m_payload_end - m_payload) &&
-            m_wait_doublings < kMaxWaitDoublings) {
-            ++m_wait_doublings;
-            m_taken_by_wait = false; // one picture lengthens the bound once
+        const uint8_t *p = m_data + m_payload;
+        const uint32_t n = m_payload_end - m_payload;
+        if (continues_picture(p, n)) {
+            // The picture handed over lacks this slice: the pictures that
+            // refer to it would be decoded against a broken one, so they
+            // wait for the next key frame as after a loss.
+            if (carries_reference(p, n))
+                m_need_key = true;
+            // Where the wait's bound handed it over, the link stalls longer
+            // than the bound inside pictures: later waits last longer.
+            if (m_taken_by_wait && m_wait_doublings < kMaxWaitDoublings) {
+                ++m_wait_doublings;
+                m_taken_by_wait = false; // one picture lengthens the bound once
+            }
         }
         ++packets_late;
         if (m_pieces.empty())
@@ -1264,12 +1294,32 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
 void stream_handler::note_slice(const uint8_t *nal_header)
 {
     m_au_slice_seen = true;
+    m_au_reference = m_au_reference || is_reference(nal_header);
+}
+
+bool stream_handler::is_reference(const uint8_t *nal_header) const
+{
     if (m_codec == codec_h265) {
         const int type = (nal_header[0] >> 1) & 0x3F;
-        m_au_reference = m_au_reference || !(type <= 14 && type % 2 == 0);
-    } else {
-        m_au_reference = m_au_reference || (nal_header[0] & 0x60) != 0;
+        return !(type <= 14 && type % 2 == 0);
     }
+    return (nal_header[0] & 0x60) != 0;
+}
+
+bool stream_handler::carries_reference(const uint8_t *p, uint32_t n) const
+{
+    if (m_codec == codec_h265) {
+        const int type = (p[0] >> 1) & 0x3F;
+        if (type == 49 && n >= 3) { // FU: the unit's type in its header
+            const uint8_t header = static_cast<uint8_t>((p[2] & 0x3F) << 1);
+            return is_reference(&header);
+        }
+        if (type == 48 && n >= 5) // AP: its first unit
+            return is_reference(p + 4);
+        return is_reference(p);
+    }
+    // The NRI of an FU indicator or an aggregation header is that of its units.
+    return is_reference(p);
 }
 
 bool stream_handler::on_jpeg_packet(bool &finished, bool &facts_changed)

@@ -45,12 +45,19 @@ public:
     // bounds the wait by picture_end_wait(): a camera that sends nothing
     // after it would hold the picture until it sends again.
     bool video_waits() const { return m_video_waiting; }
-    // How long a wait for the packet after a picture may last: half the
-    // stream's frame gap, so that a picture whose end only the next packet
-    // tells is handed over before the next picture is due, not one frame
-    // late. Longer once a wait has ended before a later packet of its
-    // picture came (a link that stalls inside pictures); kMaxPictureEndWaitUs
-    // while the gap is unknown, and never more.
+    // How long the wait in progress for the packet after a picture may
+    // last. Where only the next packet tells a picture's end (a camera that
+    // never marks, one seen to mark every slice, a marked key picture before
+    // the marker is known to end pictures): half the stream's frame gap, so
+    // that such a picture is handed over before the next one is due, not one
+    // frame late; kMaxPictureEndWaitUs while the gap is unknown, and never
+    // more. An unmarked slice end of a camera that marks its pictures' ends
+    // is, but for a camera that leaves some ends unmarked, a slice inside a
+    // picture whose next slice is on its way: it waits at least two frame
+    // gaps and kMinSliceWaitUs, so that a link that stalls for a
+    // retransmission does not cut the picture (see slice_wait_us). Both
+    // double once a wait has ended before a later packet of its picture came
+    // (a link that stalls inside pictures longer still).
     int64_t picture_end_wait_us() const;
     // The time between pictures in microseconds: the median of the last
     // steps of the video timestamps between pictures, else the session
@@ -58,6 +65,8 @@ public:
     int64_t frame_gap_us() const;
     static constexpr int64_t kMaxPictureEndWaitUs = 250000;
     static constexpr int64_t kMinPictureEndWaitUs = 5000;
+    static constexpr int64_t kMinSliceWaitUs = 300000;
+    static constexpr int64_t kMaxSliceWaitUs = 8000000;
     // Counts the waits: a new one has another value.
     uint32_t video_wait_serial() const { return m_video_wait_serial; }
     // Takes the waiting packet as though no video packet followed it, so the
@@ -212,6 +221,10 @@ private:
     void release(uint32_t next);
     void read_sender_reports(bool video);
     void note_slice(const uint8_t *nal_header);
+    // Whether a NAL header (or the slice an FU or aggregation payload
+    // carries) is of a picture others refer to.
+    bool is_reference(const uint8_t *nal_header) const;
+    bool carries_reference(const uint8_t *p, uint32_t n) const;
     bool starts_picture() const;
     bool starts_picture(const uint8_t *p, uint32_t n) const;
     // A later slice of a picture (not its first one), or a part of one.
@@ -286,7 +299,11 @@ private:
     // waits that ended before a later packet of their picture came: each doubles the bound
     int m_wait_doublings = 0;
     static constexpr int kMaxWaitDoublings = 6;
+    // the wait in progress is for an unmarked slice end of a camera that marks its pictures' ends
+    bool m_waiting_for_slice = false;
     void note_picture_step();
+    int64_t half_gap_wait_us() const;
+    int64_t slice_wait_us() const;
 
     // the current RTP packet
     uint32_t m_payload = 0;
