@@ -832,6 +832,24 @@ struct read_feeder {
         }
         return out;
     }
+    // The frames the end of the wait for packets missing from the sequence
+    // hands over, as the session takes them.
+    std::vector<frame> end_order_wait()
+    {
+        std::vector<frame> out;
+        if (!h.order_waits())
+            return out;
+        for (;;) {
+            const int r = h.take_past_gaps(buffer.data(), filled, views, facts, taken);
+            EXPECT_GE(r, 0);
+            if (r < 0 || views.empty())
+                break;
+            out.push_back(copy_frame(views));
+            taken = true;
+        }
+        taken = false;
+        return out;
+    }
     stream_handler &h;
     bytes buffer;
     std::size_t filled = 0;
@@ -871,6 +889,65 @@ bytes append_slices(bytes &stream, uint16_t &seq, bool h265, bool key, int i, in
     }
     return annexb;
 }
+
+struct order_wait_case {
+    const char *name;
+    bool audio; // PCMU packets, else H.264 pictures of one packet (0 and 3 key pictures)
+};
+
+class OrderWait : public ::testing::TestWithParam<order_wait_case> {};
+
+// Packets 0, 1, 3, 4 and 5, and then a pause: 2 is missing, and the packets
+// after it wait in the reorder window for it to come out of its turn. Not
+// for a window's worth of packets more, which a pause never brings: the
+// session's bound on the wait ends it, and they are taken as though 2 were
+// lost. 2, coming after that, is late. A packet that comes out of its turn
+// before the wait ends fills its gap.
+TEST_P(OrderWait, packets_after_a_gap_are_taken_when_the_wait_ends)
+{
+    const order_wait_case &c = GetParam();
+    const auto packet = [&](uint16_t i) {
+        if (c.audio)
+            return interleave({2, 0, i, 160u * i, 7, false, bytes(160, static_cast<uint8_t>(i))});
+        return interleave({0, 96, i, 3600u * i, 1, true,
+                           {static_cast<uint8_t>(i % 3 == 0 ? 0x65 : 0x41), 0x88, static_cast<uint8_t>(i)}});
+    };
+    const auto index = [&](const frame &f) { return static_cast<int>(f.payload.back()); };
+    for (bool fills : {false, true}) {
+        stream_handler h(params(true));
+        session_description d;
+        d.audio_codec = rtsp::rtsp_client::audio_pcmu;
+        d.audio_clock_rate = 8000;
+        h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+        read_feeder feed(h);
+        std::vector<int> got;
+        for (const frame &f : feed.read(concat({packet(0), packet(1), packet(3), packet(4), packet(5)})))
+            got.push_back(index(f));
+        EXPECT_EQ(got, (std::vector<int>{0, 1})) << fills;
+        ASSERT_TRUE(h.order_waits()) << fills;
+        EXPECT_FALSE(h.video_waits()) << fills;
+        if (fills) {
+            for (const frame &f : feed.read(packet(2)))
+                got.push_back(index(f));
+            EXPECT_FALSE(h.order_waits());
+            EXPECT_EQ(h.packets_lost + h.packets_late, 0u);
+        } else {
+            for (const frame &f : feed.end_order_wait())
+                got.push_back(index(f));
+            EXPECT_FALSE(h.order_waits());
+            EXPECT_TRUE(feed.read(packet(2)).empty());
+            EXPECT_EQ(h.packets_lost, 1u);
+            EXPECT_EQ(h.packets_late, 1u);
+        }
+        const std::vector<int> expected = fills ? std::vector<int>{0, 1, 2, 3, 4, 5} : std::vector<int>{0, 1, 3, 4, 5};
+        EXPECT_EQ(got, expected) << fills;
+        EXPECT_EQ(h.frames_dropped, 0u) << fills;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OrderWait,
+                         ::testing::Values(order_wait_case{"video", false}, order_wait_case{"audio", true}),
+                         [](const ::testing::TestParamInfo<order_wait_case> &i) { return std::string(i.param.name); });
 
 // In a session whose camera marks its pictures' ends, an unmarked end of a
 // slice is a slice inside its picture but for a camera that leaves some

@@ -647,6 +647,54 @@ TEST_F(ScriptPeer, a_picture_marked_at_its_end_stays_whole_across_a_stall_betwee
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 
+// A camera whose stream loses a packet (picture 3 of one packet) and pauses
+// right after three more pictures, a key picture first: those wait in the
+// reorder window for the missing packet to come out of its turn, but not
+// for the eight packets more that would fill the window, which the pause
+// does not bring. They are handed over while the camera is silent, when the
+// bound on that wait ends it; the pictures after the pause follow.
+TEST_F(ScriptPeer, pictures_after_a_lost_packet_are_not_held_by_a_pause)
+{
+    constexpr int kPictures = 10;
+    constexpr int kLost = 3;
+    constexpr int kBeforePause = 6;
+    bytes stream;
+    std::vector<bytes> pictures; // those sent
+    int pause_after = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        const bytes nal = {static_cast<uint8_t>(i % 4 == 0 ? 0x65 : 0x41), 0x88, static_cast<uint8_t>(i)};
+        if (i != kLost) {
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3600u * static_cast<uint32_t>(i), 0x1234,
+                                       true, nal}));
+            bytes annexb = {0, 0, 0, 1};
+            append(annexb, nal);
+            pictures.push_back(annexb);
+        }
+        if (i == kBeforePause)
+            pause_after = static_cast<int>(stream.size());
+    }
+    const double pause_s = kvtest::deadlineMs(3000) / 1000.0;
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= pictures.size(); },
+                                  kScriptWaitMs + kvtest::deadlineMs(3000)))
+        << m_c.frame_count() << " frames";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(frames[i].payload, pictures[i]) << i;
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.packets_lost.load(), 1u);
+    EXPECT_EQ(figures.order_waits_ended.load(), 1u);
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
+    const auto resumed = events("resume");
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_LT(static_cast<double>(frames[kBeforePause - 1].arrived_us), resumed[0]["at"].toDouble() * 1e6)
+        << "the pictures after the lost packet were held until the camera sent again";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
 TEST_F(ScriptPeer, truncated_interleaved_frame_delivers_the_whole_ones_then_disconnects)
 {
     bytes stream = small_stream(5);

@@ -605,6 +605,17 @@ void stream_handler::read_sender_reports(bool video)
 int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
                           bool &facts_changed)
 {
+    const int r = parse_units(data, length, frame, frame_taken, facts_changed);
+    const bool order_waits = m_video_order.waits_past_gap() || m_audio_order.waits_past_gap();
+    if (order_waits && !m_order_waiting)
+        ++m_order_wait_serial;
+    m_order_waiting = order_waits;
+    return r;
+}
+
+int stream_handler::parse_units(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
+                                bool &facts_changed)
+{
     frame.clear();
     m_data = data;
     m_length = std::min<std::size_t>(length, kMaxUnitOffset);
@@ -613,7 +624,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     bool video_waits = false; // until another video unit comes into the window
     for (;;) {
         // Video and audio go on in sequence order, out of their reorder windows.
-        if (!video_waits && m_video_order.take_ready(m_cur)) {
+        if (!video_waits && m_video_order.take_ready(m_cur, m_take_past_gaps)) {
             const int v = on_video_unit(frame, facts_changed);
             if (v < 0)
                 return v;
@@ -622,7 +633,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
             video_waits = v == kVideoWaits;
             continue;
         }
-        if (m_audio_order.take_ready(m_cur)) {
+        if (m_audio_order.take_ready(m_cur, m_take_past_gaps)) {
             if (!parse_rtp_header())
                 return err_rtp_header;
             m_audio_order.note(static_cast<uint16_t>(m_sequence), packets_lost);
@@ -665,12 +676,24 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     return static_cast<int>(m_length);
 }
 
-int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed)
+int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                                       bool frame_taken)
 {
     m_take_waiting = true;
     m_keep_bytes = true;
-    const int r = parse(data, length, frame, false, facts_changed);
+    const int r = parse(data, length, frame, frame_taken, facts_changed);
     m_take_waiting = false;
+    m_keep_bytes = false;
+    return r;
+}
+
+int stream_handler::take_past_gaps(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                                   bool frame_taken)
+{
+    m_take_past_gaps = true;
+    m_keep_bytes = true;
+    const int r = parse(data, length, frame, frame_taken, facts_changed);
+    m_take_past_gaps = false;
     m_keep_bytes = false;
     return r;
 }
@@ -714,8 +737,8 @@ void stream_handler::reorder_window::hold(const unit &u, uint16_t seq, uint64_t 
 }
 
 // The next packet in sequence; when it is missing and the window is full,
-// the nearest one after the gap.
-bool stream_handler::reorder_window::take_ready(unit &u)
+// or the wait for the missing one has ended, the nearest one after the gap.
+bool stream_handler::reorder_window::take_ready(unit &u, bool past_gaps)
 {
     if (held.empty())
         return false;
@@ -731,11 +754,21 @@ bool stream_handler::reorder_window::take_ready(unit &u)
                 found = true;
             }
         }
-        if (best != 0 && held.size() <= kReorderWindow)
+        if (best != 0 && held.size() <= kReorderWindow && !past_gaps)
             return false;
     }
     u = held[pick].u;
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+    return true;
+}
+
+bool stream_handler::reorder_window::waits_past_gap() const
+{
+    if (!started || held.empty())
+        return false;
+    for (const held_unit &h : held)
+        if (h.seq == next)
+            return false;
     return true;
 }
 

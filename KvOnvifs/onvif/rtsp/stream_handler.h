@@ -71,8 +71,24 @@ public:
     uint32_t video_wait_serial() const { return m_video_wait_serial; }
     // Takes the waiting packet as though no video packet followed it, so the
     // picture ends with it. The bytes stay where they are (a read may be
-    // filling the buffer after data[length)); the result is parse's.
-    int take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed);
+    // filling the buffer after data[length)); the result is parse's, and
+    // frame_taken is as there.
+    int take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                           bool frame_taken = false);
+    // Packets after a gap in a track's sequence, kept in its reorder window
+    // for the missing one to come out of its turn: the session bounds the
+    // wait by order_wait_us(), since a stream that pauses right after a gap
+    // held them until it had sent a window's worth more.
+    bool order_waits() const { return m_order_waiting; }
+    uint32_t order_wait_serial() const { return m_order_wait_serial; }
+    // The packet a server sent out of its turn comes among the next few, a
+    // pause of the stream is no reason to wait longer for it: as long as a
+    // picture's end waits where only the next packet tells it.
+    int64_t order_wait_us() const { return half_gap_wait_us(); }
+    // Takes the packets kept after a gap as though the missing ones were
+    // lost; called until it hands over no frame. As take_waiting_video.
+    int take_past_gaps(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                       bool frame_taken = false);
 
     // The receiver report of one track, RFC 3550 6.4.2, with an SDES CNAME.
     void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track);
@@ -163,8 +179,10 @@ private:
         // held already is counted late and dropped.
         void hold(const unit &u, uint16_t seq, uint64_t &late);
         // The next packet in sequence; when it is missing and the window is
-        // full, the nearest one after the gap.
-        bool take_ready(unit &u);
+        // full (or past_gaps: its wait has ended), the nearest one after the gap.
+        bool take_ready(unit &u, bool past_gaps);
+        // Packets are held, and none is the next in sequence.
+        bool waits_past_gap() const;
         // The packet of seq is taken: the packets missing before it are
         // counted lost; true after a gap or a new numbering.
         bool note(uint16_t seq, uint64_t &lost);
@@ -187,6 +205,7 @@ private:
         std::vector<unit> units;
     };
 
+    int parse_units(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
     int scan_unit(unit &u);
     // 1 a message head skipped (and a request recorded), 0 more bytes needed, -1 not a message.
     int skip_message(const uint8_t *p, bool request);
@@ -279,6 +298,9 @@ private:
     bool m_video_waiting = false;
     uint32_t m_video_wait_serial = 0;
     bool m_take_waiting = false;
+    bool m_order_waiting = false;
+    uint32_t m_order_wait_serial = 0;
+    bool m_take_past_gaps = false;
     bool m_ending_by_wait = false;
     bool m_keep_bytes = false;
     // A picture handed over without a look at the packet after it (the wait
