@@ -734,6 +734,10 @@ void process::run_stream(std::size_t total)
             arm_waits();
             return;
         }
+        // A wait begins when its packet came: a frame handed over meanwhile
+        // (a sound frame read with it, a slow frame callback) does not
+        // lengthen it.
+        arm_waits();
         deliver_frame(view);
     }
 }
