@@ -440,6 +440,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptKeyOnly,
                                            key_only_row{"h265_pairs_on_one_timestamp", "H265", true, true}),
                          [](const ::testing::TestParamInfo<key_only_row> &i) { return std::string(i.param.name); });
 
+// A pause of the camera long enough to tell a picture handed over during it
+// from one held until the camera sends again, on a slowed machine too, and
+// shorter than the ten seconds of silence that end a session (scaled as a
+// deadline, a sanitized run's pause ended the session and the stream began
+// anew).
+double camera_pause_s() { return std::min(kvtest::deadlineMs(3000), 7000) / 1000.0; }
+
 struct some_marked_row {
     const char *name;
     const char *encoding;
@@ -492,12 +499,12 @@ TEST_P(ScriptSomeMarked, the_unmarked_picture_before_a_pause_is_not_held)
     }
     QString sdp = kSdp;
     sdp.replace("H264/90000", QString(GetParam().encoding) + "/90000");
-    const double pause_s = kvtest::deadlineMs(3000) / 1000.0;
+    const double pause_s = camera_pause_s();
     start(QJsonObject{{"replies", standard_replies(sdp)}}, stream, "hold",
           QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
-                                  kScriptWaitMs + kvtest::deadlineMs(3000)))
+                                  kScriptWaitMs + static_cast<int>(pause_s * 1000)))
         << m_c.frame_count() << " frames";
     const auto frames = m_c.frame_list();
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
@@ -691,12 +698,12 @@ TEST_F(ScriptPeer, pictures_after_a_lost_packet_are_not_held_by_a_pause)
         if (i == kBeforePause)
             pause_after = static_cast<int>(stream.size());
     }
-    const double pause_s = kvtest::deadlineMs(3000) / 1000.0;
+    const double pause_s = camera_pause_s();
     start(QJsonObject{{"replies", standard_replies()}}, stream, "hold",
           QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= pictures.size(); },
-                                  kScriptWaitMs + kvtest::deadlineMs(3000)))
+                                  kScriptWaitMs + static_cast<int>(pause_s * 1000)))
         << m_c.frame_count() << " frames";
     const auto frames = m_c.frame_list();
     ASSERT_EQ(frames.size(), pictures.size());
