@@ -748,46 +748,6 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkedEnd,
                                            marked_end_case{"two_pictures_on_one_timestamp", 50, 1, "IPP"}),
                          [](const ::testing::TestParamInfo<marked_end_case> &i) { return std::string(i.param.name); });
 
-// In a session whose camera marks its pictures' ends, an unmarked end of a
-// slice may still be its picture's end (a camera that marks only some of
-// them): it waits for the next packet, bounded as every such wait is. The
-// picture's next slice, come within the bound, joins it; where nothing comes,
-// the wait's end hands the picture over whole instead of holding it until
-// the camera sends again.
-TEST(H264Stream, an_unmarked_slice_end_of_a_marking_camera_waits_at_most_its_bound)
-{
-    stream_handler h = h264_handler();
-    bytes data = interleave({0, 96, 1, 3000, 1, true, {0x41, 0x9a, 0x01}});
-    append(data, interleave({0, 96, 2, 6000, 1, false, {0x41, 0x9a, 0x02}}));
-    bytes buffer(data.size() + 256);
-    std::copy(data.begin(), data.end(), buffer.begin());
-    rtsp::frame_views views;
-    bool facts = false;
-    ASSERT_EQ(h.parse(buffer.data(), data.size(), views, true, facts), 0);
-    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x01})) << "marked: handed over at once";
-    int kept = h.parse(buffer.data(), data.size(), views, true, facts);
-    ASSERT_GT(kept, 0);
-    EXPECT_TRUE(views.empty());
-    EXPECT_TRUE(h.video_waits()) << "the session's bound may end this wait";
-    bytes next = interleave({0, 96, 3, 6000, 1, true, {0x41, 0x1a, 0x03}});
-    append(next, interleave({0, 96, 4, 9000, 1, false, {0x41, 0x9a, 0x04}}));
-    std::copy(next.begin(), next.end(), buffer.begin() + kept);
-    std::size_t length = static_cast<std::size_t>(kept) + next.size();
-    kept = h.parse(buffer.data(), length, views, false, facts);
-    ASSERT_GE(kept, 0);
-    ASSERT_FALSE(views.empty());
-    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x02, 0, 0, 0, 1, 0x41, 0x1a, 0x03}));
-    kept = h.parse(buffer.data(), length, views, true, facts);
-    ASSERT_GT(kept, 0);
-    EXPECT_TRUE(views.empty());
-    ASSERT_TRUE(h.video_waits()) << "the unmarked end before a pause";
-    ASSERT_GE(h.take_waiting_video(buffer.data(), static_cast<std::size_t>(kept), views, facts), 0);
-    ASSERT_FALSE(views.empty());
-    EXPECT_EQ(copy_frame(views).payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x04}));
-    EXPECT_EQ(h.frames_by_wait, 1u);
-    EXPECT_EQ(h.frames_dropped + h.packets_late, 0u);
-}
-
 struct end_wait_case {
     const char *name;
     double described_rate;        // the description's a=framerate, 0 for none
@@ -872,6 +832,24 @@ struct read_feeder {
         }
         return out;
     }
+    // The frames the end of the wait for packets missing from the sequence
+    // hands over, as the session takes them.
+    std::vector<frame> end_order_wait()
+    {
+        std::vector<frame> out;
+        if (!h.order_waits())
+            return out;
+        for (;;) {
+            const int r = h.take_past_gaps(buffer.data(), filled, views, facts, taken);
+            EXPECT_GE(r, 0);
+            if (r < 0 || views.empty())
+                break;
+            out.push_back(copy_frame(views));
+            taken = true;
+        }
+        taken = false;
+        return out;
+    }
     stream_handler &h;
     bytes buffer;
     std::size_t filled = 0;
@@ -879,31 +857,6 @@ struct read_feeder {
     bool facts = false;
     rtsp::frame_views views;
 };
-
-// A wait ended by its bound, then a later slice of the picture it handed
-// over: the link stalled inside the picture for longer than the bound, and
-// the slice is late. The bound doubles for the rest of the session, so that
-// a stall as long keeps its picture whole; the next picture plays.
-TEST(PictureEndWait, doubles_after_a_slice_came_too_late)
-{
-    stream_handler h = h264_handler();
-    read_feeder feed(h);
-    bytes first;
-    for (uint16_t i = 0; i < 3; ++i)
-        append(first, interleave({0, 96, i, 3600u * i, 1, true, {0x41, 0x9a, static_cast<uint8_t>(i)}}));
-    // picture 3: the end of its first slice is unmarked, and nothing follows yet
-    append(first, interleave({0, 96, 3, 10800, 1, false, {0x41, 0x9a, 0x03}}));
-    EXPECT_EQ(feed.read(first).size(), 3u);
-    EXPECT_EQ(h.picture_end_wait_us(), 20000);
-    ASSERT_EQ(feed.end_wait().size(), 1u);
-    bytes rest = interleave({0, 96, 4, 10800, 1, true, {0x41, 0x1a, 0x04}});
-    append(rest, interleave({0, 96, 5, 14400, 1, true, {0x41, 0x9a, 0x05}}));
-    const std::vector<frame> after = feed.read(rest);
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x05}));
-    EXPECT_EQ(h.packets_late, 1u);
-    EXPECT_EQ(h.picture_end_wait_us(), 40000);
-}
 
 // Appends the slices [first, slices) of picture i to stream, each in one
 // packet or in three fragments, on timestamp ts; marked: the last packet of
@@ -936,6 +889,213 @@ bytes append_slices(bytes &stream, uint16_t &seq, bool h265, bool key, int i, in
     }
     return annexb;
 }
+
+struct order_wait_case {
+    const char *name;
+    bool audio; // PCMU packets, else H.264 pictures of one packet (0 and 3 key pictures)
+};
+
+class OrderWait : public ::testing::TestWithParam<order_wait_case> {};
+
+// Packets 0, 1, 3, 4 and 5, and then a pause: 2 is missing, and the packets
+// after it wait in the reorder window for it to come out of its turn. Not
+// for a window's worth of packets more, which a pause never brings: the
+// session's bound on the wait ends it, and they are taken as though 2 were
+// lost. 2, coming after that, is late. A packet that comes out of its turn
+// before the wait ends fills its gap.
+TEST_P(OrderWait, packets_after_a_gap_are_taken_when_the_wait_ends)
+{
+    const order_wait_case &c = GetParam();
+    const auto packet = [&](uint16_t i) {
+        if (c.audio)
+            return interleave({2, 0, i, 160u * i, 7, false, bytes(160, static_cast<uint8_t>(i))});
+        return interleave({0, 96, i, 3600u * i, 1, true,
+                           {static_cast<uint8_t>(i % 3 == 0 ? 0x65 : 0x41), 0x88, static_cast<uint8_t>(i)}});
+    };
+    const auto index = [&](const frame &f) { return static_cast<int>(f.payload.back()); };
+    for (bool fills : {false, true}) {
+        stream_handler h(params(true));
+        session_description d;
+        d.audio_codec = rtsp::rtsp_client::audio_pcmu;
+        d.audio_clock_rate = 8000;
+        h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+        read_feeder feed(h);
+        std::vector<int> got;
+        for (const frame &f : feed.read(concat({packet(0), packet(1), packet(3), packet(4), packet(5)})))
+            got.push_back(index(f));
+        EXPECT_EQ(got, (std::vector<int>{0, 1})) << fills;
+        ASSERT_TRUE(h.order_waits()) << fills;
+        EXPECT_FALSE(h.video_waits()) << fills;
+        if (fills) {
+            for (const frame &f : feed.read(packet(2)))
+                got.push_back(index(f));
+            EXPECT_FALSE(h.order_waits());
+            EXPECT_EQ(h.packets_lost + h.packets_late, 0u);
+        } else {
+            for (const frame &f : feed.end_order_wait())
+                got.push_back(index(f));
+            EXPECT_FALSE(h.order_waits());
+            EXPECT_TRUE(feed.read(packet(2)).empty());
+            EXPECT_EQ(h.packets_lost, 1u);
+            EXPECT_EQ(h.packets_late, 1u);
+        }
+        const std::vector<int> expected = fills ? std::vector<int>{0, 1, 2, 3, 4, 5} : std::vector<int>{0, 1, 3, 4, 5};
+        EXPECT_EQ(got, expected) << fills;
+        EXPECT_EQ(h.frames_dropped, 0u) << fills;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OrderWait,
+                         ::testing::Values(order_wait_case{"video", false}, order_wait_case{"audio", true}),
+                         [](const ::testing::TestParamInfo<order_wait_case> &i) { return std::string(i.param.name); });
+
+// In a session whose camera marks its pictures' ends, an unmarked end of a
+// slice is a slice inside its picture but for a camera that leaves some
+// pictures' ends unmarked: it waits for the next packet two frame gaps and
+// at least 300 ms, longer than TCP takes to send a lost segment again (half
+// a frame gap, 20 ms at 25 pictures a second, cut a picture whose link
+// stalled that long between its slices and lost the rest of it). The
+// picture's next slice, come within the bound, joins it; where nothing
+// comes (a picture left unmarked before a pause), the wait's end hands the
+// picture over whole instead of holding it until the camera sends again.
+TEST(H264Stream, an_unmarked_slice_end_of_a_marking_camera_waits_longer_than_a_retransmission)
+{
+    stream_handler h = h264_handler();
+    read_feeder feed(h);
+    bytes first;
+    for (uint16_t i = 0; i < 3; ++i)
+        append(first, interleave({0, 96, i, 3600u * i, 1, true, {0x41, 0x9a, static_cast<uint8_t>(i)}}));
+    // picture 3: the end of its first slice is unmarked, and nothing follows yet
+    append(first, interleave({0, 96, 3, 10800, 1, false, {0x41, 0x9a, 0x03}}));
+    EXPECT_EQ(feed.read(first).size(), 3u) << "marked: each handed over at once";
+    ASSERT_TRUE(h.video_waits());
+    EXPECT_EQ(h.picture_end_wait_us(), 300000) << "two frame gaps are 80 ms";
+    // its second slice, then picture 4, whose end is unmarked before a pause
+    bytes rest = interleave({0, 96, 4, 10800, 1, true, {0x41, 0x1a, 0x04}});
+    append(rest, interleave({0, 96, 5, 14400, 1, false, {0x41, 0x9a, 0x05}}));
+    const std::vector<frame> whole = feed.read(rest);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x03, 0, 0, 0, 1, 0x41, 0x1a, 0x04}));
+    ASSERT_TRUE(h.video_waits()) << "the unmarked end before a pause";
+    EXPECT_EQ(h.picture_end_wait_us(), 300000);
+    const std::vector<frame> last = feed.end_wait();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x05}));
+    EXPECT_EQ(h.frames_by_wait, 1u);
+    EXPECT_EQ(h.frames_dropped + h.packets_late, 0u);
+}
+
+struct slice_wait_case {
+    const char *name;
+    double described_rate;  // the description's a=framerate, 0 for none
+    uint32_t step;          // ticks between the marked pictures before, 0: one picture only
+    int64_t wait_us;
+};
+
+class SliceWait : public ::testing::TestWithParam<slice_wait_case> {};
+
+// The wait after an unmarked slice end of a camera that marks its pictures'
+// ends: two frame gaps (of the timestamps, else of the description), at
+// least 300 ms, at most 8 s.
+TEST_P(SliceWait, is_two_frame_gaps_and_at_least_a_retransmission)
+{
+    const slice_wait_case &c = GetParam();
+    stream_handler h(params(false));
+    session_description d;
+    d.video_frame_rate = c.described_rate;
+    h.configure(d, "H264", 0, 1, 0, 2, 3, 0);
+    const uint16_t marked = c.step == 0 ? 1 : 3;
+    bytes stream;
+    for (uint16_t i = 0; i < marked; ++i)
+        append(stream, interleave({0, 96, i, c.step * i, 1, true, {0x41, 0x9a, static_cast<uint8_t>(i)}}));
+    append(stream, interleave({0, 96, marked, c.step * marked + 3600, 1, false, {0x41, 0x9a, 0x7f}}));
+    const run_result r = run(h, stream);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.frames.size(), marked);
+    ASSERT_TRUE(h.video_waits());
+    EXPECT_EQ(h.picture_end_wait_us(), c.wait_us);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SliceWait,
+    ::testing::Values(slice_wait_case{"at_25_a_second_the_retransmission", 0, 3600, 300000},
+                      slice_wait_case{"at_4_a_second_two_gaps", 0, 22500, 500000},
+                      slice_wait_case{"at_2_a_second_two_gaps", 25, 45000, 1000000},
+                      slice_wait_case{"one_picture_every_4_s_at_most_8_s", 0, 360000, 8000000},
+                      slice_wait_case{"no_gap_known_yet", 0, 0, 300000},
+                      slice_wait_case{"described_1_a_second", 1, 0, 2000000}),
+    [](const ::testing::TestParamInfo<slice_wait_case> &i) { return std::string(i.param.name); });
+
+struct late_slice_case {
+    const char *name;
+    const char *encoding;
+    char marks;         // 'e' the pictures' ends, 's' every slice, 'n' none
+    int64_t wait_us;    // the bound of the wait that ends before the picture's second slice
+    int64_t doubled_us; // of a wait of the same kind after it
+};
+
+class LateSlice : public ::testing::TestWithParam<late_slice_case> {};
+
+// Pictures of two slices, stamped 25 a second, from a camera that marks its
+// pictures' ends, or every slice, or none. A wait that ends before a
+// picture's second slice came (a link that stalled longer than the bound
+// between the two) hands the first slice over as the picture; the second,
+// too late to join it, is dropped. The pictures that refer to the picture
+// handed over would be decoded against a broken one: they wait for the next
+// key picture, as after a loss. The link stalls longer than the bound inside
+// pictures: later waits last twice as long.
+TEST_P(LateSlice, leaves_the_pictures_after_it_waiting_for_a_key_picture)
+{
+    const late_slice_case &c = GetParam();
+    const bool h265 = std::string(c.encoding) == "H265";
+    stream_handler h(params(false));
+    h.configure(session_description(), c.encoding, 0, 1, 0, 2, 3, 0);
+    read_feeder feed(h);
+    uint16_t seq = 0;
+    // Slice s of picture i (a key picture or not) as the frame carries it.
+    const auto slice = [&](bytes &stream, int i, bool key, int s) {
+        const bool marked = c.marks == 's' || (c.marks == 'e' && s == 1);
+        return append_slices(stream, seq, h265, key, i, s, s + 1, 3600u * static_cast<uint32_t>(i), marked, false);
+    };
+    bytes first;
+    std::vector<bytes> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(concat({slice(first, i, i == 0, 0), slice(first, i, i == 0, 1)}));
+    const bytes cut = slice(first, 3, false, 0);
+    const std::vector<frame> before = feed.read(first);
+    ASSERT_EQ(before.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(before[i].payload, pictures[i]) << i;
+    ASSERT_TRUE(h.video_waits());
+    EXPECT_EQ(h.picture_end_wait_us(), c.wait_us);
+    const std::vector<frame> split = feed.end_wait();
+    ASSERT_EQ(split.size(), 1u);
+    EXPECT_EQ(split[0].payload, cut);
+
+    bytes rest;
+    slice(rest, 3, false, 1); // too late
+    slice(rest, 4, false, 0);
+    slice(rest, 4, false, 1); // refers to picture 3
+    const bytes key = concat({slice(rest, 5, true, 0), slice(rest, 5, true, 1)});
+    slice(rest, 6, false, 0); // waits again
+    const std::vector<frame> after = feed.read(rest);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].type(), 'I');
+    EXPECT_EQ(after[0].payload, key);
+    EXPECT_EQ(h.packets_late, 1u);
+    EXPECT_EQ(h.frames_dropped, 1u) << "the picture that refers to the one cut";
+    ASSERT_TRUE(h.video_waits());
+    EXPECT_EQ(h.picture_end_wait_us(), c.doubled_us);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LateSlice,
+    ::testing::Values(late_slice_case{"h264_marks_pictures_ends", "H264", 'e', 300000, 600000},
+                      late_slice_case{"h265_marks_pictures_ends", "H265", 'e', 300000, 600000},
+                      late_slice_case{"h264_marks_every_slice", "H264", 's', 20000, 40000},
+                      late_slice_case{"h265_marks_every_slice", "H265", 's', 20000, 40000},
+                      late_slice_case{"h264_never_marks", "H264", 'n', 20000, 40000}),
+    [](const ::testing::TestParamInfo<late_slice_case> &i) { return std::string(i.param.name); });
 
 struct every_slice_case {
     const char *name;
@@ -1005,8 +1165,9 @@ INSTANTIATE_TEST_SUITE_P(
 // between the two slices of a key picture: nothing tells yet that the
 // picture goes on, so its first slice is handed over at its marker; the
 // second has no picture left to join and is dropped, not handed over as a
-// picture of its own. From then on every marked end waits for the packet
-// after it, and the pictures are whole again.
+// picture of its own. The P pictures after it refer to a key picture that
+// lacks a slice: they wait for the next key picture. From then on every
+// marked end waits for the packet after it, and the pictures are whole again.
 TEST(H264Stream, a_slice_after_a_key_picture_handed_over_at_its_marker_is_late)
 {
     const std::vector<bytes> packets = {interleave({0, 96, 1, 3600, 1, true, {0x65, 0x88, 0x01}}),
@@ -1016,7 +1177,11 @@ TEST(H264Stream, a_slice_after_a_key_picture_handed_over_at_its_marker_is_late)
                                         interleave({0, 96, 5, 14400, 1, true, {0x41, 0x9a, 0x05}}),
                                         interleave({0, 96, 6, 14400, 1, true, {0x41, 0x5a, 0x06}}),
                                         interleave({0, 96, 7, 18000, 1, true, {0x41, 0x9a, 0x07}}),
-                                        interleave({0, 96, 8, 18000, 1, true, {0x41, 0x5a, 0x08}})};
+                                        interleave({0, 96, 8, 18000, 1, true, {0x41, 0x5a, 0x08}}),
+                                        interleave({0, 96, 9, 21600, 1, true, {0x65, 0x88, 0x09}}),
+                                        interleave({0, 96, 10, 21600, 1, true, {0x65, 0x48, 0x0a}}),
+                                        interleave({0, 96, 11, 25200, 1, true, {0x41, 0x9a, 0x0b}}),
+                                        interleave({0, 96, 12, 25200, 1, true, {0x41, 0x5a, 0x0c}})};
     bytes stream;
     for (const bytes &p : packets)
         append(stream, p);
@@ -1027,10 +1192,12 @@ TEST(H264Stream, a_slice_after_a_key_picture_handed_over_at_its_marker_is_late)
     ASSERT_EQ(r.error, 0);
     ASSERT_EQ(r.frames.size(), 5u);
     EXPECT_EQ(r.frames[2].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x03}));
-    EXPECT_EQ(r.frames[3].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x05, 0, 0, 0, 1, 0x41, 0x5a, 0x06}));
-    EXPECT_EQ(r.frames[4].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x07, 0, 0, 0, 1, 0x41, 0x5a, 0x08}));
+    EXPECT_EQ(r.frames[3].type(), 'I');
+    EXPECT_EQ(r.frames[3].payload, (bytes{0, 0, 0, 1, 0x65, 0x88, 0x09, 0, 0, 0, 1, 0x65, 0x48, 0x0a}));
+    EXPECT_EQ(r.frames[4].payload, (bytes{0, 0, 0, 1, 0x41, 0x9a, 0x0b, 0, 0, 0, 1, 0x41, 0x5a, 0x0c}));
     EXPECT_EQ(r.before_wait_end, 4u) << "the last picture waits for a packet after it";
     EXPECT_EQ(h.packets_late, 1u);
+    EXPECT_EQ(h.frames_dropped, 2u) << "the P pictures that refer to the key picture cut";
 }
 
 struct unmarked_case {

@@ -331,11 +331,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SetupSession,
 
 TEST(Keepalive, period_follows_the_session_timeout)
 {
-    // Half the time-out, at least 1 s; no time-out counts as 60 s. A floor of
-    // 11 s left a 12 s time-out a single second of margin, so one late
-    // keep-alive let the camera drop the session.
-    const uint32_t rows[][2] = {{60, 30}, {30, 15}, {0, 30}, {33, 16}, {34, 17}, {36, 18}, {120, 60},
-                                {12, 6},  {11, 5},  {10, 5}, {3, 1},   {2, 1},   {1, 1}};
+    // A third of the time-out from 33 s on, 11 s without one (60 s, what a
+    // time-out that cannot be read counts as, gives 20 s). Below 33 s half of
+    // it, at most 11 s and at least 1 s: a fixed 11 s left a 12 s time-out a
+    // single second of margin, so one late keep-alive let the camera drop the
+    // session.
+    const uint32_t rows[][2] = {{0, 11},  {60, 20}, {33, 11}, {34, 11}, {35, 11}, {36, 12}, {90, 30},
+                                {120, 40}, {32, 11}, {30, 11}, {23, 11}, {22, 11}, {21, 10}, {12, 6},
+                                {11, 5},  {10, 5},  {3, 1},   {2, 1},   {1, 1}};
     for (const auto &r : rows)
         EXPECT_EQ(rtsp::rtsp_client::keepalive_period_s(r[0]), r[1]) << r[0];
 }

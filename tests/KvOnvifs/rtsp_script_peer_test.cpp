@@ -458,6 +458,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptKeyOnly,
                                            key_only_row{"h265_pairs_on_one_timestamp", "H265", true, true}),
                          [](const ::testing::TestParamInfo<key_only_row> &i) { return std::string(i.param.name); });
 
+// A pause of the camera long enough to tell a picture handed over during it
+// from one held until the camera sends again, on a slowed machine too, and
+// shorter than the ten seconds of silence that end a session (scaled as a
+// deadline, a sanitized run's pause ended the session and the stream began
+// anew).
+double camera_pause_s() { return std::min(kvtest::deadlineMs(3000), 7000) / 1000.0; }
+
 struct some_marked_row {
     const char *name;
     const char *encoding;
@@ -502,12 +509,12 @@ TEST_P(ScriptSomeMarked, the_unmarked_picture_before_a_pause_is_not_held)
         for (const fu_stream::picture &p : sent.pictures)
             pictures.push_back(p.annexb);
     }
-    const double pause_s = kvtest::deadlineMs(3000) / 1000.0;
+    const double pause_s = camera_pause_s();
     start(QJsonObject{{"replies", standard_replies(sdp_of(GetParam().encoding))}}, stream, "hold",
           QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
-                                  kScriptWaitMs + kvtest::deadlineMs(3000)))
+                                  kScriptWaitMs + static_cast<int>(pause_s * 1000)))
         << m_c.frame_count() << " frames";
     const auto frames = m_c.frame_list();
     ASSERT_NO_FATAL_FAILURE(expect_pictures(frames, pictures, 5));
@@ -527,9 +534,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptSomeMarked,
                          [](const ::testing::TestParamInfo<some_marked_row> &i) { return std::string(i.param.name); });
 
 // Appends picture i of two H.264 slices, each in one packet marked as a
-// camera that marks every slice sends it, stamped 25 pictures a second;
-// returns the picture as the frame carries it.
-bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key)
+// camera that marks every slice sends it (every_slice false: a camera that
+// marks its pictures' ends), stamped 25 pictures a second; returns the
+// picture as the frame carries it.
+bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key, bool every_slice = true)
 {
     bytes annexb;
     for (int slice = 0; slice < 2; ++slice) {
@@ -537,34 +545,63 @@ bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key)
         for (int b = 0; b < 12; ++b)
             nal.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
         nal[1] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i); // first_mb_in_slice 0, then 1
-        append(stream, interleave({0, 96, seq++, 3600u * static_cast<uint32_t>(i), 0x1234, true, nal}));
+        append(stream, interleave({0, 96, seq++, 3600u * static_cast<uint32_t>(i), 0x1234, every_slice || slice == 1,
+                                   nal}));
         append(annexb, bytes{0, 0, 0, 1});
         append(annexb, nal);
     }
     return annexb;
 }
 
+// Packets that came too late so far, 0 before the client's first session.
+uint64_t late_so_far(const rtsp::client &c)
+{
+    const auto owner = c.owner();
+    return owner ? owner->figures().packets_late.load() : 0;
+}
+
+// Makes the file prefix + k when the client hands video frame k over, for a
+// server that waits for it before it sends on.
+void touch_at_each_picture(rtsp::client::connect_param &param, const QString &prefix)
+{
+    const auto record = param.frame_callback;
+    const std::string at = prefix.toStdString();
+    auto count = std::make_shared<int>(0);
+    param.frame_callback = [record, at, count](const rtsp::frame_views &v) {
+        record(v);
+        if (v[0].data[4] == 'A')
+            return;
+        if (std::FILE *f = std::fopen((at + std::to_string((*count)++)).c_str(), "w"))
+            std::fclose(f);
+    };
+}
+
 // A camera that sets the marker bit on every slice of its pictures of two
-// slices, stamped 25 a second and sent one every 150 ms. Only the packet
-// after a marked slice end tells whether the picture goes on, so each picture
-// waits for it; the wait lasts half the frame gap its timestamps show (20 ms),
-// so a picture is handed over before the next one is sent, not a picture
-// late for the whole session (the longest wait, 250 ms, outlasted the
-// pause). Counted, not timed: a busy machine that hands some pictures over
-// late only at the next picture still passes; the delays are printed.
+// slices, stamped 25 a second. Only the packet after a marked slice end
+// tells whether the picture goes on, so each picture waits for it; the wait
+// lasts half the frame gap its timestamps show (20 ms), so that a camera
+// sending 25 pictures a second has each one handed over before it sends the
+// next, not a picture late for the whole session (the longest wait, 250 ms,
+// outlasted the gap). The server sends each picture once the client has
+// handed the one before over: every picture is handed over by the wait's
+// bound, in an order a busy machine can delay but not change, and the bound
+// the session armed is its own figure. The delays are printed.
 TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
 {
     constexpr int kPictures = 12;
-    constexpr int kPauseMs = 150;
     bytes stream;
     std::vector<bytes> pictures;
     uint16_t seq = 0;
     for (int i = 0; i < kPictures; ++i)
         pictures.push_back(append_two_slice_picture(stream, seq, i, i % 6 == 0));
-    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", {}, 0,
-          QJsonObject{{"picture_pause_ms", kPauseMs}, {"picture_end", "timestamp"}});
-    connect();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !events("pictures_end").empty(); }, kScriptWaitMs + kPictures * kPauseMs));
+    start(QJsonObject{{"replies", standard_replies()}, {"nodelay", true}}, stream, "hold", {}, 0,
+          QJsonObject{{"picture_wait_for", m_dir.filePath("handed_")},
+                      {"picture_wait_s", kvtest::deadlineMs(5000) / 1000.0},
+                      {"picture_end", "timestamp"}});
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    touch_at_each_picture(m_param, m_dir.filePath("handed_"));
+    m_client->connect(m_param);
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
                                   kScriptWaitMs))
         << m_c.frame_count() << " frames";
@@ -573,18 +610,115 @@ TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
     const auto &figures = m_client->owner()->figures();
     EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
     EXPECT_EQ(figures.wait_bound_us.load(), 20000u) << "half the gap of the timestamps";
-    // Without the bound by the frame gap only the last picture, before the
-    // silence, was handed over by the wait.
-    EXPECT_GE(figures.frames_by_wait.load(), 2u);
+    EXPECT_EQ(figures.frames_by_wait.load(), static_cast<uint64_t>(kPictures));
     const auto sent = events("picture");
     std::vector<double> delays;
-    for (std::size_t i = 1; i < frames.size(); ++i)
+    for (std::size_t i = 2; i < frames.size(); ++i) // the first two wait before the gap is known
         delays.push_back(picture_delay_ms(sent, i, frames[i]));
     std::sort(delays.begin(), delays.end());
     std::printf("a camera marking every slice: pictures handed over a median %.1f ms after the server began "
-                "sending each (one every %d ms), %llu of %d by the wait\n",
-                delays[delays.size() / 2], kPauseMs, static_cast<unsigned long long>(figures.frames_by_wait.load()),
-                kPictures);
+                "sending each\n",
+                delays[delays.size() / 2]);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+// A camera that marks only its pictures' ends, with pictures of two slices
+// stamped 25 a second, and a link that stalls 100 ms between the two slices
+// of one picture (a segment sent again after TCP's retransmission timeout,
+// the jitter of a WAN, 4G or Wi-Fi link): longer than two frame gaps,
+// shorter than the wait for the packet after an unmarked slice end. The
+// picture stays one whole frame, and so do the ones after it. Half a frame
+// gap (20 ms) handed its first slice over as the picture and dropped the
+// second as late. A server whose pause outlasts the wait (a machine too
+// busy to keep it) judges nothing.
+TEST_F(ScriptPeer, a_picture_marked_at_its_end_stays_whole_across_a_stall_between_its_slices)
+{
+    constexpr int kPictures = 6;
+    constexpr int kStalled = 3;
+    constexpr double kStallS = 0.100;
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    int stall_at = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        bytes picture;
+        pictures.push_back(append_two_slice_picture(picture, seq, i, i == 0, false));
+        if (i == kStalled)
+            stall_at = static_cast<int>(stream.size() + picture.size() / 2);
+        append(stream, picture);
+    }
+    start(QJsonObject{{"replies", standard_replies()}, {"nodelay", true}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", stall_at}, {"pause", kStallS}}});
+    connect();
+    // A slice too late ends it early: the pictures after the one cut wait for a key picture.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures) || late_so_far(*m_client) > 0; },
+        kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    const auto &figures = m_client->owner()->figures();
+    const auto paused = events("pause");
+    const auto resumed = events("resume");
+    ASSERT_EQ(paused.size(), 1u);
+    ASSERT_EQ(resumed.size(), 1u);
+    const double stall_us = (resumed[0]["at"].toDouble() - paused[0]["at"].toDouble()) * 1e6;
+    std::printf("the stall lasted %.1f ms, the wait %.1f ms\n", stall_us / 1000,
+                static_cast<double>(figures.wait_bound_us.load()) / 1000);
+    if (stall_us >= static_cast<double>(figures.wait_bound_us.load()))
+        GTEST_SKIP() << "the server paused " << stall_us / 1000 << " ms: too busy a machine to judge";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, pictures[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
+    EXPECT_EQ(figures.wait_bound_us.load(), 300000u) << "the wait after the unmarked end of the first slice";
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+// A camera whose stream loses a packet (picture 3 of one packet) and pauses
+// right after three more pictures, a key picture first: those wait in the
+// reorder window for the missing packet to come out of its turn, but not
+// for the eight packets more that would fill the window, which the pause
+// does not bring. They are handed over while the camera is silent, when the
+// bound on that wait ends it; the pictures after the pause follow.
+TEST_F(ScriptPeer, pictures_after_a_lost_packet_are_not_held_by_a_pause)
+{
+    constexpr int kPictures = 10;
+    constexpr int kLost = 3;
+    constexpr int kBeforePause = 6;
+    bytes stream;
+    std::vector<bytes> pictures; // those sent
+    int pause_after = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        const bytes nal = {static_cast<uint8_t>(i % 4 == 0 ? 0x65 : 0x41), 0x88, static_cast<uint8_t>(i)};
+        if (i != kLost) {
+            append(stream, interleave({0, 96, static_cast<uint16_t>(i), 3600u * static_cast<uint32_t>(i), 0x1234,
+                                       true, nal}));
+            bytes annexb = {0, 0, 0, 1};
+            append(annexb, nal);
+            pictures.push_back(annexb);
+        }
+        if (i == kBeforePause)
+            pause_after = static_cast<int>(stream.size());
+    }
+    const double pause_s = camera_pause_s();
+    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", pause_after}, {"pause", pause_s}}});
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= pictures.size(); },
+                                  kScriptWaitMs + static_cast<int>(pause_s * 1000)))
+        << m_c.frame_count() << " frames";
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_EQ(frames[i].payload, pictures[i]) << i;
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.packets_lost.load(), 1u);
+    EXPECT_EQ(figures.order_waits_ended.load(), 1u);
+    EXPECT_EQ(figures.frames_dropped.load() + figures.packets_late.load(), 0u);
+    const auto resumed = events("resume");
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_LT(static_cast<double>(frames[kBeforePause - 1].arrived_us), resumed[0]["at"].toDouble() * 1e6)
+        << "the pictures after the lost packet were held until the camera sent again";
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 
@@ -715,14 +849,17 @@ TEST_F(ScriptPeer, a_short_stall_is_ridden_out_and_a_long_one_ends_the_session)
         if (i % 3 == 0)
             pauses.append(QJsonObject{{"after", static_cast<int>(at)}, {"pause", 4}});
     }
-    start(QJsonObject{{"replies", standard_replies()}}, stream, "hold", pauses);
+    QJsonObject replies = standard_replies();
+    replies["SETUP"] =
+        make_reply("200 OK", {{"Session", "S1;timeout=90"}, {"Transport", "RTP/AVP/TCP;unicast;interleaved=0-1"}});
+    start(QJsonObject{{"replies", replies}}, stream, "hold", pauses);
     connect();
     ASSERT_TRUE(kvtest::waitUntil([&] { return events("resume").size() >= 3; }, 3 * kScriptWaitMs));
     ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 11; }, kScriptWaitMs));
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected}) << "the pauses did not end the session";
     EXPECT_EQ(events("connect").size(), 1u);
     // Then the server holds the connection and says nothing: the keep-alive
-    // (every 30 s for time-out 60) comes too late to keep the session.
+    // (every 30 s for time-out 90) comes too late to keep the session.
     ASSERT_TRUE(wait_state(rtsp::client::disconnected));
     EXPECT_EQ(m_c.state_list(), (std::vector<int>{rtsp::client::connected, rtsp::client::disconnected}));
     EXPECT_EQ(count_requests("GET_PARAMETER"), 0);
@@ -1350,13 +1487,16 @@ TEST_F(ScriptPeer, frames_go_to_the_frame_buffer_writer_without_a_frame_callback
     EXPECT_TRUE(m_c.frame_list().empty());
 }
 
-// A camera that marks every slice, with a sound track. The session is kept
-// busy (a slow frame callback, as on a busy machine) by a sound frame that
-// came right after the first slice of a picture, until after the wait for
-// the packet after that slice should have ended and the second slice has
-// come. The wait ends only once what came has been read, and the picture is
-// whole: ended by the bound at once, it lost its second slice, which then
-// came too late.
+// A camera that marks every slice, with a sound track. The first slice of a
+// picture comes with a sound frame right behind it, whose hand-over keeps
+// the session busy (a slow frame callback, as on a busy machine) past the
+// bound of the wait for the packet after that slice, until the second
+// slice lies in the client's socket: the server sends it only once the
+// sound frame is being handed over. The wait ends only once what came has
+// been read, and the picture is whole: ended by the bound at once, it lost
+// its second slice, which then came too late. The order is the server's and
+// the frame callback's, and the callback outlasts the bound the session
+// armed, whatever the machine's pace.
 TEST_F(ScriptPeer, a_wait_does_not_end_before_what_came_meanwhile_is_read)
 {
     bytes stream;
@@ -1368,34 +1508,42 @@ TEST_F(ScriptPeer, a_wait_does_not_end_before_what_came_meanwhile_is_read)
     pictures.push_back(append_two_slice_picture(last, seq, 3, false));
     const std::size_t slice_bytes = last.size() / 2;
     append(stream, bytes(last.begin(), last.begin() + static_cast<long>(slice_bytes)));
-    const int first_slice = static_cast<int>(stream.size());
     append(stream, interleave({2, 0, 0, 0, 0x55, true, bytes(160, 0xD5)}));
     const int sound = static_cast<int>(stream.size());
     append(stream, bytes(last.begin() + static_cast<long>(slice_bytes), last.end()));
     pictures.push_back(append_two_slice_picture(stream, seq, 4, false));
-    // The bound is 20 ms (half the 40 ms gap of the timestamps): the sound
-    // comes 5 ms into the wait; its hand-over lasts until the second slice,
-    // sent 30 ms after it, lies in the client's socket.
+    const QString handing = m_dir.filePath("sound_handed_over");
     const QString sent = m_dir.filePath("second_slice_sent");
-    const QJsonArray inject{QJsonObject{{"after", first_slice}, {"pause", 0.005}},
-                            QJsonObject{{"after", sound}, {"pause", 0.030}},
+    const QJsonArray inject{QJsonObject{{"after", sound}, {"wait_for", handing}},
                             QJsonObject{{"after", static_cast<int>(stream.size())}, {"touch", sent}}};
     const QString sdp = QString(kSdp) + "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=1\r\n";
     start(QJsonObject{{"replies", replies_with_audio(sdp)}, {"nodelay", true}}, stream, "hold", inject);
     m_client = boost::make_shared<rtsp::client>();
     m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
     const auto record = m_param.frame_callback;
+    const std::string handing_path = handing.toStdString();
     const std::string sent_path = sent.toStdString();
     const int busy_ms = kvtest::deadlineMs(kScriptWaitMs);
-    m_param.frame_callback = [record, sent_path, busy_ms](const rtsp::frame_views &v) {
+    const int margin_ms = kvtest::deadlineMs(50);
+    rtsp::client *client = m_client.get();
+    m_param.frame_callback = [record, handing_path, sent_path, busy_ms, margin_ms, client](const rtsp::frame_views &v) {
         record(v);
         if (v[0].data[4] != 'A')
             return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_ms);
-        while (::access(sent_path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+        const auto begun = std::chrono::steady_clock::now();
+        // The wait for the packet after the first slice is armed by now: it
+        // began when the slice came.
+        const auto bound = std::chrono::microseconds(client->owner()->figures().wait_bound_us.load());
+        if (std::FILE *f = std::fopen(handing_path.c_str(), "w"))
+            std::fclose(f);
+        const auto until = begun + std::chrono::milliseconds(busy_ms);
+        while ((::access(sent_path.c_str(), F_OK) != 0 ||
+                std::chrono::steady_clock::now() < begun + bound + std::chrono::milliseconds(margin_ms)) &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     m_client->connect(m_param);
+    // A slice too late ends it early: the picture after the one cut waits for a key picture.
     std::vector<frame> video;
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
@@ -1403,16 +1551,19 @@ TEST_F(ScriptPeer, a_wait_does_not_end_before_what_came_meanwhile_is_read)
             for (const frame &f : m_c.frame_list())
                 if (f.type() != 'A')
                     video.push_back(f);
-            return video.size() >= pictures.size();
+            return video.size() >= pictures.size() || late_so_far(*m_client) > 0;
         },
         kScriptWaitMs))
         << video.size() << " pictures";
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.packets_late.load() + figures.frames_dropped.load(), 0u);
     ASSERT_EQ(video.size(), pictures.size());
     for (std::size_t i = 0; i < pictures.size(); ++i)
         EXPECT_EQ(video[i].payload, pictures[i]) << i;
-    const auto &figures = m_client->owner()->figures();
-    EXPECT_EQ(figures.packets_late.load() + figures.frames_dropped.load(), 0u);
     EXPECT_EQ(figures.wait_bound_us.load(), 20000u);
+    const auto waited = events("waited");
+    ASSERT_EQ(waited.size(), 1u);
+    EXPECT_TRUE(waited[0]["found"].toBool()) << "the sound frame was not handed over before the second slice";
 }
 
 } // namespace

@@ -51,7 +51,10 @@ Scenario keys:
       "pause": seconds of silence at that point ({"event": "pause", "at": t}, then
       "resume"), t the monotonic clock as for "picture" below, or "touch": a path
       made as an empty file at that point (what went before is in the client's
-      socket then); entries at one point are taken in their order.
+      socket then), or "wait_for": a path the server waits for to exist (made by
+      the test, at most "timeout" seconds, 60 without), logged as {"event":
+      "waited", "found": true | false, "at": t}; entries at one point are taken
+      in their order.
   stream "picture_pause_ms": n  the stream file goes out picture by picture, a picture
       ending at a video packet (channel 0) with the marker bit, with n ms of silence
       after each; logged before each as {"event": "picture", "index": k, "at": t}
@@ -60,6 +63,9 @@ Scenario keys:
       "picture_end": "timestamp"  a picture ends instead at the video packet whose
       next video packet carries another RTP timestamp (a camera that marks every
       slice, or only some pictures' ends).
+      "picture_wait_for": "<prefix>"  after picture k, before its pause, the server
+      waits for the path <prefix><k> to exist (made by the test when the client
+      handed picture k over), at most "picture_wait_s" seconds (60 without).
   stream "drip": {"hex": ["<a unit>", ...], "every_ms": n, "seconds": t}  after the
       stream file, the units in turn, one every n ms, for t seconds or until the
       client closes ({"event": "drip_end", "reason": "done" | "closed", "sent": k});
@@ -82,6 +88,7 @@ import base64
 import hashlib
 import itertools
 import json
+import os
 import re
 import socket
 import sys
@@ -96,6 +103,16 @@ _sessions = threading.Condition()
 def log(obj):
     with _lock:
         print(json.dumps(obj), flush=True)
+
+
+def wait_for_file(path, seconds):
+    """True once path exists, False when seconds passed first."""
+    end = time.monotonic() + seconds
+    while not os.path.exists(path):
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.001)
+    return True
 
 
 def parse_params(text):
@@ -290,20 +307,24 @@ class Conn(threading.Thread):
             return [end for end, marker, _ in video if marker]
         return [v[0] for i, v in enumerate(video) if i + 1 == len(video) or video[i + 1][2] != v[2]]
 
-    def send_pictures(self, data, at, pause, by_timestamp=False):
-        """Sends data[at:] picture by picture, each followed by pause seconds of silence."""
+    def send_pictures(self, data, at, pause, by_timestamp=False, wait_for=None, wait_s=60):
+        """Sends data[at:] picture by picture, each followed by pause seconds of silence
+        (after the file wait_for + its index exists, when wait_for is given)."""
         index, start = 0, at
         for end in self.picture_ends(data, at, by_timestamp):
             log({"event": "picture", "index": index, "at": time.monotonic()})
             self.sock.sendall(data[start:end])
+            if wait_for is not None:
+                wait_for_file(wait_for + str(index), wait_s)
             time.sleep(pause)
             index, start = index + 1, end
         self.sock.sendall(data[start:])
         log({"event": "pictures_end", "at": time.monotonic()})
 
     def send_stream(self, st, data, at=0):
-        if "picture_pause_ms" in st:
-            self.send_pictures(data, at, st["picture_pause_ms"] / 1000.0, st.get("picture_end") == "timestamp")
+        if "picture_pause_ms" in st or "picture_wait_for" in st:
+            self.send_pictures(data, at, st.get("picture_pause_ms", 0) / 1000.0, st.get("picture_end") == "timestamp",
+                               st.get("picture_wait_for"), st.get("picture_wait_s", 60))
             return
         for inj in sorted(st.get("inject", []), key=lambda i: i["after"]):
             self.sock.sendall(data[at:inj["after"]])
@@ -314,6 +335,9 @@ class Conn(threading.Thread):
                 log({"event": "resume", "at": time.monotonic()})
             elif "touch" in inj:
                 open(inj["touch"], "w").close()
+            elif "wait_for" in inj:
+                found = wait_for_file(inj["wait_for"], inj.get("timeout", 60))
+                log({"event": "waited", "found": found, "at": time.monotonic()})
             elif "hex" in inj:
                 self.sock.sendall(bytes.fromhex(inj["hex"]))
             else:

@@ -250,6 +250,17 @@ QJsonObject talk_replies(const QString &sdp = kTalkSdp)
     return r;
 }
 
+// The replies of a camera whose back-channel session times out after
+// timeout_s seconds, as its SETUP reply says.
+QJsonObject talk_replies_timing_out(int timeout_s, const QString &public_methods)
+{
+    QJsonObject r = talk_replies();
+    r["OPTIONS"] = make_reply("200 OK", {{"Public", public_methods}});
+    r["SETUP"] = make_reply("200 OK", {{"Session", QString("T1;timeout=%1").arg(timeout_s)},
+                                       {"Transport", "RTP/AVP/TCP;unicast;interleaved=4-5;ssrc=0000BEEF"}});
+    return r;
+}
+
 class TalkPeer : public ::testing::Test {
 protected:
     void start_server(const QJsonObject &scenario)
@@ -665,8 +676,7 @@ TEST_F(TalkPeer, a_stale_nonce_on_the_teardown_is_answered_and_the_slot_is_freed
 // answered at once with the new nonce, so that the camera keeps the session.
 TEST_F(TalkPeer, a_stale_nonce_on_a_keep_alive_is_answered)
 {
-    QJsonObject replies = talk_replies();
-    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER"}});
+    const QJsonObject replies = talk_replies_timing_out(12, "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER");
     const QJsonObject auth{{"user", "admin"},
                            {"password", "right"},
                            {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
@@ -676,7 +686,7 @@ TEST_F(TalkPeer, a_stale_nonce_on_a_keep_alive_is_answered)
     auto h = make_handler();
     h->start();
     ASSERT_TRUE(wait_results(1));
-    // The first keep-alive goes out after 11 s.
+    // The first keep-alive goes out after 6 s, half the 12 s time-out.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
             int n = 0;
@@ -696,14 +706,13 @@ TEST_F(TalkPeer, a_stale_nonce_on_a_keep_alive_is_answered)
 }
 
 // A camera that lists neither parameter method and drops a session that
-// hears nothing for 15 s: OPTIONS naming the back-channel session, with
-// credentials, keeps it every 11 s. Without a keep-alive the camera ended
-// the talk at its time-out.
+// hears nothing for 15 s, as its SETUP reply says: OPTIONS naming the
+// back-channel session, with credentials, keeps it every 7 s. Without a
+// keep-alive the camera ended the talk at its time-out.
 TEST_F(TalkPeer, a_camera_without_parameter_methods_is_kept_with_options)
 {
     constexpr int kCameraTimeoutS = 15;
-    QJsonObject replies = talk_replies();
-    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN"}});
+    const QJsonObject replies = talk_replies_timing_out(kCameraTimeoutS, "OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN");
     const QJsonObject auth{{"user", "admin"},
                            {"password", "right"},
                            {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
@@ -732,15 +741,40 @@ TEST_F(TalkPeer, a_camera_without_parameter_methods_is_kept_with_options)
     EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
+// The back-channel session is kept by the rule of every session: a camera
+// whose SETUP reply names a time-out of 6 s, and that drops a session
+// hearing nothing for that long, gets a keep-alive every 3 s. The fixed
+// 11 s of before let it end the talk at its time-out.
+TEST_F(TalkPeer, a_short_back_channel_time_out_is_kept_within_it)
+{
+    constexpr int kCameraTimeoutS = 6;
+    const QJsonObject replies =
+        talk_replies_timing_out(kCameraTimeoutS, "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER");
+    start_server(QJsonObject{{"replies", replies}, {"enforce_timeout", kCameraTimeoutS}});
+    make_handler()->start();
+    ASSERT_TRUE(wait_results(1));
+    const auto keepalives = [&] {
+        int n = 0;
+        for (const QString &m : methods())
+            n += m == "SET_PARAMETER";
+        return n;
+    };
+    // Three keep-alives take the talk past twice the camera's time-out.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return keepalives() >= 3 || !m_server->events("expired").empty(); },
+                                  4 * kCameraTimeoutS * 1000))
+        << m_server->lines().join('\n').toStdString();
+    EXPECT_TRUE(m_server->events("expired").empty()) << "the camera dropped the back-channel session";
+    EXPECT_TRUE(m_server->events("closed").empty());
+    EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
+}
+
 TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
 {
-    QJsonObject replies = talk_replies();
-    replies["OPTIONS"] = make_reply("200 OK", {{"Public", "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER"}});
-    start_server(QJsonObject{{"replies", replies}});
+    start_server(QJsonObject{{"replies", talk_replies_timing_out(12, "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER")}});
     auto h = make_handler();
     h->start();
     ASSERT_TRUE(wait_results(1));
-    // Audio keeps flowing until the keep-alive (every 11 s) has gone out
+    // Audio keeps flowing until the keep-alive (every 6 s) has gone out
     // between the packets and a few more packets follow it.
     const bytes f = make_talk_frame(1600, 160, 1000000);
     std::size_t packets_at_keepalive = 0;

@@ -134,6 +134,20 @@ int kvfuzz_rtsp_interleaved(const std::uint8_t *data, std::size_t size)
     bool taken = true;
     bool facts = false;
     unsigned sum = 0;
+    const auto check = [&] {
+        kvfuzz::require(frame[0].size == kFrameHead, "a frame begins with its head");
+        std::uint32_t declared = 0;
+        for (int i = 0; i < 4; ++i)
+            declared |= static_cast<std::uint32_t>(frame[0].data[12 + i]) << (8 * i);
+        std::size_t payload = 0;
+        for (std::size_t i = 1; i < frame.size(); ++i)
+            payload += frame[i].size;
+        kvfuzz::require(declared == payload, "the head's length is the payload's");
+        sum += touch(frame);
+    };
+    // An odd chunk: the session's bounds end every wait after each read
+    // (for the packet after a picture, for a packet missing from the sequence).
+    const bool waits_end = (chunk & 1) != 0;
     while (fed < total) {
         const std::size_t n = chunk == 0 ? total - fed : std::min(chunk, total - fed);
         std::copy(stream + fed, stream + fed + n, buffer.begin() + static_cast<long>(filled));
@@ -147,15 +161,7 @@ int kvfuzz_rtsp_interleaved(const std::uint8_t *data, std::size_t size)
             if (r < 0)
                 return 0;
             if (!frame.empty()) {
-                kvfuzz::require(frame[0].size == kFrameHead, "a frame begins with its head");
-                std::uint32_t declared = 0;
-                for (int i = 0; i < 4; ++i)
-                    declared |= static_cast<std::uint32_t>(frame[0].data[12 + i]) << (8 * i);
-                std::size_t payload = 0;
-                for (std::size_t i = 1; i < frame.size(); ++i)
-                    payload += frame[i].size;
-                kvfuzz::require(declared == payload, "the head's length is the payload's");
-                sum += touch(frame);
+                check();
                 taken = true;
                 continue;
             }
@@ -163,6 +169,18 @@ int kvfuzz_rtsp_interleaved(const std::uint8_t *data, std::size_t size)
             kvfuzz::require(static_cast<std::size_t>(r) <= view, "kept bytes are received bytes");
             filled = static_cast<std::size_t>(r);
             break;
+        }
+        for (int kind = 0; waits_end && kind < 2; ++kind) {
+            while (kind == 0 ? h.order_waits() : h.video_waits()) {
+                const int r = kind == 0 ? h.take_past_gaps(buffer.data(), filled, frame, facts, taken)
+                                        : h.take_waiting_video(buffer.data(), filled, frame, facts, taken);
+                if (r < 0)
+                    return 0;
+                taken = !frame.empty();
+                if (!taken)
+                    break;
+                check();
+            }
         }
     }
     std::vector<std::uint8_t> rr;

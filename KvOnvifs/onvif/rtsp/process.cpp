@@ -14,8 +14,6 @@ namespace rtsp {
 namespace rtsp_client {
 
 namespace {
-constexpr uint32_t kMinKeepaliveS = 1;
-constexpr uint32_t kAssumedTimeoutS = 60;
 constexpr auto kRtcpPeriod = std::chrono::seconds(5);
 constexpr uint16_t kChannelBits = 0x7F;
 constexpr uint8_t kVideoFlagA = 0x02; // head byte 38
@@ -24,15 +22,11 @@ std::atomic<int> g_live_sessions{0};
 
 } // namespace
 
-// Half the time-out leaves a whole period of margin for a late or lost
-// request: a fixed 11 s floor let a camera with a short time-out (12 s)
-// drop the session whenever one keep-alive came a little late.
-uint32_t keepalive_period_s(uint32_t t) { return std::max(kMinKeepaliveS, (t == 0 ? kAssumedTimeoutS : t) / 2); }
-
 process::process(const client_types::connect_param &param, report_callback report,
                  std::shared_ptr<std::atomic<bool>> cancelled)
     : m_param(param), m_ctx(param), m_handler(param), m_report(std::move(report)), m_cancelled(std::move(cancelled)),
-      m_keepalive_timer(m_strand.context()), m_rtcp_timer(m_strand.context()), m_end_wait_timer(m_strand.context())
+      m_keepalive_timer(m_strand.context()), m_rtcp_timer(m_strand.context()), m_end_wait(m_strand.context()),
+      m_order_wait(m_strand.context())
 {
     ++g_live_sessions;
 }
@@ -105,7 +99,8 @@ void process::close(error_type error)
         m_talk->stop(false); // kept until the session goes
     m_keepalive_timer.cancel();
     m_rtcp_timer.cancel();
-    m_end_wait_timer.cancel();
+    m_end_wait.timer.cancel();
+    m_order_wait.timer.cancel();
     m_report.reset();
     m_param.state_callback.reset();
     m_param.stream_callback.reset();
@@ -736,75 +731,109 @@ void process::run_stream(std::size_t total)
         if (m_frame.empty()) {
             m_frame_taken = false;
             start_receive(static_cast<std::size_t>(r));
-            arm_end_wait();
+            arm_waits();
             return;
         }
+        // A wait begins when its packet came: a frame handed over meanwhile
+        // (a sound frame read with it, a slow frame callback) does not
+        // lengthen it.
+        arm_waits();
         deliver_frame(view);
     }
 }
 
 // A picture's last packet that waits for the next video packet is taken
-// when the stream's bound on the wait has passed (half its frame gap, see
+// when the stream's bound on the wait has passed (see
 // stream_handler::picture_end_wait_us): a camera that sends nothing after a
 // picture (its first one, a still scene at a low rate, a pause) would
 // otherwise hold it back until it sends again, or until the silence watch
-// ends the session.
-void process::arm_end_wait()
+// ends the session. Packets kept in a reorder window after a gap in the
+// sequence are taken the same way when the bound on their wait for the
+// missing one has passed (stream_handler::order_wait_us): a pause right
+// after a gap held them until the window filled.
+void process::arm_waits()
 {
-    if (m_closed || !m_handler.video_waits())
+    arm_wait(picture_end);
+    arm_wait(sequence_gap);
+}
+
+process::bounded_wait &process::wait_of(wait_kind kind) { return kind == picture_end ? m_end_wait : m_order_wait; }
+
+bool process::handler_waits(wait_kind kind, uint32_t serial) const
+{
+    return kind == picture_end ? m_handler.video_waits() && m_handler.video_wait_serial() == serial
+                               : m_handler.order_waits() && m_handler.order_wait_serial() == serial;
+}
+
+void process::arm_wait(wait_kind kind)
+{
+    const uint32_t serial = kind == picture_end ? m_handler.video_wait_serial() : m_handler.order_wait_serial();
+    if (m_closed || !handler_waits(kind, serial))
         return;
-    const uint32_t serial = m_handler.video_wait_serial();
-    if (m_end_wait_armed && m_end_wait_serial == serial)
-        return; // packets of other channels do not lengthen the wait
-    m_end_wait_armed = true;
-    m_end_wait_serial = serial;
+    bounded_wait &w = wait_of(kind);
+    if (w.armed && w.serial == serial)
+        return; // packets that came meanwhile do not lengthen the wait
+    w.armed = true;
+    w.serial = serial;
     auto self = shared_from_this();
-    const int64_t bound_us = m_handler.picture_end_wait_us();
-    if (m_figures)
+    const int64_t bound_us = kind == picture_end ? m_handler.picture_end_wait_us() : m_handler.order_wait_us();
+    if (m_figures && kind == picture_end)
         m_figures->wait_bound_us = static_cast<uint64_t>(bound_us);
-    m_end_wait_timer.expires_after(std::chrono::microseconds(bound_us));
-    m_end_wait_timer.async_wait(
-        boost::asio::bind_executor(m_strand.native(), [self, serial](const boost::system::error_code &ec) {
+    w.timer.expires_after(std::chrono::microseconds(bound_us));
+    w.timer.async_wait(
+        boost::asio::bind_executor(m_strand.native(), [self, kind, serial](const boost::system::error_code &ec) {
             if (!ec)
-                self->on_end_wait(serial);
+                self->on_wait(kind, serial);
         }));
 }
 
-void process::on_end_wait(uint32_t serial)
+void process::on_wait(wait_kind kind, uint32_t serial)
 {
-    if (serial != m_end_wait_serial)
+    bounded_wait &w = wait_of(kind);
+    if (serial != w.serial)
         return; // a later wait has its own time
-    m_end_wait_armed = false;
-    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial || !m_conn)
+    w.armed = false;
+    if (m_closed || !m_receiving || !handler_waits(kind, serial) || !m_conn)
         return;
     // Bytes that came before the bound passed but have not been parsed (a
-    // session that was not run meanwhile, on a busy machine) may be the
-    // rest of the picture: the wait ends only where nothing came.
+    // session that was not run meanwhile, on a busy machine) may be what
+    // was waited for: the wait ends only where nothing came.
     auto self = shared_from_this();
     m_conn->ask_unread(hl::strand::bind<strand_tag>(
-        m_strand, self, std::function<void(bool)>([self, serial](bool unread) {
+        m_strand, self, std::function<void(bool)>([self, kind, serial](bool unread) {
             if (unread) {
-                self->arm_end_wait(); // the read under way ends this wait or parses into another one
+                self->arm_wait(kind); // the read under way ends this wait or parses into another one
                 return;
             }
-            self->end_wait(serial);
+            self->end_wait(kind, serial);
         })));
 }
 
-void process::end_wait(uint32_t serial)
+void process::end_wait(wait_kind kind, uint32_t serial)
 {
     // Only while a read is pending: the bytes before its offset are the ones parsed.
-    if (m_closed || !m_receiving || !m_handler.video_waits() || m_handler.video_wait_serial() != serial ||
-        m_end_wait_armed)
+    if (m_closed || !m_receiving || !handler_waits(kind, serial) || wait_of(kind).armed)
         return;
-    const int r = m_handler.take_waiting_video(m_buffer.data(), m_receive_offset, m_frame, m_facts_pending);
-    count_figures();
-    if (r < 0) {
-        close(stream_error);
-        return;
-    }
-    if (!m_frame.empty())
+    for (;;) {
+        const int r = kind == picture_end ? m_handler.take_waiting_video(m_buffer.data(), m_receive_offset, m_frame,
+                                                                          m_facts_pending, m_frame_taken)
+                                          : m_handler.take_past_gaps(m_buffer.data(), m_receive_offset, m_frame,
+                                                                     m_facts_pending, m_frame_taken);
+        count_figures();
+        if (r < 0) {
+            close(stream_error);
+            return;
+        }
+        if (m_frame.empty())
+            break;
         deliver_frame(m_receive_offset);
+        if (m_closed)
+            return;
+    }
+    m_frame_taken = false;
+    if (m_figures && kind == sequence_gap)
+        ++m_figures->order_waits_ended;
+    arm_waits(); // what was taken may wait anew (a picture after the gap whose end only the next packet tells)
 }
 
 void process::deliver_frame(std::size_t view)

@@ -24,10 +24,6 @@
 namespace rtsp {
 namespace rtsp_client {
 
-// Seconds between keep-alive requests for a SETUP time-out of t seconds: half
-// of it, at least 1 s; a session without a time-out is taken as 60 s.
-uint32_t keepalive_period_s(uint32_t session_timeout_s);
-
 // The session a server may still hold for an ended session: kept up to date
 // on the session's strand, read by the owner when it starts the next session.
 class left_session {
@@ -122,9 +118,21 @@ private:
     void on_streaming_started();
     void run_stream(std::size_t total);
     void deliver_frame(std::size_t view);
-    void arm_end_wait();
-    void on_end_wait(uint32_t serial);
-    void end_wait(uint32_t serial);
+    // The two waits the session bounds: for the packet after a picture's
+    // possible last one, and for a packet missing from a track's sequence.
+    enum wait_kind { picture_end, sequence_gap };
+    struct bounded_wait {
+        explicit bounded_wait(boost::asio::io_context &io) : timer(io) {}
+        boost::asio::steady_timer timer;
+        bool armed = false;
+        uint32_t serial = 0;
+    };
+    void arm_waits();
+    void arm_wait(wait_kind kind);
+    bounded_wait &wait_of(wait_kind kind);
+    bool handler_waits(wait_kind kind, uint32_t serial) const;
+    void on_wait(wait_kind kind, uint32_t serial);
+    void end_wait(wait_kind kind, uint32_t serial);
     void hand_off();
     void count_figures();
     void setup_heart_timer(bool first);
@@ -159,9 +167,8 @@ private:
     uint64_t m_units_seen = 0; // the stream's accepted units at the last parse
     boost::asio::steady_timer m_keepalive_timer;
     boost::asio::steady_timer m_rtcp_timer;
-    boost::asio::steady_timer m_end_wait_timer;
-    bool m_end_wait_armed = false;
-    uint32_t m_end_wait_serial = 0;
+    bounded_wait m_end_wait;
+    bounded_wait m_order_wait;
 
     bool m_closed = false;
     int m_stage = 0;

@@ -122,6 +122,8 @@ struct stream_figures {
     std::atomic<uint64_t> frames_by_wait{0};
     // the bound of the last such wait, in microseconds
     std::atomic<uint64_t> wait_bound_us{0};
+    // waits for a packet missing from a track's sequence ended by their bound
+    std::atomic<uint64_t> order_waits_ended{0};
 };
 
 enum error_type {

@@ -605,6 +605,17 @@ void stream_handler::read_sender_reports(bool video)
 int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
                           bool &facts_changed)
 {
+    const int r = parse_units(data, length, frame, frame_taken, facts_changed);
+    const bool order_waits = m_video_order.waits_past_gap() || m_audio_order.waits_past_gap();
+    if (order_waits && !m_order_waiting)
+        ++m_order_wait_serial;
+    m_order_waiting = order_waits;
+    return r;
+}
+
+int stream_handler::parse_units(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken,
+                                bool &facts_changed)
+{
     frame.clear();
     m_data = data;
     m_length = std::min<std::size_t>(length, kMaxUnitOffset);
@@ -613,7 +624,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     bool video_waits = false; // until another video unit comes into the window
     for (;;) {
         // Video and audio go on in sequence order, out of their reorder windows.
-        if (!video_waits && m_video_order.take_ready(m_cur)) {
+        if (!video_waits && m_video_order.take_ready(m_cur, m_take_past_gaps)) {
             const int v = on_video_unit(frame, facts_changed);
             if (v < 0)
                 return v;
@@ -622,7 +633,7 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
             video_waits = v == kVideoWaits;
             continue;
         }
-        if (m_audio_order.take_ready(m_cur)) {
+        if (m_audio_order.take_ready(m_cur, m_take_past_gaps)) {
             if (!parse_rtp_header())
                 return err_rtp_header;
             m_audio_order.note(static_cast<uint16_t>(m_sequence), packets_lost);
@@ -665,12 +676,24 @@ int stream_handler::parse(uint8_t *data, std::size_t length, frame_views &frame,
     return static_cast<int>(m_length);
 }
 
-int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed)
+int stream_handler::take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                                       bool frame_taken)
 {
     m_take_waiting = true;
     m_keep_bytes = true;
-    const int r = parse(data, length, frame, false, facts_changed);
+    const int r = parse(data, length, frame, frame_taken, facts_changed);
     m_take_waiting = false;
+    m_keep_bytes = false;
+    return r;
+}
+
+int stream_handler::take_past_gaps(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                                   bool frame_taken)
+{
+    m_take_past_gaps = true;
+    m_keep_bytes = true;
+    const int r = parse(data, length, frame, frame_taken, facts_changed);
+    m_take_past_gaps = false;
     m_keep_bytes = false;
     return r;
 }
@@ -714,8 +737,8 @@ void stream_handler::reorder_window::hold(const unit &u, uint16_t seq, uint64_t 
 }
 
 // The next packet in sequence; when it is missing and the window is full,
-// the nearest one after the gap.
-bool stream_handler::reorder_window::take_ready(unit &u)
+// or the wait for the missing one has ended, the nearest one after the gap.
+bool stream_handler::reorder_window::take_ready(unit &u, bool past_gaps)
 {
     if (held.empty())
         return false;
@@ -731,11 +754,21 @@ bool stream_handler::reorder_window::take_ready(unit &u)
                 found = true;
             }
         }
-        if (best != 0 && held.size() <= kReorderWindow)
+        if (best != 0 && held.size() <= kReorderWindow && !past_gaps)
             return false;
     }
     u = held[pick].u;
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+    return true;
+}
+
+bool stream_handler::reorder_window::waits_past_gap() const
+{
+    if (!started || held.empty())
+        return false;
+    for (const held_unit &h : held)
+        if (h.seq == next)
+            return false;
     return true;
 }
 
@@ -825,7 +858,9 @@ int stream_handler::on_video_unit(frame_views &frame, bool &facts_changed)
                 ++m_video_wait_serial;
             // Also an unmarked end of a camera that marks its pictures' ends
             // may be a picture's end: one that marks only some of them held
-            // its last picture before a pause until it sent again.
+            // its last picture before a pause until it sent again. Mostly it
+            // is a slice inside a picture, which waits longer.
+            m_waiting_for_slice = !m_marker && m_marker_ends_pictures && !m_marker_inside_pictures;
             m_video_waiting = true;
             m_video_order.held.push_back({m_cur, static_cast<uint16_t>(m_sequence)});
             return kVideoWaits;
@@ -1029,13 +1064,33 @@ int64_t stream_handler::frame_gap_us() const
     return 0;
 }
 
-int64_t stream_handler::picture_end_wait_us() const
+int64_t stream_handler::half_gap_wait_us() const
 {
     const int64_t gap = frame_gap_us();
     if (gap <= 0)
         return kMaxPictureEndWaitUs;
     const int64_t wait = (gap / 2) << m_wait_doublings;
     return std::max(kMinPictureEndWaitUs, std::min(kMaxPictureEndWaitUs, wait));
+}
+
+// An unmarked slice end of a camera that marks its pictures' ends. Two
+// frame gaps: were it the picture's end after all (a camera that leaves
+// some unmarked), the next picture ends the wait within one, the second
+// allows for its jitter. At least kMinSliceWaitUs: a segment lost on the
+// way comes again only after TCP's retransmission timeout, 200 ms at the
+// least, plus the round trip of a WAN, 4G or Wi-Fi link; half a frame gap
+// (20 ms at 25 pictures a second) handed the first slice over as the whole
+// picture and lost the rest. So only a pause of the camera ends this wait.
+// At most kMaxSliceWaitUs, within the session's ten-second silence watch.
+int64_t stream_handler::slice_wait_us() const
+{
+    const int64_t wait = std::max(2 * frame_gap_us(), kMinSliceWaitUs) << m_wait_doublings;
+    return std::min(kMaxSliceWaitUs, wait);
+}
+
+int64_t stream_handler::picture_end_wait_us() const
+{
+    return m_video_waiting && m_waiting_for_slice ? slice_wait_us() : half_gap_wait_us();
 }
 
 void stream_handler::start_frame()
@@ -1053,12 +1108,20 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
     if (m_taken_unseen && m_timestamp == m_taken_ts && !starts_picture()) {
         // Its picture was handed over before it came: too late to join.
         // A picture's first slice on that timestamp begins a picture of its own.
-        // Where the wait's bound handed it over, the link stalls longer than
-        // the bound inside pictures: later waits last longer.
-        if (m_taken_by_wait && continues_picture(m_data + m_payload, m_payload_end - m_payload) &&
-            m_wait_doublings < kMaxWaitDoublings) {
-            ++m_wait_doublings;
-            m_taken_by_wait = false; // one picture lengthens the bound once
+        const uint8_t *p = m_data + m_payload;
+        const uint32_t n = m_payload_end - m_payload;
+        if (continues_picture(p, n)) {
+            // The picture handed over lacks this slice: the pictures that
+            // refer to it would be decoded against a broken one, so they
+            // wait for the next key frame as after a loss.
+            if (carries_reference(p, n))
+                m_need_key = true;
+            // Where the wait's bound handed it over, the link stalls longer
+            // than the bound inside pictures: later waits last longer.
+            if (m_taken_by_wait && m_wait_doublings < kMaxWaitDoublings) {
+                ++m_wait_doublings;
+                m_taken_by_wait = false; // one picture lengthens the bound once
+            }
         }
         ++packets_late;
         if (m_pieces.empty())
@@ -1264,12 +1327,32 @@ bool stream_handler::on_nal_packet(bool &finished, bool &facts_changed)
 void stream_handler::note_slice(const uint8_t *nal_header)
 {
     m_au_slice_seen = true;
+    m_au_reference = m_au_reference || is_reference(nal_header);
+}
+
+bool stream_handler::is_reference(const uint8_t *nal_header) const
+{
     if (m_codec == codec_h265) {
         const int type = (nal_header[0] >> 1) & 0x3F;
-        m_au_reference = m_au_reference || !(type <= 14 && type % 2 == 0);
-    } else {
-        m_au_reference = m_au_reference || (nal_header[0] & 0x60) != 0;
+        return !(type <= 14 && type % 2 == 0);
     }
+    return (nal_header[0] & 0x60) != 0;
+}
+
+bool stream_handler::carries_reference(const uint8_t *p, uint32_t n) const
+{
+    if (m_codec == codec_h265) {
+        const int type = (p[0] >> 1) & 0x3F;
+        if (type == 49 && n >= 3) { // FU: the unit's type in its header
+            const uint8_t header = static_cast<uint8_t>((p[2] & 0x3F) << 1);
+            return is_reference(&header);
+        }
+        if (type == 48 && n >= 5) // AP: its first unit
+            return is_reference(p + 4);
+        return is_reference(p);
+    }
+    // The NRI of an FU indicator or an aggregation header is that of its units.
+    return is_reference(p);
 }
 
 bool stream_handler::on_jpeg_packet(bool &finished, bool &facts_changed)

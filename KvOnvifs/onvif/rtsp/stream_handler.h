@@ -45,12 +45,19 @@ public:
     // bounds the wait by picture_end_wait(): a camera that sends nothing
     // after it would hold the picture until it sends again.
     bool video_waits() const { return m_video_waiting; }
-    // How long a wait for the packet after a picture may last: half the
-    // stream's frame gap, so that a picture whose end only the next packet
-    // tells is handed over before the next picture is due, not one frame
-    // late. Longer once a wait has ended before a later packet of its
-    // picture came (a link that stalls inside pictures); kMaxPictureEndWaitUs
-    // while the gap is unknown, and never more.
+    // How long the wait in progress for the packet after a picture may
+    // last. Where only the next packet tells a picture's end (a camera that
+    // never marks, one seen to mark every slice, a marked key picture before
+    // the marker is known to end pictures): half the stream's frame gap, so
+    // that such a picture is handed over before the next one is due, not one
+    // frame late; kMaxPictureEndWaitUs while the gap is unknown, and never
+    // more. An unmarked slice end of a camera that marks its pictures' ends
+    // is, but for a camera that leaves some ends unmarked, a slice inside a
+    // picture whose next slice is on its way: it waits at least two frame
+    // gaps and kMinSliceWaitUs, so that a link that stalls for a
+    // retransmission does not cut the picture (see slice_wait_us). Both
+    // double once a wait has ended before a later packet of its picture came
+    // (a link that stalls inside pictures longer still).
     int64_t picture_end_wait_us() const;
     // The time between pictures in microseconds: the median of the last
     // steps of the video timestamps between pictures, else the session
@@ -58,12 +65,30 @@ public:
     int64_t frame_gap_us() const;
     static constexpr int64_t kMaxPictureEndWaitUs = 250000;
     static constexpr int64_t kMinPictureEndWaitUs = 5000;
+    static constexpr int64_t kMinSliceWaitUs = 300000;
+    static constexpr int64_t kMaxSliceWaitUs = 8000000;
     // Counts the waits: a new one has another value.
     uint32_t video_wait_serial() const { return m_video_wait_serial; }
     // Takes the waiting packet as though no video packet followed it, so the
     // picture ends with it. The bytes stay where they are (a read may be
-    // filling the buffer after data[length)); the result is parse's.
-    int take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed);
+    // filling the buffer after data[length)); the result is parse's, and
+    // frame_taken is as there.
+    int take_waiting_video(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                           bool frame_taken = false);
+    // Packets after a gap in a track's sequence, kept in its reorder window
+    // for the missing one to come out of its turn: the session bounds the
+    // wait by order_wait_us(), since a stream that pauses right after a gap
+    // held them until it had sent a window's worth more.
+    bool order_waits() const { return m_order_waiting; }
+    uint32_t order_wait_serial() const { return m_order_wait_serial; }
+    // The packet a server sent out of its turn comes among the next few, a
+    // pause of the stream is no reason to wait longer for it: as long as a
+    // picture's end waits where only the next packet tells it.
+    int64_t order_wait_us() const { return half_gap_wait_us(); }
+    // Takes the packets kept after a gap as though the missing ones were
+    // lost; called until it hands over no frame. As take_waiting_video.
+    int take_past_gaps(uint8_t *data, std::size_t length, frame_views &frame, bool &facts_changed,
+                       bool frame_taken = false);
 
     // The receiver report of one track, RFC 3550 6.4.2, with an SDES CNAME.
     void build_rtcp_rr_pack(std::vector<uint8_t> &out, bool first_track);
@@ -154,8 +179,10 @@ private:
         // held already is counted late and dropped.
         void hold(const unit &u, uint16_t seq, uint64_t &late);
         // The next packet in sequence; when it is missing and the window is
-        // full, the nearest one after the gap.
-        bool take_ready(unit &u);
+        // full (or past_gaps: its wait has ended), the nearest one after the gap.
+        bool take_ready(unit &u, bool past_gaps);
+        // Packets are held, and none is the next in sequence.
+        bool waits_past_gap() const;
         // The packet of seq is taken: the packets missing before it are
         // counted lost; true after a gap or a new numbering.
         bool note(uint16_t seq, uint64_t &lost);
@@ -178,6 +205,7 @@ private:
         std::vector<unit> units;
     };
 
+    int parse_units(uint8_t *data, std::size_t length, frame_views &frame, bool frame_taken, bool &facts_changed);
     int scan_unit(unit &u);
     // 1 a message head skipped (and a request recorded), 0 more bytes needed, -1 not a message.
     int skip_message(const uint8_t *p, bool request);
@@ -212,6 +240,10 @@ private:
     void release(uint32_t next);
     void read_sender_reports(bool video);
     void note_slice(const uint8_t *nal_header);
+    // Whether a NAL header (or the slice an FU or aggregation payload
+    // carries) is of a picture others refer to.
+    bool is_reference(const uint8_t *nal_header) const;
+    bool carries_reference(const uint8_t *p, uint32_t n) const;
     bool starts_picture() const;
     bool starts_picture(const uint8_t *p, uint32_t n) const;
     // A later slice of a picture (not its first one), or a part of one.
@@ -266,6 +298,9 @@ private:
     bool m_video_waiting = false;
     uint32_t m_video_wait_serial = 0;
     bool m_take_waiting = false;
+    bool m_order_waiting = false;
+    uint32_t m_order_wait_serial = 0;
+    bool m_take_past_gaps = false;
     bool m_ending_by_wait = false;
     bool m_keep_bytes = false;
     // A picture handed over without a look at the packet after it (the wait
@@ -286,7 +321,11 @@ private:
     // waits that ended before a later packet of their picture came: each doubles the bound
     int m_wait_doublings = 0;
     static constexpr int kMaxWaitDoublings = 6;
+    // the wait in progress is for an unmarked slice end of a camera that marks its pictures' ends
+    bool m_waiting_for_slice = false;
     void note_picture_step();
+    int64_t half_gap_wait_us() const;
+    int64_t slice_wait_us() const;
 
     // the current RTP packet
     uint32_t m_payload = 0;

@@ -28,7 +28,6 @@ public:
     using strand_tag = hl::strand::__cpu_tag;
     using result_callback = hl::strand::callback<void(client_types::talkback_result_type)>;
     static constexpr int kTimeoutTicks = 10;
-    static constexpr int kKeepAliveS = 11;
     static constexpr std::size_t kReceiveSize = 4096;
     static constexpr uint8_t kDefaultPayloadType = 8; // PCMA
     static constexpr const char *kTalkReaderName = "onvif_talk";
