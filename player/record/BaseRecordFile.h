@@ -55,7 +55,8 @@ public:
     {
         if (!ffmpeg_load::s_ffmpeg_init_success)
             return -1;
-        // A packet that cannot be converted gives no frame for this call only.
+        // No record is the end of the file: a packet the demuxer cannot
+        // convert is passed over by it, not given as an empty record.
         return CopyFrameRecord(d_.read_frame(), frame, size);
     }
     int SeekByTime(uint64_t time_us)

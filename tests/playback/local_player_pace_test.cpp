@@ -584,7 +584,7 @@ TEST_P(DamagedRecording, plays_the_pictures_around_the_damage_to_the_end)
     // of pictures (the decoder starts again at the next key frame).
     EXPECT_GE(clocks.back(), m_expected[m_expected.size() - 2]);
     const size_t lost = r.grain ? size_t(2 * r.gop) : m_expected.size() / 2;
-    EXPECT_GE(clocks.size() + lost, m_expected.size()) << clocks.size() << " pictures shown";
+    EXPECT_GE(clocks.size() + lost, m_expected.size()) << clocks.size() << " pictures shown: " << ::testing::PrintToString(clocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
@@ -599,7 +599,30 @@ INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
                                            Recording{"small_frames_damaged_rf", "rf", "10", 60, 5, nullptr, 100, 6000,
                                                      Made::Client, false, 25},
                                            Recording{"small_frames_damaged_key_frames_rf", "rf", "10", 60, 5, nullptr, 100,
-                                                     6000}),
+                                                     6000},
+                                           // Among the frames of the client's MP4, before its index: 4 KiB
+                                           // hold some 30 of its frames.
+                                           Recording{"small_frames_damaged_mp4", "mp4", "10", 90, 5, nullptr, 100, 9000,
+                                                     Made::Client, false, 25},
+                                           // Other writers' files with B-frames, damaged early and in the middle.
+                                           Recording{"ffmpeg_damaged_at_20_mp4", "mp4", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegMp4, true, 20},
+                                           Recording{"ffmpeg_damaged_at_50_mp4", "mp4", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegMp4, true, 50},
+                                           Recording{"ffmpeg_damaged_at_20_fragmented_mp4", "mp4", "10", 60, 10, nullptr,
+                                                     100, 6000, Made::FfmpegFragMp4, true, 20},
+                                           Recording{"ffmpeg_damaged_at_50_fragmented_mp4", "mp4", "10", 60, 10, nullptr,
+                                                     100, 6000, Made::FfmpegFragMp4, true, 50},
+                                           Recording{"ffmpeg_damaged_at_20_avi", "avi", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegAvi, true, 20},
+                                           Recording{"ffmpeg_damaged_at_50_avi", "avi", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegAvi, true, 50},
+                                           // With small frames the bytes fall on the files' own records:
+                                           // fragments' heads and tables, an AVI's chunk heads.
+                                           Recording{"small_frames_ffmpeg_damaged_at_30_fragmented_mp4", "mp4", "30", 90,
+                                                     10, nullptr, 34, 3000, Made::FfmpegFragMp4, false, 30},
+                                           Recording{"small_frames_ffmpeg_damaged_at_30_avi", "avi", "30", 90, 10, nullptr,
+                                                     34, 3000, Made::FfmpegAvi, false, 30}),
                          caseName);
 
 class DamagedRecords : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
