@@ -649,6 +649,67 @@ TEST_P(DamagedRecords, a_file_whose_records_are_damaged_is_told_it_cannot_be_pla
     EXPECT_EQ(m_recorder.lastClock(), -1) << "a picture was shown";
 }
 
+// Every picture's bytes of an MP4 overwritten with 0xff, its boxes left
+// whole: the file opens and no sample holds a picture.
+void damageEverySample(const QString &path)
+{
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    int boxes = 0;
+    for (qint64 at = 0; at + 8 <= f.size();) {
+        ASSERT_TRUE(f.seek(at));
+        const QByteArray head = f.read(16);
+        qint64 size = qint64(quint32(uchar(head[0])) << 24 | quint32(uchar(head[1])) << 16 | quint32(uchar(head[2])) << 8
+                             | quint32(uchar(head[3])));
+        qint64 body = 8;
+        if (size == 1) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = size << 8 | uchar(head[i]);
+            body = 16;
+        } else if (size == 0) {
+            size = f.size() - at;
+        }
+        ASSERT_GE(size, body);
+        if (head.mid(4, 4) == "mdat") {
+            ASSERT_TRUE(f.seek(at + body));
+            ASSERT_EQ(f.write(QByteArray(int(size - body), char(0xff))), size - body);
+            ++boxes;
+        }
+        at += size;
+    }
+    ASSERT_GT(boxes, 0) << "no media data box";
+}
+
+class UnplayableRecording : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// A file whose every picture is damaged opens but ends without one: the
+// window says it cannot be played, not only closes it.
+TEST_P(UnplayableRecording, a_file_that_ends_without_a_picture_is_told_it_cannot_be_played)
+{
+    const QString path = recording(GetParam());
+    ASSERT_NO_FATAL_FAILURE(damageEverySample(path));
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(path, player));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs)) << "the file never ended";
+    ASSERT_NE(messages.popup(), nullptr) << "nothing told; 654 is " << LoadStringFromID(654).toStdString();
+    EXPECT_EQ(messages.popup()->textLabel()->text(), LoadStringFromID(654));
+    EXPECT_EQ(m_recorder.lastClock(), -1) << "a picture was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, UnplayableRecording,
+                         ::testing::Values(Recording{"every_picture_damaged_mp4", "mp4", "10", 20, 10, nullptr, 100, 2000,
+                                                     Made::FfmpegMp4},
+                                           Recording{"every_picture_damaged_fragmented_mp4", "mp4", "10", 20, 10, nullptr,
+                                                     100, 2000, Made::FfmpegFragMp4}),
+                         caseName);
+
 INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecords,
                          ::testing::Values(Recording{"small_frames_damaged_records_mp4", "mp4", "10", 60, 5, nullptr, 100,
                                                      6000}),
