@@ -178,35 +178,52 @@ bool recordAsTheClientDoes(const QString &source, const QString &target, int dev
 
 // The pictures' times of a file as ffprobe decodes them (an AVI has no
 // presentation times: ffprobe's best guess), in milliseconds and in the
-// order they are shown.
-std::vector<int> picturesOf(const QString &path)
+// order they are shown; `keys` gets the times of its key frames.
+std::vector<int> picturesOf(const QString &path, std::vector<int> *keys = nullptr)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("frame=best_effort_timestamp_time"),
-                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    std::vector<int> times;
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=key_frame,best_effort_timestamp_time"), QStringLiteral("-of"),
+                 QStringLiteral("compact=p=0"), path});
+    std::vector<std::pair<int, bool>> pictures;
     if (!probe.waitForFinished(kvtest::programWaitMs(60000)))
-        return times;
+        return {};
     for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
-        // The first picture's line may carry its side data after a comma.
-        const QByteArray field = line.split(',').first().trimmed();
+        // key_frame=1|best_effort_timestamp_time=0.066667|(side data)
+        QByteArray time;
+        bool key = false;
+        bool haveTime = false;
+        for (const QByteArray &field : line.split('|')) {
+            if (field.startsWith("key_frame="))
+                key = field.mid(10).trimmed() == "1";
+            if (field.startsWith("best_effort_timestamp_time=")) {
+                time = field.mid(27).trimmed();
+                haveTime = true;
+            }
+        }
+        if (!haveTime)
+            continue;
         bool ok = false;
-        const double t = field.toDouble(&ok);
+        const double t = time.toDouble(&ok);
         if (ok) {
-            times.push_back(int(std::floor(t * 1000 + 0.5)));
-        } else if (field == "N/A" && times.size() >= 2) {
+            pictures.push_back({int(std::floor(t * 1000 + 0.5)), key});
+        } else if (time == "N/A" && pictures.size() >= 2) {
             // The last pictures of an AVI with B-frames, after the last
             // time ffprobe could take: one frame after the one before.
-            times.push_back(2 * times.back() - times[times.size() - 2]);
+            pictures.push_back({2 * pictures.back().first - pictures[pictures.size() - 2].first, key});
         }
     }
-    std::sort(times.begin(), times.end());
+    std::sort(pictures.begin(), pictures.end());
     // From the first picture on, as the burnt-in clock counts (MPEG-TS starts later).
-    const int first = times.empty() ? 0 : times.front();
-    for (int &t : times)
-        t -= first;
+    const int first = pictures.empty() ? 0 : pictures.front().first;
+    std::vector<int> times;
+    for (const auto &p : pictures) {
+        times.push_back(p.first - first);
+        if (keys && p.second)
+            keys->push_back(p.first - first);
+    }
     return times;
 }
 
@@ -322,7 +339,8 @@ protected:
             ADD_FAILURE() << error.toStdString();
             return QString();
         }
-        m_expected = picturesOf(source);
+        m_keys.clear();
+        m_expected = picturesOf(source, &m_keys);
         if (m_expected.size() != size_t(r.frames)) {
             ADD_FAILURE() << "ffprobe read " << m_expected.size() << " pictures of " << r.frames;
             return QString();
@@ -368,6 +386,7 @@ protected:
     QTemporaryDir dir;
     ScheduleRecorder m_recorder;
     std::vector<int> m_expected; // the pictures' times of the case's file
+    std::vector<int> m_keys;     // the times of its key frames
 };
 
 // The client's recordings of one picture every 100 ms and the like.
@@ -468,7 +487,6 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
     ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
     const int held = stillClock(300);
     ASSERT_GE(held, 500);
-    ASSERT_LT(held, 2500);
     // The file's length as the label counts it, whole seconds.
     const QString label = player.timeText();
     const QTime total = QTime::fromString(label.section(QLatin1Char('/'), 1), QStringLiteral("hh:mm:ss"));
@@ -478,25 +496,48 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
     ASSERT_GE(totalS * 1000, lastMs - 1000);
     ASSERT_LE(totalS * 1000, lastMs + 1000);
 
+    // The paused seek shows the picture of a key frame next to the clicked
+    // time: some readers take the one at or after it, others the one before
+    // (one frame more for the picture's rounding). A click is judged only
+    // where no such key frame lies at the held picture or within a second
+    // after it (the faulty player moved a few frames on from the held
+    // picture), wherever the pause landed: at three quarters of the slider,
+    // else at another place.
     QSlider *slider = player.slider();
-    const int x = slider->width() * 3 / 4;
-    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
-    const int value = int(x * 1000.0 / slider->width());
-    const int targetMs = int(totalS * value / 1000) * 1000;
-    // A key frame next to the target: some readers take the one at or after
-    // it, others the one before; one frame more for the picture's rounding.
     const int keyGapMs = r.gop * r.longestGapMs;
-    const int earliestMs = targetMs - keyGapMs;
-    const int latestMs = targetMs + keyGapMs + r.longestGapMs;
-    ASSERT_LT(held, earliestMs);
+    const auto keysNear = [&](int x) {
+        const int value = int(x * 1000.0 / slider->width());
+        const int targetMs = int(totalS * value / 1000) * 1000;
+        std::vector<int> near;
+        for (int k : m_keys)
+            if (k >= targetMs - keyGapMs && k <= targetMs + keyGapMs + r.longestGapMs)
+                near.push_back(k);
+        return near;
+    };
+    int x = -1;
+    std::vector<int> wanted;
+    for (const int eighths : {6, 2, 4, 7, 1}) {
+        const int at = slider->width() * eighths / 8;
+        const std::vector<int> near = keysNear(at);
+        const bool judged = !near.empty() && std::none_of(near.begin(), near.end(), [&](int k) {
+            return k >= held - r.longestGapMs && k <= held + 1000;
+        });
+        if (judged) {
+            x = at;
+            wanted = near;
+            break;
+        }
+    }
+    ASSERT_GE(x, 0) << "no place to click that tells the held picture at " << held << " ms from a new one";
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
     int shown = -1;
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
             shown = m_recorder.lastClock();
-            return shown >= earliestMs && shown <= latestMs;
+            return std::find(wanted.begin(), wanted.end(), shown) != wanted.end();
         },
         kvtest::deadlineMs(3000)))
-        << "shows " << shown << " ms, held " << held << " ms, wanted " << earliestMs << " to " << latestMs;
+        << "shows " << shown << " ms, held " << held << " ms, wanted one of " << ::testing::PrintToString(wanted);
     EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
     // Still paused: the picture stays.
     const int after = stillClock(400);
