@@ -1301,6 +1301,11 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
                     m_sync.next_time = KvSyncSlot::kEnd;
                     m_sync.next_key = false;
                 }
+                // A recording the stream itself moved to a new place: its
+                // first picture is shown as a first picture, as after a seek
+                // (a resync, 0, goes on from the picture shown).
+                if (frame->head.FrameNo == 1 && m_kind != 2)
+                    LeavePlaceWithoutLock();
                 m_firstPictureReported = false;
                 break;
             }

@@ -492,16 +492,26 @@ TEST_F(PlayWithRenderer, a_seek_of_a_device_recording_shows_the_first_picture_of
     struct Seek {
         const char *name;
         int64_t byUs;
+        bool byTheStream; // the stream tells the new place (a control frame 1) instead
     };
-    for (const Seek seek : {Seek{"10 s ahead", 10000000}, Seek{"3 s back", -3000000}}) {
+    for (const Seek seek : {Seek{"10 s ahead", 10000000, false}, Seek{"3 s back", -3000000, false},
+                            Seek{"10 s ahead, told by the stream", 10000000, true}}) {
         SCOPED_TRACE(seek.name);
         // Some time on the old place's last picture, as an operator looks.
         clock.advanceMs(200);
         const uint64_t seekUs = uint64_t(clock.monotonicMs()) * 1000;
-        // As remote playback seeks: the queues emptied, then the new place's frames.
-        ASSERT_EQ(KvPlayClearFrameBuffer(h), 0);
-        KvPlayClearFlagEx(h, 1);
-        KvPlayClearTime(h);
+        if (seek.byTheStream) {
+            std::vector<uint8_t> control(sizeof(KvFrameHead), 0);
+            std::memcpy(control.data(), "KvFm", 4);
+            control[4] = 'I';
+            asFrame(control)->head.FrameNo = 1;
+            ASSERT_EQ(KvPlayInputNetFrame(h, asFrame(control), int(control.size())), 0);
+        } else {
+            // As remote playback seeks: the queues emptied, then the new place's frames.
+            ASSERT_EQ(KvPlayClearFrameBuffer(h), 0);
+            KvPlayClearFlagEx(h, 1);
+            KvPlayClearTime(h);
+        }
         const uint64_t placeUs = uint64_t(int64_t(lastUs) + seek.byUs);
         feed(placeUs, 3);
         ASSERT_TRUE(runUntilDrawn(placeUs, pic)) << "the old picture stayed on screen";
