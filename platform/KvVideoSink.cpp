@@ -188,6 +188,7 @@ public:
         r.height = p.height;
         r.time_us = p.time_us;
         r.pts_us = p.pts_us;
+        r.due_us = p.due_us;
         r.fisheye = p.fisheye;
         if (m_f.m_keepPixels && p.y && p.u && p.v && p.width > 0 && p.height > 0) {
             const size_t w = size_t(p.width), h = size_t(p.height);

@@ -168,6 +168,7 @@ struct RecordedPicture {
     int height = 0;
     uint64_t time_us = 0;
     uint64_t pts_us = 0;
+    uint64_t due_us = 0;  // VideoPicture::due_us
     bool fisheye = false;
     std::vector<uint8_t> i420;
 };

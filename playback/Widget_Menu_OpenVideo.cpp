@@ -555,6 +555,7 @@ void Widget_Menu_OpenVideo::play(QListWidgetItem *listitem, QString password)
         return failOpen(path);
     }
     m_hPlay = handle;
+    m_bPictureShown = false;
     publishZoom();
     const QJsonValue end = range.value(QStringLiteral("end time"));
     if (!end.isUndefined() && !end.isNull()) {

@@ -153,6 +153,9 @@ private:
     bool m_bZoom = false;
     bool m_bFisheye = false;
     bool m_bListShown = false;
+    // The player drew a picture of the file playing ("render picture"): a
+    // file that ends without one had nothing that could be played.
+    bool m_bPictureShown = false;
     kvLocalPlayZoom m_zoom;
     QPoint m_ptPress;
     QPoint m_ptLast;

@@ -363,8 +363,18 @@ void Widget_Menu_OpenVideo::customEvent(QEvent *event)
             return;
         }
     }
-    if (status == QLatin1String("file play end")) {
+    if (status == QLatin1String("render picture")) {
+        m_bPictureShown = true;
+    } else if (status == QLatin1String("file play end")) {
+        // A file whose every picture is damaged opens and ends without one:
+        // said as for a file that does not open, not closed without a word.
+        // (The client's own player tells each first picture it draws.)
+        const bool nothingPlayed = m_nVendor == 0 && !m_bPictureShown;
+        kvPlayerListItem *row = m_playingItem ? rowOf(m_playingItem) : nullptr;
+        const QString path = row ? m_paths.key(row) : QString();
         stop();
+        if (nothingPlayed)
+            failOpen(path);
     } else if (status == QLatin1String("check crc failed")) {
         message(kOcMsgCheckFailed, kOcCheckFailedMs);
         QListWidgetItem *item = m_playingItem;

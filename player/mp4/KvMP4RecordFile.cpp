@@ -154,10 +154,13 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             }
             out.resize(40 + size_t(dataLen));
             std::memcpy(out.data() + 40, data, size_t(dataLen));
+            // A packet whose NAL lengths are damaged is passed over: the
+            // file goes on, the decoder waiting for the next key frame (the
+            // frame numbers show the gap). An empty record is the file's end.
             if (video_encode_ != 4 && !kv_write_mp4_to_annexb(out.data() + 40, size_t(dataLen))) {
                 std::printf("[%s], L:%d video data error\n", kTag, 297);
                 out.clear();
-                return true;
+                continue;
             }
             if (headAtEnd)
                 out.resize(out.size() - 40);

@@ -124,6 +124,13 @@ int readBoxHead(mp4file &file, int64_t pos, int64_t end, BoxHead &box)
     return 1;
 }
 
+// A box name of letters, digits and the like, as every box of the format
+// has; random bytes (a damaged head) seldom are.
+bool printableType(const char *type)
+{
+    return std::all_of(type, type + 4, [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 // Loads a box body of `payload` bytes from the file position into b.
 bool loadBody(mp4file &file, fixbuffer<4> &b, int64_t payload)
 {
@@ -150,6 +157,7 @@ int mp4_demuxer::close()
     alist_.clear();
     vcur_ = acur_ = 0;
     moof_pos_ = 0;
+    dropped_fragments_ = 0;
     implicit_offset_ = base_offset_ = 0;
     cur_track_ = 0;
     def_duration_ = def_size_ = def_flags_ = 0;
@@ -173,6 +181,19 @@ int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit,
     while (end - pos >= 8) {
         BoxHead box;
         const int hr = readBoxHead(file_, pos, end, box);
+        // A fragmented movie (its track extends) whose first fragment head
+        // is damaged plays from the next fragment on, as the fragments walk
+        // does past a later damaged one.
+        if (depth == 0 && hr != 0 && (hr < 0 || !printableType(box.type) || box.endsPastLimit())) {
+            std::vector<atom_basic *> trexes;
+            root_->find_all_child_atom("trex", trexes);
+            const int64_t next = trexes.empty() ? -1 : nextFragment(pos + 1, end);
+            if (next >= 0) {
+                root_->set_fmp4(true);
+                moof_start_ = next;
+                return 0;
+            }
+        }
         if (hr <= 0)
             return hr;
         const char *type = box.type;
@@ -322,6 +343,31 @@ int mp4_demuxer::open(const char *path)
     return 0;
 }
 
+int64_t mp4_demuxer::nextFragment(int64_t from, int64_t end)
+{
+    // A fragment's head: its size (at least a movie fragment header and a
+    // track fragment), "moof", then the "mfhd" box that opens it.
+    constexpr int64_t kChunk = 65536;
+    std::vector<uint8_t> buf;
+    for (int64_t at = std::max<int64_t>(from, 0); end - at >= 16; at += kChunk - 15) {
+        const int64_t n = std::min(kChunk, end - at);
+        buf.resize(size_t(n));
+        if (file_.fseek(at, SEEK_SET) != 0 || file_.read(buf.data(), size_t(n)) != 1)
+            return -1;
+        for (int64_t i = 0; i + 16 <= n; ++i) {
+            const uint8_t *h = buf.data() + i;
+            if (std::memcmp(h + 4, "moof", 4) != 0 || std::memcmp(h + 12, "mfhd", 4) != 0)
+                continue;
+            const uint64_t size = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
+            if (size >= 24 && size <= uint64_t(end - (at + i)))
+                return at + i;
+        }
+        if (n < kChunk)
+            break;
+    }
+    return -1;
+}
+
 int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
 {
     if (depth > kMaxDepth)
@@ -330,11 +376,47 @@ int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
     while (end - pos >= 8) {
         BoxHead box;
         const int hr = readBoxHead(file_, pos, end, box);
-        if (hr <= 0)
-            return hr;
+        if (hr == 0)
+            return 0;
         const char *type = box.type;
         const int64_t payload = box.payload;
         const int64_t body = box.body;
+        // Between the fragments, a box whose head is damaged (a bad sector:
+        // a size past the file's end, a name of no letters) or a fragment
+        // whose tables do not read does not end the file: the walk goes on
+        // at the next fragment head after it, that fragment's samples left
+        // out. Taken for the end, it cut off every fragment after it.
+        if (depth == 0) {
+            bool damaged = hr < 0 || box.endsPastLimit() || !printableType(type);
+            if (!damaged && !std::memcmp(type, "moof", 4)) {
+                const size_t videoBefore = vlist_.size();
+                const size_t audioBefore = alist_.size();
+                moof_pos_ = pos;
+                implicit_offset_ = uint64_t(pos);
+                if (parse_default_atom(body, body + payload, depth + 1) != 0) {
+                    vlist_.resize(videoBefore);
+                    alist_.resize(audioBefore);
+                    damaged = true;
+                }
+            }
+            // Samples may be lost with it (not with a data box whose size
+            // alone is damaged: its fragment's tables were read before it).
+            // The frame numbers then show the gap, and the decoder waits for
+            // the next key frame, even where a fragment starts without one.
+            if (damaged && !vlist_.empty() && !(hr > 0 && !std::memcmp(type, "mdat", 4) && printableType(type)))
+                ++dropped_fragments_;
+            if (damaged) {
+                const int64_t next = nextFragment(pos + 1, end);
+                if (next < 0)
+                    return 0;
+                pos = next;
+                continue;
+            }
+            pos = body + payload;
+            continue;
+        }
+        if (hr < 0)
+            return hr;
         if (!std::memcmp(type, "moof", 4)) {
             moof_pos_ = pos;
             implicit_offset_ = uint64_t(pos);
@@ -419,6 +501,7 @@ int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
                     if (p > uint64_t(file_size_) || sz > uint64_t(file_size_) - p)
                         return -1;
                     list.push_back({p, time, sz, key, discard, offset, 0});
+                    list.back().number = uint32_t(list.size() - 1) + dropped_fragments_;
                     time += dur;
                     p += sz;
                 }
@@ -472,11 +555,23 @@ int mp4_demuxer::parse_fmp4_file(int64_t start)
 
 int mp4_demuxer::readFragmentFrame(uint8_t *frame, int &size)
 {
-    const bool haveV = vcur_ < vlist_.size();
-    const bool haveA = acur_ < alist_.size();
-    if (!haveV && !haveA)
-        return -1;
-    const bool audio = haveA && (!haveV || alist_[acur_].pos < vlist_[vcur_].pos);
+    // A sample that cannot be handed out (its NAL lengths damaged, its bytes
+    // unreadable, too large) is passed over and the next one read: the file
+    // goes on, the decoder waiting for the next key frame (the frame numbers
+    // show the gap). Taken for the file's end, it ended the play there.
+    const int capacity = size;
+    while (vcur_ < vlist_.size() || acur_ < alist_.size()) {
+        const bool audio = acur_ < alist_.size() && (vcur_ >= vlist_.size() || alist_[acur_].pos < vlist_[vcur_].pos);
+        size = capacity;
+        if (readFragmentSample(audio, frame, size) == 0)
+            return 0;
+        ++(audio ? acur_ : vcur_);
+    }
+    return -1;
+}
+
+int mp4_demuxer::readFragmentSample(bool audio, uint8_t *frame, int &size)
+{
     KvFrameHead h{};
     std::memcpy(h.magic, "KvFm", 4);
     if (!audio) {
@@ -500,7 +595,7 @@ int mp4_demuxer::readFragmentFrame(uint8_t *frame, int &size)
         }
         h.frame_type = e.key ? 'I' : 'P';
         h.encode_type = uint8_t(encode);
-        h.FrameNo = uint32_t(vcur_);
+        h.FrameNo = e.number;
         h.FrameSize = payload;
         h.time_stamp = h.time_stamp2 = e.pts;
         h.video.width = uint16_t(video_->read_width);
@@ -577,18 +672,27 @@ int mp4_demuxer::ReadFrame(uint8_t *frame, int &size)
 {
     if (open_ && fmp4_)
         return readFragmentFrame(frame, size);
-    if (!open_ || cursor_ >= items_.size())
-        return -1;
-    const int rc = handOut(cursor_, frame, size);
-    if (rc != 0)
-        return rc;
-    const bool video = items_[cursor_].track == 0;
-    ++cursor_;
-    if (video && pending_ != SIZE_MAX) {
-        cursor_ = pending_;
-        pending_ = SIZE_MAX;
+    // A sample that cannot be handed out is passed over, as in a fragmented
+    // file: the decoder waits for the next key frame (the frame numbers the
+    // heads keep show the gap).
+    const int capacity = size;
+    while (open_ && cursor_ < items_.size()) {
+        size = capacity;
+        const int rc = handOut(cursor_, frame, size);
+        const bool video = items_[cursor_].track == 0;
+        // The mark was for this frame, the one before the key frame a seek
+        // went to; the key frame itself is shown.
+        if (rc != 0 && video)
+            mark_next_ = false;
+        ++cursor_;
+        if (video && pending_ != SIZE_MAX) {
+            cursor_ = pending_;
+            pending_ = SIZE_MAX;
+        }
+        if (rc == 0)
+            return 0;
     }
-    return 0;
+    return -1;
 }
 
 int mp4_demuxer::SeekByTime(uint64_t time_us)

@@ -35,6 +35,9 @@ public:
         // at its decode time plus this.
         int64_t offset = 0;
         uint64_t pts = 0; // presentation time in microseconds, after parsing
+        // The frame number handed out: its place in the file, counting the
+        // samples of fragments left out as damaged as at least one.
+        uint32_t number = 0;
     };
 
     const atom_trak *video_track() const { return video_; }
@@ -49,7 +52,13 @@ private:
     int handOut(size_t item, uint8_t *frame, int &size);
     int parse_fmp4_file(int64_t start);
     int parse_default_atom(int64_t start, int64_t end, int depth);
+    // Where the next fragment head ("moof" opened by "mfhd") at or after
+    // `from` lies; -1 when there is none before `end`.
+    int64_t nextFragment(int64_t from, int64_t end);
     int readFragmentFrame(uint8_t *frame, int &size);
+    // The sample at the video or audio cursor; -1 when it cannot be handed
+    // out. The cursor moves on only when it is.
+    int readFragmentSample(bool audio, uint8_t *frame, int &size);
 
     struct Item {
         uint64_t offset;
@@ -85,6 +94,8 @@ private:
     uint32_t def_duration_ = 0, def_size_ = 0, def_flags_ = 0;
     uint64_t base_time_ = 0;
     std::vector<KvAVIndexEntry> vlist_, alist_;
+    // Fragments left out as damaged so far while parsing.
+    uint32_t dropped_fragments_ = 0;
     size_t vcur_ = 0, acur_ = 0;
     int frame_rate_ = 0;
 };

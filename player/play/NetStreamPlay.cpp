@@ -696,6 +696,7 @@ void CNetStreamPlay::Tidy()
         m_playedTime = 0;
     }
     m_pacer = kvplay::PacerState{};
+    m_plannedPicture = nullptr;
     m_mode = 1;
     m_prevMode = 1;
     m_soundOpen = false;
@@ -830,6 +831,14 @@ int CNetStreamPlay::StopPlay()
         ShowHeldPicturesAndWait();
     CloseSound();
     Tidy();
+    {
+        // A stop ends the place the instance played (a local file's seek
+        // stops and starts it again): its group's schedule starts again too.
+        std::lock_guard<std::mutex> g(m_lock);
+        m_syncRestartPending = true;
+    }
+    if (CSyncPlay *owner = m_syncOwner)
+        owner->MemberLeftPlace();
     if (--s_total_player <= 0) {
         s_total_player = 0;
         s_lack_resource = 0;
@@ -1139,13 +1148,34 @@ int CNetStreamPlay::ClearFrameBuffer()
     // pictures (B-frames) still holds some of the old one, which would come
     // out first and, paused, stand for the new place. Live video keeps its
     // decoder (a change of stream starts with its own key frame anyway).
-    if (m_kind != 2)
+    if (m_kind != 2) {
         m_forgetDecoded = true;
+        LeavePlaceWithoutLock();
+    }
     // A paused picture must not stand for a time it no longer shows: a seek
     // empties the queues, and the picture of the new place replaces it.
     if (m_mode == 3)
         m_showNextWhilePaused = true;
     return 0;
+}
+
+void CNetStreamPlay::LeavePlaceWithoutLock()
+{
+    // The first picture of the new place is shown as a first picture: timed
+    // from the old place's stamps, a seek ahead within the 20 s a recording's
+    // own gaps may last left the old picture on screen for the distance
+    // sought (the player is not stopped for a seek of a device's recording).
+    // A picture the pacer planned is gone with the queues.
+    m_pacer.started = false;
+    m_pacer.render_clock_us = 0;
+    m_pacer.late_renders = 0;
+    m_plannedPicture = nullptr;
+    // A group schedules its members' pictures itself: the next picture this
+    // member offers it starts that schedule again, and a wait for a picture
+    // of the old place ends.
+    m_syncRestartPending = true;
+    if (CSyncPlay *owner = m_syncOwner)
+        owner->MemberLeftPlace();
 }
 
 int CNetStreamPlay::ClearTime()
@@ -1271,6 +1301,11 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
                     m_sync.next_time = KvSyncSlot::kEnd;
                     m_sync.next_key = false;
                 }
+                // A recording the stream itself moved to a new place: its
+                // first picture is shown as a first picture, as after a seek
+                // (a resync, 0, goes on from the picture shown).
+                if (frame->head.FrameNo == 1 && m_kind != 2)
+                    LeavePlaceWithoutLock();
                 m_firstPictureReported = false;
                 break;
             }
@@ -1442,6 +1477,11 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
             kvplay::freeFrame(f);
         } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {
             out = f;
+            // A frame taken after a clear is of the new place: its picture
+            // stays (only the one in decode at the clear is of the old one;
+            // kept to the next decoded picture, the flag threw away the first
+            // picture of the new place, its key frame's).
+            m_discardNext = false;
         } else {
             kvplay::freeFrame(f);
         }
@@ -1976,6 +2016,11 @@ void CNetStreamPlay::PublishSyncWithoutLock()
             return;
         m_sync.next_time = t;
         m_sync.next_key = key;
+        // The first picture offered since the place was left.
+        if (t != KvSyncSlot::kEnd && m_syncRestartPending) {
+            m_sync.restart = true;
+            m_syncRestartPending = false;
+        }
     }
     m_sync.event.Set();
 }
@@ -2003,6 +2048,7 @@ int CNetStreamPlay::SyncStartPlay()
         m_sync.next_time = 0;
         m_sync.next_key = false;
         m_sync.render_busy = false;
+        m_sync.restart = false;
     }
     m_sync.event.Reset();
     const int rc = StartPlay();

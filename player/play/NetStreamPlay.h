@@ -289,12 +289,18 @@ protected:
     // A copy of the picture on screen for a capture, or null (failText logs a short allocation).
     __Kv_PICTURE_S__ *CopyCurrentPicture(const char *failText);
     void PublishSyncWithoutLock();  // instance lock held
+    // A recording left its place (a seek emptied the queues): the pacer and
+    // the group start again at the next picture. Instance lock held.
+    void LeavePlaceWithoutLock();
     void RenderStill(bool black);
     void ClearSyncBusy();
     void WritePictureOfKeyFrame(__Kv_FRAME_S__ *frame);  // instance lock held
 
     KvSyncSlot m_sync;
     std::atomic<CSyncPlay *> m_syncOwner{nullptr};
+    // The place was left since the last picture offered to the group (under
+    // the instance lock): the next one offered restarts its schedule.
+    bool m_syncRestartPending = false;
     uint64_t m_pictureLimit = 2;
     uint64_t m_frameLimit = 250;
     bool m_bRealTime = true;

@@ -363,11 +363,14 @@ void CSyncPlay::TimeLine()
         prevChosen = size_t(chosen);
         Run &run = runs[size_t(chosen)];
         KvSyncSlot &slot = run.member->SyncSlot();
+        bool restart = false;
         for (;;) {
             {
                 std::lock_guard<std::mutex> g(slot.lock);
                 if (!slot.render_busy) {
                     slot.render_busy = true;
+                    restart = slot.restart;
+                    slot.restart = false;
                     break;
                 }
             }
@@ -377,10 +380,17 @@ void CSyncPlay::TimeLine()
         // the head it is about to replace.
         slot.event.Reset();
         const uint64_t pts = run.next_time;
+        // The first picture of a new place (a seek) is shown at once, and the
+        // schedule goes on from it: spaced from the place left, a seek ahead
+        // within the 20 s of a still stretch held the old picture that long.
+        if (restart)
+            sched.schedule_us = 0;
+        m_placeLeft = false;
         const uint64_t sleepUs = kvplay::scheduleSyncPicture(sched, pts, key, run.key, m_mode, m_clock->nowUs());
         m_lastShown = sched.last_shown;
-        // Waited in short steps: a stop during a long still stretch ends it.
-        for (const uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing;) {
+        // Waited in short steps: a stop during a long still stretch ends it,
+        // and so does a seek (the picture waited for is of the place left).
+        for (const uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing && !m_placeLeft;) {
             const uint64_t now = m_clock->nowUs();
             if (now >= until)
                 break;

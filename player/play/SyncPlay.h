@@ -23,6 +23,9 @@ struct KvSyncSlot {
     uint64_t next_time = 0;       // microseconds (frame Time)
     bool next_key = false;
     bool render_busy = false;     // a render task is queued or running
+    // next_time is the first picture of a new place of the member (a seek):
+    // the schedule starts again at it instead of spacing it from the last.
+    bool restart = false;
 };
 
 // A play instance that can be a member of synchronous playback.
@@ -84,6 +87,9 @@ public:
     int SetCallbackMessageEx(KvPlayMessageCallback cb, void *user) override;
     uint64_t GetCurPlayedTime() override;
     void SendMsgToPlayWnd(int message);
+    // A member left its place (a seek): a wait for a picture of the old
+    // place ends. Any thread.
+    void MemberLeftPlace() { m_placeLeft = true; }
     // Members in list order (tests and diagnostics).
     size_t MemberCount();
 
@@ -108,6 +114,7 @@ private:
     std::atomic<bool> m_playing{false};
     std::atomic<int> m_mode{1};
     std::atomic<uint64_t> m_lastShown{0};
+    std::atomic<bool> m_placeLeft{false};
     std::vector<KvSyncMember *> m_members;
     kv_event m_stopped{false, false};
     kv_mutex m_listMutex;

@@ -55,8 +55,17 @@ public:
     {
         if (!ffmpeg_load::s_ffmpeg_init_success)
             return -1;
-        // A packet that cannot be converted gives no frame for this call only.
-        return CopyFrameRecord(d_.read_frame(), frame, size);
+        // No record is the end of the file: a packet the demuxer cannot
+        // convert is passed over by it, not given as an empty record, and a
+        // record larger than the caller's buffer (a damaged packet size) is
+        // passed over here; taken for the end, either ended the play there.
+        for (;;) {
+            const std::vector<uint8_t> record = d_.read_frame();
+            if (record.empty())
+                return -1;
+            if (record.size() <= size_t(size))
+                return CopyFrameRecord(record, frame, size);
+        }
     }
     int SeekByTime(uint64_t time_us)
     {

@@ -394,8 +394,14 @@ void CKvAVIRecordFile::Tidy()
 bool CKvAVIRecordFile::Cherck_Format(const char *path, bool &own)
 {
     avi_file *a = AVI_open_input_file(path, 1);
-    if (!a)
-        return false;
+    if (!a) {
+        // Headers or chunks the own reader cannot walk (a damaged block
+        // among the chunks of another writer's file): the general reader
+        // tries it, resynchronising past the damage, and refuses a file it
+        // cannot read either. Refused here, a file ffmpeg plays was not.
+        own = false;
+        return true;
+    }
     std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
     const int rc = AVI_read_data(a, buf.data(), long(buf.size()));
     AVI_close(a);

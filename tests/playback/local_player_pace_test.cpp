@@ -178,35 +178,52 @@ bool recordAsTheClientDoes(const QString &source, const QString &target, int dev
 
 // The pictures' times of a file as ffprobe decodes them (an AVI has no
 // presentation times: ffprobe's best guess), in milliseconds and in the
-// order they are shown.
-std::vector<int> picturesOf(const QString &path)
+// order they are shown; `keys` gets the times of its key frames.
+std::vector<int> picturesOf(const QString &path, std::vector<int> *keys = nullptr)
 {
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"),
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("frame=best_effort_timestamp_time"),
-                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    std::vector<int> times;
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("frame=key_frame,best_effort_timestamp_time"), QStringLiteral("-of"),
+                 QStringLiteral("compact=p=0"), path});
+    std::vector<std::pair<int, bool>> pictures;
     if (!probe.waitForFinished(kvtest::programWaitMs(60000)))
-        return times;
+        return {};
     for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
-        // The first picture's line may carry its side data after a comma.
-        const QByteArray field = line.split(',').first().trimmed();
+        // key_frame=1|best_effort_timestamp_time=0.066667|(side data)
+        QByteArray time;
+        bool key = false;
+        bool haveTime = false;
+        for (const QByteArray &field : line.split('|')) {
+            if (field.startsWith("key_frame="))
+                key = field.mid(10).trimmed() == "1";
+            if (field.startsWith("best_effort_timestamp_time=")) {
+                time = field.mid(27).trimmed();
+                haveTime = true;
+            }
+        }
+        if (!haveTime)
+            continue;
         bool ok = false;
-        const double t = field.toDouble(&ok);
+        const double t = time.toDouble(&ok);
         if (ok) {
-            times.push_back(int(std::floor(t * 1000 + 0.5)));
-        } else if (field == "N/A" && times.size() >= 2) {
+            pictures.push_back({int(std::floor(t * 1000 + 0.5)), key});
+        } else if (time == "N/A" && pictures.size() >= 2) {
             // The last pictures of an AVI with B-frames, after the last
             // time ffprobe could take: one frame after the one before.
-            times.push_back(2 * times.back() - times[times.size() - 2]);
+            pictures.push_back({2 * pictures.back().first - pictures[pictures.size() - 2].first, key});
         }
     }
-    std::sort(times.begin(), times.end());
+    std::sort(pictures.begin(), pictures.end());
     // From the first picture on, as the burnt-in clock counts (MPEG-TS starts later).
-    const int first = times.empty() ? 0 : times.front();
-    for (int &t : times)
-        t -= first;
+    const int first = pictures.empty() ? 0 : pictures.front().first;
+    std::vector<int> times;
+    for (const auto &p : pictures) {
+        times.push_back(p.first - first);
+        if (keys && p.second)
+            keys->push_back(p.first - first);
+    }
     return times;
 }
 
@@ -322,7 +339,8 @@ protected:
             ADD_FAILURE() << error.toStdString();
             return QString();
         }
-        m_expected = picturesOf(source);
+        m_keys.clear();
+        m_expected = picturesOf(source, &m_keys);
         if (m_expected.size() != size_t(r.frames)) {
             ADD_FAILURE() << "ffprobe read " << m_expected.size() << " pictures of " << r.frames;
             return QString();
@@ -368,6 +386,7 @@ protected:
     QTemporaryDir dir;
     ScheduleRecorder m_recorder;
     std::vector<int> m_expected; // the pictures' times of the case's file
+    std::vector<int> m_keys;     // the times of its key frames
 };
 
 // The client's recordings of one picture every 100 ms and the like.
@@ -468,7 +487,6 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
     ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
     const int held = stillClock(300);
     ASSERT_GE(held, 500);
-    ASSERT_LT(held, 2500);
     // The file's length as the label counts it, whole seconds.
     const QString label = player.timeText();
     const QTime total = QTime::fromString(label.section(QLatin1Char('/'), 1), QStringLiteral("hh:mm:ss"));
@@ -478,25 +496,48 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
     ASSERT_GE(totalS * 1000, lastMs - 1000);
     ASSERT_LE(totalS * 1000, lastMs + 1000);
 
+    // The paused seek shows the picture of a key frame next to the clicked
+    // time: some readers take the one at or after it, others the one before
+    // (one frame more for the picture's rounding). A click is judged only
+    // where no such key frame lies at the held picture or within a second
+    // after it (the faulty player moved a few frames on from the held
+    // picture), wherever the pause landed: at three quarters of the slider,
+    // else at another place.
     QSlider *slider = player.slider();
-    const int x = slider->width() * 3 / 4;
-    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
-    const int value = int(x * 1000.0 / slider->width());
-    const int targetMs = int(totalS * value / 1000) * 1000;
-    // A key frame next to the target: some readers take the one at or after
-    // it, others the one before; one frame more for the picture's rounding.
     const int keyGapMs = r.gop * r.longestGapMs;
-    const int earliestMs = targetMs - keyGapMs;
-    const int latestMs = targetMs + keyGapMs + r.longestGapMs;
-    ASSERT_LT(held, earliestMs);
+    const auto keysNear = [&](int x) {
+        const int value = int(x * 1000.0 / slider->width());
+        const int targetMs = int(totalS * value / 1000) * 1000;
+        std::vector<int> near;
+        for (int k : m_keys)
+            if (k >= targetMs - keyGapMs && k <= targetMs + keyGapMs + r.longestGapMs)
+                near.push_back(k);
+        return near;
+    };
+    int x = -1;
+    std::vector<int> wanted;
+    for (const int eighths : {6, 2, 4, 7, 1}) {
+        const int at = slider->width() * eighths / 8;
+        const std::vector<int> near = keysNear(at);
+        const bool judged = !near.empty() && std::none_of(near.begin(), near.end(), [&](int k) {
+            return k >= held - r.longestGapMs && k <= held + 1000;
+        });
+        if (judged) {
+            x = at;
+            wanted = near;
+            break;
+        }
+    }
+    ASSERT_GE(x, 0) << "no place to click that tells the held picture at " << held << " ms from a new one";
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
     int shown = -1;
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
             shown = m_recorder.lastClock();
-            return shown >= earliestMs && shown <= latestMs;
+            return std::find(wanted.begin(), wanted.end(), shown) != wanted.end();
         },
         kvtest::deadlineMs(3000)))
-        << "shows " << shown << " ms, held " << held << " ms, wanted " << earliestMs << " to " << latestMs;
+        << "shows " << shown << " ms, held " << held << " ms, wanted one of " << ::testing::PrintToString(wanted);
     EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
     // Still paused: the picture stays.
     const int after = stillClock(400);
@@ -584,7 +625,7 @@ TEST_P(DamagedRecording, plays_the_pictures_around_the_damage_to_the_end)
     // of pictures (the decoder starts again at the next key frame).
     EXPECT_GE(clocks.back(), m_expected[m_expected.size() - 2]);
     const size_t lost = r.grain ? size_t(2 * r.gop) : m_expected.size() / 2;
-    EXPECT_GE(clocks.size() + lost, m_expected.size()) << clocks.size() << " pictures shown";
+    EXPECT_GE(clocks.size() + lost, m_expected.size()) << clocks.size() << " pictures shown: " << ::testing::PrintToString(clocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
@@ -599,7 +640,30 @@ INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
                                            Recording{"small_frames_damaged_rf", "rf", "10", 60, 5, nullptr, 100, 6000,
                                                      Made::Client, false, 25},
                                            Recording{"small_frames_damaged_key_frames_rf", "rf", "10", 60, 5, nullptr, 100,
-                                                     6000}),
+                                                     6000},
+                                           // Among the frames of the client's MP4, before its index: 4 KiB
+                                           // hold some 30 of its frames.
+                                           Recording{"small_frames_damaged_mp4", "mp4", "10", 90, 5, nullptr, 100, 9000,
+                                                     Made::Client, false, 25},
+                                           // Other writers' files with B-frames, damaged early and in the middle.
+                                           Recording{"ffmpeg_damaged_at_20_mp4", "mp4", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegMp4, true, 20},
+                                           Recording{"ffmpeg_damaged_at_50_mp4", "mp4", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegMp4, true, 50},
+                                           Recording{"ffmpeg_damaged_at_20_fragmented_mp4", "mp4", "10", 60, 10, nullptr,
+                                                     100, 6000, Made::FfmpegFragMp4, true, 20},
+                                           Recording{"ffmpeg_damaged_at_50_fragmented_mp4", "mp4", "10", 60, 10, nullptr,
+                                                     100, 6000, Made::FfmpegFragMp4, true, 50},
+                                           Recording{"ffmpeg_damaged_at_20_avi", "avi", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegAvi, true, 20},
+                                           Recording{"ffmpeg_damaged_at_50_avi", "avi", "10", 60, 10, nullptr, 100, 6000,
+                                                     Made::FfmpegAvi, true, 50},
+                                           // With small frames the bytes fall on the files' own records:
+                                           // fragments' heads and tables, an AVI's chunk heads.
+                                           Recording{"small_frames_ffmpeg_damaged_at_30_fragmented_mp4", "mp4", "30", 90,
+                                                     10, nullptr, 34, 3000, Made::FfmpegFragMp4, false, 30},
+                                           Recording{"small_frames_ffmpeg_damaged_at_30_avi", "avi", "30", 90, 10, nullptr,
+                                                     34, 3000, Made::FfmpegAvi, false, 30}),
                          caseName);
 
 class DamagedRecords : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
@@ -625,6 +689,67 @@ TEST_P(DamagedRecords, a_file_whose_records_are_damaged_is_told_it_cannot_be_pla
     EXPECT_EQ(messages.popup()->textLabel()->text(), LoadStringFromID(654));
     EXPECT_EQ(m_recorder.lastClock(), -1) << "a picture was shown";
 }
+
+// Every picture's bytes of an MP4 overwritten with 0xff, its boxes left
+// whole: the file opens and no sample holds a picture.
+void damageEverySample(const QString &path)
+{
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    int boxes = 0;
+    for (qint64 at = 0; at + 8 <= f.size();) {
+        ASSERT_TRUE(f.seek(at));
+        const QByteArray head = f.read(16);
+        qint64 size = qint64(quint32(uchar(head[0])) << 24 | quint32(uchar(head[1])) << 16 | quint32(uchar(head[2])) << 8
+                             | quint32(uchar(head[3])));
+        qint64 body = 8;
+        if (size == 1) {
+            size = 0;
+            for (int i = 8; i < 16; ++i)
+                size = size << 8 | uchar(head[i]);
+            body = 16;
+        } else if (size == 0) {
+            size = f.size() - at;
+        }
+        ASSERT_GE(size, body);
+        if (head.mid(4, 4) == "mdat") {
+            ASSERT_TRUE(f.seek(at + body));
+            ASSERT_EQ(f.write(QByteArray(int(size - body), char(0xff))), size - body);
+            ++boxes;
+        }
+        at += size;
+    }
+    ASSERT_GT(boxes, 0) << "no media data box";
+}
+
+class UnplayableRecording : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// A file whose every picture is damaged opens but ends without one: the
+// window says it cannot be played, not only closes it.
+TEST_P(UnplayableRecording, a_file_that_ends_without_a_picture_is_told_it_cannot_be_played)
+{
+    const QString path = recording(GetParam());
+    ASSERT_NO_FATAL_FAILURE(damageEverySample(path));
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(path, player));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs)) << "the file never ended";
+    ASSERT_NE(messages.popup(), nullptr) << "nothing told; 654 is " << LoadStringFromID(654).toStdString();
+    EXPECT_EQ(messages.popup()->textLabel()->text(), LoadStringFromID(654));
+    EXPECT_EQ(m_recorder.lastClock(), -1) << "a picture was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, UnplayableRecording,
+                         ::testing::Values(Recording{"every_picture_damaged_mp4", "mp4", "10", 20, 10, nullptr, 100, 2000,
+                                                     Made::FfmpegMp4},
+                                           Recording{"every_picture_damaged_fragmented_mp4", "mp4", "10", 20, 10, nullptr,
+                                                     100, 2000, Made::FfmpegFragMp4}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecords,
                          ::testing::Values(Recording{"small_frames_damaged_records_mp4", "mp4", "10", 60, 5, nullptr, 100,

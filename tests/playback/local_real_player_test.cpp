@@ -349,6 +349,11 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
 // A pause late in a second of the file (the picture's own time past the
 // half second) holds that second's picture, and the window's title names
 // that second too, not the next one the player's rounded time text names.
+// Judged on the picture the pause holds, wherever it landed: a pause that a
+// busy machine lands past the second (or early in one, where rounding and
+// the picture's second agree) still has a title that agrees with its
+// picture, and play goes on to pause again, until a pause holds a picture
+// late in its second.
 TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_picture)
 {
     const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
@@ -365,8 +370,13 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
     const uint64_t startUs = uint64_t(start.toMSecsSinceEpoch()) * 1000u;
     constexpr uint64_t kLateFromUs = 600000;
     constexpr uint64_t kLateToUs = 850000;
+    // Past the half second the rounded time names the next second.
+    constexpr uint64_t kRoundsUpFromUs = 500000;
+    // How far past the picture seen a pause lands: the last pause's, so that
+    // a machine that reaches the pause late still pauses late in a second.
+    uint64_t lagUs = 0;
     const auto late = [&] {
-        const uint64_t t = pictureUs();
+        const uint64_t t = pictureUs() + lagUs;
         return t >= startUs + 2000000 && t % 1000000 >= kLateFromUs && t % 1000000 < kLateToUs;
     };
     // The title timer kept from its next tick, as between two ticks: the
@@ -377,36 +387,52 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
         if (t->isActive() && t->interval() == 1000)
             titleTimer = t;
     ASSERT_NE(titleTimer, nullptr);
-    titleTimer->stop();
     const auto secondOf = [](uint64_t us) {
         return QDateTime::fromMSecsSinceEpoch(qint64(us / 1000000) * 1000, Qt::UTC)
             .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     };
-    const QString before = window.titleTime();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return late() && secondOf(pictureUs()) > before; }, kWaitMs))
-        << pictureUs() << " " << before.toStdString();
-    const uint64_t atPause = pictureUs();
-    window.pause(QStringLiteral("pause"));
-    ASSERT_TRUE(window.m_bPaused);
-    // At once, before any event: the second of the picture on screen.
-    EXPECT_EQ(window.titleTime(), secondOf(atPause)) << atPause;
     // The picture the pause holds: none newer comes within five of the
     // file's picture intervals.
     constexpr int kStillMs = 200;
-    uint64_t held = pictureUs();
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            QTest::qWait(kStillMs);
-            const uint64_t now = pictureUs();
-            const bool still = now == held;
-            held = now;
-            return still;
-        },
-        kWaitMs));
-    ASSERT_GE(held % 1000000, kLateFromUs) << held;
-    const QDateTime picture = QDateTime::fromMSecsSinceEpoch(qint64(held / 1000000) * 1000, Qt::UTC);
-    EXPECT_EQ(window.titleTime().toStdString(), picture.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString())
-        << held;
+    const auto heldPicture = [&] {
+        uint64_t held = pictureUs();
+        kvtest::waitUntil(
+            [&] {
+                QTest::qWait(kStillMs);
+                const uint64_t now = pictureUs();
+                const bool still = now == held;
+                held = now;
+                return still;
+            },
+            kWaitMs);
+        return held;
+    };
+    constexpr int kPauses = 10;
+    int judged = 0;
+    for (int pause = 0; pause < kPauses && judged == 0; ++pause) {
+        SCOPED_TRACE(pause);
+        if (pause > 0) {
+            window.pause(QStringLiteral("normal"));
+            ASSERT_FALSE(window.m_bPaused);
+        }
+        titleTimer->stop();
+        const QString before = window.titleTime();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return late() && secondOf(pictureUs()) > before; }, kWaitMs))
+            << pictureUs() << " " << before.toStdString();
+        const uint64_t seen = pictureUs();
+        window.pause(QStringLiteral("pause"));
+        ASSERT_TRUE(window.m_bPaused);
+        // At once, before any event, and once the picture is still: the
+        // second of the picture the pause holds.
+        const QString atOnce = window.titleTime();
+        const uint64_t held = heldPicture();
+        EXPECT_EQ(atOnce.toStdString(), secondOf(held).toStdString()) << "at once, " << held;
+        EXPECT_EQ(window.titleTime().toStdString(), secondOf(held).toStdString()) << held;
+        if (held % 1000000 >= kRoundsUpFromUs)
+            ++judged;
+        lagUs = held > seen ? held - seen : 0;
+    }
+    EXPECT_EQ(judged, 1) << "no pause of " << kPauses << " held a picture late in its second";
     window.stop();
 }
 

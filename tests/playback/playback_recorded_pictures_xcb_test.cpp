@@ -132,7 +132,12 @@ TEST_F(RecordedPicturesXcb, a_paused_recording_shows_the_recording_time_of_its_t
 
 // A pause late in a second of the recording (the picture's own time past
 // the half second) holds that second's picture, and the title names that
-// second too, not the next one, from the pause on.
+// second too, not the next one, from the pause on. Judged on the picture
+// the pause holds, wherever it landed: a pause that a busy machine lands
+// past the second (or early in one, where rounding and the picture's second
+// agree) still has a title that agrees with its picture, and play goes on to
+// pause again, aimed by how late the last pause landed, until a pause holds
+// a picture late in its second.
 TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_picture)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay({channel(0)}));
@@ -152,20 +157,55 @@ TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_pi
         if (t->isActive() && t->interval() == 1000)
             titleTimer = t;
     ASSERT_NE(titleTimer, nullptr);
-    titleTimer->stop();
-    const QString before = w->titleTime();
     constexpr unsigned long long kLateFrom = 600;
     constexpr unsigned long long kLateTo = 850;
-    ASSERT_TRUE(wait([&] {
-        const unsigned long long ms = pictureMs();
-        return ms % 1000 >= kLateFrom && ms % 1000 < kLateTo && secondOf(ms) > before;
-    })) << before.toStdString();
-    page->playOrPause();
-    // At once, before any event: the title names the held picture's second.
-    ASSERT_TRUE(w->isPaused());
-    const unsigned long long held = pictureMs();
-    ASSERT_GE(held % 1000, kLateFrom) << held;
-    EXPECT_EQ(w->titleTime(), secondOf(held)) << held;
+    // Past the half second the rounded time names the next second.
+    constexpr unsigned long long kRoundsUpFrom = 500;
+    // How far past the picture seen the last pause landed.
+    unsigned long long lagMs = 0;
+    // The picture the pause holds: none newer comes within five of the
+    // recording's picture intervals.
+    const auto heldPicture = [&] {
+        unsigned long long held = pictureMs();
+        wait([&] {
+            QTest::qWait(200);
+            const unsigned long long now = pictureMs();
+            const bool still = now == held;
+            held = now;
+            return still;
+        });
+        return held;
+    };
+    constexpr int kPauses = 10;
+    int judged = 0;
+    for (int pause = 0; pause < kPauses && judged == 0; ++pause) {
+        SCOPED_TRACE(pause);
+        if (pause > 0) {
+            page->playOrPause();
+            ASSERT_TRUE(wait([&] { return w->isPlaying() && !w->isPaused(); }));
+        }
+        titleTimer->stop();
+        const QString before = w->titleTime();
+        ASSERT_TRUE(wait([&] {
+            const unsigned long long ms = pictureMs();
+            const unsigned long long lands = ms + lagMs;
+            return lands % 1000 >= kLateFrom && lands % 1000 < kLateTo && secondOf(ms) > before;
+        })) << before.toStdString();
+        const unsigned long long seen = pictureMs();
+        page->playOrPause();
+        ASSERT_TRUE(w->isPaused());
+        // At once, before any event, and once the picture is still: the
+        // title names the held picture's second.
+        const QString atOnce = w->titleTime();
+        const unsigned long long held = heldPicture();
+        EXPECT_EQ(atOnce, secondOf(held)) << "at once, " << held;
+        EXPECT_EQ(w->titleTime(), secondOf(held)) << held;
+        if (held % 1000 >= kRoundsUpFrom)
+            ++judged;
+        lagMs = held > seen ? held - seen : 0;
+    }
+    EXPECT_EQ(judged, 1) << "no pause of " << kPauses << " held a picture late in its second";
+    // The picture on screen shows the second the title names.
     QDateTime shown;
     QString clock;
     const bool read = waitForClockShown(w, &clock, &shown);

@@ -229,6 +229,26 @@ INSTANTIATE_TEST_SUITE_P(
         RecordingCase{"box_smaller_than_its_header", [](Recording &r) { r.beforeMoov = be32(4) + "junk"; }, -1}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A recording with one sample whose NAL length the bytes after it cannot
+// hold (a damaged block): that sample is passed over, its neighbours are
+// handed out, and the file ends after the last one, not at the damage.
+TEST(DemuxRecordingDamage, a_sample_whose_nal_lengths_do_not_hold_is_passed_over)
+{
+    std::string bytes = Recording().bytes();
+    bytes.replace(kFirstSample + kSampleSize, 4, be32(0xffffffffu));
+    const std::string path = writeTemp("damaged_sample", bytes);
+    mp4_demuxer d;
+    ASSERT_EQ(d.open(path.c_str()), 0);
+    std::vector<uint8_t> buf(1024);
+    for (int i : {0, 2}) {
+        int size = int(buf.size());
+        ASSERT_EQ(d.ReadFrame(buf.data(), size), 0) << i;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(buf.data()), 40), headRecord(i).substr(0, 40)) << i;
+    }
+    int size = int(buf.size());
+    EXPECT_EQ(d.ReadFrame(buf.data(), size), -1);
+}
+
 namespace {
 // A fragmented file: moov with empty tables and a trex, then one moof with
 // a traf of two samples and the mdat they point into.
@@ -238,6 +258,9 @@ struct Fragmented {
     uint32_t samples = 2;
     uint32_t defaultSize = kSampleSize; // trex default sample size
     uint32_t audioEntryRate = 0; // non-zero: add an AAC-less audio track ("alaw")
+    int fragments = 1;           // of two samples each, a key frame first
+    // Where each fragment's moof and its mdat begin in bytes().
+    mutable std::vector<size_t> moofAt, mdatAt;
 
     std::string bytes() const
     {
@@ -261,17 +284,24 @@ struct Fragmented {
         std::string out = ftyp() + box("moov", moov);
         // trun: data offset and first-sample flags present; the rest from trex.
         const std::string tfhd = be32(0x020000) + be32(tfhdTrack);
-        const std::string tfdt = be32(0x01000000) + be64(0);
-        const auto moofWith = [&](uint32_t dataOffset) {
-            const std::string trun = be32(0x000005) + be32(samples) + be32(dataOffset) + be32(0x02000000);
-            return box("moof", box("mfhd", kVf + be32(1))
-                                   + box("traf", box("tfhd", tfhd) + box("tfdt", tfdt) + box("trun", trun)));
-        };
-        const std::string moof = moofWith(uint32_t(moofWith(0).size() + 8));
-        std::string data;
-        for (int i = 0; i < 2; ++i)
-            data += sample(i);
-        return out + moof + box("mdat", data);
+        moofAt.clear();
+        mdatAt.clear();
+        for (int n = 0; n < fragments; ++n) {
+            const std::string tfdt = be32(0x01000000) + be64(uint64_t(n) * 2 * 3600);
+            const auto moofWith = [&](uint32_t dataOffset) {
+                const std::string trun = be32(0x000005) + be32(samples) + be32(dataOffset) + be32(0x02000000);
+                return box("moof", box("mfhd", kVf + be32(uint32_t(n + 1)))
+                                       + box("traf", box("tfhd", tfhd) + box("tfdt", tfdt) + box("trun", trun)));
+            };
+            const std::string moof = moofWith(uint32_t(moofWith(0).size() + 8));
+            std::string data;
+            for (int i = 0; i < 2; ++i)
+                data += sample(2 * n + i);
+            moofAt.push_back(out.size());
+            mdatAt.push_back(out.size() + moof.size());
+            out += moof + box("mdat", data);
+        }
+        return out;
     }
 };
 
@@ -331,6 +361,87 @@ INSTANTIATE_TEST_SUITE_P(
                       FragmentCase{"no_trex", [](Fragmented &f) { f.trex = false; }, -2},
                       // An audio track whose entry gives no codec makes the file unusable.
                       FragmentCase{"audio_without_codec", [](Fragmented &f) { f.audioEntryRate = 8000; }, -1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+// Three fragments with one damage; what a read from the start hands out.
+struct FragmentDamage {
+    const char *name;
+    std::function<void(std::string &bytes, const Fragmented &f)> damage;
+    std::vector<int> samples; // the samples read, in order (0 to 5)
+};
+void PrintTo(const FragmentDamage &c, std::ostream *os)
+{
+    *os << c.name;
+}
+void overwrite(std::string &bytes, size_t at, const std::string &with)
+{
+    bytes.replace(at, with.size(), with);
+}
+class DemuxDamagedFragments : public ::testing::TestWithParam<FragmentDamage> {};
+} // namespace
+
+// A damaged block in a fragmented file (a bad sector) loses what it holds and
+// no more: a sample whose NAL lengths do not hold is passed over, a fragment
+// whose head or tables are damaged is left out, and the samples after them
+// are read, each with its own number and time (the gap shows in the numbers).
+TEST_P(DemuxDamagedFragments, the_samples_around_the_damage_are_read)
+{
+    Fragmented f;
+    f.fragments = 3;
+    std::string bytes = f.bytes();
+    GetParam().damage(bytes, f);
+    const std::string path = writeTemp(std::string("frag_damaged_") + GetParam().name, bytes);
+    mp4_demuxer d;
+    ASSERT_EQ(d.open(path.c_str()), 0);
+    std::vector<int> read;
+    std::vector<uint8_t> buf(1024);
+    uint32_t lastNo = 0;
+    for (int i = 0; i < 10; ++i) {
+        int size = int(buf.size());
+        if (d.ReadFrame(buf.data(), size) != 0)
+            break;
+        KvFrameHead h;
+        std::memcpy(&h, buf.data(), sizeof h);
+        const int n = int(h.time_stamp / kStep);
+        // A gap in the numbers where samples are missing, and only there.
+        if (!read.empty()) {
+            EXPECT_GT(h.FrameNo, lastNo) << "sample " << n;
+            EXPECT_EQ(h.FrameNo == lastNo + 1, n == read.back() + 1) << "the number of sample " << n;
+        }
+        lastNo = h.FrameNo;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(buf.data()) + 40, 12),
+                  std::string("\0\0\0\1", 4) + sample(n).substr(4))
+            << "sample " << n;
+        EXPECT_EQ(h.frame_type, n % 2 == 0 ? 'I' : 'P') << "sample " << n;
+        read.push_back(n);
+    }
+    EXPECT_EQ(read, GetParam().samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemuxDamagedFragments,
+    ::testing::Values(
+        FragmentDamage{"whole", [](std::string &, const Fragmented &) {}, {0, 1, 2, 3, 4, 5}},
+        FragmentDamage{"nal_length_of_a_sample",
+                       [](std::string &b, const Fragmented &f) { overwrite(b, f.mdatAt[1] + 8 + 12, be32(0xffffffffu)); },
+                       {0, 1, 2, 4, 5}},
+        FragmentDamage{"head_of_the_middle_fragment",
+                       [](std::string &b, const Fragmented &f) { overwrite(b, f.moofAt[1], std::string(8, '\xff')); },
+                       {0, 1, 4, 5}},
+        FragmentDamage{"head_of_the_first_fragment",
+                       [](std::string &b, const Fragmented &f) { overwrite(b, f.moofAt[0], std::string(8, '\xff')); },
+                       {2, 3, 4, 5}},
+        // The run's sample count (after its head, flags and count fields).
+        FragmentDamage{"run_of_the_middle_fragment",
+                       [](std::string &b, const Fragmented &f) {
+                           const size_t trun = b.find("trun", f.moofAt[1]);
+                           overwrite(b, trun + 8, be32(0x7fffffffu));
+                       },
+                       {0, 1, 4, 5}},
+        FragmentDamage{"size_of_the_middle_data_past_the_file_end",
+                       [](std::string &b, const Fragmented &f) { overwrite(b, f.mdatAt[1], be32(0xfffffff0u)); },
+                       {0, 1, 2, 3, 4, 5}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Demuxer, reopening_and_closing_release_the_box_tree)

@@ -495,6 +495,41 @@ TEST(Mp4GeneralReader, refuses_everything_before_the_library_is_initialised)
     ffmpeg_load::LoadDll(nullptr);
 }
 
+namespace {
+// A general reader's demuxer that hands out scripted records.
+struct ScriptedDemuxer {
+    std::vector<std::vector<uint8_t>> records;
+    size_t next = 0;
+    bool open(const char *) { return true; }
+    void stop() {}
+    std::vector<uint8_t> read_frame() { return next < records.size() ? records[next++] : std::vector<uint8_t>(); }
+    bool SeekByTime(int64_t) { return true; }
+};
+class ScriptedReader : public GeneralReader<ScriptedDemuxer> {
+public:
+    explicit ScriptedReader(std::vector<std::vector<uint8_t>> records) { d_.records = std::move(records); }
+};
+} // namespace
+
+// A record larger than the caller's buffer (a packet whose size is damaged)
+// is passed over and the next one handed out: only the end of the records
+// ends the file.
+TEST(GeneralReader, a_record_too_large_for_the_buffer_is_passed_over)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    ScriptedReader reader({std::vector<uint8_t>(50, 1), std::vector<uint8_t>(500, 2), std::vector<uint8_t>(60, 3)});
+    std::vector<uint8_t> buf(100);
+    int size = int(buf.size());
+    ASSERT_EQ(reader.ReadFrame(buf.data(), size), 0);
+    EXPECT_EQ(size, 50);
+    size = int(buf.size());
+    ASSERT_EQ(reader.ReadFrame(buf.data(), size), 0);
+    EXPECT_EQ(size, 60);
+    EXPECT_EQ(buf[0], 3);
+    size = int(buf.size());
+    EXPECT_EQ(reader.ReadFrame(buf.data(), size), -1);
+}
+
 TEST(Mp4Reader, refuses_files_marked_imkh)
 {
     const std::string path = tempPath("imkh.mp4");

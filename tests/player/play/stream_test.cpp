@@ -428,6 +428,108 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_
     p.StopPlay();
 }
 
+// A seek of a device's recording empties the player and feeds it frames of
+// the new place, the player playing on (remote playback reopens the stream,
+// it does not stop the player). The first picture of the new place is a
+// first picture: due when it comes, not spaced from the place left by their
+// stamps (10 s ahead it was due 10 s later, the old picture standing that
+// long; 3 s back it was due 40 ms after the last one, before the seek), and
+// those after it are paced from it. The clock moves only when the test moves
+// it, by the player's redraw step, so the due times do not hang on the
+// machine's speed.
+TEST_F(PlayWithRenderer, a_seek_of_a_device_recording_shows_the_first_picture_of_the_new_place_when_it_comes)
+{
+    Singleton<CSysMMTimerMngr>::destroy();
+    playtest::TestClock clock;
+    kv::setClock(&clock);
+    KvPlayHandle h = KvPlayCreatePlayInstance(1);
+    // The player and the timers go before the clock they read.
+    struct Restore {
+        KvPlayHandle h;
+        ~Restore()
+        {
+            KvPlayStopPlay(h);
+            KvPlayDestroyPlayInstance(h);
+            Singleton<CSysMMTimerMngr>::destroy();
+            kv::setClock(nullptr);
+        }
+    } restore{h};
+    ASSERT_NE(h, nullptr);
+    const std::string fixture = playtest::videoFixture("h264");
+    ASSERT_FALSE(fixture.empty());
+    constexpr int kStepMs = int(rectest::kStep / 1000);
+    int window = 0;
+    KvPlaySetPlayWnd(h, &window);
+    ASSERT_EQ(KvPlayStartPlay(h), 0);
+    // The fixture's first pictures from `startUs` on, a key frame first.
+    const auto feed = [&](uint64_t startUs, size_t count) {
+        auto frames = rectest::videoFrames(fixture, 2, startUs, rectest::kStep);
+        ASSERT_GE(frames.size(), count);
+        for (size_t i = 0; i < count; ++i)
+            KvPlayInputNetFrame(h, asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    };
+    // The first drawing of the picture stamped `t`, if there is one.
+    const auto drawn = [&](uint64_t t, kv::RecordedPicture *out) {
+        for (const auto &pic : m_renderers.pictures())
+            if (pic.time_us == t) {
+                if (out)
+                    *out = pic;
+                return true;
+            }
+        return false;
+    };
+    // Moves the clock a redraw step at a time until the picture stamped `t`
+    // is drawn, letting the player work between steps; at most a second.
+    const auto runUntilDrawn = [&](uint64_t t, kv::RecordedPicture &out) {
+        for (int step = 0; step <= 1000 / kStepMs; ++step) {
+            if (kvtest::waitUntil([&] { return drawn(t, nullptr); }, 300))
+                return drawn(t, &out);
+            clock.advanceMs(kStepMs);
+            Singleton<CSysMMTimerMngr>::instance()->Poke();
+        }
+        return false;
+    };
+    kv::RecordedPicture pic;
+    feed(rectest::kStart, 4);
+    ASSERT_TRUE(runUntilDrawn(rectest::kStart + 3 * rectest::kStep, pic)) << "the first place never played";
+    uint64_t lastUs = rectest::kStart + 3 * rectest::kStep;
+
+    struct Seek {
+        const char *name;
+        int64_t byUs;
+        bool byTheStream; // the stream tells the new place (a control frame 1) instead
+    };
+    for (const Seek seek : {Seek{"10 s ahead", 10000000, false}, Seek{"3 s back", -3000000, false},
+                            Seek{"10 s ahead, told by the stream", 10000000, true}}) {
+        SCOPED_TRACE(seek.name);
+        // Some time on the old place's last picture, as an operator looks.
+        clock.advanceMs(200);
+        const uint64_t seekUs = uint64_t(clock.monotonicMs()) * 1000;
+        if (seek.byTheStream) {
+            std::vector<uint8_t> control(sizeof(KvFrameHead), 0);
+            std::memcpy(control.data(), "KvFm", 4);
+            control[4] = 'I';
+            asFrame(control)->head.FrameNo = 1;
+            ASSERT_EQ(KvPlayInputNetFrame(h, asFrame(control), int(control.size())), 0);
+        } else {
+            // As remote playback seeks: the queues emptied, then the new place's frames.
+            ASSERT_EQ(KvPlayClearFrameBuffer(h), 0);
+            KvPlayClearFlagEx(h, 1);
+            KvPlayClearTime(h);
+        }
+        const uint64_t placeUs = uint64_t(int64_t(lastUs) + seek.byUs);
+        feed(placeUs, 3);
+        ASSERT_TRUE(runUntilDrawn(placeUs, pic)) << "the old picture stayed on screen";
+        EXPECT_GE(pic.due_us, seekUs) << "due " << (seekUs - pic.due_us) / 1000 << " ms before the seek";
+        EXPECT_LE(pic.due_us, uint64_t(clock.monotonicMs()) * 1000);
+        const uint64_t firstDue = pic.due_us;
+        ASSERT_TRUE(runUntilDrawn(placeUs + rectest::kStep, pic));
+        EXPECT_EQ(pic.due_us, firstDue + rectest::kStep) << "the next picture is paced from the first";
+        ASSERT_TRUE(runUntilDrawn(placeUs + 2 * rectest::kStep, pic));
+        lastUs = placeUs + 2 * rectest::kStep;
+    }
+}
+
 TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
 {
     CNetFilePlay p;

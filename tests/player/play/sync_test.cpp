@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -571,6 +573,191 @@ TEST(SyncPlayStreams, reposition_withdraws_the_offered_picture)
         EXPECT_EQ(slot.next_time, KvSyncSlot::kEnd) << command;
         EXPECT_FALSE(slot.next_key) << command;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A virtual clock whose sleeps can be held: a sleep waits (for real) while
+// the clock is held, then moves the clock at once.
+class HoldableClock final : public kvplay::SyncClock {
+public:
+    uint64_t nowUs() override { return m_now.load(); }
+    void sleepUs(uint64_t us) override
+    {
+        {
+            std::unique_lock<std::mutex> lk(m_m);
+            ++m_sleeping;
+            m_cv.notify_all();
+            m_cv.wait(lk, [&] { return !m_held; });
+            --m_sleeping;
+            m_now += us;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void hold(bool held)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_held = held;
+        m_cv.notify_all();
+    }
+    bool sleeping()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return m_sleeping > 0;
+    }
+
+private:
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_held = false;
+    int m_sleeping = 0;
+    std::atomic<uint64_t> m_now{5000000};
+};
+
+// Renderers that keep, of every picture drawn, its window, its time and
+// the group's clock when it was drawn.
+class ClockedRenderers final : public kv::VideoRendererFactory {
+public:
+    struct Drawn {
+        void *window;
+        uint64_t time_us;
+        uint64_t at_us;
+    };
+    explicit ClockedRenderers(kvplay::SyncClock &clock) : m_clock(clock) {}
+    std::unique_ptr<kv::VideoRenderer> create(void *window, bool) override
+    {
+        return std::make_unique<Renderer>(*this, window);
+    }
+    // The group's clock when the picture stamped `time_us` was first drawn in
+    // `window`; 0 before.
+    uint64_t drawnAt(void *window, uint64_t time_us)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (const Drawn &d : m_drawn)
+            if (d.window == window && d.time_us == time_us)
+                return d.at_us;
+        return 0;
+    }
+
+private:
+    class Renderer final : public kv::VideoRenderer {
+    public:
+        Renderer(ClockedRenderers &owner, void *window) : m_owner(owner), m_window(window) {}
+        int update(const kv::VideoPicture &p) override
+        {
+            std::lock_guard<std::mutex> g(m_owner.m_lock);
+            m_owner.m_drawn.push_back({m_window, p.time_us, m_owner.m_clock.nowUs()});
+            return 0;
+        }
+        void pictureSize(int *, int *) override {}
+        void setFisheyeMode(int) override {}
+
+    private:
+        ClockedRenderers &m_owner;
+        void *m_window;
+    };
+    kvplay::SyncClock &m_clock;
+    std::mutex m_lock;
+    std::vector<Drawn> m_drawn;
+};
+
+class SyncSeek : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KvPlayInitPlayLib(4, 0, nullptr);
+        kv::setVideoRendererFactory(&renderers);
+        fixture = playtest::videoFixture("h264");
+        ASSERT_FALSE(fixture.empty());
+    }
+    void TearDown() override { kv::setVideoRendererFactory(nullptr); }
+    // The fixture's first frames from `startUs` on, a key frame first.
+    void feed(CNetFilePlay &p, uint64_t startUs, size_t count)
+    {
+        auto frames = rectest::videoFrames(fixture, 2, startUs, rectest::kStep);
+        ASSERT_GE(frames.size(), count);
+        for (size_t i = 0; i < count; ++i)
+            p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    }
+    HoldableClock clock;
+    ClockedRenderers renderers{clock};
+    std::string fixture;
+};
+
+// Both windows of a group seek 10 s ahead, one as a device's recording
+// seeks (its queues emptied, the player playing on), the other as a file
+// on the workstation seeks (its player stopped and started again): the
+// first picture of the new place is shown at once in each, not after the
+// 10 s the group's schedule would space it from the old place by.
+TEST_F(SyncSeek, the_first_pictures_of_the_new_place_are_shown_at_once)
+{
+    int wa = 0, wb = 0;
+    CNetFilePlay a, b;
+    a.SetPlayWnd(&wa);
+    b.SetPlayWnd(&wb);
+    CSyncPlay sync(&clock);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&b)), 0);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    const uint64_t half = rectest::kStep / 2;
+    feed(a, rectest::kStart, 4);
+    feed(b, rectest::kStart + half, 4);
+    // Up to the last picture of the first window: the group shows the
+    // other's next one once it knows what follows in both.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.drawnAt(&wa, rectest::kStart + 3 * rectest::kStep) != 0; },
+                                  10000));
+    const uint64_t seekUs = clock.nowUs();
+    const uint64_t placeUs = rectest::kStart + 3 * rectest::kStep + 10000000;
+    a.ClearFrameBuffer();
+    b.StopPlay();
+    b.StartPlay();
+    feed(a, placeUs, 3);
+    feed(b, placeUs + half, 3);
+    uint64_t atA = 0, atB = 0;
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            atA = renderers.drawnAt(&wa, placeUs);
+            atB = renderers.drawnAt(&wb, placeUs + half);
+            return atA != 0 && atB != 0;
+        },
+        10000));
+    // At once: the pictures of the new place only spaced from each other.
+    EXPECT_LT(atA - seekUs, 1000000u) << "shown " << (atA - seekUs) / 1000 << " ms after the seek";
+    EXPECT_LT(atB - seekUs, 1000000u) << "shown " << (atB - seekUs) / 1000 << " ms after the seek";
+    sync.StopPlay();
+}
+
+// A seek while the group waits out a still stretch of 15 s ends the wait:
+// the picture waited for is of the place left.
+TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
+{
+    int window = 0;
+    CNetFilePlay a;
+    a.SetPlayWnd(&window);
+    CSyncPlay sync(&clock);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+    clock.hold(true);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    auto frames = rectest::videoFrames(fixture, 2, rectest::kStart, rectest::kStep);
+    ASSERT_GE(frames.size(), 2u);
+    // Its second picture 15 s after the first.
+    frames[1].head().time_stamp = frames[1].head().time_stamp2 = rectest::kStart + 15000000;
+    for (size_t i = 0; i < 2; ++i)
+        a.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.drawnAt(&window, rectest::kStart) != 0 && clock.sleeping(); },
+                                  10000));
+    const uint64_t seekUs = clock.nowUs();
+    const uint64_t placeUs = rectest::kStart + 5000000;
+    a.ClearFrameBuffer();
+    feed(a, placeUs, 3);
+    clock.hold(false);
+    uint64_t at = 0;
+    EXPECT_TRUE(kvtest::waitUntil([&] { return (at = renderers.drawnAt(&window, placeUs)) != 0; }, 10000));
+    EXPECT_LT(at - seekUs, 1000000u) << "shown " << (at - seekUs) / 1000 << " ms after the seek";
+    EXPECT_EQ(renderers.drawnAt(&window, rectest::kStart + 15000000), 0u) << "the picture of the place left";
+    sync.StopPlay();
 }
 
 } // namespace
