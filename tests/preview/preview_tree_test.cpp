@@ -987,10 +987,14 @@ void expectEveryPagePlays(KvPreview &p, const std::function<std::vector<Start>()
 // the page showed as well as those waiting on other pages of the grid, and
 // plays on the new session when the page shows again, logged in by then or
 // once it is; the others when their page of the grid is turned to. No
-// window of the hidden page starts meanwhile. A logout for good, a new
-// login that fails and a device removed leave the cells empty. A device
-// lost and found again keeps its session: its windows play once it is
-// back, before or after the page shows again.
+// window of the hidden page starts meanwhile, and none starts when the page
+// shows before the new session is logged in (still connecting, or the
+// device's new address does not answer): its channels stay off line and
+// shown (3) meanwhile, as the tree reads them after the logout and the new
+// session's first reports. A logout for good, a new login that fails and a
+// device removed leave the cells empty. A device lost and found again keeps
+// its session: its windows play once it is back, before or after the page
+// shows again.
 TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session)
 {
     DeviceSessions sessions(tree, model);
@@ -1002,10 +1006,11 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
     sessions.loggedIn(d);
     ASSERT_TRUE(d->isLoggedIn());
     enum class After { EndedLoggedIn, EndedLoggingIn, NewLogin, NewLoginRefused, LoggedOut, LostBackHidden,
-                       LostBackShown, Removed };
+                       LostBackShown, Removed, NewLoginConnecting, CannotConnect };
     for (const Layout layout : {Layout::AllShown, Layout::OnePerPage})
         for (const After after : {After::EndedLoggedIn, After::EndedLoggingIn, After::NewLogin, After::NewLoginRefused,
-                                  After::LoggedOut, After::LostBackHidden, After::LostBackShown, After::Removed}) {
+                                  After::LoggedOut, After::LostBackHidden, After::LostBackShown,
+                                  After::NewLoginConnecting, After::CannotConnect, After::Removed}) {
             // The device's channels go with a removal: once, last.
             if (after == After::Removed && layout != Layout::OnePerPage)
                 continue;
@@ -1027,8 +1032,17 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
                 sessions.report("user or password error");
                 break;
             case After::NewLogin:
+            case After::NewLoginConnecting:
+            case After::CannotConnect:
+                // Edit Device and Save.
                 d->ResetLoginCurDev();
                 settleWorker();
+                // The media port's new session says it connects, then that
+                // the address does not answer.
+                if (after != After::NewLogin)
+                    sessions.report("connecting");
+                if (after == After::CannotConnect)
+                    sessions.report("connect fail");
                 break;
             case After::LoggedOut:
             case After::Removed:
@@ -1044,15 +1058,23 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
             }
             const bool replaced =
                 after == After::EndedLoggedIn || after == After::EndedLoggingIn || after == After::NewLogin ||
-                after == After::NewLoginRefused;
+                after == After::NewLoginRefused || after == After::NewLoginConnecting ||
+                after == After::CannotConnect;
             EXPECT_EQ(sessions.logins(), loginsBefore + (replaced ? 1 : 0));
-            if (after == After::LoggedOut || after == After::Removed)
+            if (after == After::LoggedOut || after == After::Removed) {
                 EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
-            else
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
+            } else {
                 EXPECT_EQ(shownChannels(), ids) << "the windows keep their channels";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID() << " off line, its window waiting";
+            }
             if (after == After::NewLoginRefused) {
                 sessions.report("user or password error");
                 EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
             }
             if (after == After::Removed) {
                 QList<quint64> removed;
@@ -1076,9 +1098,14 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
                 break;
             case After::EndedLoggingIn:
             case After::LostBackShown:
+            case After::NewLoginConnecting:
+            case After::CannotConnect:
                 // Shown again, started once the device is logged in.
                 EXPECT_EQ(shownChannels(), ids);
                 EXPECT_EQ(playing(), 0);
+                EXPECT_EQ(starts().size(), startsBefore) << "no start before the device is logged in";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
                 sessions.loggedIn(d);
                 expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
                 break;
@@ -1106,8 +1133,10 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
 // in a sub window beside it, the new login after the device ended the
 // session): the device's windows keep their channels and play again on the
 // new session once it is logged in, the ones of the page shown and those on
-// other pages of the grid. An operator's logout from the tree and a new
-// login that fails empty the cells, as a logout does.
+// other pages of the grid; until then their channels are off line and shown
+// (3), also while the new session connects or its address does not answer,
+// as on a hidden page. An operator's logout from the tree and a new login
+// that fails empty the cells, as a logout does.
 TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
 {
     DeviceSessions sessions(tree, model);
@@ -1117,10 +1146,10 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
     d->ResetLoginCurDev();
     sessions.loggedIn(d);
     ASSERT_TRUE(d->isLoggedIn());
-    enum class Replaced { EndedByDevice, NewLogin, NewLoginRefused, LoggedOutFromTree };
+    enum class Replaced { EndedByDevice, NewLogin, NewLoginRefused, LoggedOutFromTree, CannotConnect };
     for (const Layout layout : {Layout::AllShown, Layout::OnePerPage})
-        for (const Replaced how :
-             {Replaced::EndedByDevice, Replaced::NewLogin, Replaced::NewLoginRefused, Replaced::LoggedOutFromTree}) {
+        for (const Replaced how : {Replaced::EndedByDevice, Replaced::NewLogin, Replaced::NewLoginRefused,
+                                   Replaced::LoggedOutFromTree, Replaced::CannotConnect}) {
             SCOPED_TRACE(QStringLiteral("layout %1, case %2").arg(int(layout)).arg(int(how)).toStdString());
             KvPreview &p = makePage();
             p.show();
@@ -1133,8 +1162,15 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
                 sessions.report("user or password error");
                 break;
             case Replaced::NewLogin:
+            case Replaced::CannotConnect:
+                // Edit Device and Save; the media port's new session says it
+                // connects, then that the address does not answer.
                 d->ResetLoginCurDev();
                 settleWorker();
+                if (how == Replaced::CannotConnect) {
+                    sessions.report("connecting");
+                    sessions.report("connect fail");
+                }
                 break;
             case Replaced::LoggedOutFromTree:
                 ASSERT_EQ(grp(10)->getStatus(), 0);
@@ -1145,14 +1181,20 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
             EXPECT_EQ(playing(), 0) << "nothing plays on the ended session";
             if (how == Replaced::LoggedOutFromTree) {
                 EXPECT_TRUE(shownChannels().isEmpty()) << "the operator's logout empties the cells";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
             } else {
                 EXPECT_NE(sessions.lastSession(), oldSession) << "a new login was made";
                 EXPECT_EQ(shownChannels(), ids) << "the windows keep their channels for the new session";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID() << " off line, its window waiting";
             }
             const size_t startsBefore = starts().size();
             if (how == Replaced::NewLoginRefused) {
                 sessions.report("user or password error");
                 EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
             } else if (how != Replaced::LoggedOutFromTree) {
                 sessions.loggedIn(d);
                 EXPECT_GE(playing(), 1);
