@@ -6,6 +6,7 @@
 #include "KvTestSupport.h"
 
 #include "KvAppSettings.h"
+#include "KvCertTrustBox.h"
 #include "KvDeviceHooks.h"
 #include "KvDialogRunner.h"
 #include "Dialog_Base.h"
@@ -1211,6 +1212,142 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
             }
             ASSERT_TRUE(d->isLoggedIn());
         }
+}
+
+// A new certificate the device shows while its windows play, under its
+// logged-in session or to the new login of an edit, refuses the device until
+// the operator has reviewed it from the login message: meanwhile every
+// window keeps its channel, off line and shown (3), and none starts, on a
+// page that stays shown or one left for Device Management and shown again.
+// Trusted, the device logs in again and the windows play on that session
+// (a page left, once it shows again); declined or the review closed, they
+// are emptied and the channels are off line (0).
+TEST_F(Tree, windows_wait_for_the_review_of_a_new_certificate_and_play_once_it_is_trusted)
+{
+    DeviceSessions sessions(tree, model);
+    // As the program's start-up does: the message service, the review behind
+    // the login message.
+    Model_MsgHelper messages;
+    Model_MsgHelper *const before = Model_MsgHelper::instance();
+    Model_MsgHelper::setInstance(&messages);
+    KvCertTrustBox::install();
+    struct Uninstall {
+        Model_MsgHelper *messages;
+        ~Uninstall()
+        {
+            kvwidgets::setDialogRunner(nullptr);
+            DeviceIteminfo::setCertificateReviewer(nullptr);
+            Model_MsgHelper::setInstance(messages);
+        }
+    } uninstall{before};
+    DeviceIteminfo *d = dev(1);
+    const QList<quint64> ids{101, 102, 103, 104};
+    const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
+    d->ResetLoginCurDev();
+    sessions.loggedIn(d);
+    ASSERT_TRUE(d->isLoggedIn());
+    enum class Answer { Trust, Decline, Close };
+    int round = 0;
+    for (const bool away : {false, true})
+        for (const bool afterEdit : {false, true})
+            for (const Answer answer : {Answer::Trust, Answer::Decline, Answer::Close})
+                for (const Layout layout : {Layout::AllShown, Layout::OnePerPage}) {
+                    SCOPED_TRACE(testing::Message() << (away ? "page left" : "page shown") << ", "
+                                                    << (afterEdit ? "after an edit" : "logged in") << ", answer "
+                                                    << int(answer) << ", layout " << int(layout));
+                    KvPreview &p = makePage();
+                    p.show();
+                    openFour(p, chs, layout);
+                    ASSERT_EQ(shownChannels(), ids);
+                    if (away) {
+                        p.openOrClosePreviewForPageChange(true);
+                        settleWorker();
+                    }
+                    if (afterEdit) {
+                        d->ResetLoginCurDev();
+                        settleWorker();
+                    }
+                    const int loginsBefore = sessions.logins();
+                    // The device's new certificate, another each round.
+                    const QByteArray fingerprint = QByteArray::number(0xab00 + ++round, 16);
+                    sessions.reportJson(R"({"status":"certificate changed","http_body":"{\"device_key\":\"10.0.0.1:443\",)"
+                                        R"(\"fingerprint\":\")" + fingerprint + R"(\"}"})");
+                    ASSERT_EQ(d->m_connectStatus, 20);
+                    EXPECT_EQ(sessions.logins(), loginsBefore) << "no login before the review";
+                    EXPECT_EQ(playing(), 0);
+                    EXPECT_EQ(shownChannels(), ids) << "the windows wait for the review";
+                    for (kvChannelData *c : chs)
+                        EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                    size_t startsBefore = starts().size();
+                    if (away) {
+                        // Back on the page before the review: nothing starts.
+                        p.openOrClosePreviewForPageChange(false);
+                        settleWorker();
+                        EXPECT_EQ(starts().size(), startsBefore);
+                        EXPECT_EQ(shownChannels(), ids);
+                        for (kvChannelData *c : chs)
+                            EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                        // And away again for the review on Device Management.
+                        p.openOrClosePreviewForPageChange(true);
+                        settleWorker();
+                    }
+                    // The operator opens the review from the login message.
+                    Widget_Popup *popup = messages.popup();
+                    ASSERT_NE(popup, nullptr);
+                    ASSERT_TRUE(popup->hasAction());
+                    int asked = 0;
+                    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+                        auto *box = qobject_cast<KvCertTrustBox *>(dialog->contentWidget());
+                        if (!box)
+                            return int(ResultCancelled);
+                        ++asked;
+                        dialog->show();
+                        QCoreApplication::processEvents();
+                        dialog->setResult(int(ResultCancelled) - 1); // no answer yet
+                        switch (answer) {
+                        case Answer::Trust: box->trustButton()->click(); break;
+                        case Answer::Decline: box->refuseButton()->click(); break;
+                        case Answer::Close: dialog->getDialogTitle()->closeButton()->click(); break;
+                        }
+                        return dialog->result();
+                    });
+                    startsBefore = starts().size();
+                    emit popup->textLabel()->linkActivated(QStringLiteral("action"));
+                    settleWorker();
+                    EXPECT_EQ(asked, 1);
+                    if (answer == Answer::Trust) {
+                        EXPECT_EQ(sessions.logins(), loginsBefore + 1) << "a trust logs in again";
+                        EXPECT_EQ(shownChannels(), ids);
+                        sessions.loggedIn(d);
+                        if (away) {
+                            EXPECT_EQ(playing(), 0) << "the page left starts nothing";
+                            p.openOrClosePreviewForPageChange(false);
+                            settleWorker();
+                        }
+                        EXPECT_GE(playing(), 1);
+                        expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
+                    } else {
+                        EXPECT_EQ(sessions.logins(), loginsBefore) << "the device stays refused";
+                        EXPECT_EQ(d->m_connectStatus, 20);
+                        EXPECT_TRUE(shownChannels().isEmpty()) << "a decline empties the cells";
+                        for (kvChannelData *c : chs)
+                            EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
+                        if (away) {
+                            p.openOrClosePreviewForPageChange(false);
+                            settleWorker();
+                        }
+                        EXPECT_EQ(starts().size(), startsBefore);
+                        EXPECT_TRUE(shownChannels().isEmpty());
+                    }
+                    p.grid()->stopAllPreview();
+                    settleWorker();
+                    if (!d->isLoggedIn()) {
+                        if (!d->m_conn)
+                            d->login(false, true, QString());
+                        sessions.loggedIn(d);
+                    }
+                    ASSERT_TRUE(d->isLoggedIn());
+                }
 }
 
 // The face services of the device hooks, recording what the page asks.
