@@ -114,7 +114,9 @@ public:
     // is logged in. A new login that fails ends in a logout of its own.
     void replaceSession(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus,
                         const QString &ipOrId = QString());
-    // True while the logout of replaceSession() runs (its DevLogout).
+    // True while the logout of replaceSession() runs (its DevLogout), and
+    // the logout of a refused new certificate, which awaits the operator's
+    // review (trusted, a new session follows).
     bool replacesSession() const { return m_replacingSession; }
     void ResetDelayLogin();
     void LogoutRemoteDev();
@@ -131,8 +133,13 @@ public:
     QString pinnedCertificateFingerprint() const;
     QString newCertificateFingerprint() const { return m_newCertFingerprint; }
     // The operator trusts the new certificate: it becomes the pin and the
-    // device logs in again. Nothing else was sent to the device before.
+    // device logs in again, in place of the session the refusal ended (the
+    // live windows play on it). Nothing else was sent to the device before.
     void trustNewCertificate();
+    // The operator keeps refusing it (declined, or the review closed): what
+    // kept the device's channels for a new session lets them go (the live
+    // windows are emptied); the device stays refused.
+    void declineNewCertificate();
     // Opens the review of a replaced certificate (the device management page
     // installs it); the login message of state 20 links to it.
     using CertificateReviewer = std::function<void(DeviceIteminfo *)>;

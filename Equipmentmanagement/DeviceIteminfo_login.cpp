@@ -405,6 +405,12 @@ void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedCh
         if (KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel())
             model->sendDevConnectStatus(deviceId());
     }
+    // The channels are shown off line now: the first reports of a next
+    // session ("connecting", "connect fail") leave them as the logout put
+    // them, where they would read a channel a window still holds for that
+    // session (3) as lost with no window (0), which the page would start
+    // on its return before the session is logged in.
+    m_chStatesCleared = true;
     if (bNeedChange)
         m_delayLogin = bDelayLogin;
     LogoutRemoteDev();

@@ -471,10 +471,19 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 12:
         case 16:
         case 19:
-        case 20:
         case 21:
-            endRelogin(false, code == 20 ? kvhttp::kErrCertificateChanged : kvhttp::kErrSessionEnded);
+            endRelogin(false, kvhttp::kErrSessionEnded);
             logout(false, false, false, false);
+            break;
+        case 20:
+            // Logged out until the operator has reviewed the new certificate:
+            // trusted, the device logs in again in place of this session, so
+            // what shows its channels keeps them for that one (declined, it
+            // lets them go: declineNewCertificate).
+            endRelogin(false, kvhttp::kErrCertificateChanged);
+            m_replacingSession = true;
+            logout(false, false, false, false);
+            m_replacingSession = false;
             break;
         default: break;
         }
@@ -550,6 +559,16 @@ void DeviceIteminfo::trustNewCertificate()
     qDebug() << "new device certificate trusted:" << m_certKey;
     m_newCertFingerprint.clear();
     ResetLoginCurDev();
+}
+
+void DeviceIteminfo::declineNewCertificate()
+{
+    // Only while the refusal stands: a trust since (another review), or a
+    // new login, has its own session.
+    if (m_connectStatus != 20 || m_conn)
+        return;
+    qDebug() << "new device certificate declined:" << m_certKey;
+    emit DevLogout(deviceId(), -1);
 }
 
 bool DeviceIteminfo::reloginAfterEndedSession()

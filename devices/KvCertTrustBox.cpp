@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,9 +86,16 @@ bool KvCertTrustBox::askAndApply(DeviceIteminfo *device, QWidget *parent)
                                    device->pinnedCertificateFingerprint(), device->newCertificateFingerprint());
     Dialog_Base dialog(box, LoadStringFromID(kTitleText), parent, true, 0);
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (kvwidgets::runDialog(&dialog) != ResultConfirmed)
+    // The device may go (removed) while the operator decides.
+    const QPointer<DeviceIteminfo> reviewed(device);
+    const bool trusted = kvwidgets::runDialog(&dialog) == ResultConfirmed;
+    if (!reviewed)
         return false;
-    device->trustNewCertificate();
+    if (!trusted) {
+        reviewed->declineNewCertificate();
+        return false;
+    }
+    reviewed->trustNewCertificate();
     return true;
 }
 

@@ -23,8 +23,10 @@ public:
     QPushButton *refuseButton() const { return m_refuse; }
 
     // Shows the dialog for a device in state 20 and, when the operator
-    // trusts the certificate, pins it and logs the device in again.
-    // Returns whether it was trusted.
+    // trusts the certificate, pins it and logs the device in again (its live
+    // windows play on that session); declined or closed, the windows the
+    // device's channels kept for it are emptied. Returns whether it was
+    // trusted.
     static bool askAndApply(DeviceIteminfo *device, QWidget *parent);
     // Makes the devices' login message of state 20 open this dialog.
     static void install();

@@ -289,7 +289,12 @@ void kvChannelData::syncStatusWithDevice(int state)
         }
         break;
     case LoggedOut: {
-        m_previewStatus = Offline;
+        // A live window that still holds the channel waits for the device's
+        // next session (a new login in place of the one it played on): off
+        // line and shown, as when the device is lost, so that nothing starts
+        // it before that session is logged in. A logout for good empties the
+        // windows first.
+        m_previewStatus = env->previewWindowCount(this) > 0 ? OfflineLive : Offline;
         QMutexLocker lock(&m_mutex);
         m_alarmList.clear();
         break;

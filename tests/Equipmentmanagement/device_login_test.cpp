@@ -415,6 +415,63 @@ TEST_F(DeviceTest, a_logout_tells_its_receivers_whether_a_new_session_follows)
     EXPECT_EQ(device->m_conn, nullptr);
 }
 
+// A new certificate the device shows (under a logged-in session, or to the
+// new login after an edit) is refused with a logout that awaits the
+// operator's review: its receivers are told that a new session follows, and
+// none is started. Trusted, the device logs in again; declined (or the
+// review closed), the receivers are told that none follows, once, and the
+// device stays refused.
+TEST_F(DeviceTest, a_refused_new_certificate_awaits_the_review_before_its_logout_is_for_good)
+{
+    scriptSession(R"({})", 1, 0, 4);
+    device->m_channelNum = 1;
+    QList<bool> told;
+    QObject receiver;
+    QObject::connect(device.get(), &DeviceIteminfo::DevLogout, &receiver,
+                     [&](qulonglong, int) { told << device->replacesSession(); });
+    const QByteArray changed =
+        R"({"status":"certificate changed","http_body":"{\"device_key\":\"10.0.0.9:443\",\"fingerprint\":\"ab12\"}"})";
+    for (const bool afterEdit : {false, true})
+        for (const bool trusted : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (afterEdit ? "the new login after an edit" : "a logged-in session")
+                                            << (trusted ? ", trusted" : ", declined"));
+            if (!device->m_conn)
+                startLogin();
+            reportStatus("success");
+            ASSERT_TRUE(device->isLoggedIn());
+            if (afterEdit) {
+                device->ResetLoginCurDev(false, false, true);
+                ASSERT_NE(device->m_conn, nullptr);
+            }
+            told.clear();
+            const int started = logins;
+            report(changed);
+            EXPECT_EQ(device->m_connectStatus, 20);
+            EXPECT_EQ(device->newCertificateFingerprint(), QStringLiteral("ab12"));
+            EXPECT_EQ(told, QList<bool>{true}) << "the refusal awaits the review";
+            EXPECT_EQ(device->m_conn, nullptr);
+            EXPECT_EQ(logins, started);
+            EXPECT_FALSE(device->replacesSession());
+            told.clear();
+            if (trusted) {
+                device->trustNewCertificate();
+                EXPECT_EQ(logins, started + 1);
+                ASSERT_NE(device->m_conn, nullptr);
+                EXPECT_EQ(told, QList<bool>{true}) << "the trust's new login follows";
+                // A decline from an older review comes too late.
+                told.clear();
+                device->declineNewCertificate();
+                EXPECT_TRUE(told.isEmpty());
+            } else {
+                device->declineNewCertificate();
+                EXPECT_EQ(told, QList<bool>{false}) << "no session follows a decline";
+                EXPECT_EQ(device->m_connectStatus, 20);
+                EXPECT_EQ(device->m_conn, nullptr);
+                EXPECT_EQ(logins, started);
+            }
+        }
+}
+
 TEST_F(DeviceTest, delayed_login_runs_once_after_its_delay)
 {
     kv::setTimeScale(100);

@@ -71,7 +71,17 @@ public:
     }
     int loginMode() override { return 0; }
     bool isOnlineDev(const DeviceIteminfo *dev) override { return dev && online.contains(dev->deviceId()); }
-    int loginState(const DeviceIteminfo *dev) override { return isOnlineDev(dev) ? 0 : 2; }
+    // As the client's environment answers: the device's own login result, 1
+    // after a logout (also the logout of a new login in place of the
+    // session), 2 after a refused or lost session and before any login; a
+    // device a test took off line without a result of its own counts as lost.
+    int loginState(const DeviceIteminfo *dev) override
+    {
+        if (isOnlineDev(dev))
+            return 0;
+        const int result = KvDeviceTreeEnv::loginState(dev);
+        return result == 0 ? 2 : result;
+    }
     int chState(const DeviceIteminfo *dev, int no) override
     {
         return chStates.value((dev->deviceId() << 8) | quint64(no), -1);

@@ -116,6 +116,37 @@ TEST_F(TreeStatusTest, login_state_and_live_windows)
     EXPECT_TRUE(env.restarted.contains(301));
 }
 
+// A logout (the device's login result 1) leaves a channel a live window
+// still holds off line and shown (3), as a new session follows in its place
+// and the window waits for it; a channel no window holds is off line (0),
+// whatever its state was. Lost (2) marks only a playing channel as shown.
+TEST_F(TreeStatusTest, a_logout_keeps_a_channel_its_windows_hold_off_line_and_shown)
+{
+    load();
+    auto *dev = env.deviceById(1);
+    struct Case {
+        int loginResult;
+        int windows;
+        int before;
+        int status;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 3}, {1, 1, 1, 3}, {1, 1, 3, 3}, {1, 2, 5, 3}, {1, 0, 2, 0}, {1, 0, 3, 0}, {1, 0, 1, 0},
+        {2, 1, 2, 3}, {2, 0, 2, 3}, {2, 0, 1, 0},
+    };
+    env.online.remove(1);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "login result " << k.loginResult << ", windows " << k.windows
+                                        << ", before " << k.before);
+        dev->m_loginResult = k.loginResult;
+        env.previewWindows[101] = k.windows;
+        ch(101)->setPreviewStatus(k.before, false);
+        model->updateChStates(dev, 0, false, 0);
+        EXPECT_EQ(ch(101)->getPreviewStatus(), k.status);
+        EXPECT_FALSE(ch(101)->getOnline());
+    }
+}
+
 TEST_F(TreeStatusTest, refresh_is_debounced)
 {
     load();

@@ -249,7 +249,9 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_logins.empty() ? nullptr : m_logins.back().device;
     }
-    void report(const char *status)
+    void report(const char *status) { reportJson(QByteArray("{\"status\":\"") + status + "\"}"); }
+    // A whole report of the last session, as the library sends it.
+    void reportJson(const QByteArray &json)
     {
         device_login_param last{};
         {
@@ -258,7 +260,6 @@ public:
                 return;
             last = m_logins.back();
         }
-        const QByteArray json = QByteArray("{\"status\":\"") + status + "\"}";
         last.status_callback(json.constData(), last.user);
         Preview::settleWorker();
     }

@@ -164,8 +164,9 @@ TEST_F(Grid, relay_mode_of_the_login_device_locks_the_main_stream_and_drops_show
 
 // The login device of a direct login ends its session (the client logs in
 // again at once): its windows keep their channels and play on the new
-// session once it is logged in, as no first opening comes again. A new
-// login that is refused empties them, as a logout does.
+// session once it is logged in, as no first opening comes again; meanwhile
+// their channels are off line and shown (3). A new login that is refused
+// empties them, as a logout does, and leaves the channels off line (0).
 TEST_F(Grid, a_login_devices_windows_play_on_its_new_session)
 {
     const QList<kvChannelData *> chs = someChannels(4);
@@ -173,6 +174,11 @@ TEST_F(Grid, a_login_devices_windows_play_on_its_new_session)
     env.direct = dev;
     Model_ServiceLocator::kv_nLoginType = 1;
     FakeLogins logins;
+    // The channels' windows as the client counts them.
+    kvpvInstallTreeHooks();
+    struct Uninstall {
+        ~Uninstall() { kvTreeEnv::setPreviewHooks(nullptr, nullptr); }
+    } uninstall;
     {
         KvPreview page;
         page.resize(1280, 720);
@@ -193,12 +199,16 @@ TEST_F(Grid, a_login_devices_windows_play_on_its_new_session)
                 if (f->channel())
                     shown << f->channel();
             EXPECT_EQ(shown, chs);
+            for (kvChannelData *c : chs)
+                EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
             const size_t before = starts().size();
             logins.report(refused ? "user or password error" : "success");
             if (refused) {
                 for (PreviewVideoFrame *f : page.grid()->windows())
                     EXPECT_EQ(f->channel(), nullptr);
                 EXPECT_EQ(starts().size(), before);
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
                 continue;
             }
             EXPECT_EQ(playing(*page.grid()), 4);

@@ -6,6 +6,7 @@
 #include "KvTestSupport.h"
 
 #include "KvAppSettings.h"
+#include "KvCertTrustBox.h"
 #include "KvDeviceHooks.h"
 #include "KvDialogRunner.h"
 #include "Dialog_Base.h"
@@ -987,10 +988,14 @@ void expectEveryPagePlays(KvPreview &p, const std::function<std::vector<Start>()
 // the page showed as well as those waiting on other pages of the grid, and
 // plays on the new session when the page shows again, logged in by then or
 // once it is; the others when their page of the grid is turned to. No
-// window of the hidden page starts meanwhile. A logout for good, a new
-// login that fails and a device removed leave the cells empty. A device
-// lost and found again keeps its session: its windows play once it is
-// back, before or after the page shows again.
+// window of the hidden page starts meanwhile, and none starts when the page
+// shows before the new session is logged in (still connecting, or the
+// device's new address does not answer): its channels stay off line and
+// shown (3) meanwhile, as the tree reads them after the logout and the new
+// session's first reports. A logout for good, a new login that fails and a
+// device removed leave the cells empty. A device lost and found again keeps
+// its session: its windows play once it is back, before or after the page
+// shows again.
 TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session)
 {
     DeviceSessions sessions(tree, model);
@@ -1002,10 +1007,11 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
     sessions.loggedIn(d);
     ASSERT_TRUE(d->isLoggedIn());
     enum class After { EndedLoggedIn, EndedLoggingIn, NewLogin, NewLoginRefused, LoggedOut, LostBackHidden,
-                       LostBackShown, Removed };
+                       LostBackShown, Removed, NewLoginConnecting, CannotConnect };
     for (const Layout layout : {Layout::AllShown, Layout::OnePerPage})
         for (const After after : {After::EndedLoggedIn, After::EndedLoggingIn, After::NewLogin, After::NewLoginRefused,
-                                  After::LoggedOut, After::LostBackHidden, After::LostBackShown, After::Removed}) {
+                                  After::LoggedOut, After::LostBackHidden, After::LostBackShown,
+                                  After::NewLoginConnecting, After::CannotConnect, After::Removed}) {
             // The device's channels go with a removal: once, last.
             if (after == After::Removed && layout != Layout::OnePerPage)
                 continue;
@@ -1027,8 +1033,17 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
                 sessions.report("user or password error");
                 break;
             case After::NewLogin:
+            case After::NewLoginConnecting:
+            case After::CannotConnect:
+                // Edit Device and Save.
                 d->ResetLoginCurDev();
                 settleWorker();
+                // The media port's new session says it connects, then that
+                // the address does not answer.
+                if (after != After::NewLogin)
+                    sessions.report("connecting");
+                if (after == After::CannotConnect)
+                    sessions.report("connect fail");
                 break;
             case After::LoggedOut:
             case After::Removed:
@@ -1044,15 +1059,23 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
             }
             const bool replaced =
                 after == After::EndedLoggedIn || after == After::EndedLoggingIn || after == After::NewLogin ||
-                after == After::NewLoginRefused;
+                after == After::NewLoginRefused || after == After::NewLoginConnecting ||
+                after == After::CannotConnect;
             EXPECT_EQ(sessions.logins(), loginsBefore + (replaced ? 1 : 0));
-            if (after == After::LoggedOut || after == After::Removed)
+            if (after == After::LoggedOut || after == After::Removed) {
                 EXPECT_TRUE(shownChannels().isEmpty()) << "a logout empties the cells";
-            else
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
+            } else {
                 EXPECT_EQ(shownChannels(), ids) << "the windows keep their channels";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID() << " off line, its window waiting";
+            }
             if (after == After::NewLoginRefused) {
                 sessions.report("user or password error");
                 EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
             }
             if (after == After::Removed) {
                 QList<quint64> removed;
@@ -1076,9 +1099,14 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
                 break;
             case After::EndedLoggingIn:
             case After::LostBackShown:
+            case After::NewLoginConnecting:
+            case After::CannotConnect:
                 // Shown again, started once the device is logged in.
                 EXPECT_EQ(shownChannels(), ids);
                 EXPECT_EQ(playing(), 0);
+                EXPECT_EQ(starts().size(), startsBefore) << "no start before the device is logged in";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
                 sessions.loggedIn(d);
                 expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
                 break;
@@ -1106,8 +1134,10 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
 // in a sub window beside it, the new login after the device ended the
 // session): the device's windows keep their channels and play again on the
 // new session once it is logged in, the ones of the page shown and those on
-// other pages of the grid. An operator's logout from the tree and a new
-// login that fails empty the cells, as a logout does.
+// other pages of the grid; until then their channels are off line and shown
+// (3), also while the new session connects or its address does not answer,
+// as on a hidden page. An operator's logout from the tree and a new login
+// that fails empty the cells, as a logout does.
 TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
 {
     DeviceSessions sessions(tree, model);
@@ -1117,10 +1147,10 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
     d->ResetLoginCurDev();
     sessions.loggedIn(d);
     ASSERT_TRUE(d->isLoggedIn());
-    enum class Replaced { EndedByDevice, NewLogin, NewLoginRefused, LoggedOutFromTree };
+    enum class Replaced { EndedByDevice, NewLogin, NewLoginRefused, LoggedOutFromTree, CannotConnect };
     for (const Layout layout : {Layout::AllShown, Layout::OnePerPage})
-        for (const Replaced how :
-             {Replaced::EndedByDevice, Replaced::NewLogin, Replaced::NewLoginRefused, Replaced::LoggedOutFromTree}) {
+        for (const Replaced how : {Replaced::EndedByDevice, Replaced::NewLogin, Replaced::NewLoginRefused,
+                                   Replaced::LoggedOutFromTree, Replaced::CannotConnect}) {
             SCOPED_TRACE(QStringLiteral("layout %1, case %2").arg(int(layout)).arg(int(how)).toStdString());
             KvPreview &p = makePage();
             p.show();
@@ -1133,8 +1163,15 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
                 sessions.report("user or password error");
                 break;
             case Replaced::NewLogin:
+            case Replaced::CannotConnect:
+                // Edit Device and Save; the media port's new session says it
+                // connects, then that the address does not answer.
                 d->ResetLoginCurDev();
                 settleWorker();
+                if (how == Replaced::CannotConnect) {
+                    sessions.report("connecting");
+                    sessions.report("connect fail");
+                }
                 break;
             case Replaced::LoggedOutFromTree:
                 ASSERT_EQ(grp(10)->getStatus(), 0);
@@ -1145,14 +1182,20 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
             EXPECT_EQ(playing(), 0) << "nothing plays on the ended session";
             if (how == Replaced::LoggedOutFromTree) {
                 EXPECT_TRUE(shownChannels().isEmpty()) << "the operator's logout empties the cells";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
             } else {
                 EXPECT_NE(sessions.lastSession(), oldSession) << "a new login was made";
                 EXPECT_EQ(shownChannels(), ids) << "the windows keep their channels for the new session";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID() << " off line, its window waiting";
             }
             const size_t startsBefore = starts().size();
             if (how == Replaced::NewLoginRefused) {
                 sessions.report("user or password error");
                 EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
             } else if (how != Replaced::LoggedOutFromTree) {
                 sessions.loggedIn(d);
                 EXPECT_GE(playing(), 1);
@@ -1169,6 +1212,142 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
             }
             ASSERT_TRUE(d->isLoggedIn());
         }
+}
+
+// A new certificate the device shows while its windows play, under its
+// logged-in session or to the new login of an edit, refuses the device until
+// the operator has reviewed it from the login message: meanwhile every
+// window keeps its channel, off line and shown (3), and none starts, on a
+// page that stays shown or one left for Device Management and shown again.
+// Trusted, the device logs in again and the windows play on that session
+// (a page left, once it shows again); declined or the review closed, they
+// are emptied and the channels are off line (0).
+TEST_F(Tree, windows_wait_for_the_review_of_a_new_certificate_and_play_once_it_is_trusted)
+{
+    DeviceSessions sessions(tree, model);
+    // As the program's start-up does: the message service, the review behind
+    // the login message.
+    Model_MsgHelper messages;
+    Model_MsgHelper *const before = Model_MsgHelper::instance();
+    Model_MsgHelper::setInstance(&messages);
+    KvCertTrustBox::install();
+    struct Uninstall {
+        Model_MsgHelper *messages;
+        ~Uninstall()
+        {
+            kvwidgets::setDialogRunner(nullptr);
+            DeviceIteminfo::setCertificateReviewer(nullptr);
+            Model_MsgHelper::setInstance(messages);
+        }
+    } uninstall{before};
+    DeviceIteminfo *d = dev(1);
+    const QList<quint64> ids{101, 102, 103, 104};
+    const QList<kvChannelData *> chs{ch(101), ch(102), ch(103), ch(104)};
+    d->ResetLoginCurDev();
+    sessions.loggedIn(d);
+    ASSERT_TRUE(d->isLoggedIn());
+    enum class Answer { Trust, Decline, Close };
+    int round = 0;
+    for (const bool away : {false, true})
+        for (const bool afterEdit : {false, true})
+            for (const Answer answer : {Answer::Trust, Answer::Decline, Answer::Close})
+                for (const Layout layout : {Layout::AllShown, Layout::OnePerPage}) {
+                    SCOPED_TRACE(testing::Message() << (away ? "page left" : "page shown") << ", "
+                                                    << (afterEdit ? "after an edit" : "logged in") << ", answer "
+                                                    << int(answer) << ", layout " << int(layout));
+                    KvPreview &p = makePage();
+                    p.show();
+                    openFour(p, chs, layout);
+                    ASSERT_EQ(shownChannels(), ids);
+                    if (away) {
+                        p.openOrClosePreviewForPageChange(true);
+                        settleWorker();
+                    }
+                    if (afterEdit) {
+                        d->ResetLoginCurDev();
+                        settleWorker();
+                    }
+                    const int loginsBefore = sessions.logins();
+                    // The device's new certificate, another each round.
+                    const QByteArray fingerprint = QByteArray::number(0xab00 + ++round, 16);
+                    sessions.reportJson(R"({"status":"certificate changed","http_body":"{\"device_key\":\"10.0.0.1:443\",)"
+                                        R"(\"fingerprint\":\")" + fingerprint + R"(\"}"})");
+                    ASSERT_EQ(d->m_connectStatus, 20);
+                    EXPECT_EQ(sessions.logins(), loginsBefore) << "no login before the review";
+                    EXPECT_EQ(playing(), 0);
+                    EXPECT_EQ(shownChannels(), ids) << "the windows wait for the review";
+                    for (kvChannelData *c : chs)
+                        EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                    size_t startsBefore = starts().size();
+                    if (away) {
+                        // Back on the page before the review: nothing starts.
+                        p.openOrClosePreviewForPageChange(false);
+                        settleWorker();
+                        EXPECT_EQ(starts().size(), startsBefore);
+                        EXPECT_EQ(shownChannels(), ids);
+                        for (kvChannelData *c : chs)
+                            EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                        // And away again for the review on Device Management.
+                        p.openOrClosePreviewForPageChange(true);
+                        settleWorker();
+                    }
+                    // The operator opens the review from the login message.
+                    Widget_Popup *popup = messages.popup();
+                    ASSERT_NE(popup, nullptr);
+                    ASSERT_TRUE(popup->hasAction());
+                    int asked = 0;
+                    kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
+                        auto *box = qobject_cast<KvCertTrustBox *>(dialog->contentWidget());
+                        if (!box)
+                            return int(ResultCancelled);
+                        ++asked;
+                        dialog->show();
+                        QCoreApplication::processEvents();
+                        dialog->setResult(int(ResultCancelled) - 1); // no answer yet
+                        switch (answer) {
+                        case Answer::Trust: box->trustButton()->click(); break;
+                        case Answer::Decline: box->refuseButton()->click(); break;
+                        case Answer::Close: dialog->getDialogTitle()->closeButton()->click(); break;
+                        }
+                        return dialog->result();
+                    });
+                    startsBefore = starts().size();
+                    emit popup->textLabel()->linkActivated(QStringLiteral("action"));
+                    settleWorker();
+                    EXPECT_EQ(asked, 1);
+                    if (answer == Answer::Trust) {
+                        EXPECT_EQ(sessions.logins(), loginsBefore + 1) << "a trust logs in again";
+                        EXPECT_EQ(shownChannels(), ids);
+                        sessions.loggedIn(d);
+                        if (away) {
+                            EXPECT_EQ(playing(), 0) << "the page left starts nothing";
+                            p.openOrClosePreviewForPageChange(false);
+                            settleWorker();
+                        }
+                        EXPECT_GE(playing(), 1);
+                        expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
+                    } else {
+                        EXPECT_EQ(sessions.logins(), loginsBefore) << "the device stays refused";
+                        EXPECT_EQ(d->m_connectStatus, 20);
+                        EXPECT_TRUE(shownChannels().isEmpty()) << "a decline empties the cells";
+                        for (kvChannelData *c : chs)
+                            EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
+                        if (away) {
+                            p.openOrClosePreviewForPageChange(false);
+                            settleWorker();
+                        }
+                        EXPECT_EQ(starts().size(), startsBefore);
+                        EXPECT_TRUE(shownChannels().isEmpty());
+                    }
+                    p.grid()->stopAllPreview();
+                    settleWorker();
+                    if (!d->isLoggedIn()) {
+                        if (!d->m_conn)
+                            d->login(false, true, QString());
+                        sessions.loggedIn(d);
+                    }
+                    ASSERT_TRUE(d->isLoggedIn());
+                }
 }
 
 // The face services of the device hooks, recording what the page asks.
