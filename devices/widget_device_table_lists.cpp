@@ -12,6 +12,7 @@
 #include "KvDeviceFieldRules.h"
 #include "KvFlowlayout.h"
 #include "KvWorkbook.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Device_Add.h"
@@ -240,11 +241,14 @@ void widget_device_table::exportDevice()
         return;
     } else {
         path = base + QStringLiteral(".xml");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        // Told as saved only once the whole list is on the disk; a list the
+        // disk cannot take leaves a list saved under the name before as it was.
+        const kvwritefolder::WholeFile written =
+            kvwritefolder::writeWhole(path, exportXml(), kvwritefolder::Existing::Replace);
+        if (written != kvwritefolder::WholeFile::Saved) {
+            plainMessage(kvwritefolder::notWrittenText(written, path, kSaveFailed));
             return;
-        file.write(exportXml());
-        file.close();
+        }
         successMessage(path);
     }
     if (!m_credentialsLeftOut.isEmpty())
@@ -1016,13 +1020,13 @@ void widget_device_table::exportDeviceInfoMore()
 
 void widget_device_table::writeReport()
 {
-    QFile file(m_reportPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        plainMessage(LoadStringFromID(kSaveFailed));
+    // Whole or not at all, as the lists are.
+    const kvwritefolder::WholeFile written =
+        kvwritefolder::writeWhole(m_reportPath, m_devReport->reportText(), kvwritefolder::Existing::Replace);
+    m_devReport->clearData();
+    if (written != kvwritefolder::WholeFile::Saved) {
+        plainMessage(kvwritefolder::notWrittenText(written, m_reportPath, kSaveFailed));
         return;
     }
-    file.write(m_devReport->reportText());
-    file.close();
-    m_devReport->clearData();
     successMessage(m_reportPath);
 }
