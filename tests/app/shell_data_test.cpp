@@ -2,6 +2,7 @@
 #include "KvDbExportFile.h"
 #include "KvShellFiles.h"
 #include "KvKillDuringWrite.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
@@ -667,6 +668,48 @@ TEST(DiskWorker, save_replaces_a_longer_file_and_reports_the_outcome)
     wrap->saveData(QJsonObject{}, dir.filePath("no/such/folder.json"), nullptr);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !reported.isEmpty(); }, 5000));
     EXPECT_FALSE(ok);
+}
+
+// A save over an earlier file onto a disk that cannot take it (no room, so
+// that a small object fails only at its close; room for a part of a large
+// one): reported as failed, the earlier file stays as it was and nothing of
+// the new one is left.
+TEST(DiskWorker, a_save_the_disk_cannot_take_is_reported_failed_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    DiskThreadWrap *wrap = DiskThreadWrap::getDkWrap();
+    QString reported;
+    bool ok = false;
+    QObject::connect(wrap, &DiskThreadWrap::WriteFinishSig, wrap, [&](QString p, bool s) {
+        reported = p;
+        ok = s;
+    });
+    auto save = [&](const QJsonObject &obj, const QString &path) {
+        reported.clear();
+        wrap->saveData(obj, path, nullptr);
+        return kvtest::waitUntil([&] { return !reported.isEmpty(); }, 5000);
+    };
+    struct Case {
+        const char *name;
+        int bytes;
+        qint64 left;
+    };
+    for (const Case &c : {Case{"no room", 10, 0}, Case{"room for a part", 256 << 10, 16 << 10}}) {
+        SCOPED_TRACE(c.name);
+        const QString disk = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+        const QString path = disk + QStringLiteral("/obj.json");
+        ASSERT_TRUE(save(QJsonObject{{"a", 1}}, path));
+        ASSERT_TRUE(ok);
+        const QByteArray earlier = readFile(path);
+        ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+        ASSERT_TRUE(save(QJsonObject{{"b", QString(c.bytes, QLatin1Char('x'))}}, path));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(readFile(path), earlier);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "obj.json"}));
+    }
 }
 
 TEST(DiskWorker, emptying_a_missing_folder_still_ends_the_thread)
