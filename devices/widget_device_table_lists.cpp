@@ -232,10 +232,12 @@ void widget_device_table::exportDevice()
         || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
         // Workbooks keep the ".xls" name that other installations read.
         path = base + QStringLiteral(".xls");
-        if (exportByXlsx(path))
-            successMessage(path);
-        else
-            plainMessage(LoadStringFromID(kSaveFailed));
+        kvwritefolder::WholeFile written = kvwritefolder::WholeFile::NotWritten;
+        if (!exportByXlsx(path, &written)) {
+            plainMessage(kvwritefolder::notWrittenText(written, path, kSaveFailed));
+            return;
+        }
+        successMessage(path);
     } else if (suffix == QLatin1String("json")) {
         exportByJson(path);
         return;
@@ -331,7 +333,7 @@ void widget_device_table::exportGroup(QDomDocument &doc, QDomElement &root)
     }
 }
 
-bool widget_device_table::exportByXlsx(const QString &path)
+bool widget_device_table::exportByXlsx(const QString &path, kvwritefolder::WholeFile *outcome)
 {
     KvWorkbook book;
     book.addSheet(QStringLiteral("Channels"));
@@ -388,7 +390,12 @@ bool widget_device_table::exportByXlsx(const QString &path)
         book.write(row, 3, qulonglong(g->m_id));
         ++row;
     }
-    return book.saveAs(path);
+    // Whole or not at all, as the other lists are.
+    const kvwritefolder::WholeFile written =
+        kvwritefolder::writeWhole(path, book.toBytes(), kvwritefolder::Existing::Replace);
+    if (outcome)
+        *outcome = written;
+    return written == kvwritefolder::WholeFile::Saved;
 }
 
 // ---- import ------------------------------------------------------------------------------------

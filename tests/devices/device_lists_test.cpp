@@ -620,11 +620,11 @@ TEST_F(ListTest, a_json_list_the_disk_cannot_take_whole_is_told_and_keeps_the_li
     EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("list.json")}); // the filler is hidden
 }
 
-// The XML list and the device report written over earlier ones onto a disk
-// with no room left, so that each fails only at its close: the disk is told
-// full, never saved, the earlier file stays as it was and no part of the new
-// one is left.
-TEST_F(ListTest, an_xml_list_or_a_report_the_disk_cannot_take_is_told_and_keeps_the_file_before)
+// The XML list, the workbook and the device report written over earlier ones
+// onto a disk with no room left, so that each fails only at its close: the
+// disk is told full, never saved, the earlier file stays as it was and no
+// part of the new one is left.
+TEST_F(ListTest, a_list_or_a_report_the_disk_cannot_take_is_told_and_keeps_the_file_before)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     widget_device_table tab(nullptr, model.get());
@@ -648,6 +648,7 @@ TEST_F(ListTest, an_xml_list_or_a_report_the_disk_cannot_take_is_told_and_keeps_
     };
     const Case cases[] = {
         {"xml list", "list.xml", [&](const QString &path) { exportTo(tab, path); }},
+        {"workbook list", "list.xls", [&](const QString &path) { exportTo(tab, path); }},
         {"device report", "report.csv",
          [&](const QString &path) {
              widget_device_table::setFileChooser([path](bool save, const QStringList &) {
