@@ -294,6 +294,52 @@ TEST(WindowStatusFile, each_write_replaces_the_whole_file)
     EXPECT_EQ(KvWindowStatusFile::readWidgetsStatus(path).size(), 1);
 }
 
+// A state written over an earlier one onto a disk that cannot take it: with
+// room for the write's lock file and part of the file, so that QSettings
+// itself reports no fault and only the file tells the cut, and with none.
+// The earlier state stays as it was, and nothing of the new one is left.
+TEST(WindowStatusFile, a_state_the_disk_cannot_take_keeps_the_state_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    WindowStatus earlier;
+    earlier.isMainWindow = true;
+    earlier.windowGeometry = QRect(10, 20, 1280, 800);
+    // About 12 KiB: more than the room left, less than the file's buffer.
+    WindowStatus larger = earlier;
+    ViewStatus view;
+    MainViewStatus screen;
+    for (int i = 0; i < 40; ++i)
+        screen.streams << StreamStatus{1000 + i, i, 0, 0};
+    view.mainViews << screen;
+    larger.views << view;
+    struct Case {
+        const char *name;
+        qint64 left;
+    };
+    for (const Case &c : {Case{"room for a part", 8 << 10}, Case{"no room", 0}}) {
+        SCOPED_TRACE(c.name);
+        const QString disk = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+        const QString path = disk + QStringLiteral("/statusConfig.ini");
+        KvWindowStatusFile::saveWidgetsStatus(path, {earlier}, false);
+        const QByteArray before = bytesOf(path);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+        KvWindowStatusFile::saveWidgetsStatus(path, {larger, earlier}, false);
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "statusConfig.ini"}));
+        const QList<WindowStatus> back = KvWindowStatusFile::readWidgetsStatus(path);
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back[0].windowGeometry, earlier.windowGeometry);
+    }
+}
+
 // The close writes its state whole whatever moment a kill comes: a child
 // writes two states in turn until it is killed, and the file is then one of
 // the two, byte for byte, and the next write leaves nothing of the cut one.
