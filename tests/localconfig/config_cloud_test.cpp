@@ -14,6 +14,7 @@
 #include "kvAuth.h"
 #include "kvWaitingDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -226,6 +227,10 @@ TEST_F(ConfigCloud, a_download_the_disk_cannot_take_says_the_disk_is_full_and_st
         clearMessage();
         page->DownLoadQuarnDB();
         EXPECT_EQ(message(), LoadStringFromID(4518));
+        ASSERT_TRUE(Msg()->popup());
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("localconfig_cloud_disk_full.png"));
         EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
     }
