@@ -7,20 +7,25 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSaveFile>
 #include <memory>
 
 void DiskThreadWork::SaveDataSlot(QJsonObject obj, QString path, diskCallback)
 {
     const QByteArray bytes = QJsonDocument(obj).toJson(QJsonDocument::Indented);
-    QFile file(path);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (opened) {
-        file.write(bytes);
-        file.close();
-    } else {
+    // Whole or not at all, and told written only then: the object goes to a
+    // file of its own that takes the name once all of it is on the disk (the
+    // flush checked first, as the commit names the file even when its last
+    // bytes never reached the disk), so a disk that fills keeps the file there
+    // before as it was.
+    QSaveFile file(path);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    if (!written) {
+        file.cancelWriting();
         qDebug() << "write json file failed";
     }
-    emit WriteFinished(path, opened);
+    emit WriteFinished(path, written);
 }
 
 void DiskThreadWork::GetDataSlot(QStringList paths, facePicCallback callback)

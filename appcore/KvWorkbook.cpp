@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -167,11 +168,28 @@ bool KvWorkbook::insertImage(int row0, int column0, const QImage &image)
 
 bool KvWorkbook::saveAs(const QString &path) const
 {
+    const QByteArray bytes = toBytes();
+    if (bytes.isEmpty())
+        return false;
+    // Whole or not at all: the workbook goes to a file of its own that takes
+    // the name once all of it is on the disk (the flush checked first, as the
+    // commit names the file even when its last bytes never reached the
+    // disk), so a disk that fills keeps a file saved under the name before.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return true;
+    file.cancelWriting();
+    return false;
+}
+
+QByteArray KvWorkbook::toBytes() const
+{
     if (m_order.isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    if (!file.open(QIODevice::WriteOnly))
+        return QByteArray();
     QZipWriter zip(&file);
     zip.setCompressionPolicy(QZipWriter::AlwaysCompress);
     auto xmlFile = [&zip](const QString &name, const std::function<void(QXmlStreamWriter &)> &body) {
@@ -446,7 +464,7 @@ bool KvWorkbook::saveAs(const QString &path) const
             writeDrawing(i, sheet.pictures);
     }
     zip.close();
-    return zip.status() == QZipWriter::NoError && file.error() == QFileDevice::NoError;
+    return zip.status() == QZipWriter::NoError ? bytes : QByteArray();
 }
 
 // ---- reading -------------------------------------------------------------------------------

@@ -48,7 +48,13 @@ public:
     // top-left corner of the cell at the zero-based row and column, at its
     // own size in pixels. False for a null picture or a negative anchor.
     bool insertImage(int row0, int column0, const QImage &image);
+    // Writes the workbook as the file `path`, whole or not at all: a file
+    // already under the name stays as it was until the new one is whole, and
+    // for good when it fails. False without a sheet or when the disk did not
+    // take all of it.
     bool saveAs(const QString &path) const;
+    // The file's bytes (empty without a sheet), for a writer of its own.
+    QByteArray toBytes() const;
 
     // A table as one sheet "Sheet1": row 1 the headers, then the rows (text
     // cells as strings, numbers as numbers); an empty header and an invalid

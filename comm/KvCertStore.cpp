@@ -88,11 +88,18 @@ bool KvCertStore::saveLocked()
     root.insert(QStringLiteral("version"), kFormatVersion);
     root.insert(QStringLiteral("pins"), pins);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    // Written beside and renamed over the old file: a crash leaves either file whole.
+    // Written beside and renamed over the old file: a crash leaves either file
+    // whole, and so does a full disk, as the flush is checked before the
+    // commit (which names the file even when its last bytes never reached the
+    // disk): the pins stored before stay for the next run.
+    const QByteArray text = QJsonDocument(root).toJson();
     QSaveFile file(m_path);
-    m_lastWriteOk = file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson()) >= 0 && file.commit();
-    if (!m_lastWriteOk)
+    m_lastWriteOk =
+        file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() && file.commit();
+    if (!m_lastWriteOk) {
+        file.cancelWriting();
         qWarning().noquote() << "certificate store: cannot write" << m_path << file.errorString();
+    }
     return m_lastWriteOk;
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -28,6 +29,7 @@ constexpr int kMsgUploadDone = 2036;
 constexpr int kMsgUploadFailed = 2037;
 constexpr int kMsgDownloadFailed = 2038;
 constexpr int kMsgDatabaseWritten = 2039;
+constexpr int kMsgDatabaseDiskFull = 4518;
 
 const char kGrantType[] = "urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer";
 
@@ -289,13 +291,20 @@ void kvAuth::writeData(int msgType, QByteArray data)
         return;
     m_downloadArrived = true;
     // Replaced in one step: a failed write leaves the database as it was.
+    // The flush is checked before the commit, which names the file even
+    // when the last of its bytes did not reach the disk.
     QSaveFile file(m_localPath);
     if (!m_localPath.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
-        && file.commit()) {
+        && file.flush() && file.commit()) {
         showMessage(kMsgDatabaseWritten, true);
     } else {
         file.cancelWriting();
-        qWarning() << "kvAuth: the downloaded database could not be written";
+        qWarning() << "kvAuth: the downloaded database could not be written:" << file.errorString();
+        // Read once the part written is gone: a disk that has no room for
+        // the whole file even now is full for this file.
+        const QStorageInfo disk(QFileInfo(m_localPath).absolutePath());
+        const bool full = disk.isValid() && disk.bytesAvailable() < data.size();
+        showMessage(full ? kMsgDatabaseDiskFull : kMsgDownloadFailed, false);
     }
     stopWaiting();
     m_rebootTimer->start();

@@ -51,6 +51,31 @@ void removeCutWrites(const QFileInfo &target)
         folder.remove(name);
 }
 
+// Whether the INI file QSettings wrote holds all of its `keys`, read as its
+// bytes (another QSettings on the file would share the writer's cache): a
+// line of its own for each key, and the last line, the last key's, ending
+// with the line break QSettings ends each line with (a value's own breaks
+// are written escaped). A file the disk took only part of lacks that break,
+// or the lines after the cut.
+bool holdsWhole(const QString &path, int keys)
+{
+    if (keys == 0)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    if (!text.endsWith('\n'))
+        return false;
+    int keyLines = 0;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty() && !line.startsWith('[') && !line.startsWith(';') && !line.startsWith('#'))
+            ++keyLines;
+    }
+    return keyLines == keys;
+}
+
 } // namespace
 
 bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &fill)
@@ -67,11 +92,12 @@ bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &f
         next.setPermissions(QFile(path).permissions());
     {
         // QSettings itself writes the new file through a file of its own
-        // that it renames, so the new file is whole once sync returns well.
+        // that it renames; its sync can still return well with that file cut
+        // (a disk that filled at its close), which the file is checked for.
         QSettings ini(next.fileName(), QSettings::IniFormat);
         fill(ini);
         ini.sync();
-        if (ini.status() != QSettings::NoError) {
+        if (ini.status() != QSettings::NoError || !holdsWhole(next.fileName(), ini.allKeys().size())) {
             qWarning() << "settings file: cannot write" << path;
             return false;
         }

@@ -9,7 +9,9 @@ namespace kv {
 // Writes an INI file of QSettings whole: `fill` sets every key on a new file
 // beside it, which then takes the old file's place in one rename. A kill or a
 // power loss at any moment leaves the old file or the new one, never a part
-// or an empty file. False (the old file kept) when it could not be written.
+// or an empty file, and so does a disk that fills (also one that takes all
+// but the last bytes, which QSettings reports no fault for). False (the old
+// file kept) when it could not be written.
 bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &fill);
 
 // Whether a settings file is text QSettings can read whole. QSettings skips

@@ -17,6 +17,10 @@
 #include <QSet>
 #include <functional>
 
+namespace kvwritefolder {
+enum class WholeFile;
+}
+
 class DeviceIteminfo;
 class KvCustomHeaderView;
 class KvEquipment;
@@ -103,7 +107,8 @@ public:
     using PasswordAsker = std::function<QString()>;
     static void setPasswordAsker(PasswordAsker asker);
 
-    bool exportByXlsx(const QString &path);
+    // Writes the workbook whole; `outcome` (when given) says why it was not.
+    bool exportByXlsx(const QString &path, kvwritefolder::WholeFile *outcome = nullptr);
     void exportGroup(QDomDocument &doc, QDomElement &root);
     // The XML document of the whole device list (devices, groups, channels).
     QByteArray exportXml();

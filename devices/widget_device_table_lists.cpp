@@ -12,6 +12,7 @@
 #include "KvDeviceFieldRules.h"
 #include "KvFlowlayout.h"
 #include "KvWorkbook.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Device_Add.h"
@@ -231,20 +232,25 @@ void widget_device_table::exportDevice()
         || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
         // Workbooks keep the ".xls" name that other installations read.
         path = base + QStringLiteral(".xls");
-        if (exportByXlsx(path))
-            successMessage(path);
-        else
-            plainMessage(LoadStringFromID(kSaveFailed));
+        kvwritefolder::WholeFile written = kvwritefolder::WholeFile::NotWritten;
+        if (!exportByXlsx(path, &written)) {
+            plainMessage(kvwritefolder::notWrittenText(written, path, kSaveFailed));
+            return;
+        }
+        successMessage(path);
     } else if (suffix == QLatin1String("json")) {
         exportByJson(path);
         return;
     } else {
         path = base + QStringLiteral(".xml");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        // Told as saved only once the whole list is on the disk; a list the
+        // disk cannot take leaves a list saved under the name before as it was.
+        const kvwritefolder::WholeFile written =
+            kvwritefolder::writeWhole(path, exportXml(), kvwritefolder::Existing::Replace);
+        if (written != kvwritefolder::WholeFile::Saved) {
+            plainMessage(kvwritefolder::notWrittenText(written, path, kSaveFailed));
             return;
-        file.write(exportXml());
-        file.close();
+        }
         successMessage(path);
     }
     if (!m_credentialsLeftOut.isEmpty())
@@ -327,7 +333,7 @@ void widget_device_table::exportGroup(QDomDocument &doc, QDomElement &root)
     }
 }
 
-bool widget_device_table::exportByXlsx(const QString &path)
+bool widget_device_table::exportByXlsx(const QString &path, kvwritefolder::WholeFile *outcome)
 {
     KvWorkbook book;
     book.addSheet(QStringLiteral("Channels"));
@@ -384,7 +390,12 @@ bool widget_device_table::exportByXlsx(const QString &path)
         book.write(row, 3, qulonglong(g->m_id));
         ++row;
     }
-    return book.saveAs(path);
+    // Whole or not at all, as the other lists are.
+    const kvwritefolder::WholeFile written =
+        kvwritefolder::writeWhole(path, book.toBytes(), kvwritefolder::Existing::Replace);
+    if (outcome)
+        *outcome = written;
+    return written == kvwritefolder::WholeFile::Saved;
 }
 
 // ---- import ------------------------------------------------------------------------------------
@@ -1016,13 +1027,13 @@ void widget_device_table::exportDeviceInfoMore()
 
 void widget_device_table::writeReport()
 {
-    QFile file(m_reportPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        plainMessage(LoadStringFromID(kSaveFailed));
+    // Whole or not at all, as the lists are.
+    const kvwritefolder::WholeFile written =
+        kvwritefolder::writeWhole(m_reportPath, m_devReport->reportText(), kvwritefolder::Existing::Replace);
+    m_devReport->clearData();
+    if (written != kvwritefolder::WholeFile::Saved) {
+        plainMessage(kvwritefolder::notWrittenText(written, m_reportPath, kSaveFailed));
         return;
     }
-    file.write(m_devReport->reportText());
-    file.close();
-    m_devReport->clearData();
     successMessage(m_reportPath);
 }

@@ -131,9 +131,12 @@ bool copyPart(QFile &from, qint64 size, const QString &path, QString *error)
         left -= chunk.size();
     }
     errno = 0;
-    if (to.commit())
+    // The last buffer's flush checked here, as in writeWhole: commit() names
+    // the file even when those bytes did not reach it (a full disk).
+    if (to.flush() && to.commit())
         return true;
     *error = systemReason(to, errno);
+    to.cancelWriting();
     return false;
 }
 

@@ -1,15 +1,13 @@
 #include "local_file.h"
 
+#include "record/WholeFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvparam {
-
-namespace {
-constexpr mode_t new_file_mode = 0644;
-} // namespace
 
 bool safe_path(const std::string &path)
 {
@@ -83,22 +81,9 @@ bool write_into_folder(const std::string &folder, const std::string &name, const
     const std::string target = folder + "/" + name;
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return false;
-    const int fd =
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, new_file_mode);
-    if (fd < 0)
-        return false;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::size_t put = 0;
-    while (ok && put < n) {
-        const ssize_t w = ::write(fd, data + put, n - put);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            ok = false;
-        else
-            put += std::size_t(w);
-    }
-    return ::close(fd) == 0 && ok;
+    // Whole or not at all: the file takes the name only once all of it is
+    // on the disk, so a failed write leaves a file there before as it was.
+    return kvrec::writeWholeFile(target, data, n);
 }
 
 } // namespace kvparam

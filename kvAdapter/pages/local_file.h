@@ -36,7 +36,8 @@ private:
 // Creates (or replaces) the regular file `name` in the existing folder and
 // writes the bytes; false when the folder is not safe or not a folder, the
 // name is not a plain file name, an entry of that name is not a regular file,
-// or the write fails.
+// or the write fails (a full disk: a file already under the name then stays
+// as it was, and nothing of the new one is left).
 bool write_into_folder(const std::string &folder, const std::string &name, const uint8_t *data, std::size_t n);
 
 } // namespace kvparam

@@ -2,6 +2,7 @@
 #include "KvDbExportFile.h"
 #include "KvShellFiles.h"
 #include "KvKillDuringWrite.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvVideoScreenLayout.h"
 #include "KvWindowStatus.h"
@@ -291,6 +292,52 @@ TEST(WindowStatusFile, each_write_replaces_the_whole_file)
     KvWindowStatusFile::saveWidgetsStatus(path, {w, w, w}, false);
     KvWindowStatusFile::saveWidgetsStatus(path, {w}, false);
     EXPECT_EQ(KvWindowStatusFile::readWidgetsStatus(path).size(), 1);
+}
+
+// A state written over an earlier one onto a disk that cannot take it: with
+// room for the write's lock file and part of the file, so that QSettings
+// itself reports no fault and only the file tells the cut, and with none.
+// The earlier state stays as it was, and nothing of the new one is left.
+TEST(WindowStatusFile, a_state_the_disk_cannot_take_keeps_the_state_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    WindowStatus earlier;
+    earlier.isMainWindow = true;
+    earlier.windowGeometry = QRect(10, 20, 1280, 800);
+    // About 12 KiB: more than the room left, less than the file's buffer.
+    WindowStatus larger = earlier;
+    ViewStatus view;
+    MainViewStatus screen;
+    for (int i = 0; i < 40; ++i)
+        screen.streams << StreamStatus{1000 + i, i, 0, 0};
+    view.mainViews << screen;
+    larger.views << view;
+    struct Case {
+        const char *name;
+        qint64 left;
+    };
+    for (const Case &c : {Case{"room for a part", 8 << 10}, Case{"no room", 0}}) {
+        SCOPED_TRACE(c.name);
+        const QString disk = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+        const QString path = disk + QStringLiteral("/statusConfig.ini");
+        KvWindowStatusFile::saveWidgetsStatus(path, {earlier}, false);
+        const QByteArray before = bytesOf(path);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+        KvWindowStatusFile::saveWidgetsStatus(path, {larger, earlier}, false);
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "statusConfig.ini"}));
+        const QList<WindowStatus> back = KvWindowStatusFile::readWidgetsStatus(path);
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back[0].windowGeometry, earlier.windowGeometry);
+    }
 }
 
 // The close writes its state whole whatever moment a kill comes: a child
@@ -667,6 +714,48 @@ TEST(DiskWorker, save_replaces_a_longer_file_and_reports_the_outcome)
     wrap->saveData(QJsonObject{}, dir.filePath("no/such/folder.json"), nullptr);
     ASSERT_TRUE(kvtest::waitUntil([&] { return !reported.isEmpty(); }, 5000));
     EXPECT_FALSE(ok);
+}
+
+// A save over an earlier file onto a disk that cannot take it (no room, so
+// that a small object fails only at its close; room for a part of a large
+// one): reported as failed, the earlier file stays as it was and nothing of
+// the new one is left.
+TEST(DiskWorker, a_save_the_disk_cannot_take_is_reported_failed_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    DiskThreadWrap *wrap = DiskThreadWrap::getDkWrap();
+    QString reported;
+    bool ok = false;
+    QObject::connect(wrap, &DiskThreadWrap::WriteFinishSig, wrap, [&](QString p, bool s) {
+        reported = p;
+        ok = s;
+    });
+    auto save = [&](const QJsonObject &obj, const QString &path) {
+        reported.clear();
+        wrap->saveData(obj, path, nullptr);
+        return kvtest::waitUntil([&] { return !reported.isEmpty(); }, 5000);
+    };
+    struct Case {
+        const char *name;
+        int bytes;
+        qint64 left;
+    };
+    for (const Case &c : {Case{"no room", 10, 0}, Case{"room for a part", 256 << 10, 16 << 10}}) {
+        SCOPED_TRACE(c.name);
+        const QString disk = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+        const QString path = disk + QStringLiteral("/obj.json");
+        ASSERT_TRUE(save(QJsonObject{{"a", 1}}, path));
+        ASSERT_TRUE(ok);
+        const QByteArray earlier = readFile(path);
+        ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+        ASSERT_TRUE(save(QJsonObject{{"b", QString(c.bytes, QLatin1Char('x'))}}, path));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(readFile(path), earlier);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "obj.json"}));
+    }
 }
 
 TEST(DiskWorker, emptying_a_missing_folder_still_ends_the_thread)

@@ -1,7 +1,10 @@
 // The program's one persistent store of device certificate pins: shared by
 // the SDK and the device HTTP clients, kept across restarts, written whole.
 #include "KvCertStore.h"
+#include "KvSmallDisk.h"
 #include "devhttp/DevHttpTestAids.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -73,6 +76,33 @@ TEST(CertStore, a_broken_file_is_kept_aside_and_the_store_starts_empty)
     EXPECT_EQ(kept.readAll(), QByteArray("{not json"));
     store.put(kKey.toStdString(), kHexA);
     EXPECT_EQ(readJson(path).value("pins").toObject().value(kKey).toString(), QString::fromStdString(kHexA));
+}
+
+// A pin stored on a disk that cannot take the store's file (no room, so that
+// it fails at its close): the write is reported failed and the next run
+// still has every pin stored before, where a cut file lost them all.
+TEST(CertStore, a_store_the_disk_cannot_take_keeps_the_pins_stored_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+    const QString path = disk + QLatin1Char('/') + KvCertStore::defaultFileName();
+    KvCertStore store(path);
+    ASSERT_TRUE(store.load());
+    store.put(kKey.toStdString(), kHexA);
+    ASSERT_TRUE(store.lastWriteOk());
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    store.setPin(QStringLiteral("10.0.0.5:8443"), QByteArray(32, '\x01'));
+    EXPECT_FALSE(store.lastWriteOk());
+    KvCertStore again(path); // the next run of the program
+    ASSERT_TRUE(again.load());
+    std::string fp;
+    ASSERT_TRUE(again.get(kKey.toStdString(), fp));
+    EXPECT_EQ(fp, kHexA);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), KvCertStore::defaultFileName()}));
 }
 
 TEST(CertStore, entries_that_are_not_fingerprints_are_skipped)

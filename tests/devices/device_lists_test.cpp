@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 QString peerScript() { return qEnvironmentVariable("KV_TEST_SOURCE_DIR") + QStringLiteral("/devices/device_lists_peer.py"); }
@@ -53,6 +55,12 @@ QByteArray peer(const QStringList &args, const QByteArray &input = QByteArray(),
         return QByteArray();
     }
     return p.readAllStandardOutput();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class ListTest : public PipelineTest {
@@ -610,6 +618,78 @@ TEST_F(ListTest, a_json_list_the_disk_cannot_take_whole_is_told_and_keeps_the_li
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), earlier);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QStringLiteral("list.json")}); // the filler is hidden
+}
+
+// The XML list, the workbook and the device report written over earlier ones
+// onto a disk with no room left, so that each fails only at its close: the
+// disk is told full, never saved, the earlier file stays as it was and no
+// part of the new one is left.
+TEST_F(ListTest, a_list_or_a_report_the_disk_cannot_take_is_told_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    // The report asks the first device over HTTP and leaves out the second
+    // (by the media port); the first one's answers are its device's signals.
+    DeviceIteminfo *asked = model->devices().at(0);
+    asked->m_realProtocol = 0;
+    model->devices().at(1)->m_realProtocol = 2;
+    auto answer = [asked] {
+        emit asked->SendHttpDevInfo(DevReport::kBaseInfo, QJsonObject{{"data", QJsonObject{{"device_name", "Gate"}}}},
+                                    0);
+        emit asked->SendHttpDevInfo(DevReport::kDiskInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
+        emit asked->SendHttpDevInfo(DevReport::kChannelInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
+    };
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    struct Case {
+        const char *name;
+        const char *file;
+        std::function<void(const QString &)> write;
+    };
+    const Case cases[] = {
+        {"xml list", "list.xml", [&](const QString &path) { exportTo(tab, path); }},
+        {"workbook list", "list.xls", [&](const QString &path) { exportTo(tab, path); }},
+        {"device report", "report.csv",
+         [&](const QString &path) {
+             widget_device_table::setFileChooser([path](bool save, const QStringList &) {
+                 return save ? path : QString();
+             });
+             tab.exportDeviceInfoMore();
+             auto *report = tab.findChild<DevReport *>();
+             ASSERT_NE(report, nullptr);
+             // Answered once the report asks (it ignores answers before), then
+             // written once it ends.
+             kvtest::waitUntil(
+                 [&] {
+                     if (report->isBusy() && report->reportText().isEmpty())
+                         answer();
+                     return Msg()->popup() && Msg()->popup()->isVisible();
+                 },
+                 10000);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString disk = dir.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+        const QString path = disk + QLatin1Char('/') + QLatin1String(c.file);
+        hideMessage();
+        c.write(path);
+        ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+        ASSERT_TRUE(Msg()->popup()->textLabel()->text().contains(path.toHtmlEscaped()))
+            << Msg()->popup()->textLabel()->text().toStdString();
+        const QByteArray earlier = fileBytes(path);
+        ASSERT_FALSE(earlier.isEmpty());
+        ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+        hideMessage();
+        c.write(path);
+        ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text().toStdString(), kvwritefolder::diskFullText(disk).toStdString());
+        EXPECT_EQ(fileBytes(path), earlier);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{QLatin1String(c.file)}); // the filler is hidden
+    }
+    kvwidgets::setDialogRunner(nullptr);
 }
 
 // Without a stand-in the file password is asked by the shared password

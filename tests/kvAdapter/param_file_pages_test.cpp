@@ -5,6 +5,7 @@
 #include "param_net_util.h"
 
 #include "ApiSim.h"
+#include "KvSmallDisk.h"
 #include "CKvDevice.h"
 #include "pages/FilePages.h"
 #include "wrap_test_util.h"
@@ -280,6 +281,35 @@ TEST_F(ParamFilePeer, export_refusals_write_no_file)
     transfer->set_open_ack(ack_busy);
     EXPECT_EQ(query_with_data(a, param_file, export_text(dir.path().toStdString(), "refused.bin")), no_right);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("refused.bin"))));
+}
+
+// An export over an earlier one onto a disk that cannot take it: with no room
+// at all, and with room for a part of it only. The export fails, the file
+// exported before stays as it was and nothing of the new one is left.
+TEST_F(ParamFilePeer, an_export_the_disk_cannot_take_fails_and_keeps_the_file_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    struct Case {
+        const char *name;
+        qint64 left;
+    };
+    for (const Case &c : {Case{"no room", 0}, Case{"room for a part", 8 << 10}}) {
+        SCOPED_TRACE(c.name);
+        const QString disk = QDir(dir.path()).filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), '-'));
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+        const std::vector<uint8_t> earlier(1000, 0x11);
+        transfer->set_payload(file_block(earlier, uint32_t(earlier.size())));
+        ASSERT_EQ(query_with_data(a, param_file, export_text(disk.toStdString(), "mine.bin")), 0);
+        const std::string file = disk.toStdString() + "/mine.bin";
+        ASSERT_EQ(read(file), earlier);
+        ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+        const std::vector<uint8_t> larger(64 << 10, 0x22);
+        transfer->set_payload(file_block(larger, uint32_t(larger.size())));
+        EXPECT_EQ(query_with_data(a, param_file, export_text(disk.toStdString(), "mine.bin")), failed);
+        EXPECT_EQ(read(file), earlier);
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "mine.bin"}));
+    }
 }
 
 TEST_F(ParamFilePeer, import_sizes_name_and_refusal)

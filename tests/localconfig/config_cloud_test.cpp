@@ -5,6 +5,7 @@
 #include "CloudStorePeer.h"
 #include "ConfigWindowAids.h"
 #include "FileAids.h"
+#include "KvSmallDisk.h"
 
 #include "KvDbExportFile.h"
 #include "KvUser.h"
@@ -13,6 +14,7 @@
 #include "kvAuth.h"
 #include "kvWaitingDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -189,6 +191,49 @@ TEST_F(ConfigCloud, failures_end_the_wait_with_their_message_and_keep_the_files)
     EXPECT_EQ(message(), LoadStringFromID(2035));
     EXPECT_EQ(transfers().size(), 1);
     EXPECT_EQ(restart.count(), 0);
+}
+
+// A download whose database the disk of the database folder cannot take
+// (no room left, so that a small one fails only at its close; room for a
+// part of a larger one) tells the operator the disk is full, not that it was
+// saved, and stages nothing for the restart.
+TEST_F(ConfigCloud, a_download_the_disk_cannot_take_says_the_disk_is_full_and_stages_nothing)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    Widget_Config window;
+    Widget_Config_General *page = window.generalPage();
+    page->m_pLineCloudFolder->setText(QStringLiteral("site a"));
+    const QString folder = live("/sqldatabase");
+    struct Case {
+        const char *name;
+        QByteArray database;
+        qint64 left;
+    };
+    const Case cases[] = {
+        {"no room", QByteArray("BASE-live"), 0},
+        {"room for a part", QByteArray(256 << 10, 'b'), 64 << 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder + QStringLiteral("/.filler")); // the case before's
+        ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), c.database));
+        clearMessage();
+        page->UpLoadQuarnDB();
+        ASSERT_EQ(message(), LoadStringFromID(2036));
+        // A disk of its own over the folder (the database uploaded is under it).
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(folder, 1 << 20, &error)) << error.toStdString();
+        ASSERT_TRUE(kvtest::fillDisk(folder, c.left));
+        clearMessage();
+        page->DownLoadQuarnDB();
+        EXPECT_EQ(message(), LoadStringFromID(4518));
+        ASSERT_TRUE(Msg()->popup());
+        QLabel *label = Msg()->popup()->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("localconfig_cloud_disk_full.png"));
+        EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
+    }
 }
 
 // A restart's install that the start can settle neither way: the copy it

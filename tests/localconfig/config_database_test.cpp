@@ -564,6 +564,35 @@ TEST_F(ConfigDatabase, an_import_that_cannot_be_staged_ends_with_its_message)
     }
 }
 
+// An import whose base database the disk takes but whose alarm database
+// (small, so that it fails only at its close) it cannot: the import ends
+// with its message and nothing is staged, where the alarm database was
+// staged empty and the restart would have installed it.
+TEST_F(ConfigDatabase, an_import_whose_small_part_the_disk_refuses_at_its_close_stages_nothing)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString good = m_out.path() + QStringLiteral("/good.db");
+    ASSERT_TRUE(makeClientBase(good, QStringLiteral("good")));
+    kvdbexport::Contents contents;
+    contents.base = {true, bytesOf(good)};
+    contents.alarm = {true, QByteArray(5000, 'a')};
+    const QString exported = m_out.path() + QStringLiteral("/good.bin");
+    ASSERT_TRUE(kvdbexport::writeExport(exported, contents, QLatin1String(kPin)));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(dbFolder(), 4 * bytesOf(good).size() + (256 << 10), &error))
+        << error.toStdString();
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), liveBase));
+    // Room for the base database's copy, none for the alarm database.
+    constexpr qint64 kPage = 4096;
+    ASSERT_TRUE(kvtest::fillDisk(dbFolder(), (bytesOf(good).size() + kPage - 1) / kPage * kPage));
+    clearMessage();
+    EXPECT_EQ(importThroughPage(exported, QLatin1String(kPin)), 0);
+    EXPECT_EQ(message(), LoadStringFromID(kTextNotStaged).arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    QStringList left = QDir(dbFolder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral(".filler"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("base.db")});
+}
+
 // The install child of the test below: installs what waits as the restart
 // does and is killed once the alarm database is in place, before the rest.
 QString g_stagedAlarm;

@@ -3,6 +3,7 @@
 // Alarm.db that survives a restart, and the workbook export read by openpyxl.
 #include "DeviceIteminfo.h"
 #include "KvTestSupport.h"
+#include "KvSmallDisk.h"
 #include "KvLineEditFades.h"
 #include "KvLocalLogsModel.h"
 #include "KvLog.h"
@@ -526,6 +527,36 @@ print(json.dumps([[[c.value, c.data_type] for c in r] for r in ws.iter_rows()]))
     page->backupBtnOnClicked();
     EXPECT_EQ(messages, QStringList{t(470)});
     EXPECT_EQ(sqlite("SELECT count(*) FROM TSystemLog"), QStringList{"1"});
+}
+
+// An export over an earlier one onto a disk with no room left, so that the
+// workbook fails only at its close: told not saved (470), no backup row, and
+// the earlier workbook stays as it was with no part of the new one beside it.
+TEST_F(LogPage, an_export_the_disk_cannot_take_is_told_and_keeps_the_workbook_before)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    deliver(page.get(), rows(20, QStringLiteral("Lobby")));
+    const QString disk = dir.path() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+    const QString written = disk + QStringLiteral("/report.xlsx");
+    KvLogPage::setSaveDialog([&](QWidget *) { return written; });
+    page->backupBtnOnClicked();
+    ASSERT_EQ(messages, QStringList{written});
+    QFile before(written);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray earlier = before.readAll();
+    before.close();
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    messages.clear();
+    deliver(page.get(), rows(30, QStringLiteral("Gate")));
+    page->backupBtnOnClicked();
+    EXPECT_EQ(messages, QStringList{t(470)});
+    EXPECT_EQ(sqlite("SELECT count(*) FROM TSystemLog"), QStringList{"1"});
+    QFile kept(written);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "report.xlsx"}));
 }
 
 // A device log search started from the page: the tab bar's own click shows
