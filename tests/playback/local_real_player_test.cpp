@@ -11,6 +11,7 @@
 #include "KvDialogRunner.h"
 #include "KvLocalManualRecordFileInfoTable.h"
 #include "KvSmallDisk.h"
+#include "KvStillValue.h"
 #include "KvTestSupport.h"
 #include "KvPlayer.h"
 #include "KvThemeResources.h"
@@ -394,19 +395,7 @@ TEST_F(LocalRealPlayer, a_pause_late_in_a_second_titles_the_second_of_its_pictur
     // The picture the pause holds: none newer comes within five of the
     // file's picture intervals.
     constexpr int kStillMs = 200;
-    const auto heldPicture = [&] {
-        uint64_t held = pictureUs();
-        kvtest::waitUntil(
-            [&] {
-                QTest::qWait(kStillMs);
-                const uint64_t now = pictureUs();
-                const bool still = now == held;
-                held = now;
-                return still;
-            },
-            kWaitMs);
-        return held;
-    };
+    const auto heldPicture = [&] { return kvtest::stillValue<uint64_t>(pictureUs, kStillMs, kWaitMs); };
     constexpr int kPauses = 10;
     int judged = 0;
     for (int pause = 0; pause < kPauses && judged == 0; ++pause) {

@@ -2,6 +2,7 @@
 // the live size for their own recording time, so that the clock burnt into
 // the picture reads the time the window's title shows.
 #include "PlaybackXcbFixture.h"
+#include "KvStillValue.h"
 #include "RecordingPictures.h"
 #include "kvPlaySecond.h"
 #include "kvVendorDispatch.h"
@@ -165,17 +166,7 @@ TEST_F(RecordedPicturesXcb, a_pause_late_in_a_second_titles_the_second_of_its_pi
     unsigned long long lagMs = 0;
     // The picture the pause holds: none newer comes within five of the
     // recording's picture intervals.
-    const auto heldPicture = [&] {
-        unsigned long long held = pictureMs();
-        wait([&] {
-            QTest::qWait(200);
-            const unsigned long long now = pictureMs();
-            const bool still = now == held;
-            held = now;
-            return still;
-        });
-        return held;
-    };
+    const auto heldPicture = [&] { return kvtest::stillValue<unsigned long long>(pictureMs, 200, kWaitMs); };
     constexpr int kPauses = 10;
     int judged = 0;
     for (int pause = 0; pause < kPauses && judged == 0; ++pause) {

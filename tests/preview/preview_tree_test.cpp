@@ -925,6 +925,17 @@ public:
         report("success");
     }
 
+    // Between two cases: the device logged in again, on a new session if
+    // the case left it logged out.
+    void logBackIn(DeviceIteminfo *d)
+    {
+        if (d->isLoggedIn())
+            return;
+        if (!d->m_conn)
+            d->login(false, true, QString());
+        loggedIn(d);
+    }
+
 private:
     // As the client's tree reads a device: logged in while its last login
     // result is a success.
@@ -1121,11 +1132,7 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
             settleWorker();
             if (after == After::Removed)
                 return;
-            if (!d->isLoggedIn()) {
-                if (!d->m_conn)
-                    d->login(false, true, QString());
-                sessions.loggedIn(d);
-            }
+            sessions.logBackIn(d);
             ASSERT_TRUE(d->isLoggedIn());
         }
 }
@@ -1205,11 +1212,7 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
                 EXPECT_EQ(starts().size(), startsBefore);
             p.grid()->stopAllPreview();
             settleWorker();
-            if (!d->isLoggedIn()) {
-                if (!d->m_conn)
-                    d->login(false, true, QString());
-                sessions.loggedIn(d);
-            }
+            sessions.logBackIn(d);
             ASSERT_TRUE(d->isLoggedIn());
         }
 }
@@ -1341,11 +1344,7 @@ TEST_F(Tree, windows_wait_for_the_review_of_a_new_certificate_and_play_once_it_i
                     }
                     p.grid()->stopAllPreview();
                     settleWorker();
-                    if (!d->isLoggedIn()) {
-                        if (!d->m_conn)
-                            d->login(false, true, QString());
-                        sessions.loggedIn(d);
-                    }
+                    sessions.logBackIn(d);
                     ASSERT_TRUE(d->isLoggedIn());
                 }
 }
