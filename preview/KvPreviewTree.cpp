@@ -394,13 +394,9 @@ void KvPreview::openOrClosePreviewForPageChange(bool leaving)
         stopCruiseTimer();
         m_pVideoScreen->stopDelayTime();
     }
-    int shown = 0;
-    for (PreviewVideoFrame *f : cells) {
+    for (PreviewVideoFrame *f : cells)
         if (f->isPlayback(true))
             f->restorePreviewSlot();
-        if (f->channel())
-            ++shown;
-    }
     for (PreviewVideoFrame *f : cells) {
         PreviewVideo *v = f->video();
         kvChannelData *ch = v->channel();
@@ -418,7 +414,7 @@ void KvPreview::openOrClosePreviewForPageChange(bool leaving)
         } else if (v->resumeOnShow() && ch->getPreviewStatus() != 3) {
             v->setResumeOnShow(false);
             v->startPreview(true);
-            if (shown > KvVideoScreen::kSmallWindowLimit && !m_pVideoScreen->isVideoAtCurPage(f))
+            if (m_pVideoScreen->waitsForItsPage(f))
                 v->pausePlayer(true);
         }
     }

@@ -1498,6 +1498,17 @@ bool KvVideoScreen::isVideoAtCurPage(PreviewVideoFrame *frame) const
     return m_videoList.indexOf(frame) / n == m_nPageStart / n;
 }
 
+bool KvVideoScreen::waitsForItsPage(PreviewVideoFrame *frame) const
+{
+    if (!frame || isVideoAtCurPage(frame))
+        return false;
+    int withChannel = 0;
+    for (PreviewVideoFrame *f : m_videoList)
+        if (f->channel())
+            ++withChannel;
+    return withChannel > kSmallWindowLimit;
+}
+
 bool KvVideoScreen::getCurPreviewFastStatus() const
 {
     for (PreviewVideoFrame *f : m_videoList)

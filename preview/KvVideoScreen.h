@@ -96,6 +96,9 @@ public:
 
     // ---- the grid's second half ----
     bool isVideoAtCurPage(PreviewVideoFrame *frame) const;
+    // More windows than kSmallWindowLimit show a channel and frame is not on
+    // the current page: its window stays paused until its page is turned to.
+    bool waitsForItsPage(PreviewVideoFrame *frame) const;
     void setFastPlayback(kvChannelData *channel) { m_pFastPlaybackCh = channel; }
     bool isFastPlayback(kvChannelData *channel) const { return channel && channel == m_pFastPlaybackCh; }
     bool getCurPreviewFastStatus() const;

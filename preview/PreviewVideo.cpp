@@ -666,6 +666,13 @@ void PreviewVideo::playOnDeviceSession()
             m_channel->setPreviewStatus(kStatusPlaying, true);
         return;
     }
+    // Past the grid's limit a window off the current page streams only once
+    // its page is turned to, which starts the windows marked playing.
+    if (m_grid && m_grid->waitsForItsPage(m_frame)) {
+        m_bResumeOnShow = false;
+        m_channel->setPreviewStatus(kStatusPlaying, true);
+        return;
+    }
     startPreview(false);
 }
 

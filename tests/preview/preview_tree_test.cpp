@@ -1217,6 +1217,77 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
         }
 }
 
+// Past 64 windows showing a channel the grid streams the windows of its
+// current page only. A device that gets a new session under a page that
+// stays shown (it ended its session and the client logged in again) starts
+// its windows of the grid's current page at once; those on other pages wait,
+// marked playing, and start when their page is turned to. Up to 64 windows
+// every window of the device plays on the new session at once.
+TEST_F(Tree, past_sixty_four_windows_a_new_session_starts_only_the_current_page)
+{
+    DeviceSessions sessions(tree, model);
+    DeviceIteminfo *d = dev(1);
+    d->ResetLoginCurDev();
+    sessions.loggedIn(d);
+    ASSERT_TRUE(d->isLoggedIn());
+    // Another device's channels fill the cells between the device's first
+    // two channels and its last two.
+    DeviceIteminfo *other = tree.addLineDevice(5, 50, QStringLiteral("other"), 66);
+    QList<kvChannelData *> fill;
+    for (int i = 0; i < 66; ++i)
+        fill << addChannel(other, quint64(i));
+    struct Case {
+        int cells;
+        bool offPageWaits;
+    };
+    for (const Case c : {Case{64, false}, Case{65, true}, Case{70, true}}) {
+        SCOPED_TRACE(c.cells);
+        KvPreview &p = makePage();
+        p.show();
+        p.switchScreenLayout(p.layoutIndexForCount(16));
+        QList<kvChannelData *> open{ch(101), ch(102)};
+        open += fill.mid(0, c.cells - 4);
+        open << ch(103) << ch(104);
+        p.grid()->openChannels(open, -1, false);
+        settleWorker();
+        ASSERT_EQ(shownChannels().size(), c.cells);
+        const QList<PreviewVideoFrame *> cells = p.grid()->windows();
+        const QList<PreviewVideoFrame *> shown{cells[0], cells[1]};
+        const QList<PreviewVideoFrame *> offPage{cells[c.cells - 2], cells[c.cells - 1]};
+        for (PreviewVideoFrame *f : offPage)
+            ASSERT_FALSE(p.grid()->isVideoAtCurPage(f));
+        sessions.report("user or password error");
+        EXPECT_EQ(shownChannels().size(), c.cells) << "the windows keep their channels";
+        void *const session = sessions.lastSession();
+        auto startsOnSession = [&] {
+            int n = 0;
+            for (const Start &s : starts())
+                n += s.device == session ? 1 : 0;
+            return n;
+        };
+        sessions.loggedIn(d);
+        for (PreviewVideoFrame *f : shown)
+            EXPECT_TRUE(f->video()->isPlaying()) << f->channel()->getID();
+        for (PreviewVideoFrame *f : offPage) {
+            EXPECT_EQ(f->video()->isPlaying(), !c.offPageWaits) << f->channel()->getID();
+            EXPECT_EQ(f->channel()->getPreviewStatus(), 2) << f->channel()->getID();
+        }
+        EXPECT_EQ(startsOnSession(), c.offPageWaits ? 2 : 4);
+        // Its page turned to, a waiting window plays on the new session.
+        for (PreviewVideoFrame *f : offPage) {
+            p.grid()->turnToPage(int(cells.indexOf(f)) / 16);
+            settleWorker();
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_TRUE(f->video()->isPlaying()) << f->channel()->getID();
+        }
+        EXPECT_EQ(startsOnSession(), 4);
+        p.grid()->stopAllPreview();
+        settleWorker();
+        sessions.logBackIn(d);
+        ASSERT_TRUE(d->isLoggedIn());
+    }
+}
+
 // A new certificate the device shows while its windows play, under its
 // logged-in session or to the new login of an edit, refuses the device until
 // the operator has reviewed it from the login message: meanwhile every
