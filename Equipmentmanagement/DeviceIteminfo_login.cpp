@@ -346,6 +346,12 @@ void DeviceIteminfo::closeSubSessions()
 
 void DeviceIteminfo::logout(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus)
 {
+    // A logout for good (the operator's, the device's removal) ends a login
+    // still waiting for its delay: the device stays logged out. A session
+    // replaced, or a login refused (its state stays shown), keeps it: that
+    // login is the one that brings the device's new password.
+    if (m_delayLoginTimer && bResetStatus && !m_replacingSession)
+        m_delayLoginTimer->stop();
     KvDeviceHooks *services = hooks();
     if (services)
         services->setGroupHttpApiMark(m_groupId, false);

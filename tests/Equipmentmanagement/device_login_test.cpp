@@ -483,6 +483,58 @@ TEST_F(DeviceTest, delayed_login_runs_once_after_its_delay)
     EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), 1);
 }
 
+// The delayed login after a password change, ended or kept by what happens
+// before it is due: a logout for good (the tree's, the device table's)
+// leaves the device logged out; a login the device refuses meanwhile keeps
+// it, as that login is the one that brings the new password. A second
+// device's delayed login, started after the first's, tells when the first
+// one would have run.
+TEST_F(DeviceTest, a_logout_for_good_ends_the_delayed_login_a_refused_login_keeps_it)
+{
+    QStringList loggedIn; // the address of each login, in order
+    FakeSdk::instance().script("kv_device_login_ex", [&](FakeCall &call) {
+        const auto *p = static_cast<device_login_param *>(call.pointers.at(0));
+        login = *p;
+        loggedIn << QJsonDocument::fromJson(QByteArray(p->json)).object().value(QStringLiteral("ip or id")).toString();
+        return std::intptr_t(0);
+    });
+    kv::setTimeScale(100);
+    enum class Meanwhile { LoggedOutForGood, LoginRefused };
+    for (const Meanwhile meanwhile : {Meanwhile::LoggedOutForGood, Meanwhile::LoginRefused}) {
+        SCOPED_TRACE(int(meanwhile));
+        device = std::make_unique<DeviceIteminfo>(true, nullptr);
+        device->m_id = 7;
+        device->m_address = QStringLiteral("10.0.0.2");
+        DeviceIteminfo control(true, nullptr);
+        control.m_id = 8;
+        control.m_address = QStringLiteral("10.0.0.3");
+        startLogin();
+        device->ResetDelayLogin();
+        if (meanwhile == Meanwhile::LoggedOutForGood)
+            device->logout(false, true, true, true);
+        else
+            reportStatus("user or password error");
+        ASSERT_EQ(device->m_conn, nullptr) << "logged out before the delayed login is due";
+        loggedIn.clear();
+        control.ResetDelayLogin();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return loggedIn.contains(QStringLiteral("10.0.0.3")); }, 5000));
+        drainEvents();
+        if (meanwhile == Meanwhile::LoggedOutForGood) {
+            EXPECT_EQ(loggedIn, QStringList{QStringLiteral("10.0.0.3")}) << "no login after the logout";
+            EXPECT_EQ(device->m_conn, nullptr);
+        } else {
+            EXPECT_EQ(loggedIn.count(QStringLiteral("10.0.0.2")), 1) << "the delayed login still runs";
+            EXPECT_NE(device->m_conn, nullptr);
+        }
+        control.logout(false, false, false, true);
+        device->logout(false, false, false, true);
+        drainEvents();
+        kvtest::releaseDeviceLeftovers(control);
+        kvtest::releaseDeviceLeftovers(*device);
+    }
+    kv::setTimeScale(1);
+}
+
 // ---- logout and the switch clock over HTTP ------------------------------------------
 
 class DeviceHttpTest : public DeviceTest {

@@ -3,6 +3,7 @@
 // is running is set aside and deleted on the retry after the task ends.
 #include "DbTestSupport.h"
 #include "EquipmentModelAids.h"
+#include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvEquipmentTable.h"
@@ -200,6 +201,39 @@ TEST_F(DeleteTest, an_edit_in_place_tells_its_logout_that_a_new_session_follows)
     EXPECT_TRUE(model->deleteDeviceInfo(-1, &page, b));
     EXPECT_EQ(told, QList<bool>{false});
     ASSERT_TRUE(page.waitFor(1));
+}
+
+// A device deleted while its delayed login after a password change waits,
+// alone or among the checked ones: the deletion ends it with the session,
+// and the removed device does not log in in the background. A third
+// device's delayed login, started after the deletions, tells when theirs
+// would have run.
+TEST_F(DeleteTest, a_deleted_device_does_not_log_in_on_its_delayed_login)
+{
+    load({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    DeviceIteminfo *a = model->getDeviceByRow(0);
+    DeviceIteminfo *b = model->getDeviceByRow(1);
+    DeviceIteminfo *c = model->getDeviceByRow(2);
+    kv::setTimeScale(100);
+    for (DeviceIteminfo *d : {a, b}) {
+        d->login(false, true, QString());
+        ASSERT_NE(d->m_conn, nullptr);
+        d->ResetDelayLogin();
+    }
+    EXPECT_TRUE(model->deleteDeviceInfo(0, &page, a));
+    ASSERT_TRUE(page.waitFor(1));
+    b->m_checked = true;
+    EXPECT_TRUE(model->deletepartInfo(&page));
+    ASSERT_TRUE(page.waitFor(2));
+    const int logins = FakeSdk::instance().count("kv_device_login_ex");
+    c->ResetDelayLogin();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return c->m_conn != nullptr; }, 5000));
+    QCoreApplication::processEvents();
+    kv::setTimeScale(1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_device_login_ex"), logins + 1) << "only the stored device logs in";
+    EXPECT_EQ(a->m_conn, nullptr);
+    EXPECT_EQ(b->m_conn, nullptr);
+    EXPECT_EQ(storedNames(), QStringList{"c"});
 }
 
 // The live snapshot column drops the entries of a face device when the tree
