@@ -38,6 +38,8 @@ KvOnlineOnvifCheck::KvOnlineOnvifCheck(KvEquipmentModel *devices, QObject *paren
     m_onvifTimer->setSingleShot(true);
     m_onvifTimer->setInterval(kv::scaledMs(kCheckIntervalMs));
     connect(m_onvifTimer, &QTimer::timeout, this, &KvOnlineOnvifCheck::OnlineOnvifDev);
+    if (m_devices)
+        connect(m_devices, &KvEquipmentModel::delDevForVMSOpReq, this, &KvOnlineOnvifCheck::dropProbe);
     currentCheck() = this;
 }
 
@@ -89,6 +91,20 @@ void KvOnlineOnvifCheck::clearProbes()
         delete entry.second;
     m_probeSockets.clear();
     m_probeSocket = nullptr;
+}
+
+void KvOnlineOnvifCheck::dropProbe(qulonglong deviceId)
+{
+    for (auto it = m_probeSockets.begin(); it != m_probeSockets.end();) {
+        if (it->first->deviceId() != deviceId) {
+            ++it;
+            continue;
+        }
+        if (m_probeSocket == it->second)
+            m_probeSocket = nullptr;
+        delete it->second;
+        it = m_probeSockets.erase(it);
+    }
 }
 
 void KvOnlineOnvifCheck::OnlineOnvifDev()

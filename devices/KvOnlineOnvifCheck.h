@@ -64,6 +64,9 @@ private:
     bool createDevInfolist(DevinceInfo *record);
     void finishOnvifSearchDev();
     void clearProbes();
+    // A device removed from the model is probed no longer: the next step
+    // would log it in again in the background.
+    void dropProbe(qulonglong deviceId);
 
     KvEquipmentModel *m_devices;
     QPointer<Widget_Device_Online> m_onlinePage;

@@ -176,6 +176,27 @@ TEST_F(OnvifCheck, probe_relogs_a_silent_device_after_the_interval)
     EXPECT_TRUE(check->timer()->isActive());
 }
 
+// A device deleted while its probe runs is probed no longer: the next step
+// leaves it alone (a removed device would log in again in the background)
+// and still logs out and in again the silent device that stays.
+TEST_F(OnvifCheck, a_device_deleted_during_its_probe_is_not_logged_in_again)
+{
+    DeviceIteminfo *removed = store(kvtest::freeLoopbackPort(), true);
+    DeviceIteminfo *kept = store(kvtest::freeLoopbackPort(), true);
+    startRun();
+    answer("{}");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(check->probeCount(), 2);
+    EXPECT_TRUE(devices->deleteDeviceInfo(-1, nullptr, removed));
+    EXPECT_EQ(check->probeCount(), 1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !check->probePending(); }, kCheckWaitMs));
+    EXPECT_EQ(kept->m_connectStatus, 2);
+    EXPECT_NE(kept->m_conn, nullptr);
+    EXPECT_NE(removed->m_connectStatus, 2);
+    EXPECT_EQ(removed->m_conn, nullptr) << "the removed device holds no session";
+    EXPECT_TRUE(check->timer()->isActive());
+}
+
 TEST_F(OnvifCheck, off_check_and_stopped_search)
 {
     check = std::make_unique<KvOnlineOnvifCheck>(devices.get());
