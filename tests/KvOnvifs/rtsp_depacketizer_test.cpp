@@ -1097,6 +1097,95 @@ INSTANTIATE_TEST_SUITE_P(
                       late_slice_case{"h264_never_marks", "H264", 'n', 20000, 40000}),
     [](const ::testing::TestParamInfo<late_slice_case> &i) { return std::string(i.param.name); });
 
+struct wait_back_case {
+    const char *name;
+    const char *encoding;
+    char marks;         // 'e' the pictures' ends, 's' every slice, 'n' none
+    int64_t first_us;   // the bound of a wait before any late slice
+    int64_t doubled_us; // after one late slice
+    int64_t twice_us;   // after two
+};
+
+class WaitComesBack : public ::testing::TestWithParam<wait_back_case> {};
+
+// Pictures of two slices, stamped 25 a second. Each late slice (a wait
+// ended before the picture's second slice came) doubles the bound; ten
+// seconds of pictures with no late slice after it, 250 at this rate,
+// undo one doubling, until the bound is back at its first value. A late
+// slice inside such a run starts it again. Left doubled, a camera that marks
+// every slice had its pictures handed over a frame late for the rest of the
+// session (80 ms against a 40 ms gap), and one that marks its pictures' ends
+// a picture before each pause held for seconds.
+TEST_P(WaitComesBack, after_ten_seconds_of_pictures_without_a_late_slice)
+{
+    const wait_back_case &c = GetParam();
+    constexpr int kRun = 250;
+    const bool h265 = std::string(c.encoding) == "H265";
+    stream_handler h(params(false));
+    h.configure(session_description(), c.encoding, 0, 1, 0, 2, 3, 0);
+    read_feeder feed(h);
+    uint16_t seq = 0;
+    int next = 0; // the picture to begin next; the one before it waits after its first slice
+    const auto slice = [&](bytes &stream, int i, bool key, int s) {
+        const bool marked = c.marks == 's' || (c.marks == 'e' && s == 1);
+        // first_mb_in_slice is taken from the first byte: the index stays below 64
+        return append_slices(stream, seq, h265, key, i % 64, s, s + 1, 3600u * static_cast<uint32_t>(i), marked,
+                             false);
+    };
+    // The waiting picture's second slice, n whole pictures, the first slice of the next.
+    const auto clean = [&](int n) {
+        bytes stream;
+        if (next > 0)
+            slice(stream, next - 1, false, 1);
+        for (int i = next; i < next + n; ++i) {
+            slice(stream, i, i == 0, 0);
+            slice(stream, i, i == 0, 1);
+        }
+        slice(stream, next + n, false, 0);
+        const std::vector<frame> f = feed.read(stream);
+        EXPECT_EQ(f.size(), static_cast<std::size_t>(next > 0 ? n + 1 : n));
+        next += n + 1;
+        EXPECT_TRUE(h.video_waits());
+        return h.picture_end_wait_us();
+    };
+    // The wait ends before the waiting picture's second slice, which comes
+    // late, then a key picture and the first slice of the next.
+    const auto late = [&]() {
+        EXPECT_EQ(feed.end_wait().size(), 1u);
+        bytes stream;
+        slice(stream, next - 1, false, 1);
+        slice(stream, next, true, 0);
+        slice(stream, next, true, 1);
+        slice(stream, next + 1, false, 0);
+        const std::vector<frame> f = feed.read(stream);
+        EXPECT_EQ(f.size(), 1u);
+        next += 2;
+        EXPECT_TRUE(h.video_waits());
+        return h.picture_end_wait_us();
+    };
+    EXPECT_EQ(clean(3), c.first_us);
+    EXPECT_EQ(late(), c.doubled_us);
+    // the key picture after the late slice and kRun - 2 more: one short of the run
+    EXPECT_EQ(clean(kRun - 3), c.doubled_us);
+    EXPECT_EQ(late(), c.twice_us) << "the run was cut short: nothing undone";
+    EXPECT_EQ(clean(kRun - 3), c.twice_us) << "the late slice started the run again";
+    EXPECT_EQ(clean(0), c.doubled_us) << "the run's last picture";
+    EXPECT_EQ(clean(kRun - 1), c.first_us);
+    EXPECT_EQ(clean(kRun - 1), c.first_us) << "never below the first value";
+    EXPECT_EQ(h.packets_late, 2u);
+    EXPECT_EQ(h.frames_by_wait, 2u);
+    EXPECT_EQ(h.frames_dropped, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaitComesBack,
+    ::testing::Values(wait_back_case{"h264_marks_pictures_ends", "H264", 'e', 300000, 600000, 1200000},
+                      wait_back_case{"h265_marks_pictures_ends", "H265", 'e', 300000, 600000, 1200000},
+                      wait_back_case{"h264_marks_every_slice", "H264", 's', 20000, 40000, 80000},
+                      wait_back_case{"h265_marks_every_slice", "H265", 's', 20000, 40000, 80000},
+                      wait_back_case{"h264_never_marks", "H264", 'n', 20000, 40000, 80000}),
+    [](const ::testing::TestParamInfo<wait_back_case> &i) { return std::string(i.param.name); });
+
 struct every_slice_case {
     const char *name;
     const char *encoding;

@@ -544,7 +544,8 @@ bytes append_two_slice_picture(bytes &stream, uint16_t &seq, int i, bool key, bo
         bytes nal = {static_cast<uint8_t>(key ? 0x65 : 0x41)};
         for (int b = 0; b < 12; ++b)
             nal.push_back(static_cast<uint8_t>((i * 29 + slice * 11 + b) | 1));
-        nal[1] = static_cast<uint8_t>(slice == 0 ? 0x80 | i : 0x40 | i); // first_mb_in_slice 0, then 1
+        // first_mb_in_slice 0, then 1; the picture's index below 64 beside it
+        nal[1] = static_cast<uint8_t>(slice == 0 ? 0x80 | (i & 0x3F) : 0x40 | (i & 0x3F));
         append(stream, interleave({0, 96, seq++, 3600u * static_cast<uint32_t>(i), 0x1234, every_slice || slice == 1,
                                    nal}));
         append(annexb, bytes{0, 0, 0, 1});
@@ -619,6 +620,60 @@ TEST_F(ScriptPeer, a_camera_that_marks_every_slice_is_not_a_picture_late)
     std::printf("a camera marking every slice: pictures handed over a median %.1f ms after the server began "
                 "sending each\n",
                 delays[delays.size() / 2]);
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+}
+
+// The same camera, and a link that stalls between the two slices of one
+// picture until the client has handed its first slice over by the wait's
+// bound: the second slice comes late and the bound doubles (40 ms, the
+// frame gap itself, each picture held until the next one began). Ten
+// seconds of pictures after it (250, the stream sent at once) with no late
+// slice bring it back to half the gap: the last picture, before the
+// camera's silence, waits 20 ms again. Left doubled, every picture of the
+// rest of the session came a frame late. The stall lasts as long as the
+// client takes, so a slow machine cannot change what is judged.
+TEST_F(ScriptPeer, a_doubled_wait_comes_back_to_half_the_gap_after_a_stall)
+{
+    constexpr int kStalled = 5;
+    constexpr int kPictures = kStalled + 1 + 250 + 1; // the last one is handed over by the wait
+    bytes stream;
+    std::vector<bytes> pictures;
+    uint16_t seq = 0;
+    int stall_at = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::size_t before = stream.size();
+        pictures.push_back(append_two_slice_picture(stream, seq, i, i == 0 || i == kStalled + 1));
+        if (i == kStalled) // after its first slice: the two packets are of one size
+            stall_at = static_cast<int>(before + (stream.size() - before) / 2);
+    }
+    // the first slice of the stalled picture alone, as its frame carries it
+    const bytes cut(pictures[kStalled].begin(),
+                    pictures[kStalled].begin() + static_cast<long>(pictures[kStalled].size() / 2));
+    const QString handed = m_dir.filePath("handed_");
+    start(QJsonObject{{"replies", standard_replies()}, {"nodelay", true}}, stream, "hold",
+          QJsonArray{QJsonObject{{"after", stall_at},
+                                 {"wait_for", handed + QString::number(kStalled)},
+                                 {"timeout", kvtest::deadlineMs(5000) / 1000.0}}});
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    touch_at_each_picture(m_param, handed);
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= static_cast<std::size_t>(kPictures); },
+                                  kScriptWaitMs))
+        << m_c.frame_count() << " frames";
+    const auto waited = events("waited");
+    ASSERT_EQ(waited.size(), 1u);
+    EXPECT_TRUE(waited[0]["found"].toBool());
+    const auto frames = m_c.frame_list();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kPictures));
+    for (int i = 0; i < kPictures; ++i)
+        EXPECT_EQ(frames[static_cast<std::size_t>(i)].payload, i == kStalled ? cut : pictures[static_cast<std::size_t>(i)])
+            << i;
+    const auto &figures = m_client->owner()->figures();
+    EXPECT_EQ(figures.packets_late.load(), 1u) << "the stalled picture's second slice";
+    EXPECT_EQ(figures.frames_dropped.load(), 0u);
+    EXPECT_EQ(figures.frames_by_wait.load(), 2u) << "the stalled picture and the last one";
+    EXPECT_EQ(figures.wait_bound_us.load(), 20000u) << "half the gap again";
     EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
 }
 

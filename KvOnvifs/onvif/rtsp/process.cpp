@@ -928,9 +928,9 @@ void process::setup_heart_timer(bool first)
         const uint32_t m = m_ctx.keepalive_method;
         send_keepalive(m == 0 ? set_parameter : m == 1 ? get_parameter : options);
     }
-    const uint32_t period = keepalive_period_s(m_ctx.session_timeout_s);
+    const uint64_t period = keepalive_period_ms(m_ctx.session_timeout_s);
     auto self = shared_from_this();
-    m_keepalive_timer.expires_after(std::chrono::seconds(period));
+    m_keepalive_timer.expires_after(std::chrono::milliseconds(period));
     m_keepalive_timer.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self](const boost::system::error_code &) { self->setup_heart_timer(false); }));
 }

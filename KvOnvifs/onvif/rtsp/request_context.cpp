@@ -23,8 +23,7 @@ constexpr char kTransportBackchannel[] = "RTP/AVP/TCP;unicast;interleaved=4-5";
 constexpr char kBackchannelTag[] = "www.onvif.org/ver20/backchannel";
 constexpr char kReplayTag[] = "onvif-replay";
 constexpr uint32_t kDefaultTimeoutS = 60;
-constexpr uint32_t kMinKeepaliveS = 1;
-constexpr uint32_t kKeepaliveS = 11;
+constexpr uint64_t kKeepaliveMs = 11000;
 constexpr uint32_t kThirdsFromS = 33;
 
 // Status text as a signed number; false when it is none.
@@ -77,14 +76,16 @@ bool stale_of(const std::string &challenge)
 // A third of the time-out from 33 s on (two whole periods of margin), 11 s
 // without one. A short time-out gets half of it, at most 11 s: a fixed 11 s
 // let a camera with a time-out of 12 s drop the session whenever one
-// keep-alive came a little late.
-uint32_t keepalive_period_s(uint32_t t)
+// keep-alive came a little late. In milliseconds: whole seconds gave a
+// time-out of 1 s a keep-alive every 1 s, no margin at all.
+uint64_t keepalive_period_ms(uint32_t t)
 {
+    const uint64_t ms = uint64_t{t} * 1000;
     if (t == 0)
-        return kKeepaliveS;
+        return kKeepaliveMs;
     if (t >= kThirdsFromS)
-        return t / 3;
-    return std::max(kMinKeepaliveS, std::min(kKeepaliveS, t / 2));
+        return ms / 3;
+    return std::min(kKeepaliveMs, ms / 2);
 }
 
 request_context::request_context(const client_types::connect_param &p) : param(p)

@@ -22,11 +22,11 @@ struct track_setup {
     uint32_t ssrc = 0;
 };
 
-// Seconds between keep-alive requests for a SETUP time-out of t seconds (0:
-// none given): a third of it from 33 s on, 11 s without one, and below 33 s
-// half of it, at least 1 s and at most 11 s. The talk back-channel keeps its
-// own session by the same rule.
-uint32_t keepalive_period_s(uint32_t session_timeout_s);
+// Milliseconds between keep-alive requests for a SETUP time-out of t
+// seconds (0: none given): a third of it from 33 s on, 11 s without one, and
+// below 33 s half of it, at most 11 s (500 ms for a time-out of 1 s). The
+// talk back-channel keeps its own session by the same rule.
+uint64_t keepalive_period_ms(uint32_t session_timeout_s);
 
 class request_context {
 public:

@@ -1088,6 +1088,34 @@ int64_t stream_handler::slice_wait_us() const
     return std::min(kMaxSliceWaitUs, wait);
 }
 
+// A doubled bound outlasts the stalls that doubled it: a camera that marks
+// every slice, its half-gap bound doubled past the frame gap, had each
+// picture handed over only when the next one began (one frame late), and a
+// camera that marks its pictures' ends kept a slice wait of seconds before
+// every pause. About ten seconds of the stream's pictures without a late
+// slice undo one doubling: long enough that a link which stalls now and
+// then keeps its longer bound, at any frame rate (the frame gap counts the
+// pictures; 25 a second while it is unknown). At least three pictures,
+// where one picture comes every few seconds.
+uint32_t stream_handler::clean_run_pictures() const
+{
+    constexpr int64_t kCleanRunUs = 10000000;
+    const int64_t gap = frame_gap_us();
+    if (gap <= 0)
+        return static_cast<uint32_t>(kCleanRunUs / 40000);
+    return static_cast<uint32_t>(std::max<int64_t>(3, kCleanRunUs / gap));
+}
+
+void stream_handler::note_clean_picture()
+{
+    if (m_wait_doublings == 0)
+        return;
+    if (++m_clean_pictures >= clean_run_pictures()) {
+        --m_wait_doublings;
+        m_clean_pictures = 0;
+    }
+}
+
 int64_t stream_handler::picture_end_wait_us() const
 {
     return m_video_waiting && m_waiting_for_slice ? slice_wait_us() : half_gap_wait_us();
@@ -1118,9 +1146,11 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
                 m_need_key = true;
             // Where the wait's bound handed it over, the link stalls longer
             // than the bound inside pictures: later waits last longer.
-            if (m_taken_by_wait && m_wait_doublings < kMaxWaitDoublings) {
-                ++m_wait_doublings;
+            if (m_taken_by_wait) {
+                if (m_wait_doublings < kMaxWaitDoublings)
+                    ++m_wait_doublings;
                 m_taken_by_wait = false; // one picture lengthens the bound once
+                m_clean_pictures = 0;
             }
         }
         ++packets_late;
@@ -1137,6 +1167,9 @@ bool stream_handler::on_video_packet(frame_views &frame, bool &finished, bool &f
     const bool ok = m_codec == codec_jpeg ? on_jpeg_packet(finished, facts_changed)
                                           : on_nal_packet(finished, facts_changed);
     if (ok && finished) {
+        // A picture the wait hands over may yet have a slice to come late.
+        if (!m_ending_by_wait)
+            note_clean_picture();
         // Only a whole picture, and after a loss only from a key frame on.
         const bool key = m_frame_type == 'I';
         if (m_au_damaged || (m_need_key && !key)) {

@@ -57,7 +57,9 @@ public:
     // gaps and kMinSliceWaitUs, so that a link that stalls for a
     // retransmission does not cut the picture (see slice_wait_us). Both
     // double once a wait has ended before a later packet of its picture came
-    // (a link that stalls inside pictures longer still).
+    // (a link that stalls inside pictures longer still), and come back down
+    // by one doubling after each run of about ten seconds of pictures with
+    // no late slice (see clean_run_pictures).
     int64_t picture_end_wait_us() const;
     // The time between pictures in microseconds: the median of the last
     // steps of the video timestamps between pictures, else the session
@@ -321,6 +323,10 @@ private:
     // waits that ended before a later packet of their picture came: each doubles the bound
     int m_wait_doublings = 0;
     static constexpr int kMaxWaitDoublings = 6;
+    // pictures ended since the last late slice, or since a doubling was undone
+    uint32_t m_clean_pictures = 0;
+    uint32_t clean_run_pictures() const;
+    void note_clean_picture();
     // the wait in progress is for an unmarked slice end of a camera that marks its pictures' ends
     bool m_waiting_for_slice = false;
     void note_picture_step();

@@ -332,7 +332,7 @@ void talkback_handler::arm_keepalive()
         return;
     // The back-channel's own session time-out, from its SETUP reply, by the
     // rule of every session: 11 s when it names none.
-    m_keepalive.expires_after(std::chrono::seconds(keepalive_period_s(m_context.session_timeout_s)));
+    m_keepalive.expires_after(std::chrono::milliseconds(keepalive_period_ms(m_context.session_timeout_s)));
     m_keepalive.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self = shared_from_this()](const boost::system::error_code &ec) { self->on_keepalive(ec); }));
 }
