@@ -273,7 +273,7 @@ TEST_F(LocalRealPlayer, a_path_or_password_longer_than_the_player_takes_is_told)
 // drains), here at the fastest speed so that it takes several turns in a few
 // seconds. The end is told once the last picture has been shown: told when
 // the last frame was decoded, the window closed with the pictures still
-// queued undrawn, a one-picture file's only one among them.
+// queued undrawn, all but the first of a short file.
 TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
 {
     struct Clip {
@@ -283,6 +283,7 @@ TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
     };
     const Clip clips[] = {
         {"one picture", 1, 0},
+        {"a few pictures", 5, 0},
         {"more pictures than the frame queue holds", 1000, 4},
     };
     for (const Clip &clip : clips) {
