@@ -441,6 +441,12 @@ TEST_F(Convert, a_copy_whose_source_cannot_be_read_to_its_end_is_told_failed_not
         QFile::remove(QString::fromStdString(source));
         ASSERT_TRUE(QFile::copy(QString::fromStdString(whole), QString::fromStdString(source)));
         const std::string target = file(std::string("cut_copy") + (suffix == ".264" ? ".mp4" : ".264"));
+        // Read to its end, the same source is copied whole.
+        Progress uncut;
+        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &uncut, &Progress::cb), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return uncut.ended(); }, 60000));
+        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
+        EXPECT_EQ(uncut.get().back(), 100);
         CutSource run;
         run.path = source;
         ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &run, &CutSource::cb), 0);
