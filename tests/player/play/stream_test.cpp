@@ -578,6 +578,52 @@ TEST_F(PlayWithRenderer, a_device_recording_tells_its_end_once_its_last_picture_
     EXPECT_EQ(watch.ends.load(), 1);
 }
 
+// A seek during that last still stretch, the end already read: the end
+// belongs to the place left. The new place plays on and the end is not told
+// once its pictures are shown, as no end of it has come.
+TEST_F(PlayWithRenderer, a_seek_after_the_end_was_read_plays_the_new_place_without_ending)
+{
+    m_renderers.setKeepPixels(false);
+    const std::string fixture = playtest::videoFixture("h264");
+    auto frames = rectest::videoFrames(fixture, 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    for (size_t i = frames.size() - 3, n = 1; i < frames.size(); ++i, ++n) {
+        const uint64_t t = frames[frames.size() - 4].head().time_stamp + n * 2000000;
+        frames[i].head().time_stamp = t;
+        frames[i].head().time_stamp2 = t;
+    }
+    CNetFilePlay p;
+    Messages msgs;
+    int window = 0;
+    p.SetCallbackMessageEx(&Messages::cb, &msgs);
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    for (auto &f : frames)
+        p.InputNetFrame(asFrame(f.bytes), int(f.bytes.size()));
+    p.InputNetFrame(nullptr, 0);
+    // The picture before the still stretch is drawn: the end is read, three
+    // pictures wait for their time.
+    const uint64_t beforeStill = frames[frames.size() - 4].head().time_stamp;
+    const auto drawn = [&](uint64_t t) {
+        for (const auto &pic : m_renderers.pictures())
+            if (pic.time_us == t)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return drawn(beforeStill); }, 10000));
+    ASSERT_FALSE(msgs.has(11));
+    // As remote playback seeks: the queues emptied, then the new place's frames.
+    p.ClearFrameBuffer();
+    const uint64_t placeUs = rectest::kStart + 60000000;
+    auto place = rectest::videoFrames(fixture, 2, placeUs, rectest::kStep);
+    for (size_t i = 0; i < 5; ++i)
+        p.InputNetFrame(asFrame(place[i].bytes), int(place[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return drawn(placeUs + 4 * rectest::kStep); }, 10000))
+        << "the new place never played";
+    EXPECT_FALSE(kvtest::waitUntil([&] { return msgs.has(11); }, 500)) << "the place left ended the new one";
+    p.StopPlay();
+}
+
 TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
 {
     CNetFilePlay p;
