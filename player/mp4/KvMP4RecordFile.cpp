@@ -36,6 +36,7 @@ bool demuxer::open(const char *path)
     }
     opened_ = true;
     path_ = path ? path : "";
+    failed_ = false;
     if (!demuxer_init()) {
         stop();
         return false;
@@ -108,8 +109,14 @@ bool demuxer::demuxer_init()
 bool demuxer::read_data(std::vector<uint8_t> &out)
 {
     for (;;) {
-        if (av_read_frame(ctx_, pkt_) < 0)
+        const int rc = av_read_frame(ctx_, pkt_);
+        if (rc < 0) {
+            // The end of the file, or a read that failed (an I/O error
+            // libavformat may also give as its end, keeping it on the stream).
+            if (rc != AVERROR_EOF || (ctx_->pb && ctx_->pb->error < 0))
+                failed_ = true;
             return false;
+        }
         struct Unref {
             AVPacket *p;
             ~Unref() { av_packet_unref(p); }
@@ -354,6 +361,13 @@ int CKvMP4RecordFile::ReadFrame(void *frame, int &size)
     if (generalReader_)
         return generalReader_->ReadFrame(frame, size);
     return -1;
+}
+
+bool CKvMP4RecordFile::ReadFailed() const
+{
+    if (own_)
+        return own_->read_failed();
+    return generalReader_ && generalReader_->failed();
 }
 
 int CKvMP4RecordFile::SeekByTime(uint64_t time_us)

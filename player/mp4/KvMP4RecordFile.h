@@ -23,12 +23,15 @@ public:
     std::vector<uint8_t> read_frame();
     bool SeekByTime(int64_t seconds);
     bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+    // A read of the file failed since it was opened (not its end).
+    bool failed() const { return failed_; }
 
 private:
     bool demuxer_init();
     bool read_data(std::vector<uint8_t> &out);
 
     bool opened_ = false;
+    bool failed_ = false;
     std::string path_;
     AVFormatContext *ctx_ = nullptr;
     AVPacket *pkt_ = nullptr;
@@ -70,6 +73,7 @@ public:
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us) override;
     int GetKeyFrameCount() override;
     int SeekByKeyFrameIndex(int index) override;
+    bool ReadFailed() const override;
     bool usesGeneralReader() const { return general_; }
 
 private:

@@ -333,6 +333,7 @@ int mp4_demuxer::open(const char *path)
         if (!std::memcmp(first + i, "IMKH", 4))
             return -5;
     file_size_ = file_.size();
+    read_failed_ = false;
     root_ = new atom_basic(file_, nullptr);
     if (read_atom_tag(root_, 0, file_size_, nullptr, 0) != 0)
         return -1;
@@ -581,7 +582,7 @@ int mp4_demuxer::readFragmentSample(bool audio, uint8_t *frame, int &size)
         const std::vector<uint8_t> &sets = video_->read_parameter_sets;
         if (encode < 0 || uint64_t(e.size) + 40 + sets.size() > uint64_t(size))
             return -1;
-        if (file_.fseek(int64_t(e.pos), SEEK_SET) != 0 || (e.size && file_.read(frame + 40, e.size) != 1))
+        if (!readSample(e.pos, frame + 40, e.size))
             return -1;
         if (encode != 4 && !kv_write_mp4_to_annexb(frame + 40, e.size))
             return -1;
@@ -613,7 +614,7 @@ int mp4_demuxer::readFragmentSample(bool audio, uint8_t *frame, int &size)
     if (!kv_put_adts_header(adts, audio_->read_aac_profile, audio_->read_freq_index, audio_->read_chan_config,
                             int(e.size) + 7))
         return -1;
-    if (file_.fseek(int64_t(e.pos), SEEK_SET) != 0 || (e.size && file_.read(frame + 47, e.size) != 1))
+    if (!readSample(e.pos, frame + 47, e.size))
         return -1;
     h.frame_type = 'A';
     h.encode_type = 10;
@@ -653,8 +654,7 @@ int mp4_demuxer::handOut(size_t itemIdx, uint8_t *frame, int &size)
     // what follows it in this frame.
     const uint32_t frameSize = uint32_t(prefix - 40 + sz);
     std::memcpy(frame + offsetof(KvFrameHead, FrameSize), &frameSize, sizeof frameSize);
-    if (file_.fseek(int64_t(t.read_index[it.sample].offset), SEEK_SET) != 0
-        || (sz && file_.read(frame + prefix, sz) != 1))
+    if (!readSample(t.read_index[it.sample].offset, frame + prefix, sz))
         return -1;
     if (it.track == 0 && kvframe::isVideoNalCodec(h->encode_type)) {
         if (!kv_write_mp4_to_annexb(frame + 40, sz))
@@ -666,6 +666,18 @@ int mp4_demuxer::handOut(size_t itemIdx, uint8_t *frame, int &size)
     }
     size = int(prefix + sz);
     return 0;
+}
+
+bool mp4_demuxer::readSample(uint64_t pos, uint8_t *out, uint32_t size)
+{
+    if (file_.fseek(int64_t(pos), SEEK_SET) == 0 && (size == 0 || file_.read(out, size) == 1))
+        return true;
+    // A sample the file held when it was opened could not be read (an I/O
+    // error, or the file was cut under the reader); one the tables place
+    // past the file's end is damage, passed over like any other.
+    if (pos + size <= uint64_t(file_size_))
+        read_failed_ = true;
+    return false;
 }
 
 int mp4_demuxer::ReadFrame(uint8_t *frame, int &size)

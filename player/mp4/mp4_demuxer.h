@@ -23,6 +23,10 @@ public:
     int GetKeyFrameCount();
     int SeekByKeyFrameIndex(int index);
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+    // A sample the file held when opened could not be read since (an I/O
+    // error, or the file cut under the reader): ReadFrame's -1 after it is
+    // no end of the file.
+    bool read_failed() const { return read_failed_; }
 
     // One sample of a fragmented file.
     struct KvAVIndexEntry {
@@ -59,6 +63,8 @@ private:
     // The sample at the video or audio cursor; -1 when it cannot be handed
     // out. The cursor moves on only when it is.
     int readFragmentSample(bool audio, uint8_t *frame, int &size);
+    // Reads `size` bytes at `pos`; false (noting a failed read) when it cannot.
+    bool readSample(uint64_t pos, uint8_t *out, uint32_t size);
 
     struct Item {
         uint64_t offset;
@@ -98,4 +104,5 @@ private:
     uint32_t dropped_fragments_ = 0;
     size_t vcur_ = 0, acur_ = 0;
     int frame_rate_ = 0;
+    bool read_failed_ = false;
 };

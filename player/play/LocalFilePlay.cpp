@@ -18,9 +18,10 @@ constexpr int kMaxFramesBeforePicture = 256;
 constexpr int kProgressSteps = 10;
 constexpr int kProgressDone = 100;
 // Reported instead of 100 when the target took no more frames or could not
-// be closed whole (its disk full, its file no longer writable): the copy
-// ends there.
-constexpr int kProgressWriteFailed = -1;
+// be closed whole (its disk full, its file no longer writable), when the
+// source could not be read to its end, or when the copy could not start
+// (no buffer): the copy ends there.
+constexpr int kProgressFailed = -1;
 
 PlayFileListInfoV1 entryFor(const char *path, uint64_t start, uint64_t end)
 {
@@ -546,9 +547,13 @@ void CLocalFilePlay::Convert()
     }
     // The copy is complete only once the target is closed: a writer keeps
     // frames in its cache and writes its index at the close, and a disk that
-    // fills then leaves a file short of what the frames gave it.
+    // fills then leaves a file short of what the frames gave it. The source
+    // must have been read to its end: the readers stop alike at the end and
+    // at a read that failed (a removable disk pulled, an I/O error), and a
+    // target closed short of the source is a failed copy, as is one that
+    // never started (no buffer).
     bool readAll = false;
-    bool writeFailed = false;
+    bool failed = !allocated || !writer || !m_file;
     if (allocated && writer && m_file) {
         std::error_code ec;
         const uintmax_t size = std::filesystem::file_size(m_convertSource, ec);
@@ -560,12 +565,13 @@ void CLocalFilePlay::Convert()
         while (!m_convertStop) {
             int len = int(buffer.size());
             if (m_file->ReadFrame(buffer.data(), len) != 0) {
-                readAll = true;
+                readAll = !m_file->ReadFailed();
+                failed = !readAll;
                 break;
             }
             int wlen = len;
             if (frameWriter.WriteFrameBase(*writer, reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data()), wlen) != 0) {
-                writeFailed = true;
+                failed = true;
                 break;
             }
             written += uint64_t(len);
@@ -582,8 +588,8 @@ void CLocalFilePlay::Convert()
     ClosePlayFile();
     // The writer stays until the task ends (a stop waits for it).
     const int closed = writer ? writer->Close() : -1;
-    if (writeFailed || (readAll && closed != 0))
-        m_convertCb(kProgressWriteFailed, m_convertUser);
+    if (failed || (readAll && closed != 0))
+        m_convertCb(kProgressFailed, m_convertUser);
     else if (readAll)
         m_convertCb(kProgressDone, m_convertUser);
     std::lock_guard<std::mutex> g(m_convertLock);

@@ -1144,6 +1144,10 @@ int CNetStreamPlay::ClearFrameBuffer()
     FreeQueues();
     m_discardNext = true;
     m_bufferFull = false;
+    // An end already taken belongs to the place left: the new place's
+    // stream ends by its own mark.
+    m_endOfStream = false;
+    m_endTold = false;
     // A recording moved to another place (a seek): a decoder that reorders
     // pictures (B-frames) still holds some of the old one, which would come
     // out first and, paused, stand for the new place. Live video keeps its
@@ -1493,12 +1497,7 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
         m_bufferFull = false;
         cleared = true;
     }
-    // A member of synchronous playback tells its end through its published
-    // time (the decode step publishes it); the group reports the end of all.
-    if (m_kind == 0)
-        TellFileEndOnceShownWithoutLock();
-    else if (m_endOfStream && !m_syncOwner)
-        SendMessage(11);
+    TellFileEndOnceShownWithoutLock();
     return cleared;
 }
 
@@ -1506,10 +1505,13 @@ void CNetStreamPlay::TellFileEndOnceShownWithoutLock()
 {
     // Told when its end was only read, the player window closed the file
     // with its last pictures still waiting to be shown: the last seconds of
-    // a slow or still recording never showed. Nothing decodes or waits any
-    // more once it is told (a file that yields no picture tells it at once).
-    if (m_kind != 0 || m_syncOwner || !m_endOfStream || m_endTold || !m_frames.empty() || !m_pictures.empty()
-        || m_drainPending || m_decodeScheduled)
+    // a slow or still recording, local or a device's, never showed. Nothing
+    // decodes or waits any more once it is told (a stream that yields no
+    // picture tells it at once). A member of synchronous playback tells its
+    // end through its published time (the decode step publishes it once its
+    // last picture is out); the group reports the end of all.
+    if (m_syncOwner || !m_endOfStream || m_endTold || !m_frames.empty() || !m_pictures.empty() || m_drainPending
+        || m_decodeScheduled)
         return;
     m_endTold = true;
     SendMessage(11);

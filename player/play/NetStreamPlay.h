@@ -284,7 +284,7 @@ protected:
     // Makes next the current picture, releasing the old one unless it is the
     // placeholder; picture lock held.
     void ReplaceCurrent(__Kv_PICTURE_S__ *next);
-    // A local file tells its end once its last picture has been shown.
+    // A file, local or a device's, tells its end once its last picture has been shown.
     void TellFileEndOnceShownWithoutLock();
     // A copy of the picture on screen for a capture, or null (failText logs a short allocation).
     __Kv_PICTURE_S__ *CopyCurrentPicture(const char *failText);
@@ -331,7 +331,7 @@ protected:
     std::atomic<bool> m_pictureDecoded{false};  // written by the decode item, read by captures
     bool m_bufferFull = false;
     bool m_endOfStream = false;
-    // A local file's end has been told (message 11).
+    // The stream's end has been told (message 11).
     bool m_endTold = false;
     // A recording's place was left (ClearFrameBuffer): the pictures the
     // decoder still holds are dropped before the next frame is decoded.

@@ -108,6 +108,12 @@ int CBaseRecordFile::Open(const char *path, bool read, const char *, bool, const
         m_lastFlushMs = kvrec::flushClockMs();
     }
     m_readMode = read;
+    m_readFailed = false;
+    m_openSize = -1;
+    if (read && fseeko(m_file, 0, SEEK_END) == 0) {
+        m_openSize = ftello(m_file);
+        fseeko(m_file, 0, SEEK_SET);
+    }
     m_entries.clear();
     m_selectedEntry = -1;
     if (!read) {
@@ -267,7 +273,9 @@ int CBaseRecordFile::Read(void *buf, size_t len)
             if (uint64_t(pos) + len > e.length) {
                 const size_t n = size_t(e.length - uint64_t(pos));
                 m_lastReadShort = true;
-                return std::fread(buf, 1, n, m_file) == n || std::feof(m_file) ? 0 : -1;
+                if (std::fread(buf, 1, n, m_file) == n)
+                    return 0;
+                return NoteShortRead();
             }
         }
     }
@@ -275,7 +283,23 @@ int CBaseRecordFile::Read(void *buf, size_t len)
     if (got == len)
         return 0;
     m_lastReadShort = true;
-    return std::feof(m_file) ? 0 : -1;
+    return NoteShortRead();
+}
+
+int CBaseRecordFile::NoteShortRead()
+{
+    if (!std::feof(m_file)) {
+        m_readFailed = true; // an I/O error
+        return -1;
+    }
+    // The end of the file, but before where it ended when opened: the
+    // file was cut under the reader, its later records are lost.
+    if (m_readMode && m_openSize >= 0) {
+        struct stat st {};
+        if (::fstat(fileno(m_file), &st) == 0 && int64_t(st.st_size) < m_openSize)
+            m_readFailed = true;
+    }
+    return 0;
 }
 
 int CBaseRecordFile::Write(const void *buf, size_t len)

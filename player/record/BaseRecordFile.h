@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #pragma pack(push, 1)
 struct kvComList {
     uint32_t size;
@@ -42,6 +44,8 @@ public:
         if (!ffmpeg_load::s_ffmpeg_init_success)
             return -1;
         d_.stop();
+        path_ = path ? path : "";
+        openSize_ = fileSize();
         return d_.open(path) ? 0 : -1;
     }
     int close()
@@ -73,9 +77,24 @@ public:
             return -1;
         return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
     }
+    // A read of the file failed (the demuxer met an I/O error), or the file
+    // is shorter than it was when opened: the records read are not all of it.
+    bool failed() const
+    {
+        const int64_t now = fileSize();
+        return d_.failed() || (openSize_ >= 0 && now >= 0 && now < openSize_);
+    }
 
 protected:
+    int64_t fileSize() const
+    {
+        struct stat st {};
+        return !path_.empty() && ::stat(path_.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+    }
+
     Demuxer d_;
+    std::string path_;
+    int64_t openSize_ = -1;
 };
 
 class CBaseRecordFile {
@@ -95,6 +114,11 @@ public:
     virtual int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
     virtual int GetKeyFrameCount();
     virtual int SeekByKeyFrameIndex(int index);
+    // True once a read of the file failed since it was opened: an I/O error,
+    // or the file ended before the size it had when opened (cut under the
+    // reader). ReadFrame gives -1 at the file's end and after such a failure
+    // alike; a copy is whole only when this stays false.
+    virtual bool ReadFailed() const { return m_readFailed; }
 
     // Caller data of the backup information block, or null.
     const uint8_t *get_backup_info() const { return m_hasBackupInfo ? m_backupInfo : nullptr; }
@@ -134,6 +158,10 @@ public:
 
 protected:
     int Read(void *buf, size_t len);
+    // After a read that got fewer bytes than asked: notes a failure (an I/O
+    // error, or a file cut under the reader); -1 for an I/O error, else 0
+    // (the end of the file).
+    int NoteShortRead();
     int Write(const void *buf, size_t len);
     int64_t Tell();
     int Seek(int64_t offset, int origin);
@@ -170,4 +198,7 @@ protected:
     std::vector<kvComList> m_entries;
     int m_selectedEntry = -1;
     bool m_lastReadShort = false;
+    bool m_readFailed = false;
+    // The file's size when it was opened for reading; -1 when unknown.
+    int64_t m_openSize = -1;
 };

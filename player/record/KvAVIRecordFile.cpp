@@ -6,9 +6,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +57,7 @@ bool demuxer::open(const char *path)
         return false;
     }
     path_ = path ? path : "";
+    failed_ = false;
     opened_ = true;
     if (!demuxer_init()) {
         stop();
@@ -175,8 +178,14 @@ void demuxer::stop()
 bool demuxer::read_packet()
 {
     for (;;) {
-        if (av_read_frame(ctx_, pkt_) < 0)
+        const int rc = av_read_frame(ctx_, pkt_);
+        if (rc < 0) {
+            // The end of the file, or a read that failed (an I/O error
+            // libavformat may also give as its end, keeping it on the stream).
+            if (rc != AVERROR_EOF || (ctx_->pb && ctx_->pb->error < 0))
+                failed_ = true;
             return false;
+        }
         struct Unref {
             AVPacket *p;
             ~Unref() { av_packet_unref(p); }
@@ -414,6 +423,7 @@ int CKvAVIRecordFile::Open(const char *path, bool read, const char *, bool, cons
 {
     Close();
     m_writeFailed = false;
+    m_readFailed = false;
     if (!path)
         return -1;
     if (!read) {
@@ -527,12 +537,20 @@ int CKvAVIRecordFile::ReadFrame(void *frame, int &size)
         return -1;
     for (;;) {
         const off_t start = ::lseek(m_avi->fd, 0, SEEK_CUR);
+        errno = 0;
         const int rc = AVI_read_data(m_avi, static_cast<uint8_t *>(frame), size);
         if (rc > 0) {
             auto *h = static_cast<KvFrameHead *>(frame);
             size = int(h->FrameSize) + 40;
             return 0;
         }
+        // A read that failed (an I/O error), or a file now shorter than when
+        // it was opened (cut under the reader): what follows is lost, not
+        // the end of the file, whatever the index still names.
+        const int err = errno;
+        struct stat st {};
+        if (err == EIO || (::fstat(m_avi->fd, &st) == 0 && uint64_t(st.st_size) < m_avi->file_size))
+            m_readFailed = true;
         // A damaged chunk (its header, its length or the head after its
         // data, as a bad sector leaves it) does not end the file: reading
         // goes on at the first video chunk the index names past the place
@@ -540,6 +558,13 @@ int CKvAVIRecordFile::ReadFrame(void *frame, int &size)
         if (start < 0 || !skipDamage(uint64_t(start)))
             return -1;
     }
+}
+
+bool CKvAVIRecordFile::ReadFailed() const
+{
+    if (m_general)
+        return m_general->failed();
+    return m_readFailed;
 }
 
 bool CKvAVIRecordFile::skipDamage(uint64_t from)

@@ -23,6 +23,8 @@ public:
     std::vector<uint8_t> read_frame();
     bool SeekByTime(int64_t seconds);
     bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+    // A read of the file failed since it was opened (not its end).
+    bool failed() const { return failed_; }
     void stop();
 
 private:
@@ -49,6 +51,7 @@ private:
     void reset_order();
 
     bool opened_ = false;
+    bool failed_ = false;
     bool started_ = false;
     std::string path_;
     uint64_t duration_us_ = 0;
@@ -96,6 +99,7 @@ public:
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us) override;
     int GetKeyFrameCount() override { return 0; }
     int SeekByKeyFrameIndex(int) override { return -1; }
+    bool ReadFailed() const override;
     bool usesGeneralReader() const { return m_useGeneral; }
 
 private:

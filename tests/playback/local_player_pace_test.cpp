@@ -751,6 +751,36 @@ INSTANTIATE_TEST_SUITE_P(Recordings, UnplayableRecording,
                                                      100, 2000, Made::FfmpegFragMp4}),
                          caseName);
 
+class EndingSlowly : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// A recording that ends in a still stretch or at a slow rate plays to its
+// last picture: the window closes the file when the player tells its end,
+// and the player tells it once that picture has been shown. Told when the
+// end was read, the window closed with the last pictures still waiting for
+// their time, the last seconds of the recording never shown.
+TEST_P(EndingSlowly, the_last_picture_is_shown_before_the_window_closes)
+{
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(recording(GetParam()), player));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
+        << "the file never ended; shown up to " << m_recorder.lastClock() << " ms";
+    std::vector<int> clocks;
+    for (const Shown &s : m_recorder.shown())
+        clocks.push_back(s.clockMs);
+    EXPECT_EQ(clocks, m_expected) << "the pictures shown, in the order shown";
+}
+
+// A second at 30 frames a second, then one picture three seconds later.
+const char kStillEnd[] = "(N/30+gte(N,30)*3)";
+
+INSTANTIATE_TEST_SUITE_P(Recordings, EndingSlowly,
+                         ::testing::Values(Recording{"ends_still_mp4", "mp4", "30", 31, 30, kStillEnd, 3034, 4000},
+                                           Recording{"ends_still_rf", "rf", "30", 31, 30, kStillEnd, 3034, 4000},
+                                           Recording{"ends_still_bframes_mp4", "mp4", "30", 31, 30, kStillEnd, 3034,
+                                                     4000, Made::FfmpegMp4},
+                                           Recording{"ends_at_0_5_fps_avi", "avi", "1/2", 4, 1, nullptr, 2000, 6000}),
+                         caseName);
+
 INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecords,
                          ::testing::Values(Recording{"small_frames_damaged_records_mp4", "mp4", "10", 60, 5, nullptr, 100,
                                                      6000}),

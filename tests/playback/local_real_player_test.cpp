@@ -267,23 +267,24 @@ TEST_F(LocalRealPlayer, a_path_or_password_longer_than_the_player_takes_is_told)
 }
 
 // The end of a file is the player's only sign to close it, however soon or
-// late it comes: a single picture ends while the start call still runs; a
-// file longer than the player's frame queue is read in turns (the reader
-// stops when the queue pushes back and starts again once it drains), here
-// at the fastest speed so that it takes several turns in a few seconds.
+// late it comes: a single picture is read to its end while the start call
+// still runs; a file longer than the player's frame queue is read in turns
+// (the reader stops when the queue pushes back and starts again once it
+// drains), here at the fastest speed so that it takes several turns in a few
+// seconds. The end is told once the last picture has been shown: told when
+// the last frame was decoded, the window closed with the pictures still
+// queued undrawn, all but the first of a short file.
 TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
 {
     struct Clip {
         const char *name;
         size_t frames;
         int faster; // presses of the fast button once the file plays
-        // The end comes once the last frame is decoded: a stop then leaves
-        // the few pictures still queued undrawn, a file's only one among them.
-        bool somePictureDrawn;
     };
     const Clip clips[] = {
-        {"one picture", 1, 0, false},
-        {"more pictures than the frame queue holds", 1000, 4, true},
+        {"one picture", 1, 0},
+        {"a few pictures", 5, 0},
+        {"more pictures than the frame queue holds", 1000, 4},
     };
     for (const Clip &clip : clips) {
         SCOPED_TRACE(clip.name);
@@ -308,13 +309,15 @@ TEST_F(LocalRealPlayer, a_protected_file_of_any_length_plays_to_its_end)
         // Pictures from the file's first on, in its order; at the fastest
         // speed late ones are skipped, never drawn out of order.
         const auto times = drawnTimes(renderers, reinterpret_cast<void *>(player.videoArea()->winId()));
-        if (clip.somePictureDrawn) {
-            ASSERT_FALSE(times.empty());
-        }
-        if (!times.empty()) {
-            EXPECT_EQ(times.front(), rectest::kStart);
-            EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-            EXPECT_LE(times.back(), rectest::kStart + rectest::kStep * (clip.frames - 1));
+        ASSERT_FALSE(times.empty()) << "closed before its first picture was drawn";
+        EXPECT_EQ(times.front(), rectest::kStart);
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+        const uint64_t lastUs = rectest::kStart + rectest::kStep * (clip.frames - 1);
+        // At its own pace the file's last picture is drawn too.
+        if (clip.faster == 0) {
+            EXPECT_EQ(times.back(), lastUs);
+        } else {
+            EXPECT_LE(times.back(), lastUs);
         }
         renderers.clear();
     }

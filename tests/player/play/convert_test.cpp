@@ -11,14 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -331,26 +335,30 @@ TEST_F(Convert, three_byte_start_codes_come_out_as_four_byte_ones)
 // 512 KiB in its cache and writes its index at the close, so a disk that
 // takes all but the last few hundred KiB of the copy takes every frame and
 // fails only the close. The copy is then told failed, never complete.
-TEST_F(Convert, a_copy_whose_disk_fills_at_its_close_is_told_failed_not_complete)
+// A record file of a couple of MiB in the format its name's extension chooses.
+void writeLargeSource(const std::string &path)
 {
-    KV_RUN_IN_MOUNT_NAMESPACE();
-    // A source of a couple of MiB in the private format.
     const std::vector<rectest::Frame> pass =
         rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
     std::vector<rectest::Frame> frames = rectest::repeated(pass, size_t(2) << 20);
     for (rectest::Frame &f : frames)
         rectest::normaliseStartCodes(f);
-    const std::string source = file("large_source.264");
-    {
-        auto writer = CBaseRecordFile::CreateForPath(source.c_str());
-        ASSERT_EQ(writer->Open(source.c_str(), false), 0);
-        for (const rectest::Frame &f : frames) {
-            std::vector<uint8_t> copy = f.bytes;
-            int size = int(copy.size());
-            ASSERT_EQ(writer->WriteFrame(copy.data(), size), 0);
-        }
-        ASSERT_EQ(writer->Close(), 0);
+    auto writer = CBaseRecordFile::CreateForPath(path.c_str());
+    ASSERT_EQ(writer->Open(path.c_str(), false), 0);
+    for (const rectest::Frame &f : frames) {
+        std::vector<uint8_t> copy = f.bytes;
+        int size = int(copy.size());
+        ASSERT_EQ(writer->WriteFrame(copy.data(), size), 0);
     }
+    ASSERT_EQ(writer->Close(), 0);
+}
+
+TEST_F(Convert, a_copy_whose_disk_fills_at_its_close_is_told_failed_not_complete)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    // A source of a couple of MiB in the private format.
+    const std::string source = file("large_source.264");
+    ASSERT_NO_FATAL_FAILURE(writeLargeSource(source));
     for (const char *suffix : {"mp4", "avi", "264"}) {
         SCOPED_TRACE(suffix);
         // The whole copy on a disk with room.
@@ -378,3 +386,78 @@ TEST_F(Convert, a_copy_whose_disk_fills_at_its_close_is_told_failed_not_complete
         EXPECT_EQ(std::count(told.begin(), told.end(), 100), 0) << "told complete";
     }
 }
+
+namespace {
+
+// Progress of a copy whose source is cut to half its size under the reader
+// once the first frames are copied, as a removable disk pulled mid-copy or a
+// failing sector loses the rest of it.
+struct CutSource {
+    Progress progress;
+    std::string path;
+    std::atomic<bool> cut{false};
+    static void cb(int value, void *user)
+    {
+        auto *self = static_cast<CutSource *>(user);
+        if (!self->cut.exchange(true)) {
+            const QFileInfo info(QString::fromStdString(self->path));
+            EXPECT_EQ(::truncate(self->path.c_str(), off_t(info.size() / 2)), 0);
+        }
+        Progress::cb(value, &self->progress);
+    }
+};
+
+// The readers stop alike at their file's end and at a read that fails; a
+// copy whose source could not be read to its end is told failed (-1), not
+// complete (100), whatever the format and its reader: the private one, the
+// client's own MP4 and AVI readers, and the general reader of another
+// writer's MP4.
+TEST_F(Convert, a_copy_whose_source_cannot_be_read_to_its_end_is_told_failed_not_complete)
+{
+    const std::string own = file("whole.264");
+    ASSERT_NO_FATAL_FAILURE(writeLargeSource(own));
+    std::vector<std::string> sources{own};
+    for (const char *suffix : {"mp4", "avi"}) {
+        const std::string copy = file(std::string("whole.") + suffix);
+        Progress whole;
+        ASSERT_EQ(KvPlayConvertFileStart(m_play, own.c_str(), copy.c_str(), &whole, &Progress::cb), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return whole.ended(); }, 60000));
+        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
+        ASSERT_EQ(whole.get().back(), 100);
+        sources.push_back(copy);
+    }
+    const std::string foreign = file("ffmpeg.mp4");
+    int status = -1;
+    rectest::run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=25 -t 6 -vf noise=alls=30:allf=t -c:v libx264 "
+                 "-bf 0 -g 25 -pix_fmt yuv420p '" + foreign + "'",
+                 &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(QFileInfo(QString::fromStdString(foreign)).size(), qint64(256) << 10);
+    sources.push_back(foreign);
+    for (const std::string &whole : sources) {
+        SCOPED_TRACE(whole);
+        const std::string suffix = whole.substr(whole.rfind('.'));
+        const std::string source = file("cut_source" + suffix);
+        QFile::remove(QString::fromStdString(source));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(whole), QString::fromStdString(source)));
+        const std::string target = file(std::string("cut_copy") + (suffix == ".264" ? ".mp4" : ".264"));
+        // Read to its end, the same source is copied whole.
+        Progress uncut;
+        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &uncut, &Progress::cb), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return uncut.ended(); }, 60000));
+        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
+        EXPECT_EQ(uncut.get().back(), 100);
+        CutSource run;
+        run.path = source;
+        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &run, &CutSource::cb), 0);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return run.progress.ended(); }, 60000));
+        EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+        ASSERT_TRUE(run.cut);
+        const std::vector<int> told = run.progress.get();
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), -1) << ::testing::PrintToString(told);
+        EXPECT_EQ(std::count(told.begin(), told.end(), 100), 0) << "told complete";
+    }
+}
+
+} // namespace

@@ -530,6 +530,100 @@ TEST_F(PlayWithRenderer, a_seek_of_a_device_recording_shows_the_first_picture_of
     }
 }
 
+// A device's recording ends in a still stretch: its last pictures come 2 s
+// apart, and the device's end of data follows them at once. Remote playback
+// stops its window when the end is told, so the end waits for the last
+// picture on screen; told as the end left the frame queue, the pictures still
+// waiting to be shown (up to 4) never showed, nor the last seconds with them.
+TEST_F(PlayWithRenderer, a_device_recording_tells_its_end_once_its_last_picture_has_been_drawn)
+{
+    m_renderers.setKeepPixels(false);
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    // The last three pictures 2 s apart.
+    for (size_t i = frames.size() - 3, n = 1; i < frames.size(); ++i, ++n) {
+        const uint64_t t = frames[frames.size() - 4].head().time_stamp + n * 2000000;
+        frames[i].head().time_stamp = t;
+        frames[i].head().time_stamp2 = t;
+    }
+    struct EndWatch {
+        kv::NullVideoRendererFactory *renderers;
+        std::atomic<long> drawnAtEnd{-1};
+        std::atomic<int> ends{0};
+        static void cb(unsigned code, void *user)
+        {
+            auto *self = static_cast<EndWatch *>(user);
+            if (code != 11 || self->ends++ != 0)
+                return;
+            std::set<uint64_t> shown;
+            for (const auto &pic : self->renderers->pictures())
+                shown.insert(pic.time_us);
+            self->drawnAtEnd = long(shown.size());
+        }
+    } watch;
+    watch.renderers = &m_renderers;
+    KvPlayHandle h = KvPlayCreatePlayInstance(1);
+    ASSERT_NE(h, nullptr);
+    int window = 0;
+    KvPlaySetCallbackMessageEx(h, &EndWatch::cb, &watch);
+    KvPlaySetPlayWnd(h, &window);
+    ASSERT_EQ(KvPlayStartPlay(h), 0);
+    for (auto &f : frames)
+        ASSERT_EQ(KvPlayInputNetFrame(h, asFrame(f.bytes), int(f.bytes.size())), 0);
+    ASSERT_EQ(KvPlayInputNetFrame(h, nullptr, 0), 0);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return watch.ends > 0; }, 30000)) << "the end was never told";
+    EXPECT_EQ(watch.drawnAtEnd.load(), long(frames.size())) << "pictures left unshown at the end";
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+    EXPECT_EQ(watch.ends.load(), 1);
+}
+
+// A seek during that last still stretch, the end already read: the end
+// belongs to the place left. The new place plays on and the end is not told
+// once its pictures are shown, as no end of it has come.
+TEST_F(PlayWithRenderer, a_seek_after_the_end_was_read_plays_the_new_place_without_ending)
+{
+    m_renderers.setKeepPixels(false);
+    const std::string fixture = playtest::videoFixture("h264");
+    auto frames = rectest::videoFrames(fixture, 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    for (size_t i = frames.size() - 3, n = 1; i < frames.size(); ++i, ++n) {
+        const uint64_t t = frames[frames.size() - 4].head().time_stamp + n * 2000000;
+        frames[i].head().time_stamp = t;
+        frames[i].head().time_stamp2 = t;
+    }
+    CNetFilePlay p;
+    Messages msgs;
+    int window = 0;
+    p.SetCallbackMessageEx(&Messages::cb, &msgs);
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    for (auto &f : frames)
+        p.InputNetFrame(asFrame(f.bytes), int(f.bytes.size()));
+    p.InputNetFrame(nullptr, 0);
+    // The picture before the still stretch is drawn: the end is read, three
+    // pictures wait for their time.
+    const uint64_t beforeStill = frames[frames.size() - 4].head().time_stamp;
+    const auto drawn = [&](uint64_t t) {
+        for (const auto &pic : m_renderers.pictures())
+            if (pic.time_us == t)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return drawn(beforeStill); }, 10000));
+    ASSERT_FALSE(msgs.has(11));
+    // As remote playback seeks: the queues emptied, then the new place's frames.
+    p.ClearFrameBuffer();
+    const uint64_t placeUs = rectest::kStart + 60000000;
+    auto place = rectest::videoFrames(fixture, 2, placeUs, rectest::kStep);
+    for (size_t i = 0; i < 5; ++i)
+        p.InputNetFrame(asFrame(place[i].bytes), int(place[i].bytes.size()));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return drawn(placeUs + 4 * rectest::kStep); }, 10000))
+        << "the new place never played";
+    EXPECT_FALSE(kvtest::waitUntil([&] { return msgs.has(11); }, 500)) << "the place left ended the new one";
+    p.StopPlay();
+}
+
 TEST_F(PlayWithRenderer, black_mode_ignores_frames_and_draws_black)
 {
     CNetFilePlay p;
