@@ -93,11 +93,16 @@ protected:
         p.devId = 1;
         device->m_conn->startConnect(p);
         char reply[512] = {};
-        // The service answer exists once the adapter has read the camera's services.
+        // The service answer exists once the adapter has read the camera's
+        // services; the channels once it has read its profiles, later in the
+        // same login (a window opened before would find no channel to play).
         ASSERT_TRUE(kvtest::waitUntil(
             [&] {
                 QCoreApplication::processEvents();
-                return device->m_conn->getServiceConfig(reply, int(sizeof reply)) == 0;
+                int channels = 0;
+                int analog = 0;
+                device->m_conn->getchNums(channels, analog);
+                return device->m_conn->getServiceConfig(reply, int(sizeof reply)) == 0 && channels > 0;
             },
             kLoginWaitMs))
             << sim.errorText();
