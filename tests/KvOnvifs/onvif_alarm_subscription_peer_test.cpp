@@ -284,12 +284,17 @@ TEST_P(DigestAlarms, renew_without_a_refused_request)
         stale += 1;
         // The new challenge is answered by the next request of the same call:
         // the next one of its operation, since the connection thread's calls
-        // and the alarm thread's may meet the stale nonce together.
+        // and the alarm thread's may meet the stale nonce together. Taken, or
+        // stale in its turn where the other thread's calls used the new nonce
+        // up first (the camera keeps a nonce for a few requests): that one is
+        // answered again, until one is taken.
         int next = i + 1;
         while (next < requests.size() && requests[next].value(QStringLiteral("op")) != r.value(QStringLiteral("op")))
             ++next;
         ASSERT_LT(next, requests.size()) << what << " not asked again: " << opsOf(requests);
-        EXPECT_TRUE(requests[next].value(QStringLiteral("auth_ok")).toBool()) << opsOf(requests);
+        EXPECT_TRUE(requests[next].value(QStringLiteral("auth_ok")).toBool() ||
+                    requests[next].value(QStringLiteral("stale_nonce")).toBool())
+            << opsOf(requests);
     }
     EXPECT_EQ(stale > 0, c.staleAfter > 0) << opsOf(requests);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
