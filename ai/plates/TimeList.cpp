@@ -202,6 +202,7 @@ void TimeList::Parserhttpespond(int type, QJsonObject obj, int res)
             return;
         }
         m_playedAgain = false;
+        m_playedAgainWhenIn = false;
         playPrompt();
     }
 }
@@ -226,16 +227,24 @@ void TimeList::checkPromptStarted()
         return;
     if (m_player->position() > 0 || m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
         return;
-    if (!m_playedAgain) {
-        qWarning() << "TimeList" << m_index << "prompt did not start (media status" << m_player->mediaStatus()
-                   << "), playing it again";
-        m_playedAgain = true;
+    // Two ways not to start, each played again once for each press: a fetch
+    // that stalls (the prompt has not come in), and a player that sits at
+    // position 0 with the prompt in (prerolled, or its audio output slow to
+    // take it). One of each in a row still plays.
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    const int buffered = m_player->bufferStatus();
+    const bool in = status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::LoadedMedia || buffered >= 100;
+    bool &playedAgain = in ? m_playedAgainWhenIn : m_playedAgain;
+    if (!playedAgain) {
+        qWarning() << "TimeList" << m_index << "prompt did not start (media status" << status << ", buffer" << buffered
+                   << "%), playing it again";
+        playedAgain = true;
         m_player->stop();
         playPrompt();
         return;
     }
-    qWarning() << "TimeList" << m_index << "prompt did not start when played again (media status"
-               << m_player->mediaStatus() << "): failed";
+    qWarning() << "TimeList" << m_index << "prompt did not start when played again (media status" << status
+               << ", buffer" << buffered << "%): failed";
     m_player->stop();
     Msg()->setMsg(LoadStringFromID(kPlayFailedText), false, 0, false, kvplate::kMessageMs, true);
 }

@@ -25,7 +25,8 @@ public:
     static constexpr int kPlayType = 216;
     // How long a prompt may stay at its start after it was told to play:
     // then it is played once more, and after a second such wait it counts
-    // as failed (a media player can sit prerolled at position 0).
+    // as failed. A fetch that stalls and a player that sits at position 0
+    // with the prompt in (prerolled) are played again once each.
     static constexpr int kPromptStartWaitMs = 5000;
     // The message of a prompt that did not start twice.
     static constexpr int kPlayFailedText = 3450;
@@ -91,7 +92,8 @@ private:
     QString m_deviceHost;
     QMediaPlayer *m_player = nullptr;
     QTimer *m_startCheck = nullptr;
-    bool m_playedAgain = false;
+    bool m_playedAgain = false;       // after a fetch that stalled
+    bool m_playedAgainWhenIn = false; // after a player that sat with the prompt in
     bool m_hasAudio = false;
 
     QHBoxLayout *m_row = nullptr;
