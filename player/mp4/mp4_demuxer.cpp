@@ -675,7 +675,7 @@ bool mp4_demuxer::readSample(uint64_t pos, uint8_t *out, uint32_t size)
     // A sample the file held when it was opened could not be read (an I/O
     // error, or the file was cut under the reader); one the tables place
     // past the file's end is damage, passed over like any other.
-    if (pos + size <= uint64_t(file_size_))
+    if (pos <= uint64_t(file_size_) && size <= uint64_t(file_size_) - pos)
         read_failed_ = true;
     return false;
 }

@@ -86,6 +86,23 @@ protected:
     }
     void TearDown() override { KvPlayDestroyPlayInstance(m_play); }
     std::string file(const std::string &name) { return QDir(m_dir.path()).filePath(name.c_str()).toStdString(); }
+    // Copies source into target and waits until the copy is told complete
+    // or failed (progress gets what cb is told); what it told, empty when it
+    // did not start or end.
+    std::vector<int> copied(const std::string &source, const std::string &target, Progress &progress, void *user,
+                            void (*cb)(int, void *))
+    {
+        if (KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), user, cb) != 0)
+            return {};
+        const bool ended = kvtest::waitUntil([&] { return progress.ended(); }, 60000);
+        EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+        return ended ? progress.get() : std::vector<int>{};
+    }
+    std::vector<int> copied(const std::string &source, const std::string &target)
+    {
+        Progress progress;
+        return copied(source, target, progress, &progress, &Progress::cb);
+    }
 
     QTemporaryDir m_dir;
     KvPlayHandle m_play = nullptr;
@@ -363,11 +380,9 @@ TEST_F(Convert, a_copy_whose_disk_fills_at_its_close_is_told_failed_not_complete
         SCOPED_TRACE(suffix);
         // The whole copy on a disk with room.
         const std::string whole = file(std::string("whole.") + suffix);
-        Progress complete;
-        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), whole.c_str(), &complete, &Progress::cb), 0);
-        ASSERT_TRUE(kvtest::waitUntil([&] { return complete.ended(); }, 60000));
-        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
-        ASSERT_EQ(complete.get().back(), 100);
+        const std::vector<int> complete = copied(source, whole);
+        ASSERT_FALSE(complete.empty());
+        ASSERT_EQ(complete.back(), 100);
         const qint64 size = QFileInfo(QString::fromStdString(whole)).size();
         ASSERT_GT(size, qint64(1) << 20);
         // A disk that takes all of it but the last 300 KiB.
@@ -376,11 +391,7 @@ TEST_F(Convert, a_copy_whose_disk_fills_at_its_close_is_told_failed_not_complete
         ASSERT_TRUE(kvtest::mountSmallDisk(disk, 2 * size, &error)) << error.toStdString();
         ASSERT_TRUE(kvtest::fillDisk(disk, size - 300 * 1024));
         const std::string target = (disk + QStringLiteral("/copy.") + suffix).toStdString();
-        Progress cut;
-        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &cut, &Progress::cb), 0);
-        EXPECT_TRUE(kvtest::waitUntil([&] { return cut.ended(); }, 60000));
-        EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
-        const std::vector<int> told = cut.get();
+        const std::vector<int> told = copied(source, target);
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.back(), -1);
         EXPECT_EQ(std::count(told.begin(), told.end(), 100), 0) << "told complete";
@@ -419,11 +430,9 @@ TEST_F(Convert, a_copy_whose_source_cannot_be_read_to_its_end_is_told_failed_not
     std::vector<std::string> sources{own};
     for (const char *suffix : {"mp4", "avi"}) {
         const std::string copy = file(std::string("whole.") + suffix);
-        Progress whole;
-        ASSERT_EQ(KvPlayConvertFileStart(m_play, own.c_str(), copy.c_str(), &whole, &Progress::cb), 0);
-        ASSERT_TRUE(kvtest::waitUntil([&] { return whole.ended(); }, 60000));
-        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
-        ASSERT_EQ(whole.get().back(), 100);
+        const std::vector<int> whole = copied(own, copy);
+        ASSERT_FALSE(whole.empty());
+        ASSERT_EQ(whole.back(), 100);
         sources.push_back(copy);
     }
     const std::string foreign = file("ffmpeg.mp4");
@@ -442,18 +451,13 @@ TEST_F(Convert, a_copy_whose_source_cannot_be_read_to_its_end_is_told_failed_not
         ASSERT_TRUE(QFile::copy(QString::fromStdString(whole), QString::fromStdString(source)));
         const std::string target = file(std::string("cut_copy") + (suffix == ".264" ? ".mp4" : ".264"));
         // Read to its end, the same source is copied whole.
-        Progress uncut;
-        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &uncut, &Progress::cb), 0);
-        ASSERT_TRUE(kvtest::waitUntil([&] { return uncut.ended(); }, 60000));
-        ASSERT_EQ(KvPlayConvertFileStop(m_play), 0);
-        EXPECT_EQ(uncut.get().back(), 100);
+        const std::vector<int> uncut = copied(source, target);
+        ASSERT_FALSE(uncut.empty());
+        EXPECT_EQ(uncut.back(), 100);
         CutSource run;
         run.path = source;
-        ASSERT_EQ(KvPlayConvertFileStart(m_play, source.c_str(), target.c_str(), &run, &CutSource::cb), 0);
-        EXPECT_TRUE(kvtest::waitUntil([&] { return run.progress.ended(); }, 60000));
-        EXPECT_EQ(KvPlayConvertFileStop(m_play), 0);
+        const std::vector<int> told = copied(source, target, run.progress, &run, &CutSource::cb);
         ASSERT_TRUE(run.cut);
-        const std::vector<int> told = run.progress.get();
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.back(), -1) << ::testing::PrintToString(told);
         EXPECT_EQ(std::count(told.begin(), told.end(), 100), 0) << "told complete";
