@@ -141,10 +141,18 @@ std::pair<int64_t, int64_t> demuxer::order_of(const uint8_t *data, int size, boo
     // shown in file order: the count stays 0 and each key frame starts a
     // coded sequence of its own.
     int64_t poc = 0;
-    if (parser_ && parser_ctx_) {
+    if (parser_ && parser_ctx_ && size > 0) {
+        // The parser reads past the end of what it is given (a start-code
+        // scan takes several bytes at a time): the frame goes in a copy with
+        // the zeroed padding libavcodec requires behind every input, or a
+        // damaged frame at the end of an allocation crashes the client.
+        parse_in_.resize(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+        std::memcpy(parse_in_.data(), data, size_t(size));
+        std::memset(parse_in_.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
         uint8_t *out = nullptr;
         int outSize = 0;
-        av_parser_parse2(parser_, parser_ctx_, &out, &outSize, data, size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        av_parser_parse2(parser_, parser_ctx_, &out, &outSize, parse_in_.data(), size, AV_NOPTS_VALUE,
+                         AV_NOPTS_VALUE, 0);
         poc = parser_->output_picture_number;
     }
     // A key frame whose count does not go on from those before it (an IDR

@@ -69,6 +69,8 @@ private:
     int audio_index_ = -1;
     AVCodecParserContext *parser_ = nullptr;
     AVCodecContext *parser_ctx_ = nullptr;
+    // The parser's input: a frame and the padding behind it.
+    std::vector<uint8_t> parse_in_;
     std::deque<Pending> ahead_;
     // Orders of the video frames handed out last, oldest first.
     std::deque<std::pair<int64_t, int64_t>> shown_;
