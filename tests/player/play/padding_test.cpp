@@ -68,11 +68,19 @@ bool paddedInput(const uint8_t *buf, int size)
     return true;
 }
 
+// Whether the code at `address` lies in libavformat, whose own reading of a
+// file parses its packets before the reader gets them.
+bool inLibavformat(void *address)
+{
+    Dl_info info{};
+    return dladdr(address, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libavformat");
+}
+
 } // namespace
 
 // Stands in front of libavcodec's parser for the whole program (the record
-// library calls it through the dynamic linker): notes whether each input is
-// padded, then parses it as libavcodec does.
+// library calls it through the dynamic linker): notes whether each input the
+// client hands it is padded, then parses it as libavcodec does.
 extern "C" __attribute__((visibility("default"))) int av_parser_parse2(AVCodecParserContext *s,
                                                                        AVCodecContext *avctx, uint8_t **poutbuf,
                                                                        int *poutbuf_size, const uint8_t *buf,
@@ -82,6 +90,8 @@ extern "C" __attribute__((visibility("default"))) int av_parser_parse2(AVCodecPa
     using Parse = int (*)(AVCodecParserContext *, AVCodecContext *, uint8_t **, int *, const uint8_t *, int, int64_t,
                           int64_t, int64_t);
     static const Parse real = reinterpret_cast<Parse>(dlsym(RTLD_NEXT, "av_parser_parse2"));
+    if (inLibavformat(__builtin_return_address(0)))
+        return real(s, avctx, poutbuf, poutbuf_size, buf, buf_size, pts, dts, pos);
     ++g_parsed;
     if (!paddedInput(buf, buf_size)) {
         int none = -1;
@@ -186,7 +196,6 @@ TEST_P(AviParserInput, the_general_reader_gives_the_parser_every_frame_with_zero
         ++frames;
     }
     EXPECT_EQ(frames, 40);
-    // libavformat's own parsing of the file comes through here too.
     EXPECT_GE(g_parsed.load(), 40);
     EXPECT_EQ(g_unpadded.load(), 0) << "of " << g_parsed.load() << " inputs; the first of " << g_firstUnpaddedSize
                                     << " bytes";
