@@ -583,6 +583,86 @@ INSTANTIATE_TEST_SUITE_P(Recordings, SeekWhilePaused,
                                            kBframesAvi, kSparseKeysMp4),
                          caseName);
 
+class SeekPastLastKeyFrame : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// A click past the last key frame, while paused, shows that key frame's
+// picture (the time lies in its group of pictures) and play goes on from it;
+// so does a click at the very end of the slider, made from there. A reader
+// that found no key frame at or after the time and stayed where it was let
+// the play go on from the frames read ahead of the picture shown, seconds
+// after it, or from the file's start.
+TEST_P(SeekPastLastKeyFrame, shows_the_last_key_frame_and_play_goes_on_from_it)
+{
+    const Recording &r = GetParam();
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(recording(r), player));
+    ASSERT_GE(m_keys.size(), 2u);
+    const int lastKey = m_keys.back();
+    // The clicks fall two seconds past the last key frame and at the end.
+    const int pastKeyMs = (lastKey / 1000 + 2) * 1000;
+    ASSERT_LT(pastKeyMs, m_expected.back()) << "the file's last group of pictures is too short to click into";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_recorder.lastClock() >= 500; }, kWaitMs)) << m_recorder.lastClock();
+    player.play();
+    ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
+    const int held = stillClock(300);
+    ASSERT_GE(held, 500);
+    ASSERT_LT(held, lastKey - 1000);
+
+    QSlider *slider = player.slider();
+    const QTime total =
+        QTime::fromString(player.timeText().section(QLatin1Char('/'), 1), QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(total.isValid()) << player.timeText().toStdString();
+    const int totalS = QTime(0, 0).secsTo(total);
+    // The slider's place of that time, as the window takes a click (per
+    // mille of the file's whole seconds), then its last pixel.
+    int pastKey = 0;
+    while (pastKey < slider->width() && int(totalS * (pastKey * 1000 / slider->width()) / 1000) * 1000 < pastKeyMs)
+        ++pastKey;
+    ASSERT_LT(pastKey, slider->width() - 1);
+    for (const int x : {pastKey, slider->width() - 1}) {
+        SCOPED_TRACE(x);
+        m_recorder.clear();
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
+        int shown = -1;
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] {
+                shown = m_recorder.lastClock();
+                return shown == lastKey;
+            },
+            kvtest::deadlineMs(3000)))
+            << "shows " << shown << " ms, held " << held << " ms, the last key frame at " << lastKey << " ms";
+        EXPECT_EQ(stillClock(400), lastKey) << "paused on another picture";
+        EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
+    }
+
+    m_recorder.clear();
+    player.play();
+    ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Playing));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return m_recorder.shown().size() >= 5; }, kWaitMs));
+    player.stop();
+    const std::vector<Shown> s = m_recorder.shown();
+    ASSERT_GE(s.size(), 5u);
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_GE(s[i].clockMs, lastKey) << i;
+        EXPECT_LE(s[i].clockMs, lastKey + 2000) << i;
+        if (i > 0) {
+            EXPECT_GT(s[i].clockMs, s[i - 1].clockMs) << i;
+        }
+    }
+}
+
+// 25 pictures a second for 30 s, a key frame every 10 s or sooner (x264's
+// scene cuts). The client's private recordings end at their last key frame:
+// nothing lies past it to click.
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, SeekPastLastKeyFrame,
+    ::testing::Values(Recording{"last_key_fragmented_mp4", "mp4", "25", 750, 250, nullptr, 40, 0, Made::FfmpegFragMp4},
+                      Recording{"last_key_mp4", "mp4", "25", 750, 250, nullptr, 40, 0, Made::FfmpegMp4},
+                      Recording{"last_key_avi", "avi", "25", 750, 250, nullptr, 40, 0, Made::FfmpegAvi},
+                      Recording{"last_key_client_mp4", "mp4", "25", 750, 250, nullptr, 40, 0},
+                      Recording{"last_key_client_avi", "avi", "25", 750, 250, nullptr, 40, 0}),
+    caseName);
+
 // 4 KiB of random bytes written over the file at `percent` of its length.
 void damage(const QString &path, int percent)
 {
