@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -745,6 +746,79 @@ INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
                                            Recording{"small_frames_ffmpeg_damaged_at_30_avi", "avi", "30", 90, 10, nullptr,
                                                      34, 3000, Made::FfmpegAvi, false, 30}),
                          caseName);
+
+// The client's private recording damaged at its end, as a copy onto a disk
+// that was pulled or a bad sector in its last bytes leaves it.
+struct TailCase {
+    const char *name;
+    int cutPercent;   // cut to this share of its bytes; 0: its index overwritten with random bytes
+};
+
+void PrintTo(const TailCase &c, std::ostream *os) { *os << c.name; }
+
+class PrivateRecordingDamagedAtItsEnd : public LocalPlayerPace, public ::testing::WithParamInterface<TailCase> {};
+
+// The recording plays every picture it still holds whole, in order, and ends
+// after the last one. Its index not read, it was refused whole ("The video
+// file cannot be played") although its frames were intact.
+TEST_P(PrivateRecordingDamagedAtItsEnd, plays_every_picture_it_still_holds)
+{
+    const Recording r{"tail_rf", "rf", "10", 80, 10, nullptr, 100, 0, Made::Client, true};
+    const QString path = recording(r);
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.mid(12, 4), QByteArray("Full"));
+    quint64 indexAt = 0;
+    std::memcpy(&indexAt, bytes.constData() + 16, 8);
+    ASSERT_GT(indexAt, 56u);
+    ASSERT_LT(indexAt, quint64(bytes.size()));
+    if (GetParam().cutPercent) {
+        bytes.resize(int(qint64(bytes.size()) * GetParam().cutPercent / 100));
+    } else {
+        QRandomGenerator random(11);
+        for (int i = int(indexAt); i < bytes.size(); ++i)
+            bytes[i] = char(random.bounded(256));
+    }
+    ASSERT_TRUE(f.resize(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    // The pictures whose frames are still whole, by the frames' own heads.
+    size_t whole = 0;
+    const quint64 end = std::min<quint64>(quint64(bytes.size()), indexAt);
+    for (quint64 at = 56; at + 40 <= end;) {
+        quint32 size = 0;
+        std::memcpy(&size, bytes.constData() + at + 12, 4);
+        if (bytes.mid(int(at), 4) != QByteArray("KvFm") || at + 40 + size > end)
+            break;
+        if (bytes[int(at + 4)] == 'I' || bytes[int(at + 4)] == 'P')
+            ++whole;
+        at += (40 + quint64(size) + 7) & ~quint64(7);
+    }
+    ASSERT_GE(whole, 2u);
+
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(path, player));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
+        << "shown up to " << m_recorder.lastClock() << " ms";
+    EXPECT_EQ(messages.popup(), nullptr) << "told " << messages.popup()->textLabel()->text().toStdString();
+    std::vector<int> clocks;
+    for (const Shown &s : m_recorder.shown())
+        clocks.push_back(s.clockMs);
+    EXPECT_EQ(clocks, std::vector<int>(m_expected.begin(), m_expected.begin() + long(whole)))
+        << "the pictures shown, in the order shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, PrivateRecordingDamagedAtItsEnd,
+                         ::testing::Values(TailCase{"cut_at_10_percent", 10}, TailCase{"cut_at_50_percent", 50},
+                                           TailCase{"cut_at_99_percent", 99}, TailCase{"index_overwritten", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class DamagedRecords : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
