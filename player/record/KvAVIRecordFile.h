@@ -40,6 +40,9 @@ private:
         std::pair<int64_t, int64_t> order; // coded sequence, picture order count
     };
     bool demuxer_init();
+    // Opens the file again with the stream parameters of the first key frame
+    // that gives them; false when none does.
+    bool reopen_with_later_parameters();
     bool read_data(std::vector<uint8_t> &out);
     // Reads the next packet of a kept stream into ahead_; false at the end.
     bool read_packet();

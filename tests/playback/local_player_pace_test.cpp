@@ -84,6 +84,8 @@ struct Recording {
     bool grain = false;
     // Where the damaged bytes start, in per cent of the file.
     int damageAtPercent = 50;
+    // The stream's parameters at every key frame (x264's repeated headers).
+    bool repeatHeaders = false;
 };
 
 void PrintTo(const Recording &r, std::ostream *os) { *os << r.name; }
@@ -144,6 +146,8 @@ bool makeSource(const Recording &r, const QString &path, QString *error)
         args << QStringLiteral("-bf") << QStringLiteral("3") << QStringLiteral("-b_strategy") << QStringLiteral("0");
         if (r.made == Made::FfmpegFragMp4)
             args << QStringLiteral("-movflags") << QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
+        if (r.repeatHeaders)
+            args << QStringLiteral("-x264-params") << QStringLiteral("repeat-headers=1");
     }
     return runFfmpeg(args << path, error);
 }
@@ -819,6 +823,96 @@ INSTANTIATE_TEST_SUITE_P(Damage, PrivateRecordingDamagedAtItsEnd,
                          ::testing::Values(TailCase{"cut_at_10_percent", 10}, TailCase{"cut_at_50_percent", 50},
                                            TailCase{"cut_at_99_percent", 99}, TailCase{"index_overwritten", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The bytes of the file's first key frame overwritten with random ones, as
+// ffprobe places its packet.
+void damageFirstKeyFrame(const QString &path)
+{
+    ASSERT_FALSE(path.isEmpty());
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-show_entries"), QStringLiteral("packet=pos,size,flags"), QStringLiteral("-of"),
+                 QStringLiteral("compact=p=0"), path});
+    ASSERT_TRUE(probe.waitForFinished(kvtest::programWaitMs(60000)));
+    qint64 pos = -1;
+    qint64 size = 0;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        // size=2345|pos=5754|flags=K__
+        qint64 p = -1;
+        qint64 n = 0;
+        bool key = false;
+        for (const QByteArray &field : line.split('|')) {
+            if (field.startsWith("pos="))
+                p = field.mid(4).trimmed().toLongLong();
+            else if (field.startsWith("size="))
+                n = field.mid(5).trimmed().toLongLong();
+            else if (field.startsWith("flags="))
+                key = field.mid(6).startsWith('K');
+        }
+        if (key && p > 0 && n > 0) {
+            pos = p;
+            size = n;
+            break;
+        }
+    }
+    ASSERT_GT(pos, 0) << "no key frame";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray noise(int(size), '\0');
+    QRandomGenerator random(193);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    ASSERT_TRUE(f.seek(pos));
+    ASSERT_EQ(f.write(noise), noise.size());
+}
+
+class FirstKeyFrameDamaged : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// Another writer's file whose first key frame is damaged plays from its next
+// key frame to the end, every picture from there on shown once, in order.
+// The AVI was refused ("The AVI file cannot be played"): the stream's
+// parameters were taken from its first key frame only.
+TEST_P(FirstKeyFrameDamaged, plays_from_the_next_key_frame_to_the_end)
+{
+    const Recording &r = GetParam();
+    const QString path = recording(r);
+    ASSERT_NO_FATAL_FAILURE(damageFirstKeyFrame(path));
+    ASSERT_GE(m_keys.size(), 3u);
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(path, player));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
+        << "shown up to " << m_recorder.lastClock() << " ms";
+    EXPECT_EQ(messages.popup(), nullptr) << "told " << messages.popup()->textLabel()->text().toStdString();
+    std::vector<int> clocks;
+    for (const Shown &s : m_recorder.shown())
+        clocks.push_back(s.clockMs);
+    EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end())) << ::testing::PrintToString(clocks);
+    std::vector<int> fromNextKey;
+    for (int c : clocks)
+        if (c >= m_keys[1])
+            fromNextKey.push_back(c);
+    std::vector<int> wanted;
+    for (int t : m_expected)
+        if (t >= m_keys[1])
+            wanted.push_back(t);
+    EXPECT_EQ(fromNextKey, wanted) << "the pictures shown from the next key frame on";
+}
+
+// 10 pictures a second, 6 s, a key frame every second, B-frames.
+INSTANTIATE_TEST_SUITE_P(Recordings, FirstKeyFrameDamaged,
+                         ::testing::Values(Recording{"first_key_damaged_avi", "avi", "10", 60, 10, nullptr, 100, 0,
+                                                     Made::FfmpegAvi, false, 0, true},
+                                           Recording{"first_key_damaged_mp4", "mp4", "10", 60, 10, nullptr, 100, 0,
+                                                     Made::FfmpegMp4, false, 0, true},
+                                           Recording{"first_key_damaged_fragmented_mp4", "mp4", "10", 60, 10, nullptr,
+                                                     100, 0, Made::FfmpegFragMp4, false, 0, true}),
+                         caseName);
 
 class DamagedRecords : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
