@@ -387,6 +387,27 @@ TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
     EXPECT_EQ(AVI_repair(path.c_str()), 0); // a complete file stays as it is
 }
 
+// A recording whose writer was killed, repaired, declares the rate its
+// frames' times keep, not the one its frame heads named (25 for frames 100 ms
+// apart).
+TEST(AviWriter, a_repaired_file_declares_the_rate_of_its_frames_times)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, 100000);
+    for (Frame &f : frames) {
+        normaliseStartCodes(f);
+        f.head().video.frame_rate = 25;
+    }
+    const std::string path = tempPath("killed_rate.avi");
+    std::remove(path.c_str());
+    {
+        CKvAVIRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
+    }
+    ASSERT_EQ(AVI_repair(path.c_str()), 0);
+    EXPECT_EQ(run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '" + path + "'"),
+              "10/1\n");
+}
+
 TEST(AviWriter, full_disk_is_reported)
 {
     std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, kStep);
