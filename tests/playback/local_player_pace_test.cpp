@@ -320,6 +320,12 @@ private:
     int m_last = -1;
 };
 
+// The messages the window shows, kept while the object lives.
+struct TestMessages : Model_MsgHelper {
+    TestMessages() { Model_MsgHelper::setInstance(this); }
+    ~TestMessages() override { Model_MsgHelper::setInstance(nullptr); }
+};
+
 class LocalPlayerPace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -386,6 +392,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
         player.setFileName(path, true);
         ASSERT_TRUE(player.isOpen());
+    }
+
+    // The file played through the player window to its end, nothing told on
+    // screen: the burnt-in times of the pictures shown, in the order shown.
+    std::vector<int> playedToItsEndUntold(const QString &path)
+    {
+        TestMessages messages;
+        Widget_Menu_OpenVideo player(nullptr, nullptr);
+        open(path, player);
+        if (HasFatalFailure())
+            return {};
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
+            << "shown up to " << m_recorder.lastClock() << " ms";
+        EXPECT_EQ(messages.popup(), nullptr) << "told " << messages.popup()->textLabel()->text().toStdString();
+        std::vector<int> clocks;
+        for (const Shown &s : m_recorder.shown())
+            clocks.push_back(s.clockMs);
+        return clocks;
     }
 
     QTemporaryDir dir;
@@ -801,20 +825,7 @@ TEST_P(PrivateRecordingDamagedAtItsEnd, plays_every_picture_it_still_holds)
         at += (40 + quint64(size) + 7) & ~quint64(7);
     }
     ASSERT_GE(whole, 2u);
-
-    Model_MsgHelper messages;
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
-    } restore;
-    Widget_Menu_OpenVideo player(nullptr, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open(path, player));
-    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
-        << "shown up to " << m_recorder.lastClock() << " ms";
-    EXPECT_EQ(messages.popup(), nullptr) << "told " << messages.popup()->textLabel()->text().toStdString();
-    std::vector<int> clocks;
-    for (const Shown &s : m_recorder.shown())
-        clocks.push_back(s.clockMs);
+    const std::vector<int> clocks = playedToItsEndUntold(path);
     EXPECT_EQ(clocks, std::vector<int>(m_expected.begin(), m_expected.begin() + long(whole)))
         << "the pictures shown, in the order shown";
 }
@@ -879,19 +890,7 @@ TEST_P(FirstKeyFrameDamaged, plays_from_the_next_key_frame_to_the_end)
     const QString path = recording(r);
     ASSERT_NO_FATAL_FAILURE(damageFirstKeyFrame(path));
     ASSERT_GE(m_keys.size(), 3u);
-    Model_MsgHelper messages;
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
-    } restore;
-    Widget_Menu_OpenVideo player(nullptr, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open(path, player));
-    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
-        << "shown up to " << m_recorder.lastClock() << " ms";
-    EXPECT_EQ(messages.popup(), nullptr) << "told " << messages.popup()->textLabel()->text().toStdString();
-    std::vector<int> clocks;
-    for (const Shown &s : m_recorder.shown())
-        clocks.push_back(s.clockMs);
+    const std::vector<int> clocks = playedToItsEndUntold(path);
     EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end())) << ::testing::PrintToString(clocks);
     std::vector<int> fromNextKey;
     for (int c : clocks)
@@ -922,11 +921,7 @@ TEST_P(DamagedRecords, a_file_whose_records_are_damaged_is_told_it_cannot_be_pla
 {
     const QString path = recording(GetParam());
     ASSERT_NO_FATAL_FAILURE(damage(path, GetParam().damageAtPercent));
-    Model_MsgHelper messages;
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
-    } restore;
+    TestMessages messages;
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     player.setGeometry(0, 0, 1200, 700);
     player.show();
@@ -979,11 +974,7 @@ TEST_P(UnplayableRecording, a_file_that_ends_without_a_picture_is_told_it_cannot
 {
     const QString path = recording(GetParam());
     ASSERT_NO_FATAL_FAILURE(damageEverySample(path));
-    Model_MsgHelper messages;
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
-    } restore;
+    TestMessages messages;
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     ASSERT_NO_FATAL_FAILURE(open(path, player));
     EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs)) << "the file never ended";

@@ -7,6 +7,7 @@
 // is copied by libavcodec into a padded buffer.
 #include "KvIPsound.h"
 
+#include "KvDecoderInputCheck.h"
 #include "KvTestSupport.h"
 #include "LibraryReports.h"
 #include "rtsp_test_util.h"
@@ -17,38 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
-#include <dlfcn.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 namespace {
 
 std::atomic<int> g_sent{0};
 std::atomic<int> g_unpadded{0};
-
-bool padded(const AVPacket *p)
-{
-    if (!p->buf)
-        return true;
-    if (p->data < p->buf->data
-        || size_t(p->data - p->buf->data) + size_t(p->size) + AV_INPUT_BUFFER_PADDING_SIZE > p->buf->size)
-        return false;
-    for (int i = 0; i < AV_INPUT_BUFFER_PADDING_SIZE; ++i)
-        if (p->data[p->size + i] != 0)
-            return false;
-    return true;
-}
-
-// Whether the code at `address` lies in libavformat, whose own probing of a
-// file decodes some packets before the library gets them.
-bool inLibavformat(void *address)
-{
-    Dl_info info{};
-    return dladdr(address, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libavformat");
-}
 
 } // namespace
 
@@ -59,9 +33,9 @@ extern "C" __attribute__((visibility("default"))) int avcodec_send_packet(AVCode
 {
     using Send = int (*)(AVCodecContext *, const AVPacket *);
     static const Send real = reinterpret_cast<Send>(dlsym(RTLD_NEXT, "avcodec_send_packet"));
-    if (avpkt && avpkt->size > 0 && !inLibavformat(__builtin_return_address(0))) {
+    if (avpkt && avpkt->size > 0 && !kvtest::inLibavformat(__builtin_return_address(0))) {
         ++g_sent;
-        if (!padded(avpkt))
+        if (!kvtest::paddedPacket(avpkt))
             ++g_unpadded;
     }
     return real(avctx, avpkt);

@@ -12,6 +12,7 @@
 //   speaker's sound files) carry their own padding.
 #include "PlayTestUtil.h"
 
+#include "KvDecoderInputCheck.h"
 #include "KvPlayer.h"
 #include "play/AudioCodecs.h"
 #include "play/AudioPlay.h"
@@ -23,58 +24,20 @@
 
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <sys/mman.h>
 #include <unistd.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KV_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KV_TEST_ASAN 1
-#endif
-#endif
-#ifdef KV_TEST_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
 std::atomic<int> g_parsed{0};
 std::atomic<int> g_unpadded{0};
 std::atomic<int> g_firstUnpaddedSize{-1};
-
-// The padding behind an input: owned by the caller (under AddressSanitizer,
-// not poisoned) and zero. Without it, what follows the bytes in memory is
-// whatever lies there (the next allocation's header: not zero).
-bool paddedInput(const uint8_t *buf, int size)
-{
-    if (!buf || size <= 0)
-        return true;
-#ifdef KV_TEST_ASAN
-    if (__asan_region_is_poisoned(const_cast<uint8_t *>(buf) + size, AV_INPUT_BUFFER_PADDING_SIZE))
-        return false;
-#endif
-    for (int i = 0; i < AV_INPUT_BUFFER_PADDING_SIZE; ++i)
-        if (buf[size + i] != 0)
-            return false;
-    return true;
-}
-
-// Whether the code at `address` lies in libavformat, whose own reading of a
-// file parses its packets before the reader gets them.
-bool inLibavformat(void *address)
-{
-    Dl_info info{};
-    return dladdr(address, &info) != 0 && info.dli_fname && std::strstr(info.dli_fname, "libavformat");
-}
 
 } // namespace
 
@@ -90,10 +53,10 @@ extern "C" __attribute__((visibility("default"))) int av_parser_parse2(AVCodecPa
     using Parse = int (*)(AVCodecParserContext *, AVCodecContext *, uint8_t **, int *, const uint8_t *, int, int64_t,
                           int64_t, int64_t);
     static const Parse real = reinterpret_cast<Parse>(dlsym(RTLD_NEXT, "av_parser_parse2"));
-    if (inLibavformat(__builtin_return_address(0)))
+    if (kvtest::inLibavformat(__builtin_return_address(0)))
         return real(s, avctx, poutbuf, poutbuf_size, buf, buf_size, pts, dts, pos);
     ++g_parsed;
-    if (!paddedInput(buf, buf_size)) {
+    if (!kvtest::zeroPaddingBehind(buf, buf_size)) {
         int none = -1;
         g_firstUnpaddedSize.compare_exchange_strong(none, buf_size);
         ++g_unpadded;
@@ -137,22 +100,6 @@ private:
     size_t m_length = 0;
     uint8_t *m_data = nullptr;
 };
-
-std::vector<std::vector<uint8_t>> packetsOf(const std::string &path)
-{
-    std::vector<std::vector<uint8_t>> out;
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return out;
-    AVPacket *pkt = av_packet_alloc();
-    while (av_read_frame(fmt, pkt) >= 0) {
-        out.emplace_back(pkt->data, pkt->data + pkt->size);
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&fmt);
-    return out;
-}
 
 std::string made(const std::string &name, const std::string &args)
 {
@@ -210,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, AviParserInput,
 TEST(GuardedInputDeathTest, a_parser_given_frames_without_padding_reads_into_the_guard)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::vector<std::vector<uint8_t>> packets = packetsOf(playtest::videoFixture("h264"));
+    const std::vector<std::vector<uint8_t>> packets = playtest::demuxedPackets(playtest::videoFixture("h264"));
     ASSERT_FALSE(packets.empty());
     EXPECT_DEATH(
         {
@@ -271,21 +218,6 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DecoderInput,
                                            playtest::VideoFixture{"mjpeg422", 5, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The ADTS frames of a stream.
-std::vector<std::vector<uint8_t>> adtsFrames(const std::vector<uint8_t> &s)
-{
-    std::vector<std::vector<uint8_t>> out;
-    size_t at = 0;
-    while (at + 7 <= s.size() && s[at] == 0xFF && (s[at + 1] & 0xF6) == 0xF0) {
-        const size_t len = (size_t(s[at + 3] & 0x03) << 11) | (size_t(s[at + 4]) << 3) | (s[at + 5] >> 5);
-        if (len < 7 || at + len > s.size())
-            break;
-        out.emplace_back(s.begin() + long(at), s.begin() + long(at + len));
-        at += len;
-    }
-    return out;
-}
-
 struct SoundCase {
     const char *name;
     const char *args;       // ffmpeg's, for the file
@@ -308,9 +240,9 @@ TEST_P(SoundDecoderInput, packets_that_end_at_unreadable_memory_decode_to_the_sa
     std::vector<std::vector<uint8_t>> packets;
     if (c.adts) {
         std::ifstream in(path, std::ios::binary);
-        packets = adtsFrames(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        packets = playtest::adtsFrames(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     } else {
-        packets = packetsOf(path);
+        packets = playtest::demuxedPackets(path);
     }
     ASSERT_GT(packets.size(), 5u);
     KvFrameHead head{};
@@ -404,7 +336,7 @@ TEST(NewPacket, av_new_packet_leaves_zeroed_padding_behind_the_bytes)
         ASSERT_EQ(av_new_packet(pkt, size), 0);
         std::memset(pkt->data, 0xAB, size_t(size));
         EXPECT_GE(pkt->buf->size, size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
-        EXPECT_TRUE(paddedInput(pkt->data, pkt->size)) << size;
+        EXPECT_TRUE(kvtest::zeroPaddingBehind(pkt->data, pkt->size)) << size;
         av_packet_free(&pkt);
     }
 }
