@@ -327,6 +327,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PacketSource{"mp3", "-f lavfi -i sine=frequency=440:sample_rate=8000 -t 1 -c:a libmp3lame", ".mp3"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The stream parameters the readers hand a parser's or decoder's context
+// (avcodec_parameters_to_context, for the AVI reader's picture-order parser
+// and the speaker's decoder) arrive in a copy with zeroed padding of its own,
+// whatever lies behind the caller's bytes.
+TEST(ParametersToContext, the_context_gets_its_stream_parameters_with_zeroed_padding)
+{
+    for (const int size : {1, 38, 300}) {
+        AVCodecParameters *par = avcodec_parameters_alloc();
+        par->codec_type = AVMEDIA_TYPE_VIDEO;
+        par->codec_id = AV_CODEC_ID_H264;
+        par->extradata = static_cast<uint8_t *>(av_malloc(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memset(par->extradata, 0xAB, size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+        par->extradata_size = size;
+        AVCodecContext *ctx = avcodec_alloc_context3(nullptr);
+        ASSERT_GE(avcodec_parameters_to_context(ctx, par), 0);
+        ASSERT_EQ(ctx->extradata_size, size);
+        EXPECT_NE(ctx->extradata, par->extradata);
+        EXPECT_TRUE(kvtest::zeroPaddingBehind(ctx->extradata, ctx->extradata_size)) << size;
+        avcodec_free_context(&ctx);
+        avcodec_parameters_free(&par);
+    }
+}
+
 // A packet made for a decoder by av_new_packet (the device simulator's
 // pictures) holds zeroed padding behind its bytes.
 TEST(NewPacket, av_new_packet_leaves_zeroed_padding_behind_the_bytes)
