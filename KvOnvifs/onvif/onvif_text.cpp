@@ -1,5 +1,6 @@
 #include "onvif_text.h"
 
+#include "KvDecimalText.h"
 #include "KvTextCut.h"
 
 #include <algorithm>
@@ -769,9 +770,11 @@ int64_t durationMs(const char *t)
             ++t;
             continue;
         }
-        char *end = nullptr;
-        const double v = strtod(t, &end);
-        if (end == t || v < 0 || !*end)
+        // xs:duration writes its fraction with a '.' whatever the locale.
+        const kvtext::decimal_read r = kvtext::read_decimal(t);
+        const char *end = r.stop;
+        const double v = r.value;
+        if (end == t || !r.in_range || !(v >= 0) || !*end)
             return -1;
         double unit = 0;
         switch (*end) {
