@@ -1,4 +1,5 @@
 // The RTSP message parser, reply framing, request texts and reply checks.
+#include "KvCommaLocale.h"
 #include "header_parser.h"
 #include "process.h"
 #include "request_context.h"
@@ -199,6 +200,37 @@ TEST(RequestText, bare_options_then_cseq_counts)
     rtsp::rtsp_client::request_context t(tunnel);
     EXPECT_NE(t.build_request(rtsp::options, false).find("CSeq: 2\r\n"), std::string::npos);
 }
+
+struct scale_row {
+    const char *name;
+    double scale;
+    const char *header; // the PLAY's Scale
+};
+
+class ReplayScale : public ::testing::TestWithParam<scale_row> {};
+
+// The speed of a replay goes out with a '.' (RFC 2326 section 12.34),
+// whatever the locale the client runs in.
+TEST_P(ReplayScale, is_written_with_a_point_under_a_comma_locale)
+{
+    const scale_row &c = GetParam();
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    auto p = tcp_param();
+    p.replay_start = "20240102T030405Z";
+    p.replay_end = "20240102T040000Z";
+    p.replay_scale = c.scale;
+    rtsp::rtsp_client::request_context ctx(p);
+    const std::string play = ctx.build_request(rtsp::play, false);
+    EXPECT_NE(play.find("\r\nScale: " + std::string(c.header) + "\r\n"), std::string::npos) << play;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplayScale,
+                         ::testing::Values(scale_row{"normal", 1.0, "1.0"}, scale_row{"half", 0.5, "0.5"},
+                                           scale_row{"backwards_quarter", -0.25, "-0.25"},
+                                           scale_row{"fast", 16, "16.0"}, scale_row{"beyond_the_bound", 100, "64.0"},
+                                           scale_row{"unset", 0, "1.0"}),
+                         [](const ::testing::TestParamInfo<scale_row> &i) { return std::string(i.param.name); });
 
 TEST(RequestText, setup_carries_session_of_the_first_setup)
 {

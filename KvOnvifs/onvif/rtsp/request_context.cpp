@@ -2,6 +2,7 @@
 
 #include "digest_client.h"
 #include "http_auth.h"
+#include "KvDecimalText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -252,10 +253,8 @@ void request_context::add_play_range(header_list &h) const
     }
     h.emplace_back("Require", kReplayTag);
     h.emplace_back("Range", "clock=" + param.replay_start + "-" + param.replay_end);
-    char scale[32];
     const double v = param.replay_scale == 0 || !std::isfinite(param.replay_scale) ? 1.0 : param.replay_scale;
-    std::snprintf(scale, sizeof scale, "%.2f", std::max(-64.0, std::min(64.0, v)));
-    std::string text(scale);
+    std::string text = kvtext::fixed_text(std::max(-64.0, std::min(64.0, v)), 2);
     while (text.back() == '0' && text[text.size() - 2] != '.')
         text.pop_back(); // "1.0", "0.5", "-2.0"
     h.emplace_back("Scale", text);
