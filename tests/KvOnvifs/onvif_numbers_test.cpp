@@ -198,4 +198,32 @@ INSTANTIATE_TEST_SUITE_P(Table, SoapRuntimeNumber,
                                            soap_row{"whole", "1", true, 1}, soap_row{"comma", "0,5", false, 0}),
                          [](const ::testing::TestParamInfo<soap_row> &i) { return std::string(i.param.name); });
 
+struct host_row {
+    const char *name;
+    const char *host;
+    const char *url_host;
+};
+
+class UrlHost : public ::testing::TestWithParam<host_row> {};
+
+// The host of a URL by the one rule of the SOAP calls and the RTSP client.
+TEST_P(UrlHost, brackets_an_ipv6_address_only)
+{
+    const host_row &c = GetParam();
+    EXPECT_EQ(nvc::urlHost(c.host), c.url_host);
+    NVC_Dev_s dev{};
+    snprintf(dev.address, sizeof dev.address, "%s", c.host);
+    char url[256];
+    nvc::buildUrlAt(&dev, 80, "onvif/device_service", url, sizeof url);
+    EXPECT_EQ(std::string(url), "http://" + std::string(c.url_host) + ":80/onvif/device_service");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UrlHost,
+    ::testing::Values(host_row{"ipv4", "192.168.1.10", "192.168.1.10"}, host_row{"name", "cam.local", "cam.local"},
+                      host_row{"ipv6_loopback", "::1", "[::1]"},
+                      host_row{"ipv6_full", "2001:db8:1:2:3:4:5:6", "[2001:db8:1:2:3:4:5:6]"},
+                      host_row{"already_bracketed", "[fe80::1]", "[fe80::1]"}),
+    [](const ::testing::TestParamInfo<host_row> &i) { return std::string(i.param.name); });
+
 } // namespace onvif_numbers

@@ -201,6 +201,36 @@ TEST(RequestText, bare_options_then_cseq_counts)
     EXPECT_NE(t.build_request(rtsp::options, false).find("CSeq: 2\r\n"), std::string::npos);
 }
 
+struct session_url_row {
+    const char *name;
+    const char *host;
+    const char *url; // the request line's URL
+};
+
+class SessionUrl : public ::testing::TestWithParam<session_url_row> {};
+
+// The request URL names an IPv6 host in brackets (RFC 3986 section 3.2.2), as
+// the SOAP calls to the same camera do.
+TEST_P(SessionUrl, names_the_host_as_a_url_writes_it)
+{
+    const session_url_row &c = GetParam();
+    auto p = tcp_param();
+    p.host = c.host;
+    rtsp::rtsp_client::request_context ctx(p);
+    EXPECT_EQ(ctx.session_url, c.url);
+    EXPECT_EQ(ctx.build_request(rtsp::options, false),
+              "OPTIONS " + std::string(c.url) + " RTSP/1.0\r\nCSeq: 1\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionUrl,
+    ::testing::Values(session_url_row{"ipv4", "192.168.1.64", "rtsp://192.168.1.64:554/live"},
+                      session_url_row{"host_name", "cam.local", "rtsp://cam.local:554/live"},
+                      session_url_row{"ipv6_loopback", "::1", "rtsp://[::1]:554/live"},
+                      session_url_row{"ipv6_full", "2001:db8:0:0:0:0:0:5", "rtsp://[2001:db8:0:0:0:0:0:5]:554/live"},
+                      session_url_row{"ipv6_already_bracketed", "[fe80::1]", "rtsp://[fe80::1]:554/live"}),
+    [](const ::testing::TestParamInfo<session_url_row> &i) { return std::string(i.param.name); });
+
 struct scale_row {
     const char *name;
     double scale;

@@ -3,6 +3,7 @@
 #include "digest_client.h"
 #include "http_auth.h"
 #include "KvDecimalText.h"
+#include "onvif/onvif_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,7 +92,7 @@ uint64_t keepalive_period_ms(uint32_t t)
 
 request_context::request_context(const client_types::connect_param &p) : param(p)
 {
-    session_url = "rtsp://" + p.host + ":" + p.port + p.path;
+    session_url = "rtsp://" + nvc::urlHost(p.host) + ":" + p.port + p.path;
     param.path = session_url;
     cseq = (p.transport == 1 || p.transport == 2) ? 1 : 0;
 }
