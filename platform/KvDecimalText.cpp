@@ -60,4 +60,26 @@ std::string general_text(double v, int precision) { return written(v, std::chars
 
 std::string fixed_text(double v, int decimals) { return written(v, std::chars_format::fixed, decimals); }
 
+c_numbers_scope::c_numbers_scope()
+{
+    // The thread's locale as it is (letters, messages), with C numbers.
+    locale_t base = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+    if (!base)
+        return;
+    m_numbers = newlocale(LC_NUMERIC_MASK, "C", base);
+    if (!m_numbers) {
+        freelocale(base);
+        return;
+    }
+    m_before = uselocale(m_numbers);
+}
+
+c_numbers_scope::~c_numbers_scope()
+{
+    if (!m_numbers)
+        return;
+    uselocale(m_before);
+    freelocale(m_numbers);
+}
+
 } // namespace kvtext

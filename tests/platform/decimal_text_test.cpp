@@ -4,14 +4,23 @@
 #include "KvCommaLocale.h"
 #include "KvDecimalText.h"
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -131,6 +140,34 @@ TEST(DecimalText, the_general_form_keeps_six_digits_by_default)
 {
     EXPECT_EQ(kvtext::general_text(3.14159265), "3.14159");
     EXPECT_EQ(kvtext::general_text(-0.0), "-0");
+}
+
+// A library that prints its file's numbers writes them with a '.' inside the
+// scope, on its own thread only, and the process's locale holds again after.
+TEST(CNumbersScope, printf_writes_a_point_inside_on_this_thread_only)
+{
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    auto printed = [] {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f", 0.5);
+        return std::string(buf);
+    };
+    EXPECT_EQ(printed(), "0,5");
+    {
+        const kvtext::c_numbers_scope numbers;
+        EXPECT_EQ(printed(), "0.5");
+        std::string other;
+        std::thread([&] { other = printed(); }).join();
+        EXPECT_EQ(other, "0,5") << "another thread keeps the process's locale";
+        {
+            const kvtext::c_numbers_scope inner;
+            EXPECT_EQ(printed(), "0.5");
+        }
+        EXPECT_EQ(printed(), "0.5");
+        EXPECT_EQ(std::strtod("0.25", nullptr), 0.25);
+    }
+    EXPECT_EQ(printed(), "0,5");
 }
 
 } // namespace
