@@ -170,4 +170,64 @@ TEST(CNumbersScope, printf_writes_a_point_inside_on_this_thread_only)
     EXPECT_EQ(printed(), "0,5");
 }
 
+// The readers and writers of numbers that the client's other code uses keep
+// to the C locale's forms under a comma locale as well: Qt's texts and JSON
+// (sizes, rates and percentages on screen and in requests) always write and
+// read a '.', and the C library's integer readers take no form of the locale
+// (no digit grouping), so "1.234" is 1 and "1234" is 1234 in every language.
+TEST(LibraryNumbers, qt_texts_and_json_keep_the_point_under_a_comma_locale)
+{
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    EXPECT_EQ(QString::asprintf("%0.2fM", 1.5).toStdString(), "1.50M");
+    EXPECT_EQ(QString::asprintf("%g", 0.25).toStdString(), "0.25");
+    EXPECT_EQ(QString::number(1.5, 'f', 2).toStdString(), "1.50");
+    EXPECT_EQ(QStringLiteral("%1").arg(2.5).toStdString(), "2.5");
+    EXPECT_EQ(QStringLiteral("%1").arg(2.5, 0, 'f', 2).toStdString(), "2.50");
+    EXPECT_EQ(QLocale::c().toString(2.5, 'f', 3).toStdString(), "2.500");
+    EXPECT_EQ(QVariant(0.5).toString().toStdString(), "0.5");
+    bool ok = false;
+    EXPECT_EQ(QStringLiteral("2.5").toDouble(&ok), 2.5);
+    EXPECT_TRUE(ok);
+    QStringLiteral("2,5").toDouble(&ok);
+    EXPECT_FALSE(ok) << "Qt reads no decimal comma";
+    EXPECT_EQ(QByteArray("0.125").toDouble(&ok), 0.125);
+    EXPECT_TRUE(ok);
+    const QByteArray json = QJsonDocument(QJsonArray{0.5, -1.25}).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(json.toStdString(), "[0.5,-1.25]");
+    EXPECT_EQ(QJsonDocument::fromJson("[2.75]").array().at(0).toDouble(), 2.75);
+}
+
+struct integer_row {
+    const char *text;
+    long value; // what every integer reader takes from it
+};
+
+TEST(LibraryNumbers, c_integer_readers_take_no_locale_form_under_a_comma_locale)
+{
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    const integer_row rows[] = {{"1234", 1234}, {"1.234", 1}, {"1,234", 1}, {"-12", -12}, {" 42x", 42}};
+    for (const integer_row &r : rows) {
+        EXPECT_EQ(std::strtol(r.text, nullptr, 10), r.value) << r.text;
+        EXPECT_EQ(std::strtoll(r.text, nullptr, 10), r.value) << r.text;
+        EXPECT_EQ(std::atoi(r.text), r.value) << r.text;
+        EXPECT_EQ(std::atol(r.text), r.value) << r.text;
+        EXPECT_EQ(std::stoi(r.text), r.value) << r.text;
+        int scanned = 0;
+        EXPECT_EQ(std::sscanf(r.text, "%d", &scanned), 1) << r.text;
+        EXPECT_EQ(scanned, r.value) << r.text;
+        if (r.value >= 0) {
+            EXPECT_EQ(long(std::strtoul(r.text, nullptr, 10)), r.value) << r.text;
+            EXPECT_EQ(long(std::strtoull(r.text, nullptr, 10)), r.value) << r.text;
+            unsigned u = 0;
+            EXPECT_EQ(std::sscanf(r.text, "%u", &u), 1) << r.text;
+            EXPECT_EQ(long(u), r.value) << r.text;
+        }
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d %ld %u", -1234, 5678L, 90u);
+    EXPECT_STREQ(buf, "-1234 5678 90");
+}
+
 } // namespace
