@@ -3,6 +3,7 @@
 // floats) with the C library in a comma-decimal locale, as in a client that
 // took the operator's German locale: every number keeps its '.'.
 #include "KvCommaLocale.h"
+#include "OnvifParsedXml.h"
 #include "onvif/onvif_dom.h"
 #include "onvif/onvif_text.h"
 
@@ -10,47 +11,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 namespace onvif_numbers {
 
-const Namespace kNoNamespaces[] = {{nullptr, nullptr, nullptr, nullptr}};
-
 #define KV_NEED_COMMA_LOCALE(de) \
     ASSERT_TRUE((de).active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh"
 
-// A configuration element read as the client reads a reply: through the
-// SOAP runtime's XML reader.
-class Parsed {
-public:
-    explicit Parsed(const std::string &xml) : m_in(xml)
-    {
-        m_soap = soap_new1(SOAP_C_UTFSTRING | SOAP_DOM_TREE);
-        soap_set_namespaces(m_soap, kNoNamespaces);
-        m_soap->is = &m_in;
-        soap_default_xsd__anyType(m_soap, &m_root);
-        m_ok = soap_begin_recv(m_soap) == SOAP_OK && soap_in_xsd__anyType(m_soap, nullptr, &m_root, nullptr) &&
-               soap_end_recv(m_soap) == SOAP_OK;
-    }
-    ~Parsed()
-    {
-        soap_destroy(m_soap);
-        soap_end(m_soap);
-        soap_free(m_soap);
-    }
-    Parsed(const Parsed &) = delete;
-    Parsed &operator=(const Parsed &) = delete;
-    bool ok() const { return m_ok; }
-    soap *context() const { return m_soap; }
-    soap_dom_element *root() { return &m_root; }
-
-private:
-    std::istringstream m_in;
-    soap *m_soap = nullptr;
-    soap_dom_element m_root;
-    bool m_ok = false;
-};
+// A configuration element read as the client reads a reply.
+using Parsed = onviftest::ParsedXml;
 
 struct duration_row {
     const char *name;
@@ -98,10 +67,7 @@ TEST_P(ConfigValue, is_read_with_a_point_under_a_comma_locale)
     KV_NEED_COMMA_LOCALE(de);
     Parsed p(std::string("<Speed x=\"") + c.text + "\"><Value>" + c.text + "</Value></Speed>");
     ASSERT_TRUE(p.ok());
-    soap_dom_element *value = nullptr;
-    for (soap_dom_element *e = p.root()->elts; e; e = e->next)
-        if (e->name)
-            value = e;
+    soap_dom_element *value = p.firstChild();
     ASSERT_NE(value, nullptr);
     double d = -7;
     EXPECT_EQ(nvc::dom::toDouble(value->text, &d), c.number) << c.text;
@@ -144,10 +110,7 @@ TEST_P(WrittenValue, is_written_with_a_point_under_a_comma_locale)
     nvc::dom::setAttrFloat(p.root(), "x", c.value);
     EXPECT_STREQ(nvc::dom::attr(p.root(), "x"), c.text);
     ASSERT_TRUE(nvc::dom::setChildFloat(p.root(), "Value", c.value));
-    soap_dom_element *value = nullptr;
-    for (soap_dom_element *e = p.root()->elts; e; e = e->next)
-        if (e->name)
-            value = e;
+    soap_dom_element *value = p.firstChild();
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value->text, c.text);
 }
