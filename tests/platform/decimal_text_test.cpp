@@ -5,6 +5,7 @@
 #include "KvDecimalText.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -175,6 +176,7 @@ TEST(CNumbersScope, printf_writes_a_point_inside_on_this_thread_only)
 // (sizes, rates and percentages on screen and in requests) always write and
 // read a '.', and the C library's integer readers take no form of the locale
 // (no digit grouping), so "1.234" is 1 and "1234" is 1234 in every language.
+// Log lines through QDebug keep the point too.
 TEST(LibraryNumbers, qt_texts_and_json_keep_the_point_under_a_comma_locale)
 {
     kvtest::CommaDecimalLocale de;
@@ -193,6 +195,9 @@ TEST(LibraryNumbers, qt_texts_and_json_keep_the_point_under_a_comma_locale)
     EXPECT_FALSE(ok) << "Qt reads no decimal comma";
     EXPECT_EQ(QByteArray("0.125").toDouble(&ok), 0.125);
     EXPECT_TRUE(ok);
+    QString logged;
+    QDebug(&logged).nospace() << 2.5 << ' ' << -0.125f;
+    EXPECT_EQ(logged.toStdString(), "2.5 -0.125");
     const QByteArray json = QJsonDocument(QJsonArray{0.5, -1.25}).toJson(QJsonDocument::Compact);
     EXPECT_EQ(json.toStdString(), "[0.5,-1.25]");
     EXPECT_EQ(QJsonDocument::fromJson("[2.75]").array().at(0).toDouble(), 2.75);
@@ -225,9 +230,14 @@ TEST(LibraryNumbers, c_integer_readers_take_no_locale_form_under_a_comma_locale)
             EXPECT_EQ(long(u), r.value) << r.text;
         }
     }
+    // Hexadecimal fields (an SSRC, a Digest nonce count, an AAC config).
+    unsigned hex = 0;
+    EXPECT_EQ(std::sscanf("1A2b.5", "%x", &hex), 1);
+    EXPECT_EQ(hex, 0x1A2Bu);
+    EXPECT_EQ(std::strtoul("00000a,1", nullptr, 16), 10ul);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d %ld %u", -1234, 5678L, 90u);
-    EXPECT_STREQ(buf, "-1234 5678 90");
+    std::snprintf(buf, sizeof buf, "%d %ld %u %x", -1234, 5678L, 90u, 0xbeefu);
+    EXPECT_STREQ(buf, "-1234 5678 90 beef");
 }
 
 } // namespace
