@@ -113,6 +113,7 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <clocale>
 #include <csignal>
 #include <unistd.h>
 #include <memory>
@@ -175,6 +176,11 @@ int main(int argc, char *argv[])
 
     // 4. Single instance.
     CSingleApp app(argc, argv);
+    // The application object set the C library to the operator's locale
+    // (setlocale(LC_ALL, "")): printf and strtod would then write and read
+    // numbers with the language's decimal comma, where devices, files and
+    // the network take a '.'. Texts, letters and dates keep the operator's.
+    std::setlocale(LC_NUMERIC, "C");
     if (app.isRunning)
         return 0;
 

@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
+#include "KvDecimalText.h"
 #include "KvDate.h"
 #include "KvWriteFolder.h"
 #include "ResFun.h"
@@ -147,6 +148,10 @@ bool writeXlsx(const QString &path, const QStringList &header, const QList<QStri
     if (!part.open())
         return false;
     part.close();
+    // libxlsxwriter writes the sheet's numbers (page margins among them)
+    // through printf: a decimal comma of the operator's language would make
+    // a workbook that no spreadsheet program opens.
+    const kvtext::c_numbers_scope numbers;
     const QByteArray file = QFile::encodeName(part.fileName());
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)

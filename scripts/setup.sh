@@ -34,7 +34,7 @@ test_pkgs=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly python3-aiosmtpd python3-openpyxl python3-cryptography python3-xmlschema
   python3-jwt python3-protobuf python3-pil espeak-ng poppler-utils iproute2
-  zbar-tools xdotool openssl stress-ng openbox x11-utils
+  zbar-tools xdotool openssl stress-ng openbox x11-utils locales
 )
 
 missing=()
@@ -44,13 +44,21 @@ for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do
   fi
 done
 
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A locale whose decimal sign is a comma, for the test runs that check the
+# numbers the client sends and reads (Qt applications take the operator's
+# locale for the C library's printf and strtod).
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "setup: generating the de_DE.UTF-8 locale"
+  $sudo_cmd localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
 # The SQLCipher amalgamation that the encrypted database driver compiles in

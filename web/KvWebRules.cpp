@@ -1,6 +1,7 @@
 #include "KvWebRules.h"
 
 #include "KvAppSettingItem.h"
+#include "KvDecimalText.h"
 #include "remote_test_format.h"
 
 #include <QDesktopServices>
@@ -263,6 +264,10 @@ bool writeWorkbook(const Json::Value &request, const QString &path)
 {
     if (!request.isObject())
         return false;
+    // libxlsxwriter writes the sheet's numbers (page margins among them)
+    // through printf: a decimal comma of the operator's language would make
+    // a workbook that no spreadsheet program opens.
+    const kvtext::c_numbers_scope numbers;
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)

@@ -1,6 +1,8 @@
 // Element trees of configurations read from a device (see onvif_dom.h).
 #include "onvif_dom.h"
 
+#include "KvDecimalText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -66,15 +68,14 @@ bool toInt(const char *text, long *out)
     return true;
 }
 
+// Values are xs:float and xs:double, written with a '.' whatever the
+// operator's locale.
 bool toDouble(const char *text, double *out)
 {
-    if (!text)
+    const kvtext::decimal_read r = kvtext::read_decimal(text);
+    if (!text || r.stop == text || !r.in_range)
         return false;
-    char *end = nullptr;
-    const double v = strtod(text, &end);
-    if (end == text)
-        return false;
-    *out = v;
+    *out = r.value;
     return true;
 }
 
@@ -105,12 +106,7 @@ void setInt(soap_dom_element *e, long v)
     setText(e, buf);
 }
 
-void setFloat(soap_dom_element *e, double v)
-{
-    char buf[48];
-    snprintf(buf, sizeof(buf), "%g", v);
-    setText(e, buf);
-}
+void setFloat(soap_dom_element *e, double v) { setText(e, kvtext::general_text(v).c_str()); }
 
 bool setChildText(soap_dom_element *e, const char *local, const char *text)
 {
@@ -215,9 +211,7 @@ bool attrFloat(const soap_dom_element *e, const char *name, float *out)
 
 void setAttrFloat(soap_dom_element *e, const char *name, double v)
 {
-    char buf[48];
-    snprintf(buf, sizeof(buf), "%g", v);
-    setAttr(e, name, buf);
+    setAttr(e, name, kvtext::general_text(v).c_str());
 }
 
 void setAttrInt(soap_dom_element *e, const char *name, long v)

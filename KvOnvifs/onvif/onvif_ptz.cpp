@@ -567,14 +567,10 @@ int32_t NVC_Set_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config)
             setText(ensureChild(c, "NodeToken"), in.nodeToken);
             soap_dom_element *speed = ensureChild(c, "DefaultPTZSpeed");
             soap_dom_element *pt = ensureChild(speed, "PanTilt");
-            char num[32];
-            snprintf(num, sizeof(num), "%g", double(in.defaultPanSpeed));
-            setAttr(pt, "x", num);
-            snprintf(num, sizeof(num), "%g", double(in.defaultTiltSpeed));
-            setAttr(pt, "y", num);
+            setAttrFloat(pt, "x", double(in.defaultPanSpeed));
+            setAttrFloat(pt, "y", double(in.defaultTiltSpeed));
             soap_dom_element *zoom = ensureChild(speed, "Zoom");
-            snprintf(num, sizeof(num), "%g", double(in.defaultZoomSpeed));
-            setAttr(zoom, "x", num);
+            setAttrFloat(zoom, "x", double(in.defaultZoomSpeed));
             char timeout[48];
             snprintf(timeout, sizeof(timeout), "PT%lld.%03lldS", (long long)(in.defaultTimeout / 1000),
                      (long long)(in.defaultTimeout % 1000));

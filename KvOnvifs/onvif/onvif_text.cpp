@@ -1,5 +1,6 @@
 #include "onvif_text.h"
 
+#include "KvDecimalText.h"
 #include "KvTextCut.h"
 
 #include <algorithm>
@@ -367,6 +368,16 @@ bool servicePath(const char *address, char *out, size_t outSize)
     return true;
 }
 
+namespace {
+
+// Every IPv6 address has a colon, in its full form too (2001:db8:1:2:3:4:5:6),
+// and no host name or IPv4 address has one.
+bool bareIpv6(const char *host) { return host[0] != '[' && strchr(host, ':') != nullptr; }
+
+} // namespace
+
+std::string urlHost(const std::string &host) { return bareIpv6(host.c_str()) ? "[" + host + "]" : host; }
+
 void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
 {
     buildUrlAt(dev, dev->https == 1 ? dev->httpsPort : dev->httpPort, path, out, outSize);
@@ -374,9 +385,7 @@ void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
 
 void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize)
 {
-    // Every IPv6 address has a colon, in its full form too (2001:db8:1:2:3:4:5:6),
-    // and no host name or IPv4 address has one.
-    const bool v6 = dev->address[0] != '[' && strchr(dev->address, ':') != nullptr;
+    const bool v6 = bareIpv6(dev->address);
     const char *scheme = dev->https == 1 ? "https" : "http";
     // An '@' in the path would be taken by the SOAP runtime for the end of
     // a user part, and the host after it called with it: it goes out
@@ -769,9 +778,11 @@ int64_t durationMs(const char *t)
             ++t;
             continue;
         }
-        char *end = nullptr;
-        const double v = strtod(t, &end);
-        if (end == t || v < 0 || !*end)
+        // xs:duration writes its fraction with a '.' whatever the locale.
+        const kvtext::decimal_read r = kvtext::read_decimal(t);
+        const char *end = r.stop;
+        const double v = r.value;
+        if (end == t || !r.in_range || !(v >= 0) || !*end)
             return -1;
         double unit = 0;
         switch (*end) {

@@ -27,6 +27,10 @@ bool servicePath(const char *address, char *out, size_t outSize);
 void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
 // The same with another port.
 void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize);
+// A host as a URL writes it, by buildUrl's rule: an IPv6 address (one with a
+// colon, not yet in brackets) bracketed, any other host as it is. Every
+// client of the ONVIF camera (SOAP calls, the RTSP client) writes hosts so.
+std::string urlHost(const std::string &host);
 
 // An address taken apart in the forms cameras write it: a whole URL
 // ("http://user:pw@host:port/path"), one without a scheme

@@ -3,6 +3,7 @@
 #include "FishEyeApi.h"
 #include "FishEyeCtrl.h"
 #include "FishRender.h"
+#include "KvDecimalText.h"
 #include "KvTextCut.h"
 
 #include <algorithm>
@@ -258,7 +259,10 @@ void CFishCorrect::fishSetInitAngle(const kvFISHEYE_INITANGLE_S *a)
     if (!a)
         return;
     if (a->fX < 0 || a->fY < 0 || a->fW < 0 || a->fH < 0) {
-        std::printf("Set InitAngle Illegal Para!(x,y,w,h)->(%f,%f,%f,%f)\n", a->fX, a->fY, a->fW, a->fH);
+        // Commas part the values: each keeps its '.' whatever the locale.
+        std::printf("Set InitAngle Illegal Para!(x,y,w,h)->(%s,%s,%s,%s)\n", kvtext::fixed_text(a->fX, 6).c_str(),
+                    kvtext::fixed_text(a->fY, 6).c_str(), kvtext::fixed_text(a->fW, 6).c_str(),
+                    kvtext::fixed_text(a->fH, 6).c_str());
         return;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -494,8 +498,8 @@ bool fishEyeUIControl(void *handle, _FISH_CONTROL_REQ_S_ &q)
     q.nWinW = egl.width;
     q.nWinH = egl.height;
     if (q.nWinW <= 0 || q.nWinH <= 0)
-        std::printf("Render Windows (width,height)->(%f,%f),Error!\n", static_cast<double>(q.nWinW),
-                    static_cast<double>(q.nWinH));
+        std::printf("Render Windows (width,height)->(%s,%s),Error!\n", kvtext::fixed_text(q.nWinW, 6).c_str(),
+                    kvtext::fixed_text(q.nWinH, 6).c_str());
 
     kvFISHEYE_CTRL_INFO_S info{};
     info.fWinW = static_cast<float>(egl.width);

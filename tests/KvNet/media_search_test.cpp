@@ -3,6 +3,7 @@
 // request) and over the media port against the simulated device
 // (size-prefixed records, truncated and hostile ones).
 #include "kv_json.h"
+#include "KvDecimalText.h"
 #include "record_search.h"
 #include "media_http_peer_util.h"
 #include "media_session_util.h"
@@ -117,7 +118,7 @@ struct HttpConnection {
 std::string reply(int status, const std::string &body, double delay = 0)
 {
     return "{\"status\":" + std::to_string(status) + ",\"body\":" + quoted(body) +
-           (delay > 0 ? ",\"delay\":" + std::to_string(delay) : std::string()) + "}";
+           (delay > 0 ? ",\"delay\":" + kvtext::general_text(delay) : std::string()) + "}";
 }
 
 Json::Value parse(const std::string &t)

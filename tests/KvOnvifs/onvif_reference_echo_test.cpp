@@ -1,6 +1,7 @@
 // The echo of an endpoint reference's reference parameters: each parameter
 // written out with the namespaces it was read in, checked by Qt's XML reader
 // as the camera would read the request header.
+#include "OnvifParsedXml.h"
 #include "onvif/onvif_dom.h"
 
 #include <QXmlStreamReader>
@@ -14,42 +15,9 @@
 
 namespace {
 
-const Namespace kNoTable[] = {{nullptr, nullptr, nullptr, nullptr}};
-
 // A reply fragment read as the client reads it; the reference parameters are
 // the first element below the root.
-class Parsed {
-public:
-    explicit Parsed(const std::string &xml) : m_in(xml)
-    {
-        m_soap = soap_new1(SOAP_C_UTFSTRING | SOAP_DOM_TREE);
-        soap_set_namespaces(m_soap, kNoTable);
-        m_soap->is = &m_in;
-        soap_default_xsd__anyType(m_soap, &m_root);
-        m_ok = soap_begin_recv(m_soap) == SOAP_OK && soap_in_xsd__anyType(m_soap, nullptr, &m_root, nullptr) &&
-               soap_end_recv(m_soap) == SOAP_OK;
-    }
-    ~Parsed()
-    {
-        soap_destroy(m_soap);
-        soap_end(m_soap);
-        soap_free(m_soap);
-    }
-    bool ok() const { return m_ok; }
-    const soap_dom_element *parameters() const
-    {
-        for (const soap_dom_element *c = m_root.elts; c; c = c->next)
-            if (c->name)
-                return c;
-        return nullptr;
-    }
-
-private:
-    std::istringstream m_in;
-    soap *m_soap = nullptr;
-    soap_dom_element m_root;
-    bool m_ok = false;
-};
+using Parsed = onviftest::ParsedXml;
 
 // "{namespace}local" of every element and qualified attribute of a header
 // text, as a namespace-aware reader sees it inside a header that declares
@@ -88,7 +56,7 @@ TEST_P(Echo, stands_alone_with_the_namespaces_it_was_read_in)
     Parsed p(GetParam().reply);
     ASSERT_TRUE(p.ok());
     char out[1024];
-    ASSERT_TRUE(nvc::dom::echoedReferenceParameters(p.parameters(), out, sizeof out));
+    ASSERT_TRUE(nvc::dom::echoedReferenceParameters(p.firstChild(), out, sizeof out));
     EXPECT_EQ(names(out), GetParam().names) << out;
 }
 
@@ -123,7 +91,7 @@ TEST(Echo, keeps_text_and_markup_characters_escaped)
     Parsed p("<r xmlns:v='urn:v'><P><v:Id>a&lt;b&amp;c&gt;</v:Id></P></r>");
     ASSERT_TRUE(p.ok());
     char out[1024];
-    ASSERT_TRUE(nvc::dom::echoedReferenceParameters(p.parameters(), out, sizeof out));
+    ASSERT_TRUE(nvc::dom::echoedReferenceParameters(p.firstChild(), out, sizeof out));
     QXmlStreamReader r(QString::fromUtf8(out));
     r.readNextStartElement();
     EXPECT_EQ(r.readElementText().toStdString(), "a<b&c>");
@@ -139,7 +107,7 @@ TEST(Echo, refuses_what_it_cannot_write_whole)
     Parsed big("<r xmlns:v='urn:v'><P><v:Id>" + std::string(2000, 'x') + "</v:Id></P></r>");
     ASSERT_TRUE(big.ok());
     strcpy(out, "old");
-    EXPECT_FALSE(nvc::dom::echoedReferenceParameters(big.parameters(), out, sizeof out));
+    EXPECT_FALSE(nvc::dom::echoedReferenceParameters(big.firstChild(), out, sizeof out));
     EXPECT_STREQ(out, "");
 
     // A prefix the reply never declared (the runtime reads it leniently) has
@@ -147,7 +115,7 @@ TEST(Echo, refuses_what_it_cannot_write_whole)
     Parsed unbound("<r><P><u:Id>1</u:Id></P></r>");
     ASSERT_TRUE(unbound.ok());
     strcpy(out, "old");
-    EXPECT_FALSE(nvc::dom::echoedReferenceParameters(unbound.parameters(), out, sizeof out));
+    EXPECT_FALSE(nvc::dom::echoedReferenceParameters(unbound.firstChild(), out, sizeof out));
     EXPECT_STREQ(out, "");
 
     std::string deep = "<r><P>";
@@ -157,7 +125,7 @@ TEST(Echo, refuses_what_it_cannot_write_whole)
         deep += "</d>";
     Parsed nested(deep + "</P></r>");
     ASSERT_TRUE(nested.ok());
-    EXPECT_FALSE(nvc::dom::echoedReferenceParameters(nested.parameters(), out, sizeof out));
+    EXPECT_FALSE(nvc::dom::echoedReferenceParameters(nested.firstChild(), out, sizeof out));
     EXPECT_STREQ(out, "");
 }
 

@@ -1,4 +1,5 @@
 // The RTSP message parser, reply framing, request texts and reply checks.
+#include "KvCommaLocale.h"
 #include "header_parser.h"
 #include "process.h"
 #include "request_context.h"
@@ -199,6 +200,67 @@ TEST(RequestText, bare_options_then_cseq_counts)
     rtsp::rtsp_client::request_context t(tunnel);
     EXPECT_NE(t.build_request(rtsp::options, false).find("CSeq: 2\r\n"), std::string::npos);
 }
+
+struct session_url_row {
+    const char *name;
+    const char *host;
+    const char *url; // the request line's URL
+};
+
+class SessionUrl : public ::testing::TestWithParam<session_url_row> {};
+
+// The request URL names an IPv6 host in brackets (RFC 3986 section 3.2.2), as
+// the SOAP calls to the same camera do.
+TEST_P(SessionUrl, names_the_host_as_a_url_writes_it)
+{
+    const session_url_row &c = GetParam();
+    auto p = tcp_param();
+    p.host = c.host;
+    rtsp::rtsp_client::request_context ctx(p);
+    EXPECT_EQ(ctx.session_url, c.url);
+    EXPECT_EQ(ctx.build_request(rtsp::options, false),
+              "OPTIONS " + std::string(c.url) + " RTSP/1.0\r\nCSeq: 1\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionUrl,
+    ::testing::Values(session_url_row{"ipv4", "192.168.1.64", "rtsp://192.168.1.64:554/live"},
+                      session_url_row{"host_name", "cam.local", "rtsp://cam.local:554/live"},
+                      session_url_row{"ipv6_loopback", "::1", "rtsp://[::1]:554/live"},
+                      session_url_row{"ipv6_full", "2001:db8:0:0:0:0:0:5", "rtsp://[2001:db8:0:0:0:0:0:5]:554/live"},
+                      session_url_row{"ipv6_already_bracketed", "[fe80::1]", "rtsp://[fe80::1]:554/live"}),
+    [](const ::testing::TestParamInfo<session_url_row> &i) { return std::string(i.param.name); });
+
+struct scale_row {
+    const char *name;
+    double scale;
+    const char *header; // the PLAY's Scale
+};
+
+class ReplayScale : public ::testing::TestWithParam<scale_row> {};
+
+// The speed of a replay goes out with a '.' (RFC 2326 section 12.34),
+// whatever the locale the client runs in.
+TEST_P(ReplayScale, is_written_with_a_point_under_a_comma_locale)
+{
+    const scale_row &c = GetParam();
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    auto p = tcp_param();
+    p.replay_start = "20240102T030405Z";
+    p.replay_end = "20240102T040000Z";
+    p.replay_scale = c.scale;
+    rtsp::rtsp_client::request_context ctx(p);
+    const std::string play = ctx.build_request(rtsp::play, false);
+    EXPECT_NE(play.find("\r\nScale: " + std::string(c.header) + "\r\n"), std::string::npos) << play;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplayScale,
+                         ::testing::Values(scale_row{"normal", 1.0, "1.0"}, scale_row{"half", 0.5, "0.5"},
+                                           scale_row{"backwards_quarter", -0.25, "-0.25"},
+                                           scale_row{"fast", 16, "16.0"}, scale_row{"beyond_the_bound", 100, "64.0"},
+                                           scale_row{"unset", 0, "1.0"}),
+                         [](const ::testing::TestParamInfo<scale_row> &i) { return std::string(i.param.name); });
 
 TEST(RequestText, setup_carries_session_of_the_first_setup)
 {

@@ -98,6 +98,36 @@ INSTANTIATE_TEST_SUITE_P(
         auth_row{"stale_on_play", "Digest realm=\"cam\", nonce=\"{nonce}\"", false, "PLAY"}),
     [](const ::testing::TestParamInfo<auth_row> &i) { return std::string(i.param.name); });
 
+// A camera at an IPv6 address is asked by URLs that name it in brackets, the
+// Digest answers computed over those same URLs, and it plays.
+TEST_F(ScriptPeer, an_ipv6_camera_is_asked_by_bracketed_urls_and_plays)
+{
+    QJsonObject replies = standard_replies();
+    // No Content-Base: every URL of the session is the client's own.
+    replies["DESCRIBE"] = make_reply("200 OK", {{"Content-Type", "application/sdp"}}, kSdp);
+    start(QJsonObject{{"replies", replies},
+                      {"listen_host", "::1"},
+                      {"auth", QJsonObject{{"user", "admin"},
+                                           {"password", "right"},
+                                           {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}}},
+                      {"check_uri", true}},
+          small_stream(4));
+    m_client = boost::make_shared<rtsp::client>();
+    m_param = make_param(m_cp, m_server.port(), "/cam", "admin", "right");
+    m_param.host = "::1";
+    m_client->connect(m_param);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    const QString base = QString::fromStdString("rtsp://[::1]:" + m_server.port() + "/cam");
+    const auto requests = events("request");
+    ASSERT_GE(requests.size(), 4u);
+    for (const QJsonObject &r : requests)
+        EXPECT_TRUE(r["uri"].toString().startsWith(base)) << r["method"].toString().toStdString() << " "
+                                                          << r["uri"].toString().toStdString();
+    EXPECT_EQ(request_uris("DESCRIBE").front(), base);
+    EXPECT_TRUE(events("uri_mismatch").empty()) << m_server.lines().join('\n').toStdString();
+}
+
 TEST_F(ScriptPeer, wrong_password_reports_auth_failed_once_and_never_retries)
 {
     QJsonObject scenario{{"replies", standard_replies()},

@@ -76,6 +76,7 @@ Scenario keys:
       may be {"hex": "<hex>", "conn": n} to send it on connection n only.
   listen_port: n  listens on that port instead of one the kernel picks (554 in a
       private network namespace, where binding it needs no privilege).
+  listen_host: "::1"  listens on IPv6 loopback instead of 127.0.0.1.
   nodelay: true  each write goes out at once (TCP_NODELAY), not held back by
       Nagle's algorithm until what went before is acknowledged.
   line_end: "\n" or "\r"  the header lines of the generated replies end so
@@ -514,9 +515,10 @@ class Conn(threading.Thread):
 def main():
     with open(sys.argv[1]) as f:
         scenario = json.load(f)
-    srv = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    host = scenario.get("listen_host", "127.0.0.1")
+    srv = socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET, socket.SOCK_STREAM)
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    srv.bind(("127.0.0.1", scenario.get("listen_port", 0)))
+    srv.bind((host, scenario.get("listen_port", 0)))
     srv.listen(8)
     port = srv.getsockname()[1]
     state = {"uses": {}, "nonce": "n0", "open": 0}

@@ -1,4 +1,5 @@
 // The session description of a DESCRIBE reply.
+#include "KvCommaLocale.h"
 #include "request_context.h"
 #include "session_description.h"
 
@@ -290,6 +291,17 @@ TEST_P(SdpFrameRate, is_read_from_the_video_section_set_up)
     EXPECT_DOUBLE_EQ(d.video_frame_rate, c.rate);
 }
 
+// SDP writes a rate with a '.', whatever the locale the client runs in.
+TEST_P(SdpFrameRate, is_read_with_a_point_under_a_comma_locale)
+{
+    const frame_rate_case &c = GetParam();
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    std::string url = "rtsp://H:554/live";
+    const auto d = parse(std::string("v=0\r\n") + c.sections, url);
+    EXPECT_DOUBLE_EQ(d.video_frame_rate, c.rate);
+}
+
 #define KV_VIDEO "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:v\r\n"
 INSTANTIATE_TEST_SUITE_P(
     Table, SdpFrameRate,
@@ -299,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                       frame_rate_case{"none", KV_VIDEO, 0},
                       frame_rate_case{"not_a_number", KV_VIDEO "a=framerate:fast\r\n", 0},
                       frame_rate_case{"trailing_text", KV_VIDEO "a=framerate:25fps\r\n", 0},
+                      frame_rate_case{"decimal_comma", KV_VIDEO "a=framerate:29,97\r\n", 0},
                       frame_rate_case{"zero", KV_VIDEO "a=framerate:0\r\n", 0},
                       frame_rate_case{"negative", KV_VIDEO "a=framerate:-25\r\n", 0},
                       frame_rate_case{"in_the_audio_section",

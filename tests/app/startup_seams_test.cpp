@@ -5,6 +5,7 @@
 // default that does nothing or returns a stand-in value and fails for each
 // one still in place that startup_seams_left_empty.txt does not list with
 // its reason.
+#include "KvCommaLocale.h"
 #include "KvTestSupport.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -51,6 +53,62 @@ Check runCheck(const QString &report, const QString &list)
 
 QString listFile() { return productRoot() + QStringLiteral("/tests/app/startup_seams_left_empty.txt"); }
 
+// What the probe wrote of a client started as an operator starts it, with
+// extra in its environment; the report's lines by seam.
+struct ProbeRun {
+    bool ran = false;
+    QString report; // the report's path
+    QByteArray output;
+};
+
+ProbeRun runClientWithProbe(const kvtest::TempInstall &install, const QProcessEnvironment &extra)
+{
+    ProbeRun run;
+    const QString probe = qEnvironmentVariable("KV_SEAM_PROBE");
+    {
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
+                   {QStringLiteral("--app"), install.appDir(), QStringLiteral("--no-device"),
+                    QStringLiteral("--program"), kvtest::programName()});
+        if (!seed.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs)) || seed.exitCode() != 0) {
+            run.output = "seed_install failed: " + seed.readAll();
+            return run;
+        }
+    }
+    run.report = install.root() + QStringLiteral("/seams.txt");
+    QProcess client;
+    QProcessEnvironment env = install.environment();
+    env.insert(QStringLiteral("TMPDIR"), install.root());
+    env.insert(QStringLiteral("LD_PRELOAD"), probe);
+    env.insert(QStringLiteral("KV_SEAM_REPORT"), run.report);
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    client.setProcessEnvironment(env);
+    client.setWorkingDirectory(install.appDir());
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(install.programPath(), QStringList());
+    run.ran = client.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs));
+    run.output = client.readAll();
+    if (!run.ran) {
+        client.kill();
+        client.waitForFinished();
+    }
+    return run;
+}
+
+// The value of one line of a probe report; empty when it has none.
+QString reportValue(const QString &report, const QString &seam)
+{
+    QFile f(report);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (line.section(QLatin1Char('\t'), 0, 0) == seam)
+            return line.section(QLatin1Char('\t'), 1);
+    return QString();
+}
+
 } // namespace startup_seams_check
 
 using namespace startup_seams_check;
@@ -62,38 +120,36 @@ TEST(StartupSeams, every_seam_left_at_a_default_that_does_nothing_is_listed_with
     kvtest::TempInstall install(true);
     ASSERT_TRUE(install.isValid());
     ASSERT_TRUE(install.writeAppFile("debug.ini", "[function-customize]\nInfoMsg=true\n"));
-    {
-        QProcess seed;
-        seed.setProcessChannelMode(QProcess::MergedChannels);
-        seed.start(QCoreApplication::applicationDirPath() + QStringLiteral("/seed_install"),
-                   {QStringLiteral("--app"), install.appDir(), QStringLiteral("--no-device"),
-                    QStringLiteral("--program"), kvtest::programName()});
-        ASSERT_TRUE(seed.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs)));
-        ASSERT_EQ(seed.exitCode(), 0) << seed.readAll().constData();
-    }
-    const QString report = install.root() + QStringLiteral("/seams.txt");
-    QProcess client;
-    QProcessEnvironment env = install.environment();
-    env.insert(QStringLiteral("TMPDIR"), install.root());
-    env.insert(QStringLiteral("LD_PRELOAD"), probe);
-    env.insert(QStringLiteral("KV_SEAM_REPORT"), report);
-    client.setProcessEnvironment(env);
-    client.setWorkingDirectory(install.appDir());
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(install.programPath(), QStringList());
-    const bool ended = client.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs));
-    const QByteArray out = client.readAll();
-    if (!ended) {
-        client.kill();
-        client.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "the client did not reach its main window:\n" << out.constData();
-    ASSERT_TRUE(QFileInfo(report).size() > 0) << "no seam report:\n" << out.constData();
+    const ProbeRun run = runClientWithProbe(install, QProcessEnvironment());
+    ASSERT_TRUE(run.ran) << "the client did not reach its main window:\n" << run.output.constData();
+    ASSERT_TRUE(QFileInfo(run.report).size() > 0) << "no seam report:\n" << run.output.constData();
 
-    const Check check = runCheck(report, listFile());
+    const Check check = runCheck(run.report, listFile());
     EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
     // What the check found, for the reader of the log.
     std::cout << check.output.toStdString();
+}
+
+// A client started in a language that writes numbers with a decimal comma
+// (the application object takes the operator's locale for the C library
+// too) still reads and writes numbers with a '.' once main has set it up.
+TEST(StartupSeams, a_client_started_in_a_comma_decimal_locale_keeps_the_point_for_numbers)
+{
+    const QString probe = qEnvironmentVariable("KV_SEAM_PROBE");
+    ASSERT_TRUE(QFileInfo(probe).isFile()) << "the seam probe library: " << probe.toStdString();
+    {
+        kvtest::CommaDecimalLocale de;
+        ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    }
+    kvtest::TempInstall install(true);
+    ASSERT_TRUE(install.isValid());
+    QProcessEnvironment german;
+    german.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(kvtest::commaLocaleName()));
+    german.insert(QStringLiteral("LANG"), QString::fromLatin1(kvtest::commaLocaleName()));
+    const ProbeRun run = runClientWithProbe(install, german);
+    ASSERT_TRUE(run.ran) << "the client did not reach its main window:\n" << run.output.constData();
+    EXPECT_EQ(reportValue(run.report, QStringLiteral("decimal point")).toStdString(), ".")
+        << run.output.constData();
 }
 
 // The comparison itself, on a made-up report: a default still in place and

@@ -27,6 +27,7 @@
 #include "KvEmapTracking.h"
 #include "KvEmapTreeModel.h"
 #include "KvClientStyleSheet.h"
+#include "KvCommaLocale.h"
 #include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvWriteFolder.h"
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QPushButton>
 #include <QSpinBox>
@@ -215,6 +217,35 @@ TEST(TrackCsv, cells_are_quoted_and_formulas_defused)
     };
     for (const auto &row : rows)
         EXPECT_EQ(kvemaptrack::csvField(QString::fromUtf8(row.first)), QString::fromUtf8(row.second)) << row.first;
+}
+
+// A client running in a language with a decimal comma writes a workbook that
+// a spreadsheet program opens: the sheet's own numbers (its page margins)
+// and the row numbers keep their '.', as openpyxl reads them.
+TEST(TrackWorkbook, is_read_whole_when_written_under_a_comma_locale)
+{
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("track.xlsx");
+    ASSERT_TRUE(kvemaptrack::writeXlsx(path, {"No.", "Time", "Place"},
+                                       {{"1", "2024-01-02 03:04:05", "Gate"}, {"2", "2024-01-02 03:05:00", "Hall"}}));
+    QProcess py;
+    py.start("/usr/bin/python3",
+             {"-c",
+              "import json, sys, openpyxl\n"
+              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+              "print(json.dumps({'rows': [[c.value for c in r] for r in ws.iter_rows()],\n"
+              "                  'left': ws.page_margins.left}))\n",
+              path});
+    ASSERT_TRUE(py.waitForFinished(kvtest::deadlineMs(60000)));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    EXPECT_EQ(QJsonDocument(out.value("rows").toArray()).toJson(QJsonDocument::Compact).toStdString(),
+              R"([["No.","Time","Place"],[1,"2024-01-02 03:04:05","Gate"],[2,"2024-01-02 03:05:00","Hall"]])");
+    EXPECT_GT(out.value("left").toDouble(), 0.5);
+    // The C library's numbers are the process's again after the write.
+    EXPECT_EQ(std::localeconv()->decimal_point[0], ',');
 }
 
 class Tracking : public emaptest::Fixture

@@ -8,6 +8,7 @@
 #include "DeviceIteminfo.h"
 #include "DownloadRecordings.h"
 #include "DownloadSim.h"
+#include "KvDecimalText.h"
 #include "CXmlLanguage.h"
 #include "KvCutRecordings.h"
 #include "EventDownloadStart.h"
@@ -91,7 +92,7 @@ std::vector<double> frameTimes(const std::string &path)
     if (FILE *f = ::popen(cmd.c_str(), "r")) {
         char line[128];
         while (std::fgets(line, sizeof line, f))
-            out.push_back(std::atof(line));
+            out.push_back(kvtext::read_decimal(line).value); // '.' whatever the locale
         ::pclose(f);
     }
     return out;

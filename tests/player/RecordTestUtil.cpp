@@ -1,5 +1,6 @@
 #include "RecordTestUtil.h"
 
+#include "KvDecimalText.h"
 #include "mp4/mp4_journal.h"
 #include "mp4/mp4_muxer.h"
 #include "record/DiskSync.h"
@@ -351,7 +352,8 @@ const Probe &probe(const std::string &path, const char *kind)
             const size_t comma = rest.find(',');
             const std::string pts = rest.substr(0, comma);
             const std::string dts = comma == std::string::npos ? pts : rest.substr(comma + 1);
-            p.times.push_back(std::atof((pts == "N/A" ? dts : pts).c_str()));
+            // ffprobe writes '.' whatever the locale the test program took.
+            p.times.push_back(kvtext::read_decimal((pts == "N/A" ? dts : pts).c_str()).value);
         }
     }
     return cache[key] = p;

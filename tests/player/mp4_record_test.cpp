@@ -1,6 +1,7 @@
 // MP4 record files: written files are checked by ffprobe and ffmpeg, read back
 // through the project's readers, and foreign files go through the general reader.
 #include "GeneralReaderLog.h"
+#include "KvDecimalText.h"
 #include "RecordTestUtil.h"
 #include "KvSmallDisk.h"
 
@@ -238,7 +239,7 @@ TEST(Mp4Writer, a_track_longer_than_32_bits_of_its_timescale_keeps_its_whole_dur
     EXPECT_NEAR(t.back(), double(kFrames - 1) * 2.9, 1e-3);
     // The movie's own length (milliseconds, still 32-bit) agrees.
     const std::string format = run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + out);
-    EXPECT_NEAR(std::atof(format.c_str()), double(kFrames) * 2.9, 0.01);
+    EXPECT_NEAR(kvtext::read_decimal(format.c_str()).value, double(kFrames) * 2.9, 0.01);
     std::remove(out.c_str());
 }
 

@@ -3,6 +3,7 @@
 // upgrade orders, the cloud record, names of files and links, workbooks.
 #include "KvAppSettingItem.h"
 #include "GlobalArg.h"
+#include "KvCommaLocale.h"
 #include "KvTestSupport.h"
 #include "KvWebClientDef.h"
 #include "KvWebReports.h"
@@ -457,6 +458,27 @@ TEST(WebWorkbook, layouts_as_openpyxl_reads_them)
     Json::Value request;
     ASSERT_TRUE(parseJson(R"({"FileRow":1,"FileData":[]})", request));
     EXPECT_FALSE(writeWorkbook(request, dir.filePath(QStringLiteral("missing/folder/book.xlsx"))));
+}
+
+// A page's numbers with a fraction go into the workbook with their '.' when
+// the client runs in a language with a decimal comma (the JSON reader and the
+// cell text follow no locale), and the workbook is one a spreadsheet program
+// opens: its own numbers (page margins) keep their '.' as well.
+TEST(WebWorkbook, a_fraction_keeps_its_point_under_a_comma_locale)
+{
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    QTemporaryDir dir;
+    Json::Value request;
+    ASSERT_TRUE(parseJson(R"({"ExcelType":5,"FileRow":2,"FileData":[{"time":"t","num":2.5},{"time":"u","num":-0.125}]})",
+                          request));
+    EXPECT_EQ(request["FileData"][0]["num"].asDouble(), 2.5);
+    EXPECT_EQ(compactJson(request["FileData"][1]), "{\"num\":-0.125,\"time\":\"u\"}\n");
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(writeWorkbook(request, path));
+    EXPECT_EQ(readBack(path), QStringLiteral(R"([["t", "2.5"], ["u", "-0.125"]])"));
+    // The C library's numbers are the process's again after the write.
+    EXPECT_EQ(std::localeconv()->decimal_point[0], ',');
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "digest_client.h"
 #include "http_auth.h"
+#include "KvDecimalText.h"
+#include "onvif/onvif_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,7 +92,7 @@ uint64_t keepalive_period_ms(uint32_t t)
 
 request_context::request_context(const client_types::connect_param &p) : param(p)
 {
-    session_url = "rtsp://" + p.host + ":" + p.port + p.path;
+    session_url = "rtsp://" + nvc::urlHost(p.host) + ":" + p.port + p.path;
     param.path = session_url;
     cseq = (p.transport == 1 || p.transport == 2) ? 1 : 0;
 }
@@ -252,10 +254,8 @@ void request_context::add_play_range(header_list &h) const
     }
     h.emplace_back("Require", kReplayTag);
     h.emplace_back("Range", "clock=" + param.replay_start + "-" + param.replay_end);
-    char scale[32];
     const double v = param.replay_scale == 0 || !std::isfinite(param.replay_scale) ? 1.0 : param.replay_scale;
-    std::snprintf(scale, sizeof scale, "%.2f", std::max(-64.0, std::min(64.0, v)));
-    std::string text(scale);
+    std::string text = kvtext::fixed_text(std::max(-64.0, std::min(64.0, v)), 2);
     while (text.back() == '0' && text[text.size() - 2] != '.')
         text.pop_back(); // "1.0", "0.5", "-2.0"
     h.emplace_back("Scale", text);

@@ -1,6 +1,7 @@
 #include "session_description.h"
 
 #include "url_resolve.h"
+#include "KvDecimalText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -235,12 +236,11 @@ double read_frame_rate(const std::string &line)
     if (colon == std::string::npos)
         return 0;
     const std::string value = line.substr(colon + 1);
-    char *end = nullptr;
-    errno = 0;
-    const double v = std::strtod(value.c_str(), &end);
-    if (end == value.c_str() || errno == ERANGE || !(v >= 0.01 && v <= 1000))
+    const kvtext::decimal_read r = kvtext::read_decimal(value.c_str());
+    const double v = r.value;
+    if (r.stop == value.c_str() || !r.in_range || !(v >= 0.01 && v <= 1000))
         return 0;
-    for (; *end; ++end)
+    for (const char *end = r.stop; *end; ++end)
         if (*end != ' ' && *end != '\t')
             return 0;
     return v;

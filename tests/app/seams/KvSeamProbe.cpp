@@ -31,6 +31,7 @@
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +204,9 @@ void report(const QString &path)
     line("kvalarmpage::Env::languageCurrent", functionState(kvalarmpage::env().languageCurrent));
     line("KvFaceAlarmReport::Hooks::isMainWindow", functionState(KvFaceAlarmReport::hooks().isMainWindow));
     line("KvFaceAlarmReport::Hooks::bindTitleBar", functionState(KvFaceAlarmReport::hooks().bindTitleBar));
+    // Not a seam: the C library's decimal sign once main has set up the
+    // process, whatever locale the client was started in.
+    line("decimal point", QString::fromLatin1(std::localeconv()->decimal_point));
     out.flush();
 }
 

@@ -5,6 +5,7 @@
 #include "FishEyeApi.h"
 #include "FishEyeCtrl.h"
 #include "FishModel.h"
+#include "KvCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -611,6 +612,15 @@ TEST(FisheyeInitAngle, negative_rectangle_is_refused_and_angle_kept_off_the_wall
     fishSetInitAngle(c.c, &a);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Set InitAngle Illegal Para!(x,y,w,h)->(10.000000,10.000000,-1.000000,100.000000)\n");
+    // The commas that part the values stay the only ones in a language
+    // that writes a decimal comma.
+    kvtest::CommaDecimalLocale de;
+    ASSERT_TRUE(de.active()) << kvtest::commaLocaleName() << " is not installed: run scripts/setup.sh";
+    a.fX = 2.5f;
+    testing::internal::CaptureStdout();
+    fishSetInitAngle(c.c, &a);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Set InitAngle Illegal Para!(x,y,w,h)->(2.500000,10.000000,-1.000000,100.000000)\n");
 }
 
 TEST(FisheyeTimedCruise, highlighted_sub_view_moves_and_sleeps_after_a_touch)
