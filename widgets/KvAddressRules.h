@@ -25,13 +25,22 @@ bool isSubnetMask(const QString &text);
 // (the device pages ask through the web channel), so that they refuse alike.
 enum class NetworkProblem {
     None = 1,
-    Address,        // no IPv4 address a device can have (0.0.0.0, 255.255.255.255), or
-                    // its subnet's own address or broadcast
+    Address,        // no IPv4 address a device can have (see isDeviceIpv4), or its
+                    // subnet's own address or broadcast
     Mask,           // no mask: its ones do not all come first, or it has none
     MaskTooNarrow,  // /31 and /32: no room for the device and a gateway beside the subnet's own addresses
-    Gateway,        // no IPv4 address
-    GatewayOutside, // outside the device's subnet, the device's own address, or the subnet's own or broadcast
+    Gateway,        // no IPv4 address a device can use as its gateway (see isDeviceIpv4)
+    GatewayOutside, // outside the device's subnet, or the device's own address
+    GatewayNotHost, // the subnet's own address or its broadcast
 };
+// An IPv4 address a device may be given as its own or as its gateway: none
+// of "this network" (0.0.0.0/8), loopback (127.0.0.0/8), link-local
+// (169.254.0.0/16, which a device takes for itself only when no address is
+// set), multicast (224.0.0.0/4) and the reserved block that holds the
+// broadcast of every network (240.0.0.0/4). A device sent one of them leaves
+// the network as with 0.0.0.0.
+bool isDeviceIpv4(const QString &text);
+
 // The parts a page has: one it does not have (a device that reports no
 // gateway) is neither checked nor compared.
 enum NetworkPart : unsigned {
@@ -44,8 +53,10 @@ enum NetworkPart : unsigned {
 // first, then the rules between them.
 NetworkProblem fixedNetworkProblem(const QString &address, const QString &mask, const QString &gateway,
                                    unsigned parts = kAllNetworkParts);
-// The client's text of a problem (None: empty).
+// The client's text of a problem (0 for None).
 int networkProblemTextId(NetworkProblem problem);
+// The part whose field a problem is shown at (0 for None).
+unsigned networkProblemPart(NetworkProblem problem);
 
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text

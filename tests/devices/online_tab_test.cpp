@@ -428,12 +428,14 @@ protected:
             page->dhcpSwitch()->setBtnStatus(dhcp);
             if (!ip.isEmpty())
                 page->ipEdit()->setText(ip);
-            // A new fixed address needs a mask and gateway; most devices of
-            // the script report none.
-            if (!dhcp && !ip.isEmpty() && page->maskEdit()->text().isEmpty())
+            // A new fixed address goes with a mask and a gateway of its
+            // subnet (most devices of the script report none, the others a
+            // loopback one no device can be sent): the new addresses of
+            // these tests lie in 10.0.0.0/8.
+            if (!dhcp && !ip.isEmpty()) {
                 page->maskEdit()->setText(QStringLiteral("255.0.0.0"));
-            if (!dhcp && !ip.isEmpty() && page->gatewayEdit()->text().isEmpty())
-                page->gatewayEdit()->setText(QStringLiteral("127.0.0.1"));
+                page->gatewayEdit()->setText(QStringLiteral("10.0.0.1"));
+            }
             int result = int(ResultCancelled);
             QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
             page->modifyButton()->click();
@@ -1054,15 +1056,15 @@ TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
     };
     const Case cases[] = {
         // Every answer twice: the repeats neither end nor stall the exchange.
-        {"ok", "Admin123", "127.0.0.31", true, 0, true},
+        {"ok", "Admin123", "10.0.0.31", true, 0, true},
         // UPDATE_FAILED counts as success.
-        {"updfail", "Admin123", "127.0.0.32", true, 0, true},
+        {"updfail", "Admin123", "10.0.0.32", true, 0, true},
         // A NO_SUPPORT nonce answer without a nonce still leads to step 2.
-        {"nosupport", "Admin123", "127.0.0.33", false, 1822, true},
-        {"auth", "Admin123", "127.0.0.34", false, 1824, true},
+        {"nosupport", "Admin123", "10.0.0.33", false, 1822, true},
+        {"auth", "Admin123", "10.0.0.34", false, 1824, true},
         // A nonce answer without a nonce (NO_ERROR) is the nonce answer only:
         // the outcome is the device's answer to step 2.
-        {"nononce", "Admin123", "127.0.0.35", false, 1824, true},
+        {"nononce", "Admin123", "10.0.0.35", false, 1824, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1135,7 +1137,7 @@ TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search
 {
     Widget_Device_Online tab;
     search(tab);
-    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.41"), false);
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.41"), false);
     QSignalSpy searched(&tab, &Widget_Device_Online::searchCompleted);
     tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
@@ -1145,7 +1147,7 @@ TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search
     ASSERT_TRUE(kvtest::waitUntil([&] { return searched.count() == 1; }, kWaitMs));
     const int row = rowOf(tab, "ok");
     ASSERT_GE(row, 0);
-    EXPECT_EQ(tab.model()->toList().at(row)->ipAddress, QStringLiteral("127.0.0.41"));
+    EXPECT_EQ(tab.model()->toList().at(row)->ipAddress, QStringLiteral("10.0.0.41"));
 }
 
 TEST_F(OnlineNetwork, switch_to_dhcp_changes_but_neither_updates_nor_adds)
@@ -1184,7 +1186,7 @@ TEST_F(OnlineNetwork, new_address_of_another_listed_device_writes_nothing)
     };
     // Another device at the new address on the media port or the web port
     // clashes; on another port it does not.
-    const Case cases[] = {{"127.0.0.51", 9000, true}, {"127.0.0.51", 80, true}, {"127.0.0.51", 8000, false}};
+    const Case cases[] = {{"10.0.0.51", 9000, true}, {"10.0.0.51", 80, true}, {"10.0.0.51", 8000, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.port);
         Widget_Device_Online tab;
@@ -1196,7 +1198,7 @@ TEST_F(OnlineNetwork, new_address_of_another_listed_device_writes_nothing)
         QList<Handed> handed;
         watchAdding(tab, &handed);
         // The device answers UPDATE_FAILED: it keeps its address for the next round.
-        fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.51"), false);
+        fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.51"), false);
         tab.EidtedDevInfoRespone(rowOf(tab, "updfail"));
         ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
         EXPECT_EQ(handed.isEmpty(), c.clash);
@@ -1211,11 +1213,11 @@ TEST_F(OnlineNetwork, same_mac_in_the_list_takes_address_and_password)
     tab.setDevicesModel(deviceList.get());
     QList<Handed> handed;
     watchAdding(tab, &handed);
-    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.61"), false);
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.61"), false);
     tab.EidtedDevInfoRespone(rowOf(tab, "updfail"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
     EXPECT_TRUE(handed.isEmpty());
-    EXPECT_EQ(same->m_address, QStringLiteral("127.0.0.61"));
+    EXPECT_EQ(same->m_address, QStringLiteral("10.0.0.61"));
     EXPECT_EQ(same->m_password, QStringLiteral("Admin123"));
 }
 
@@ -1227,7 +1229,7 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
         const char *shownIp;
         int updateSteps;
     };
-    for (const Case &c : {Case{"new", "", "127.0.0.25", 0}, Case{"new2", "127.0.0.71", "127.0.0.71", 2}}) {
+    for (const Case &c : {Case{"new", "", "127.0.0.25", 0}, Case{"new2", "10.0.0.71", "10.0.0.71", 2}}) {
         SCOPED_TRACE(c.newIp);
         Widget_Device_Online tab;
         search(tab);
@@ -1300,7 +1302,7 @@ TEST_F(OnlineNetwork, activation_followed_by_a_change_keeps_the_controls_locked_
                          watch.armed = false;
                      });
     const int updBefore = devices.requests(QStringLiteral("update")).size();
-    fillInitialisation(QStringLiteral("abcd1234"), QStringLiteral("127.0.0.72"), false);
+    fillInitialisation(QStringLiteral("abcd1234"), QStringLiteral("10.0.0.72"), false);
     tab.EidtedDevInfoRespone(rowOf(tab, "new2"));
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_FALSE(tab.refreshButton()->isEnabled());
@@ -1312,7 +1314,7 @@ TEST_F(OnlineNetwork, activation_followed_by_a_change_keeps_the_controls_locked_
     EXPECT_TRUE(kvtest::waitUntil(
         [&] { return devices.requests(QStringLiteral("update")).size() == updBefore + 2; }, kWaitMs));
     ASSERT_EQ(handed.size(), 1);
-    EXPECT_EQ(handed.at(0).ip, QStringLiteral("127.0.0.72"));
+    EXPECT_EQ(handed.at(0).ip, QStringLiteral("10.0.0.72"));
 }
 
 // Two inactive recorders whose firmware offers a camera password, one of
