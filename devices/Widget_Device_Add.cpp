@@ -482,8 +482,13 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
     // Every device reached by address needs an address it can be reached at
     // and a port it listens on; a P2P device is reached by its identifier
     // and keeps an empty port as 0.
-    if (kind == 0 && !kvaddress::isHostAddressOrName(address)) {
-        fail(m_pIpAddress, text(kTxtBadAddress));
+    // An address no host has (0.0.0.0 reaches this machine) would be tried
+    // every few seconds for good.
+    const kvaddress::HostProblem addressProblem = kvaddress::hostProblem(address);
+    if (kind == 0 && addressProblem != kvaddress::HostProblem::None) {
+        fail(m_pIpAddress, text(addressProblem == kvaddress::HostProblem::NoHostAddress
+                                    ? kvaddress::noHostAddressTextId()
+                                    : kTxtBadAddress));
         return false;
     }
     if (kind == 0 || !m_pPort->text().trimmed().isEmpty()) {

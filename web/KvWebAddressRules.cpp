@@ -32,3 +32,14 @@ QString KvWebAddressRules::networkProblem(const QString &parts) const
                              {QStringLiteral("problem"), text ? LoadStringFromID(text) : QString()}};
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
+
+QString KvWebAddressRules::hostProblem(const QString &text) const
+{
+    const kvaddress::HostProblem problem = kvaddress::hostProblem(text);
+    const QJsonObject answer{
+        {QStringLiteral("host"), problem == kvaddress::HostProblem::None},
+        {QStringLiteral("problem"), problem == kvaddress::HostProblem::NoHostAddress
+                                        ? LoadStringFromID(kvaddress::noHostAddressTextId())
+                                        : QString()}};
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}

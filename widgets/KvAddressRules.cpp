@@ -15,6 +15,9 @@ constexpr int kMaxQuadPart = 255;
 constexpr int kMaxHostLength = 253;
 constexpr int kMaxLabelLength = 63;
 constexpr int kMaxLocalPartLength = 64;
+// The first byte of every IPv6 multicast address (ff00::/8).
+constexpr quint8 kIpv6MulticastByte = 0xFF;
+constexpr int kNoHostAddressText = 4434;
 
 bool allDigitsAndDots(const QString &text)
 {
@@ -102,18 +105,33 @@ bool kvaddress::isIpv4(const QString &text)
     return true;
 }
 
-bool kvaddress::isHostAddressOrName(const QString &text)
+kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
 {
     if (text.isEmpty())
-        return false;
+        return HostProblem::NotAHost;
     if (text.contains(QLatin1Char(':'))) {
         QHostAddress address;
-        return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+        if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv6Protocol)
+            return HostProblem::NotAHost;
+        bool mapped = false;
+        const quint32 ipv4 = address.toIPv4Address(&mapped);
+        if (mapped)
+            return isHostIpv4Bits(ipv4) ? HostProblem::None : HostProblem::NoHostAddress;
+        const bool none = address == QHostAddress(QHostAddress::AnyIPv6);
+        const bool multicast = address.toIPv6Address()[0] == kIpv6MulticastByte;
+        return none || multicast ? HostProblem::NoHostAddress : HostProblem::None;
     }
-    if (allDigitsAndDots(text))
-        return isIpv4(text);
-    return isHostName(text);
+    if (allDigitsAndDots(text)) {
+        if (!isIpv4(text))
+            return HostProblem::NotAHost;
+        return isHostIpv4Bits(bitsOf(text)) ? HostProblem::None : HostProblem::NoHostAddress;
+    }
+    return isHostName(text) ? HostProblem::None : HostProblem::NotAHost;
 }
+
+bool kvaddress::isHostAddressOrName(const QString &text) { return hostProblem(text) == HostProblem::None; }
+
+int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
 
 bool kvaddress::isDeviceIpv4(const QString &text) { return isIpv4(text) && isDeviceIpv4Bits(bitsOf(text)); }
 

@@ -58,10 +58,24 @@ int networkProblemTextId(NetworkProblem problem);
 // The part whose field a problem is shown at (0 for None).
 unsigned networkProblemPart(NetworkProblem problem);
 
+// What is wrong with a text typed as the address of a device or server the
+// client or a device reaches (a device to add, a mail, time or DDNS server).
+enum class HostProblem {
+    None = 1,
+    NotAHost,      // neither an IPv4 or IPv6 address nor a host name
+    NoHostAddress, // an address no host has: IPv4 0.0.0.0/8, multicast
+                   // 224.0.0.0/4 and 240.0.0.0/4 with 255.255.255.255;
+                   // IPv6 :: and multicast ff00::/8 (also as mapped IPv4)
+};
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
 // of numbers and full stops only is taken as an IPv4 address and must be one.
+// Loopback and link-local addresses are hosts' own and taken.
+HostProblem hostProblem(const QString &text);
 bool isHostAddressOrName(const QString &text);
+// The client's text of an address no host has (NoHostAddress); a field
+// says NotAHost with its own text.
+int noHostAddressTextId();
 
 // local-part@domain: a local part of at most 64 characters without blanks,
 // angle brackets, quotes or other characters a mail address cannot hold

@@ -311,6 +311,24 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         {false, "n", 0, 0, "\xe5\x90\x8d\xe5\x89\x8d.example", "80", None, 0, 80},
         {false, "n", 1, 0, "999.999.999.999", "80", Address, 3791, 0}, // a dot makes it an address
         {false, "n", 0, 3, "1.2.x.4", "80", None, 0, 80},
+        // Addresses no device has: "this network", the broadcast of every
+        // network, multicast and reserved, IPv6's none and multicast. A
+        // device added there was tried every few seconds for good (0.0.0.0
+        // reaches this machine). Loopback and link-local are hosts' own.
+        {false, "n", 0, 0, "0.0.0.0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0.0.0.9", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "255.255.255.255", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "224.0.0.251", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "240.1.2.3", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "::", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "ff02::1", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "::ffff:255.255.255.255", "80", Address, 4434, 0},
+        {false, "n", 0, 3, "0.0.0.0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "223.255.255.254", "80", None, 0, 80},
+        {false, "n", 0, 0, "1.0.0.1", "80", None, 0, 80},
+        {false, "n", 0, 0, "169.254.10.20", "80", None, 0, 80},
+        {false, "n", 0, 0, "::1", "80", None, 0, 80},
+        {true, "Hall", 0, 0, "0.0.0.0", "9000", Address, 4434, 0},
         {false, "   ", 0, 0, "127.0.0.9", "80", Name, 3792, 0},
         {true, "Hall", 0, 0, "10.0.0.6", "70000", Port, 3790, 0},
         {true, "Hall", 0, 0, "999.999.999.999", "9000", Address, 3791, 0},
