@@ -2342,6 +2342,25 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
     }
     // The other channel went back as the recorder gave it.
     EXPECT_EQ(kept(573).array().at(1).toObject().value("ChnName").toString(), QStringLiteral("Yard"));
+
+    // On the mail page just saved, an address no server has (which the
+    // page's own rule took, and the recorder then sent every alarm mail to)
+    // is refused with the client's text, and the state line no longer says
+    // "Saved" beside the refusal: nothing was saved.
+    const auto shown = [&](const QString &expression) {
+        settle();
+        return pageText(page, expression);
+    };
+    ASSERT_EQ(shown(QStringLiteral("document.getElementById('state').textContent")), QStringLiteral("Saved"));
+    pageText(page, QStringLiteral("var e = document.getElementById('field-email-SMTP'); e.value = '0.0.0.0';"
+                                  " e.dispatchEvent(new Event('input')); document.getElementById('save').click(); ''"));
+    const QString refusal = QStringLiteral("Correct the marked values first: %1").arg(LoadStringFromID(4434));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return shown(QStringLiteral("document.getElementById('problem').textContent")) == refusal; }, kWaitMs))
+        << shown(QStringLiteral("document.getElementById('problem').textContent")).toStdString();
+    EXPECT_EQ(shown(QStringLiteral("document.getElementById('state').textContent")), QStringLiteral("Connected"));
+    EXPECT_EQ(setsOf(514), 1);
+    EXPECT_EQ(kept(514).object().value("SMTP").toString(), QStringLiteral("mail.example.org"));
 }
 
 #include "web_page_test.moc"

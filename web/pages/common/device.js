@@ -676,6 +676,10 @@
   // take away their marks.
   function showProblem(text) {
     problem = text;
+    // A refused Save leaves nothing saved: the state line no longer says
+    // what an earlier Save did.
+    if (text)
+      setState(connection);
     var said = document.getElementById('problem');
     if (said) {
       said.textContent = text;
