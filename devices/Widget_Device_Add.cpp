@@ -42,7 +42,7 @@ enum Text {
     kTxtApostrophe = 577, kTxtNameUsed = 578, kTxtDeviceUsed = 579, kTxtNotQuad = 2339, kTxtLocked = 1192,
     kTxtWaiting = 2778, kTxtAddFailed = 2775, kTxtFirstPassword = 1693, kTxtOtherState = 1006,
     kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792, kTxtUserBytes = 4482, kTxtPasswordBytes = 4483,
-    kTxtNotStorable = 4484,
+    kTxtNotStorable = 4484, kTxtOnvifAddressBytes = 4431,
 };
 
 enum Protocol { kOwn = 0, kOnvif = 3, kWelgar = 6, kOstrevi = 7 };
@@ -470,6 +470,12 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
         const bool quad = address.contains(QLatin1Char('.')) ? isDottedQuad(address) : m_pAgreementType->isHidden();
         if (!quad) {
             showMessage(kTxtNotQuad);
+            return false;
+        }
+        // Longer, the camera would be refused at every login and never come
+        // on line, with nothing said.
+        if (address.toUtf8().size() > kvaddress::kOnvifAddressBytes) {
+            fail(m_pIpAddress, text(kTxtOnvifAddressBytes).arg(kvaddress::kOnvifAddressBytes));
             return false;
         }
     }

@@ -7,6 +7,9 @@ namespace kvaddress {
 
 constexpr int kMinPort = 1;
 constexpr int kMaxPort = 65535;
+// Bytes of UTF-8 an ONVIF camera's address may have: the login names it in a
+// record of 40 bytes with its terminating zero, and refuses a longer one.
+constexpr int kOnvifAddressBytes = 39;
 
 // The port a field's text names, when it is a whole number from 1 to 65535
 // (blanks around it allowed). A line edit's integer validator lets larger
