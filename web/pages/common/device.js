@@ -302,7 +302,9 @@
   var element = {};   // message -> the element shown
   var problem = '';   // why the last save was not sent
   var connection = 'Connecting to the client'; // the state a page shows until it saves
-  window.devicePage = {answers: answers, work: work, asked: asked, loginReply: null, settings: null, sections: sections};
+  window.devicePage = {answers: answers, work: work, asked: asked, loginReply: null, settings: null, sections: sections,
+                       // questions to the client's rules not answered yet
+                       rulesPending: function () { return ruling; }};
 
   function el(tag, text, cls) {
     var e = document.createElement(tag);
