@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTableWidget>
 
+#include <utility>
+
 namespace {
 
 using namespace switchtest;
@@ -171,8 +173,8 @@ TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_only_a_new_ad
     EXPECT_EQ(saved.last(), QStringLiteral("192.168.1.30"));
 }
 
-// A gateway outside the switch's subnet, a DNS server or an IPv6 row that is
-// no address is refused at the page and never reaches the switch (which
+// A gateway outside the switch's subnet, an address no switch can have, a
+// DNS server or an IPv6 row that is no address is refused at the page and never reaches the switch (which
 // took the gateway and dropped off its network, a DNS server as typed and a
 // prefix that is no length as 0): the next save, with values that hold, is
 // the one request the switch gets.
@@ -185,6 +187,13 @@ TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_or_a_server_that_is_no_add
     kvRemoteSwitchSettingNetWork &page = *ui()->m_General;
     page.m_pLineGateway->setText(QStringLiteral("10.0.0.1")); // the switch is 192.168.1.20/255.255.255.0
     page.onSaveClicked();
+    // Addresses no switch can have, with a gateway of their own subnet.
+    for (const auto &fixed : {std::make_pair("127.0.0.20", "127.0.0.1"), std::make_pair("224.0.1.20", "224.0.1.1")}) {
+        page.m_pLineIPv4Address->setText(QLatin1String(fixed.first));
+        page.m_pLineGateway->setText(QLatin1String(fixed.second));
+        page.onSaveClicked();
+    }
+    page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.20"));
     page.m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     page.m_pLineDns1->setText(QStringLiteral("dns.example"));
     page.onSaveClicked();
