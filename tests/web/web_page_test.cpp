@@ -1962,6 +1962,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
     bool pictured = false;
     bool userPictured = false;
+    bool noHostPictured = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.key), QString::fromUtf8(c.typed)).toStdString());
         const QString field = QStringLiteral("field-%1-%2").arg(QLatin1String(c.section), QLatin1String(c.key));
@@ -2015,6 +2016,11 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
                 EXPECT_EQ(shown(QStringLiteral("document.activeElement.id")), field);
             }
             EXPECT_EQ(bridge.sets.size(), before);
+            if (!noHostPictured && c.problem == noHost) {
+                noHostPictured = true;
+                QCoreApplication::processEvents();
+                kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_refused_no_host_address.png"));
+            }
             if (!userPictured && c.problem == userTooLong) {
                 userPictured = true;
                 QCoreApplication::processEvents();
