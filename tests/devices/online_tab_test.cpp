@@ -417,7 +417,9 @@ protected:
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     // The initialisation dialog as the operator fills it: password (twice for
     // an inactive device), and the address, or DHCP.
-    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
+    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp,
+                                   const QString &mask = QStringLiteral("255.0.0.0"),
+                                   const QString &gateway = QStringLiteral("10.0.0.1"))
     {
         kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
             auto *page = dialog->findChild<widget_Device_Initialize *>();
@@ -431,10 +433,10 @@ protected:
             // A new fixed address goes with a mask and a gateway of its
             // subnet (most devices of the script report none, the others a
             // loopback one no device can be sent): the new addresses of
-            // these tests lie in 10.0.0.0/8.
+            // these tests lie in 10.0.0.0/8 unless a test names its own.
             if (!dhcp && !ip.isEmpty()) {
-                page->maskEdit()->setText(QStringLiteral("255.0.0.0"));
-                page->gatewayEdit()->setText(QStringLiteral("10.0.0.1"));
+                page->maskEdit()->setText(mask);
+                page->gatewayEdit()->setText(gateway);
             }
             int result = int(ResultCancelled);
             QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
@@ -1131,6 +1133,38 @@ TEST_F(OnlineNetwork, initialisation_accepted_after_a_refresh_sends_nothing)
     EXPECT_TRUE(devices.requests(QStringLiteral("update")).isEmpty());
     EXPECT_TRUE(devices.requests(QStringLiteral("set_pwd")).isEmpty());
     EXPECT_TRUE(tab.model()->toList().isEmpty());
+}
+
+// An address no device can have (loopback, multicast, link-local) is refused
+// on the initialisation page and never reaches the device, which took any
+// and left its network; the next change, to an address it can have, is the
+// one the device gets.
+TEST_F(OnlineNetwork, an_address_no_device_can_have_never_reaches_the_device)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    const int before = devices.requests(QStringLiteral("update")).size();
+    struct Fixed {
+        const char *address;
+        const char *mask;
+        const char *gateway; // of the address's own subnet
+    };
+    for (const Fixed &f : {Fixed{"127.0.0.91", "255.255.255.0", "127.0.0.1"},
+                           Fixed{"224.0.0.91", "255.255.255.0", "224.0.0.1"},
+                           Fixed{"169.254.0.91", "255.255.0.0", "169.254.0.1"}}) {
+        SCOPED_TRACE(f.address);
+        fillInitialisation(QStringLiteral("Admin123"), QString::fromLatin1(f.address), false, QLatin1String(f.mask),
+                           QLatin1String(f.gateway));
+        tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
+        EXPECT_TRUE(tab.refreshButton()->isEnabled()) << "a change runs";
+    }
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.91"), false);
+    tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
+    QList<QJsonObject> steps;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return (steps = devices.requests(QStringLiteral("update")).mid(before)).size() >= 2; }, kWaitMs));
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps.at(1).value(QStringLiteral("wired_ip")).toString(), QStringLiteral("10.0.0.91"));
 }
 
 TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search)
