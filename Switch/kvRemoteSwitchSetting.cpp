@@ -71,6 +71,7 @@ constexpr int kIdSaved = 222;
 constexpr int kIdRefreshDone = 209;
 constexpr int kIdResetDone = 1974;
 constexpr int kIdNetworkChanged = 1976;
+constexpr int kIdNotSent = 1199;
 
 std::function<void(DeviceIteminfo *)> &deviceSaver()
 {
@@ -538,7 +539,12 @@ void kvRemoteSwitchSetting::dispatchSuccess(int index, const QJsonObject &obj)
     case kNetSet:
         kvswitchlook::notice(kIdSaved, true);
         if (m_device) {
-            m_device->m_address = f.m_General->lastSavedWan().value(QStringLiteral("ip_address")).toString();
+            // The switch is reached at the address the operator gave it; a
+            // save that kept its address keeps the one the client reaches
+            // it at (a forwarded port, another interface, a name), where the
+            // address it reports of itself may be out of the client's reach.
+            if (f.m_General->lastSaveChangedAddress())
+                m_device->m_address = f.m_General->lastSavedWan().value(QStringLiteral("ip_address")).toString();
             loginCurDevice();
             storeDevice();
         }
@@ -635,7 +641,13 @@ void kvRemoteSwitchSetting::SearchSwitchLogRes()
     post(QLatin1String(kPathLogSearch), ui->m_LogA->getSwitchLogObj(), kLogSearch);
 }
 
-void kvRemoteSwitchSetting::SaveNetWorkInfoRes(QJsonObject obj) { post(QLatin1String(kPathNetSet), obj, kNetSet); }
+void kvRemoteSwitchSetting::SaveNetWorkInfoRes(QJsonObject obj)
+{
+    // A Save the session cannot send (the switch logged out, or being
+    // logged in again) is told, where the operator was left waiting.
+    if (!post(QLatin1String(kPathNetSet), obj, kNetSet))
+        kvswitchlook::notice(kIdNotSent, false);
+}
 
 void kvRemoteSwitchSetting::SaveAdvanceConfig(QJsonObject obj)
 {

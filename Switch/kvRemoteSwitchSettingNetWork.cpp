@@ -9,9 +9,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolTip>
+
+#include <utility>
 
 using namespace kvswitchports;
 
@@ -30,6 +33,10 @@ constexpr int kNetBottomSpacerHeight = 218;
 const char *const kNetData = "data";
 const char *const kNetWan = "wan";
 const char *const kNetPort = "port";
+constexpr int kNetBadIpv4Text = 3735;
+constexpr int kNetBadIpv6Text = 4432;
+constexpr int kNetBadPrefixText = 4433;
+constexpr int kMaxIpv6Prefix = 128;
 } // namespace
 
 kvRemoteSwitchSettingNetWork::kvRemoteSwitchSettingNetWork(QWidget *parent)
@@ -187,17 +194,65 @@ bool kvRemoteSwitchSettingNetWork::addressKept()
                             : problem == kvaddress::NetworkProblem::Mask || problem == kvaddress::NetworkProblem::MaskTooNarrow
                                 ? m_pLineMaskAddress
                                 : m_pLineGateway;
-    wrong->setFocus(Qt::OtherFocusReason);
-    QToolTip::showText(wrong->mapToGlobal(QPoint(0, wrong->height())),
-                       LoadStringFromID(kvaddress::networkProblemTextId(problem)), wrong);
+    refuse(wrong, kvaddress::networkProblemTextId(problem));
     return false;
+}
+
+void kvRemoteSwitchSettingNetWork::refuse(kvBaseLineEdit *field, int textId)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), LoadStringFromID(textId), field);
+}
+
+bool kvRemoteSwitchSettingNetWork::othersKept()
+{
+    // What the switch reported and nobody changed goes back as its own. An
+    // empty server or address is none; a prefix that is no length would
+    // have gone as 0.
+    const auto changed = [this](kvBaseLineEdit *field, const char *key) {
+        const QJsonValue reported = m_reportedWan.value(QLatin1String(key));
+        const QString was = reported.isDouble() ? QString::number(reported.toInt()) : reported.toString();
+        return field->text() != was;
+    };
+    for (const auto &dns : {std::make_pair(m_pLineDns1, "dns1"), std::make_pair(m_pLineDns2, "dns2")}) {
+        if (changed(dns.first, dns.second) && !dns.first->text().isEmpty() && !kvaddress::isIpv4(dns.first->text())) {
+            refuse(dns.first, kNetBadIpv4Text);
+            return false;
+        }
+    }
+    const auto isIpv6 = [](const QString &text) {
+        QHostAddress address;
+        return text.contains(QLatin1Char(':')) && address.setAddress(text)
+               && address.protocol() == QAbstractSocket::IPv6Protocol;
+    };
+    for (const auto &v6 : {std::make_pair(m_pLineIpv6Address, "ipv6_address"),
+                           std::make_pair(m_pLineIpv6Gateway, "ipv6_gateway")}) {
+        if (changed(v6.first, v6.second) && !v6.first->text().isEmpty() && !isIpv6(v6.first->text())) {
+            refuse(v6.first, kNetBadIpv6Text);
+            return false;
+        }
+    }
+    bool number = false;
+    const int prefix = m_pLineIpv6Prefix->text().toInt(&number);
+    if (changed(m_pLineIpv6Prefix, "ipv6_prefixlen") && (!number || prefix < 0 || prefix > kMaxIpv6Prefix)) {
+        refuse(m_pLineIpv6Prefix, kNetBadPrefixText);
+        return false;
+    }
+    return true;
+}
+
+bool kvRemoteSwitchSettingNetWork::lastSaveChangedAddress() const
+{
+    const QLatin1String key("ip_address");
+    return m_savedWan.value(key).toString() != m_reportedWan.value(key).toString();
 }
 
 void kvRemoteSwitchSettingNetWork::onSaveClicked()
 {
     // A fixed address the rules refuse would take the switch off the
-    // network, where its page sent any address as typed.
-    if (!addressKept())
+    // network, where its page sent any address as typed; a DNS server or
+    // IPv6 row that is none would be taken as typed or as 0.
+    if (!addressKept() || !othersKept())
         return;
     QJsonObject wan;
     wan.insert(QStringLiteral("dhcp"), m_pWidDHCP->getBtnStatus());

@@ -3,7 +3,8 @@
 // gateway, two DNS servers and, read-only, the switch's internal port. The
 // IPv6 rows are loaded and saved but not shown. A fixed address, mask and
 // gateway follow the rules of every page that sends them (kvaddress); a
-// switch may be left without a gateway.
+// switch may be left without a gateway. The DNS servers and the IPv6 rows,
+// where changed, must be addresses (or empty) and the prefix a length.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
@@ -32,6 +33,9 @@ public:
     void setcurNetworkInfo(QJsonObject reply);
     // The "wan" object sent with the last save.
     QJsonObject lastSavedWan() const { return m_savedWan; }
+    // Whether the last save gave the switch another IPv4 address than the
+    // one it reported: only then is the switch to be reached at it.
+    bool lastSaveChangedAddress() const;
 
     bool refreshPending = false;
 
@@ -64,6 +68,10 @@ private:
     // The fixed address is refused at its field, with the rule's text, when
     // it breaks the address rules; true when it may be sent.
     bool addressKept();
+    // The DNS servers and the IPv6 rows are refused at their field when
+    // changed to what is no address (or prefix length); true when all may be sent.
+    bool othersKept();
+    void refuse(kvBaseLineEdit *field, int textId);
 
     QJsonObject m_savedWan;
     // The address, mask and gateway the switch reported: sent back unchanged

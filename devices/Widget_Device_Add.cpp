@@ -42,7 +42,7 @@ enum Text {
     kTxtApostrophe = 577, kTxtNameUsed = 578, kTxtDeviceUsed = 579, kTxtNotQuad = 2339, kTxtLocked = 1192,
     kTxtWaiting = 2778, kTxtAddFailed = 2775, kTxtFirstPassword = 1693, kTxtOtherState = 1006,
     kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792, kTxtUserBytes = 4482, kTxtPasswordBytes = 4483,
-    kTxtNotStorable = 4484,
+    kTxtNotStorable = 4484, kTxtOnvifAddressBytes = 4431,
 };
 
 enum Protocol { kOwn = 0, kOnvif = 3, kWelgar = 6, kOstrevi = 7 };
@@ -472,6 +472,12 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
             showMessage(kTxtNotQuad);
             return false;
         }
+        // Longer, the camera would be refused at every login and never come
+        // on line, with nothing said.
+        if (address.toUtf8().size() > kvaddress::kOnvifAddressBytes) {
+            fail(m_pIpAddress, text(kTxtOnvifAddressBytes).arg(kvaddress::kOnvifAddressBytes));
+            return false;
+        }
     }
     kind = 0;
     if (m_pLoginType->currentIndex() == 1) {
@@ -482,8 +488,13 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
     // Every device reached by address needs an address it can be reached at
     // and a port it listens on; a P2P device is reached by its identifier
     // and keeps an empty port as 0.
-    if (kind == 0 && !kvaddress::isHostAddressOrName(address)) {
-        fail(m_pIpAddress, text(kTxtBadAddress));
+    // An address no host has (0.0.0.0 reaches this machine) would be tried
+    // every few seconds for good.
+    const kvaddress::HostProblem addressProblem = kvaddress::hostProblem(address);
+    if (kind == 0 && addressProblem != kvaddress::HostProblem::None) {
+        fail(m_pIpAddress, text(addressProblem == kvaddress::HostProblem::NoHostAddress
+                                    ? kvaddress::noHostAddressTextId()
+                                    : kTxtBadAddress));
         return false;
     }
     if (kind == 0 || !m_pPort->text().trimmed().isEmpty()) {

@@ -181,10 +181,14 @@ MailInfo Widget_Config_Email::mailInfo() const
 
 bool Widget_Config_Email::SaveSetting()
 {
-    // With mail on every alarm mail goes to this server: blanks or a text
-    // that names no host would fail each of them long after "Settings saved".
-    if (m_SwitchBtn->getBtnStatus() && !kvaddress::isHostAddressOrName(m_LineEditServer->text())) {
-        refuseField(m_LineEditServer, LoadStringFromID(kTextServerNotHost));
+    // With mail on every alarm mail goes to this server: blanks, a text
+    // that names no host or an address no host has (0.0.0.0, a broadcast or
+    // multicast address) would fail each of them long after "Settings saved".
+    const kvaddress::HostProblem serverProblem = kvaddress::hostProblem(m_LineEditServer->text());
+    if (m_SwitchBtn->getBtnStatus() && serverProblem != kvaddress::HostProblem::None) {
+        refuseField(m_LineEditServer, LoadStringFromID(serverProblem == kvaddress::HostProblem::NoHostAddress
+                                                           ? kvaddress::noHostAddressTextId()
+                                                           : kTextServerNotHost));
         return false;
     }
     // The mails go out from the user name and to the receivers: a text there

@@ -22,17 +22,24 @@ QString KvWebAddressRules::networkProblem(const QString &parts) const
     const QString mask = part("mask", kvaddress::kMaskPart, have);
     const QString gateway = part("gateway", kvaddress::kGatewayPart, have);
     const kvaddress::NetworkProblem problem = kvaddress::fixedNetworkProblem(address, mask, gateway, have);
-    QString field;
-    switch (problem) {
-    case kvaddress::NetworkProblem::Address: field = QStringLiteral("address"); break;
-    case kvaddress::NetworkProblem::Mask:
-    case kvaddress::NetworkProblem::MaskTooNarrow: field = QStringLiteral("mask"); break;
-    case kvaddress::NetworkProblem::Gateway:
-    case kvaddress::NetworkProblem::GatewayOutside: field = QStringLiteral("gateway"); break;
-    case kvaddress::NetworkProblem::None: break;
-    }
+    const unsigned wrong = kvaddress::networkProblemPart(problem);
+    const QString field = wrong == kvaddress::kAddressPart ? QStringLiteral("address")
+                          : wrong == kvaddress::kMaskPart ? QStringLiteral("mask")
+                          : wrong == kvaddress::kGatewayPart ? QStringLiteral("gateway")
+                                                             : QString();
     const int text = kvaddress::networkProblemTextId(problem);
     const QJsonObject answer{{QStringLiteral("field"), field},
                              {QStringLiteral("problem"), text ? LoadStringFromID(text) : QString()}};
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}
+
+QString KvWebAddressRules::hostProblem(const QString &text) const
+{
+    const kvaddress::HostProblem problem = kvaddress::hostProblem(text);
+    const QJsonObject answer{
+        {QStringLiteral("host"), problem == kvaddress::HostProblem::None},
+        {QStringLiteral("problem"), problem == kvaddress::HostProblem::NoHostAddress
+                                        ? LoadStringFromID(kvaddress::noHostAddressTextId())
+                                        : QString()}};
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }

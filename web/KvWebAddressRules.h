@@ -1,8 +1,10 @@
 #pragma once
 // The address rules of the client's own device pages: the page asks this
 // object, published on the web channel as "kvAddressRules", whether the
-// fixed address it is about to send holds, so that the pages refuse what
-// the client's dialogs refuse, by the same rules (kvaddress).
+// fixed address it is about to send holds and whether a server's address
+// it is given (a time, mail or DDNS server, the host of a mail address) is
+// one, so that the pages refuse what the client's dialogs refuse, by the
+// same rules (kvaddress).
 #include <QObject>
 #include <QString>
 
@@ -17,4 +19,9 @@ public slots:
     // not checked). Answers a JSON object: "field", the part that is wrong
     // ("" when none), and "problem", the client's text of what is wrong.
     QString networkProblem(const QString &parts) const;
+    // `text`, typed as the address of a server the device reaches (its time,
+    // mail or DDNS server). Answers a JSON object: "host", whether the rules
+    // take it, and "problem", the client's text when it is an address no
+    // host has ("" otherwise: the page says its field's own text).
+    QString hostProblem(const QString &text) const;
 };

@@ -5,12 +5,19 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 constexpr int kMaxQuadPart = 255;
 constexpr int kMaxHostLength = 253;
 constexpr int kMaxLabelLength = 63;
 constexpr int kMaxLocalPartLength = 64;
+// The first byte of every IPv6 multicast address (ff00::/8).
+constexpr quint8 kIpv6MulticastByte = 0xFF;
+constexpr int kNoHostAddressText = 4434;
 
 bool allDigitsAndDots(const QString &text)
 {
@@ -19,6 +26,42 @@ bool allDigitsAndDots(const QString &text)
             return false;
     return true;
 }
+
+quint32 bitsOf(const QString &ipv4)
+{
+    quint32 bits = 0;
+    for (const QString &part : ipv4.split(QLatin1Char('.')))
+        bits = (bits << 8) | quint32(part.toUInt());
+    return bits;
+}
+
+// A block of addresses: its first address and its prefix length.
+struct Block {
+    quint32 first;
+    int prefix;
+    bool holds(quint32 address) const
+    {
+        const quint32 mask = prefix == 0 ? 0 : ~quint32(0) << (32 - prefix);
+        return (address & mask) == first;
+    }
+};
+
+// "This network", multicast and the reserved block with the broadcast of
+// every network: no host has them.
+constexpr Block kNoHostBlocks[] = {{0x00000000u, 8}, {0xE0000000u, 4}, {0xF0000000u, 4}};
+// Beside those, loopback and link-local: a host's own, never a device's set
+// address or the gateway it is sent.
+constexpr Block kNoDeviceBlocks[] = {{0x7F000000u, 8}, {0xA9FE0000u, 16}};
+
+template <std::size_t N>
+bool inAny(quint32 address, const Block (&blocks)[N])
+{
+    return std::any_of(std::begin(blocks), std::end(blocks), [address](const Block &b) { return b.holds(address); });
+}
+
+bool isHostIpv4Bits(quint32 address) { return !inAny(address, kNoHostBlocks); }
+
+bool isDeviceIpv4Bits(quint32 address) { return isHostIpv4Bits(address) && !inAny(address, kNoDeviceBlocks); }
 
 bool isHostName(const QString &text)
 {
@@ -62,18 +105,35 @@ bool kvaddress::isIpv4(const QString &text)
     return true;
 }
 
-bool kvaddress::isHostAddressOrName(const QString &text)
+kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
 {
     if (text.isEmpty())
-        return false;
+        return HostProblem::NotAHost;
     if (text.contains(QLatin1Char(':'))) {
         QHostAddress address;
-        return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+        if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv6Protocol)
+            return HostProblem::NotAHost;
+        bool mapped = false;
+        const quint32 ipv4 = address.toIPv4Address(&mapped);
+        if (mapped)
+            return isHostIpv4Bits(ipv4) ? HostProblem::None : HostProblem::NoHostAddress;
+        const bool none = address == QHostAddress(QHostAddress::AnyIPv6);
+        const bool multicast = address.toIPv6Address()[0] == kIpv6MulticastByte;
+        return none || multicast ? HostProblem::NoHostAddress : HostProblem::None;
     }
-    if (allDigitsAndDots(text))
-        return isIpv4(text);
-    return isHostName(text);
+    if (allDigitsAndDots(text)) {
+        if (!isIpv4(text))
+            return HostProblem::NotAHost;
+        return isHostIpv4Bits(bitsOf(text)) ? HostProblem::None : HostProblem::NoHostAddress;
+    }
+    return isHostName(text) ? HostProblem::None : HostProblem::NotAHost;
 }
+
+bool kvaddress::isHostAddressOrName(const QString &text) { return hostProblem(text) == HostProblem::None; }
+
+int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
+
+bool kvaddress::isDeviceIpv4(const QString &text) { return isIpv4(text) && isDeviceIpv4Bits(bitsOf(text)); }
 
 bool kvaddress::isMailAddress(const QString &text)
 {
@@ -113,17 +173,10 @@ constexpr int kBadMaskText = 4480;
 constexpr int kBadGatewayText = 4481;
 constexpr int kNarrowMaskText = 4554;
 constexpr int kGatewayOutsideText = 4555;
+constexpr int kGatewayNotHostText = 4430;
 // The widest mask that leaves a subnet room for a device and its gateway
 // beside the subnet's own address and its broadcast: /30.
 constexpr int kMaxHostPrefix = 30;
-
-quint32 bitsOf(const QString &ipv4)
-{
-    quint32 bits = 0;
-    for (const QString &part : ipv4.split(QLatin1Char('.')))
-        bits = (bits << 8) | quint32(part.toUInt());
-    return bits;
-}
 
 int prefixOf(quint32 mask)
 {
@@ -132,10 +185,6 @@ int prefixOf(quint32 mask)
         ++n;
     return n;
 }
-
-// An address a device can be given: neither "no address" (0.0.0.0) nor
-// the broadcast of every network (255.255.255.255).
-bool isDeviceAddress(quint32 address) { return address != 0 && address != 0xFFFFFFFFu; }
 
 // Neither the subnet's own address (host bits all zero) nor its broadcast (all one).
 bool isHostOfSubnet(quint32 address, quint32 mask)
@@ -152,13 +201,13 @@ kvaddress::NetworkProblem kvaddress::fixedNetworkProblem(const QString &address,
     const bool hasAddress = parts & kAddressPart;
     const bool hasMask = parts & kMaskPart;
     const bool hasGateway = parts & kGatewayPart;
-    if (hasAddress && (!isIpv4(address) || !isDeviceAddress(bitsOf(address))))
+    if (hasAddress && !isDeviceIpv4(address))
         return NetworkProblem::Address;
     if (hasMask && !isSubnetMask(mask))
         return NetworkProblem::Mask;
     if (hasMask && prefixOf(bitsOf(mask)) > kMaxHostPrefix)
         return NetworkProblem::MaskTooNarrow;
-    if (hasGateway && !isIpv4(gateway))
+    if (hasGateway && !isDeviceIpv4(gateway))
         return NetworkProblem::Gateway;
     if (!hasMask)
         return NetworkProblem::None;
@@ -168,8 +217,10 @@ kvaddress::NetworkProblem kvaddress::fixedNetworkProblem(const QString &address,
     if (hasAddress && hasGateway) {
         const quint32 a = bitsOf(address);
         const quint32 g = bitsOf(gateway);
-        if ((a & m) != (g & m) || g == a || !isHostOfSubnet(g, m))
+        if ((a & m) != (g & m) || g == a)
             return NetworkProblem::GatewayOutside;
+        if (!isHostOfSubnet(g, m))
+            return NetworkProblem::GatewayNotHost;
     }
     return NetworkProblem::None;
 }
@@ -182,6 +233,21 @@ int kvaddress::networkProblemTextId(NetworkProblem problem)
     case NetworkProblem::MaskTooNarrow: return kNarrowMaskText;
     case NetworkProblem::Gateway: return kBadGatewayText;
     case NetworkProblem::GatewayOutside: return kGatewayOutsideText;
+    case NetworkProblem::GatewayNotHost: return kGatewayNotHostText;
+    case NetworkProblem::None: break;
+    }
+    return 0;
+}
+
+unsigned kvaddress::networkProblemPart(NetworkProblem problem)
+{
+    switch (problem) {
+    case NetworkProblem::Address: return kAddressPart;
+    case NetworkProblem::Mask:
+    case NetworkProblem::MaskTooNarrow: return kMaskPart;
+    case NetworkProblem::Gateway:
+    case NetworkProblem::GatewayOutside:
+    case NetworkProblem::GatewayNotHost: return kGatewayPart;
     case NetworkProblem::None: break;
     }
     return 0;

@@ -7,6 +7,9 @@ namespace kvaddress {
 
 constexpr int kMinPort = 1;
 constexpr int kMaxPort = 65535;
+// Bytes of UTF-8 an ONVIF camera's address may have: the login names it in a
+// record of 40 bytes with its terminating zero, and refuses a longer one.
+constexpr int kOnvifAddressBytes = 39;
 
 // The port a field's text names, when it is a whole number from 1 to 65535
 // (blanks around it allowed). A line edit's integer validator lets larger
@@ -25,13 +28,22 @@ bool isSubnetMask(const QString &text);
 // (the device pages ask through the web channel), so that they refuse alike.
 enum class NetworkProblem {
     None = 1,
-    Address,        // no IPv4 address a device can have (0.0.0.0, 255.255.255.255), or
-                    // its subnet's own address or broadcast
+    Address,        // no IPv4 address a device can have (see isDeviceIpv4), or its
+                    // subnet's own address or broadcast
     Mask,           // no mask: its ones do not all come first, or it has none
     MaskTooNarrow,  // /31 and /32: no room for the device and a gateway beside the subnet's own addresses
-    Gateway,        // no IPv4 address
-    GatewayOutside, // outside the device's subnet, the device's own address, or the subnet's own or broadcast
+    Gateway,        // no IPv4 address a device can use as its gateway (see isDeviceIpv4)
+    GatewayOutside, // outside the device's subnet, or the device's own address
+    GatewayNotHost, // the subnet's own address or its broadcast
 };
+// An IPv4 address a device may be given as its own or as its gateway: none
+// of "this network" (0.0.0.0/8), loopback (127.0.0.0/8), link-local
+// (169.254.0.0/16, which a device takes for itself only when no address is
+// set), multicast (224.0.0.0/4) and the reserved block that holds the
+// broadcast of every network (240.0.0.0/4). A device sent one of them leaves
+// the network as with 0.0.0.0.
+bool isDeviceIpv4(const QString &text);
+
 // The parts a page has: one it does not have (a device that reports no
 // gateway) is neither checked nor compared.
 enum NetworkPart : unsigned {
@@ -44,13 +56,29 @@ enum NetworkPart : unsigned {
 // first, then the rules between them.
 NetworkProblem fixedNetworkProblem(const QString &address, const QString &mask, const QString &gateway,
                                    unsigned parts = kAllNetworkParts);
-// The client's text of a problem (None: empty).
+// The client's text of a problem (0 for None).
 int networkProblemTextId(NetworkProblem problem);
+// The part whose field a problem is shown at (0 for None).
+unsigned networkProblemPart(NetworkProblem problem);
 
+// What is wrong with a text typed as the address of a device or server the
+// client or a device reaches (a device to add, a mail, time or DDNS server).
+enum class HostProblem {
+    None = 1,
+    NotAHost,      // neither an IPv4 or IPv6 address nor a host name
+    NoHostAddress, // an address no host has: IPv4 0.0.0.0/8, multicast
+                   // 224.0.0.0/4 and 240.0.0.0/4 with 255.255.255.255;
+                   // IPv6 :: and multicast ff00::/8 (also as mapped IPv4)
+};
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
 // of numbers and full stops only is taken as an IPv4 address and must be one.
+// Loopback and link-local addresses are hosts' own and taken.
+HostProblem hostProblem(const QString &text);
 bool isHostAddressOrName(const QString &text);
+// The client's text of an address no host has (NoHostAddress); a field
+// says NotAHost with its own text.
+int noHostAddressTextId();
 
 // local-part@domain: a local part of at most 64 characters without blanks,
 // angle brackets, quotes or other characters a mail address cannot hold

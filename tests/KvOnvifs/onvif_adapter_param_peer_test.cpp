@@ -294,24 +294,37 @@ TEST(AdapterParams, network_settings_read_into_the_line_record)
     }
 }
 
-TEST(AdapterParams, network_set_sends_port_and_gateway_and_in_manual_mode_the_address)
+// A manual address goes with its gateway, sent first: a camera that refuses
+// the gateway (it checks what it is given) is left as it was, with its port
+// untouched. No gateway goes under DHCP, where the camera takes it from the
+// network, nor for a page's empty gateway (0.0.0.0), which would leave the
+// camera without a route; the address, which moves the camera, goes last.
+TEST(AdapterParams, network_set_sends_the_gateway_first_and_only_with_a_manual_address_that_has_one)
 {
     struct Row {
         const char *name;
         uint8_t mode;
         uint32_t webPort;
         uint8_t ip[4];
+        uint8_t gateway[4];
         bool result;
         QStringList ops;
     };
+    const QStringList manualOps{"SetNetworkDefaultGateway", "SetNetworkProtocols", "GetNetworkInterfaces",
+                                "SetNetworkInterfaces"};
     const std::vector<Row> rows = {
-        {"dhcp", 0, 8080, {0, 0, 0, 0}, true, {"SetNetworkProtocols", "SetNetworkDefaultGateway"}},
-        {"manual", 1, 8080, {192, 168, 1, 20}, true,
-         {"SetNetworkProtocols", "SetNetworkDefaultGateway", "GetNetworkInterfaces", "SetNetworkInterfaces"}},
+        {"dhcp", 0, 8080, {0, 0, 0, 0}, {192, 168, 1, 254}, true, {"SetNetworkProtocols"}},
+        {"dhcp without gateway", 0, 8080, {0, 0, 0, 0}, {0, 0, 0, 0}, true, {"SetNetworkProtocols"}},
+        {"manual", 1, 8080, {192, 168, 1, 20}, {192, 168, 1, 254}, true, manualOps},
+        {"manual without gateway", 1, 8080, {192, 168, 1, 20}, {0, 0, 0, 0}, true,
+         {"SetNetworkProtocols", "GetNetworkInterfaces", "SetNetworkInterfaces"}},
+        // The camera refuses a gateway no host has: nothing else is sent.
+        {"manual with a refused gateway", 1, 8080, {192, 168, 1, 20}, {224, 0, 0, 1}, false,
+         {"SetNetworkDefaultGateway"}},
         // Values that would leave the camera unreachable are refused unsent.
-        {"port 0", 0, 0, {0, 0, 0, 0}, false, {}},
-        {"port too high", 0, 70000, {0, 0, 0, 0}, false, {}},
-        {"manual without address", 1, 80, {0, 0, 0, 0}, false, {}},
+        {"port 0", 0, 0, {0, 0, 0, 0}, {192, 168, 1, 254}, false, {}},
+        {"port too high", 0, 70000, {0, 0, 0, 0}, {192, 168, 1, 254}, false, {}},
+        {"manual without address", 1, 80, {0, 0, 0, 0}, {192, 168, 1, 254}, false, {}},
     };
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
@@ -323,9 +336,8 @@ TEST(AdapterParams, network_set_sends_port_and_gateway_and_in_manual_mode_the_ad
         rec.WebPort = r.webPort;
         memcpy(rec.IPAddr, r.ip, 4);
         const uint8_t mask[4] = {255, 255, 255, 0};
-        const uint8_t gw[4] = {192, 168, 1, 254};
         memcpy(rec.NetMask, mask, 4);
-        memcpy(rec.GateWay, gw, 4);
+        memcpy(rec.GateWay, r.gateway, 4);
         const int from = cam.sim.requests().size();
         EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
         EXPECT_EQ(acceptedOps(cam.sim, from), r.ops);
@@ -333,8 +345,9 @@ TEST(AdapterParams, network_set_sends_port_and_gateway_and_in_manual_mode_the_ad
             continue;
         EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkProtocols"), QStringLiteral("NetworkProtocols/Port")),
                   QString::number(r.webPort));
-        EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkDefaultGateway"), QStringLiteral("IPv4Address")),
-                  QStringLiteral("192.168.1.254"));
+        if (r.ops.contains(QStringLiteral("SetNetworkDefaultGateway")))
+            EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkDefaultGateway"), QStringLiteral("IPv4Address")),
+                      QStringLiteral("192.168.1.254"));
     }
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }

@@ -248,12 +248,16 @@ TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it
     EXPECT_EQ(page.m_pLineIPv4Address->text(), "10.0.0.9");
     page.m_pWidDHCP->setBtnStatus(false);
     EXPECT_TRUE(page.m_pLineIPv4Address->isEnabled());
+    // A prefix that is no length is refused, where it went as 0.
     page.m_pLineIpv6Prefix->setText(QStringLiteral("12a"));
     QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
     page.onSaveClicked();
+    EXPECT_EQ(saves.size(), 0);
+    page.m_pLineIpv6Prefix->setText(QStringLiteral("48"));
+    page.onSaveClicked();
     ASSERT_EQ(saves.size(), 1);
     const QJsonObject data = saves.at(0).at(0).toJsonObject().value("data").toObject();
-    EXPECT_EQ(data.value("wan").toObject().value("ipv6_prefixlen").toInt(-1), 0);
+    EXPECT_EQ(data.value("wan").toObject().value("ipv6_prefixlen").toInt(-1), 48);
     EXPECT_EQ(data.value("wan").toObject().value("dhcp").toBool(true), false);
     EXPECT_EQ(data.value("port").toArray(), ports);
     savePagePicture(&page, QStringLiteral("network"));
@@ -326,6 +330,77 @@ TEST_F(SwitchPages, the_network_save_keeps_the_address_rules_of_every_page)
     before = saves.size();
     page.onSaveClicked();
     EXPECT_EQ(saves.size(), before + 1) << "DHCP";
+}
+
+// The DNS servers and the IPv6 rows go to the switch only as addresses (or
+// empty, none) and a prefix length from 0 to 128, as the ONVIF page and the
+// recorder's Network page check theirs: before, the page sent them as typed
+// and a prefix that is no number as 0. Each is refused at its field with
+// what is wrong and nothing is sent; what the switch reported and nobody
+// changed goes back as it came, whatever it is.
+TEST_F(SwitchPages, the_dns_and_ipv6_rows_go_only_as_addresses_and_a_prefix_length)
+{
+    struct Row {
+        const char *what;
+        kvBaseLineEdit *kvRemoteSwitchSettingNetWork::*field;
+        const char *key;
+        const char *typed;
+        int refusal; // 0: sent as typed
+    };
+    using Page = kvRemoteSwitchSettingNetWork;
+    const Row rows[] = {
+        {"a DNS server", &Page::m_pLineDns1, "dns1", "192.168.1.53", 0},
+        {"no first DNS server", &Page::m_pLineDns1, "dns1", "", 0},
+        {"a DNS server of five numbers", &Page::m_pLineDns1, "dns1", "192.168.1.53.1", 3735},
+        {"a DNS server over 255", &Page::m_pLineDns1, "dns1", "192.168.1.300", 3735},
+        {"a DNS server by name", &Page::m_pLineDns2, "dns2", "dns.example", 3735},
+        {"a second DNS server", &Page::m_pLineDns2, "dns2", "8.8.4.4", 0},
+        {"an IPv6 address", &Page::m_pLineIpv6Address, "ipv6_address", "2001:db8::20", 0},
+        {"no IPv6 address", &Page::m_pLineIpv6Address, "ipv6_address", "", 0},
+        {"an IPv6 address with a wrong group", &Page::m_pLineIpv6Address, "ipv6_address", "2001:db8::g", 4432},
+        {"an IPv4 address as IPv6 address", &Page::m_pLineIpv6Address, "ipv6_address", "192.168.1.20", 4432},
+        {"an IPv6 gateway", &Page::m_pLineIpv6Gateway, "ipv6_gateway", "fe80::1", 0},
+        {"an IPv6 gateway of two gaps", &Page::m_pLineIpv6Gateway, "ipv6_gateway", "fe80::1::2", 4432},
+        {"a prefix of 0", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "0", 0},
+        {"a prefix of 128", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "128", 0},
+        {"a prefix of 129", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "129", 4433},
+        {"a prefix below 0", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "-1", 4433},
+        {"a prefix of letters", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "abc", 4433},
+        {"a prefix with letters after it", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "64a", 4433},
+        {"no prefix", &Page::m_pLineIpv6Prefix, "ipv6_prefixlen", "", 4433},
+    };
+    // Reported: a second DNS server and an IPv6 gateway that are none.
+    const QJsonObject reported{{"dhcp", false},          {"ip_address", "192.168.1.20"}, {"subnet_mask", "255.255.255.0"},
+                               {"gateway", "192.168.1.1"}, {"dns1", "192.168.1.1"},      {"dns2", "none"},
+                               {"ipv6_address", ""},      {"ipv6_prefixlen", 64},         {"ipv6_gateway", "-"}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        kvRemoteSwitchSettingNetWork page;
+        page.show();
+        page.setcurNetworkInfo(replyOfType(159, 200, QJsonObject{{"data", QJsonObject{{"wan", reported}}}}));
+        QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
+        kvBaseLineEdit *field = page.*r.field;
+        field->setText(QLatin1String(r.typed));
+        QToolTip::hideText();
+        page.onSaveClicked();
+        if (r.refusal) {
+            EXPECT_EQ(saves.size(), 0) << "nothing sent";
+            EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::text() == LoadStringFromID(r.refusal); }, 5000))
+                << QToolTip::text().toStdString();
+            // The IPv6 rows are not shown, so only the DNS fields can take the focus.
+            EXPECT_EQ(field->hasFocus(), field->isVisible());
+            continue;
+        }
+        ASSERT_EQ(saves.size(), 1);
+        const QJsonObject wan = saves.at(0).at(0).toJsonObject().value("data").toObject().value("wan").toObject();
+        const QJsonValue sent = wan.value(QLatin1String(r.key));
+        EXPECT_EQ(sent.isDouble() ? QString::number(sent.toInt()) : sent.toString(), QLatin1String(r.typed));
+        // The reported values nobody changed went back as they came.
+        EXPECT_EQ(wan.value("dns2").toString(), QLatin1String(r.key) == QLatin1String("dns2") ? r.typed : "none");
+        EXPECT_EQ(wan.value("ipv6_gateway").toString(),
+                  QLatin1String(r.key) == QLatin1String("ipv6_gateway") ? r.typed : "-");
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(SwitchPages, the_information_page_shows_bandwidth_and_port_type_as_sent)

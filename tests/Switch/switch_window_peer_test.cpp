@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTableWidget>
 
+#include <utility>
+
 namespace {
 
 using namespace switchtest;
@@ -39,8 +41,11 @@ QJsonObject switchScript()
                                                      {"firmware_version", "V2.1.0-20240101"},
                                                      {"mac", "00:11:22:AA:bb:cc"}}}}},
         {"info", fixture(QStringLiteral("config_18.json")).value("info")},
-        {"net", QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"dhcp", false}, {"ip_address", "127.0.0.1"},
-                                                                     {"subnet_mask", "255.0.0.0"}}},
+        // The address the switch reports of itself is not the one the client
+        // reaches it at (the loopback address of the simulated switch), as
+        // behind a forwarded port.
+        {"net", QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"dhcp", false}, {"ip_address", "192.168.1.20"},
+                                                                     {"subnet_mask", "255.255.255.0"}}},
                                                  {"port", QJsonArray{QJsonObject{{"internal_port", 80}}}}}}}},
         {"user", QJsonObject{{"data", QJsonObject{{"user_info", QJsonObject{{"username", "admin"}}},
                                                   {"permission", QJsonObject{{"log_search", true},
@@ -124,7 +129,11 @@ protected:
     QTemporaryDir files;
 };
 
-TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_the_network_save_moves_the_login)
+// The switch reports an address of its own that the client does not reach
+// it at: a save that changes only its gateway keeps the login where it was,
+// where it moved to the reported address and the switch went off line; a
+// save that gives it another address moves the login there.
+TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_only_a_new_address_moves_the_login)
 {
     open();
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
@@ -137,32 +146,65 @@ TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_the_network_s
 
     window->CurItemWidget(entry(2));
     ASSERT_TRUE(waitForReply(replies, 159));
-    EXPECT_EQ(ui()->m_General->m_pLineIPv4Address->text(), "127.0.0.1");
+    EXPECT_EQ(ui()->m_General->m_pLineIPv4Address->text(), "192.168.1.20");
     EXPECT_EQ(ui()->m_General->m_pLinePort->text(), "80");
     savePagePicture(window.get(), QStringLiteral("window_network_peer"));
-    ui()->m_General->m_pLineGateway->setText(QStringLiteral("127.0.0.254"));
+    ui()->m_General->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     ui()->m_General->onSaveClicked();
     ASSERT_TRUE(waitForReply(replies, 160));
     EXPECT_EQ(nextNotice(), LoadStringFromID(222));
-    EXPECT_EQ(kept().value("net").toObject().value("data").toObject().value("wan").toObject().value("gateway"),
-              "127.0.0.254");
+    const auto keptWan = [this] {
+        return kept().value("net").toObject().value("data").toObject().value("wan").toObject();
+    };
+    EXPECT_EQ(keptWan().value("gateway"), "192.168.1.254");
+    EXPECT_EQ(sw.m_address, "127.0.0.1");
     EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kOldPassword});
+    EXPECT_EQ(saved, QStringList{QStringLiteral("127.0.0.1")});
+
+    // The next save, on the page still open, reaches the switch.
+    replies.clear();
+    ui()->m_General->m_pLineIPv4Address->setText(QStringLiteral("192.168.1.30"));
+    ui()->m_General->onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(222));
+    EXPECT_EQ(keptWan().value("ip_address"), "192.168.1.30");
+    EXPECT_EQ(sw.m_address, "192.168.1.30");
+    EXPECT_EQ(logins.last(), QStringLiteral("192.168.1.30|") + kOldPassword);
+    EXPECT_EQ(saved.last(), QStringLiteral("192.168.1.30"));
 }
 
-// A gateway outside the switch's subnet is refused at the page, by the rules
-// every page that sends a fixed address keeps, and never reaches the switch
-// (which took it and dropped off its network): the next save, with a
-// gateway of the subnet, is the one request the switch gets.
-TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_never_reaches_the_switch)
+// A gateway outside the switch's subnet, an address no switch can have, a
+// DNS server or an IPv6 row that is no address is refused at the page and never reaches the switch (which
+// took the gateway and dropped off its network, a DNS server as typed and a
+// prefix that is no length as 0): the next save, with values that hold, is
+// the one request the switch gets.
+TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_or_a_server_that_is_no_address_never_reaches_the_switch)
 {
     open();
     QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
     window->CurItemWidget(entry(2));
     ASSERT_TRUE(waitForReply(replies, 159));
-    ui()->m_General->m_pLineGateway->setText(QStringLiteral("10.0.0.1")); // the switch is 127.0.0.1/255.0.0.0
-    ui()->m_General->onSaveClicked();
-    ui()->m_General->m_pLineGateway->setText(QStringLiteral("127.0.0.254"));
-    ui()->m_General->onSaveClicked();
+    kvRemoteSwitchSettingNetWork &page = *ui()->m_General;
+    page.m_pLineGateway->setText(QStringLiteral("10.0.0.1")); // the switch is 192.168.1.20/255.255.255.0
+    page.onSaveClicked();
+    // Addresses no switch can have, with a gateway of their own subnet.
+    for (const auto &fixed : {std::make_pair("127.0.0.20", "127.0.0.1"), std::make_pair("224.0.1.20", "224.0.1.1")}) {
+        page.m_pLineIPv4Address->setText(QLatin1String(fixed.first));
+        page.m_pLineGateway->setText(QLatin1String(fixed.second));
+        page.onSaveClicked();
+    }
+    page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.20"));
+    page.m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
+    page.m_pLineDns1->setText(QStringLiteral("dns.example"));
+    page.onSaveClicked();
+    page.m_pLineDns1->setText(QStringLiteral("192.168.1.53"));
+    page.m_pLineIpv6Prefix->setText(QStringLiteral("abc"));
+    page.onSaveClicked();
+    page.m_pLineIpv6Prefix->setText(QStringLiteral("64"));
+    page.m_pLineIpv6Gateway->setText(QStringLiteral("fe80::1::2"));
+    page.onSaveClicked();
+    page.m_pLineIpv6Gateway->setText(QStringLiteral("fe80::1"));
+    page.onSaveClicked();
     ASSERT_TRUE(waitForReply(replies, 160));
     // One round trip more: a second answer to a save would be in by then.
     replies.clear();
@@ -172,8 +214,11 @@ TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_never_reaches_the_switch)
     for (const QList<QVariant> &r : replies)
         sets += r.at(0).toInt() == 160 ? 1 : 0;
     EXPECT_EQ(sets, 0);
-    EXPECT_EQ(kept().value("net").toObject().value("data").toObject().value("wan").toObject().value("gateway"),
-              "127.0.0.254");
+    const QJsonObject wan = kept().value("net").toObject().value("data").toObject().value("wan").toObject();
+    EXPECT_EQ(wan.value("gateway"), "192.168.1.254");
+    EXPECT_EQ(wan.value("dns1"), "192.168.1.53");
+    EXPECT_EQ(wan.value("ipv6_prefixlen").toInt(-1), 64);
+    EXPECT_EQ(wan.value("ipv6_gateway"), "fe80::1");
 }
 
 TEST_F(SwitchWindowPeer, a_refused_network_change_only_says_so)

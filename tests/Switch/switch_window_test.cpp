@@ -228,6 +228,48 @@ TEST_F(SwitchWindow, a_network_save_moves_the_switch_and_logs_in_there_unless_th
     EXPECT_TRUE(ui()->m_System->m_pLabRestart->text().isEmpty());
 }
 
+// A save that keeps the address the switch reported (only its gateway
+// changed) keeps the address the client reaches it at, a name here: moved
+// to the reported address, a switch behind a name, a forwarded port or
+// another interface went off line.
+TEST_F(SwitchWindow, a_network_save_that_keeps_the_switch_s_address_keeps_where_the_client_reaches_it)
+{
+    openWindow(kModel18);
+    sw.m_address = QStringLiteral("poe-switch.example");
+    ui()->m_General->setcurNetworkInfo(replyOfType(
+        159, 200,
+        QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"dhcp", false}, {"ip_address", "192.168.1.20"},
+                                                             {"subnet_mask", "255.255.255.0"},
+                                                             {"gateway", "192.168.1.1"}}}}}}));
+    // Under DHCP too the address field holds the one the switch reported.
+    for (bool dhcp : {false, true}) {
+        SCOPED_TRACE(dhcp);
+        logins.clear();
+        ui()->m_General->m_pWidDHCP->setBtnStatus(dhcp);
+        ui()->m_General->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
+        QSignalSpy saves(ui()->m_General, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
+        ui()->m_General->onSaveClicked();
+        ASSERT_EQ(saves.size(), 1);
+        window->AnalyseSwitchInfo(160, replyOfType(160, 200), 0);
+        EXPECT_EQ(notice(), LoadStringFromID(222));
+        EXPECT_EQ(sw.m_address, "poe-switch.example");
+        EXPECT_EQ(logins, QStringList{"poe-switch.example|Admin1234"});
+    }
+}
+
+// A save the switch's session cannot send (no session: logged out, or in
+// the middle of logging in again) is told, where nothing was said and the
+// operator waited for an answer that never came.
+TEST_F(SwitchWindow, a_network_save_the_session_cannot_send_is_told)
+{
+    openWindow(kModel18);
+    ASSERT_EQ(sw.m_httpObj, nullptr);
+    QSignalSpy saves(ui()->m_General, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
+    ui()->m_General->onSaveClicked();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(notice(), LoadStringFromID(1199));
+}
+
 TEST_F(SwitchWindow, a_password_change_answered_with_200_stores_the_new_password_too)
 {
     openWindow(kModel18);

@@ -2,12 +2,14 @@
 // (check order, the record it writes, the masked password, the lock
 // count-down, the TOLVA wait) and the adding pipeline of the device table
 // down to base.db, the tree and the alarm configuration.
+#include "KvAddressRules.h"
 #include "DeviceAddAids.h"
 #include "KvEquipmentmanagement.h"
 #include "KvLoginKindRules.h"
 #include "KvMulticastExchange.h"
 #include "KvOnlineDevicesModel.h"
 #include "kvCustomTreeWidget.h"
+#include "onvif/onvif_client.h"
 
 #include <QTest>
 
@@ -311,6 +313,24 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         {false, "n", 0, 0, "\xe5\x90\x8d\xe5\x89\x8d.example", "80", None, 0, 80},
         {false, "n", 1, 0, "999.999.999.999", "80", Address, 3791, 0}, // a dot makes it an address
         {false, "n", 0, 3, "1.2.x.4", "80", None, 0, 80},
+        // Addresses no device has: "this network", the broadcast of every
+        // network, multicast and reserved, IPv6's none and multicast. A
+        // device added there was tried every few seconds for good (0.0.0.0
+        // reaches this machine). Loopback and link-local are hosts' own.
+        {false, "n", 0, 0, "0.0.0.0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0.0.0.9", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "255.255.255.255", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "224.0.0.251", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "240.1.2.3", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "::", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "ff02::1", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "::ffff:255.255.255.255", "80", Address, 4434, 0},
+        {false, "n", 0, 3, "0.0.0.0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "223.255.255.254", "80", None, 0, 80},
+        {false, "n", 0, 0, "1.0.0.1", "80", None, 0, 80},
+        {false, "n", 0, 0, "169.254.10.20", "80", None, 0, 80},
+        {false, "n", 0, 0, "::1", "80", None, 0, 80},
+        {true, "Hall", 0, 0, "0.0.0.0", "9000", Address, 4434, 0},
         {false, "   ", 0, 0, "127.0.0.9", "80", Name, 3792, 0},
         {true, "Hall", 0, 0, "10.0.0.6", "70000", Port, 3790, 0},
         {true, "Hall", 0, 0, "999.999.999.999", "9000", Address, 3791, 0},
@@ -358,6 +378,57 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         EXPECT_EQ(edited->m_name, nameBefore);
         EXPECT_EQ(edited->m_address, addressBefore);
         EXPECT_EQ(edited->m_port, portBefore);
+    }
+}
+
+// An ONVIF camera's login names its address in 39 bytes: a longer one is
+// refused at the field, as the user name and password are, where it was
+// taken and the camera then refused at every login, never on line and with
+// nothing said. A device of the client's own protocol takes longer names.
+TEST_F(DeviceAddTest, an_onvif_address_longer_than_its_login_takes_is_refused_at_the_field)
+{
+    struct Case {
+        int protocol;
+        const char *address;
+        bool accepted;
+    };
+    const QList<Case> cases{
+        {3, "camera-0123456789abc.lobby.site.example", true},   // 39 bytes
+        {3, "camera-0123456789abcd.lobby.site.example", false}, // 40
+        {3, "camera-0123456789abcdefghijklmnopqrstuvwxyz.lobby.site.example", false},
+        // 23 letters, 41 bytes
+        {3, "\xe5\x90\x8d\xe5\x89\x8d\xe5\x90\x8d\xe5\x89\x8d\xe5\x90\x8d\xe5\x89\x8d\xe5\x90\x8d\xe5\x89\x8d"
+            "\xe5\x90\x8d.lobby.site.ex",
+         false},
+        // 22 letters, 38 bytes
+        {3, "\xe5\x90\x8d\xe5\x89\x8d\xe5\x90\x8d\xe5\x89\x8d\xe5\x90\x8d\xe5\x89\x8d\xe5\x90\x8d\xe5\x89\x8d"
+            ".lobby.site.ex",
+         true},
+        {0, "camera-0123456789abcd.lobby.site.example", true},
+    };
+    // The field's limit is the login record's: its address and the end.
+    static_assert(sizeof(KvNet_Onvif_t::address) == kvaddress::kOnvifAddressBytes + 1, "the ONVIF login's address");
+    ASSERT_EQ(QByteArray("camera-0123456789abc.lobby.site.example").size(), kvaddress::kOnvifAddressBytes);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.protocol).arg(QString::fromUtf8(c.address)).toStdString());
+        QToolTip::hideText();
+        Widget_Device_Add dialog(nullptr, nullptr);
+        dialog.setModel(model.get());
+        QPointer<DeviceIteminfo> record = dialog.device;
+        dialog.show();
+        dialog.m_pAgreementType->setCurrentIndex(dialog.m_pAgreementType->findData(c.protocol));
+        fill(dialog, QStringLiteral("Cam"), QString::fromUtf8(c.address), QStringLiteral("80"), QStringLiteral("admin"));
+        QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
+        dialog.m_pAddDevice->click();
+        if (c.accepted) {
+            ASSERT_EQ(done.size(), 1);
+            EXPECT_EQ(dialog.device->m_address, QString::fromUtf8(c.address));
+            delete record.data();
+            continue;
+        }
+        EXPECT_EQ(done.size(), 0);
+        EXPECT_EQ(QToolTip::text(), LoadStringFromID(4431).arg(39));
+        EXPECT_EQ(dialog.focusWidget(), dialog.m_pIpAddress);
     }
 }
 

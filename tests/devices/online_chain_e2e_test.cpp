@@ -45,14 +45,20 @@ constexpr quint16 kGroupPort = 9555;
 // Set in the copy of this program that runs inside the namespace.
 constexpr const char *kInsideVariable = "KV_ONLINE_CHAIN_INSIDE";
 
-// Loopback up with multicast routed over it, in the namespace this process
-// was started in.
+// The address the recorder is given, one a device can have (no loopback
+// address is), held by the namespace's loopback interface, where the
+// simulated recorder listens too.
+constexpr const char *kNewAddress = "10.77.0.1";
+
+// Loopback up with multicast routed over it and the new address on it, in
+// the namespace this process was started in.
 bool prepareLoopback()
 {
     const QList<QStringList> steps = {
         {"link", "set", "lo", "up"},
         {"link", "set", "lo", "multicast", "on"},
         {"route", "add", "224.0.0.0/4", "dev", "lo"},
+        {"addr", "add", QStringLiteral("%1/8").arg(QLatin1String(kNewAddress)), "dev", "lo"},
     };
     for (const QStringList &s : steps) {
         if (QProcess::execute(QStringLiteral("ip"), s) != 0)
@@ -110,7 +116,9 @@ void runChain()
     ASSERT_TRUE(dbs.ok());
     prepareDevicePages();
     kv::setTimeScale(kChainScale);
-    // The recorder's login side (listens on 127.0.0.1) and its discovery side.
+    // The recorder's login side (listening on every address of the
+    // namespace) and its discovery side.
+    qputenv("KV_DEVSIM_BIND_ADDRESS", "0.0.0.0");
     auto sim = std::make_unique<kvwraptest::WrapperTestDevice>();
     sim->login_json();
     const quint16 mediaPort = sim->sim().port();
@@ -159,9 +167,11 @@ void runChain()
             page->activationPwdEdit()->setText(QStringLiteral("Cam2026ok"));
             emit page->activationPwdEdit()->textEdited(QStringLiteral("Cam2026ok"));
             page->dhcpSwitch()->setBtnStatus(false);
-            // Readdressed to where the test's login reaches it; its gateway
-            // (127.0.0.254) is another address of its subnet, as the rules ask.
-            page->ipEdit()->setText(QStringLiteral("127.0.0.1"));
+            // Readdressed to where the test's login reaches it, with a mask
+            // and a gateway of that subnet, as the rules ask.
+            page->ipEdit()->setText(QLatin1String(kNewAddress));
+            page->maskEdit()->setText(QStringLiteral("255.0.0.0"));
+            page->gatewayEdit()->setText(QStringLiteral("10.0.0.254"));
             int result = int(ResultCancelled);
             QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
             page->modifyButton()->click();
@@ -178,12 +188,12 @@ void runChain()
         const QList<QJsonObject> steps = responder.requests(QStringLiteral("update"));
         ASSERT_EQ(steps.size(), 2);
         EXPECT_TRUE(steps.at(1).value(QStringLiteral("digest_ok")).toBool());
-        EXPECT_EQ(steps.at(1).value(QStringLiteral("wired_ip")).toString(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(steps.at(1).value(QStringLiteral("wired_ip")).toString(), QLatin1String(kNewAddress));
     }
     Widget_Device_Online::setMulticastTransport(std::nullopt);
 
     DeviceIteminfo *device = model->devices().at(0);
-    EXPECT_EQ(device->m_address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(device->m_address, QLatin1String(kNewAddress));
     EXPECT_EQ(device->m_user, QStringLiteral("admin"));
     EXPECT_EQ(device->m_password, QString::fromLatin1(kvwraptest::WrapperTestDevice::password()));
     EXPECT_EQ(device->m_port, mediaPort);

@@ -417,7 +417,9 @@ protected:
     static QString shownMessage() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }
     // The initialisation dialog as the operator fills it: password (twice for
     // an inactive device), and the address, or DHCP.
-    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp)
+    static void fillInitialisation(const QString &password, const QString &ip, bool dhcp,
+                                   const QString &mask = QStringLiteral("255.0.0.0"),
+                                   const QString &gateway = QStringLiteral("10.0.0.1"))
     {
         kvwidgets::setDialogRunner([=](Dialog_Base *dialog) {
             auto *page = dialog->findChild<widget_Device_Initialize *>();
@@ -428,12 +430,14 @@ protected:
             page->dhcpSwitch()->setBtnStatus(dhcp);
             if (!ip.isEmpty())
                 page->ipEdit()->setText(ip);
-            // A new fixed address needs a mask and gateway; most devices of
-            // the script report none.
-            if (!dhcp && !ip.isEmpty() && page->maskEdit()->text().isEmpty())
-                page->maskEdit()->setText(QStringLiteral("255.0.0.0"));
-            if (!dhcp && !ip.isEmpty() && page->gatewayEdit()->text().isEmpty())
-                page->gatewayEdit()->setText(QStringLiteral("127.0.0.1"));
+            // A new fixed address goes with a mask and a gateway of its
+            // subnet (most devices of the script report none, the others a
+            // loopback one no device can be sent): the new addresses of
+            // these tests lie in 10.0.0.0/8 unless a test names its own.
+            if (!dhcp && !ip.isEmpty()) {
+                page->maskEdit()->setText(mask);
+                page->gatewayEdit()->setText(gateway);
+            }
             int result = int(ResultCancelled);
             QObject::connect(page, &Widget_DialogBase::doneRequest, [&result](ResultType r, QObject *) { result = r; });
             page->modifyButton()->click();
@@ -1054,15 +1058,15 @@ TEST_F(OnlineNetwork, two_step_change_outcomes_against_the_devices)
     };
     const Case cases[] = {
         // Every answer twice: the repeats neither end nor stall the exchange.
-        {"ok", "Admin123", "127.0.0.31", true, 0, true},
+        {"ok", "Admin123", "10.0.0.31", true, 0, true},
         // UPDATE_FAILED counts as success.
-        {"updfail", "Admin123", "127.0.0.32", true, 0, true},
+        {"updfail", "Admin123", "10.0.0.32", true, 0, true},
         // A NO_SUPPORT nonce answer without a nonce still leads to step 2.
-        {"nosupport", "Admin123", "127.0.0.33", false, 1822, true},
-        {"auth", "Admin123", "127.0.0.34", false, 1824, true},
+        {"nosupport", "Admin123", "10.0.0.33", false, 1822, true},
+        {"auth", "Admin123", "10.0.0.34", false, 1824, true},
         // A nonce answer without a nonce (NO_ERROR) is the nonce answer only:
         // the outcome is the device's answer to step 2.
-        {"nononce", "Admin123", "127.0.0.35", false, 1824, true},
+        {"nononce", "Admin123", "10.0.0.35", false, 1824, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1131,11 +1135,43 @@ TEST_F(OnlineNetwork, initialisation_accepted_after_a_refresh_sends_nothing)
     EXPECT_TRUE(tab.model()->toList().isEmpty());
 }
 
+// An address no device can have (loopback, multicast, link-local) is refused
+// on the initialisation page and never reaches the device, which took any
+// and left its network; the next change, to an address it can have, is the
+// one the device gets.
+TEST_F(OnlineNetwork, an_address_no_device_can_have_never_reaches_the_device)
+{
+    Widget_Device_Online tab;
+    search(tab);
+    const int before = devices.requests(QStringLiteral("update")).size();
+    struct Fixed {
+        const char *address;
+        const char *mask;
+        const char *gateway; // of the address's own subnet
+    };
+    for (const Fixed &f : {Fixed{"127.0.0.91", "255.255.255.0", "127.0.0.1"},
+                           Fixed{"224.0.0.91", "255.255.255.0", "224.0.0.1"},
+                           Fixed{"169.254.0.91", "255.255.0.0", "169.254.0.1"}}) {
+        SCOPED_TRACE(f.address);
+        fillInitialisation(QStringLiteral("Admin123"), QString::fromLatin1(f.address), false, QLatin1String(f.mask),
+                           QLatin1String(f.gateway));
+        tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
+        EXPECT_TRUE(tab.refreshButton()->isEnabled()) << "a change runs";
+    }
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.91"), false);
+    tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
+    QList<QJsonObject> steps;
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return (steps = devices.requests(QStringLiteral("update")).mid(before)).size() >= 2; }, kWaitMs));
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps.at(1).value(QStringLiteral("wired_ip")).toString(), QStringLiteral("10.0.0.91"));
+}
+
 TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search)
 {
     Widget_Device_Online tab;
     search(tab);
-    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.41"), false);
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.41"), false);
     QSignalSpy searched(&tab, &Widget_Device_Online::searchCompleted);
     tab.EidtedDevInfoRespone(rowOf(tab, "ok"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
@@ -1145,7 +1181,7 @@ TEST_F(OnlineNetwork, changed_device_shows_its_new_address_in_the_delayed_search
     ASSERT_TRUE(kvtest::waitUntil([&] { return searched.count() == 1; }, kWaitMs));
     const int row = rowOf(tab, "ok");
     ASSERT_GE(row, 0);
-    EXPECT_EQ(tab.model()->toList().at(row)->ipAddress, QStringLiteral("127.0.0.41"));
+    EXPECT_EQ(tab.model()->toList().at(row)->ipAddress, QStringLiteral("10.0.0.41"));
 }
 
 TEST_F(OnlineNetwork, switch_to_dhcp_changes_but_neither_updates_nor_adds)
@@ -1184,7 +1220,7 @@ TEST_F(OnlineNetwork, new_address_of_another_listed_device_writes_nothing)
     };
     // Another device at the new address on the media port or the web port
     // clashes; on another port it does not.
-    const Case cases[] = {{"127.0.0.51", 9000, true}, {"127.0.0.51", 80, true}, {"127.0.0.51", 8000, false}};
+    const Case cases[] = {{"10.0.0.51", 9000, true}, {"10.0.0.51", 80, true}, {"10.0.0.51", 8000, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.port);
         Widget_Device_Online tab;
@@ -1196,7 +1232,7 @@ TEST_F(OnlineNetwork, new_address_of_another_listed_device_writes_nothing)
         QList<Handed> handed;
         watchAdding(tab, &handed);
         // The device answers UPDATE_FAILED: it keeps its address for the next round.
-        fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.51"), false);
+        fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.51"), false);
         tab.EidtedDevInfoRespone(rowOf(tab, "updfail"));
         ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
         EXPECT_EQ(handed.isEmpty(), c.clash);
@@ -1211,11 +1247,11 @@ TEST_F(OnlineNetwork, same_mac_in_the_list_takes_address_and_password)
     tab.setDevicesModel(deviceList.get());
     QList<Handed> handed;
     watchAdding(tab, &handed);
-    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("127.0.0.61"), false);
+    fillInitialisation(QStringLiteral("Admin123"), QStringLiteral("10.0.0.61"), false);
     tab.EidtedDevInfoRespone(rowOf(tab, "updfail"));
     ASSERT_TRUE(kvtest::waitUntil([&] { return tab.delaySearchTimer()->isActive(); }, kWaitMs));
     EXPECT_TRUE(handed.isEmpty());
-    EXPECT_EQ(same->m_address, QStringLiteral("127.0.0.61"));
+    EXPECT_EQ(same->m_address, QStringLiteral("10.0.0.61"));
     EXPECT_EQ(same->m_password, QStringLiteral("Admin123"));
 }
 
@@ -1227,7 +1263,7 @@ TEST_F(OnlineNetwork, single_activation_with_and_without_network_change)
         const char *shownIp;
         int updateSteps;
     };
-    for (const Case &c : {Case{"new", "", "127.0.0.25", 0}, Case{"new2", "127.0.0.71", "127.0.0.71", 2}}) {
+    for (const Case &c : {Case{"new", "", "127.0.0.25", 0}, Case{"new2", "10.0.0.71", "10.0.0.71", 2}}) {
         SCOPED_TRACE(c.newIp);
         Widget_Device_Online tab;
         search(tab);
@@ -1300,7 +1336,7 @@ TEST_F(OnlineNetwork, activation_followed_by_a_change_keeps_the_controls_locked_
                          watch.armed = false;
                      });
     const int updBefore = devices.requests(QStringLiteral("update")).size();
-    fillInitialisation(QStringLiteral("abcd1234"), QStringLiteral("127.0.0.72"), false);
+    fillInitialisation(QStringLiteral("abcd1234"), QStringLiteral("10.0.0.72"), false);
     tab.EidtedDevInfoRespone(rowOf(tab, "new2"));
     kvwidgets::setDialogRunner(nullptr);
     EXPECT_FALSE(tab.refreshButton()->isEnabled());
@@ -1312,7 +1348,7 @@ TEST_F(OnlineNetwork, activation_followed_by_a_change_keeps_the_controls_locked_
     EXPECT_TRUE(kvtest::waitUntil(
         [&] { return devices.requests(QStringLiteral("update")).size() == updBefore + 2; }, kWaitMs));
     ASSERT_EQ(handed.size(), 1);
-    EXPECT_EQ(handed.at(0).ip, QStringLiteral("127.0.0.72"));
+    EXPECT_EQ(handed.at(0).ip, QStringLiteral("10.0.0.72"));
 }
 
 // Two inactive recorders whose firmware offers a camera password, one of

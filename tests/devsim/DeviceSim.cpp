@@ -14,6 +14,7 @@
 #include <boost/asio/write.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <deque>
@@ -564,7 +565,13 @@ bool DeviceSim::start()
     if (impl_->running)
         return true;
     boost::system::error_code ec;
-    const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
+    // The loopback address, or the one a test that runs in a network
+    // namespace of its own names (where a device is given an address a
+    // device can have and is reached at it).
+    const char *bind = std::getenv("KV_DEVSIM_BIND_ADDRESS");
+    const tcp::endpoint ep(asio::ip::make_address(bind && *bind ? bind : "127.0.0.1", ec), 0);
+    if (ec)
+        return false;
     impl_->acceptor.open(ep.protocol(), ec);
     if (!ec)
         impl_->acceptor.bind(ep, ec);

@@ -320,6 +320,7 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
     };
     const char *const server = "smtp.example.test";
     const QString noHost = LoadStringFromID(4150);
+    const QString noServer = LoadStringFromID(4434);
     const QList<Case> cases{
         {true, server, "not an address", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
         {true, server, "alarm@", "Alarm Center", {"", "b@example.test", ""}, LoadStringFromID(3793)},
@@ -341,6 +342,19 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
          LoadStringFromID(kTextSaved)},
         {false, "no such host..", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
          LoadStringFromID(kTextSaved)},
+        // Addresses no server has: every alarm mail would fail long after
+        // "Settings saved". Their edges are servers' own.
+        {true, "0.0.0.0", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "255.255.255.255", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "239.1.2.3", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "::", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "ff05::2", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "127.0.0.1", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
+        {true, "223.255.255.254", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
+        {false, "0.0.0.0", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
         {true, "localhost", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
          LoadStringFromID(kTextSaved)},
     };
@@ -352,6 +366,7 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
     window.tabWidget()->setCurrentWidget(page);
     MailInfo stored = *manager->GetMailSetting();
     bool serverPictured = false;
+    bool noServerPictured = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 '%2' / %3 / %4")
                          .arg(c.on)
@@ -393,6 +408,11 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
         }
         if (&c == &cases.first())
             savePicture(&window, QStringLiteral("localconfig_email_refused_user"), QSize(1280, 800));
+        if (c.message == noServer && !noServerPictured) {
+            noServerPictured = true;
+            EXPECT_TRUE(page->m_LineEditServer->hasFocus());
+            savePicture(&window, QStringLiteral("localconfig_email_refused_no_server_address"), QSize(1280, 800));
+        }
         if (c.message == noHost && !serverPictured) {
             serverPictured = true;
             EXPECT_TRUE(page->m_LineEditServer->hasFocus());

@@ -21,6 +21,7 @@ import base64
 import calendar
 import hashlib
 import importlib
+import ipaddress
 import json
 import os
 import random
@@ -1578,6 +1579,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.rfile.read(1)  # until the client gives up and closes
                 self.close_connection = True
                 return
+            if key[1] == "SetNetworkDefaultGateway" and not usable_gateways(record["values"]):
+                # A camera checks the gateway it is given, as the standard's
+                # InvalidGatewayAddress fault has it.
+                self.answer(400, cam.fault("Sender", "InvalidArgVal", "the gateway is no address of a host"))
+                return
             if key[1] == "GetStreamUri" and record["values"].get("ProfileToken", [""])[0] in cam.refused_uri_tokens():
                 self.answer(500, cam.fault("Receiver", "IncompleteConfiguration",
                                            "the profile has no stream to offer"))
@@ -1598,6 +1604,22 @@ class Handler(BaseHTTPRequestHandler):
             record["raw"] = raw[:8000].decode("utf-8", "replace")
             cam.log(record)
             self.answer(400, cam.fault("Sender", "InvalidArgVal", str(e)))
+
+
+# IPv4 blocks no host has or a device is never routed through.
+NO_GATEWAY_BLOCKS = [ipaddress.ip_network(n) for n in ("0.0.0.0/8", "127.0.0.0/8", "224.0.0.0/4", "240.0.0.0/4")]
+
+
+def usable_gateways(values):
+    """Every IPv4 gateway of a SetNetworkDefaultGateway is a dotted address outside those blocks."""
+    for text in values.get("IPv4Address", []):
+        try:
+            address = ipaddress.IPv4Address(text)
+        except ValueError:
+            return False
+        if any(address in block for block in NO_GATEWAY_BLOCKS):
+            return False
+    return True
 
 
 # Hostile replies: the reply's first text (the body's first leaf value) or its

@@ -41,9 +41,9 @@ inline const std::vector<NetworkRuleCase> &networkRuleCases()
         {"the gateway is the device's own address", "192.168.1.100", "255.255.255.0", "192.168.1.100",
          P::GatewayOutside},
         {"the gateway is the subnet's broadcast", "192.168.1.100", "255.255.255.0", "192.168.1.255",
-         P::GatewayOutside},
+         P::GatewayNotHost},
         {"the gateway is the subnet's own address", "192.168.1.100", "255.255.255.0", "192.168.1.0",
-         P::GatewayOutside},
+         P::GatewayNotHost},
         {"a gateway no address", "192.168.1.100", "255.255.255.0", "192.168.1.256", P::Gateway, true},
         {"a /31 mask", "192.168.1.100", "255.255.255.254", "192.168.1.101", P::MaskTooNarrow},
         {"a /32 mask", "192.168.1.100", "255.255.255.255", "192.168.1.1", P::MaskTooNarrow},
@@ -54,6 +54,26 @@ inline const std::vector<NetworkRuleCase> &networkRuleCases()
         {"the subnet's own address", "192.168.1.0", "255.255.255.0", "192.168.1.1", P::Address},
         {"the subnet's broadcast", "192.168.1.255", "255.255.255.0", "192.168.1.1", P::Address},
         {"an address of no numbers", "192.168.1.300", "255.255.255.0", "192.168.1.1", P::Address, true},
+        // The blocks no device can be given: "this network", loopback,
+        // link-local, multicast and the reserved block (255.255.255.255 in
+        // it), each with a gateway of its own subnet, and their edges.
+        {"an address of the network 0", "0.1.2.3", "255.0.0.0", "0.0.0.1", P::Address},
+        {"a loopback address", "127.0.0.10", "255.255.255.0", "127.0.0.1", P::Address},
+        {"the last loopback address", "127.255.255.254", "255.255.255.0", "127.255.255.1", P::Address},
+        {"a link-local address", "169.254.3.10", "255.255.0.0", "169.254.0.1", P::Address},
+        {"a multicast address", "224.0.1.10", "255.255.255.0", "224.0.1.1", P::Address},
+        {"the last multicast address", "239.255.255.250", "255.255.255.0", "239.255.255.1", P::Address},
+        {"a reserved address", "240.0.0.10", "255.255.255.0", "240.0.0.1", P::Address},
+        {"the address before the loopback block", "126.255.255.10", "255.255.255.0", "126.255.255.1", P::None},
+        {"the address after the loopback block", "128.0.0.10", "255.255.255.0", "128.0.0.1", P::None},
+        {"an address beside the link-local block", "169.253.3.10", "255.255.0.0", "169.253.0.1", P::None},
+        {"the last address before multicast", "223.255.255.10", "255.255.255.0", "223.255.255.1", P::None},
+        {"the first address after the network 0", "1.0.0.10", "255.0.0.0", "1.0.0.1", P::None},
+        // A wide subnet around a block holds a gateway in it.
+        {"a gateway in the network 0", "1.0.0.10", "254.0.0.0", "0.0.0.1", P::Gateway},
+        {"a loopback gateway", "126.0.0.10", "254.0.0.0", "127.0.0.1", P::Gateway},
+        {"a link-local gateway", "169.253.0.10", "255.252.0.0", "169.254.0.1", P::Gateway},
+        {"a multicast gateway", "223.0.0.10", "192.0.0.0", "224.0.0.1", P::Gateway},
     };
     return cases;
 }

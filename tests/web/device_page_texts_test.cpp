@@ -9,6 +9,7 @@
 // byte more always ends inside a letter.
 #include "DemoRecorderLogin.h"
 #include "DevicePageAids.h"
+#include "KvNetworkRuleCases.h"
 #include "KvTestSupport.h"
 #include "MediaSim.h"
 #include "WrapperTestDevice.h"
@@ -121,12 +122,14 @@ protected:
             [&] { return shown(QStringLiteral("String(!!document.getElementById('%1'))").arg(field)) == "true"; },
             kWaitMs);
     }
-    // Types a text into the field and gives the note the field shows.
+    // Types a text into the field and gives the note the field shows, once
+    // the client's rules have judged it where they judge the field.
     QString type(const QString &field, const QString &text)
     {
         shown(QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
                              " e.dispatchEvent(new Event('input')); ''")
                   .arg(field, js(text)));
+        EXPECT_TRUE(kvtest::waitUntil([&] { return shown("String(window.devicePage.rulesPending())") == "0"; }, kWaitMs));
         return shown(QStringLiteral("(function () { var n = document.getElementById('%1-problem');"
                                     " return n && !n.hidden ? n.textContent : ''; })()")
                          .arg(field));
@@ -238,8 +241,80 @@ TEST_F(DevicePageTexts, every_text_field_keeps_what_its_record_holds_and_refuses
     EXPECT_GT(saved, 0);
 }
 
+// The recorder's Network page against the simulated recorder: a fixed
+// address, mask and gateway of the table every page that sends them is
+// tested with goes to the recorder only where the client's rules keep it,
+// and is read back from it; a refused one is said with the client's text and
+// never reaches the recorder. Its time server takes no address a server
+// cannot have. Before, the page sent 127.0.0.10 or 224.0.1.10 as the
+// recorder's address, and 0.0.0.0 as its time server.
+TEST_F(DevicePageTexts, the_network_page_and_the_time_server_reach_the_recorder_only_as_the_client_s_rules_keep_them)
+{
+    const auto typeAddress = [&](const char *key, const char *text) {
+        shown(QStringLiteral("var e = document.getElementById('field-network-%1'); e.value = '%2';"
+                             " e.dispatchEvent(new Event('change')); ''")
+                  .arg(QLatin1String(key), QLatin1String(text)));
+    };
+    const auto value = [&](const char *key) {
+        return shown(QStringLiteral("document.getElementById('field-network-%1').value").arg(QLatin1String(key)));
+    };
+    const auto said = [&] { return shown("document.getElementById('problem').textContent"); };
+    ASSERT_TRUE(open(QStringLiteral("network"), QStringLiteral("field-network-IPAddr")));
+    ASSERT_EQ(shown("String(document.getElementById('field-network-EnableDHCP').checked)"), "false")
+        << "the recorder has a fixed address";
+    int sent = 0;
+    for (const kvtest::NetworkRuleCase &c : kvtest::networkRuleCases()) {
+        // Text that is no four numbers is the page's own to refuse (tested with the page alone).
+        if (c.notFourNumbers)
+            continue;
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(open(QStringLiteral("network"), QStringLiteral("field-network-IPAddr")));
+        typeAddress("IPAddr", c.address);
+        typeAddress("NetMask", c.mask);
+        typeAddress("GateWay", c.gateway);
+        const int before = bridge->sets;
+        shown("document.getElementById('save').click(); ''");
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge->sets == before + 1; }, kWaitMs)) << said().toStdString();
+            ASSERT_TRUE(kvtest::waitUntil(
+                [&] { return shown("document.getElementById('state').textContent") == QStringLiteral("Saved"); }, kWaitMs))
+                << "the set answered " << bridge->lastSet;
+            ASSERT_TRUE(open(QStringLiteral("network"), QStringLiteral("field-network-IPAddr")));
+            ASSERT_TRUE(kvtest::waitUntil([&] { return value("IPAddr") == QLatin1String(c.address); }, kWaitMs));
+            EXPECT_EQ(value("NetMask"), QLatin1String(c.mask));
+            EXPECT_EQ(value("GateWay"), QLatin1String(c.gateway));
+            ++sent;
+            continue;
+        }
+        const QString refusal = QStringLiteral("Correct the marked values first: %1")
+                                    .arg(LoadStringFromID(kvaddress::networkProblemTextId(c.problem)));
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said() == refusal; }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(bridge->sets, before) << "sent to the recorder";
+    }
+    EXPECT_GT(sent, 0);
 
-
+    const QString ntp = QStringLiteral("field-time-NtpServAddr");
+    for (const char *server : {"0.0.0.0", "255.255.255.255", "224.0.1.1"}) {
+        SCOPED_TRACE(server);
+        ASSERT_TRUE(open(QStringLiteral("time"), ntp));
+        EXPECT_EQ(type(ntp, QLatin1String(server)), LoadStringFromID(4434));
+        const int before = bridge->sets;
+        shown("document.getElementById('save').click(); ''");
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] { return said() == QStringLiteral("Correct the marked values first: %1").arg(LoadStringFromID(4434)); },
+            kWaitMs))
+            << said().toStdString();
+        EXPECT_EQ(bridge->sets, before) << "sent to the recorder";
+    }
+    ASSERT_TRUE(open(QStringLiteral("time"), ntp));
+    EXPECT_EQ(type(ntp, QStringLiteral("192.0.2.123")), QString());
+    const int before = bridge->sets;
+    shown("document.getElementById('save').click(); ''");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return bridge->sets == before + 1; }, kWaitMs));
+    ASSERT_TRUE(open(QStringLiteral("time"), ntp));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return shown(QStringLiteral("document.getElementById('%1').value").arg(ntp)) == "192.0.2.123"; }, kWaitMs));
+}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "KvTestGroups.h"
 #include "KvTestSupport.h"
 #include "KvWideLetters.h"
+#include "KvXPComboBox.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
 #include "OnvifGuiEnv.h"
@@ -178,6 +179,78 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
     click(w->m_pBtnRefresh);
     EXPECT_EQ(shownMessage(), t(209));
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+// The network page's Save on a camera that checks the gateway it is given
+// (the simulated camera refuses one no host has): an empty gateway field
+// sends no gateway, where 0.0.0.0 went and the camera refused the Save or
+// was left without a route, and the Save still changes the address; under
+// DHCP no gateway goes either. A camera that refuses the gateway is left as
+// it was: nothing was changed before it (the HTTP port went first). An
+// address no device can have never leaves the page.
+TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_first)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+    ASSERT_EQ(net->m_pComType->currentIndex(), 1) << "the camera has a fixed address";
+    const auto count = [&](const char *op) { return accepted(sim, op).size(); };
+    struct Step {
+        const char *what;
+        int mode;
+        const char *address;
+        const char *gateway;
+        int message;
+        QStringList sent; // the operations the camera got, in order
+    };
+    const Step steps[] = {
+        {"no gateway", 1, "192.168.1.11", "", 1171, {"SetNetworkProtocols", "SetNetworkInterfaces"}},
+        {"a gateway", 1, "192.168.1.12", "192.168.1.254", 1171,
+         {"SetNetworkDefaultGateway", "SetNetworkProtocols", "SetNetworkInterfaces"}},
+        {"DHCP", 0, "192.168.1.12", "192.168.1.254", 1171, {"SetNetworkProtocols"}},
+        {"an address no device can have", 1, "127.0.0.10", "127.0.0.1", 1061, {}},
+    };
+    const QStringList watched{"SetNetworkDefaultGateway", "SetNetworkProtocols", "SetNetworkInterfaces"};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        net->m_pComType->setCurrentIndex(step.mode);
+        net->m_pLineIPAddress->setText(QLatin1String(step.address));
+        net->m_pLineGateway->setText(QLatin1String(step.gateway));
+        const int from = sim.requests().size();
+        w->m_pBtnSave->click();
+        EXPECT_EQ(shownMessage(), t(step.message)) << sim.errorText();
+        QStringList sent;
+        const QList<QJsonObject> all = sim.requests();
+        for (int i = from; i < all.size(); ++i) {
+            const QString op = all[i].value(QStringLiteral("op")).toString();
+            if (all[i].value(QStringLiteral("auth_ok")).toBool() && watched.contains(op))
+                sent << op;
+        }
+        EXPECT_EQ(sent, step.sent);
+    }
+    EXPECT_EQ(OnvifSim::value(accepted(sim, "SetNetworkInterfaces").last(), QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+              QStringLiteral("192.168.1.12"));
+    EXPECT_EQ(count("SetNetworkDefaultGateway"), 1);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+TEST_F(RemoteSettingsOnvif, a_camera_that_refuses_the_gateway_is_left_as_it_was)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")},
+                             {QStringLiteral("faults"), QJsonObject{{QStringLiteral("SetNetworkDefaultGateway"), "500"}}}});
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+    net->m_pLineIPAddress->setText(QStringLiteral("192.168.1.12"));
+    net->m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
+    w->m_pBtnSave->click();
+    EXPECT_EQ(shownMessage(), t(1061));
+    EXPECT_EQ(accepted(sim, "SetNetworkDefaultGateway").size(), 1);
+    EXPECT_TRUE(accepted(sim, "SetNetworkProtocols").isEmpty()) << "the port was changed before the refusal";
+    EXPECT_TRUE(accepted(sim, "SetNetworkInterfaces").isEmpty());
 }
 
 TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)

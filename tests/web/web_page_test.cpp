@@ -1882,6 +1882,10 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const char *const userTooLong =
         "User name: enter at most 10 bytes; each letter other than A to Z takes two to four bytes";
     const char *const ddns = "Enter a valid DDNS host name, or leave it empty";
+    // An address no host has is told with the client's text (its rules judge it).
+    const QByteArray noHostText = LoadStringFromID(4434).toUtf8();
+    ASSERT_FALSE(noHostText.isEmpty());
+    const char *const noHost = noHostText.constData();
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
         {"info", 502, "DeviceName", "input", "   ", "Enter a device name", "NVR-Lobby"},
@@ -1895,6 +1899,19 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"time", 524, "NtpServAddr", "input", "192.168.1.5", "", "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "2001:db8::123", "", "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "time.example.com", "", "pool.ntp.org"},
+        // Addresses no server has, which the page's own rule took, and their edges.
+        {"time", 524, "NtpServAddr", "input", "0.0.0.0", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "0.1.2.3", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "255.255.255.255", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "224.0.1.1", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "240.0.0.1", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "223.255.255.254", "", "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "1.0.0.1", "", "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", ":::", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "::", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "ff02::101", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "::ffff:0.0.0.0", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "::1", "", "pool.ntp.org"},
         {"osd", 573, "ChnName", "input", "   ", "Enter a channel name", "Gate"},
         {"osd", 573, "ChnName", "input", "", "Enter a channel name", "Gate"},
         {"osd", 573, "ChnName", "input", "Front door", "", "Gate"},
@@ -1902,15 +1919,22 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "SMTP", "input", "  ", smtp, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "smtp example.com", smtp, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "mail.example.org", "", "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "0.0.0.0", noHost, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "255.255.255.255", noHost, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "192.0.2.25", "", "smtp.example.com"},
         {"email", 514, "SendEmail", "input", "nvr", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "nvr@", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "n vr@example.com", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "alarm@nvr.example.org", "", "nvr@example.com"},
+        {"email", 514, "SendEmail", "input", "nvr@0.0.0.0", sender, "nvr@example.com"},
+        {"email", 514, "SendEmail", "input", "nvr@192.0.2.25", "", "nvr@example.com"},
         {"email", 514, "RecvEmail_0", "input", "guard", first, "guard@example.com"},
         {"email", 514, "RecvEmail_0", "input", "", first, "guard@example.com"},
         {"email", 514, "RecvEmail_0", "input", "@example.com", first, "guard@example.com"},
         {"email", 514, "RecvEmail_0", "input", "night@example.com", "", "guard@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "guard@255.255.255.255", first, "guard@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "guard@example com", first, "guard@example.com"},
         {"email", 514, "RecvEmail_1", "input", "chief@", second, "chief@example.com"},
         {"email", 514, "RecvEmail_1", "input", "", "", "chief@example.com"},
         // The other names and host names of these pages, which the device
@@ -1928,6 +1952,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"ddns", 512, "HostName", "input", "demo recorder", ddns, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "", "", "demo-recorder"},
         {"ddns", 512, "HostName", "input", "nvr.dyndns.example", "", "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "0.0.0.0", noHost, "demo-recorder"},
         {"ddns", 512, "UserName", "input", "   ", "Enter a DDNS user name, or leave it empty", "demo"},
         {"ddns", 512, "UserName", "input", "", "", "demo"},
         {"email", 514, "username", "input", " ", "Enter a mail user name, or leave it empty", "nvr"},
@@ -1937,6 +1962,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
     bool pictured = false;
     bool userPictured = false;
+    bool noHostPictured = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(QLatin1String(c.key), QString::fromUtf8(c.typed)).toStdString());
         const QString field = QStringLiteral("field-%1-%2").arg(QLatin1String(c.section), QLatin1String(c.key));
@@ -1965,16 +1991,23 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         const int before = bridge.sets.size();
         pageText(view.page(), type);
         const QString value = *c.problem ? QLatin1String(c.kept) : QString::fromUtf8(c.typed);
+        // A server's address is judged by the client's rules, whose answer
+        // comes over the web channel a moment after the typing.
+        const auto becomes = [&](const QString &wanted) {
+            QString now;
+            const bool reached = kvtest::waitUntil([&] { return (now = shown(state)) == wanted; }, kWaitMs);
+            return reached ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << now.toStdString();
+        };
         if (*c.problem) {
-            const QString marked = QStringLiteral("%1|true|%2").arg(QString::fromUtf8(c.typed), QLatin1String(c.problem));
+            const QString marked = QStringLiteral("%1|true|%2").arg(QString::fromUtf8(c.typed), QString::fromUtf8(c.problem));
             // Marked at the field as typed, before any Save.
-            EXPECT_EQ(shown(state), marked);
+            EXPECT_TRUE(becomes(marked));
             for (int attempt = 0; attempt < 2; ++attempt) {
                 pageText(view.page(), save);
                 EXPECT_TRUE(kvtest::waitUntil(
                     [&] {
                         return shown(said) ==
-                               QStringLiteral("Correct the marked values first: %1").arg(QLatin1String(c.problem));
+                               QStringLiteral("Correct the marked values first: %1").arg(QString::fromUtf8(c.problem));
                     },
                     kWaitMs));
                 // The refused Save leaves the typed text, its mark and its note.
@@ -1983,6 +2016,11 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
                 EXPECT_EQ(shown(QStringLiteral("document.activeElement.id")), field);
             }
             EXPECT_EQ(bridge.sets.size(), before);
+            if (!noHostPictured && c.problem == noHost) {
+                noHostPictured = true;
+                QCoreApplication::processEvents();
+                kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_refused_no_host_address.png"));
+            }
             if (!userPictured && c.problem == userTooLong) {
                 userPictured = true;
                 QCoreApplication::processEvents();
@@ -2013,10 +2051,10 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
             pageText(view.page(), QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
                                                  " e.dispatchEvent(new Event('%3')); ''")
                                       .arg(field, value, QLatin1String(c.event)));
-            EXPECT_EQ(shown(state), value + QStringLiteral("|false|"));
+            EXPECT_TRUE(becomes(value + QStringLiteral("|false|")));
             EXPECT_EQ(shown(said), QString());
         } else {
-            EXPECT_EQ(shown(state), value + QStringLiteral("|false|"));
+            EXPECT_TRUE(becomes(value + QStringLiteral("|false|")));
         }
         pageText(view.page(), save);
         ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs));
@@ -2297,7 +2335,10 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
         EXPECT_EQ(onRecorder(), QLatin1String(c.had));
 
         typeIn(c.corrected);
-        EXPECT_EQ(shown(state), QStringLiteral("%1|false|").arg(QLatin1String(c.corrected)));
+        // The client's rules judge a server's address a moment later.
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] { return shown(state) == QStringLiteral("%1|false|").arg(QLatin1String(c.corrected)); }, kWaitMs))
+            << shown(state).toStdString();
         pageText(page, QStringLiteral("document.getElementById('save').click(); ''"));
         ASSERT_TRUE(kvtest::waitUntil(
             [&] { return shown(QStringLiteral("document.getElementById('state').textContent")) == QStringLiteral("Saved"); },
@@ -2307,6 +2348,25 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
     }
     // The other channel went back as the recorder gave it.
     EXPECT_EQ(kept(573).array().at(1).toObject().value("ChnName").toString(), QStringLiteral("Yard"));
+
+    // On the mail page just saved, an address no server has (which the
+    // page's own rule took, and the recorder then sent every alarm mail to)
+    // is refused with the client's text, and the state line no longer says
+    // "Saved" beside the refusal: nothing was saved.
+    const auto shown = [&](const QString &expression) {
+        settle();
+        return pageText(page, expression);
+    };
+    ASSERT_EQ(shown(QStringLiteral("document.getElementById('state').textContent")), QStringLiteral("Saved"));
+    pageText(page, QStringLiteral("var e = document.getElementById('field-email-SMTP'); e.value = '0.0.0.0';"
+                                  " e.dispatchEvent(new Event('input')); document.getElementById('save').click(); ''"));
+    const QString refusal = QStringLiteral("Correct the marked values first: %1").arg(LoadStringFromID(4434));
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] { return shown(QStringLiteral("document.getElementById('problem').textContent")) == refusal; }, kWaitMs))
+        << shown(QStringLiteral("document.getElementById('problem').textContent")).toStdString();
+    EXPECT_EQ(shown(QStringLiteral("document.getElementById('state').textContent")), QStringLiteral("Connected"));
+    EXPECT_EQ(setsOf(514), 1);
+    EXPECT_EQ(kept(514).object().value("SMTP").toString(), QStringLiteral("mail.example.org"));
 }
 
 #include "web_page_test.moc"

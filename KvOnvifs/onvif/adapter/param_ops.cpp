@@ -355,22 +355,31 @@ bool set_network(NVC_Dev_s *dev, const KvOnvifNetworkParam_t &rec)
     // would leave the camera unreachable.
     if (rec.WebPort == 0 || rec.WebPort > kHighestPort)
         return false;
-    if (rec.NetworkMode != 0 && memcmp(rec.IPAddr, kNone, sizeof(kNone)) == 0)
+    const bool manual = rec.NetworkMode != 0;
+    if (manual && memcmp(rec.IPAddr, kNone, sizeof(kNone)) == 0)
         return false;
+    // A gateway goes only with a manual address, and only when there is one
+    // (0.0.0.0 is none): sent as 0.0.0.0 it would leave the camera without a
+    // route, and under DHCP the camera takes its gateway from the network.
+    const bool gateway = manual && memcmp(rec.GateWay, kNone, sizeof(kNone)) != 0;
     KvNet_NetworkInfo_s net{};
     ipv4Text(rec.IPAddr, net.ipAddress, sizeof(net.ipAddress));
     memcpy(net.netMask, rec.NetMask, sizeof(net.netMask));
-    net.dhcp = rec.NetworkMode == 0 ? 1 : 0;
-    char gateway[64];
-    ipv4Text(rec.GateWay, gateway, sizeof(gateway));
+    net.dhcp = manual ? 0 : 1;
+    char gatewayText[64];
+    ipv4Text(rec.GateWay, gatewayText, sizeof(gatewayText));
     KvNet_Protol_s proto{};
     proto.port[kNvcProtoHttp] = rec.WebPort;
     proto.enabled[kNvcProtoHttp] = 1;
+    // The gateway, which a camera checks against its subnet, goes first: a
+    // camera that refuses it is left as it was, where the HTTP port sent
+    // before it had been changed already. The address, which moves the
+    // camera, goes last.
+    if (gateway && NVC_Set_NetworkDefaultGateway(dev, gatewayText) != 0)
+        return false;
     if (NVC_SetNetworkProtocol(dev, &proto) != 0)
         return false;
-    if (NVC_Set_NetworkDefaultGateway(dev, gateway) != 0)
-        return false;
-    return rec.NetworkMode == 0 || NVC_Set_NetworkInterfacesInfo(dev, &net) == 0;
+    return !manual || NVC_Set_NetworkInterfacesInfo(dev, &net) == 0;
 }
 
 bool reboot(NVC_Dev_s *dev)

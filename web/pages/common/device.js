@@ -77,23 +77,6 @@
   function emptyOr(check) {
     return function (v) { return String(v) === '' ? '' : check(v); };
   }
-  // An IPv4 or IPv6 address or a host name, as a device can reach a server by.
-  function isHostOrAddress(v) {
-    var text = String(v);
-    if (text === '' || /\s/.test(text))
-      return false;
-    if (text.indexOf(':') >= 0)
-      return /^[0-9A-Fa-f:.]+$/.test(text) && (text.match(/:/g) || []).length >= 2;
-    if (/^[0-9.]+$/.test(text)) {
-      var quad = text.split('.');
-      return quad.length === 4 && quad.every(function (p) { return /^\d{1,3}$/.test(p) && Number(p) <= 255; });
-    }
-    var name = text.replace(/\.$/, '');
-    if (name.length > 253)
-      return false;
-    var label = /^[\p{L}\p{N}](?:[\p{L}\p{N}-]{0,61}[\p{L}\p{N}])?$/u;
-    return name.split('.').every(function (l) { return label.test(l); });
-  }
   function utf8Bytes(v) {
     return new TextEncoder().encode(String(v)).length;
   }
@@ -102,20 +85,33 @@
     return fd.label + ': enter at most ' + fd.bytes +
       ' bytes; each letter other than A to Z takes two to four bytes';
   }
-  function hostOrAddress(problem) {
-    return function (v) { return isHostOrAddress(v) ? '' : problem; };
+  // A text the client's rules judge (kvAddressRules, kvaddress): the
+  // address of a server the device reaches ('host': a time, mail or DDNS
+  // server) or a mail address ('mail'), so that the pages take what the
+  // client's own dialogs take. What is wrong is said with the field's own
+  // text, or with the client's where it has one (an address no host has).
+  function ruled(rule, key, label, bytes, problem, mayBeEmpty) {
+    return f(key, label, 'text', {
+      bytes: bytes, rule: rule, problem: problem,
+      check: mayBeEmpty ? emptyOr(notBlank(problem)) : notBlank(problem)
+    });
   }
-  // A mail address: a local part without spaces, '@' and a host the mail
-  // server can be reached by. A field that may stay empty says so.
-  function mailAddress(problem, mayBeEmpty) {
-    return function (v) {
+  function hostField(key, label, bytes, problem, mayBeEmpty) {
+    return ruled('host', key, label, bytes, problem, mayBeEmpty);
+  }
+  // A mail address: a local part without spaces or '@', then '@' and the
+  // host of the mail server, which the client's rules judge.
+  function mailField(key, label, bytes, problem, mayBeEmpty) {
+    var d = ruled('mail', key, label, bytes, problem, mayBeEmpty);
+    var blank = d.check;
+    d.check = function (v) {
       var text = String(v);
-      if (text === '' && mayBeEmpty)
-        return '';
+      if (text === '' || blank(v) !== '')
+        return blank(v);
       var at = text.lastIndexOf('@');
-      var local = at > 0 ? text.slice(0, at) : '';
-      return local !== '' && !/[\s@]/.test(local) && isHostOrAddress(text.slice(at + 1)) ? '' : problem;
+      return at > 0 && !/[\s@]/.test(text.slice(0, at)) ? '' : problem;
     };
+    return d;
   }
 
   function yesNo(v) {
@@ -179,8 +175,8 @@
       {id: 'time', title: 'Date and time', message: 524, fields: [
         choice('DateMode', 'Date format', dateFormats), choice('TimeMode', 'Time format', timeFormats),
         check('NtpSet.UseNtp', 'Set the time from a time server'),
-        textField('NtpServAddr', 'Time server', serverNameBytes,
-          hostOrAddress('Enter the time server as an IP address or a host name')),
+        hostField('NtpServAddr', 'Time server', serverNameBytes,
+          'Enter the time server as an IP address or a host name'),
         number('NtpSet.SyncPeriod', 'Synchronise every', 1, 720, 'h'),
         check('DSTSet.Dst', 'Daylight saving time'),
         check('AutoLogout', 'Log out when idle'), number('ClientAutoLogoutTime', 'Idle time', 0, 60, 'min')]},
@@ -247,19 +243,18 @@
         number('Port', 'Client port', 1, 65535), number('WebPort', 'Web port', 1, 65535),
         number('MobilePort', 'Mobile port', 1, 65535), check('UseUPNP', 'UPnP')]},
       {id: 'ddns', title: 'DDNS', message: 512, fields: [
-        check('UseDDNS', 'DDNS'), textField('HostName', 'Host name', accountBytes,
-          emptyOr(hostOrAddress('Enter a valid DDNS host name, or leave it empty'))),
+        check('UseDDNS', 'DDNS'), hostField('HostName', 'Host name', accountBytes,
+          'Enter a valid DDNS host name, or leave it empty', true),
         textField('UserName', 'User name', accountBytes, emptyOr(notBlank('Enter a DDNS user name, or leave it empty')))]},
       {id: 'email', title: 'E-mail', message: 514, fields: [
-        check('EmailSwitch', 'Send e-mails'), textField('SMTP', 'SMTP server', accountBytes,
-          hostOrAddress('Enter the SMTP server as an IP address or a host name')),
+        check('EmailSwitch', 'Send e-mails'), hostField('SMTP', 'SMTP server', accountBytes,
+          'Enter the SMTP server as an IP address or a host name'),
         number('Port', 'Port', 1, 65535), check('SSLSwitch', 'SSL'),
-        textField('SendEmail', 'Sender', accountBytes, mailAddress('Enter the sender as an e-mail address')),
+        mailField('SendEmail', 'Sender', accountBytes, 'Enter the sender as an e-mail address'),
         textField('username', 'User name', accountBytes, emptyOr(notBlank('Enter a mail user name, or leave it empty'))),
-        textField('RecvEmail_0', 'First receiver', accountBytes,
-          mailAddress('Enter the first receiver as an e-mail address')),
-        textField('RecvEmail_1', 'Second receiver', accountBytes,
-          mailAddress('Enter the second receiver as an e-mail address or leave it empty', true)),
+        mailField('RecvEmail_0', 'First receiver', accountBytes, 'Enter the first receiver as an e-mail address'),
+        mailField('RecvEmail_1', 'Second receiver', accountBytes,
+          'Enter the second receiver as an e-mail address or leave it empty', true),
         number('intervaltime', 'Interval', 0, 3600, 's')]},
       {id: 'rtsp', title: 'RTSP', message: 548, fields: [
         check('RtspEnable', 'RTSP'), number('RtspPort', 'Port', 1, 65535), check('enAuthMode', 'Authentication'),
@@ -307,7 +302,9 @@
   var element = {};   // message -> the element shown
   var problem = '';   // why the last save was not sent
   var connection = 'Connecting to the client'; // the state a page shows until it saves
-  window.devicePage = {answers: answers, work: work, asked: asked, loginReply: null, settings: null, sections: sections};
+  window.devicePage = {answers: answers, work: work, asked: asked, loginReply: null, settings: null, sections: sections,
+                       // questions to the client's rules not answered yet
+                       rulesPending: function () { return ruling; }};
 
   function el(tag, text, cls) {
     var e = document.createElement(tag);
@@ -491,12 +488,25 @@
         c.maxLength = fd.bytes;
       c.value = value === undefined || value === null ? '' : String(value);
       c.oninput = function () {
-        var wrong = fd.check ? fd.check(c.value) : '';
-        if (wrong === '' && fd.bytes && utf8Bytes(c.value) > fd.bytes)
+        var text = c.value;
+        var take = function (wrong) {
+          mark(c, wrong);
+          if (wrong === '')
+            write(obj, fd.key, text);
+        };
+        var wrong = fd.check ? fd.check(text) : '';
+        if (wrong === '' && fd.bytes && utf8Bytes(text) > fd.bytes)
           wrong = tooLongText(fd);
-        mark(c, wrong);
-        if (wrong === '')
-          write(obj, fd.key, c.value);
+        if (wrong !== '' || !fd.rule || text === '') {
+          take(wrong);
+          return;
+        }
+        askRule(fd, text, function (ruledWrong) {
+          // Only the answer for what the field still holds, on the page
+          // still shown, counts.
+          if (c.value === text && document.body.contains(c))
+            take(ruledWrong);
+        });
       };
     }
     c.id = id;
@@ -668,6 +678,10 @@
   // take away their marks.
   function showProblem(text) {
     problem = text;
+    // A refused Save leaves nothing saved: the state line no longer says
+    // what an earlier Save did.
+    if (text)
+      setState(connection);
     var said = document.getElementById('problem');
     if (said) {
       said.textContent = text;
@@ -698,6 +712,47 @@
     if (s.settingsOf !== undefined)
       return a[s.settingsOf];
     return a[element[s.message] || 0];
+  }
+
+  // Asks the client's rules about a text of a field that they judge; `done`
+  // gets what is wrong ('' when the text may be kept). Answers come in the
+  // order asked; what waits for them (a Save) runs once all are in.
+  var ruling = 0;
+  var afterRuling = [];
+  function askRule(fd, text, done) {
+    if (!rules) {
+      done('');
+      return;
+    }
+    ruling += 1;
+    var answered = function (wrong) {
+      done(wrong);
+      ruling -= 1;
+      if (ruling === 0) {
+        var waiting = afterRuling;
+        afterRuling = [];
+        waiting.forEach(function (w) { w(); });
+      }
+    };
+    // A mail address's host is judged; its text says what is wrong with
+    // the address as a whole.
+    var mail = fd.rule === 'mail';
+    var host = mail ? text.slice(text.lastIndexOf('@') + 1) : text;
+    rules.hostProblem(host, function (answer) {
+      var a = {};
+      try {
+        a = JSON.parse(answer);
+      } catch (e) {
+        a = {};
+      }
+      answered(a.host ? '' : (!mail && a.problem) || fd.problem);
+    });
+  }
+  function whenRuled(then) {
+    if (ruling === 0)
+      then();
+    else
+      afterRuling.push(then);
   }
 
   // Asks the client whether the fixed address of a section may go to the
@@ -773,6 +828,11 @@
   function save(section) {
     if (!bridge || work[section.message] === undefined)
       return;
+    // A field the rules were asked about is marked or taken first.
+    whenRuled(function () { saveChecked(section); });
+  }
+
+  function saveChecked(section) {
     if (refusedForMarks())
       return;
     var send = function () {
