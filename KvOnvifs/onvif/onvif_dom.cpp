@@ -69,12 +69,19 @@ bool toInt(const char *text, long *out)
 }
 
 // Values are xs:float and xs:double, written with a '.' whatever the
-// operator's locale.
+// operator's locale. A value is the whole text (blanks around it aside): a
+// number followed by more ("0,75" of a peer writing its locale's comma) is
+// no value, where its first digits would count as read and go back on the
+// next set.
 bool toDouble(const char *text, double *out)
 {
     const kvtext::decimal_read r = kvtext::read_decimal(text);
     if (!text || r.stop == text || !r.in_range)
         return false;
+    for (const char *p = r.stop; *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            return false;
+    }
     *out = r.value;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -800,7 +801,8 @@ int64_t durationMs(const char *t)
     }
     if (!any || ms > 9.0e15)
         return -1;
-    return int64_t(ms);
+    // Rounded: "PT1.001S" is 1001 ms, though 1.001 * 1000 lies just below it.
+    return int64_t(std::llround(ms));
 }
 
 void durationText(int64_t ms, char *out, size_t outSize)

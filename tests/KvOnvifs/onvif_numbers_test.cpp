@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       duration_row{"minutes_and_fraction", "PT1M30.5S", 90500},
                       duration_row{"day_and_half_an_hour", "P1DT0.5H", 88200000},
                       duration_row{"signed_plus", "PT+0.5S", 500},
+                      // Milliseconds the client writes itself read back as written.
+                      duration_row{"one_and_a_millisecond", "PT1.001S", 1001},
+                      duration_row{"odd_millis", "PT0.007S", 7},
                       // xs:duration knows no decimal comma, whatever the locale.
                       duration_row{"comma_fraction", "PT1,5S", -1},
                       duration_row{"negative", "PT-1S", -1}, duration_row{"not_a_number", "PTnanS", -1},
@@ -86,8 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(value_row{"half", "0.5", true, 0.5}, value_row{"negative", "-0.25", true, -0.25},
                       value_row{"whole", "100", true, 100}, value_row{"exponent", "1E-3", true, 0.001},
                       value_row{"plus", "+1.5", true, 1.5},
-                      // The number at the text's start: a comma ends it.
-                      value_row{"comma_ends_the_number", "1,5", true, 1},
+                      value_row{"blanks_around", " 0.75\n", true, 0.75},
+                      // A value is the whole text: a comma, or anything after
+                      // the number, makes it no value.
+                      value_row{"decimal_comma", "1,5", false, 0}, value_row{"comma_fraction", "0,75", false, 0},
+                      value_row{"trailing_letters", "0.75abc", false, 0},
                       value_row{"out_of_range", "1e999", false, 0}, value_row{"letters", "fast", false, 0}),
     [](const ::testing::TestParamInfo<value_row> &i) { return std::string(i.param.name); });
 
