@@ -61,6 +61,9 @@ SyncClock &systemSyncClock();
 
 // Scales an interval between two pictures by the play mode.
 void calculatePts(uint64_t &interval_us, int mode);
+// A wait at one mode's speed as long as the same stretch of the recordings
+// lasts at another's.
+uint64_t rescaleWait(uint64_t wait_us, int from_mode, int to_mode);
 
 // Schedule of the time line, kept apart so its rules can be checked without threads.
 struct SyncSchedule {
@@ -104,6 +107,9 @@ private:
     };
     static KvSyncMember *memberOf(unsigned long handle);
     void TimeLine();
+    // Paused: the members draw again what they show until the mode changes
+    // or play stops (or, when asked, a member left its place).
+    void holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool untilPlaceLeft);
     void removeRun(std::vector<Run> &runs, KvSyncMember *m);
 
     kvplay::SyncClock *m_clock;

@@ -64,7 +64,7 @@ struct Log {
 // A member with a fixed list of pictures (time, key) that renders at once.
 class FakeMember final : public CPlayInstance, public KvSyncMember {
 public:
-    FakeMember(char name, VirtualClock &clock, Log &log, std::vector<std::pair<uint64_t, bool>> pictures)
+    FakeMember(char name, kvplay::SyncClock &clock, Log &log, std::vector<std::pair<uint64_t, bool>> pictures)
         : m_name(name), m_clock(clock), m_log(log), m_pictures(pictures.begin(), pictures.end())
     {
         m_kind = 1;
@@ -145,7 +145,7 @@ private:
         m_slot.event.Set();
     }
     char m_name;
-    VirtualClock &m_clock;
+    kvplay::SyncClock &m_clock;
     Log &m_log;
     std::mutex m_mutex;
     std::deque<std::pair<uint64_t, bool>> m_pictures;
@@ -415,6 +415,121 @@ TEST_F(SyncLoop, members_change_while_playing)
     }
     sync.StopPlay();
 }
+
+// A virtual clock whose sleeps stop at a set time: a sleep that would begin
+// there waits (for real) until the stop is moved on, then moves the clock.
+class StoppingClock final : public kvplay::SyncClock {
+public:
+    uint64_t nowUs() override { return m_now.load(); }
+    void sleepUs(uint64_t us) override
+    {
+        {
+            std::unique_lock<std::mutex> lk(m_m);
+            ++m_sleeping;
+            m_cv.notify_all();
+            m_cv.wait(lk, [&] { return m_now.load() < m_stopAt; });
+            --m_sleeping;
+            m_now += us;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void stopAt(uint64_t us)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_stopAt = us;
+        m_cv.notify_all();
+    }
+    // The time line sleeps at the stop.
+    bool stopped()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return m_sleeping > 0 && m_now.load() >= m_stopAt;
+    }
+
+private:
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    uint64_t m_stopAt = UINT64_MAX;
+    int m_sleeping = 0;
+    std::atomic<uint64_t> m_now{5000000};
+};
+
+// A play mode the operator sets while the time line waits out a still
+// stretch, at a moment of the wait (microseconds after its start).
+struct ModeAt {
+    uint64_t atUs;
+    int mode;
+};
+
+struct StillWaitCase {
+    const char *name;
+    std::vector<ModeAt> changes;
+    // When the picture after the stretch is shown, after the wait's start.
+    uint64_t shownAfterUs;
+};
+
+void PrintTo(const StillWaitCase &c, std::ostream *os) { *os << c.name; }
+
+class SyncStillWait : public ::testing::TestWithParam<StillWaitCase> {};
+
+// A recording with a still stretch of 19.04 s: the time line waits it out
+// in steps, and the operator changes the mode during the wait. A new speed
+// goes on with what is left of the wait at that speed; a pause holds the
+// picture after the stretch (it is not shown while paused) and play goes on
+// with what was left; a step shows it at once. The clock stops where the
+// operator acts; the time line sees the change after its next 40 ms step.
+TEST_P(SyncStillWait, a_mode_change_during_the_wait_goes_on_with_what_is_left)
+{
+    const StillWaitCase &c = GetParam();
+    StoppingClock clock;
+    Log log;
+    constexpr uint64_t kStretchUs = 19040000;
+    const uint64_t after = 40000 + kStretchUs;
+    FakeMember a('a', clock, log, {{0, true}, {40000, false}, {after, false}, {after + 40000, false}});
+    a.held = true;
+    CSyncPlay sync(&clock);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+    // The wait starts when the picture before the stretch is shown.
+    const uint64_t waitStart = clock.nowUs() + 40000;
+    clock.stopAt(waitStart + c.changes.front().atUs);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    a.release();
+    const auto shownAt = [&](uint64_t pts) {
+        for (const Shown &s : log.of(SR::Next))
+            if (s.pts == pts)
+                return int64_t(s.at_us - waitStart);
+        return int64_t(-1);
+    };
+    for (size_t i = 0; i < c.changes.size(); ++i) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return clock.stopped(); }, kvtest::deadlineMs(10000))) << i;
+        ASSERT_EQ(clock.nowUs(), waitStart + c.changes[i].atUs) << i;
+        ASSERT_EQ(shownAt(40000), 0) << "the picture before the stretch starts the wait";
+        EXPECT_EQ(shownAt(after), -1) << "shown before the change at " << c.changes[i].atUs / 1000 << " ms";
+        ASSERT_EQ(sync.SetPlayMode(c.changes[i].mode, 0), 0);
+        clock.stopAt(i + 1 < c.changes.size() ? waitStart + c.changes[i + 1].atUs : UINT64_MAX);
+    }
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shownAt(after) >= 0; }, kvtest::deadlineMs(10000)));
+    EXPECT_EQ(shownAt(after), int64_t(c.shownAfterUs)) << "shown " << shownAt(after) / 1000 << " ms into the wait";
+    sync.StopPlay();
+}
+
+// Each change is seen 40 ms after it is made: the wait's step then ends.
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SyncStillWait,
+    ::testing::Values(
+        // 16.00 s left at 3.04 s take 8.00 s at twice the speed.
+        StillWaitCase{"twice_as_fast_3s_in", {{3000000, 16}}, 3040000 + 8000000},
+        // ... and 32.00 s at half the speed.
+        StillWaitCase{"half_as_fast_3s_in", {{3000000, 4}}, 3040000 + 32000000},
+        // Twice as fast 3 s in, back to normal 2 s later: 11.92 s of the
+        // stretch are left, 5.96 s at twice the speed.
+        StillWaitCase{"twice_as_fast_then_normal", {{3000000, 16}, {5040000, 1}}, 5080000 + 11920000},
+        // Paused 2 s in with 17.00 s left; play 2 s later: 17.00 s more.
+        StillWaitCase{"paused_2s_in_played_2s_later", {{2000000, 3}, {4040000, 1}}, 4080000 + 17000000},
+        StillWaitCase{"paused_then_played_twice_as_fast", {{2000000, 3}, {4040000, 16}}, 4080000 + 8500000},
+        // A step while paused shows the picture at once.
+        StillWaitCase{"paused_then_one_step", {{2000000, 3}, {3040000, 48}}, 3080000}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SyncPlayApi, refuses_null_and_foreign_handles)
 {
