@@ -178,8 +178,9 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     const uint64_t now = uint64_t(nowUs);
     const bool holding = holdsPictures(in.mode);
     // The first picture: a recording whose time starts at 0 (a file of
-    // another writer) has its second picture paced from the first too.
-    if (!s.started || s.render_clock_us == 0) {
+    // another writer) has its second picture paced from the first too, and
+    // so has one whose first picture came while the clock read 0.
+    if (!s.started) {
         s.started = true;
         s.render_clock_us = now;
         s.last_pts = in.pts;

@@ -292,6 +292,22 @@ TEST(PacingStart, a_first_picture_at_time_0_paces_the_second)
     EXPECT_EQ(s.render_clock_us, 150000u);
 }
 
+// The player's clock reads 0 until it has run a millisecond: a first picture
+// planned then does not make the second one a first picture too.
+TEST(PacingStart, a_first_picture_while_the_clock_reads_0_paces_the_second)
+{
+    kvplay::PacerState s;
+    kvplay::PacerInput in;
+    in.kind = 0;
+    in.pts = 5000000;
+    in.now_ms = 0;
+    EXPECT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::Now);
+    in.pts = 5100000;
+    const auto d = kvplay::planRender(s, in);
+    EXPECT_EQ(d.action, kvplay::RenderAction::Recheck);
+    EXPECT_EQ(d.interval_us, 100000u);
+}
+
 // Feeds frames [from, to) to the play instance, as the network hands them over.
 template <class Play>
 void feed(Play &p, std::vector<rectest::Frame> &frames, size_t from, size_t to)
