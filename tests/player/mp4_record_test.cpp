@@ -687,6 +687,79 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
     }
 }
 
+// Another writer's file whose times do not start at 0: told an offset of an
+// hour, or remuxed from an MPEG-TS with its times kept (as clips cut from a
+// camera's stream are). Its range starts at its first picture's time and
+// lasts its 5 s, and a seek to a time of that range (the time line the
+// range, the pictures and the time shown share) lands on the last key frame
+// at or before the whole second of that time, as in a file that starts at
+// 0 (on the first key frame before the first whole second); an index seek
+// counts its seconds from the file's start.
+TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_and_its_seeks_there)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string encode = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -frames:v 50 -c:v libx264 "
+                               "-g 5 -keyint_min 5 -sc_threshold 0 -pix_fmt yuv420p ";
+    struct Case {
+        const char *name;
+        std::string make;  // {} stands for the target
+        uint64_t firstUs;  // as ffprobe gives the first picture
+    };
+    const std::string ts = tempPath("offset_source.ts");
+    const Case cases[] = {
+        // With B-frames: the first picture shown is not the first decoded.
+        {"output_ts_offset", encode + "-bf 2 -output_ts_offset 3600 {}", 3600000000u},
+        // MPEG-TS starts 1.4 s after its given start.
+        {"remuxed_ts", encode + "-bf 0 -output_ts_offset 3600 " + ts + " && ffmpeg -v error -y -copyts -i " + ts +
+                           " -c copy {}",
+         3601400000u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath(std::string("far_start_") + c.name + ".mp4");
+        std::string cmd = c.make;
+        for (size_t at; (at = cmd.find("{}")) != std::string::npos;)
+            cmd.replace(at, 2, path);
+        int status = -1;
+        run(cmd + " 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        ASSERT_TRUE(rf.usesGeneralReader());
+        const std::vector<KvFrameHead> heads = readHeads(rf);
+        ASSERT_EQ(heads.size(), 50u);
+        uint64_t first = UINT64_MAX;
+        for (const KvFrameHead &h : heads)
+            first = std::min<uint64_t>(first, h.time_stamp);
+        EXPECT_EQ(first, c.firstUs);
+        uint64_t start = 0, end = 0;
+        ASSERT_EQ(rf.GetTimeRange(start, end), 0);
+        EXPECT_EQ(start, c.firstUs);
+        EXPECT_EQ(end, c.firstUs + 5000000u);
+        // A key frame every half second from the first picture on.
+        const auto keyAtOrBefore = [&](uint64_t us) {
+            const uint64_t second = us / 1000000 * 1000000;
+            return second < first ? first : first + (second - first) / 500000 * 500000;
+        };
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        for (const uint64_t toUs : {uint64_t(2500000), uint64_t(3900000), uint64_t(0)}) {
+            SCOPED_TRACE(toUs);
+            ASSERT_EQ(rf.SeekByTime(start + toUs), 0);
+            int size = int(buf.size());
+            ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+            const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+            EXPECT_EQ(h->frame_type, 'I');
+            EXPECT_EQ(h->time_stamp, keyAtOrBefore(start + toUs));
+            EXPECT_GE(h->time_stamp + 1000000, start + toUs) << "more than a second before the time sought";
+        }
+        ASSERT_EQ(rf.SeekByKeyFrameIndex(2), 0);
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(reinterpret_cast<const KvFrameHead *>(buf.data())->time_stamp,
+                  keyAtOrBefore(start / 1000000 * 1000000 + 2000000));
+    }
+}
+
 TEST(Mp4GeneralReader, calls_before_open_print_their_line_and_leave_the_range_as_it_was)
 {
     expectLinesBeforeOpen<kv_mp4::demuxer>(
