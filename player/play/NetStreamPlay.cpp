@@ -2283,6 +2283,12 @@ int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
     return 0;
 }
 
+kvplay::RecordingSpans::Gap CNetStreamPlay::SyncGap(uint64_t from, uint64_t to)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_recordings.gap(from, to);
+}
+
 int CNetStreamPlay::SetRecordingSpans(const uint64_t *spans_us, int count)
 {
     // Only a recorder's recording streamed by time runs from one recording

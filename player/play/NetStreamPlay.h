@@ -265,6 +265,7 @@ public:
     void SyncNotify(unsigned message) override { SendMessage(message); }
     void SyncPostRender(SyncRender what) override;
     void RenderWithBlack() override;
+    kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override;
 
 protected:
     void Tidy();

@@ -13,6 +13,8 @@ constexpr uint64_t kDriftUs = 2000000;
 // is one of their own still stretches (a recording keeps a key frame within
 // it) and is waited out; a longer one, or a stamp that goes back, is a jump.
 constexpr uint64_t kGapLimitUs = 20000000;
+// A gap up to this is no hole: the time line spaces it by its stamps.
+constexpr uint64_t kHoleFromUs = 1200000;
 constexpr uint64_t kFallbackIntervalUs = 40000;
 constexpr uint64_t kSleepSlackUs = 3000;
 constexpr uint64_t kIdleSleepUs = 40000;
@@ -61,14 +63,17 @@ uint64_t rescaleWait(uint64_t wait_us, int from_mode, int to_mode)
     return wait_us;
 }
 
-uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us)
+uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us,
+                             RecordingSpans::Gap gap)
 {
     if (s.schedule_us != 0 && absDiff(s.schedule_us, now_us) < kDriftUs) {
         uint64_t interval = pts - s.last_shown;
         // A jump back or far ahead would stall every window: show it soon
         // instead. A still stretch of a smart codec or of an event recording
-        // keeps its time (shown after 40 ms from 1.2 s on, it raced through).
-        if (interval > kGapLimitUs)
+        // keeps its time (shown after 40 ms from 1.2 s on, it raced through);
+        // the time between two recordings, where the members' lists show
+        // one, is a hole and gone through as a jump.
+        if (interval > kGapLimitUs || (interval > kHoleFromUs && gap == RecordingSpans::Gap::Hole))
             interval = kFallbackIntervalUs;
         member_key = key;
         calculatePts(interval, mode);
@@ -274,6 +279,27 @@ void CSyncPlay::removeRun(std::vector<Run> &runs, KvSyncMember *m)
     runs.erase(std::remove_if(runs.begin(), runs.end(), [m](const Run &r) { return r.member == m; }), runs.end());
 }
 
+kvplay::RecordingSpans::Gap CSyncPlay::gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
+                                                 uint64_t pts)
+{
+    using Gap = kvplay::RecordingSpans::Gap;
+    // Only a gap ahead that is long enough to be a hole is asked about.
+    if (sched.schedule_us == 0 || pts <= sched.last_shown || pts - sched.last_shown <= kHoleFromUs)
+        return Gap::Unknown;
+    // A member whose recording goes on through the gap shows a still
+    // stretch of it, which the group waits out; a hole is where every member
+    // that lists its recordings has none.
+    Gap gap = Gap::Unknown;
+    for (const Run &r : runs) {
+        const Gap g = r.member->SyncGap(sched.last_shown, pts);
+        if (g == Gap::Still)
+            return g;
+        if (g == Gap::Hole)
+            gap = g;
+    }
+    return gap;
+}
+
 void CSyncPlay::holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool untilPlaceLeft)
 {
     using SR = KvSyncMember::SyncRender;
@@ -405,7 +431,8 @@ void CSyncPlay::TimeLine()
             sched.schedule_us = 0;
         m_placeLeft = false;
         int scaledBy = m_mode;
-        const uint64_t sleepUs = kvplay::scheduleSyncPicture(sched, pts, key, run.key, scaledBy, m_clock->nowUs());
+        const uint64_t sleepUs =
+            kvplay::scheduleSyncPicture(sched, pts, key, run.key, scaledBy, m_clock->nowUs(), gapBefore(runs, sched, pts));
         m_lastShown = sched.last_shown;
         // Waited in short steps: a stop during a long still stretch ends it,
         // and so does a seek (the picture waited for is of the place left).

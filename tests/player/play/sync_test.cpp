@@ -123,6 +123,7 @@ public:
         m_slot.render_busy = false;
     }
     void RenderWithBlack() override { ++blackNow; }
+    kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override { return recordings.gap(from, to); }
     void release()
     {
         held = false;
@@ -131,6 +132,8 @@ public:
     }
 
     CSyncPlay *owner_ = nullptr;
+    // The member's list of its recordings (set before the group starts).
+    kvplay::RecordingSpans recordings;
     std::atomic<int> starts{0}, stops{0}, lastMode{0}, blackNow{0};
     std::atomic<bool> held{false};
 
@@ -214,6 +217,21 @@ TEST(SyncSchedule, gaps_jumps_and_drift)
         EXPECT_EQ(s.last_shown, c.pts) << c.name;
         EXPECT_EQ(mk, c.key) << c.name;
     }
+    // What the members' recordings hold in the gap: the time between two
+    // recordings is gone through from 1.2 s on; a still stretch keeps its time.
+    using G = kvplay::RecordingSpans::Gap;
+    const struct {
+        uint64_t gapUs;
+        G gap;
+        uint64_t wantInterval;
+    } holes[] = {{10000000, G::Hole, 40000}, {10000000, G::Still, 10000000}, {10000000, G::Unknown, 10000000},
+                 {1200000, G::Hole, 1200000}, {1200001, G::Hole, 40000}};
+    for (const auto &h : holes) {
+        kvplay::SyncSchedule s{S, 1000000};
+        bool mk = false;
+        kvplay::scheduleSyncPicture(s, 1000000 + h.gapUs, false, mk, 1, S, h.gap);
+        EXPECT_EQ(s.schedule_us - S, h.wantInterval) << h.gapUs << " " << int(h.gap);
+    }
     // First picture and a drift over 2 s restart the schedule at now.
     for (uint64_t sched : {uint64_t(0), S - 2500000, S + 2000000}) {
         kvplay::SyncSchedule s{sched, 1000};
@@ -291,6 +309,53 @@ TEST_F(SyncLoop, a_still_stretch_keeps_its_time)
         {'a', 5040000, 5040000}, {'b', 5060000, 5060000}, {'a', 5080000, 5080000}};
     EXPECT_EQ(nexts(), want);
     EXPECT_EQ(sync.StopPlay(), 0);
+}
+
+// Recordings of a recorder with 10 s between two of them. Where the members
+// list their recordings and none of them goes on through those 10 s, they
+// are a hole: the picture after it is shown 40 ms after the one before. A
+// member whose recording goes on through them (a still scene of its own)
+// keeps the wait, and so does a group whose members list nothing.
+TEST_F(SyncLoop, a_hole_between_recordings_is_gone_through_and_a_still_stretch_waited_out)
+{
+    using Spans = std::vector<std::pair<uint64_t, uint64_t>>;
+    struct Case {
+        const char *name;
+        Spans a, b;          // the members' lists
+        uint64_t afterUs;    // when the picture after the 10 s is shown, after the one before
+    };
+    constexpr uint64_t S = 1000000;
+    const Spans twoRecordings{{0, 2 * S}, {12 * S, 13 * S}};
+    const Case cases[] = {
+        {"both_members_list_the_hole", twoRecordings, {{0, 2 * S}}, 40000},
+        {"one_member_lists_the_hole_the_other_nothing", twoRecordings, {}, 40000},
+        {"the_other_members_recording_goes_on", twoRecordings, {{0, 13 * S}}, 10 * S},
+        {"no_member_lists_its_recordings", {}, {}, 10 * S},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.shown.clear();
+        auto a = member('a', {{0, true}, {2 * S, false}, {12 * S, true}, {12 * S + 40000, false}});
+        // The other member's last picture comes first, before the time looked at.
+        auto b = member('b', {{20000, true}});
+        a->recordings.set(c.a);
+        b->recordings.set(c.b);
+        a->held = b->held = true;
+        CSyncPlay sync(&clock);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(a.get())), 0);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
+        ASSERT_EQ(sync.StartPlay(), 0);
+        a->release();
+        b->release();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 5; }, 5000));
+        const auto v = nexts();
+        ASSERT_EQ(std::get<1>(v[2]), 2 * S);
+        ASSERT_EQ(std::get<1>(v[3]), 12 * S);
+        EXPECT_EQ(std::get<2>(v[3]) - std::get<2>(v[2]), c.afterUs);
+        // And on from there by its time.
+        EXPECT_EQ(std::get<2>(v[4]) - std::get<2>(v[3]), 40000u);
+        EXPECT_EQ(sync.StopPlay(), 0);
+    }
 }
 
 TEST_F(SyncLoop, far_member_gets_black_near_member_its_current_picture)
