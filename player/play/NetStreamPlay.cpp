@@ -145,24 +145,23 @@ uint64_t longestWaitedGap(const PacerState &s, const PacerInput &in, uint64_t d)
     // step must not hold the view.
     if (in.kind == 2)
         return keyJump ? kMaxIntervalSeekUs : kMaxIntervalUs;
+    // A recorder's recording streamed by time, and a list of files played
+    // one after the other, run on from one recording to the next: the time
+    // between two is a hole, gone through at once. Their list of recordings
+    // tells a still stretch inside one from a hole.
+    const RecordingSpans::Gap gap =
+        in.recordings ? in.recordings->gap(s.last_pts, in.pts) : RecordingSpans::Gap::Unknown;
+    if (gap == RecordingSpans::Gap::Hole && (in.kind == 0 || in.kind == 1))
+        return kMaxIntervalUs;
     // A file's own gaps, its still stretches (a smart codec's still scene,
     // an event stream, one picture every few seconds), are paced by their
     // stamps; only a stamp past the 20 s within which a recording keeps a
     // key frame is a jump (a recording that was paused, a damaged stamp).
-    if (in.kind != 1)
+    if (in.kind != 1 || gap == RecordingSpans::Gap::Still)
         return kMaxIntervalSeekUs;
-    // A recorder's recording streamed by time runs on from one recording
-    // to the next: the time between two is a hole, gone through at once.
-    // The window's list of recordings tells a still stretch inside one from
-    // a hole; without it the stream's own pace does (a recording at one
-    // picture every two seconds keeps that pace, one at ten pictures a
+    // Without a list the stream's own pace tells them apart (a recording at
+    // one picture every two seconds keeps that pace, one at ten pictures a
     // second that stops for seconds has reached a hole).
-    const RecordingSpans::Gap gap =
-        in.recordings ? in.recordings->gap(s.last_pts, in.pts) : RecordingSpans::Gap::Unknown;
-    if (gap == RecordingSpans::Gap::Still)
-        return kMaxIntervalSeekUs;
-    if (gap == RecordingSpans::Gap::Hole)
-        return kMaxIntervalUs;
     if (keyJump)
         return kMaxIntervalSeekUs;
     const bool ownPace = s.pace_us == 0 || d <= kOwnPaceFactor * s.pace_us;
@@ -2291,9 +2290,9 @@ kvplay::RecordingSpans::Gap CNetStreamPlay::SyncGap(uint64_t from, uint64_t to)
 
 int CNetStreamPlay::SetRecordingSpans(const uint64_t *spans_us, int count)
 {
-    // Only a recorder's recording streamed by time runs from one recording
-    // into the next; a file and live video have no such list.
-    if (m_kind != 1 || count < 0 || (count > 0 && !spans_us))
+    // Only a recorder's recording streamed by time and a list of files run
+    // from one recording into the next; live video has no such list.
+    if ((m_kind != 0 && m_kind != 1) || count < 0 || (count > 0 && !spans_us))
         return -1;
     std::vector<std::pair<uint64_t, uint64_t>> spans;
     spans.reserve(size_t(count));

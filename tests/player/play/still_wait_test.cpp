@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr uint64_t kStillStretchUs = 19040000;
 constexpr int64_t kRedrawStepMs = 40;
+// A jump is shown one default interval after the picture before.
+constexpr uint64_t kHoleJumpUs = 40000;
 // The longest step the clock takes at once.
 constexpr int64_t kLongStepMs = 1000;
 // Where the stretch lies: after the fifth picture of the fixture.
@@ -186,7 +189,7 @@ protected:
     }
     // Steps of the clock until the picture stamped `t` is drawn (the last
     // steps before it may have no redraw: the picture is due between two).
-    bool runUntilDrawn(uint64_t t, DrawnPictures::Drawn &out, int64_t limitMs)
+    bool runUntilDrawn(uint64_t t, DrawnPictures::Drawn &out, int64_t limitMs, int64_t stepMs = kRedrawStepMs / 4)
     {
         for (int64_t end = clock.monotonicMs() + limitMs; clock.monotonicMs() <= end;) {
             // On once the player has drawn and set its timer again, or has
@@ -200,7 +203,7 @@ protected:
                 100);
             if (drawn.first(t, &out))
                 return true;
-            clock.advanceMs(kRedrawStepMs / 4);
+            clock.advanceMs(stepMs);
             Singleton<CSysMMTimerMngr>::instance()->Poke();
         }
         return false;
@@ -308,6 +311,54 @@ TEST_F(StillWait, a_step_in_the_stretch_shows_the_next_picture_and_play_goes_on_
     DrawnPictures::Drawn next{};
     ASSERT_TRUE(runUntilDrawn(timeOf(kBeforeStretch + 2), next, 1000));
     EXPECT_EQ(int64_t(next.due_us / 1000), playMs + int64_t(rectest::kStep / 1000));
+}
+
+// The workstation's recordings of a day played as one list: 10 s between
+// the end of one file and the start of the next, a hole in what was
+// recorded. The first picture of the second file comes 40 ms after the last
+// one of the first, as after a hole between a recorder's recordings; the
+// pictures of each file keep their own pace.
+TEST_F(StillWait, a_hole_between_two_files_of_a_list_is_gone_through)
+{
+    const std::string fixture = playtest::videoFixture("h264");
+    const uint64_t secondUs = rectest::kStart + 10 * 1000000 + 20 * rectest::kStep;
+    struct File {
+        std::string path;
+        uint64_t startUs;
+        std::vector<rectest::Frame> frames;
+    };
+    std::vector<File> files{{rectest::tempPath("list_hole_1.264"), rectest::kStart, {}},
+                            {rectest::tempPath("list_hole_2.264"), secondUs, {}}};
+    std::vector<PlayFileListInfoV1> entries;
+    for (File &f : files) {
+        f.frames = rectest::videoFrames(fixture, 2, f.startUs, rectest::kStep);
+        void *file = KvPlayCreateRecordFile(f.path.c_str());
+        ASSERT_NE(file, nullptr);
+        for (auto &fr : f.frames)
+            KvPlayInputRecordFile(file, asFrame(fr.bytes), int(fr.bytes.size()), 0);
+        KvPlayDestroyRecordFile(file);
+        PlayFileListInfoV1 e{};
+        std::snprintf(e.path, sizeof e.path, "%s", f.path.c_str());
+        e.start_time = f.frames.front().head().time_stamp;
+        e.end_time = f.frames.back().head().time_stamp;
+        entries.push_back(e);
+    }
+    h = KvPlayCreatePlayInstance(0);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(KvPlaySetPlayWnd(h, &window), 0);
+    KvPlayNewOpenPlayFileListExParamV1 list{entries.data(), uint32_t(entries.size()), 0};
+    ASSERT_EQ(KvPlayNewOpenPlayFileListExV1(h, &list), 0);
+    ASSERT_EQ(KvPlayStartPlay(h), 0);
+    DrawnPictures::Drawn last{};
+    ASSERT_TRUE(runUntilDrawn(files[0].frames.back().head().time_stamp, last, 5000, kRedrawStepMs))
+        << "the first file never played";
+    DrawnPictures::Drawn first{};
+    ASSERT_TRUE(runUntilDrawn(files[1].frames.front().head().time_stamp, first, 1000))
+        << "the second file did not follow within a second";
+    EXPECT_EQ(first.due_us - last.due_us, uint64_t(kHoleJumpUs));
+    DrawnPictures::Drawn next{};
+    ASSERT_TRUE(runUntilDrawn(files[1].frames[1].head().time_stamp, next, 1000));
+    EXPECT_EQ(next.due_us - first.due_us, rectest::kStep);
 }
 
 } // namespace
