@@ -126,12 +126,13 @@ protected:
     void *session = nullptr;
     int window = 0;
     std::string json;
+    // The session's status texts: it reports until TearDown stops it.
+    TextLog log;
 };
 
 TEST_P(RecordingGaps, each_picture_is_due_by_its_time_and_a_hole_is_gone_through)
 {
     const GapCase &c = GetParam();
-    TextLog log;
     json = request();
     remote_playback_param p{};
     p.device = handle;
