@@ -118,7 +118,13 @@ DevConnection::DevConnection() : io_(kv::net_io_pool::instance().get_io_context(
     channel_names_.resize(max_channel_names);
 }
 
-DevConnection::~DevConnection() = default;
+DevConnection::~DevConnection()
+{
+    // A step already running on the I/O thread with the token ends before the
+    // members go; one that runs later finds the token gone.
+    alive_.reset();
+    io_.sync_call([] {});
+}
 
 std::shared_ptr<session_conn> DevConnection::session() const { return session_; }
 

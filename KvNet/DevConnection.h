@@ -140,6 +140,10 @@ public:
     const std::string &login_json() const { return login_json_; }
     kv::io_context &io() { return io_; }
     std::shared_ptr<session_conn> session() const;
+    // Work posted to the I/O thread that reads this handle holds this token and
+    // drops its work once it is gone: the handle clears it first when it goes,
+    // and waits for a step that took it before.
+    std::weak_ptr<int> alive_token() const { return alive_; }
 
     // Reports a code to the caller (status_callback, else the short form).
     void report(std::uint32_t code, void *data);

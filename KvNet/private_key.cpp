@@ -106,7 +106,11 @@ void GetPrivateKey::register_p2p_mode_listen(void *listener, std::uint16_t port,
         return;
     std::weak_ptr<GetPrivateKey> weak = weak_from_this();
     DevConnection *conn = connection_;
-    auto step = [conn, weak, listener, port, kind] {
+    std::weak_ptr<int> alive = conn->alive_token();
+    auto step = [conn, alive, weak, listener, port, kind] {
+        const std::shared_ptr<int> held = alive.lock();
+        if (!held)
+            return;
         if (auto s = conn->session())
             s->register_p2p_mode_listen(weak, listener, port, kind);
     };
@@ -121,7 +125,11 @@ void GetPrivateKey::unregister_p2p_mode_listen(void *listener)
     if (!connection_)
         return;
     DevConnection *conn = connection_;
-    auto step = [conn, listener] {
+    std::weak_ptr<int> alive = conn->alive_token();
+    auto step = [conn, alive, listener] {
+        const std::shared_ptr<int> held = alive.lock();
+        if (!held)
+            return;
         if (auto s = conn->session())
             s->unregister_p2p_mode_listen(listener);
     };

@@ -117,6 +117,7 @@ widget_device_table::~widget_device_table()
     tableView->setItemDelegate(nullptr);
     delete m_pDelegate;
     delete m_pProxy;
+    freeImportState();
     // Queued entries no model took are this tab's; an insert job still
     // running reads them, so they are freed only when none is.
     if (m_jobsInFlight == 0) {

@@ -133,6 +133,9 @@ public:
     void impDelGroup(quint64 parentId, QList<quint64> &dropped);
     // Empties the whole import state (and the queue of pending devices).
     void clearImportState();
+    // Frees the devices, groups and channels an import read and has not
+    // handed to the tree (nor queued): at the next import and when the tab goes.
+    void freeImportState();
     const QMap<quint64, DeviceIteminfo *> &importDevices() const { return m_importDevices; }
     const QMap<quint64, kvGroupData *> &importGroups() const { return m_importGroups; }
     const QMap<quint64, kvChannelData *> &importChannels() const { return m_importChannels; }

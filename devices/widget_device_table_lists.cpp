@@ -54,6 +54,7 @@ constexpr int kNoListElements = 3786;
 constexpr int kEmptyOlderGroup = 3787;
 constexpr int kPortsRefused = 3950;
 constexpr int kCredentialsRefused = 4553;
+constexpr int kReportHoldsNoDevice = 4535;
 
 widget_device_table::FileChooser &fileChooser()
 {
@@ -402,6 +403,15 @@ bool widget_device_table::exportByXlsx(const QString &path, kvwritefolder::Whole
 
 void widget_device_table::clearImportState()
 {
+    freeImportState();
+    if (m_jobsInFlight == 0) {
+        ++m_jobsInFlight; // releasePending counts one finished job
+        releasePending();
+    }
+}
+
+void widget_device_table::freeImportState()
+{
     // Devices the XML reader also queued belong to the queue.
     QSet<DeviceIteminfo *> queued;
     for (const kvDeviceInfos &entry : qAsConst(m_pendingDevices))
@@ -417,10 +427,6 @@ void widget_device_table::clearImportState()
     m_importIdMap.clear();
     m_importStrings.clear();
     m_importDelGroupIds.clear();
-    if (m_jobsInFlight == 0) {
-        ++m_jobsInFlight; // releasePending counts one finished job
-        releasePending();
-    }
 }
 
 void widget_device_table::importDevice()
@@ -1027,6 +1033,14 @@ void widget_device_table::exportDeviceInfoMore()
 
 void widget_device_table::writeReport()
 {
+    // Devices reached over the media port, and those that did not answer, are
+    // left out: a report that holds none is no report, and a file written
+    // empty (or over an earlier report) would be told saved.
+    if (m_devReport->reportText().isEmpty()) {
+        m_devReport->clearData();
+        plainMessage(LoadStringFromID(kReportHoldsNoDevice));
+        return;
+    }
     // Whole or not at all, as the lists are.
     const kvwritefolder::WholeFile written =
         kvwritefolder::writeWhole(m_reportPath, m_devReport->reportText(), kvwritefolder::Existing::Replace);

@@ -623,7 +623,7 @@ void kvAlarmSpkAudioConfig::remotePlayBtnClicked()
                 return;
             }
             m_remotePending = nullptr;
-                    if (path.isEmpty()) {
+            if (path.isEmpty()) {
                 kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechMsg));
                 return;
             }

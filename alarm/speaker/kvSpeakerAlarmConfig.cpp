@@ -1,15 +1,10 @@
 #include "kvSpeakerAlarmConfig.h"
 
-#include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvEquipmentModel.h"
 #include "KvIpSpeakerFacade.h"
 #include "KvSpeakerConfigEnv.h"
 #include "QDataBaseEvent.h"
-
-namespace {
-constexpr int kNoSpeechText = 2815;
-} // namespace
 
 QMap<DeviceIteminfo *, QList<speakerAlarmConfig>> kvSpeakerAlarmConfig::s_speakerAlarmConfigMap;
 
@@ -110,7 +105,18 @@ void kvSpeakerAlarmConfig::deleteSpeakerAlarmConfig(DeviceIteminfo *speaker)
     // The speaker is going away: its entry goes even when the delete fails
     // (the rows are then removed as orphans at the next start).
     table.deleteSpeakerAlarmConfig(it.value());
+    QStringList texts;
+    for (const speakerAlarmConfig &row : it.value()) {
+        if (row.Type == kvspeakertables::kAudioText)
+            texts.append(row.Path);
+    }
     s_speakerAlarmConfigMap.erase(it);
+    // As for a changed row: a text no other speaker's row names keeps its
+    // file only while a window, the page or a queued alarm still uses it.
+    for (const QString &text : qAsConst(texts)) {
+        if (!existedAudioText(text))
+            textToAudioFileManager::getTextToAudioFile()->dropUnusedText(text);
+    }
 }
 
 bool kvSpeakerAlarmConfig::existedAudioText(const QString &text)
@@ -138,33 +144,6 @@ const speakerAlarmConfig *kvSpeakerAlarmConfig::alarmRow(DeviceIteminfo *speaker
             return row.Path.isEmpty() ? nullptr : &row;
     }
     return nullptr;
-}
-
-bool kvSpeakerAlarmConfig::isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarmType, QString &path, int &playCount)
-{
-    auto it = s_speakerAlarmConfigMap.constFind(speaker);
-    if (it == s_speakerAlarmConfigMap.cend())
-        return false;
-    // The enumeration value widened without sign, as the rows store it.
-    const qint64 wanted = qint64(quint32(alarmType));
-    for (const speakerAlarmConfig &row : it.value()) {
-        if (row.AlarmType != wanted)
-            continue;
-        playCount = int(row.PlayCount);
-        if (row.Type == kvspeakertables::kAudioFile) {
-            path = row.Path;
-            return !path.isEmpty();
-        }
-        if (row.Path.isEmpty())
-            return false;
-        path = textToAudioFileManager::getTextToAudioFile()->textToAudioFile(row.Path);
-        if (path.isEmpty()) {
-            kvspeakercfg::showFailure(LoadStringFromID(kNoSpeechText));
-            return false;
-        }
-        return true;
-    }
-    return false;
 }
 
 bool kvSpeakerAlarmConfig::speakerAlarmAudio(DeviceIteminfo *speaker, int alarmType, AlarmAudio &audio)

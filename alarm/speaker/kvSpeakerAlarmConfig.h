@@ -30,13 +30,9 @@ public:
     static void deleteSpeakerAlarmConfig(DeviceIteminfo *speaker);
     // Whether a stored text row speaks exactly this text; false for "".
     static bool existedAudioText(const QString &text);
-    // The file and play count of the first row of the alarm type; false when
-    // the speaker plays nothing for it.
-    // Speaks a text row's text while the caller waits: not for the GUI
-    // thread; the spoken file is one use of the caller's (removeText).
-    static bool isSpeakerOpenAlarm(DeviceIteminfo *speaker, int alarmType, QString &path, int &playCount);
-    // The same without speaking: the row's file, or its text to be spoken
-    // where it is queued, and its play count. False when the speaker plays
+    // What the first row of the alarm type plays: its file, or its text, to
+    // be spoken into a file where it is queued (so an alarm never waits for
+    // the speech program), and its play count. False when the speaker plays
     // nothing for the type.
     struct AlarmAudio {
         bool spoken = false;

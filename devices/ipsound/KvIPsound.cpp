@@ -176,7 +176,11 @@ bool decodeFile(const std::string &path, std::vector<int16_t> &out)
     };
     while (av_read_frame(format, packet.get()) >= 0) {
         const bool mine = packet->stream_index == stream;
-        const bool sent = !mine || avcodec_send_packet(decoder.get(), packet.get()) >= 0;
+        // The decoder reads past the packet into the padding behind it, which
+        // must be zero: the MP3 reader leaves the bytes it read ahead there.
+        // Growing by nothing zeroes it (in a copy when the buffer is shared).
+        const bool sent =
+            !mine || (av_grow_packet(packet.get(), 0) >= 0 && avcodec_send_packet(decoder.get(), packet.get()) >= 0);
         av_packet_unref(packet.get());
         if (!sent || (mine && !drain()))
             return false;

@@ -711,35 +711,53 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
 {
     if (!open_)
         return -1;
+    // The first key frame at or after the time; past the last one, the last
+    // key frame (the time lies in its group of pictures). Left where it was,
+    // the reader went on from the frames it had read ahead of the picture
+    // shown, seconds away from both, or from the file's start.
     if (fmp4_) {
+        size_t chosen = SIZE_MAX;
         for (size_t i = 0; i < vlist_.size(); ++i) {
-            if (!vlist_[i].key || vlist_[i].pts < time_us)
+            if (!vlist_[i].key)
                 continue;
-            vcur_ = i;
-            for (size_t a = 0; a < alist_.size(); ++a) {
-                if (alist_[a].pos >= vlist_[i].pos) {
-                    acur_ = a;
-                    break;
-                }
+            if (vlist_[i].pts >= time_us) {
+                chosen = i;
+                break;
             }
-            return 0;
+            if (chosen == SIZE_MAX || vlist_[i].pts >= vlist_[chosen].pts)
+                chosen = i;
         }
-        return -1;
-    }
-    for (const KeyEntry &k : keys_) {
-        if (k.excluded || k.time < time_us)
-            continue;
-        if (k.refItem == k.item) {
-            cursor_ = k.item;
-            pending_ = SIZE_MAX;
-        } else {
-            cursor_ = k.refItem;
-            pending_ = k.item;
-            mark_next_ = true;
+        if (chosen == SIZE_MAX)
+            return -1;
+        vcur_ = chosen;
+        acur_ = alist_.size();
+        for (size_t a = 0; a < alist_.size(); ++a) {
+            if (alist_[a].pos >= vlist_[chosen].pos) {
+                acur_ = a;
+                break;
+            }
         }
         return 0;
     }
-    return -1;
+    const KeyEntry *chosen = nullptr;
+    for (const KeyEntry &k : keys_) {
+        if (k.excluded)
+            continue;
+        chosen = &k;
+        if (k.time >= time_us)
+            break;
+    }
+    if (!chosen)
+        return -1;
+    if (chosen->refItem == chosen->item) {
+        cursor_ = chosen->item;
+        pending_ = SIZE_MAX;
+    } else {
+        cursor_ = chosen->refItem;
+        pending_ = chosen->item;
+        mark_next_ = true;
+    }
+    return 0;
 }
 
 int mp4_demuxer::GetKeyFrameCount()

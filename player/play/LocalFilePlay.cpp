@@ -184,8 +184,12 @@ void CLocalFilePlay::listRecordings()
 void CLocalFilePlay::startReader()
 {
     std::lock_guard<std::mutex> g(m_readerLock);
-    if (m_readerHalt)
+    if (m_readerHalt) {
+        // Kept for a halt that ends with the play going on (a seek the file
+        // could not make); a stop forgets it.
+        m_readerWanted = true;
         return;
+    }
     if (m_readerRunning) {
         // The running reader may be on its way out after a push-back: the
         // queue's one "drained" notice must not be lost, or nothing ever
@@ -211,11 +215,8 @@ int CLocalFilePlay::StartPlay()
     return 0;
 }
 
-int CLocalFilePlay::StopPlay()
+bool CLocalFilePlay::haltReader()
 {
-    if (!m_playing)
-        return 0;
-    // The reader feeds the stream: it is out before the stream is tidied.
     bool wait;
     {
         std::lock_guard<std::mutex> g(m_readerLock);
@@ -224,10 +225,34 @@ int CLocalFilePlay::StopPlay()
     }
     if (wait)
         m_readerStopped.Wait(kv_event::kInfinite);
+    std::lock_guard<std::mutex> g(m_readerLock);
+    return wait && !m_readerEnded;
+}
+
+void CLocalFilePlay::resumeReader(bool cut)
+{
+    bool start;
+    {
+        std::lock_guard<std::mutex> g(m_readerLock);
+        m_readerHalt = false;
+        start = m_playing && (cut || m_readerWanted);
+        m_readerWanted = false;
+    }
+    if (start)
+        startReader();
+}
+
+int CLocalFilePlay::StopPlay()
+{
+    if (!m_playing)
+        return 0;
+    // The reader feeds the stream: it is out before the stream is tidied.
+    haltReader();
     CNetStreamPlay::StopPlay();
     {
         std::lock_guard<std::mutex> g(m_readerLock);
         m_readerHalt = false;
+        m_readerWanted = false;
     }
     return 0;
 }
@@ -257,6 +282,7 @@ void CLocalFilePlay::ReadFrames()
             continue;
         }
         m_readerWanted = false;
+        m_readerEnded = ended;
         m_readerRunning = false;
         m_readerStopped.Set();
         return;
@@ -347,13 +373,21 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
 {
     if (!m_file)
         return -1;
+    // The reader is stopped first and the file moved while the play goes on:
+    // a move the file cannot make (no key frame to land on) leaves the
+    // picture, the frames queued after it, the decoder and the play mode as
+    // they were, and the reader reads on from where it stopped. Stopped and
+    // started again whatever the move gave, the play went on from the frames
+    // the reader had read ahead, seconds after the picture shown.
+    const bool cut = haltReader();
+    const int moved = byIndex ? m_file->SeekByKeyFrameIndex(index) : m_file->SeekByTime(time);
+    if (moved != 0) {
+        resumeReader(cut);
+        return -1;
+    }
     const SoundState s = saveSound();
     StopPlay();
     forgetDecodedPictures();
-    if (byIndex)
-        m_file->SeekByKeyFrameIndex(index);
-    else
-        m_file->SeekByTime(time);
     restoreMode(s);
     StartPlay();
     restoreSound(s);

@@ -58,6 +58,12 @@ private:
     // The list's files as the recordings the pacing goes from one to the next of.
     void listRecordings();
     void startReader();
+    // Stops the reader and keeps it stopped: true when it was cut off in the
+    // middle of the file (not parked after a push-back, not at the end).
+    bool haltReader();
+    // Ends a halt with the play going on: the reader starts again when it was
+    // cut off or was asked for meanwhile.
+    void resumeReader(bool cut);
     static long ReadFrameTask(void *self);
     void ReadFrames();
     // Reads until the queue pushes back, the play stops or the files end;
@@ -74,8 +80,11 @@ private:
     // Asked for while a reader was still leaving after the queue pushed back
     // (the queue drained in between): that reader reads on instead of ending.
     bool m_readerWanted = false;
-    // Set while StopPlay waits for the reader: it ends its loop and none starts.
+    // Set while StopPlay or a seek waits for the reader: it ends its loop and
+    // none starts.
     std::atomic<bool> m_readerHalt{false};
+    // The reader's last run ended at the end of the files.
+    bool m_readerEnded = false;
     kv_event m_readerStopped{false, false};
     std::vector<PlayFileListInfoV1> m_list;
     uint64_t m_index = 0;

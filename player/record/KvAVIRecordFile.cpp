@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 }
 
@@ -19,6 +20,9 @@ const char *kTag = "Kv_AVI";
 // it in presentation order: more than a codec lets a picture move (H.264
 // and H.265 reorder at most 16).
 constexpr size_t kOrderWindow = 20;
+// Video packets looked through for the stream's parameters when its first
+// key frame does not give them: some minutes of video.
+constexpr int kParameterSearchPackets = 4096;
 
 int audioFormatTag(int codec)
 {
@@ -72,7 +76,7 @@ bool demuxer::demuxer_init()
         std::printf("[%s], L:%d Could not open input file\n", kTag, 197);
         return false;
     }
-    if (avformat_find_stream_info(ctx_, nullptr) < 0) {
+    if (avformat_find_stream_info(ctx_, nullptr) < 0 && !reopen_with_later_parameters()) {
         std::printf("[%s], L:%d Failed to retrieve input stream information\n", kTag, 202);
         return false;
     }
@@ -104,6 +108,61 @@ bool demuxer::demuxer_init()
     pkt_ = av_packet_alloc();
     reset_order();
     return pkt_ != nullptr;
+}
+
+bool demuxer::reopen_with_later_parameters()
+{
+    // The stream's parameters (an H.264 or H.265 stream's parameter sets)
+    // are taken from its first key frame: when that one is damaged, libavformat
+    // gives up on the whole file. Another writer's file often carries them
+    // again at every key frame: the next one that does gives them, and the
+    // file is opened again knowing them (its damaged frames are played around).
+    int vi = -1;
+    for (unsigned i = 0; i < ctx_->nb_streams && vi < 0; ++i)
+        if (ctx_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            vi = int(i);
+    if (vi < 0 || ctx_->streams[vi]->codecpar->extradata_size > 0)
+        return false;
+    const AVBitStreamFilter *filter = av_bsf_get_by_name("extract_extradata");
+    AVBSFContext *bsf = nullptr;
+    if (!filter || av_bsf_alloc(filter, &bsf) < 0)
+        return false;
+    std::vector<uint8_t> found;
+    AVPacket *pkt = av_packet_alloc();
+    if (pkt && avcodec_parameters_copy(bsf->par_in, ctx_->streams[vi]->codecpar) >= 0 && av_bsf_init(bsf) >= 0) {
+        for (int packets = 0; found.empty() && packets < kParameterSearchPackets && av_read_frame(ctx_, pkt) >= 0;) {
+            const bool candidate = pkt->stream_index == vi && (pkt->flags & AV_PKT_FLAG_KEY);
+            if (pkt->stream_index == vi)
+                ++packets;
+            // The filter, like every part of libavcodec, reads into the
+            // padding behind the packet: it is zeroed first.
+            if (candidate && av_grow_packet(pkt, 0) >= 0 && av_bsf_send_packet(bsf, pkt) >= 0) {
+                while (av_bsf_receive_packet(bsf, pkt) >= 0) {
+                    size_t size = 0;
+                    const uint8_t *data = av_packet_get_side_data(pkt, AV_PKT_DATA_NEW_EXTRADATA, &size);
+                    if (data && size > 0 && found.empty())
+                        found.assign(data, data + size);
+                    av_packet_unref(pkt);
+                }
+            }
+            av_packet_unref(pkt);
+        }
+    }
+    av_packet_free(&pkt);
+    av_bsf_free(&bsf);
+    if (found.empty() || found.size() > size_t(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
+        return false;
+    avformat_close_input(&ctx_);
+    if (avformat_open_input(&ctx_, path_.c_str(), nullptr, nullptr) < 0 || unsigned(vi) >= ctx_->nb_streams)
+        return false;
+    AVCodecParameters *par = ctx_->streams[vi]->codecpar;
+    av_freep(&par->extradata);
+    par->extradata = static_cast<uint8_t *>(av_mallocz(found.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!par->extradata)
+        return false;
+    std::memcpy(par->extradata, found.data(), found.size());
+    par->extradata_size = int(found.size());
+    return avformat_find_stream_info(ctx_, nullptr) >= 0;
 }
 
 void demuxer::reset_order()
@@ -141,10 +200,18 @@ std::pair<int64_t, int64_t> demuxer::order_of(const uint8_t *data, int size, boo
     // shown in file order: the count stays 0 and each key frame starts a
     // coded sequence of its own.
     int64_t poc = 0;
-    if (parser_ && parser_ctx_) {
+    if (parser_ && parser_ctx_ && size > 0) {
+        // The parser reads past the end of what it is given (a start-code
+        // scan takes several bytes at a time): the frame goes in a copy with
+        // the zeroed padding libavcodec requires behind every input, or a
+        // damaged frame at the end of an allocation crashes the client.
+        parse_in_.resize(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+        std::memcpy(parse_in_.data(), data, size_t(size));
+        std::memset(parse_in_.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
         uint8_t *out = nullptr;
         int outSize = 0;
-        av_parser_parse2(parser_, parser_ctx_, &out, &outSize, data, size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+        av_parser_parse2(parser_, parser_ctx_, &out, &outSize, parse_in_.data(), size, AV_NOPTS_VALUE,
+                         AV_NOPTS_VALUE, 0);
         poc = parser_->output_picture_number;
     }
     // A key frame whose count does not go on from those before it (an IDR

@@ -40,6 +40,9 @@ private:
         std::pair<int64_t, int64_t> order; // coded sequence, picture order count
     };
     bool demuxer_init();
+    // Opens the file again with the stream parameters of the first key frame
+    // that gives them; false when none does.
+    bool reopen_with_later_parameters();
     bool read_data(std::vector<uint8_t> &out);
     // Reads the next packet of a kept stream into ahead_; false at the end.
     bool read_packet();
@@ -69,6 +72,8 @@ private:
     int audio_index_ = -1;
     AVCodecParserContext *parser_ = nullptr;
     AVCodecContext *parser_ctx_ = nullptr;
+    // The parser's input: a frame and the padding behind it.
+    std::vector<uint8_t> parse_in_;
     std::deque<Pending> ahead_;
     // Orders of the video frames handed out last, oldest first.
     std::deque<std::pair<int64_t, int64_t>> shown_;

@@ -331,11 +331,23 @@ int CKvPrivateRecordFile::ReadFileHeadInfo(bool verifyPassword, const char *pass
 
 int CKvPrivateRecordFile::ReadFileTailInfo()
 {
-    if (std::memcmp(m_head + 12, "Full", 4) == 0) {
-        if (DirectlyReadTailInfo() != 0 || ReadRefFrameInfo() != 0)
-            return -1;
+    if (std::memcmp(m_head + 12, "Full", 4) != 0)
+        return GenerateTailInfo();
+    if (DirectlyReadTailInfo() == 0 && ReadRefFrameInfo() == 0)
         return 0;
-    }
+    // The index does not hold (the file was cut, copied onto a disk that was
+    // pulled, or its last bytes are damaged): its frames are self-delimiting,
+    // so they are walked as in a file never finished. The times come from
+    // the frames walked: the head's may name a range the file no longer holds.
+    m_index.clear();
+    m_lastIPos = 0;
+    m_lastINo = 0;
+    m_refMarkDone = true;
+    m_startAtFirstItem = true;
+    m_startTime = 0;
+    m_endTime = 0;
+    if (Seek(int64_t(kHeadSize) + int64_t(m_timeBlockLen), SEEK_SET) != 0)
+        return -1;
     return GenerateTailInfo();
 }
 

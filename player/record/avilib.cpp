@@ -332,8 +332,25 @@ int writeChunk(avi_file *a, const char *tag, uint32_t flags, const uint8_t *data
     return 0;
 }
 
+// The rate the video frames' own times give: as many frame gaps as frames
+// less one over the time from the first to the last. A device's frame head
+// may name a rate its stream does not keep (or none at all, which players
+// take for 25 a second): written as the file's rate, other players played
+// the recording that much too fast or too slow. Without two frames at
+// different times the declared rate stays.
+void takeRateFromFrameTimes(avi_file *a)
+{
+    if (a->time_table.size() < 2)
+        return;
+    const auto [first, last] = std::minmax_element(a->time_table.begin(), a->time_table.end());
+    if (*last <= *first)
+        return;
+    a->fps = double(a->time_table.size() - 1) * 1000000.0 / double(*last - *first);
+}
+
 int finish(avi_file *a, bool repairing)
 {
+    takeRateFromFrameTimes(a);
     // What the file could not take is left out of its index.
     int rc = flushPending(a) ? 0 : -1;
     a->movi_end = a->pos;

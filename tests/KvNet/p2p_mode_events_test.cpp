@@ -13,10 +13,16 @@
 
 #include "kvnet_peer_util.h"
 
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 KV_TEST_ENVIRONMENT(kvnettest::Env);
@@ -246,3 +252,49 @@ TEST(P2PModeEvents, a_media_link_stopped_by_its_supervisor_no_longer_claims_its_
 }
 
 } // namespace
+
+// A key service's registration step waits on the I/O thread while the
+// connection it names goes: the handle's end waits for what is under way
+// there, and the step finds the handle gone and reads nothing of it. The
+// handle stands in storage the test overwrites after its end, so a step
+// that still read it would take a session from those bytes.
+TEST(P2PModeEvents, a_key_service_step_left_on_the_io_thread_reads_no_connection_that_went)
+{
+    for (const bool unregister : {false, true}) {
+        alignas(DevConnection) unsigned char storage[sizeof(DevConnection)];
+        auto *handle = new (storage) DevConnection();
+        kv::io_context &io = handle->io();
+        ASSERT_TRUE(io.thread_running());
+        auto key = std::make_shared<GetPrivateKey>(handle);
+        // The I/O thread is held until the handle's end has been reached.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> holding;
+        boost::asio::post(io.asio(), [released, &holding] {
+            holding.set_value();
+            released.wait();
+        });
+        holding.get_future().wait();
+        int listener = 0;
+        if (unregister)
+            key->unregister_p2p_mode_listen(&listener);
+        else
+            key->register_p2p_mode_listen(&listener, 7100, class_preview);
+        std::atomic<bool> ended{false};
+        std::thread releaser([&] {
+            // Without a wait at the handle's end it returns at once; with one,
+            // the thread is let go after a while, and the end completes then.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kvtest::programWaitMs(1000));
+            while (!ended && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            release.set_value();
+        });
+        handle->~DevConnection();
+        std::memset(storage, 0xA5, sizeof storage);
+        ended = true;
+        releaser.join();
+        io.sync_call([] {}); // the posted step has run
+        key.reset();
+        SUCCEED() << (unregister ? "unregister" : "register");
+    }
+}

@@ -63,6 +63,14 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A device's answers to the report's three questions, as its signals bring them.
+void answerReport(DeviceIteminfo *device, const char *name)
+{
+    emit device->SendHttpDevInfo(DevReport::kBaseInfo, QJsonObject{{"data", QJsonObject{{"device_name", name}}}}, 0);
+    emit device->SendHttpDevInfo(DevReport::kDiskInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
+    emit device->SendHttpDevInfo(DevReport::kChannelInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
+}
+
 class ListTest : public PipelineTest {
 protected:
     void SetUp() override
@@ -634,12 +642,7 @@ TEST_F(ListTest, a_list_or_a_report_the_disk_cannot_take_is_told_and_keeps_the_f
     DeviceIteminfo *asked = model->devices().at(0);
     asked->m_realProtocol = 0;
     model->devices().at(1)->m_realProtocol = 2;
-    auto answer = [asked] {
-        emit asked->SendHttpDevInfo(DevReport::kBaseInfo, QJsonObject{{"data", QJsonObject{{"device_name", "Gate"}}}},
-                                    0);
-        emit asked->SendHttpDevInfo(DevReport::kDiskInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
-        emit asked->SendHttpDevInfo(DevReport::kChannelInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
-    };
+    auto answer = [asked] { answerReport(asked, "Gate"); };
     kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
     struct Case {
         const char *name;
@@ -1225,7 +1228,7 @@ TEST_F(ListTest, merge_table)
 TEST_F(ListTest, device_report_under_a_bare_name_gets_the_csv_suffix_and_its_notice)
 {
     DeviceIteminfo *dev = addDevice(1, QStringLiteral("report"));
-    dev->m_realProtocol = 2; // by the media port: left out, so the report ends at once
+    dev->m_realProtocol = 0; // over HTTP: asked, and answered below
     dev->m_checked = true;
     kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
     widget_device_table tab(nullptr, model.get());
@@ -1240,12 +1243,59 @@ TEST_F(ListTest, device_report_under_a_bare_name_gets_the_csv_suffix_and_its_not
         const QString written = dir.filePath(QLatin1String(c.written));
         widget_device_table::setFileChooser([chosen](bool save, const QStringList &) { return save ? chosen : QString(); });
         tab.exportDeviceInfoMore();
-        ASSERT_TRUE(kvtest::waitUntil([&] { return QFileInfo::exists(written); }, 10000));
+        auto *report = tab.findChild<DevReport *>();
+        ASSERT_NE(report, nullptr);
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                if (report->isBusy() && report->reportText().isEmpty() && !report->stepTimer()->isActive())
+                    answerReport(dev, "Gate");
+                return QFileInfo::exists(written);
+            },
+            10000));
         ASSERT_FALSE(lastMessage().isEmpty());
         EXPECT_TRUE(lastMessage().contains(written.toHtmlEscaped())) << lastMessage().toStdString();
     }
     // No file under the bare name.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"report.csv", "upper.CSV"}));
+    kvwidgets::setDialogRunner(nullptr);
+}
+
+// Devices reached over the media port, and those that give no basic
+// information, are left out of the report: one that holds no device says so
+// and writes nothing, and a report written there before stays as it was.
+TEST_F(ListTest, a_device_report_that_holds_no_device_says_so_and_writes_nothing)
+{
+    DeviceIteminfo *media = addDevice(1, QStringLiteral("by media port"));
+    media->m_realProtocol = 2;
+    media->m_checked = true;
+    DeviceIteminfo *silent = addDevice(2, QStringLiteral("silent"));
+    silent->m_realProtocol = 0;
+    silent->m_checked = true;
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    widget_device_table tab(nullptr, model.get());
+    const QString path = dir.filePath(QStringLiteral("none.csv"));
+    const QByteArray before("an earlier report\r\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    widget_device_table::setFileChooser([path](bool save, const QStringList &) { return save ? path : QString(); });
+    hideMessage();
+    tab.exportDeviceInfoMore();
+    auto *report = tab.findChild<DevReport *>();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            // The HTTP device answers its first question with no member.
+            if (report->isBusy() && !report->stepTimer()->isActive())
+                emit silent->SendHttpDevInfo(DevReport::kBaseInfo, QJsonObject{{"data", QJsonObject{}}}, 0);
+            return !report->isBusy() && !lastMessage().isEmpty();
+        },
+        10000));
+    EXPECT_EQ(lastMessage().toStdString(), LoadStringFromID(4535).toStdString());
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("none.csv")});
     kvwidgets::setDialogRunner(nullptr);
 }
 

@@ -171,6 +171,57 @@ TEST_F(LivePeer, preview_frames_reach_the_window_and_stream_events_become_status
     EXPECT_EQ(pictures_in(&window), pictures_at_stop);
 }
 
+// The simulated recorder's channel sends 10 pictures a second, and like some
+// devices its frame heads name no rate (byte 36 is 0, which players take for
+// 25 a second). The live window's recording of it into an AVI declares the
+// rate the pictures keep, so that another player plays it at its pace and
+// length, not 2.5 times too fast.
+TEST_F(LivePeer, a_live_recording_into_an_avi_declares_the_rate_of_the_channels_pictures)
+{
+    renderers.setKeepPixels(false);
+    media.set_live_pace_us(devsim::fixture_frame_interval_us);
+    std::vector<devsim::Frame> frames = h264_fixture();
+    ASSERT_EQ(frames[0][36], 0) << "the simulator names a rate";
+    media.script_live(std::move(frames), 1000);
+    void *device = dev.login();
+    ASSERT_NE(device, nullptr) << dev.status().joined();
+    TextLog status;
+    int window = 0;
+    void *s = start_preview(device, R"({"channel":1,"stream type":"sub stream","auto connect":true})", &window,
+                            &status);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(wait_until([&] { return pictures_in(&window) >= 2; })) << status.joined();
+    char folder[] = "/tmp/kv_live_rate_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/ch1.avi";
+    Json::Value req;
+    req["file name"] = path;
+    ASSERT_EQ(kv_start_record(s, Json::writeString(Json::StreamWriterBuilder(), req).c_str()), 0);
+    const long from = media.live_frames_sent();
+    ASSERT_TRUE(wait_until([&] { return media.live_frames_sent() >= from + 40; }));
+    ASSERT_EQ(kv_stop_record(s), 0);
+    EXPECT_EQ(kv_stop_preview(s), 0);
+    const auto probe = [&](const char *entry) {
+        const std::string cmd = "ffprobe -v error -select_streams v -count_frames -show_entries stream=" + std::string(entry)
+                                + " -of csv=p=0 '" + path + "'";
+        std::string out;
+        if (FILE *p = popen(cmd.c_str(), "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, p))
+                out += buf;
+            pclose(p);
+        }
+        return out;
+    };
+    EXPECT_EQ(probe("r_frame_rate"), "10/1\n");
+    // As long as it was recorded: its frames a tenth of a second each.
+    const int count = std::atoi(probe("nb_read_frames").c_str());
+    EXPECT_GE(count, 20);
+    EXPECT_NEAR(std::atof(probe("duration").c_str()), count / 10.0, 0.05);
+    std::remove(path.c_str());
+    ::rmdir(folder);
+}
+
 TEST_F(LivePeer, two_previews_of_one_channel_share_the_stream_and_stop_apart)
 {
     renderers.setKeepPixels(false);

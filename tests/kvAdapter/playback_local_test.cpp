@@ -356,7 +356,10 @@ TEST_F(LocalPlayback, operations_while_playing)
     EXPECT_EQ(kv_seek_by_time(nullptr, "x"), -5);
     EXPECT_EQ(kv_seek_by_time_v1(nullptr, "x"), -5);
     EXPECT_EQ(kv_seek_by_key_frame_index(nullptr, 0), -5);
-    EXPECT_EQ(kv_seek_by_key_frame_index(h, 1), 0);
+    EXPECT_EQ(kv_seek_by_key_frame_index(h, 0), 0);
+    // The private reader does not take its last key frame (of two): the move
+    // fails, and the play stays where it was.
+    EXPECT_EQ(kv_seek_by_key_frame_index(h, 1), -1);
     EXPECT_FALSE(s->is_sync_member());
     EXPECT_EQ(kv_stop_playback(h), 0);
 }

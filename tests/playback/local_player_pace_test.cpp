@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -87,6 +88,8 @@ struct Recording {
     bool grain = false;
     // Where the damaged bytes start, in per cent of the file.
     int damageAtPercent = 50;
+    // The stream's parameters at every key frame (x264's repeated headers).
+    bool repeatHeaders = false;
 };
 
 void PrintTo(const Recording &r, std::ostream *os) { *os << r.name; }
@@ -157,6 +160,8 @@ bool makeSource(const Recording &r, const QString &path, QString *error)
             args << QStringLiteral("-movflags") << QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
         if (r.made == Made::FfmpegOffsetMp4)
             args << QStringLiteral("-output_ts_offset") << QStringLiteral("3600");
+        if (r.repeatHeaders)
+            args << QStringLiteral("-x264-params") << QStringLiteral("repeat-headers=1");
     }
     return runFfmpeg(args << path, error);
 }
@@ -329,6 +334,12 @@ private:
     int m_last = -1;
 };
 
+// The messages the window shows, kept while the object lives.
+struct TestMessages : Model_MsgHelper {
+    TestMessages() { Model_MsgHelper::setInstance(this); }
+    ~TestMessages() override { Model_MsgHelper::setInstance(nullptr); }
+};
+
 class LocalPlayerPace : public ::testing::Test {
 protected:
     void SetUp() override
@@ -395,6 +406,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
         player.setFileName(path, true);
         ASSERT_TRUE(player.isOpen());
+    }
+
+    // The file played through the player window to its end, nothing told on
+    // screen: the burnt-in times of the pictures shown, in the order shown.
+    std::vector<int> playedToItsEndUntold(const QString &path)
+    {
+        TestMessages messages;
+        Widget_Menu_OpenVideo player(nullptr, nullptr);
+        open(path, player);
+        if (HasFatalFailure())
+            return {};
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs + m_expected.back()))
+            << "shown up to " << m_recorder.lastClock() << " ms";
+        EXPECT_EQ(messages.popup(), nullptr) << "told " << messages.popup()->textLabel()->text().toStdString();
+        std::vector<int> clocks;
+        for (const Shown &s : m_recorder.shown())
+            clocks.push_back(s.clockMs);
+        return clocks;
     }
 
     QTemporaryDir dir;
@@ -602,6 +631,86 @@ INSTANTIATE_TEST_SUITE_P(Recordings, SeekWhilePaused,
                                            kBframesAvi, kSparseKeysMp4, kOffsetMp4, kRemuxedTsMp4),
                          caseName);
 
+class SeekPastLastKeyFrame : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// A click past the last key frame, while paused, shows that key frame's
+// picture (the time lies in its group of pictures) and play goes on from it;
+// so does a click at the very end of the slider, made from there. A reader
+// that found no key frame at or after the time and stayed where it was let
+// the play go on from the frames read ahead of the picture shown, seconds
+// after it, or from the file's start.
+TEST_P(SeekPastLastKeyFrame, shows_the_last_key_frame_and_play_goes_on_from_it)
+{
+    const Recording &r = GetParam();
+    Widget_Menu_OpenVideo player(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open(recording(r), player));
+    ASSERT_GE(m_keys.size(), 2u);
+    const int lastKey = m_keys.back();
+    // The clicks fall two seconds past the last key frame and at the end.
+    const int pastKeyMs = (lastKey / 1000 + 2) * 1000;
+    ASSERT_LT(pastKeyMs, m_expected.back()) << "the file's last group of pictures is too short to click into";
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_recorder.lastClock() >= 500; }, kWaitMs)) << m_recorder.lastClock();
+    player.play();
+    ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
+    const int held = stillClock(300);
+    ASSERT_GE(held, 500);
+    ASSERT_LT(held, lastKey - 1000);
+
+    QSlider *slider = player.slider();
+    const QTime total =
+        QTime::fromString(player.timeText().section(QLatin1Char('/'), 1), QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(total.isValid()) << player.timeText().toStdString();
+    const int totalS = QTime(0, 0).secsTo(total);
+    // The slider's place of that time, as the window takes a click (per
+    // mille of the file's whole seconds), then its last pixel.
+    int pastKey = 0;
+    while (pastKey < slider->width() && int(totalS * (pastKey * 1000 / slider->width()) / 1000) * 1000 < pastKeyMs)
+        ++pastKey;
+    ASSERT_LT(pastKey, slider->width() - 1);
+    for (const int x : {pastKey, slider->width() - 1}) {
+        SCOPED_TRACE(x);
+        m_recorder.clear();
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
+        int shown = -1;
+        EXPECT_TRUE(kvtest::waitUntil(
+            [&] {
+                shown = m_recorder.lastClock();
+                return shown == lastKey;
+            },
+            kvtest::deadlineMs(3000)))
+            << "shows " << shown << " ms, held " << held << " ms, the last key frame at " << lastKey << " ms";
+        EXPECT_EQ(stillClock(400), lastKey) << "paused on another picture";
+        EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
+    }
+
+    m_recorder.clear();
+    player.play();
+    ASSERT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Playing));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return m_recorder.shown().size() >= 5; }, kWaitMs));
+    player.stop();
+    const std::vector<Shown> s = m_recorder.shown();
+    ASSERT_GE(s.size(), 5u);
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_GE(s[i].clockMs, lastKey) << i;
+        EXPECT_LE(s[i].clockMs, lastKey + 2000) << i;
+        if (i > 0) {
+            EXPECT_GT(s[i].clockMs, s[i - 1].clockMs) << i;
+        }
+    }
+}
+
+// 25 pictures a second for 30 s, a key frame every 10 s or sooner (x264's
+// scene cuts). The client's private recordings end at their last key frame:
+// nothing lies past it to click.
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, SeekPastLastKeyFrame,
+    ::testing::Values(Recording{"last_key_fragmented_mp4", "mp4", "25", 750, 250, nullptr, 40, 0, Made::FfmpegFragMp4},
+                      Recording{"last_key_mp4", "mp4", "25", 750, 250, nullptr, 40, 0, Made::FfmpegMp4},
+                      Recording{"last_key_avi", "avi", "25", 750, 250, nullptr, 40, 0, Made::FfmpegAvi},
+                      Recording{"last_key_client_mp4", "mp4", "25", 750, 250, nullptr, 40, 0},
+                      Recording{"last_key_client_avi", "avi", "25", 750, 250, nullptr, 40, 0}),
+    caseName);
+
 // 4 KiB of random bytes written over the file at `percent` of its length.
 void damage(const QString &path, int percent)
 {
@@ -685,6 +794,144 @@ INSTANTIATE_TEST_SUITE_P(Recordings, DamagedRecording,
                                                      34, 3000, Made::FfmpegAvi, false, 30}),
                          caseName);
 
+// The client's private recording damaged at its end, as a copy onto a disk
+// that was pulled or a bad sector in its last bytes leaves it.
+struct TailCase {
+    const char *name;
+    int cutPercent;   // cut to this share of its bytes; 0: its index overwritten with random bytes
+};
+
+void PrintTo(const TailCase &c, std::ostream *os) { *os << c.name; }
+
+class PrivateRecordingDamagedAtItsEnd : public LocalPlayerPace, public ::testing::WithParamInterface<TailCase> {};
+
+// The recording plays every picture it still holds whole, in order, and ends
+// after the last one. Its index not read, it was refused whole ("The video
+// file cannot be played") although its frames were intact.
+TEST_P(PrivateRecordingDamagedAtItsEnd, plays_every_picture_it_still_holds)
+{
+    const Recording r{"tail_rf", "rf", "10", 80, 10, nullptr, 100, 0, Made::Client, true};
+    const QString path = recording(r);
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.mid(12, 4), QByteArray("Full"));
+    quint64 indexAt = 0;
+    std::memcpy(&indexAt, bytes.constData() + 16, 8);
+    ASSERT_GT(indexAt, 56u);
+    ASSERT_LT(indexAt, quint64(bytes.size()));
+    if (GetParam().cutPercent) {
+        bytes.resize(int(qint64(bytes.size()) * GetParam().cutPercent / 100));
+    } else {
+        QRandomGenerator random(11);
+        for (int i = int(indexAt); i < bytes.size(); ++i)
+            bytes[i] = char(random.bounded(256));
+    }
+    ASSERT_TRUE(f.resize(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    // The pictures whose frames are still whole, by the frames' own heads.
+    size_t whole = 0;
+    const quint64 end = std::min<quint64>(quint64(bytes.size()), indexAt);
+    for (quint64 at = 56; at + 40 <= end;) {
+        quint32 size = 0;
+        std::memcpy(&size, bytes.constData() + at + 12, 4);
+        if (bytes.mid(int(at), 4) != QByteArray("KvFm") || at + 40 + size > end)
+            break;
+        if (bytes[int(at + 4)] == 'I' || bytes[int(at + 4)] == 'P')
+            ++whole;
+        at += (40 + quint64(size) + 7) & ~quint64(7);
+    }
+    ASSERT_GE(whole, 2u);
+    const std::vector<int> clocks = playedToItsEndUntold(path);
+    EXPECT_EQ(clocks, std::vector<int>(m_expected.begin(), m_expected.begin() + long(whole)))
+        << "the pictures shown, in the order shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, PrivateRecordingDamagedAtItsEnd,
+                         ::testing::Values(TailCase{"cut_at_10_percent", 10}, TailCase{"cut_at_50_percent", 50},
+                                           TailCase{"cut_at_99_percent", 99}, TailCase{"index_overwritten", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The bytes of the file's first key frame overwritten with random ones, as
+// ffprobe places its packet.
+void damageFirstKeyFrame(const QString &path)
+{
+    ASSERT_FALSE(path.isEmpty());
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-show_entries"), QStringLiteral("packet=pos,size,flags"), QStringLiteral("-of"),
+                 QStringLiteral("compact=p=0"), path});
+    ASSERT_TRUE(probe.waitForFinished(kvtest::programWaitMs(60000)));
+    qint64 pos = -1;
+    qint64 size = 0;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        // size=2345|pos=5754|flags=K__
+        qint64 p = -1;
+        qint64 n = 0;
+        bool key = false;
+        for (const QByteArray &field : line.split('|')) {
+            if (field.startsWith("pos="))
+                p = field.mid(4).trimmed().toLongLong();
+            else if (field.startsWith("size="))
+                n = field.mid(5).trimmed().toLongLong();
+            else if (field.startsWith("flags="))
+                key = field.mid(6).startsWith('K');
+        }
+        if (key && p > 0 && n > 0) {
+            pos = p;
+            size = n;
+            break;
+        }
+    }
+    ASSERT_GT(pos, 0) << "no key frame";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray noise(int(size), '\0');
+    QRandomGenerator random(193);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    ASSERT_TRUE(f.seek(pos));
+    ASSERT_EQ(f.write(noise), noise.size());
+}
+
+class FirstKeyFrameDamaged : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
+
+// Another writer's file whose first key frame is damaged plays from its next
+// key frame to the end, every picture from there on shown once, in order.
+// The AVI was refused ("The AVI file cannot be played"): the stream's
+// parameters were taken from its first key frame only.
+TEST_P(FirstKeyFrameDamaged, plays_from_the_next_key_frame_to_the_end)
+{
+    const Recording &r = GetParam();
+    const QString path = recording(r);
+    ASSERT_NO_FATAL_FAILURE(damageFirstKeyFrame(path));
+    ASSERT_GE(m_keys.size(), 3u);
+    const std::vector<int> clocks = playedToItsEndUntold(path);
+    EXPECT_TRUE(std::is_sorted(clocks.begin(), clocks.end())) << ::testing::PrintToString(clocks);
+    std::vector<int> fromNextKey;
+    for (int c : clocks)
+        if (c >= m_keys[1])
+            fromNextKey.push_back(c);
+    std::vector<int> wanted;
+    for (int t : m_expected)
+        if (t >= m_keys[1])
+            wanted.push_back(t);
+    EXPECT_EQ(fromNextKey, wanted) << "the pictures shown from the next key frame on";
+}
+
+// 10 pictures a second, 6 s, a key frame every second, B-frames.
+INSTANTIATE_TEST_SUITE_P(Recordings, FirstKeyFrameDamaged,
+                         ::testing::Values(Recording{"first_key_damaged_avi", "avi", "10", 60, 10, nullptr, 100, 0,
+                                                     Made::FfmpegAvi, false, 0, true},
+                                           Recording{"first_key_damaged_mp4", "mp4", "10", 60, 10, nullptr, 100, 0,
+                                                     Made::FfmpegMp4, false, 0, true},
+                                           Recording{"first_key_damaged_fragmented_mp4", "mp4", "10", 60, 10, nullptr,
+                                                     100, 0, Made::FfmpegFragMp4, false, 0, true}),
+                         caseName);
+
 class DamagedRecords : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
 // In a small MP4 the same bytes fall on its index: nothing can be played,
@@ -693,11 +940,7 @@ TEST_P(DamagedRecords, a_file_whose_records_are_damaged_is_told_it_cannot_be_pla
 {
     const QString path = recording(GetParam());
     ASSERT_NO_FATAL_FAILURE(damage(path, GetParam().damageAtPercent));
-    Model_MsgHelper messages;
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
-    } restore;
+    TestMessages messages;
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     player.setGeometry(0, 0, 1200, 700);
     player.show();
@@ -750,11 +993,7 @@ TEST_P(UnplayableRecording, a_file_that_ends_without_a_picture_is_told_it_cannot
 {
     const QString path = recording(GetParam());
     ASSERT_NO_FATAL_FAILURE(damageEverySample(path));
-    Model_MsgHelper messages;
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
-    } restore;
+    TestMessages messages;
     Widget_Menu_OpenVideo player(nullptr, nullptr);
     ASSERT_NO_FATAL_FAILURE(open(path, player));
     EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs)) << "the file never ended";

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 using namespace rectest;
 
@@ -185,6 +187,117 @@ TEST(AviGeneralReader, reads_an_ffmpeg_made_file_with_each_codec_kept)
     }
 }
 
+namespace {
+// Overwrites with random bytes the data of the file's first video chunk, or
+// of every video chunk that carries the stream's parameters (an H.264
+// sequence parameter set).
+void damageVideoChunks(const std::string &path, bool everyWithParameters)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    const size_t movi = bytes.find("movi");
+    ASSERT_NE(movi, std::string::npos);
+    static const std::string sps("\0\0\1\x67", 4);
+    int damaged = 0;
+    uint32_t seed = 3;
+    for (size_t at = movi + 4; at + 8 <= bytes.size();) {
+        uint32_t len = 0;
+        std::memcpy(&len, bytes.data() + at + 4, 4);
+        if (at + 8 + len > bytes.size())
+            break;
+        const bool video = bytes.compare(at, 4, "00dc") == 0 || bytes.compare(at, 4, "00db") == 0;
+        const bool chosen = video && (everyWithParameters ? bytes.substr(at + 8, len).find(sps) != std::string::npos
+                                                          : damaged == 0);
+        if (chosen) {
+            for (size_t i = at + 8; i < at + 8 + len; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                bytes[i] = char(seed >> 16);
+            }
+            ++damaged;
+        }
+        at += 8 + ((len + 1) & ~1u);
+    }
+    ASSERT_GT(damaged, 0) << "no video chunk";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct Frames {
+    std::vector<KvFrameHead> heads;
+    std::vector<std::vector<uint8_t>> payloads;
+};
+
+Frames readFrames(CBaseRecordFile &rf)
+{
+    Frames out;
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (;;) {
+        int size = int(buf.size());
+        if (rf.ReadFrame(buf.data(), size) != 0)
+            break;
+        KvFrameHead h;
+        std::memcpy(&h, buf.data(), sizeof h);
+        out.heads.push_back(h);
+        out.payloads.emplace_back(buf.begin() + 40, buf.begin() + size);
+    }
+    return out;
+}
+} // namespace
+
+// Another writer's AVI whose first key frame is damaged: libavformat found
+// the stream's parameters in that frame only and refused the file. When a
+// later key frame carries them again (x264's repeated headers), the file
+// opens and gives the same frames as the whole file from that key frame on,
+// with their times; with them nowhere else it is refused as before.
+TEST(AviGeneralReader, a_damaged_first_key_frame_is_played_around_from_the_next_that_carries_the_parameters)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string whole = tempPath("first_key_whole.avi");
+    ASSERT_TRUE(encodeBFrameClip(whole, "-x264-params repeat-headers=1"));
+    Frames want;
+    {
+        CKvAVIRecordFile rf;
+        ASSERT_EQ(rf.Open(whole.c_str(), true), 0);
+        want = readFrames(rf);
+    }
+    ASSERT_EQ(want.heads.size(), 40u);
+    // Its second key frame (12 frames on).
+    size_t second = 1;
+    while (second < want.heads.size() && want.heads[second].frame_type != 'I')
+        ++second;
+    ASSERT_EQ(second, 12u);
+
+    const std::string damaged = tempPath("first_key_damaged.avi");
+    {
+        std::ifstream in(whole, std::ios::binary);
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc) << in.rdbuf();
+    }
+    ASSERT_NO_FATAL_FAILURE(damageVideoChunks(damaged, false));
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(damaged.c_str(), true), 0);
+    ASSERT_TRUE(rf.usesGeneralReader());
+    const Frames got = readFrames(rf);
+    ASSERT_EQ(got.heads.size(), want.heads.size() - second);
+    for (size_t i = 0; i < got.heads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.heads[i].frame_type, want.heads[second + i].frame_type);
+        EXPECT_EQ(got.heads[i].time_stamp, want.heads[second + i].time_stamp);
+        EXPECT_EQ(got.heads[i].video.width, 160);
+        EXPECT_EQ(got.heads[i].video.height, 120);
+        EXPECT_EQ(got.payloads[i], want.payloads[second + i]);
+    }
+    uint64_t s = 1, e = 0;
+    EXPECT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(e, 4000000u);
+
+    // Every key frame that carried them damaged: nothing gives them.
+    ASSERT_NO_FATAL_FAILURE(damageVideoChunks(damaged, true));
+    CKvAVIRecordFile refused;
+    EXPECT_EQ(refused.Open(damaged.c_str(), true), -1);
+}
+
 TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
 {
     // Frame n (from 1) is at n frame durations, in whole milliseconds, also at
@@ -272,6 +385,27 @@ TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
     }
     EXPECT_EQ(n, frames.size() - 1);
     EXPECT_EQ(AVI_repair(path.c_str()), 0); // a complete file stays as it is
+}
+
+// A recording whose writer was killed, repaired, declares the rate its
+// frames' times keep, not the one its frame heads named (25 for frames 100 ms
+// apart).
+TEST(AviWriter, a_repaired_file_declares_the_rate_of_its_frames_times)
+{
+    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, 100000);
+    for (Frame &f : frames) {
+        normaliseStartCodes(f);
+        f.head().video.frame_rate = 25;
+    }
+    const std::string path = tempPath("killed_rate.avi");
+    std::remove(path.c_str());
+    {
+        CKvAVIRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
+    }
+    ASSERT_EQ(AVI_repair(path.c_str()), 0);
+    EXPECT_EQ(run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '" + path + "'"),
+              "10/1\n");
 }
 
 TEST(AviWriter, full_disk_is_reported)

@@ -91,3 +91,11 @@ kv_add_test(player_render_settings_test LABEL unit
   SOURCES play/render_settings_test.cpp
   LIBS kv_playcore_testutil
   TIMEOUT 120)
+
+# Every input handed to libavcodec's parsers and decoders is padded or copied.
+# A program of its own: it stands in front of libavcodec's parser.
+kv_add_test(player_padding_test LABEL unit
+  PROGRAM test_player_padding
+  SOURCES play/padding_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)

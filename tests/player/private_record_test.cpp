@@ -153,6 +153,98 @@ TEST(PrivateRecord, killed_writer_file_reads_up_to_the_last_complete_frame)
     EXPECT_EQ(rf.SeekByTime(s), 0);
 }
 
+// What happens to a finished file's end.
+struct TailDamage {
+    const char *name;
+    int cutPercent;      // the file cut to this share of its bytes; 0: not cut
+    bool randomIndex;    // the index block and what follows overwritten with random bytes
+    bool indexPastEnd;   // the head names an index offset past the file
+};
+
+class FinishedFileDamagedAtItsEnd : public ::testing::TestWithParam<TailDamage> {};
+
+// A finished file ("Full") whose index does not read (cut at 10, 50 or 99 %,
+// the index overwritten, its offset beyond the file) opens as an unfinished
+// one does: its frames are walked. Every whole frame comes back, the time
+// range runs from the first key frame to the last whole one, and each of
+// those key frames can be sought. Refused, it played nothing.
+TEST_P(FinishedFileDamagedAtItsEnd, opens_by_walking_its_frames)
+{
+    const TailDamage &d = GetParam();
+    // Five passes of the clip: a tenth of the file holds more than one key frame.
+    size_t passBytes = 0;
+    for (const Frame &f : sourceFrames())
+        passBytes += f.bytes.size();
+    const std::vector<Frame> frames = repeated(sourceFrames(), 4 * passBytes);
+    const std::string path = tempPath(std::string("tail_") + d.name + ".rf");
+    writeFile(path, frames, nullptr);
+    std::string bytes = slurp(path);
+    ASSERT_EQ(bytes.substr(12, 4), "Full");
+    uint64_t indexAt = 0;
+    std::memcpy(&indexAt, bytes.data() + 16, 8);
+    ASSERT_GT(indexAt, 56u);
+    ASSERT_LT(indexAt, bytes.size());
+    if (d.randomIndex) {
+        uint32_t seed = 7;
+        for (size_t i = size_t(indexAt); i < bytes.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes[i] = char(seed >> 16);
+        }
+    }
+    if (d.indexPastEnd) {
+        const uint64_t beyond = bytes.size() + 4096;
+        std::memcpy(&bytes[16], &beyond, 8);
+    }
+    if (d.cutPercent)
+        bytes.resize(bytes.size() * size_t(d.cutPercent) / 100);
+    spit(path, bytes);
+
+    // The frames still whole in the file, as its writer laid them out.
+    std::vector<size_t> whole;
+    uint64_t at = 56;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const uint64_t size = frames[i].bytes.size();
+        if (at + size > std::min<uint64_t>(bytes.size(), indexAt))
+            break;
+        whole.push_back(i);
+        at += (size + 7) & ~uint64_t(7);
+    }
+    ASSERT_FALSE(whole.empty());
+    std::vector<size_t> keys;
+    for (size_t i : whole)
+        if (frames[i].head().frame_type == 'I')
+            keys.push_back(i);
+
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    const auto got = readAll(rf);
+    ASSERT_EQ(got.size(), whole.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], frames[i].bytes) << i;
+    uint64_t s = 0, e = 0;
+    ASSERT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(s, kStart);
+    // The end is the last key frame's time, or with a single key frame the
+    // last frame's after it.
+    EXPECT_EQ(e, keys.size() > 1 ? frames[keys.back()].head().time_stamp : frames[whole.back()].head().time_stamp);
+    ASSERT_EQ(rf.GetKeyFrameCount(), int(keys.size()));
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    for (size_t k : keys) {
+        ASSERT_EQ(rf.SeekByTime(frames[k].head().time_stamp), 0);
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(0, std::memcmp(buf.data(), frames[k].bytes.data(), frames[k].bytes.size())) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, FinishedFileDamagedAtItsEnd,
+                         ::testing::Values(TailDamage{"cut_at_10_percent", 10, false, false},
+                                           TailDamage{"cut_at_50_percent", 50, false, false},
+                                           TailDamage{"cut_at_99_percent", 99, false, false},
+                                           TailDamage{"index_overwritten", 0, true, false},
+                                           TailDamage{"index_offset_past_the_file", 0, false, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(PrivateRecord, wrong_or_missing_password_is_refused)
 {
     const std::string path = tempPath("pw.rf");

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <csignal>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,6 +35,9 @@ int main(int argc, char **argv)
 #if defined(__SANITIZE_ADDRESS__)
     keepGlDriverLoaded();
 #endif
+    // As the client does: a write to a peer that closed fails with EPIPE
+    // (and is handled where it is made) instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     // Helper programs never outlive the test program, however it ends.
     kvtest::endChildrenOnExit();
     kvtest::GroupOptions group;

@@ -162,6 +162,8 @@ TEST_F(ExportDialog, ticks_while_every_item_fails_still_end_in_failure)
     run(dlg, out);
     kvtest::waitUntil([] { return false; }, 100); // ticks pass
     ASSERT_TRUE(QDir(out).removeRecursively());
+    // The copy opens the pipe, finds its folder gone and closes it again, so
+    // this write may meet a closed reader (EPIPE): only the open is judged.
     QFile writer(fifo);
     ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
     writer.write("x");

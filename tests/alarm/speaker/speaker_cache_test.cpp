@@ -150,10 +150,9 @@ TEST_F(SpeakerCaches, a_speaker_without_rows_has_ten_defaults_and_plays_nothing)
         EXPECT_EQ(rows.at(i).PlayCount, 1);
     }
     EXPECT_TRUE(kvSpeakerAlarmConfig::getSpeakerAlarmConfig(nullptr).isEmpty());
-    QString path;
-    int count = 0;
+    kvSpeakerAlarmConfig::AlarmAudio audio;
     for (int type : {-1, 0, 8, 47})
-        EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(9), type, path, count));
+        EXPECT_FALSE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(9), type, audio));
     kvSpeakerAlarmConfig::deleteSpeakerAlarmConfig(device(9));
     EXPECT_TRUE(audioRows().isEmpty());
 }
@@ -185,22 +184,23 @@ TEST_F(SpeakerCaches, the_first_row_of_a_type_wins_and_empty_sources_play_nothin
     rows[5].Path.clear();
     ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rows));
 
-    QString path = QStringLiteral("kept");
-    int count = 0;
-    EXPECT_TRUE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(9), 8, path, count));
-    EXPECT_EQ(path, QStringLiteral("first.wav"));
-    EXPECT_EQ(count, 1);
-    EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(9), 1, path, count)); // empty file path
-    path = QStringLiteral("kept");
-    EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(9), 12, path, count)); // empty text
-    EXPECT_EQ(path, QStringLiteral("kept"));
-    EXPECT_TRUE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(9), 2, path, count));
-    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("text0.wav"));
-    EXPECT_EQ(count, 4);
-    spktest::clearMessage();
-    EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(9), 5, path, count));
-    EXPECT_EQ(spktest::lastMessage(), LoadStringFromID(2815));
-    EXPECT_FALSE(kvSpeakerAlarmConfig::isSpeakerOpenAlarm(device(8), 8, path, count));
+    // The row's file, or its text to be spoken where it is queued; nothing
+    // is spoken here.
+    kvSpeakerAlarmConfig::AlarmAudio audio;
+    ASSERT_TRUE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(9), 8, audio));
+    EXPECT_FALSE(audio.spoken);
+    EXPECT_EQ(audio.source, QStringLiteral("first.wav"));
+    EXPECT_EQ(audio.playCount, 1);
+    EXPECT_FALSE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(9), 1, audio)); // empty file path
+    EXPECT_FALSE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(9), 12, audio)); // empty text
+    ASSERT_TRUE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(9), 2, audio));
+    EXPECT_TRUE(audio.spoken);
+    EXPECT_EQ(audio.source, QStringLiteral("Leave now"));
+    EXPECT_EQ(audio.playCount, 4);
+    ASSERT_TRUE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(9), 5, audio));
+    EXPECT_EQ(audio.source, QStringLiteral("unspeakable"));
+    EXPECT_TRUE(log.spokenTexts.isEmpty());
+    EXPECT_FALSE(kvSpeakerAlarmConfig::speakerAlarmAudio(device(8), 8, audio));
 }
 
 TEST_F(SpeakerCaches, a_changed_text_lets_the_old_spoken_file_go_unless_a_row_still_names_it)
@@ -250,6 +250,23 @@ TEST_F(SpeakerCaches, orphan_rows_go_at_start_and_a_deleted_speaker_takes_its_ro
     emit equipment->delDevForVMSOpReq(9);
     EXPECT_EQ(audioRows().size(), 10);
     EXPECT_FALSE(kvSpeakerAlarmConfig::s_speakerAlarmConfigMap.contains(device(9)));
+}
+
+// A deleted speaker's texts go as a changed row's do: the file of a text no
+// other speaker's row names is given up (it stays only while a window, the
+// page or a queued alarm still uses it); a text another speaker still names
+// keeps it.
+TEST_F(SpeakerCaches, a_deleted_speaker_gives_up_the_files_of_the_texts_only_it_named)
+{
+    startCaches();
+    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(9), rowsWith(device(9), {{0, "A"}, {1, "C"}, {2, "a.wav"}})));
+    ASSERT_TRUE(kvSpeakerAlarmConfig::updateSpeakerAlarmConfig(device(8), rowsWith(device(8), {{0, "C"}})));
+    log.droppedTexts.clear();
+    emit equipment->delDevForVMSOpReq(9);
+    EXPECT_EQ(log.droppedTexts, QStringList{"A"});
+    EXPECT_TRUE(log.removedTexts.isEmpty());
+    EXPECT_FALSE(kvSpeakerAlarmConfig::existedAudioText(QStringLiteral("A")));
+    EXPECT_TRUE(kvSpeakerAlarmConfig::existedAudioText(QStringLiteral("C")));
 }
 
 TEST_F(SpeakerCaches, an_alarm_start_queues_the_configured_audio_on_an_online_related_speaker)

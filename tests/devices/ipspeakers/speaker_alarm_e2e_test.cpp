@@ -447,12 +447,16 @@ TEST_P(SpeakerPageGone, a_page_that_went_during_the_synthesis_starts_nothing)
     ASSERT_TRUE(kvtest::waitUntil([&] { return fake.startedRuns() == 1; }, kPlayWaitMs));
     GetParam().leave(page);
     ASSERT_TRUE(kvtest::waitUntil([&] { return fake.endedRuns() == 1; }, kPlayWaitMs));
+    // The program's end reaches the client a while after it marked it (the
+    // process's exit, then the answer queued to the page), later on a loaded
+    // machine: the file goes with that answer, which would also start a try.
+    const QString folder = kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return QDir(folder).entryList(QDir::Files).isEmpty(); }, kPlayWaitMs))
+        << "the file was kept";
     ASSERT_TRUE(speechtest::turnEventLoop());
     EXPECT_EQ(manager->entry(device(9)), nullptr);
     if (page)
         EXPECT_EQ(page->runningRemoteTry(), nullptr);
-    const QString folder = kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder();
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "the file was kept";
     EXPECT_EQ(receivedBytes(), 0);
 }
 

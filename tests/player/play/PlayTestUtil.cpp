@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/md5.h>
 }
 
@@ -115,6 +117,36 @@ std::string md5Hex(const std::vector<uint8_t> &bytes)
     for (int i = 0; i < 16; ++i)
         std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     return hex;
+}
+
+std::vector<std::vector<uint8_t>> demuxedPackets(const std::string &path)
+{
+    std::vector<std::vector<uint8_t>> out;
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
+        return out;
+    AVPacket *pkt = av_packet_alloc();
+    while (av_read_frame(fmt, pkt) >= 0) {
+        out.emplace_back(pkt->data, pkt->data + pkt->size);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> adtsFrames(const std::vector<uint8_t> &s)
+{
+    std::vector<std::vector<uint8_t>> out;
+    size_t at = 0;
+    while (at + 7 <= s.size() && s[at] == 0xFF && (s[at + 1] & 0xF6) == 0xF0) {
+        const size_t len = (size_t(s[at + 3] & 0x03) << 11) | (size_t(s[at + 4]) << 3) | (s[at + 5] >> 5);
+        if (len < 7 || at + len > s.size())
+            break;
+        out.emplace_back(s.begin() + long(at), s.begin() + long(at + len));
+        at += len;
+    }
+    return out;
 }
 
 std::vector<uint8_t> makeFrame(char type, int encode, uint32_t frameNo, const std::vector<uint8_t> &payload,

@@ -35,6 +35,11 @@ std::vector<uint8_t> packI420(const __Kv_DEC_FRAME_S__ &d);
 // Lower-case hex MD5, the form of `ffmpeg -f framemd5`.
 std::string md5Hex(const std::vector<uint8_t> &bytes);
 
+// The packets of a file's streams as libavformat hands them out.
+std::vector<std::vector<uint8_t>> demuxedPackets(const std::string &path);
+// The ADTS frames of an AAC stream, each by its own 13-bit length.
+std::vector<std::vector<uint8_t>> adtsFrames(const std::vector<uint8_t> &stream);
+
 // A frame record of the given type with payload.
 std::vector<uint8_t> makeFrame(char type, int encode, uint32_t frameNo, const std::vector<uint8_t> &payload,
                                uint64_t time_us = 0, uint64_t pts_us = 0);

@@ -49,37 +49,8 @@ std::string toneSource(int rate, int channels)
            std::to_string(channels) + " ";
 }
 
-// The ADTS frames of a stream, each with its own 13-bit length.
-std::vector<Bytes> adtsFrames(const Bytes &s)
-{
-    std::vector<Bytes> out;
-    size_t at = 0;
-    while (at + 7 <= s.size() && s[at] == 0xFF && (s[at + 1] & 0xF6) == 0xF0) {
-        const size_t len = (size_t(s[at + 3] & 0x03) << 11) | (size_t(s[at + 4]) << 3) | (s[at + 5] >> 5);
-        if (len < 7 || at + len > s.size())
-            break;
-        out.emplace_back(s.begin() + long(at), s.begin() + long(at + len));
-        at += len;
-    }
-    return out;
-}
-
-// The packets of an audio file, as the demuxer hands them out.
-std::vector<Bytes> demuxedPackets(const std::string &path)
-{
-    std::vector<Bytes> out;
-    AVFormatContext *fmt = nullptr;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0)
-        return out;
-    AVPacket *pkt = av_packet_alloc();
-    while (av_read_frame(fmt, pkt) >= 0) {
-        out.emplace_back(pkt->data, pkt->data + pkt->size);
-        av_packet_unref(pkt);
-    }
-    av_packet_free(&pkt);
-    avformat_close_input(&fmt);
-    return out;
-}
+using playtest::adtsFrames;
+using playtest::demuxedPackets;
 
 Bytes codedAudioFrame(int codec, uint32_t no, const Bytes &packet, int rate, int channels)
 {

@@ -141,10 +141,11 @@ TEST_F(Convert, picture_refusals)
 {
     const std::string source = writeRecord("refusal_picture.264");
     std::vector<uint8_t> whole = readAllOfConversion(source);
+    // Cut inside its first frame: no frame is whole.
     const std::string truncated = file("truncated.264");
     {
         std::ofstream out(truncated, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(whole.data()), std::streamsize(whole.size() / 3));
+        out.write(reinterpret_cast<const char *>(whole.data()), 56 + 60);
     }
     const std::string garbage = file("garbage.mp4");
     std::ofstream(garbage, std::ios::binary) << "not a record file at all";
@@ -172,6 +173,15 @@ TEST_F(Convert, picture_refusals)
         EXPECT_EQ(KvPlayGetPlayFileTimeRange(m_play, &b, &e), -1) << c.what;
     }
     EXPECT_EQ(KvPlayCreatePicbylocalFile(m_play, nullptr), -1);
+    // Cut to a third, it still holds its first pictures (its frames are
+    // walked, its index lost with its end): the picture is made.
+    const std::string third = file("third.264");
+    {
+        std::ofstream out(third, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(whole.data()), std::streamsize(whole.size() / 3));
+    }
+    KvFILE_INFOEx cut{third.c_str(), good.c_str()};
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(m_play, &cut), 0);
     KvFILE_INFOEx info{source.c_str(), good.c_str()};
     EXPECT_EQ(KvPlayCreatePicbylocalFile(nullptr, &info), -1);
     // Other kinds do not make pictures of files.

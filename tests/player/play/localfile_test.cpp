@@ -43,6 +43,19 @@ protected:
             out.emplace(p.time_us, p.i420);
         return out;
     }
+    // A file play instance on the file, its messages and pictures watched;
+    // null when the file does not open.
+    KvPlayHandle openedOn(const std::string &path)
+    {
+        KvPlayHandle play = KvPlayCreatePlayInstance(0);
+        KvPlaySetCallbackMessageEx(play, &Messages::cb, &m_msgs);
+        KvPlaySetPlayWnd(play, &m_window);
+        if (KvPlayOpenPlayFile(play, path.c_str()) == 0)
+            return play;
+        ADD_FAILURE() << path << " does not open";
+        KvPlayDestroyPlayInstance(play);
+        return nullptr;
+    }
     kv::NullVideoRendererFactory m_renderers;
     Messages m_msgs;
     int m_window = 0;
@@ -55,10 +68,8 @@ TEST_P(LocalFileFormats, plays_every_frame_as_ffmpeg_decodes_it_then_reports_the
     const std::string path = writeRecord(std::string("local_play.") + GetParam(), rectest::kStart);
     int w = 0, h = 0;
     const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
-    KvPlayHandle play = KvPlayCreatePlayInstance(0);
-    KvPlaySetCallbackMessageEx(play, &Messages::cb, &m_msgs);
-    KvPlaySetPlayWnd(play, &m_window);
-    ASSERT_EQ(KvPlayOpenPlayFile(play, path.c_str()), 0);
+    KvPlayHandle play = openedOn(path);
+    ASSERT_NE(play, nullptr);
     uint64_t b = 0, e = 0;
     ASSERT_EQ(KvPlayGetPlayFileTimeRange(play, &b, &e), 0);
     EXPECT_EQ(b, rectest::kStart);
@@ -80,6 +91,37 @@ TEST_P(LocalFileFormats, plays_every_frame_as_ffmpeg_decodes_it_then_reports_the
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LocalFileFormats, ::testing::Values("264", "mp4", "avi"));
+
+class FailedSeek : public LocalFile, public ::testing::WithParamInterface<const char *> {};
+
+// A move the file cannot make (a key frame it does not have) is answered -1
+// and the play goes on where it was: every picture is shown once, in order,
+// to the end. Stopped and started again around the failed move, the play
+// lost the frames it had queued and went on from where the reader had read
+// ahead to (here the file's end, which was reported at once).
+TEST_P(FailedSeek, leaves_the_play_where_it_was)
+{
+    const std::string path = writeRecord(std::string("failed_seek.") + GetParam(), rectest::kStart);
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    KvPlayHandle play = openedOn(path);
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !shown().empty(); }, 10000));
+    EXPECT_EQ(KvPlaySeekByKeyFrameIndex(play, 1000), -1);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_msgs.has(11); }, 10000)) << "no end";
+    EXPECT_EQ(shown().size(), ref.size());
+    std::vector<uint64_t> times;
+    for (const auto &p : m_renderers.pictures())
+        if (times.empty() || times.back() != p.time_us)
+            times.push_back(p.time_us);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FailedSeek, ::testing::Values("264", "mp4", "avi"),
+                         [](const auto &info) { return std::string(info.param); });
 
 TEST_F(LocalFile, list_passes_over_a_file_that_cannot_be_opened)
 {

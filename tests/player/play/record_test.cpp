@@ -52,6 +52,56 @@ TEST_P(LocalRecord, stream_frames_make_a_file_ffmpeg_decodes)
 
 INSTANTIATE_TEST_SUITE_P(Formats, LocalRecord, ::testing::Values("mp4", "avi"));
 
+struct RateCase {
+    const char *name;
+    uint64_t stepUs;     // between the frames' times
+    int headRate;        // what the frame heads name (0: nothing)
+    const char *rate;    // the rate ffprobe reads from the file
+};
+
+class LocalRecordRate : public ::testing::TestWithParam<RateCase> {
+protected:
+    void SetUp() override { KvPlayInitPlayLib(4, 0, nullptr); }
+};
+
+// An AVI recorded from a stream declares the rate its frames' own times
+// keep, whatever the frame heads name: a channel of 10 pictures a second
+// whose heads say 25 (or nothing, which players take for 25) was written as
+// 25 a second and played 2.5 times too fast by every other player.
+TEST_P(LocalRecordRate, the_avi_declares_the_rate_of_the_frames_own_times)
+{
+    const RateCase &c = GetParam();
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, c.stepUs);
+    ASSERT_EQ(frames.size(), 20u);
+    const std::string path = rectest::tempPath(std::string("rate_") + c.name + ".avi");
+    KvPlayHandle play = KvPlayCreatePlayInstance(2);
+    KvFILE_INFO_EX info{};
+    info.path = path.c_str();
+    ASSERT_EQ(KvPlayStartlocalrecordFileEx(play, &info), 0);
+    for (auto &f : frames) {
+        f.head().video.frame_rate = uint8_t(c.headRate);
+        ASSERT_EQ(KvPlayInputNetFrame(play, playtest::asFrame(f.bytes), int(f.bytes.size())), 0);
+    }
+    uint64_t begin = 0, end = 0;
+    ASSERT_EQ(KvPlayStoplocalrecord(play, &begin, &end), 0);
+    KvPlayDestroyPlayInstance(play);
+    EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '"
+                           + path + "'"),
+              std::string(c.rate) + "\n");
+    // Twenty frames last twenty frame gaps.
+    const std::string duration =
+        rectest::run("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 '" + path + "'");
+    EXPECT_NEAR(std::stod(duration), 20.0 * double(c.stepUs) / 1e6, 0.01) << duration;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, LocalRecordRate,
+                         ::testing::Values(RateCase{"10_fps_named_25", 100000, 25, "10/1"},
+                                           RateCase{"10_fps_named_nothing", 100000, 0, "10/1"},
+                                           RateCase{"1_fps_named_25", 1000000, 25, "1/1"},
+                                           RateCase{"12_5_fps_named_12", 80000, 12, "25/2"},
+                                           RateCase{"25_fps_named_25", 40000, 25, "25/1"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(LocalRecordSwitch, switch_happens_at_the_next_key_frame_and_only_one_may_be_pending)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
