@@ -2,8 +2,6 @@
 
 #include "media_pack.h"
 
-#include <cstdio>
-#include <ctime>
 
 namespace devsim {
 
@@ -47,17 +45,6 @@ std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const 
         }
     }
     return out;
-}
-
-std::string recording_time_text(std::uint64_t time_us)
-{
-    const std::time_t t = std::time_t(time_us / 1000000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
 }
 
 } // namespace devsim

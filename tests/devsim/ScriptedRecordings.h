@@ -8,7 +8,6 @@
 #include "MediaSim.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace devsim {
@@ -29,9 +28,5 @@ struct ScriptedRecording {
 // picture's time in both time stamps; every recording starts with a key
 // picture.
 std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const std::vector<ScriptedRecording> &recordings);
-
-// "yyyy-MM-dd hh:mm:ss" of a time (UTC fields of the device's clock), as the
-// day search and the playback requests give them.
-std::string recording_time_text(std::uint64_t time_us);
 
 } // namespace devsim

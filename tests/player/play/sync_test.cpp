@@ -250,6 +250,17 @@ protected:
     {
         return std::make_unique<FakeMember>(name, clock, log, std::move(pics));
     }
+    // The group of two members started, both offering their first pictures
+    // only once both are in.
+    void playTogether(CSyncPlay &sync, FakeMember &a, FakeMember &b)
+    {
+        a.held = b.held = true;
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(&b)), 0);
+        ASSERT_EQ(sync.StartPlay(), 0);
+        a.release();
+        b.release();
+    }
     // Renders of the next picture as (member, pts, time since the first one).
     std::vector<std::tuple<char, uint64_t, uint64_t>> nexts()
     {
@@ -296,13 +307,8 @@ TEST_F(SyncLoop, a_still_stretch_keeps_its_time)
 {
     auto a = member('a', {{0, true}, {40000, false}, {5040000, false}, {5080000, false}});
     auto b = member('b', {{20000, true}, {5060000, false}});
-    a->held = b->held = true;
     CSyncPlay sync(&clock);
-    ASSERT_EQ(sync.AddSyncPlayInstance(H(a.get())), 0);
-    ASSERT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
-    ASSERT_EQ(sync.StartPlay(), 0);
-    a->release();
-    b->release();
+    ASSERT_NO_FATAL_FAILURE(playTogether(sync, *a, *b));
     ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 6; }, 5000));
     const std::vector<std::tuple<char, uint64_t, uint64_t>> want = {
         {'a', 0, 0},           {'b', 20000, 20000},     {'a', 40000, 40000},
@@ -340,13 +346,8 @@ TEST_F(SyncLoop, a_hole_between_recordings_is_gone_through_and_a_still_stretch_w
         auto b = member('b', {{20000, true}});
         a->recordings.set(c.a);
         b->recordings.set(c.b);
-        a->held = b->held = true;
         CSyncPlay sync(&clock);
-        ASSERT_EQ(sync.AddSyncPlayInstance(H(a.get())), 0);
-        ASSERT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
-        ASSERT_EQ(sync.StartPlay(), 0);
-        a->release();
-        b->release();
+        ASSERT_NO_FATAL_FAILURE(playTogether(sync, *a, *b));
         ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 5; }, 5000));
         const auto v = nexts();
         ASSERT_EQ(std::get<1>(v[2]), 2 * S);
@@ -759,43 +760,6 @@ TEST(SyncPlayStreams, reposition_withdraws_the_offered_picture)
 
 namespace {
 
-// A virtual clock whose sleeps can be held: a sleep waits (for real) while
-// the clock is held, then moves the clock at once.
-class HoldableClock final : public kvplay::SyncClock {
-public:
-    uint64_t nowUs() override { return m_now.load(); }
-    void sleepUs(uint64_t us) override
-    {
-        {
-            std::unique_lock<std::mutex> lk(m_m);
-            ++m_sleeping;
-            m_cv.notify_all();
-            m_cv.wait(lk, [&] { return !m_held; });
-            --m_sleeping;
-            m_now += us;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    void hold(bool held)
-    {
-        std::lock_guard<std::mutex> g(m_m);
-        m_held = held;
-        m_cv.notify_all();
-    }
-    bool sleeping()
-    {
-        std::lock_guard<std::mutex> g(m_m);
-        return m_sleeping > 0;
-    }
-
-private:
-    std::mutex m_m;
-    std::condition_variable m_cv;
-    bool m_held = false;
-    int m_sleeping = 0;
-    std::atomic<uint64_t> m_now{5000000};
-};
-
 // Renderers that keep, of every picture drawn, its window, its time and
 // the group's clock when it was drawn.
 class ClockedRenderers final : public kv::VideoRendererFactory {
@@ -861,7 +825,7 @@ protected:
         for (size_t i = 0; i < count; ++i)
             p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
     }
-    HoldableClock clock;
+    StoppingClock clock;
     ClockedRenderers renderers{clock};
     std::string fixture;
 };
@@ -918,7 +882,7 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
     a.SetPlayWnd(&window);
     CSyncPlay sync(&clock);
     ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
-    clock.hold(true);
+    clock.stopAt(0); // every sleep waits
     ASSERT_EQ(sync.StartPlay(), 0);
     auto frames = rectest::videoFrames(fixture, 2, rectest::kStart, rectest::kStep);
     ASSERT_GE(frames.size(), 2u);
@@ -926,13 +890,13 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
     frames[1].head().time_stamp = frames[1].head().time_stamp2 = rectest::kStart + 15000000;
     for (size_t i = 0; i < 2; ++i)
         a.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.drawnAt(&window, rectest::kStart) != 0 && clock.sleeping(); },
+    ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.drawnAt(&window, rectest::kStart) != 0 && clock.stopped(); },
                                   10000));
     const uint64_t seekUs = clock.nowUs();
     const uint64_t placeUs = rectest::kStart + 5000000;
     a.ClearFrameBuffer();
     feed(a, placeUs, 3);
-    clock.hold(false);
+    clock.stopAt(UINT64_MAX);
     uint64_t at = 0;
     EXPECT_TRUE(kvtest::waitUntil([&] { return (at = renderers.drawnAt(&window, placeUs)) != 0; }, 10000));
     EXPECT_LT(at - seekUs, 1000000u) << "shown " << (at - seekUs) / 1000 << " ms after the seek";
