@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -202,6 +203,7 @@ int remote_playback::start(const remote_playback_param *param)
     wnd.channel = channel_;
     KvPlaySetPlayWndEx(player_, param->window, &wnd);
     kvwrap::set_playback_callbacks(player_, this, *param, zoomCallback_);
+    set_recordings(req["recordings"]);
     if (!syncPlay_)
         KvPlayStartPlay(player_);
 
@@ -250,6 +252,30 @@ int remote_playback::start(const remote_playback_param *param)
     kvwrap::log_line("[%s ch:%d] call <remote_playback start> result:%s\n", device_name().c_str(), int(channel_),
                      opened ? "success" : "fail");
     return opened ? 0 : -1;
+}
+
+void remote_playback::set_recordings(const Json::Value &list)
+{
+    // The recordings the caller found in the span, each with its "begin
+    // time" and "end time" (time texts of the device's clock, as the frames
+    // are stamped): the player tells a still stretch inside one from the
+    // time between two. Entries without both texts are passed over.
+    if (!list.isArray())
+        return;
+    std::vector<uint64_t> spans;
+    for (const Json::Value &r : list) {
+        if (!r.isObject())
+            continue;
+        const std::string begin = pbutil::get_string(r, "begin time");
+        const std::string end = pbutil::get_string(r, "end time");
+        KvNetRecordTime b, e;
+        if (!parse_time_text(begin, b) || !parse_time_text(end, e))
+            continue;
+        spans.push_back(pbutil::time_text_to_us(begin.c_str()));
+        spans.push_back(pbutil::time_text_to_us(end.c_str()));
+    }
+    if (!spans.empty())
+        KvPlaySetRecordingSpans(player_, spans.data(), int(spans.size() / 2));
 }
 
 int remote_playback::open_stream(uint8_t modeRestart, uint8_t seekRestart)

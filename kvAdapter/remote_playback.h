@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 class remote_playback : public base_instance {
 public:
     // What the session reads of its device, taken when it is made.
@@ -70,6 +74,8 @@ public:
 
 private:
     int open_stream(uint8_t modeRestart, uint8_t seekRestart);
+    // The request's "recordings" to the player.
+    void set_recordings(const Json::Value &list);
     void begin_from_played_time();
     int restart_with_position();
     void set_player_mode(int mode, int source);

@@ -326,6 +326,9 @@ void KvFacePlaybackWidget::onSearchItem(Search *search, const QByteArray &bytes)
         if (m_fileBeginTime.isEmpty())
             m_fileBeginTime = time.mid(0, kFaceTimeTextLength);
         m_fileEndTime = time.mid(kFaceEndTextOffset, kFaceTimeTextLength);
+        // For the player: it goes through the time between two recordings.
+        m_recordings.append(QJsonObject{{QStringLiteral("begin time"), time.mid(0, kFaceTimeTextLength)},
+                                        {QStringLiteral("end time"), m_fileEndTime}});
         return;
     }
     // The search ended: its handle and record are released here.
@@ -354,7 +357,8 @@ QJsonObject KvFacePlaybackWidget::playRequest(const QString &stream, const QDate
                        {QStringLiteral("begin time"), text(begin)},
                        {QStringLiteral("end time"), text(end)},
                        {QStringLiteral("sync play"), 0},
-                       {QStringLiteral("strategy"), kvpb::playStrategy()}};
+                       {QStringLiteral("strategy"), kvpb::playStrategy()},
+                       {QStringLiteral("recordings"), m_recordings}};
 }
 
 bool KvFacePlaybackWidget::startSession(const QJsonObject &request)
@@ -461,6 +465,7 @@ void KvFacePlaybackWidget::OnStopBtnClick()
     setTransportEnabled(false);
     m_fileBeginTime.clear();
     m_fileEndTime.clear();
+    m_recordings = QJsonArray();
     emit OnStopPlaySignal();
 }
 

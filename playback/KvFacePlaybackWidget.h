@@ -6,6 +6,7 @@
 // side; attendance mode searches at least 30 s from the begin and plays
 // the exact event span (at least 10 s). Hosts embed one instance.
 #include <QDateTime>
+#include <QJsonArray>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -167,6 +168,8 @@ private:
     QDateTime m_endTime;
     QString m_fileBeginTime;
     QString m_fileEndTime;
+    // The recordings the search found, each with its "begin time" and "end time".
+    QJsonArray m_recordings;
     QTimer *m_pLimitTimer = nullptr;
     KvVolumeWidget *m_pVolumePop = nullptr;
 };

@@ -17,10 +17,12 @@
 #include "kvPlaySecond.h"
 #include "kvPlaybackCommon.h"
 #include "kvPlaybackWindowRules.h"
+#include "kvRecordBars.h"
 #include "kvChannelOperationLog.h"
 #include "widget_playback_SmartRect.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -274,6 +276,14 @@ bool Widget_Playback_Video::play()
                         {QStringLiteral("strategy"), kvpb::playStrategy()}};
     if (!m_recordTypeEx.isEmpty())
         request.insert(QStringLiteral("record type ex"), m_recordTypeEx);
+    // The recordings the time line holds: the player waits out a still
+    // stretch inside one and goes through the time between two.
+    QJsonArray recordings;
+    if (const QList<_recfile_info_t> *files = m_timeCtrl->getAllRecFiles(m_wndIndex))
+        for (const _recfile_info_t &f : *files)
+            recordings.append(QJsonObject{{QStringLiteral("begin time"), kvrecordbars::dateTimeText(f.detail.begin)},
+                                          {QStringLiteral("end time"), kvrecordbars::dateTimeText(f.detail.end)}});
+    request.insert(QStringLiteral("recordings"), recordings);
     const QByteArray text = kvpb::compact(request);
     _Stream_Params_ p;
     p.receiver = this;

@@ -252,6 +252,10 @@ void KvPlayClearFlagEx(KvPlayHandle h, int flag)
 }
 int KvPlayLostPlay(KvPlayHandle h, const _LostPlayParam_ *param) { KV_FORWARD(h, LostPlay(param)); }
 int KvPlayResetPlay(KvPlayHandle h, const _ResetPlayParam_ *param) { KV_FORWARD(h, ResetPlay(param)); }
+int KvPlaySetRecordingSpans(KvPlayHandle h, const uint64_t *spans_us, int count)
+{
+    KV_FORWARD(h, SetRecordingSpans(spans_us, count));
+}
 int KvPlayStartlocalrecord(KvPlayHandle h, const char *path, int a, int b)
 {
     if (!h)

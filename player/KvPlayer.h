@@ -92,6 +92,13 @@ int KvPlayClearTime(KvPlayHandle h);
 void KvPlayClearFlagEx(KvPlayHandle h, int flag);
 int KvPlayLostPlay(KvPlayHandle h, const _LostPlayParam_ *param);
 int KvPlayResetPlay(KvPlayHandle h, const _ResetPlayParam_ *param);
+// The recordings a network-file instance (kind 1) or a local file list
+// (kind 0) plays, as the caller found them: `count` (begin, end) pairs in
+// microseconds of the frames' clock (the list replaces the former one; count
+// 0 forgets it). A gap between two pictures inside one recording is waited
+// out as a still stretch, one that reaches into the time between two is gone
+// through at once. -1 for another kind or a null list with a count.
+int KvPlaySetRecordingSpans(KvPlayHandle h, const uint64_t *spans_us, int count);
 int KvPlayStartlocalrecord(KvPlayHandle h, const char *path, int a, int b);
 int KvPlayStartlocalrecordFile(KvPlayHandle h, KvFILE_INFO *info);
 int KvPlayStartlocalrecordFileEx(KvPlayHandle h, KvFILE_INFO_EX *info);

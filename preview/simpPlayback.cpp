@@ -52,6 +52,17 @@ void message(int id)
     if (Model_MsgHelper *m = Msg())
         m->setMsg(LoadStringFromID(id), false, 0, false, kvpv::kMsgMs, true);
 }
+
+// The recordings found, for the player: it waits out a still stretch inside
+// one and goes through the time between two.
+QJsonArray recordingsOf(const QList<RecordSpan> &spans)
+{
+    QJsonArray out;
+    for (const RecordSpan &s : spans)
+        out.append(QJsonObject{{QStringLiteral("begin time"), KvDateTime::toString(s.begin, kTimeFormat)},
+                               {QStringLiteral("end time"), KvDateTime::toString(s.end, kTimeFormat)}});
+    return out;
+}
 } // namespace
 
 // ---- span arithmetic ---------------------------------------------------------------------
@@ -366,7 +377,8 @@ void simpPlayback::startPlayback()
                            {QStringLiteral("begin time"), windowText(m_begin)},
                            {QStringLiteral("end time"), windowText(m_end)},
                            {QStringLiteral("sync play"), false},
-                           {QStringLiteral("strategy"), playStrategy()}};
+                           {QStringLiteral("strategy"), playStrategy()},
+                           {QStringLiteral("recordings"), recordingsOf(m_spans)}};
     const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
     _Stream_Params_ p;
     p.receiver = this;

@@ -57,6 +57,7 @@ void demuxer::stop()
     opened_ = false;
     video_index_ = audio_index_ = -1;
     video_frames_ = audio_frames_ = 0;
+    start_ms_ = duration_ms_ = 0;
 }
 
 bool demuxer::demuxer_init()
@@ -76,6 +77,14 @@ bool demuxer::demuxer_init()
             const int64_t ms =
                 validTimeBase(st->time_base) && st->duration > 0 ? ticksToMs(st->duration, st->time_base) : 0;
             duration_ms_ = ms > 0 ? ms : 0;
+            // Another writer's times need not start at 0 (a clip cut from a
+            // camera's stream keeps the stream's times, a writer may be told
+            // an offset): the file starts at its first picture's time, which
+            // its pictures, its range and its seeks share.
+            const int64_t first = validTimeBase(st->time_base) && st->start_time != AV_NOPTS_VALUE && st->start_time > 0
+                                      ? ticksToMs(st->start_time, st->time_base)
+                                      : 0;
+            start_ms_ = first > 0 ? first : 0;
         } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
             audio_index_ = int(i);
         } else {
@@ -245,8 +254,15 @@ bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)
         std::printf("[%s], L:%d There is no call open\n", kTag, 476);
         return false;
     }
-    start_us = 0;
-    end_us = uint64_t(duration_ms_) * 1000;
+    // A time beyond what microseconds can hold is the latest one, as for the frames.
+    uint64_t start = 0;
+    uint64_t end = 0;
+    if (__builtin_mul_overflow(uint64_t(start_ms_), uint64_t(1000), &start))
+        start = UINT64_MAX;
+    if (__builtin_add_overflow(start, uint64_t(duration_ms_) * 1000, &end))
+        end = UINT64_MAX;
+    start_us = start;
+    end_us = end;
     return true;
 }
 

@@ -21,8 +21,11 @@ public:
     void stop();
     // Next frame record; empty at the end of the file.
     std::vector<uint8_t> read_frame();
+    // To the key frame at or before the time (whole seconds of the file's
+    // clock, the one its pictures and its range are stamped with).
     bool SeekByTime(int64_t seconds);
     bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
+    int64_t start_seconds() const { return start_ms_ / 1000; }
     // A read of the file failed since it was opened (not its end).
     bool failed() const { return failed_; }
 
@@ -38,6 +41,8 @@ private:
     int video_index_ = -1;
     int audio_index_ = -1;
     int64_t duration_ms_ = 0;
+    // The video's first time (its first picture's, ms): the file's start.
+    int64_t start_ms_ = 0;
     int video_encode_ = 0;
     // The stream's parameter sets as Annex B units, for key frames that do
     // not carry them (MP4 writers keep them in the sample description only).
@@ -55,7 +60,8 @@ class mp4_demuxer : public GeneralReader<demuxer> {
 public:
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
     int GetKeyFrameCount() { return 0; }
-    int SeekByKeyFrameIndex(int n) { return SeekByTime(uint64_t(n) * 1000000); }
+    // The reader counts no key frames: index n stands for n seconds into the file.
+    int SeekByKeyFrameIndex(int n) { return SeekByTime(uint64_t(d_.start_seconds() + n) * 1000000); }
 };
 } // namespace kv_mp4
 

@@ -149,6 +149,7 @@ int CLocalFilePlay::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParam *p)
 {
     ClosePlayFile();
     m_list = recordEntries(p);
+    listRecordings();
     m_index = 0;
     return openFromIndex();
 }
@@ -157,9 +158,27 @@ int CLocalFilePlay::OpenPlayFileList(const KvPlayNewOpenPlayFileListExParamV1 *p
 {
     ClosePlayFile();
     m_list = v1Entries(p);
+    listRecordings();
     m_index = 0;
     m_openOption = p ? p->open_option : 0;
     return openFromIndex();
+}
+
+void CLocalFilePlay::listRecordings()
+{
+    // The files of a list are recordings one after the other: the pacing
+    // goes through the time between two. A list whose times are not all
+    // known lists nothing.
+    std::vector<uint64_t> spans;
+    for (const PlayFileListInfoV1 &e : m_list) {
+        if (e.start_time == 0 || e.end_time < e.start_time) {
+            spans.clear();
+            break;
+        }
+        spans.push_back(e.start_time);
+        spans.push_back(e.end_time);
+    }
+    SetRecordingSpans(spans.data(), int(spans.size() / 2));
 }
 
 void CLocalFilePlay::startReader()

@@ -55,6 +55,8 @@ private:
     // Drops the pictures the decoder still holds of the place left by a seek.
     void forgetDecodedPictures();
     int openFromIndex();
+    // The list's files as the recordings the pacing goes from one to the next of.
+    void listRecordings();
     void startReader();
     // Stops the reader and keeps it stopped: true when it was cut off in the
     // middle of the file (not parked after a push-back, not at the end).

@@ -9,6 +9,7 @@
 
 #include <libyuv.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ constexpr uint64_t kMaxIntervalUs = 1200000;
 // recording keeps at least one key frame in this span, so a longer gap is
 // a jump of its time line, not one of its still stretches.
 constexpr uint64_t kMaxIntervalSeekUs = 20000000;
+// A recorder's recording keeps its own pace when a gap between two pictures
+// is no more than this many times the one before.
+constexpr uint64_t kOwnPaceFactor = 2;
 constexpr int64_t kRecheckAheadUs = 66666;
 constexpr int64_t kTimerThresholdUs = 3000;
 constexpr int64_t kLateThresholdUs = -5000;
@@ -107,17 +111,83 @@ uint64_t applyPlayModeSpeed(uint64_t d, int mode)
     }
 }
 
+namespace {
+
+// Paused, or one step at a time: no picture comes by its time.
+bool holdsPictures(int mode)
+{
+    return mode == 3 || mode == 48;
+}
+
+// The stream's own time a wait at that mode's speed stands for.
+uint64_t streamTimeAtSpeed(uint64_t wall_us, int mode)
+{
+    switch (mode) {
+    case 4: return wall_us / 2;
+    case 5: return wall_us / 4;
+    case 6: return wall_us / 8;
+    case 7: return wall_us / 16;
+    case 16: return wall_us * 2;
+    case 17: return wall_us * 4;
+    case 18: return wall_us * 8;
+    case 19: return wall_us * 16;
+    default: return wall_us;
+    }
+}
+
+// The longest gap between two pictures that is waited out; a longer one is
+// a jump, shown 40 ms after the picture before. A stamp that goes back is
+// one always (d wraps round to a huge value).
+uint64_t longestWaitedGap(const PacerState &s, const PacerInput &in, uint64_t d)
+{
+    const bool keyJump = in.reverse || (in.mode != 1 && s.last_key && in.key);
+    // Live video: its pictures come as they are sent, and a camera's clock
+    // step must not hold the view.
+    if (in.kind == 2)
+        return keyJump ? kMaxIntervalSeekUs : kMaxIntervalUs;
+    // A recorder's recording streamed by time, and a list of files played
+    // one after the other, run on from one recording to the next: the time
+    // between two is a hole, gone through at once. Their list of recordings
+    // tells a still stretch inside one from a hole.
+    const RecordingSpans::Gap gap =
+        in.recordings ? in.recordings->gap(s.last_pts, in.pts) : RecordingSpans::Gap::Unknown;
+    if (gap == RecordingSpans::Gap::Hole && (in.kind == 0 || in.kind == 1))
+        return kMaxIntervalUs;
+    // A file's own gaps, its still stretches (a smart codec's still scene,
+    // an event stream, one picture every few seconds), are paced by their
+    // stamps; only a stamp past the 20 s within which a recording keeps a
+    // key frame is a jump (a recording that was paused, a damaged stamp).
+    if (in.kind != 1 || gap == RecordingSpans::Gap::Still)
+        return kMaxIntervalSeekUs;
+    // Without a list the stream's own pace tells them apart (a recording at
+    // one picture every two seconds keeps that pace, one at ten pictures a
+    // second that stops for seconds has reached a hole).
+    if (keyJump)
+        return kMaxIntervalSeekUs;
+    const bool ownPace = s.pace_us == 0 || d <= kOwnPaceFactor * s.pace_us;
+    return ownPace ? kMaxIntervalSeekUs : kMaxIntervalUs;
+}
+
+} // namespace
+
 RenderDecision planRender(PacerState &s, const PacerInput &in)
 {
     RenderDecision r;
     const int64_t nowUs = in.now_ms * 1000;
+    const uint64_t now = uint64_t(nowUs);
+    const bool holding = holdsPictures(in.mode);
     // The first picture: a recording whose time starts at 0 (a file of
-    // another writer) has its second picture paced from the first too.
-    if (!s.started || s.render_clock_us == 0) {
+    // another writer) has its second picture paced from the first too, and
+    // so has one whose first picture came while the clock read 0.
+    if (!s.started) {
         s.started = true;
-        s.render_clock_us = uint64_t(nowUs);
+        s.render_clock_us = now;
         s.last_pts = in.pts;
         s.last_key = in.key;
+        s.prev_mode = in.mode;
+        s.carried = false;
+        s.held = holding;
+        s.held_whole = holding;
         r.action = RenderAction::Now;
         return r;
     }
@@ -126,43 +196,77 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
         d = s.last_pts - in.pts;
     if (d == 0)
         d = kDefaultIntervalUs;
-    // Which gap is a jump, shown 40 ms after the picture before. A stamp that
-    // goes back is one always (d wraps round to a huge value). Live video
-    // (kind 2) jumps at a gap of more than 1.2 s: its pictures come as they
-    // are sent, and a camera's clock step must not hold the view. A
-    // recording's own gaps, its still stretches (a smart codec's still scene,
-    // an event stream, one picture every few seconds), are paced by their
-    // stamps; only a stamp far ahead, past the 20 s within which a recording
-    // keeps a key frame, is a jump (a recording that was paused, a damaged
-    // stamp). Reverse and fast key-frame play take the same 20 s.
-    const bool recording = in.kind != 2;
-    const bool keyJump = in.reverse || (in.mode != 1 && s.last_key && in.key);
-    const uint64_t bound = keyJump || recording ? kMaxIntervalSeekUs : kMaxIntervalUs;
-    if (d > bound)
+    const bool jump = d > longestWaitedGap(s, in, d);
+    if (jump)
         d = kDefaultIntervalUs;
-    if (in.kind == 2) {
-        if (in.cushion_ms != 0 && in.frames_queued) {
-            const int64_t span_ms = int64_t(in.last_queued_pts - s.last_pts) / 1000;
-            if (span_ms >= in.cushion_ms)
-                d = d * 19 / 20;
-        }
-    } else {
-        d = applyPlayModeSpeed(d, in.mode);
+    // A play mode's speed; live video (kind 2) has the cushion instead.
+    const auto atSpeed = [&](uint64_t stream_us, int mode) {
+        return in.kind == 2 ? stream_us : applyPlayModeSpeed(stream_us, mode);
+    };
+    const auto ofSpeed = [&](uint64_t wall_us, int mode) {
+        return in.kind == 2 ? wall_us : streamTimeAtSpeed(wall_us, mode);
+    };
+    uint64_t interval = atSpeed(d, in.mode);
+    if (in.kind == 2 && in.cushion_ms != 0 && in.frames_queued) {
+        const int64_t span_ms = int64_t(in.last_queued_pts - s.last_pts) / 1000;
+        if (span_ms >= in.cushion_ms)
+            interval = d * 19 / 20;
     }
-    r.interval_us = d;
-    const int64_t f = int64_t(s.render_clock_us + d) - nowUs;
-    if (f > kRecheckAheadUs && in.mode == s.prev_mode) {
+    r.interval_us = interval;
+    // When the picture at the head was due before this call, at the speed it
+    // was planned at.
+    const auto dueBefore = [&] { return s.carried ? s.carried_due_us : s.render_clock_us + atSpeed(d, s.prev_mode); };
+    if (holding) {
+        // Paused: the wait stops where it is, in the stream's own time.
+        if (!s.held) {
+            const uint64_t due = dueBefore();
+            s.held = true;
+            s.held_whole = false;
+            s.held_left_us = due > now ? ofSpeed(due - now, s.prev_mode) : 0;
+            s.carried = false;
+        }
+        s.prev_mode = in.mode;
+        // A step shows the picture at once (the player tells the pacer it did).
+        if (in.mode == 48) {
+            r.action = RenderAction::Now;
+            return r;
+        }
         r.action = RenderAction::Recheck;
         r.due_ms = in.now_ms + kRecheckMs;
         return r;
     }
-    s.render_clock_us += d;
-    if (in.mode != s.prev_mode) {
-        s.render_clock_us = uint64_t(nowUs);
+    uint64_t due;
+    if (s.held) {
+        // Play goes on after a pause: what was left of the wait, at the new speed.
+        const uint64_t left = s.held_whole ? d : std::min(s.held_left_us, d);
+        due = now + atSpeed(left, in.mode);
+        s.held = false;
+        s.carried = true;
+        s.carried_due_us = due;
         s.prev_mode = in.mode;
+    } else if (in.mode != s.prev_mode) {
+        // A new speed: what is left of the wait, rescaled; a picture already
+        // late is shown now, the clock starting again from it.
+        const uint64_t was = dueBefore();
+        due = was > now ? now + atSpeed(ofSpeed(was - now, s.prev_mode), in.mode) : now;
+        s.carried = true;
+        s.carried_due_us = due;
+        s.prev_mode = in.mode;
+    } else {
+        due = s.carried ? s.carried_due_us : s.render_clock_us + interval;
     }
+    const int64_t f = int64_t(due) - nowUs;
+    if (f > kRecheckAheadUs) {
+        r.action = RenderAction::Recheck;
+        r.due_ms = in.now_ms + kRecheckMs;
+        return r;
+    }
+    s.render_clock_us = due;
+    s.carried = false;
     s.last_pts = in.pts;
     s.last_key = in.key;
+    if (!jump)
+        s.pace_us = d;
     if (f > kTimerThresholdUs) {
         r.action = RenderAction::TimerAt;
         r.due_ms = int64_t(s.render_clock_us / 1000);
@@ -170,10 +274,26 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
         r.action = RenderAction::Drop;
     } else {
         if (s.late_renders >= kMaxLateDrops)
-            s.render_clock_us = uint64_t(nowUs);
+            s.render_clock_us = now;
         r.action = RenderAction::Now;
     }
     return r;
+}
+
+void pacerShownWhilePaused(PacerState &s, uint64_t pts, bool key)
+{
+    s.last_pts = pts;
+    s.last_key = key;
+    s.held = true;
+    s.held_whole = true;
+    s.carried = false;
+}
+
+void pacerLeavePlace(PacerState &s)
+{
+    const int mode = s.prev_mode;
+    s = PacerState{};
+    s.prev_mode = mode;
 }
 
 std::vector<uint8_t> base64Decode(const std::string &text)
@@ -1170,9 +1290,7 @@ void CNetStreamPlay::LeavePlaceWithoutLock()
     // own gaps may last left the old picture on screen for the distance
     // sought (the player is not stopped for a seek of a device's recording).
     // A picture the pacer planned is gone with the queues.
-    m_pacer.started = false;
-    m_pacer.render_clock_us = 0;
-    m_pacer.late_renders = 0;
+    kvplay::pacerLeavePlace(m_pacer);
     m_plannedPicture = nullptr;
     // A group schedules its members' pictures itself: the next picture this
     // member offers it starts that schedule again, and a wait for a picture
@@ -1845,6 +1963,7 @@ int CNetStreamPlay::RenderTrigger()
         in.reverse = m_reverse;
         in.kind = m_kind;
         in.cushion_ms = m_cushionMs;
+        in.recordings = m_recordings.empty() ? nullptr : &m_recordings;
         __Kv_FRAME_S__ *lastQueued = nullptr;
         for (auto it = m_frames.rbegin(); it != m_frames.rend() && !lastQueued; ++it)
             lastQueued = *it;
@@ -1927,6 +2046,9 @@ void CNetStreamPlay::Render(bool drop)
                 m_pictures.pop_front();
                 if (paced && taken == m_plannedPicture)
                     due = m_plannedDueUs;
+                if (!paced)
+                    kvplay::pacerShownWhilePaused(m_pacer, taken->head.time_stamp2,
+                                                  kvframe::isKeyType(taken->head.frame_type));
                 m_plannedPicture = nullptr;
                 DecodeTrigger();
             }
@@ -2157,6 +2279,27 @@ int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
     m_pictures.clear();
     std::lock_guard<std::mutex> pg(m_pictureLock);
     ReplaceCurrent(nullptr);
+    return 0;
+}
+
+kvplay::RecordingSpans::Gap CNetStreamPlay::SyncGap(uint64_t from, uint64_t to)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_recordings.gap(from, to);
+}
+
+int CNetStreamPlay::SetRecordingSpans(const uint64_t *spans_us, int count)
+{
+    // Only a recorder's recording streamed by time and a list of files run
+    // from one recording into the next; live video has no such list.
+    if ((m_kind != 0 && m_kind != 1) || count < 0 || (count > 0 && !spans_us))
+        return -1;
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    spans.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        spans.emplace_back(spans_us[2 * i], spans_us[2 * i + 1]);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_recordings.set(std::move(spans));
     return 0;
 }
 

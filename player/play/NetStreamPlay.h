@@ -5,6 +5,7 @@
 #include "AudioPlay.h"
 #include "PicturePool.h"
 #include "PlayInstance.h"
+#include "RecordingSpans.h"
 #include "SyncPlay.h"
 #include "TaskPool.h"
 #include "VideoDecoder.h"
@@ -34,6 +35,19 @@ struct PacerState {
     bool last_key = false;
     int late_renders = 0;
     int prev_mode = 1;
+    // The wait for the picture at the head, carried over a change of speed:
+    // it is due at carried_due_us, what was left of it scaled to the new speed.
+    bool carried = false;
+    uint64_t carried_due_us = 0;
+    // Paused or stepping: the wait is held. What was left of it in the
+    // stream's own time, or the whole interval to the next picture when the
+    // picture on screen was shown while paused (held_whole).
+    bool held = false;
+    bool held_whole = false;
+    uint64_t held_left_us = 0;
+    // The stream's own pace: the last interval between two pictures that was
+    // waited out (0 until one was).
+    uint64_t pace_us = 0;
 };
 
 struct PacerInput {
@@ -46,6 +60,8 @@ struct PacerInput {
     int cushion_ms = 0;
     bool frames_queued = false;
     uint64_t last_queued_pts = 0;
+    // The recordings a recorder's stream plays (kind 1), when the window listed them.
+    const RecordingSpans *recordings = nullptr;
 };
 
 enum class RenderAction { Now, Drop, TimerAt, Recheck };
@@ -60,6 +76,11 @@ struct RenderDecision {
 uint64_t applyPlayModeSpeed(uint64_t interval_us, int mode);
 // Decides when the next waiting picture is shown and updates the state.
 RenderDecision planRender(PacerState &state, const PacerInput &in);
+// A picture was shown while paused or by a single step: the next one waits
+// its whole interval from it once play goes on.
+void pacerShownWhilePaused(PacerState &state, uint64_t pts, bool key);
+// A new place (a seek): the next picture is a first picture.
+void pacerLeavePlace(PacerState &state);
 
 } // namespace kvplay
 
@@ -210,6 +231,7 @@ public:
     int GetNetPlayBufNum() override;
     int LostPlay(const _LostPlayParam_ *) override;
     int ResetPlay(const _ResetPlayParam_ *) override;
+    int SetRecordingSpans(const uint64_t *spans_us, int count) override;
 
     // Takes the next frame for decoding; true when it cleared the buffer-full state.
     virtual bool GetFrame(__Kv_FRAME_S__ *&frame);
@@ -243,6 +265,7 @@ public:
     void SyncNotify(unsigned message) override { SendMessage(message); }
     void SyncPostRender(SyncRender what) override;
     void RenderWithBlack() override;
+    kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override;
 
 protected:
     void Tidy();
@@ -342,6 +365,8 @@ protected:
     // place is shown once, the player staying paused.
     bool m_showNextWhilePaused = false;
     kvplay::PacerState m_pacer;
+    // The recordings a recorder's stream plays, as its window lists them (m_lock).
+    kvplay::RecordingSpans m_recordings;
     // The picture the pacer planned last and when it had it due (monotonic
     // microseconds), under the instance lock; the due time of the picture on
     // screen (0 when it was not paced) goes to the renderer with it.

@@ -113,6 +113,9 @@ public:
     virtual void NotifyScreenChange() {}
     virtual int LostPlay(const _LostPlayParam_ *) { return -1; }
     virtual int ResetPlay(const _ResetPlayParam_ *) { return -1; }
+    // The recordings a recorder's stream plays: count (begin, end) pairs in
+    // microseconds of the frames' clock.
+    virtual int SetRecordingSpans(const uint64_t *, int) { return -1; }
     virtual int SurfaceChange(const _PlaySurfaceChangedParam_ *) { return -1; }
     virtual int SetScaleSize(int) { return -1; }
     virtual int VideoMouseEvent(float, float, float, int) { return -1; }

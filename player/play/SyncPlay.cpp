@@ -13,6 +13,8 @@ constexpr uint64_t kDriftUs = 2000000;
 // is one of their own still stretches (a recording keeps a key frame within
 // it) and is waited out; a longer one, or a stamp that goes back, is a jump.
 constexpr uint64_t kGapLimitUs = 20000000;
+// A gap up to this is no hole: the time line spaces it by its stamps.
+constexpr uint64_t kHoleFromUs = 1200000;
 constexpr uint64_t kFallbackIntervalUs = 40000;
 constexpr uint64_t kSleepSlackUs = 3000;
 constexpr uint64_t kIdleSleepUs = 40000;
@@ -50,14 +52,28 @@ void calculatePts(uint64_t &interval_us, int mode)
         interval_us >>= (mode - 15);
 }
 
-uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us)
+uint64_t rescaleWait(uint64_t wait_us, int from_mode, int to_mode)
+{
+    // Back to the recordings' own time, then to the new speed.
+    if (from_mode >= 4 && from_mode <= 7)
+        wait_us >>= (from_mode - 3);
+    else if (from_mode >= 16 && from_mode <= 19)
+        wait_us <<= (from_mode - 15);
+    calculatePts(wait_us, to_mode);
+    return wait_us;
+}
+
+uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us,
+                             RecordingSpans::Gap gap)
 {
     if (s.schedule_us != 0 && absDiff(s.schedule_us, now_us) < kDriftUs) {
         uint64_t interval = pts - s.last_shown;
         // A jump back or far ahead would stall every window: show it soon
         // instead. A still stretch of a smart codec or of an event recording
-        // keeps its time (shown after 40 ms from 1.2 s on, it raced through).
-        if (interval > kGapLimitUs)
+        // keeps its time (shown after 40 ms from 1.2 s on, it raced through);
+        // the time between two recordings, where the members' lists show
+        // one, is a hole and gone through as a jump.
+        if (interval > kGapLimitUs || (interval > kHoleFromUs && gap == RecordingSpans::Gap::Hole))
             interval = kFallbackIntervalUs;
         member_key = key;
         calculatePts(interval, mode);
@@ -263,6 +279,48 @@ void CSyncPlay::removeRun(std::vector<Run> &runs, KvSyncMember *m)
     runs.erase(std::remove_if(runs.begin(), runs.end(), [m](const Run &r) { return r.member == m; }), runs.end());
 }
 
+kvplay::RecordingSpans::Gap CSyncPlay::gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
+                                                 uint64_t pts)
+{
+    using Gap = kvplay::RecordingSpans::Gap;
+    // Only a gap ahead that is long enough to be a hole is asked about.
+    if (sched.schedule_us == 0 || pts <= sched.last_shown || pts - sched.last_shown <= kHoleFromUs)
+        return Gap::Unknown;
+    // A member whose recording goes on through the gap shows a still
+    // stretch of it, which the group waits out; a hole is where every member
+    // that lists its recordings has none.
+    Gap gap = Gap::Unknown;
+    for (const Run &r : runs) {
+        const Gap g = r.member->SyncGap(sched.last_shown, pts);
+        if (g == Gap::Still)
+            return g;
+        if (g == Gap::Hole)
+            gap = g;
+    }
+    return gap;
+}
+
+void CSyncPlay::holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool untilPlaceLeft)
+{
+    using SR = KvSyncMember::SyncRender;
+    // Every 40 ms the members not busy draw again what they show.
+    while (m_mode == 3 && m_playing && !(untilPlaceLeft && m_placeLeft)) {
+        m_clock->sleepUs(kIdleSleepUs);
+        for (Run &r : runs) {
+            KvSyncSlot &slot = r.member->SyncSlot();
+            SR what;
+            {
+                std::lock_guard<std::mutex> g(slot.lock);
+                if (slot.render_busy)
+                    continue;
+                slot.render_busy = true;
+                what = absDiff(slot.next_time, lastShown) >= kNearUs ? SR::Black : SR::Next;
+            }
+            r.member->SyncPostRender(what);
+        }
+    }
+}
+
 void CSyncPlay::TimeLine()
 {
     std::vector<Run> runs;
@@ -307,21 +365,7 @@ void CSyncPlay::TimeLine()
             break;
 
         if (m_mode == 3) {
-            while (m_mode == 3 && m_playing) {
-                m_clock->sleepUs(kIdleSleepUs);
-                for (Run &r : runs) {
-                    KvSyncSlot &slot = r.member->SyncSlot();
-                    SR what;
-                    {
-                        std::lock_guard<std::mutex> g(slot.lock);
-                        if (slot.render_busy)
-                            continue;
-                        slot.render_busy = true;
-                        what = absDiff(slot.next_time, sched.last_shown) >= kNearUs ? SR::Black : SR::Next;
-                    }
-                    r.member->SyncPostRender(what);
-                }
-            }
+            holdWhilePaused(runs, sched.last_shown, false);
             if (!m_playing)
                 break;
             sched.schedule_us = m_clock->nowUs();
@@ -386,12 +430,36 @@ void CSyncPlay::TimeLine()
         if (restart)
             sched.schedule_us = 0;
         m_placeLeft = false;
-        const uint64_t sleepUs = kvplay::scheduleSyncPicture(sched, pts, key, run.key, m_mode, m_clock->nowUs());
+        int scaledBy = m_mode;
+        const uint64_t sleepUs =
+            kvplay::scheduleSyncPicture(sched, pts, key, run.key, scaledBy, m_clock->nowUs(), gapBefore(runs, sched, pts));
         m_lastShown = sched.last_shown;
         // Waited in short steps: a stop during a long still stretch ends it,
         // and so does a seek (the picture waited for is of the place left).
-        for (const uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing && !m_placeLeft;) {
-            const uint64_t now = m_clock->nowUs();
+        // A new speed goes on with what is left of the wait, rescaled; a
+        // pause holds it (the picture waited for is not shown) and play goes
+        // on with what was left at the speed it resumes at; a step shows it.
+        for (uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing && !m_placeLeft;) {
+            uint64_t now = m_clock->nowUs();
+            int mode = m_mode;
+            if (mode != scaledBy) {
+                uint64_t left = until > now ? until - now : 0;
+                if (mode == 3) {
+                    left = kvplay::rescaleWait(left, scaledBy, 1);
+                    scaledBy = 1;
+                    holdWhilePaused(runs, sched.last_shown, true);
+                    if (!m_playing || m_placeLeft)
+                        break;
+                    now = m_clock->nowUs();
+                    mode = m_mode;
+                }
+                if (mode == 48)
+                    break;
+                left = kvplay::rescaleWait(left, scaledBy, mode);
+                scaledBy = mode;
+                until = now + left;
+                sched.schedule_us = until;
+            }
             if (now >= until)
                 break;
             m_clock->sleepUs(std::min(until - now, kIdleSleepUs));

@@ -4,6 +4,7 @@
 // lets the member with the earliest one show it, spaced by the differences of
 // the time stamps, and keeps the other windows fresh.
 #include "PlayInstance.h"
+#include "RecordingSpans.h"
 #include "TaskPool.h"
 
 #include <atomic>
@@ -46,6 +47,10 @@ public:
     virtual void SyncPostRender(SyncRender what) = 0;
     // Paints the window black now.
     virtual void RenderWithBlack() = 0;
+    // What lies between two times of the time line in the member's
+    // recordings: a still stretch of one, a hole between two, or Unknown
+    // when the member has no list of its recordings.
+    virtual kvplay::RecordingSpans::Gap SyncGap(uint64_t, uint64_t) { return kvplay::RecordingSpans::Gap::Unknown; }
 };
 
 namespace kvplay {
@@ -61,6 +66,9 @@ SyncClock &systemSyncClock();
 
 // Scales an interval between two pictures by the play mode.
 void calculatePts(uint64_t &interval_us, int mode);
+// A wait at one mode's speed as long as the same stretch of the recordings
+// lasts at another's.
+uint64_t rescaleWait(uint64_t wait_us, int from_mode, int to_mode);
 
 // Schedule of the time line, kept apart so its rules can be checked without threads.
 struct SyncSchedule {
@@ -68,8 +76,11 @@ struct SyncSchedule {
     uint64_t last_shown = 0;
 };
 // Places the chosen picture on the schedule; `member_key` is the member's
-// key-frame flag and is updated. Returns how long to sleep (0: none).
-uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us);
+// key-frame flag and is updated; `gap` is what the members' recordings hold
+// between the last picture shown and this one. Returns how long to sleep
+// (0: none).
+uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us,
+                             RecordingSpans::Gap gap = RecordingSpans::Gap::Unknown);
 } // namespace kvplay
 
 class CSyncPlay final : public CPlayInstance {
@@ -104,6 +115,12 @@ private:
     };
     static KvSyncMember *memberOf(unsigned long handle);
     void TimeLine();
+    // Paused: the members draw again what they show until the mode changes
+    // or play stops (or, when asked, a member left its place).
+    void holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool untilPlaceLeft);
+    // What the members' recordings hold between the last picture shown and the next one.
+    static kvplay::RecordingSpans::Gap gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
+                                                 uint64_t pts);
     void removeRun(std::vector<Run> &runs, KvSyncMember *m);
 
     kvplay::SyncClock *m_clock;

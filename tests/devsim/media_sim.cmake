@@ -1,6 +1,7 @@
 # The media side of the simulated device: fixtures and the live, playback
 # and talk streamers.
-target_sources(kv_devsim PRIVATE ${CMAKE_CURRENT_LIST_DIR}/MediaSim.cpp ${CMAKE_CURRENT_LIST_DIR}/RecorderSim.cpp)
+target_sources(kv_devsim PRIVATE ${CMAKE_CURRENT_LIST_DIR}/MediaSim.cpp ${CMAKE_CURRENT_LIST_DIR}/RecorderSim.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptedRecordings.cpp)
 # Pictures of the simulated recordings, encoded as they play (libx264
 # through libavcodec), so that no clip is stored for them.
 find_package(PkgConfig REQUIRED)

@@ -585,6 +585,27 @@ TEST_F(LocalPlayback, file_time_rounds_to_seconds_and_milliseconds)
     EXPECT_EQ(kv_get_file_time_v1(&nobuf), -6);
 }
 
+// Another writer's MP4 whose times start an hour in (ffmpeg told an offset):
+// its file time starts at its first picture and lasts its 6 s, the range the
+// local player's window counts the time it shows and its seeks from.
+TEST_F(LocalPlayback, file_time_of_a_file_whose_times_start_far_from_0)
+{
+    const std::string path = rectest::tempPath("offset_hour.mp4");
+    std::remove(path.c_str());
+    int status = -1;
+    rectest::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -frames:v 60 -c:v libx264 -g 10 "
+                 "-pix_fmt yuv420p -output_ts_offset 3600 " + path + " 2>&1",
+                 &status);
+    ASSERT_EQ(status, 0);
+    const std::string expected = "{\n\t\"begin time\" : \"1970-01-01 01:00:00\",\n"
+                                 "\t\"begin time millisecond\" : 3600000,\n"
+                                 "\t\"end time\" : \"1970-01-01 01:00:06\",\n"
+                                 "\t\"end time millisecond\" : 3606000\n}";
+    char buf[512] = {};
+    ASSERT_EQ(kv_get_file_time(path.c_str(), buf, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), expected);
+}
+
 TEST_F(LocalPlayback, file_time_open_failures)
 {
     const std::string pw = writeProtected("wrap_time_pw.264", "right");

@@ -13,6 +13,7 @@ kv_add_test(kvwrap_playback_local_tests LABEL unit
 
 kv_add_test(kvwrap_playback_peer_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/playback_peer_test.cpp
-  LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_net kv_player Qt5::Core
+  LIBS kv_wrapper_testsupport kv_sdkwrapper kv_devsim kv_devsim_recording kv_net kv_player Qt5::Core
   TIMEOUT 300
 )
+

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLocale>
@@ -167,6 +168,10 @@ TEST_F(FacePlayer, searches_and_plays_the_widened_span_and_releases_the_search)
     EXPECT_EQ(start.value("begin time").toString(), "2024-03-05 09:59:55");
     EXPECT_EQ(start.value("end time").toString(), "2024-03-05 10:00:05");
     EXPECT_EQ(start.value("stream type").toString(), "main stream");
+    // The records found go to the player, which goes through the time between two.
+    const QJsonArray records{QJsonObject{{"begin time", "2024-03-05 09:30:00"}, {"end time", "2024-03-05 09:59:58"}},
+                             QJsonObject{{"begin time", "2024-03-05 09:59:58"}, {"end time", "2024-03-05 10:30:00"}}};
+    EXPECT_EQ(start.value("recordings").toArray(), records) << QJsonDocument(start).toJson().toStdString();
     EXPECT_TRUE(player->videoArea()->isVisibleTo(player.get()));
     // First begin and last end of the records found.
     EXPECT_EQ(player->fileBeginText(), "2024-03-05 09:30:00");

@@ -67,6 +67,10 @@ enum class Made {
     FfmpegPlainMp4, // an MP4 of ffmpeg without B-frames
     FfmpegFragMp4, // a fragmented MP4 of ffmpeg with B-frames
     FfmpegAvi,     // an AVI of ffmpeg with B-frames
+    // MP4s of ffmpeg whose times start an hour in: told an offset (with
+    // B-frames), or remuxed from an MPEG-TS with its times kept.
+    FfmpegOffsetMp4,
+    FfmpegRemuxedTsMp4,
 };
 
 struct Recording {
@@ -141,11 +145,21 @@ bool makeSource(const Recording &r, const QString &path, QString *error)
              << QStringLiteral("repeat-headers=1") << QStringLiteral("-enc_time_base:v") << QStringLiteral("1/90000");
     } else if (r.made == Made::FfmpegPlainMp4) {
         args << QStringLiteral("-bf") << QStringLiteral("0");
+    } else if (r.made == Made::FfmpegRemuxedTsMp4) {
+        const QString ts = path + QStringLiteral(".ts");
+        args << QStringLiteral("-bf") << QStringLiteral("0") << QStringLiteral("-output_ts_offset")
+             << QStringLiteral("3600");
+        return runFfmpeg(args << ts, error)
+               && runFfmpeg({QStringLiteral("-copyts"), QStringLiteral("-i"), ts, QStringLiteral("-c"),
+                             QStringLiteral("copy"), path},
+                            error);
     } else {
         // Three B-frames between the references, as x264 places them.
         args << QStringLiteral("-bf") << QStringLiteral("3") << QStringLiteral("-b_strategy") << QStringLiteral("0");
         if (r.made == Made::FfmpegFragMp4)
             args << QStringLiteral("-movflags") << QStringLiteral("frag_keyframe+empty_moov+default_base_moof");
+        if (r.made == Made::FfmpegOffsetMp4)
+            args << QStringLiteral("-output_ts_offset") << QStringLiteral("3600");
         if (r.repeatHeaders)
             args << QStringLiteral("-x264-params") << QStringLiteral("repeat-headers=1");
     }
@@ -428,6 +442,9 @@ const Recording kBframesMp4{"bframes_mp4", "mp4", "10", 60, 10, nullptr, 100, 30
 const Recording kBframesFragMp4{"bframes_fragmented_mp4", "mp4", "10", 60, 10, nullptr, 100, 3000,
                                 Made::FfmpegFragMp4};
 const Recording kBframesAvi{"bframes_avi", "avi", "10", 60, 10, nullptr, 100, 3000, Made::FfmpegAvi};
+// Files whose times start an hour in: the window counts from their first picture.
+const Recording kOffsetMp4{"time_offset_mp4", "mp4", "10", 60, 10, nullptr, 100, 3000, Made::FfmpegOffsetMp4};
+const Recording kRemuxedTsMp4{"remuxed_ts_mp4", "mp4", "10", 60, 10, nullptr, 100, 3000, Made::FfmpegRemuxedTsMp4};
 // One without B-frames whose key frames lie 10 s apart.
 const Recording kSparseKeysMp4{"key_frames_10s_apart_mp4", "mp4", "10", 150, 100, nullptr, 100, 3000,
                                Made::FfmpegPlainMp4};
@@ -498,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A variable rate with a still stretch of five seconds.
                       Recording{"still_stretch_mp4", "mp4", "30", 60, 30, kStillStretch, 5034, 6100},
                       Recording{"still_stretch_rf", "rf", "30", 60, 30, kStillStretch, 5034, 6100}, kBframesMp4,
-                      kBframesFragMp4, kBframesAvi),
+                      kBframesFragMp4, kBframesAvi, kOffsetMp4, kRemuxedTsMp4),
     caseName);
 
 class SeekWhilePaused : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
@@ -584,6 +601,8 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
         },
         kWaitMs))
         << player.timeText().toStdString() << " for " << shown << " ms";
+    // And the slider stands where the picture is in the file.
+    EXPECT_NEAR(slider->value(), shown / totalS, 200) << "per mille of the slider for " << shown << " ms";
 
     m_recorder.clear();
     player.play();
@@ -609,7 +628,7 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
 
 INSTANTIATE_TEST_SUITE_P(Recordings, SeekWhilePaused,
                          ::testing::Values(kFps10Mp4, kVariableMp4, kFps10Rf, kFps10Avi, kBframesMp4, kBframesFragMp4,
-                                           kBframesAvi, kSparseKeysMp4),
+                                           kBframesAvi, kSparseKeysMp4, kOffsetMp4, kRemuxedTsMp4),
                          caseName);
 
 class SeekPastLastKeyFrame : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};

@@ -23,10 +23,12 @@
 #include "Widget_Video_Controlbar.h"
 #include "Widget_Video.h"
 #include "kvTimeControlItem.h"
+#include "kv_sdk_wrapper.h"
 #include "devBase.h"
 #include "kvChannelData.h"
 #include "widget_playback_SmartRect.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -386,6 +388,31 @@ TEST_F(WindowStructure, a_seek_starts_a_stopped_window_but_only_inside_its_recor
     sessionTime = "2024-03-05 10:15:02";
     window->SetTitelTime();
     EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(10, 15, 2));
+    window->stop();
+}
+
+// The window hands the device's session the recordings its time line holds
+// for it, so that the player tells a still stretch inside one from the time
+// between two.
+TEST_F(WindowStructure, play_hands_the_session_the_recordings_of_the_time_line)
+{
+    addRecord(0, "2024-03-05 08:00:00", "2024-03-05 09:00:00");
+    addRecord(0, "2024-03-05 09:40:00", "2024-03-05 11:00:00");
+    addRecord(1, "2024-03-05 12:00:00", "2024-03-05 13:00:00"); // the other window's
+    QJsonObject request;
+    FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &call) {
+        request = QJsonDocument::fromJson(QByteArray(static_cast<const remote_playback_param *>(call.pointers.at(0))->json))
+                      .object();
+        return std::intptr_t(0x3000);
+    });
+    ASSERT_TRUE(window->play());
+    const QJsonArray want{
+        QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 08:00:00")},
+                    {QStringLiteral("end time"), QStringLiteral("2024-03-05 09:00:00")}},
+        QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 09:40:00")},
+                    {QStringLiteral("end time"), QStringLiteral("2024-03-05 11:00:00")}}};
+    EXPECT_EQ(request.value(QStringLiteral("recordings")).toArray(), want)
+        << QJsonDocument(request).toJson().toStdString();
     window->stop();
 }
 

@@ -688,6 +688,138 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
     }
 }
 
+// Moves every fragment of a fragmented MP4 `seconds` on: each track
+// fragment's base decode time ('tfdt', 32 or 64 bits) grows by that many
+// ticks of the (one) track's time scale ('mdhd').
+void moveFragmentsOn(const std::string &path, uint64_t seconds)
+{
+    std::FILE *f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> b;
+    for (int ch; (ch = std::fgetc(f)) != EOF;)
+        b.push_back(uint8_t(ch));
+    const auto be = [&](size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | b[at + size_t(i)];
+        return v;
+    };
+    const auto put = [&](size_t at, int bytes, uint64_t v) {
+        for (int i = bytes - 1; i >= 0; --i, v >>= 8)
+            b[at + size_t(i)] = uint8_t(v);
+    };
+    const auto find = [&](const char *type, size_t from) {
+        for (size_t i = from; i + 8 <= b.size(); ++i)
+            if (std::memcmp(&b[i], type, 4) == 0)
+                return i;
+        return b.size();
+    };
+    const size_t mdhd = find("mdhd", 0);
+    ASSERT_LT(mdhd + 24, b.size());
+    const bool longTimes = b[mdhd + 4] == 1;
+    const uint64_t scale = be(mdhd + (longTimes ? 24 : 16), 4);
+    ASSERT_GT(scale, 0u);
+    int moved = 0;
+    for (size_t at = find("tfdt", 0); at < b.size(); at = find("tfdt", at + 4)) {
+        const int bytes = b[at + 4] == 1 ? 8 : 4;
+        put(at + 8, bytes, be(at + 8, bytes) + seconds * scale);
+        ++moved;
+    }
+    ASSERT_GT(moved, 0);
+    std::rewind(f);
+    ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
+    std::fclose(f);
+}
+
+// Another writer's file whose times do not start at 0: told an offset of an
+// hour, or remuxed from an MPEG-TS with its times kept (as clips cut from a
+// camera's stream are). Its range starts at its first picture's time and
+// lasts its 5 s, and a seek to a time of that range (the time line the
+// range, the pictures and the time shown share) lands on the last key frame
+// at or before the whole second of that time, as in a file that starts at
+// 0 (on the first key frame before the first whole second); an index seek
+// counts its seconds from the file's start. A fragmented file whose
+// fragments carry such times goes to the own reader, which holds the same
+// for its range's start and its seeks by its own rules.
+TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_and_its_seeks_there)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string encode = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -frames:v 50 -c:v libx264 "
+                               "-g 5 -keyint_min 5 -sc_threshold 0 -pix_fmt yuv420p ";
+    struct Case {
+        const char *name;
+        std::string make;  // {} stands for the target
+        uint64_t firstUs;  // as ffprobe gives the first picture
+        bool general;      // read by the general reader (a fragmented file by the own one)
+        bool fragmentsAnHourIn = false;
+    };
+    const std::string ts = tempPath("offset_source.ts");
+    const Case cases[] = {
+        // With B-frames: the first picture shown is not the first decoded.
+        {"output_ts_offset", encode + "-bf 2 -output_ts_offset 3600 {}", 3600000000u, true},
+        // MPEG-TS starts 1.4 s after its given start.
+        {"remuxed_ts", encode + "-bf 0 -output_ts_offset 3600 " + ts + " && ffmpeg -v error -y -copyts -i " + ts +
+                           " -c copy {}",
+         3601400000u, true},
+        // ffmpeg starts every fragmented file at 0; a camera's fragments
+        // carry their stream's times (each fragment's decode time moved on an hour).
+        {"fragmented", encode + "-bf 0 -movflags frag_keyframe+empty_moov+default_base_moof {}", 3600000000u, false,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath(std::string("far_start_") + c.name + ".mp4");
+        std::string cmd = c.make;
+        for (size_t at; (at = cmd.find("{}")) != std::string::npos;)
+            cmd.replace(at, 2, path);
+        int status = -1;
+        run(cmd + " 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        if (c.fragmentsAnHourIn)
+            ASSERT_NO_FATAL_FAILURE(moveFragmentsOn(path, 3600));
+        CKvMP4RecordFile rf;
+        ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+        ASSERT_EQ(rf.usesGeneralReader(), c.general);
+        const std::vector<KvFrameHead> heads = readHeads(rf);
+        ASSERT_EQ(heads.size(), 50u);
+        uint64_t first = UINT64_MAX;
+        for (const KvFrameHead &h : heads)
+            first = std::min<uint64_t>(first, h.time_stamp);
+        EXPECT_EQ(first, c.firstUs);
+        uint64_t start = 0, end = 0;
+        ASSERT_EQ(rf.GetTimeRange(start, end), 0);
+        EXPECT_EQ(start, c.firstUs);
+        // The general reader's range lasts the stream's 5 s; the own one's
+        // ends at the last picture.
+        EXPECT_EQ(end, c.firstUs + (c.general ? 5000000u : 4900000u));
+        // A key frame every half second from the first picture on.
+        const auto keyAtOrBefore = [&](uint64_t us) {
+            const uint64_t second = us / 1000000 * 1000000;
+            return second < first ? first : first + (second - first) / 500000 * 500000;
+        };
+        std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+        for (const uint64_t toUs : {uint64_t(2500000), uint64_t(3900000), uint64_t(0)}) {
+            SCOPED_TRACE(toUs);
+            ASSERT_EQ(rf.SeekByTime(start + toUs), 0);
+            int size = int(buf.size());
+            ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+            const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+            EXPECT_EQ(h->frame_type, 'I');
+            // The own reader takes the key frame at or after the time.
+            EXPECT_EQ(h->time_stamp, c.general ? keyAtOrBefore(start + toUs) : (start + toUs + 499999) / 500000 * 500000);
+            EXPECT_GE(h->time_stamp + 1000000, start + toUs) << "more than a second before the time sought";
+        }
+        // The own reader counts the key frames it indexed.
+        if (!c.general)
+            continue;
+        ASSERT_EQ(rf.SeekByKeyFrameIndex(2), 0);
+        int size = int(buf.size());
+        ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+        EXPECT_EQ(reinterpret_cast<const KvFrameHead *>(buf.data())->time_stamp,
+                  keyAtOrBefore(start / 1000000 * 1000000 + 2000000));
+    }
+}
+
 TEST(Mp4GeneralReader, calls_before_open_print_their_line_and_leave_the_range_as_it_was)
 {
     expectLinesBeforeOpen<kv_mp4::demuxer>(

@@ -67,6 +67,11 @@ kv_add_test(player_sync_test LABEL unit
   LIBS kv_playcore_testutil
   TIMEOUT 120)
 
+kv_add_test(player_still_wait_test LABEL unit
+  SOURCES play/still_wait_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
 kv_add_test(player_capture_test LABEL unit
   SOURCES play/capture_test.cpp
   LIBS kv_playcore_testutil

@@ -14,6 +14,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 
+#include <QJsonArray>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -220,6 +221,12 @@ TEST_F(InstantPlayback, plays_a_scripted_day_and_returns_to_live)
     EXPECT_NE(pb->playHandle(), nullptr);
     EXPECT_EQ(pb->totalSeconds(), 300);
     EXPECT_EQ(pb->spans().size(), 2);
+    // The player gets the records found: it goes through the time between them.
+    const auto record = [&](int fromMin, int toMin) {
+        return QJsonObject{{"begin time", wall(begin.addSecs(fromMin * 60))}, {"end time", wall(begin.addSecs(toMin * 60))}};
+    };
+    EXPECT_EQ(playJson.value("recordings").toArray(), (QJsonArray{record(0, 2), record(5, 8)}))
+        << QJsonDocument(playJson).toJson().toStdString();
 
     // Seeking half way asks for 30 s into the second record.
     pb->Onclicked(50);

@@ -137,6 +137,24 @@ TEST_P(PictureOfFile, shows_the_first_frame_as_ffmpeg_decodes_it)
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureOfFile, ::testing::Values("264", "mp4", "avi"));
 
+// Another writer's MP4 whose times start an hour in (without B-frames): its
+// picture is made from its first picture, where its range starts.
+TEST_F(Convert, picture_of_a_file_whose_times_start_far_from_0)
+{
+    const std::string source = file("hour_in.mp4");
+    int status = -1;
+    rectest::run("ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=10 -frames:v 20 -c:v libx264 -g 10 "
+                 "-pix_fmt yuv420p -bf 0 -output_ts_offset 3600 '" + source + "' 2>&1",
+                 &status);
+    ASSERT_EQ(status, 0);
+    const std::string picture = file("hour_in.png");
+    KvFILE_INFOEx info{source.c_str(), picture.c_str()};
+    ASSERT_EQ(KvPlayCreatePicbylocalFile(m_play, &info), 0);
+    EXPECT_EQ(trimmed(rectest::run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" +
+                                   picture + "'")),
+              "png,160,120");
+}
+
 TEST_F(Convert, picture_refusals)
 {
     const std::string source = writeRecord("refusal_picture.264");

@@ -292,6 +292,55 @@ TEST(PacingStart, a_first_picture_at_time_0_paces_the_second)
     EXPECT_EQ(s.render_clock_us, 150000u);
 }
 
+// The recordings a window lists, in whole seconds: a gap between two
+// pictures inside one (or inside recordings that follow each other within a
+// second, as a recording split into files is listed) is a still stretch; one
+// that reaches into the time between two is a hole.
+TEST(RecordingSpans, gaps_inside_one_recording_and_between_two)
+{
+    constexpr uint64_t S = 1000000;
+    constexpr uint64_t T = 1715076900 * S;
+    kvplay::RecordingSpans spans;
+    using G = kvplay::RecordingSpans::Gap;
+    EXPECT_EQ(spans.gap(T, T + 5 * S), G::Unknown);
+    // 0-59 s, then 60-119 s (one file after the other), then 200-300 s, given out of order.
+    spans.set({{T + 200 * S, T + 300 * S}, {T + 60 * S, T + 119 * S}, {T, T + 59 * S}});
+    struct Case {
+        uint64_t from, to;
+        G gap;
+    };
+    const Case cases[] = {
+        {T + 10 * S, T + 15 * S, G::Still},
+        {T + 15 * S, T + 10 * S, G::Still},                    // either order
+        {T + 57 * S, T + 62 * S, G::Still},                    // across the files of one recording
+        {T + 59 * S + 900000, T + 60 * S + 100000, G::Still},  // within the second after a listed end
+        {T + 115 * S, T + 205 * S, G::Hole},
+        {T + 119 * S + 500000, T + 120 * S + 500000, G::Hole},  // past the second after the end
+        {T + 250 * S, T + 300 * S + 999999, G::Still},
+        {T - 2 * S, T + 1 * S, G::Hole},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(spans.gap(c.from, c.to), c.gap) << (c.from - T) / 1000 << " ms to " << (c.to - T) / 1000 << " ms";
+    spans.set({});
+    EXPECT_EQ(spans.gap(T, T + 5 * S), G::Unknown);
+}
+
+// The player's clock reads 0 until it has run a millisecond: a first picture
+// planned then does not make the second one a first picture too.
+TEST(PacingStart, a_first_picture_while_the_clock_reads_0_paces_the_second)
+{
+    kvplay::PacerState s;
+    kvplay::PacerInput in;
+    in.kind = 0;
+    in.pts = 5000000;
+    in.now_ms = 0;
+    EXPECT_EQ(kvplay::planRender(s, in).action, kvplay::RenderAction::Now);
+    in.pts = 5100000;
+    const auto d = kvplay::planRender(s, in);
+    EXPECT_EQ(d.action, kvplay::RenderAction::Recheck);
+    EXPECT_EQ(d.interval_us, 100000u);
+}
+
 // Feeds frames [from, to) to the play instance, as the network hands them over.
 template <class Play>
 void feed(Play &p, std::vector<rectest::Frame> &frames, size_t from, size_t to)

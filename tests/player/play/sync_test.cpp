@@ -64,7 +64,7 @@ struct Log {
 // A member with a fixed list of pictures (time, key) that renders at once.
 class FakeMember final : public CPlayInstance, public KvSyncMember {
 public:
-    FakeMember(char name, VirtualClock &clock, Log &log, std::vector<std::pair<uint64_t, bool>> pictures)
+    FakeMember(char name, kvplay::SyncClock &clock, Log &log, std::vector<std::pair<uint64_t, bool>> pictures)
         : m_name(name), m_clock(clock), m_log(log), m_pictures(pictures.begin(), pictures.end())
     {
         m_kind = 1;
@@ -123,6 +123,7 @@ public:
         m_slot.render_busy = false;
     }
     void RenderWithBlack() override { ++blackNow; }
+    kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override { return recordings.gap(from, to); }
     void release()
     {
         held = false;
@@ -131,6 +132,8 @@ public:
     }
 
     CSyncPlay *owner_ = nullptr;
+    // The member's list of its recordings (set before the group starts).
+    kvplay::RecordingSpans recordings;
     std::atomic<int> starts{0}, stops{0}, lastMode{0}, blackNow{0};
     std::atomic<bool> held{false};
 
@@ -145,7 +148,7 @@ private:
         m_slot.event.Set();
     }
     char m_name;
-    VirtualClock &m_clock;
+    kvplay::SyncClock &m_clock;
     Log &m_log;
     std::mutex m_mutex;
     std::deque<std::pair<uint64_t, bool>> m_pictures;
@@ -214,6 +217,21 @@ TEST(SyncSchedule, gaps_jumps_and_drift)
         EXPECT_EQ(s.last_shown, c.pts) << c.name;
         EXPECT_EQ(mk, c.key) << c.name;
     }
+    // What the members' recordings hold in the gap: the time between two
+    // recordings is gone through from 1.2 s on; a still stretch keeps its time.
+    using G = kvplay::RecordingSpans::Gap;
+    const struct {
+        uint64_t gapUs;
+        G gap;
+        uint64_t wantInterval;
+    } holes[] = {{10000000, G::Hole, 40000}, {10000000, G::Still, 10000000}, {10000000, G::Unknown, 10000000},
+                 {1200000, G::Hole, 1200000}, {1200001, G::Hole, 40000}};
+    for (const auto &h : holes) {
+        kvplay::SyncSchedule s{S, 1000000};
+        bool mk = false;
+        kvplay::scheduleSyncPicture(s, 1000000 + h.gapUs, false, mk, 1, S, h.gap);
+        EXPECT_EQ(s.schedule_us - S, h.wantInterval) << h.gapUs << " " << int(h.gap);
+    }
     // First picture and a drift over 2 s restart the schedule at now.
     for (uint64_t sched : {uint64_t(0), S - 2500000, S + 2000000}) {
         kvplay::SyncSchedule s{sched, 1000};
@@ -231,6 +249,17 @@ protected:
     std::unique_ptr<FakeMember> member(char name, std::vector<std::pair<uint64_t, bool>> pics)
     {
         return std::make_unique<FakeMember>(name, clock, log, std::move(pics));
+    }
+    // The group of two members started, both offering their first pictures
+    // only once both are in.
+    void playTogether(CSyncPlay &sync, FakeMember &a, FakeMember &b)
+    {
+        a.held = b.held = true;
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+        ASSERT_EQ(sync.AddSyncPlayInstance(H(&b)), 0);
+        ASSERT_EQ(sync.StartPlay(), 0);
+        a.release();
+        b.release();
     }
     // Renders of the next picture as (member, pts, time since the first one).
     std::vector<std::tuple<char, uint64_t, uint64_t>> nexts()
@@ -278,19 +307,56 @@ TEST_F(SyncLoop, a_still_stretch_keeps_its_time)
 {
     auto a = member('a', {{0, true}, {40000, false}, {5040000, false}, {5080000, false}});
     auto b = member('b', {{20000, true}, {5060000, false}});
-    a->held = b->held = true;
     CSyncPlay sync(&clock);
-    ASSERT_EQ(sync.AddSyncPlayInstance(H(a.get())), 0);
-    ASSERT_EQ(sync.AddSyncPlayInstance(H(b.get())), 0);
-    ASSERT_EQ(sync.StartPlay(), 0);
-    a->release();
-    b->release();
+    ASSERT_NO_FATAL_FAILURE(playTogether(sync, *a, *b));
     ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 6; }, 5000));
     const std::vector<std::tuple<char, uint64_t, uint64_t>> want = {
         {'a', 0, 0},           {'b', 20000, 20000},     {'a', 40000, 40000},
         {'a', 5040000, 5040000}, {'b', 5060000, 5060000}, {'a', 5080000, 5080000}};
     EXPECT_EQ(nexts(), want);
     EXPECT_EQ(sync.StopPlay(), 0);
+}
+
+// Recordings of a recorder with 10 s between two of them. Where the members
+// list their recordings and none of them goes on through those 10 s, they
+// are a hole: the picture after it is shown 40 ms after the one before. A
+// member whose recording goes on through them (a still scene of its own)
+// keeps the wait, and so does a group whose members list nothing.
+TEST_F(SyncLoop, a_hole_between_recordings_is_gone_through_and_a_still_stretch_waited_out)
+{
+    using Spans = std::vector<std::pair<uint64_t, uint64_t>>;
+    struct Case {
+        const char *name;
+        Spans a, b;          // the members' lists
+        uint64_t afterUs;    // when the picture after the 10 s is shown, after the one before
+    };
+    constexpr uint64_t S = 1000000;
+    const Spans twoRecordings{{0, 2 * S}, {12 * S, 13 * S}};
+    const Case cases[] = {
+        {"both_members_list_the_hole", twoRecordings, {{0, 2 * S}}, 40000},
+        {"one_member_lists_the_hole_the_other_nothing", twoRecordings, {}, 40000},
+        {"the_other_members_recording_goes_on", twoRecordings, {{0, 13 * S}}, 10 * S},
+        {"no_member_lists_its_recordings", {}, {}, 10 * S},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.shown.clear();
+        auto a = member('a', {{0, true}, {2 * S, false}, {12 * S, true}, {12 * S + 40000, false}});
+        // The other member's last picture comes first, before the time looked at.
+        auto b = member('b', {{20000, true}});
+        a->recordings.set(c.a);
+        b->recordings.set(c.b);
+        CSyncPlay sync(&clock);
+        ASSERT_NO_FATAL_FAILURE(playTogether(sync, *a, *b));
+        ASSERT_TRUE(kvtest::waitUntil([&] { return log.of(SR::Next).size() >= 5; }, 5000));
+        const auto v = nexts();
+        ASSERT_EQ(std::get<1>(v[2]), 2 * S);
+        ASSERT_EQ(std::get<1>(v[3]), 12 * S);
+        EXPECT_EQ(std::get<2>(v[3]) - std::get<2>(v[2]), c.afterUs);
+        // And on from there by its time.
+        EXPECT_EQ(std::get<2>(v[4]) - std::get<2>(v[3]), 40000u);
+        EXPECT_EQ(sync.StopPlay(), 0);
+    }
 }
 
 TEST_F(SyncLoop, far_member_gets_black_near_member_its_current_picture)
@@ -415,6 +481,121 @@ TEST_F(SyncLoop, members_change_while_playing)
     }
     sync.StopPlay();
 }
+
+// A virtual clock whose sleeps stop at a set time: a sleep that would begin
+// there waits (for real) until the stop is moved on, then moves the clock.
+class StoppingClock final : public kvplay::SyncClock {
+public:
+    uint64_t nowUs() override { return m_now.load(); }
+    void sleepUs(uint64_t us) override
+    {
+        {
+            std::unique_lock<std::mutex> lk(m_m);
+            ++m_sleeping;
+            m_cv.notify_all();
+            m_cv.wait(lk, [&] { return m_now.load() < m_stopAt; });
+            --m_sleeping;
+            m_now += us;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    void stopAt(uint64_t us)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_stopAt = us;
+        m_cv.notify_all();
+    }
+    // The time line sleeps at the stop.
+    bool stopped()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return m_sleeping > 0 && m_now.load() >= m_stopAt;
+    }
+
+private:
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    uint64_t m_stopAt = UINT64_MAX;
+    int m_sleeping = 0;
+    std::atomic<uint64_t> m_now{5000000};
+};
+
+// A play mode the operator sets while the time line waits out a still
+// stretch, at a moment of the wait (microseconds after its start).
+struct ModeAt {
+    uint64_t atUs;
+    int mode;
+};
+
+struct StillWaitCase {
+    const char *name;
+    std::vector<ModeAt> changes;
+    // When the picture after the stretch is shown, after the wait's start.
+    uint64_t shownAfterUs;
+};
+
+void PrintTo(const StillWaitCase &c, std::ostream *os) { *os << c.name; }
+
+class SyncStillWait : public ::testing::TestWithParam<StillWaitCase> {};
+
+// A recording with a still stretch of 19.04 s: the time line waits it out
+// in steps, and the operator changes the mode during the wait. A new speed
+// goes on with what is left of the wait at that speed; a pause holds the
+// picture after the stretch (it is not shown while paused) and play goes on
+// with what was left; a step shows it at once. The clock stops where the
+// operator acts; the time line sees the change after its next 40 ms step.
+TEST_P(SyncStillWait, a_mode_change_during_the_wait_goes_on_with_what_is_left)
+{
+    const StillWaitCase &c = GetParam();
+    StoppingClock clock;
+    Log log;
+    constexpr uint64_t kStretchUs = 19040000;
+    const uint64_t after = 40000 + kStretchUs;
+    FakeMember a('a', clock, log, {{0, true}, {40000, false}, {after, false}, {after + 40000, false}});
+    a.held = true;
+    CSyncPlay sync(&clock);
+    ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
+    // The wait starts when the picture before the stretch is shown.
+    const uint64_t waitStart = clock.nowUs() + 40000;
+    clock.stopAt(waitStart + c.changes.front().atUs);
+    ASSERT_EQ(sync.StartPlay(), 0);
+    a.release();
+    const auto shownAt = [&](uint64_t pts) {
+        for (const Shown &s : log.of(SR::Next))
+            if (s.pts == pts)
+                return int64_t(s.at_us - waitStart);
+        return int64_t(-1);
+    };
+    for (size_t i = 0; i < c.changes.size(); ++i) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return clock.stopped(); }, kvtest::deadlineMs(10000))) << i;
+        ASSERT_EQ(clock.nowUs(), waitStart + c.changes[i].atUs) << i;
+        ASSERT_EQ(shownAt(40000), 0) << "the picture before the stretch starts the wait";
+        EXPECT_EQ(shownAt(after), -1) << "shown before the change at " << c.changes[i].atUs / 1000 << " ms";
+        ASSERT_EQ(sync.SetPlayMode(c.changes[i].mode, 0), 0);
+        clock.stopAt(i + 1 < c.changes.size() ? waitStart + c.changes[i + 1].atUs : UINT64_MAX);
+    }
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shownAt(after) >= 0; }, kvtest::deadlineMs(10000)));
+    EXPECT_EQ(shownAt(after), int64_t(c.shownAfterUs)) << "shown " << shownAt(after) / 1000 << " ms into the wait";
+    sync.StopPlay();
+}
+
+// Each change is seen 40 ms after it is made: the wait's step then ends.
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SyncStillWait,
+    ::testing::Values(
+        // 16.00 s left at 3.04 s take 8.00 s at twice the speed.
+        StillWaitCase{"twice_as_fast_3s_in", {{3000000, 16}}, 3040000 + 8000000},
+        // ... and 32.00 s at half the speed.
+        StillWaitCase{"half_as_fast_3s_in", {{3000000, 4}}, 3040000 + 32000000},
+        // Twice as fast 3 s in, back to normal 2 s later: 11.92 s of the
+        // stretch are left, 5.96 s at twice the speed.
+        StillWaitCase{"twice_as_fast_then_normal", {{3000000, 16}, {5040000, 1}}, 5080000 + 11920000},
+        // Paused 2 s in with 17.00 s left; play 2 s later: 17.00 s more.
+        StillWaitCase{"paused_2s_in_played_2s_later", {{2000000, 3}, {4040000, 1}}, 4080000 + 17000000},
+        StillWaitCase{"paused_then_played_twice_as_fast", {{2000000, 3}, {4040000, 16}}, 4080000 + 8500000},
+        // A step while paused shows the picture at once.
+        StillWaitCase{"paused_then_one_step", {{2000000, 3}, {3040000, 48}}, 3080000}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SyncPlayApi, refuses_null_and_foreign_handles)
 {
@@ -579,43 +760,6 @@ TEST(SyncPlayStreams, reposition_withdraws_the_offered_picture)
 
 namespace {
 
-// A virtual clock whose sleeps can be held: a sleep waits (for real) while
-// the clock is held, then moves the clock at once.
-class HoldableClock final : public kvplay::SyncClock {
-public:
-    uint64_t nowUs() override { return m_now.load(); }
-    void sleepUs(uint64_t us) override
-    {
-        {
-            std::unique_lock<std::mutex> lk(m_m);
-            ++m_sleeping;
-            m_cv.notify_all();
-            m_cv.wait(lk, [&] { return !m_held; });
-            --m_sleeping;
-            m_now += us;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    void hold(bool held)
-    {
-        std::lock_guard<std::mutex> g(m_m);
-        m_held = held;
-        m_cv.notify_all();
-    }
-    bool sleeping()
-    {
-        std::lock_guard<std::mutex> g(m_m);
-        return m_sleeping > 0;
-    }
-
-private:
-    std::mutex m_m;
-    std::condition_variable m_cv;
-    bool m_held = false;
-    int m_sleeping = 0;
-    std::atomic<uint64_t> m_now{5000000};
-};
-
 // Renderers that keep, of every picture drawn, its window, its time and
 // the group's clock when it was drawn.
 class ClockedRenderers final : public kv::VideoRendererFactory {
@@ -681,7 +825,7 @@ protected:
         for (size_t i = 0; i < count; ++i)
             p.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
     }
-    HoldableClock clock;
+    StoppingClock clock;
     ClockedRenderers renderers{clock};
     std::string fixture;
 };
@@ -738,7 +882,7 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
     a.SetPlayWnd(&window);
     CSyncPlay sync(&clock);
     ASSERT_EQ(sync.AddSyncPlayInstance(H(&a)), 0);
-    clock.hold(true);
+    clock.stopAt(0); // every sleep waits
     ASSERT_EQ(sync.StartPlay(), 0);
     auto frames = rectest::videoFrames(fixture, 2, rectest::kStart, rectest::kStep);
     ASSERT_GE(frames.size(), 2u);
@@ -746,13 +890,13 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
     frames[1].head().time_stamp = frames[1].head().time_stamp2 = rectest::kStart + 15000000;
     for (size_t i = 0; i < 2; ++i)
         a.InputNetFrame(playtest::asFrame(frames[i].bytes), int(frames[i].bytes.size()));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.drawnAt(&window, rectest::kStart) != 0 && clock.sleeping(); },
+    ASSERT_TRUE(kvtest::waitUntil([&] { return renderers.drawnAt(&window, rectest::kStart) != 0 && clock.stopped(); },
                                   10000));
     const uint64_t seekUs = clock.nowUs();
     const uint64_t placeUs = rectest::kStart + 5000000;
     a.ClearFrameBuffer();
     feed(a, placeUs, 3);
-    clock.hold(false);
+    clock.stopAt(UINT64_MAX);
     uint64_t at = 0;
     EXPECT_TRUE(kvtest::waitUntil([&] { return (at = renderers.drawnAt(&window, placeUs)) != 0; }, 10000));
     EXPECT_LT(at - seekUs, 1000000u) << "shown " << (at - seekUs) / 1000 << " ms after the seek";
