@@ -860,6 +860,9 @@ TEST_F(GroupsTest, destination_tree_adds_ticked_channels_to_a_custom_group)
     EXPECT_EQ(channelRows(custom->getID()),
               QStringList{QStringLiteral("%1|%2|%3|1").arg(added->getID()).arg(added->itemName()).arg(hall->m_id)});
     EXPECT_TRUE(proxy.mapFromSource(tree->getModelIndex(added)).isValid()); // shown under the custom group
+    // The copy takes the source's playback tick; the source's is cleared.
+    EXPECT_EQ(added->checkState(kvTree::PlaybackRole), int(Qt::Checked));
+    EXPECT_EQ(source->checkState(kvTree::PlaybackRole), int(Qt::Unchecked));
 }
 
 namespace {
