@@ -455,6 +455,9 @@ private:
     void handleConnectStatus(QDevDataEvent *event);
     void handleDeviceInformation(const QByteArray &text);
     void handleChannelsAdded();
+    // The client alarm configuration of added channels, made on the "Alarm"
+    // worker from copies of what it needs.
+    void postAlarmConfigJob(const QList<kvChannelData *> &channels);
     void handleFaceOperation(QDevDataEvent *event);
     void pushOfflineChannelStates(DeviceIteminfo *user);
     void startOnvifHttpClient(const QString &method, const QString &path, const QByteArray &body,
