@@ -291,6 +291,61 @@ TEST_F(LocalPage, searches_say_what_was_not_found_or_not_allowed)
     EXPECT_EQ(page->getPlaybackWndByIndex(2)->getChannel(), a3);
 }
 
+// A day search ends at the first window that has checked its files: the
+// wait and the Search button come back then, with the message of what was
+// not found counted from the rows the other windows' searches found, and the
+// later windows' reports change nothing. Cases: both channels with
+// recordings (each window checks them on the repair worker), and one
+// without (its window reports at once, before the other's check ends).
+TEST_F(LocalPage, a_day_search_ends_at_the_first_window_report_and_later_ones_only_count_on)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
+    addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
+    addRecord(103, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    kvChannelData *a1 = model->getmChannel().value(101);
+    kvChannelData *a2 = model->getmChannel().value(102);
+    kvChannelData *a4 = model->getmChannel().value(104); // no recordings
+    QList<kvChannelData *> checked;
+    page->setCheckedChannelSource([&checked] { return checked; });
+    struct Case {
+        const char *what;
+        QList<kvChannelData *> channels;
+        QString message;
+    };
+    const Case cases[] = {
+        {"two channels with recordings", {a1, a2}, QString()},
+        {"one channel without", {a4, a1}, LoadStringFromID(153)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        checked = c.channels;
+        // What the page shows right after each window's report (the page's
+        // own handler runs first: it was connected first).
+        struct Seen {
+            bool searching;
+            bool searchEnabled;
+        };
+        QList<Seen> seen;
+        QList<QMetaObject::Connection> watches;
+        for (int i = 0; i < c.channels.size(); ++i)
+            watches << QObject::connect(page->getPlaybackWndByIndex(i), &Widget_LocalPlayback_Video::repairFileFinish,
+                                        [&] { seen << Seen{page->isSearching(), page->searchButton()->isEnabled()}; });
+        clearShown();
+        page->onBtnSearchClicked();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return seen.size() == c.channels.size(); }, 20000)) << seen.size();
+        for (const QMetaObject::Connection &w : qAsConst(watches))
+            QObject::disconnect(w);
+        EXPECT_FALSE(seen.first().searching) << "the first report ends the search";
+        EXPECT_TRUE(seen.first().searchEnabled);
+        EXPECT_FALSE(page->isSearching());
+        EXPECT_EQ(shown(), c.message);
+        // Every window checked its files all the same.
+        for (int i = 0; i < c.channels.size(); ++i)
+            EXPECT_EQ(page->timeLine()->GetWndRecFileNum(i), c.channels[i] == a4 ? 0 : 1) << i;
+    }
+}
+
 TEST_F(LocalPage, a_day_of_two_channels_is_found_played_in_sync_sped_up_and_seeked)
 {
     addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
