@@ -179,10 +179,21 @@ protected:
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
     }
-    // Waits until the day search of the page has ended.
+    // Waits until the day search of the page has ended and every window has
+    // checked the files its search found: the search ends at the first
+    // window's report, while the others may still be checking theirs.
     bool searchEnds()
     {
-        return kvtest::waitUntil([this] { return !page->isSearching(); }, 20000);
+        return kvtest::waitUntil(
+            [this] {
+                if (page->isSearching())
+                    return false;
+                for (Widget_LocalPlayback_Video *w : page->windows())
+                    if (!w->recordFileList()->isEmpty() && w->getRecFileCount() == 0)
+                        return false;
+                return true;
+            },
+            20000);
     }
     // The day's recordings of channels 101 and 102 checked and searched;
     // true once the search has ended.
