@@ -503,26 +503,21 @@ constexpr int kColumnSteps = 4;
 
 QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
 {
-    // The bottom right corner of the window's client area (inside any frame
-    // a window manager puts around it) where that lies on its screen's free
-    // area; the free area's corner without a window.
+    // The bottom right of the default screen's free area: the top-left corner
+    // at (W - w - 1, H - h) of that area, W x H its size and w x h the
+    // message's.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    const QRect corner(QPoint(area.left() + area.width() - size.width() - 1, area.top() + area.height() - size.height()),
+                       size);
     const QWidget *anchor = messageAnchor(message);
-    QScreen *screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect free = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    QRect area = free;
-    if (anchor) {
-        const QRect client(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-        if ((client & free).width() >= size.width() && (client & free).height() >= size.height())
-            area = client & free;
-    }
-    const QRect corner(QPoint(area.right() - size.width(), area.bottom() - size.height() + 1), size);
     if (!anchor)
         return corner;
-    // The window's bottom right holds its status bar's and its page's last
-    // buttons: the message rises above the controls it would cover, up the
-    // window's right edge; where controls fill that edge (a page of rows with
-    // buttons), it tries the same further left, and keeps the corner only
-    // when no place is free.
+    // The client's window fills that corner with its status bar's and its
+    // page's last buttons: the message rises above the controls of the
+    // window it belongs to that it would cover, up the area's right edge;
+    // where controls fill that edge (a page of rows with buttons), it tries
+    // the same further left, and keeps the corner only when no place is free.
     const QList<QRect> controls = controlsOf(anchor);
     const int step = qMax(1, size.width() / kColumnSteps);
     for (QRect column = corner; column.left() >= area.left(); column.translate(-step, 0)) {
