@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class KvClientSvgPushBtn;
+class KvSessionWait;
 class KvVolumeWidget;
 class QFrame;
 class KvFacePicWidget;
@@ -66,6 +67,7 @@ public:
     QDateTime m_attendEndTime;
     void *m_pSession = nullptr;
     devBase *m_pDev = nullptr;
+    KvSessionWait *m_sessionWait = nullptr;
 
     // For the hosts and tests.
     bool isPlaying() const { return m_bPlaying; }
@@ -125,6 +127,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The device's new session is logged in: the clip plays again on it.
+    void playOnNewSession();
     void buildForm();
     void buildVolumePopup();
     void setSoundButtonImage(bool open);

@@ -4,6 +4,7 @@
 // in sync, sped up and seeked, a group of 20 channels on 16 windows, and the
 // window grid's layouts, swaps and full screen.
 #include "KvClientStyleSheet.h"
+#include "FakeLogins.h"
 #include "DbTestSupport.h"
 #include "KvTestSupport.h"
 #include "PreviewTreeFixture.h"
@@ -355,6 +356,57 @@ TEST_F(LocalPage, a_day_search_ends_at_the_first_window_report_and_later_ones_on
         for (int i = 0; i < c.channels.size(); ++i)
             EXPECT_EQ(page->timeLine()->GetWndRecFileNum(i), c.channels[i] == a4 ? 0 : 1) << i;
     }
+}
+
+// A window playing the workstation's files of a channel needs no device
+// session: one replaced by a new one (the device ends it and the client logs
+// in again, Edit Device and Save, a refused login) leaves it playing, its
+// files on the time line; a logout for good stops it and clears its row.
+TEST_F(LocalPage, a_window_of_workstation_files_plays_on_across_a_new_session_of_its_device)
+{
+    kvtest::FakeLogins logins;
+    DeviceIteminfo *d = tree.deviceById(1);
+    d->m_address = QStringLiteral("10.0.0.9");
+    d->ResetLoginCurDev();
+    logins.report("success");
+    ASSERT_TRUE(d->isLoggedIn());
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
+    addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
+    ASSERT_TRUE(searchTwoChannels());
+    Widget_LocalPlayback_Video *w = page->getPlaybackWndByIndex(0);
+    ASSERT_EQ(w->getChannel(), model->getmChannel().value(101));
+    w->play(false);
+    ASSERT_TRUE(w->m_bPlaying);
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"the device ends the session", [&] { logins.report("user or password error"); }, true},
+        {"Edit Device and Save", [&] { d->ResetLoginCurDev(); }, true},
+        {"the new login refused",
+         [&] {
+             d->ResetLoginCurDev();
+             logins.report("user or password error");
+         },
+         true},
+        {"a logout for good", [&] { d->logout(false, true, true, true); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t stops = FakeSdk::instance().count("kv_stop_playback");
+        c.act();
+        settleWorker();
+        EXPECT_EQ(w->m_bPlaying, c.goesOn);
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stops + (c.goesOn ? 0 : 1));
+        EXPECT_EQ(page->timeLine()->GetWndRecFileNum(0), c.goesOn ? 1 : 0);
+        if (!d->m_conn)
+            d->login(false, true, QString());
+        logins.report("success");
+        ASSERT_TRUE(d->isLoggedIn());
+    }
+    page->stopVideo();
 }
 
 TEST_F(LocalPage, a_day_of_two_channels_is_found_played_in_sync_sped_up_and_seeked)
