@@ -161,14 +161,7 @@ protected:
 public:
     // Runs every job posted to the device worker so far and delivers what
     // it reported.
-    static void settleWorker()
-    {
-        for (int i = 0; i < 2; ++i) {
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            for (int k = 0; k < 3; ++k)
-                QCoreApplication::processEvents();
-        }
-    }
+    static void settleWorker() { kvtest::FakeLogins::settleWorker(); }
 
 protected:
 
