@@ -463,23 +463,18 @@ Widget_Popup *Model_MsgHelper::ensurePopup()
 }
 
 namespace {
-// The window a message belongs to: the active one, else the largest shown
-// (the client's main window); none before any is shown.
-QWidget *messageAnchor(const QWidget *message)
+// The client's windows a message may cover: the shown top-level windows
+// other than the message itself, pop-ups, tool tips and splash screens.
+QList<const QWidget *> coverableWindows(const QWidget *message)
 {
-    const auto ordinary = [message](const QWidget *w) {
+    QList<const QWidget *> out;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
-        return w != message && w->isVisible() && !w->isMinimized() && type != Qt::ToolTip && type != Qt::Popup &&
-               type != Qt::SplashScreen && !qobject_cast<const Widget_Popup *>(w);
-    };
-    QWidget *active = QApplication::activeWindow();
-    if (active && ordinary(active))
-        return active;
-    QWidget *largest = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (ordinary(w) && (!largest || w->width() * w->height() > largest->width() * largest->height()))
-            largest = w;
-    return largest;
+        if (w != message && w->isVisible() && !w->isMinimized() && type != Qt::ToolTip && type != Qt::Popup &&
+            type != Qt::SplashScreen && !qobject_cast<const Widget_Popup *>(w))
+            out << w;
+    }
+    return out;
 }
 
 // The controls shown in a window, on the screen: the buttons, fields, boxes,
@@ -510,15 +505,17 @@ QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
     const QRect corner(QPoint(area.left() + area.width() - size.width() - 1, area.top() + area.height() - size.height()),
                        size);
-    const QWidget *anchor = messageAnchor(message);
-    if (!anchor)
+    // The client's main window fills that corner with its status bar's and
+    // its page's last buttons: the message rises above the controls of the
+    // client's windows it would cover (whichever window is active), up the
+    // area's right edge; where controls fill that edge (a page of rows with
+    // buttons), it tries the same further left, and keeps the corner only
+    // when no place is free.
+    QList<QRect> controls;
+    for (const QWidget *window : coverableWindows(message))
+        controls << controlsOf(window);
+    if (controls.isEmpty())
         return corner;
-    // The client's window fills that corner with its status bar's and its
-    // page's last buttons: the message rises above the controls of the
-    // window it belongs to that it would cover, up the area's right edge;
-    // where controls fill that edge (a page of rows with buttons), it tries
-    // the same further left, and keeps the corner only when no place is free.
-    const QList<QRect> controls = controlsOf(anchor);
     const int step = qMax(1, size.width() / kColumnSteps);
     for (QRect column = corner; column.left() >= area.left(); column.translate(-step, 0)) {
         QRect place = column;

@@ -126,9 +126,8 @@ public:
     int alarmPointCount() const { return m_alarmPointCount; }
 
     // Where a message of `size` shows: at the bottom right of the default
-    // screen's free area, raised above the buttons and fields it would cover
-    // there of the window it belongs to (the active or the client's main
-    // window).
+    // screen's free area, raised above the buttons and fields of the
+    // client's windows it would cover there.
     static QRect messagePlace(const QSize &size, const QWidget *message = nullptr);
 
     // The service registry installs the one helper at start-up.

@@ -465,6 +465,34 @@ TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
     }
 }
 
+// The main window's buttons at the screen's bottom right stay clear of a
+// message also while another of the client's windows is the active one (a
+// dialog over the page, a second window elsewhere on the screen).
+TEST_F(Messages, the_message_rises_above_the_main_windows_buttons_whichever_window_is_active)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize frameSize(qMin(900, free.width() - 20), qMin(600, free.height() - 20));
+    QWidget main;
+    main.setGeometry(QRect(free.bottomRight() - QPoint(frameSize.width() - 1, frameSize.height() - 1), frameSize));
+    auto *last = new QPushButton(QStringLiteral(">|"), &main);
+    last->setGeometry(frameSize.width() - 50, frameSize.height() - 40, 40, 36);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kvtest::deadlineMs(5000)));
+    QWidget other;
+    other.setGeometry(QRect(free.topLeft() + QPoint(20, 20), QSize(300, 200)));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, kvtest::deadlineMs(5000)));
+    QApplication::setActiveWindow(&other);
+    Model_MsgHelper helper;
+    helper << QStringLiteral("placed");
+    Widget_Popup *popup = helper.popup();
+    ASSERT_NE(popup, nullptr);
+    const QRect placed(popup->pos(), popup->size());
+    const QRect button(last->mapToGlobal(QPoint(0, 0)), last->size());
+    EXPECT_FALSE(placed.intersects(button)) << placed.x() << "," << placed.y();
+    EXPECT_LT(placed.bottom(), button.top());
+}
+
 TEST_F(Messages, pointer_over_the_window_stops_the_count_down_and_leaving_restarts_it)
 {
     Model_MsgHelper helper;
