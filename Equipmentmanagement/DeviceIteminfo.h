@@ -111,12 +111,16 @@ public:
     // refused its credentials, a P2P device registered again), so that the
     // logout can tell what shows the device's channels that a new session
     // follows: the live windows keep their channels and play on it once it
-    // is logged in. A new login that fails ends in a logout of its own.
+    // is logged in. A new login that is refused ends in a logout of its own,
+    // which keeps them waiting for the operator's next edit.
     void replaceSession(bool bDelayLogin, bool resetRecoverPwd, bool bNeedChange, bool bResetStatus,
                         const QString &ipOrId = QString());
-    // True while the logout of replaceSession() runs (its DevLogout), and
-    // the logout of a refused new certificate, which awaits the operator's
-    // review (trusted, a new session follows).
+    // True while the logout of replaceSession() runs (its DevLogout), the
+    // logout of a refused new certificate, which awaits the operator's
+    // review (trusted, a new session follows), and the logout of a refused
+    // login (a wrong password, a lock-out), which awaits the operator's next
+    // edit of the device. What shows the device's channels keeps them, off
+    // line, for the next session; a logout for good lets them go.
     bool replacesSession() const { return m_replacingSession; }
     void ResetDelayLogin();
     void LogoutRemoteDev();
@@ -270,7 +274,7 @@ public:
     // A new login with the stored credentials runs (the device ended a
     // logged-in session or refused its credentials): no second one starts.
     bool m_quietRelogin = false;
-    // The logout under way is the first half of replaceSession().
+    // The logout under way is followed by a new session (replacesSession()).
     bool m_replacingSession = false;
     quint64 m_sessionSerial = 0; // logins that succeeded
     QString m_certKey;
@@ -455,6 +459,9 @@ private:
     void handleConnectStatus(QDevDataEvent *event);
     void handleDeviceInformation(const QByteArray &text);
     void handleChannelsAdded();
+    // The client alarm configuration of added channels, made on the "Alarm"
+    // worker from copies of what it needs.
+    void postAlarmConfigJob(const QList<kvChannelData *> &channels);
     void handleFaceOperation(QDevDataEvent *event);
     void pushOfflineChannelStates(DeviceIteminfo *user);
     void startOnvifHttpClient(const QString &method, const QString &path, const QByteArray &body,

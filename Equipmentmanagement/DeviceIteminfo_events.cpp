@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
+#include <memory>
 
 namespace {
 constexpr int kChannelNameMessage = 573;
@@ -177,6 +178,39 @@ void DeviceIteminfo::handleDeviceInformation(const QByteArray &text)
     emit updateChannelNumAndDevType(this, true);
 }
 
+void DeviceIteminfo::postAlarmConfigJob(const QList<kvChannelData *> &channels)
+{
+    auto standIns = std::shared_ptr<QList<kvChannelData *>>(new QList<kvChannelData *>, [](QList<kvChannelData *> *list) {
+        qDeleteAll(*list);
+        delete list;
+    });
+    for (const kvChannelData *channel : channels) {
+        if (!channel)
+            continue;
+        auto *copy = new kvChannelData;
+        copy->setID(channel->getID());
+        copy->setDeviceID(channel->getDeviceID());
+        copy->setNO(channel->getNO());
+        // Bound to no thread: the worker that ends the job may free it.
+        copy->moveToThread(nullptr);
+        standIns->append(copy);
+    }
+    if (standIns->isEmpty())
+        return;
+    DataBaseWrap *alarmDb = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
+    if (!alarmDb)
+        return;
+    alarmDb->postSqlexec([standIns](kvDataBase *db) {
+        if (!db)
+            return;
+        const bool begun = db->execSql(QStringLiteral("BEGIN IMMEDIATE"));
+        if (KvDeviceHooks *hooksNow = DeviceIteminfo::hooks())
+            hooksNow->addAlarmConfig(db, *standIns);
+        if (begun)
+            db->execSql(QStringLiteral("COMMIT"));
+    });
+}
+
 void DeviceIteminfo::handleChannelsAdded()
 {
     KvDeviceHooks *services = hooks();
@@ -192,28 +226,16 @@ void DeviceIteminfo::handleChannelsAdded()
     bool changed = false;
     queryDevInfo(changed);
     KvChannelRightTable::InsertForAddChannels(records, nullptr);
-    // A node nobody took (no row, or no group in the tree) is shown nowhere
-    // and owned by no one: it ends here, and the alarm job never sees it.
-    QList<kvChannelData *> added;
-    for (kvChannelData *channel : qAsConst(m_newChannels)) {
-        if (channel && channel->parent())
-            added.append(channel);
-        else
+    // Every added channel gets its client alarm configuration, also one the
+    // tree did not take (no row, or no group in the tree), as it got its
+    // rights. The job runs on the "Alarm" worker: it reads stand-ins of its
+    // own made here (identifier and device), never the nodes, which the tree
+    // owns and may free at any time, or which end here when nobody took them.
+    postAlarmConfigJob(m_newChannels);
+    for (kvChannelData *channel : qAsConst(m_newChannels))
+        if (channel && !channel->parent())
             delete channel;
-    }
     m_newChannels.clear();
-    // The job below runs on the "Alarm" worker: it gets its own copy of the list.
-    if (DataBaseWrap *alarmDb = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))) {
-        alarmDb->postSqlexec([added](kvDataBase *db) {
-            if (!db)
-                return;
-            const bool begun = db->execSql(QStringLiteral("BEGIN IMMEDIATE"));
-            if (KvDeviceHooks *hooksNow = DeviceIteminfo::hooks())
-                hooksNow->addAlarmConfig(db, added);
-            if (begun)
-                db->execSql(QStringLiteral("COMMIT"));
-        });
-    }
     if (Model_ServiceLocator::kv_nLoginType != 0) {
         updateChannelsStates(-1, 0, true);
         return;

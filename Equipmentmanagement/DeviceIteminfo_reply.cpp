@@ -472,8 +472,14 @@ void DeviceIteminfo::updateInfoByOthers(const QString &status, DeviceIteminfo *u
         case 16:
         case 19:
         case 21:
+            // A refused login (a mistyped password at an edit, a lock-out)
+            // leaves what shows the device's channels waiting, off line: the
+            // operator's next edit brings the session they play on, and only
+            // a logout for good or the device's removal lets them go.
             endRelogin(false, kvhttp::kErrSessionEnded);
+            m_replacingSession = true;
             logout(false, false, false, false);
+            m_replacingSession = false;
             break;
         case 20:
             // Logged out until the operator has reviewed the new certificate:

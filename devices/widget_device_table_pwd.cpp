@@ -90,6 +90,14 @@ int runRecoverySetUp(Dialog_Base &dialog, KvEquipmentModel *model, DeviceIteminf
     *listed = inList();
     return result;
 }
+
+// Still a device of the table's model: a reply for a device deleted since
+// its request left starts nothing (no login, no stored password).
+bool stillListed(const KvEquipmentModel *model, const DeviceIteminfo *device)
+{
+    return !model || model->getDevItemByID(device->deviceId()) == device;
+}
+
 } // namespace
 
 void widget_device_table::getFirstLoginInfo(int row)
@@ -255,7 +263,10 @@ void widget_device_table::recoverPasswordSetSlot(int, QJsonObject obj, int res)
         qDebug() << "first login set password failed";
         return;
     }
-    if (!device)
+    // A device deleted while its password was being set is done with: its
+    // record is gone, and a login now would hold a session in the
+    // background that nobody sees or ends.
+    if (!device || !stillListed(m_pModel, device))
         return;
     if (obj.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
         // The device kept its old password: so do its object and its record.
@@ -364,6 +375,8 @@ void widget_device_table::recvSetRecoverPwdSlot(int index, QJsonObject obj, int 
     if (!device)
         return;
     disconnect(device, &DeviceIteminfo::recvSetRecoverPwd, this, &widget_device_table::recvSetRecoverPwdSlot);
+    if (!stillListed(m_pModel, device))
+        return;
     if (index == kSetRecoveryAfterFirst && !device->isOnlineDev())
         device->ResetDelayLogin();
     if (obj.value(QStringLiteral("result")).toString() != QLatin1String("success")) {

@@ -6,9 +6,9 @@
 #include "KvEmapTable.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
-#include "kvLineEdit.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -26,9 +26,8 @@ QPixmap themePicture(const QString &name) { return QPixmap(ResFun::GetPngResUrlB
 
 // The intelligent label's type for alarm kinds without an icon of their own.
 const int kGenericIntelligentType = 4;
-// Names this long or longer are shortened in the strip under the icon.
-const int kWholeNameLength = 9;
-const int kShortNameLength = 5;
+// The strip under the icon that shows the object's name.
+constexpr QRect kNameStrip(0, 55, 60, 20);
 // The move panel's plates behind its controls.
 constexpr int kPlateMargin = 1;
 constexpr int kPlateRadius = 5;
@@ -179,9 +178,10 @@ void Widget_emap_Object::setEmapObjectName(const QString &name) { m_name = name;
 
 QString Widget_emap_Object::getObjectNameDrawText() const
 {
-    if (m_name.size() < kWholeNameLength)
-        return m_name;
-    return kvLineEdit::fitted(m_name, kShortNameLength, 0) + QStringLiteral("...");
+    // Cut by the room the strip has in the font it is drawn in, at its end
+    // only: a count of letters overran the strip with wide letters and was
+    // cut again at both of its sides by the centred drawing.
+    return QFontMetrics(QFont()).elidedText(m_name, Qt::ElideRight, kNameStrip.width());
 }
 void Widget_emap_Object::setPicType(unsigned char type) { m_picType = type; m_area->update(); }
 void Widget_emap_Object::setIpcAngle(int angle) { m_angle = angle; m_area->update(); }
@@ -343,11 +343,10 @@ void Widget_emap_Object::paintArea()
         }
         if (!picture.isEmpty())
             p.drawPixmap(iconRect, themePicture(picture));
-        const QRect strip(0, 55, 60, 20);
-        p.fillRect(strip, m_bgColor);
+        p.fillRect(kNameStrip, m_bgColor);
         p.setPen(m_textColor);
         p.setFont(QFont());
-        p.drawText(strip, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, getObjectNameDrawText());
+        p.drawText(kNameStrip, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, getObjectNameDrawText());
     }
     p.restore();
 }

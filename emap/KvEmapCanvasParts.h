@@ -92,8 +92,8 @@ public:
     void updateNow();
     void installFilterObject();
     static double updatePos(double value) { return value; }
-    // The name in the strip under the icon: whole below 9 characters, else
-    // its first 5 followed by "..." (the strip is 60 pixels wide).
+    // The name in the strip under the icon (60 pixels wide): whole when it
+    // fits, else as much of its start as fits followed by an ellipsis.
     QString getObjectNameDrawText() const;
     QColor paintColor() const { return m_textColor; }
     QColor backgroundColor() const { return m_bgColor; }

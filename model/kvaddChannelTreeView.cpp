@@ -225,6 +225,7 @@ void kvaddChannelTreeView::addChildChannels(QObject *receiver)
         const bool checked = c->checkState(kvTree::PlaybackRole) == Qt::Checked;
         if (checked && !present.contains(channelKey(c))) {
             auto *copy = new kvChannelData;
+            copy->setCheckState(kvTree::PlaybackRole, c->checkState(kvTree::PlaybackRole));
             copy->setDeviceID(c->getDeviceID());
             copy->setNO(c->getNO());
             copy->setDevName(c->getDevName());
@@ -236,7 +237,7 @@ void kvaddChannelTreeView::addChildChannels(QObject *receiver)
             present.insert(channelKey(copy));
             m_newChannels << copy;
         }
-        // The tick belongs to the source tree: the new node starts unticked.
+        // The new node took the tick; the source tree's is cleared.
         tree->setData(tree->getModelIndex(c), int(Qt::Unchecked), kvTree::PlaybackRole);
     }
     if (m_newChannels.isEmpty())

@@ -6,6 +6,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvDate.h"
 #include "KvFacePicWidget.h"
+#include "KvSessionWait.h"
 #include "KvVolumeWidget.h"
 #include "Widget_Video.h"
 #include "KvCustomEvent.h"
@@ -133,6 +134,7 @@ QString KvFacePlaybackWidget::speedLabel(int step)
 KvFacePlaybackWidget::KvFacePlaybackWidget(QWidget *parent) : QWidget(parent)
 {
     buildForm();
+    m_sessionWait = new KvSessionWait(this, [this] { playOnNewSession(); });
     m_pLimitTimer = new QTimer(this);
     m_pLimitTimer->setSingleShot(true);
     connect(m_pLimitTimer, &QTimer::timeout, this, &KvFacePlaybackWidget::onLimitTimeout);
@@ -291,8 +293,12 @@ QString KvFacePlaybackWidget::streamType() const
 void KvFacePlaybackWidget::OnPlayBtnClick()
 {
     DeviceIteminfo *device = m_channelGuard && m_pChannel ? m_pChannel->getDevice() : nullptr;
+    // After a logout the device's session of now, when it has one again.
+    if (device && !m_pDev)
+        m_pDev = device->m_conn;
     if (!device || !m_pDev)
         return;
+    m_sessionWait->cancel();
     QJsonObject request{{QStringLiteral("channel"), double(m_pChannel->getNO())},
                         {QStringLiteral("record type"), kFaceAllTypes},
                         {QStringLiteral("record type ex"), QJsonArray{kFaceAllTypes}},
@@ -474,8 +480,32 @@ void KvFacePlaybackWidget::stopPlayBackStream(quint64 devId, qint32 chno)
     DeviceIteminfo *device = m_channelGuard && m_pChannel ? m_pChannel->getDevice() : nullptr;
     if (!device || device->deviceId() != devId)
         return;
-    if (chno == -1 || quint64(chno) == m_pChannel->getNO())
-        OnStopBtnClick();
+    if (chno != -1 && quint64(chno) != m_pChannel->getNO())
+        return;
+    const bool played = m_bPlaying || !m_searchMap.isEmpty() || m_sessionWait->waiting();
+    OnStopBtnClick();
+    if (chno != -1)
+        return;
+    // The session goes: its searches end with it, and nothing is asked of
+    // it any more (a later play takes the device's session of then).
+    for (auto it = m_searchMap.begin(); it != m_searchMap.end(); ++it) {
+        if (m_pDev && it.value())
+            m_pDev->stopRecordSearch(it.value());
+        it.value() = nullptr;
+    }
+    m_pDev = nullptr;
+    // A new session follows (an edit of the device, a new login after the
+    // device ended the session): the clip plays again on it.
+    if (played && KvSessionWait::newSessionFollows(device, chno))
+        m_sessionWait->begin(device);
+    else
+        m_sessionWait->cancel();
+}
+
+void KvFacePlaybackWidget::playOnNewSession()
+{
+    if (m_channelGuard && m_pChannel && !m_bPlaying)
+        OnPlayBtnClick();
 }
 
 // ---- speed and pause ---------------------------------------------------------------------------

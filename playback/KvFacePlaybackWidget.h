@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class KvClientSvgPushBtn;
+class KvSessionWait;
 class KvVolumeWidget;
 class QFrame;
 class KvFacePicWidget;
@@ -67,6 +68,7 @@ public:
     QDateTime m_attendEndTime;
     void *m_pSession = nullptr;
     devBase *m_pDev = nullptr;
+    KvSessionWait *m_sessionWait = nullptr;
 
     // For the hosts and tests.
     bool isPlaying() const { return m_bPlaying; }
@@ -126,6 +128,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The device's new session is logged in: the clip plays again on it.
+    void playOnNewSession();
     void buildForm();
     void buildVolumePopup();
     void setSoundButtonImage(bool open);

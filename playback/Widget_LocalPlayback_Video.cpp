@@ -9,6 +9,7 @@
 #include "KvAppSettings.h"
 #include "KvCustomEvent.h"
 #include "KvDate.h"
+#include "KvSessionWait.h"
 #include "Model_MsgHelper.h"
 #include "Widget_LocalPlayback_Controlbar.h"
 #include "Widget_LocalPlayback_TimeCtrl.h"
@@ -633,6 +634,11 @@ void Widget_LocalPlayback_Video::stopLocalPlayBackStream(quint64 deviceId, qint3
 {
     DeviceIteminfo *device = m_pChannel ? m_pChannel->getDevice() : nullptr;
     if (!device || device->deviceId() != deviceId || (channel != -1 && quint64(channel) != m_pChannel->getNO()))
+        return;
+    // The workstation's files need no device session: one replaced by a new
+    // one (an edit of the device, a new login after the device ended the
+    // session) leaves the window playing as it was.
+    if (KvSessionWait::newSessionFollows(device, channel))
         return;
     stop();
     if (m_pTimeCtrl) {

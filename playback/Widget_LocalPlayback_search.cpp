@@ -176,13 +176,15 @@ void Widget_LocalPlayback::customEvent(QEvent *event)
 
 void Widget_LocalPlayback::onSearchFinished()
 {
-    // Every window of this search checks its files and reports; the wait
-    // ends with the last report. Windows of earlier searches keep their rows.
+    // Every window of this search checks its files and reports; the first
+    // report ends the search, later ones only count on. Windows of earlier
+    // searches keep their rows. A window dropped on plays once its own files
+    // are checked, whenever that is.
     QList<Widget_LocalPlayback_Video *> targets;
     for (const QPointer<Widget_LocalPlayback_Video> &w : qAsConst(m_searchTargets))
         if (w && !targets.contains(w.data()))
             targets << w.data();
-    m_nExpectedFinish = targets.size();
+    m_nExpectedFinish = 1;
     m_nExpected = 1;
     m_nReceived = 0;
     m_finishing = targets;
@@ -193,9 +195,9 @@ void Widget_LocalPlayback::onSearchFinished()
 void Widget_LocalPlayback::onWindowFinished()
 {
     auto *w = qobject_cast<Widget_LocalPlayback_Video *>(sender());
-    if (!m_bSearching || !m_finishing.removeOne(w))
+    if (!m_finishing.removeOne(w))
         return;
-    if (++m_nReceived >= m_nExpectedFinish)
+    if (++m_nReceived == m_nExpectedFinish)
         stopSearchFileByDay();
 }
 
@@ -292,9 +294,14 @@ void Widget_LocalPlayback::searchFileByDay()
 
 void Widget_LocalPlayback::stopSearchFileByDay()
 {
+    // The windows still checking their files when the first one reports
+    // count by the rows their searches found (every search has answered).
+    const auto hasFiles = [this](Widget_LocalPlayback_Video *w) {
+        return w->getRecFileCount() > 0 || (m_finishing.contains(w) && !w->recordFileList()->isEmpty());
+    };
     int n = 0;
-    for (const Widget_LocalPlayback_Video *w : qAsConst(m_windows))
-        if (w->getRecFileCount() > 0)
+    for (Widget_LocalPlayback_Video *w : qAsConst(m_windows))
+        if (hasFiles(w))
             ++n;
     // Nothing found at all, or some searched channels without recordings.
     if (m_windows.isEmpty() || n == 0)
@@ -303,8 +310,7 @@ void Widget_LocalPlayback::stopSearchFileByDay()
         message(kLsMsgSomeWithout);
     m_bSearching = false;
     m_searchTargets.clear();
-    m_finishing.clear();
-    setControlBtnEnable(m_pCurWnd && m_pCurWnd->getRecFileCount() > 0);
+    setControlBtnEnable(m_pCurWnd && hasFiles(m_pCurWnd));
     stopWait();
     displayNoPermissionChInfo();
     m_pBtnSearch->setEnabled(true);

@@ -215,7 +215,9 @@ void Widget_Playback::LocalMonthSearch(QString name)
 void Widget_Playback::searchRecFilesByMonth(DeviceIteminfo *device)
 {
     kvTreeModel *tree = Model_ServiceLocator::getGroupModel();
-    if (!device || !tree)
+    // A logout that a new session follows leaves the device's channels
+    // checked: their windows play again on that session.
+    if (!device || !tree || device->replacesSession())
         return;
     bool unchecked = false;
     for (kvChannelData *channel : tree->getChannelbyDevID(device->deviceId())) {

@@ -7,6 +7,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvPreviewEnv.h"
+#include "KvSessionWait.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Video.h"
@@ -88,6 +89,7 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget *parent, KvIndexObject *sel
     timeBox->addWidget(m_speedLabel);
     titleLayout->addLayout(timeBox);
     layout->addWidget(titleRow);
+    m_sessionWait = new KvSessionWait(this, [this] { playOnNewSession(); });
     m_limitTimer = new QTimer(this);
     m_limitTimer->setSingleShot(true);
     connect(m_limitTimer, &QTimer::timeout, this, &Widget_Playback_Video::onLimitTimeout);
@@ -150,6 +152,8 @@ void Widget_Playback_Video::setChannel(kvChannelData *channel)
     // A new binding starts without files, also for the channel it had: the
     // pop-up window appends the one record it plays next.
     dropLocalFiles();
+    m_sessionWait->cancel();
+    m_resumeOnSession = false;
     m_channel = channel;
     m_bDayExceeded = false;
     // A window of a device that logs out, or of a channel that goes, lets go
@@ -164,6 +168,12 @@ void Widget_Playback_Video::stopPlayBackStream(quint64 devID, qint32 chNo)
     DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
     if (!d || d->deviceId() != devID || (chNo != -1 && quint64(chNo) != m_channel->getNO()))
         return;
+    if (m_bRemote && KvSessionWait::newSessionFollows(d, chNo)) {
+        waitForNewSession(d);
+        return;
+    }
+    m_sessionWait->cancel();
+    m_resumeOnSession = false;
     m_titleTimer->stop();
     stop();
     const quint64 no = m_channel->getNO();
@@ -180,8 +190,50 @@ void Widget_Playback_Video::stopPlayBackStream(quint64 devID, qint32 chNo)
     emit updatePbPlayState();
 }
 
+bool Widget_Playback_Video::waitsForSession() const { return m_sessionWait->waiting(); }
+
+void Widget_Playback_Video::waitForNewSession(DeviceIteminfo *device)
+{
+    // The window keeps its channel, its recordings on the time line and its
+    // tick in the tree: the new session plays them again where they were.
+    const bool played = m_playHandle != nullptr;
+    if (played) {
+        QTime at = kvpb::remotePlaySecond(m_dev, m_playHandle).time();
+        if (!at.isValid() && m_timeCtrl)
+            at = m_timeCtrl->getCurPlayTime(m_wndIndex);
+        m_resumeOnSession = true;
+        m_resumeTime = at;
+        m_resumePaused = m_bPause;
+        m_resumeSound = m_bSoundOn;
+    }
+    m_titleTimer->stop();
+    stop();
+    m_dev = nullptr;
+    m_sessionWait->begin(device);
+    emit sessionEnded(played);
+}
+
+void Widget_Playback_Video::playOnNewSession()
+{
+    m_dev = device();
+    const bool resume = m_resumeOnSession;
+    m_resumeOnSession = false;
+    // In synchronous play the page starts the windows together.
+    if (resume && !m_bSyncPlay && !m_playHandle && play()) {
+        if (m_resumeSound)
+            openSound();
+        if (m_resumeTime.isValid())
+            changeVideoPlayTime(m_resumeTime);
+        if (m_resumePaused)
+            pause(QStringLiteral("pause"));
+    }
+    emit sessionBack();
+}
+
 void Widget_Playback_Video::clearChannel()
 {
+    m_sessionWait->cancel();
+    m_resumeOnSession = false;
     stop();
     dropLocalFiles();
     // A window whose search found recordings keeps its channel.

@@ -26,6 +26,8 @@ class Widget_Playback_Video;
 class widget_playback_SmartRect;
 class Widget_Playback_Controlbar;
 class KvLocalRecordFileInfo;
+class KvSessionWait;
+class DeviceIteminfo;
 struct kv_rect;
 
 // The selection holder of one grid: the selected window, or null.
@@ -135,6 +137,9 @@ public:
     void setVolume(int volume);
 
     bool isPlaying() const { return m_bPlaying; }
+    // The window's device logged out for a new session: it keeps its
+    // channel and recordings and waits for that session to play again.
+    bool waitsForSession() const;
     bool isPaused() const { return m_bPause; }
     // The synchronous session pauses and resumes every window at once.
     void setPaused(bool on) { m_bPause = on; }
@@ -242,6 +247,12 @@ signals:
     void otherClientPbNow();
     // The window let go of its channel because the device logged out.
     void updatePbPlayState();
+    // The device's session ended for a new one: the window ended its play
+    // (`played`: it was playing) and waits, keeping its channel; then the
+    // new session is logged in and the window plays again where it was
+    // (in synchronous play the page starts the windows together).
+    void sessionEnded(bool played);
+    void sessionBack();
     void updateVideoSound(bool on);
     void openFisheye();
     void updateVideoRecord(bool on);
@@ -298,6 +309,8 @@ private:
     void sendViewArea(float left, float top, float right, float bottom);
     void drawRectOf(bool zoom);
     void installDrawing(bool on);
+    void waitForNewSession(DeviceIteminfo *device);
+    void playOnNewSession();
     // Ends the running clip; its row takes the span the closed file holds.
     // A clip the player could not write any more has no saved notice.
     void endClip(bool writeFailed);
@@ -367,6 +380,13 @@ private:
     int m_slowStep = kNormalSpeed;
     int m_fastStep = kNormalSpeed;
     QTime m_restoreTime;
+    // Across a new session of the device: the wait, and what played (the
+    // second reached, paused or not, with sound or not).
+    KvSessionWait *m_sessionWait = nullptr;
+    bool m_resumeOnSession = false;
+    QTime m_resumeTime;
+    bool m_resumePaused = false;
+    bool m_resumeSound = false;
     QString m_playTime;
     QAbstractItemModel *m_treeModel = nullptr;
     QPoint m_pressPoint;

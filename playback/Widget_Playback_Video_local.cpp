@@ -131,6 +131,12 @@ void Widget_Playback_Video::onLocalStatus(const QString &status)
         stop();
         emit curWndPlayFileEnd();
     } else if (status == QLatin1String("file play next")) {
+        // A channel whose device is not found (no longer among the devices;
+        // its workstation files stay and play with the own player) follows
+        // the player too: the own player goes on by itself, and an index left on
+        // the previous file would read the next file's times against that
+        // file's span, so the title and the pointer would show a wrong time
+        // for the rest of the play.
         DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
         const bool otherMaker = d && (d->m_factoryType == kvpbv_local::kOtherMakerA ||
                                       d->m_factoryType == kvpbv_local::kOtherMakerB);

@@ -163,6 +163,33 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
             stopAll();
             m_calendar->clearAllRecordFlag();
         });
+        // A device's session replaced: its windows keep their channels and
+        // recordings and the calendar its marks. A synchronous play holds
+        // the old session's streams: it ends and starts again, where it
+        // was, once every window has its new session.
+        connect(w, &Widget_Playback_Video::sessionEnded, this, [this](bool played) {
+            if (m_syncMode && m_syncSession && played) {
+                m_resumeSync = true;
+                m_resumeSyncAt = syncSecond();
+                stopAll();
+                return;
+            }
+            if (!VideoisPlaying())
+                stopAll();
+        });
+        connect(w, &Widget_Playback_Video::sessionBack, this, [this] {
+            if (!m_resumeSync)
+                return;
+            for (Widget_Playback_Video *other : qAsConst(m_windows))
+                if (other->waitsForSession())
+                    return;
+            m_resumeSync = false;
+            if (!m_syncMode || m_syncSession)
+                return;
+            startSyncPlay(false);
+            if (m_syncSession && m_resumeSyncAt.isValid())
+                changePlayPos(m_resumeSyncAt, 0, false);
+        });
         w->installEventFilter(m_ctrlBar);
         connect(w, &Widget_Playback_Video::pauseOrStartPreview, this, &widget_basic_playback::pauseOrStartPreview);
         connect(w, &Widget_Playback_Video::AddTagSig, this, [this] { QWidget::window()->activateWindow(); });
@@ -1339,20 +1366,25 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
     m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
 }
 
-void widget_basic_playback::onSyncTick()
+QTime widget_basic_playback::syncSecond() const
 {
     if (!m_syncSession || (m_remoteSource && !m_syncDevice))
-        return;
+        return QTime();
     char buffer[kvpb::kTimeBufferBytes] = {};
     const int r = m_remoteSource ? m_syncDevice->getRemotePlayTime(m_syncSession, buffer, kvpb::kTimeBufferBytes)
                                  : devBase::getLocalCurTime(0, m_syncSession, buffer, kvpb::kTimeBufferBytes);
     if (r < 0)
-        return;
+        return QTime();
     buffer[kvpb::kTimeBufferBytes - 1] = 0;
-    const QDateTime t = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat));
+    return QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kvpb::kDateTimeFormat)).time();
+}
+
+void widget_basic_playback::onSyncTick()
+{
+    const QTime t = syncSecond();
     if (!t.isValid())
         return;
-    m_timeCtrl->SetPointerPos(0, t.time().hour(), t.time().minute(), t.time().second(), true);
+    m_timeCtrl->SetPointerPos(0, t.hour(), t.minute(), t.second(), true);
 }
 
 void widget_basic_playback::setSyncMode(bool on)

@@ -379,6 +379,12 @@ private:
     bool m_syncMode = false;
     void *m_syncSession = nullptr;
     devBase *m_syncDevice = nullptr;
+    // A synchronous play ended because a device's session was replaced: it
+    // starts again, at this second, once no window waits for its session.
+    bool m_resumeSync = false;
+    // The second the synchronous session has reached (invalid: none told).
+    QTime syncSecond() const;
+    QTime m_resumeSyncAt;
     QTimer *m_syncTimer = nullptr;
     int m_syncFastStep = 6;
     int m_syncSlowStep = 4;

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvClientSvgPushBtn.h"
+#include "KvSessionWait.h"
 #include "Model_MsgHelper.h"
 #include "PTZControlWidget.h"
 #include "ResFun.h"
@@ -66,6 +67,7 @@ FisheyeWidget::FisheyeWidget(kvChannelData *channel, QWidget *parent) : Widget_D
     m_pRelayTimer = new QTimer(this);
     m_pRelayTimer->setSingleShot(true);
     connect(m_pRelayTimer, &QTimer::timeout, this, &FisheyeWidget::relayExpired);
+    m_sessionWait = new KvSessionWait(this, [this] { playOnNewSession(); });
     DeviceIteminfo *device = channel ? channel->getDevice() : nullptr;
     m_pDev = device ? device->m_conn : nullptr;
     if (device && m_pDev)
@@ -107,14 +109,31 @@ void FisheyeWidget::startPreview()
         m_pRelayTimer->start(kRelayLimitMs);
 }
 
-void FisheyeWidget::endSession()
+void FisheyeWidget::endStream()
 {
     if (m_bSoundOn)
         openOrCloseSound();
     if (m_pSession && m_pDev)
         m_pDev->stopPreview(m_pSession);
     m_pSession = nullptr;
+}
+
+void FisheyeWidget::endSession()
+{
+    endStream();
     m_pChannel = nullptr;
+    m_sessionWait->cancel();
+}
+
+void FisheyeWidget::playOnNewSession()
+{
+    DeviceIteminfo *device = m_pChannel ? m_pChannel->getDevice() : nullptr;
+    m_pDev = device ? device->m_conn : nullptr;
+    if (!m_pDev || m_pSession)
+        return;
+    startPreview();
+    if (m_pSession && m_modeAsked)
+        m_pDev->setFisheyeMode(m_pSession, m_mode);
 }
 
 void FisheyeWidget::relayExpired()
@@ -137,6 +156,16 @@ void FisheyeWidget::stopFisheyepreview(quint64 devid, qint32 chno)
     DeviceIteminfo *device = m_pChannel ? m_pChannel->getDevice() : nullptr;
     if (!device || device->deviceId() != devid || (chno != -1 && quint64(chno) != m_pChannel->getNO()))
         return;
+    // A new session follows the device's logout (an edit of the device, a
+    // new login after the device ended the session): the window keeps its
+    // channel and plays on that session, in the mode it had.
+    if (KvSessionWait::newSessionFollows(device, chno)) {
+        m_pRelayTimer->stop();
+        endStream();
+        m_pDev = nullptr;
+        m_sessionWait->begin(device);
+        return;
+    }
     endSession();
     if (chno == -1)
         m_pDev = nullptr;
@@ -144,6 +173,8 @@ void FisheyeWidget::stopFisheyepreview(quint64 devid, qint32 chno)
 
 void FisheyeWidget::setFisheyeModeRsp(FISHEYE_COMB_TYPE_E mode)
 {
+    m_mode = mode;
+    m_modeAsked = true;
     if (m_pSession && m_pDev)
         m_pDev->setFisheyeMode(m_pSession, mode);
 }

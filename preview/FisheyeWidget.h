@@ -8,6 +8,7 @@
 #include <QPoint>
 
 class KvClientSvgPushBtn;
+class KvSessionWait;
 class PTZControlWidget;
 class QLabel;
 class QTimer;
@@ -51,6 +52,9 @@ private:
     void startPreview();
     void relayExpired();
     void endSession();
+    void endStream();
+    // The device's new session is logged in: the window plays on it.
+    void playOnNewSession();
     void send(const QJsonObject &request);
 
     devBase *m_pDev = nullptr;
@@ -66,4 +70,8 @@ private:
     QWidget *m_pVideoWidget = nullptr;
     QLabel *m_pLabInfo = nullptr;
     KvClientSvgPushBtn *m_pBtnSound = nullptr;
+    // The de-warp mode last asked for, sent again to a new session.
+    FISHEYE_COMB_TYPE_E m_mode{};
+    bool m_modeAsked = false;
+    KvSessionWait *m_sessionWait = nullptr;
 };

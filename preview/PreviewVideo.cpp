@@ -11,6 +11,7 @@
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
 #include "KvVideoScreen.h"
+#include "KvVideoscreenVoiceEdit.h"
 #include "KvVolumeWidget.h"
 #include "Model_MsgHelper.h"
 #include "KvLocalAlarmTable.h"
@@ -193,6 +194,7 @@ void PreviewVideo::setPreviewChannel(kvChannelData *ch)
     bindDevice(device);
     m_bForMap = false;
     if (ch != m_channel) {
+        forgetStartAgain();
         if (m_channel)
             disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
         connect(ch, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen, Qt::UniqueConnection);
@@ -216,6 +218,9 @@ void PreviewVideo::setPreviewChannelForEMap(kvChannelData *ch)
     if (!ch || !device)
         return;
     connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopPopStream, Qt::UniqueConnection);
+    connect(device, &DeviceIteminfo::sendConnectStatus, this, &PreviewVideo::deviceSessionStatus, Qt::UniqueConnection);
+    if (ch != m_channel)
+        forgetStartAgain();
     m_bForMap = true;
     m_channel = ch;
     m_nChNo = int(ch->getNO());
@@ -363,6 +368,7 @@ void PreviewVideo::onJobFinished(int kind, QSharedPointer<kvconRef> ref)
     startDrawing();
     update();
     emit videoStatusChanged();
+    startAgainOnNewSession();
 }
 
 void PreviewVideo::stopFrameAndForget()
@@ -439,6 +445,7 @@ void PreviewVideo::stopVideo(bool pause, bool keepState)
         disconnect(m_channel, &kvChannelData::videoState, this, &PreviewVideo::videoLostForVideoScreen);
         m_channel = nullptr;
         m_bAwaitSession = false;
+        forgetStartAgain();
         m_nVendor = 4;
         emit SendClearChannelInfoSig();
     }
@@ -635,16 +642,55 @@ void PreviewVideo::stopStream(quint64 devID, qint32 chNo)
     // page not shown). A logout for good, a new login that fails, a device
     // or channel removed empty the cell.
     if (chNo == -1 && m_device->replacesSession()) {
-        if (m_bPlaying) {
-            m_bPaused = true;
-            stopVideo(true, true);
-        }
-        m_conn = nullptr;
-        m_bAwaitSession = true;
+        endStreamForNewSession();
         return;
     }
     m_frame->stopPreview(true, true);
     m_bResumeOnShow = false;
+}
+
+void PreviewVideo::endStreamForNewSession()
+{
+    if (m_bPlaying) {
+        // The local recording and the broadcast end with the old session;
+        // the operator started them, so they start again on the new one.
+        m_bRecordAgain = m_bRecording;
+        if (m_bBroadcast) {
+            m_broadcastAgain = std::make_shared<BroadcastInfo>(KvVideoscreenVoiceEditWidget::s_BroadcastInfo);
+            m_broadcastAgain->playedCount = previewTalkWidget::GetInstance()->getReportProgress();
+        }
+        m_bPaused = true;
+        stopVideo(true, true);
+        if (m_bRecordAgain)
+            localMessage(LoadStringFromID(kMsgRecordEndedForSession), false, 0);
+    }
+    m_conn = nullptr;
+    m_bAwaitSession = true;
+}
+
+void PreviewVideo::startAgainOnNewSession()
+{
+    if (m_bRecordAgain) {
+        m_bRecordAgain = false;
+        if (!m_bRecording)
+            record();
+        localMessage(LoadStringFromID(m_bRecording ? kMsgRecordAgain : kMsgRecordFailed), m_bRecording, 0);
+    }
+    if (m_broadcastAgain) {
+        const std::shared_ptr<BroadcastInfo> info = std::move(m_broadcastAgain);
+        m_broadcastAgain.reset();
+        if (!m_bBroadcast && !m_bIntercom && !m_bTalk) {
+            // Told first: a refusal of the speaker says so in its place.
+            localMessage(LoadStringFromID(kMsgBroadcastAgain), true, 0);
+            openOrCloseVoiceBroadcast(*info);
+        }
+    }
+}
+
+void PreviewVideo::forgetStartAgain()
+{
+    m_bRecordAgain = false;
+    m_broadcastAgain.reset();
 }
 
 void PreviewVideo::deviceSessionStatus()
@@ -678,8 +724,15 @@ void PreviewVideo::playOnDeviceSession()
 
 void PreviewVideo::stopPopStream(quint64 devID, qint32 chNo)
 {
-    if (m_device && m_device->deviceId() == devID && (chNo == -1 || chNo == m_nChNo))
-        stopPreview();
+    if (!m_device || m_device->deviceId() != devID || (chNo != -1 && chNo != m_nChNo))
+        return;
+    // An e-map window keeps its channel for the device's new session and
+    // plays on it, as a grid's window does; a logout for good ends it.
+    if (chNo == -1 && m_device->replacesSession() && m_channel) {
+        endStreamForNewSession();
+        return;
+    }
+    stopPreview();
 }
 
 void PreviewVideo::talkCounterDown()
@@ -1190,7 +1243,12 @@ void PreviewVideo::record()
         endRecording(now, false);
         return;
     }
-    const QString path = FileSearch::getRecordFileName(now, m_channel, FileSearch::MainViewRecord, 0, true, false);
+    QString path = FileSearch::getRecordFileName(now, m_channel, FileSearch::MainViewRecord, 0, true, false);
+    // A recording started in the second the last one ended (a new session
+    // of the device, a quick stop and start) takes a name of its own: the
+    // player would write over the file just closed.
+    for (int tries = 0; tries < kRecordNameTries && (path == m_recordFile || QFile::exists(path)); ++tries)
+        path = FileSearch::getRecordFileName(now, m_channel, FileSearch::MainViewRecord, 1, true, false);
     const QString picture = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".png");
     QJsonObject json;
     json.insert(QStringLiteral("picture name"), settings->completeVersion ? picture : QString());

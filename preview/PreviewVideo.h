@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "KvFisheyeModeWidget.h"
 #include "KvRecordWriteFailure.h"
@@ -99,6 +100,13 @@ public:
     static constexpr int kMsgCaptureFailed = 29;
     static constexpr int kMsgRecordFailed = 261;
     static constexpr int kMsgRecordStarted = 262;
+    // The operator's recording and broadcast across a new session of the
+    // device: ended with the old one, started again on the new one.
+    static constexpr int kMsgRecordEndedForSession = 4450;
+    static constexpr int kMsgRecordAgain = 4451;
+    static constexpr int kMsgBroadcastAgain = 4452;
+    // Names asked for a record file until one differs from the last.
+    static constexpr int kRecordNameTries = 3;
     static constexpr int kMsgKindFile = 1;
     static constexpr int kMsgTalkClosed = 166;
     // The text of a talk that ended serves one that could not start.
@@ -400,6 +408,11 @@ private:
     // A status of the device's session: a window that waits for its new
     // session plays once the device is logged in.
     void deviceSessionStatus();
+    // The old session's stream ends, the channel and place stay: what the
+    // operator runs on it is noted to start again on the new session.
+    void endStreamForNewSession();
+    void startAgainOnNewSession();
+    void forgetStartAgain();
     void showAlarmMark(int kind, int on);
     void finished(int kind, QSharedPointer<kvconRef> ref);
     void resumeSequence();
@@ -482,6 +495,12 @@ private:
     // Kept its channel for the new session that replaces its device's
     // session: plays on it once that is logged in.
     bool m_bAwaitSession = false;
+    // What the operator had running when the old session ended, started
+    // again once the window plays on the new one: the local recording (into
+    // a new file) and the broadcast on the linked IP speaker (from the plays
+    // it had done).
+    bool m_bRecordAgain = false;
+    std::shared_ptr<BroadcastInfo> m_broadcastAgain;
     bool m_bFirstFrame = false;
     bool m_bStarting = false;
     bool m_bKeepProportion = false;

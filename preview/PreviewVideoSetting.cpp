@@ -7,6 +7,7 @@
 #include "KvCustomEvent.h"
 #include "KvAppSettings.h"
 #include "KvDevParamWrap.h"
+#include "KvSessionWait.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "PreviewPicStream.h"
@@ -377,6 +378,7 @@ PreviewVideoSetting::PreviewVideoSetting(QWidget *parent) : Widget_DialogBase(pa
     m_relayTimer->setObjectName(QStringLiteral("relayLimitTimer"));
     m_relayTimer->setSingleShot(true);
     connect(m_relayTimer, &QTimer::timeout, this, &PreviewVideoSetting::relayTimeLimit);
+    m_sessionWait = new KvSessionWait(this, [this] { pictureOnNewSession(); });
     readImage();
     connect(m_senderTimer, &QTimer::timeout, this, &PreviewVideoSetting::setAllInfo);
     InitWindows();
@@ -726,6 +728,13 @@ void PreviewVideoSetting::startPreview()
         m_relayTimer->start(kRelayLimitMs);
 }
 
+void PreviewVideoSetting::pictureOnNewSession()
+{
+    m_dev = m_device ? m_device->m_conn : nullptr;
+    if (m_dev && m_channel && !m_previewHandle)
+        startPreview();
+}
+
 void PreviewVideoSetting::stopPreview()
 {
     if (m_channel && m_dev && m_previewHandle) {
@@ -921,11 +930,19 @@ void PreviewVideoSetting::StopVideoSetting(quint64 deviceId, int channel)
         return;
     if (channel != -1 && channel != channelNo())
         return;
+    const bool picture = m_previewHandle != nullptr;
     stopPreview();
     m_previewHandle = nullptr;
     if (channel != -1)
         return;
     m_dev = nullptr;
+    // A new session follows (an edit of the device, a new login after the
+    // device ended the session): the picture plays again on it. What was
+    // being sent is refused with the old session, as at any logout.
+    if ((picture || m_sessionWait->waiting()) && KvSessionWait::newSessionFollows(m_device, channel))
+        m_sessionWait->begin(m_device);
+    else
+        m_sessionWait->cancel();
     // The device's outstanding requests are dropped with it, so no answer
     // will give the close button back: it comes back now.
     if (m_closeEnabled)

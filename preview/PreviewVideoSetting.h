@@ -32,6 +32,7 @@ class QTimer;
 class QToolButton;
 class QGroupBox;
 class DeviceIteminfo;
+class KvSessionWait;
 class KvXPComboBox;
 class kvBaseLineEdit;
 class kvLineEdit;
@@ -310,7 +311,12 @@ private:
     void sirenValueChanged(int value);
     void redBlueChanged(int index);
 
+    // The device's new session is logged in: the picture plays on it.
+    void pictureOnNewSession();
+
     Ui_PreviewVideoSetting *m_ui = nullptr;
+    // The picture's wait for the device's new session.
+    KvSessionWait *m_sessionWait = nullptr;
     devBase *m_dev = nullptr;
     kvChannelData *m_channel = nullptr;
     DeviceIteminfo *m_device = nullptr;

@@ -42,6 +42,9 @@ void PreviewVideo::StopForMap()
     m_bSound = false;
     if (m_bPlaying || m_session)
         stopPreview();
+    // A window waiting for its device's new session waits no more.
+    m_bAwaitSession = false;
+    forgetStartAgain();
     m_channel = nullptr;
     update();
 }

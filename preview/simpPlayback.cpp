@@ -9,6 +9,7 @@
 #include "KvClientSvgPushBtn.h"
 #include "KvCustomEvent.h"
 #include "KvPreviewCommon.h"
+#include "KvSessionWait.h"
 #include "Model_MsgHelper.h"
 #include "PreviewVideo.h"
 #include "ResFun.h"
@@ -135,6 +136,7 @@ QTime simpPlayback::now() { return clockSource() ? clockSource()() : QTime::curr
 
 simpPlayback::simpPlayback(QWidget *parent) : QWidget(parent)
 {
+    m_sessionWait = new KvSessionWait(this, [this] { goOnOnNewSession(); });
     setWindowTitle(QStringLiteral("Form"));
     auto *grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
@@ -302,6 +304,7 @@ QString simpPlayback::windowText(const QDateTime &t) const { return KvDateTime::
 
 void simpPlayback::startSearch(QFrame *frame, kvChannelData *channel, QDateTime begin, QDateTime end)
 {
+    m_sessionWait->cancel();
     m_channel = channel;
     m_pFrame = frame;
     watchChannel(channel);
@@ -403,6 +406,7 @@ void simpPlayback::startPlayback()
 
 void simpPlayback::stopPlayback()
 {
+    m_sessionWait->cancel();
     if (m_playID) {
         if (devBase *c = conn())
             c->stopRemotePlay(m_playID);
@@ -622,8 +626,54 @@ void simpPlayback::videoLostForVideoScreen(bool lost)
 void simpPlayback::stopPlayStream(quint64 devID, qint32 chNo)
 {
     DeviceIteminfo *d = m_channel ? m_channel->getDevice() : nullptr;
-    if (d && d->deviceId() == devID && (chNo == -1 || quint64(chNo) == m_channel->getNO()))
-        stopPlayback();
+    if (!d || d->deviceId() != devID || (chNo != -1 && quint64(chNo) != m_channel->getNO()))
+        return;
+    // A new session follows the device's logout (an edit of the device, a
+    // new login after the device ended the session): the instant playback
+    // keeps its channel, its span and the recordings found, ends its search
+    // or play on the old session and goes on on the new one.
+    if (m_bActive && KvSessionWait::newSessionFollows(d, chNo)) {
+        // Noted once: a refused login of the wait logs out again.
+        if (!m_sessionWait->waiting()) {
+            m_resumeSearch = !m_playID;
+            m_resumeAt.clear();
+            m_resumePaused = m_nPlayState == kStatePaused;
+        }
+        devBase *c = conn();
+        if (m_playID && c) {
+            char buf[64] = {};
+            if (c->getRemotePlayTime(m_playID, buf, int(sizeof buf)) >= 0)
+                m_resumeAt = QString::fromLatin1(buf, int(qstrnlen(buf, sizeof buf)));
+            c->stopRemotePlay(m_playID);
+        }
+        m_playID = nullptr;
+        stopSearch();
+        m_timer->stop();
+        m_pVideo->RenderImageBySdk(false);
+        m_sessionWait->begin(d);
+        return;
+    }
+    stopPlayback();
+}
+
+void simpPlayback::goOnOnNewSession()
+{
+    if (!m_bActive || !m_channel)
+        return;
+    if (m_resumeSearch) {
+        startSearch(m_pFrame, m_channel, m_begin, m_end);
+        return;
+    }
+    startPlayback();
+    if (!m_playID)
+        return;
+    if (!m_resumeAt.isEmpty())
+        reposPlayback(m_resumeAt);
+    if (m_resumePaused) {
+        setPlayMode(QStringLiteral("pause"));
+        m_nPlayState = kStatePaused;
+        setPlayIcon(false);
+    }
 }
 
 void simpPlayback::recvsimpvideomsg(unsigned char msg)

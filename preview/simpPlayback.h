@@ -17,6 +17,7 @@ class QMovie;
 class QStackedWidget;
 class QTimer;
 class DeviceIteminfo;
+class KvSessionWait;
 class Widget_Video;
 class devBase;
 class kvChannelData;
@@ -119,6 +120,9 @@ private:
     void setPlayIcon(bool playing);
     // Follows the channel's video state and its device's logout (null: none).
     void watchChannel(kvChannelData *channel);
+    // The device's new session is logged in: the search or the play goes on
+    // on it from where it was.
+    void goOnOnNewSession();
     static QTime now();
 
     kvChannelData *m_channel = nullptr;
@@ -147,4 +151,10 @@ private:
     KvClientSvgPushBtn *m_pBtnVoice = nullptr;
     KvClientSvgPushBtn *m_pBtnReturn = nullptr;
     kvSlider *m_pSlider = nullptr;
+    // Across a new session of the device: the wait, the second the play had
+    // reached, whether it was paused, and whether the search still ran.
+    KvSessionWait *m_sessionWait = nullptr;
+    QString m_resumeAt;
+    bool m_resumePaused = false;
+    bool m_resumeSearch = false;
 };

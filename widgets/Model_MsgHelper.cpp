@@ -463,23 +463,18 @@ Widget_Popup *Model_MsgHelper::ensurePopup()
 }
 
 namespace {
-// The window a message belongs to: the active one, else the largest shown
-// (the client's main window); none before any is shown.
-QWidget *messageAnchor(const QWidget *message)
+// The client's windows a message may cover: the shown top-level windows
+// other than the message itself, pop-ups, tool tips and splash screens.
+QList<const QWidget *> coverableWindows(const QWidget *message)
 {
-    const auto ordinary = [message](const QWidget *w) {
+    QList<const QWidget *> out;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
-        return w != message && w->isVisible() && !w->isMinimized() && type != Qt::ToolTip && type != Qt::Popup &&
-               type != Qt::SplashScreen && !qobject_cast<const Widget_Popup *>(w);
-    };
-    QWidget *active = QApplication::activeWindow();
-    if (active && ordinary(active))
-        return active;
-    QWidget *largest = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (ordinary(w) && (!largest || w->width() * w->height() > largest->width() * largest->height()))
-            largest = w;
-    return largest;
+        if (w != message && w->isVisible() && !w->isMinimized() && type != Qt::ToolTip && type != Qt::Popup &&
+            type != Qt::SplashScreen && !qobject_cast<const Widget_Popup *>(w))
+            out << w;
+    }
+    return out;
 }
 
 // The controls shown in a window, on the screen: the buttons, fields, boxes,
@@ -503,27 +498,24 @@ constexpr int kColumnSteps = 4;
 
 QRect Model_MsgHelper::messagePlace(const QSize &size, const QWidget *message)
 {
-    // The bottom right corner of the window's client area (inside any frame
-    // a window manager puts around it) where that lies on its screen's free
-    // area; the free area's corner without a window.
-    const QWidget *anchor = messageAnchor(message);
-    QScreen *screen = anchor && anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect free = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    QRect area = free;
-    if (anchor) {
-        const QRect client(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-        if ((client & free).width() >= size.width() && (client & free).height() >= size.height())
-            area = client & free;
-    }
-    const QRect corner(QPoint(area.right() - size.width(), area.bottom() - size.height() + 1), size);
-    if (!anchor)
-        return corner;
-    // The window's bottom right holds its status bar's and its page's last
-    // buttons: the message rises above the controls it would cover, up the
-    // window's right edge; where controls fill that edge (a page of rows with
+    // The bottom right of the default screen's free area: the top-left corner
+    // at (W - w - 1, H - h) of that area, W x H its size and w x h the
+    // message's.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    const QRect corner(QPoint(area.left() + area.width() - size.width() - 1, area.top() + area.height() - size.height()),
+                       size);
+    // The client's main window fills that corner with its status bar's and
+    // its page's last buttons: the message rises above the controls of the
+    // client's windows it would cover (whichever window is active), up the
+    // area's right edge; where controls fill that edge (a page of rows with
     // buttons), it tries the same further left, and keeps the corner only
     // when no place is free.
-    const QList<QRect> controls = controlsOf(anchor);
+    QList<QRect> controls;
+    for (const QWidget *window : coverableWindows(message))
+        controls << controlsOf(window);
+    if (controls.isEmpty())
+        return corner;
     const int step = qMax(1, size.width() / kColumnSteps);
     for (QRect column = corner; column.left() >= area.left(); column.translate(-step, 0)) {
         QRect place = column;

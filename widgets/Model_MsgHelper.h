@@ -23,8 +23,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 };
 
-// The small borderless message window at the bottom right of the window it
-// belongs to (Model_MsgHelper::messagePlace):
+// The small borderless message window at the bottom right of the screen's
+// free area (Model_MsgHelper::messagePlace):
 // a text, or a link to a saved file, that closes by itself after a time.
 class Widget_Popup : public QDialog {
     Q_OBJECT
@@ -125,9 +125,9 @@ public:
     Widget_Popup *alarmPointPopup() const { return m_alarmPoint; }
     int alarmPointCount() const { return m_alarmPointCount; }
 
-    // Where a message of `size` shows: at the bottom right inside the window
-    // it belongs to (the active or the client's main window), on the screen,
-    // raised above the buttons and fields it would cover there.
+    // Where a message of `size` shows: at the bottom right of the default
+    // screen's free area, raised above the buttons and fields of the
+    // client's windows it would cover there.
     static QRect messagePlace(const QSize &size, const QWidget *message = nullptr);
 
     // The service registry installs the one helper at start-up.

@@ -317,6 +317,12 @@ void kvAlarmWidget::saveFAConfig()
         }
         return out;
     };
+    // A key whose row is hidden (the device's Range does not list it) keeps
+    // the value the device gave. Its control shows nothing of that value: the
+    // mode box holds its first mode or another device's, a time edit
+    // 00:00:00 or another device's time, the boxes of a list are another
+    // drawing's. Copying every control back would send those with the Set and
+    // change a setting on the device that the operator never saw.
     for (auto it = m_faValues.begin(); it != m_faValues.end(); ++it) {
         const QString key = it.key();
         if (key == QLatin1String("enable")) {

@@ -220,12 +220,12 @@ void AlarmVideoNewScreen::setChannelPreview(kvChannelData *channel)
 
 void AlarmVideoNewScreen::showChannel(kvChannelData *channel, int pageIndex)
 {
-    // Every alarm of the shown channel comes here with auto-update on: the
-    // sound, talk and audio device stay as they are until the channel changes.
-    if (m_view->channel() != channel) {
-        audioOff();
+    // Talk and sound end at every channel shown, also at a further alarm of
+    // the channel on screen, which auto-update brings here; the device's
+    // volumes are asked again only for a new channel.
+    audioOff();
+    if (m_view->channel() != channel)
         rebindAudio(channel);
-    }
     m_view->setChannel(channel);
     m_pageIndex = pageIndex;
     m_curChannel = channel;

@@ -10,11 +10,15 @@
 #include "KvReportSinks.h"
 #include "Model_ServiceLocator.h"
 #include "kv_sdk_wrapper.h"
+#include "kvChannelData.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringList>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,10 +51,32 @@ struct RecordingHooks : KvDeviceHooks {
     {
         calls << QStringLiteral("setGroupHttpApiMark %1 %2").arg(id).arg(on);
     }
-    void addChannel(kvChannelData *, bool writeRow) override
+    void addChannel(kvChannelData *channel, bool writeRow) override
     {
         calls << QStringLiteral("addChannel %1").arg(writeRow);
+        // As the tree takes a channel under its device's group.
+        if (channelHolder && takes && takes(channel))
+            channel->setParent(channelHolder);
     }
+    // The client alarm configuration's job, on the "Alarm" worker: the
+    // channels it was given, as "id/device/number" texts.
+    void addAlarmConfig(kvDataBase *, const QList<kvChannelData *> &channels) override
+    {
+        QMutexLocker lock(&alarmConfigMutex);
+        QStringList owners;
+        for (const kvChannelData *c : channels)
+            owners << QStringLiteral("%1/%2/%3").arg(c->getID()).arg(c->getDeviceID()).arg(c->getNO());
+        alarmConfigJobs << owners;
+    }
+    QList<QStringList> alarmConfigRuns() const
+    {
+        QMutexLocker lock(&alarmConfigMutex);
+        return alarmConfigJobs;
+    }
+    QObject *channelHolder = nullptr;
+    std::function<bool(kvChannelData *)> takes;
+    mutable QMutex alarmConfigMutex;
+    QList<QStringList> alarmConfigJobs;
     void setGroupSingleCamera(quint64 id) override { calls << QStringLiteral("setGroupSingleCamera %1").arg(id); }
     void insertJsonAlarmData(DeviceIteminfo *, const QJsonObject &json) override { jsonAlarms << json; }
     void videoLossRsp(DeviceIteminfo *, int ch, bool lost) override

@@ -353,8 +353,10 @@ TEST_F(DeviceTest, p2p_reregistration_only_for_p2p_kinds)
 // the receivers of the logout that a new session follows (the live windows
 // keep their channels for it): a new login asked for (remote settings, a
 // password, a trusted certificate), the device ending its logged-in
-// session, a P2P device registered again. A logout for good, the logout of
-// a refused new login and a lock-out tell that none does.
+// session, a P2P device registered again. A refused login (a lock-out, the
+// refused new login after an ended session) tells the same with no new
+// login: its windows wait, off line, for the operator's next edit. Only a
+// logout for good tells that none follows.
 TEST_F(DeviceTest, a_logout_tells_its_receivers_whether_a_new_session_follows)
 {
     scriptSession(R"({})", 1, 0, 4);
@@ -372,25 +374,26 @@ TEST_F(DeviceTest, a_logout_tells_its_receivers_whether_a_new_session_follows)
     const struct {
         const char *name;
         std::function<void()> act;
-        bool newSession;
+        bool keeps;
+        bool newLogin;
     } cases[] = {
-        {"a new login asked for", [&] { device->ResetLoginCurDev(false, false, true); }, true},
-        {"the device ends the session", [&] { reportStatus("user or password error"); }, true},
+        {"a new login asked for", [&] { device->ResetLoginCurDev(false, false, true); }, true, true},
+        {"the device ends the session", [&] { reportStatus("user or password error"); }, true, true},
         {"a P2P device registered again",
          [&] {
              device->m_loginType = 2;
              QMetaObject::invokeMethod(device.get(), "ResetLoginDev");
              device->m_loginType = 0;
          },
-         true},
-        {"a logout for good", [&] { device->logout(false, true, true, true); }, false},
+         true, true},
+        {"a logout for good", [&] { device->logout(false, true, true, true); }, false, false},
         {"a lock-out",
          [&] {
              device->updateDevLoginStatus(
                  QJsonObject{{QStringLiteral("loginlimitcount"), 3}, {QStringLiteral("times"), 2}});
              drainEvents();
          },
-         false},
+         true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,20 +402,24 @@ TEST_F(DeviceTest, a_logout_tells_its_receivers_whether_a_new_session_follows)
         const int started = logins;
         c.act();
         ASSERT_FALSE(told.isEmpty());
-        EXPECT_EQ(told.first(), c.newSession);
-        EXPECT_EQ(logins, started + (c.newSession ? 1 : 0));
-        EXPECT_EQ(device->m_conn != nullptr, c.newSession);
+        EXPECT_EQ(told.first(), c.keeps);
+        EXPECT_EQ(logins, started + (c.newLogin ? 1 : 0));
+        EXPECT_EQ(device->m_conn != nullptr, c.newLogin);
         EXPECT_FALSE(device->replacesSession());
         device->stopDevLockTimedown();
     }
     // The new login after an ended session is refused as well: its logout
-    // tells that no session follows.
+    // keeps the receivers waiting, with no session.
     ASSERT_NO_FATAL_FAILURE(loggedIn());
     reportStatus("user or password error");
     told.clear();
     reportStatus("user or password error");
-    EXPECT_EQ(told, QList<bool>{false});
+    EXPECT_EQ(told, QList<bool>{true});
     EXPECT_EQ(device->m_conn, nullptr);
+    // A logout for good then lets them go.
+    told.clear();
+    device->logout(false, true, true, true);
+    EXPECT_EQ(told, QList<bool>{false});
 }
 
 // A new certificate the device shows (under a logged-in session, or to the

@@ -1,6 +1,7 @@
 // Events posted to a device object: connection reports and the login state
 // machine, the login reply, device information answers, face replies, named
 // reports and binary alarms.
+#include "../database/DbTestSupport.h"
 #include "DeviceTestAids.h"
 #include "KvDevParamWrap.h"
 #include "KvTestSupport.h"
@@ -453,6 +454,59 @@ TEST_F(ReplyTest, added_channel_that_nothing_takes_is_deleted)
     post(device.get(), new QDataBaseEvent(kvevent::ChannelsLoaded, 4, true, nullptr));
     EXPECT_TRUE(orphan.isNull());
     EXPECT_TRUE(device->m_newChannels.isEmpty());
+}
+
+// Channels the device reports beyond those it had are stored in base.db and
+// handed to the tree; every one of them, also one the tree does not take
+// (its device's group not in the tree), gets its client alarm configuration
+// from one job on the "Alarm" worker, made from the stored rows, and the
+// nodes nobody took are freed without that job reading them.
+TEST_F(ReplyTest, every_added_channel_gets_its_alarm_configuration_also_one_the_tree_does_not_take)
+{
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    startLogin(); // the store's answer counts for a device with its session
+    QObject group;
+    hooks.channelHolder = &group;
+    struct Case {
+        const char *what;
+        std::function<bool(kvChannelData *)> takes;
+        int kept;
+    };
+    const Case cases[] = {
+        {"the tree takes none", [](kvChannelData *) { return false; }, 0},
+        {"the tree takes the first", [](kvChannelData *c) { return c->getNO() == 0; }, 1},
+        {"the tree takes both", [](kvChannelData *) { return true; }, 2},
+    };
+    quint64 deviceId = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        device->m_id = ++deviceId;
+        device->m_channelNum = 0;
+        hooks.takes = c.takes;
+        const int runsBefore = hooks.alarmConfigRuns().size();
+        EXPECT_FALSE(device->updateGroupChannels(2, 0)); // stored first, told later
+        ASSERT_EQ(device->m_newChannels.size(), 2);
+        QList<QPointer<kvChannelData>> nodes;
+        for (kvChannelData *n : qAsConst(device->m_newChannels))
+            nodes << n;
+        ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_newChannels.isEmpty(); }, 20000))
+            << "the store's answer did not come";
+        ASSERT_TRUE(kvtest::waitUntil([&] { return hooks.alarmConfigRuns().size() == runsBefore + 1; }, 20000));
+        const QStringList stored =
+            dbtest::baseRows(QStringLiteral("SELECT ID || '/' || DeviceID || '/' || NO FROM TGroupChannel "
+                                            "WHERE DeviceID = %1 ORDER BY NO")
+                                 .arg(deviceId));
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(hooks.alarmConfigRuns().last(), stored);
+        int kept = 0;
+        for (const QPointer<kvChannelData> &n : nodes)
+            kept += n ? 1 : 0;
+        EXPECT_EQ(kept, c.kept) << "the nodes nobody took are freed, the tree's kept";
+        drainEvents();
+    }
+    hooks.channelHolder = nullptr;
+    hooks.takes = nullptr;
 }
 
 TEST_F(ReplyTest, added_channels_with_a_row_join_the_tree_and_the_device_goes_live)

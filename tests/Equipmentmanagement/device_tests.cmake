@@ -20,8 +20,9 @@ kv_add_test(device_login_tests LABEL peer
 
 kv_add_test(device_reply_tests LABEL unit
   SOURCES ${_kv_dev_aids} ${CMAKE_CURRENT_LIST_DIR}/device_reply_test.cpp
-  LIBS kv_equipment Qt5::Test
-  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core
+    ${PROJECT_SOURCE_DIR}/tests/database/DbTestSupport.cpp
+  LIBS kv_equipment Qt5::Test Qt5::Sql
+  INCLUDES ${PROJECT_SOURCE_DIR}/tests/comm/core ${PROJECT_SOURCE_DIR}/tests/database
 )
 
 # The device model (table, checks, paced login, deletions) over device

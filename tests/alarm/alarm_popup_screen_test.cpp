@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 
 namespace alarmpopup {
 namespace {
@@ -450,7 +451,11 @@ TEST_F(PopupScreenTest, a_channel_object_that_goes_away_takes_its_alarms_and_row
     EXPECT_EQ(screen->channels(), QList<kvChannelData *>{kept});
 }
 
-TEST_F(PopupScreenTest, talk_and_sound_end_when_the_channel_changes_and_stay_for_its_next_alarm)
+// Every channel shown ends talk and sound: a further alarm of the channel on
+// screen (auto-update brings it up again), the operator's pick of the same
+// row, and another channel alike. Each toggle goes off once, and the
+// buttons show it.
+TEST_F(PopupScreenTest, talk_and_sound_end_at_every_alarm_shown_of_the_same_channel_or_another)
 {
     makeChannels(2);
     makeScreen();
@@ -458,25 +463,36 @@ TEST_F(PopupScreenTest, talk_and_sound_end_when_the_channel_changes_and_stay_for
     kvChannelData *b = channels[1].get();
     screen->form().m_pChkAutoUpdata->setChecked(true);
     add(a);
-    screen->form().m_pBtnMic->click();
-    screen->form().m_pBtnVoice->click();
-    EXPECT_TRUE(screen->talking());
-    EXPECT_EQ(screen->micPicture(), QStringLiteral("Alarm/AlarmmicOn"));
-    EXPECT_EQ(screen->voicePicture(), QStringLiteral("Alarm/AlarmvoiceOn"));
-    viewLog.calls.clear();
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+        kvChannelData *shownAfter;
+    };
+    const Case cases[] = {
+        {"a further alarm of the shown channel", [&] { add(a); }, a},
+        {"the shown channel picked again", [&] { screen->setChannelPreview(a); }, a},
+        {"an alarm of another channel", [&] { add(b); }, b},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!screen->talking())
+            screen->form().m_pBtnMic->click();
+        if (!screen->soundOn())
+            screen->form().m_pBtnVoice->click();
+        ASSERT_TRUE(screen->talking());
+        ASSERT_TRUE(screen->soundOn());
+        EXPECT_EQ(screen->micPicture(), QStringLiteral("Alarm/AlarmmicOn"));
+        EXPECT_EQ(screen->voicePicture(), QStringLiteral("Alarm/AlarmvoiceOn"));
+        viewLog.calls.clear();
 
-    add(a); // the same channel: the operator keeps talking
-    EXPECT_TRUE(screen->talking());
-    EXPECT_TRUE(screen->soundOn());
-    EXPECT_TRUE(viewLog.calls.isEmpty());
-
-    add(b);
-    EXPECT_EQ(shown(), b);
-    EXPECT_FALSE(screen->talking());
-    EXPECT_FALSE(screen->soundOn());
-    EXPECT_EQ(screen->micPicture(), QStringLiteral("Alarm/AlarmmicOff"));
-    EXPECT_EQ(screen->voicePicture(), QStringLiteral("Alarm/AlarmvoiceOff"));
-    EXPECT_EQ(viewLog.calls, (QStringList{QStringLiteral("talk off"), QStringLiteral("sound off")}));
+        c.show();
+        EXPECT_EQ(shown(), c.shownAfter);
+        EXPECT_FALSE(screen->talking());
+        EXPECT_FALSE(screen->soundOn());
+        EXPECT_EQ(screen->micPicture(), QStringLiteral("Alarm/AlarmmicOff"));
+        EXPECT_EQ(screen->voicePicture(), QStringLiteral("Alarm/AlarmvoiceOff"));
+        EXPECT_EQ(viewLog.calls, (QStringList{QStringLiteral("talk off"), QStringLiteral("sound off")}));
+    }
 }
 
 TEST_F(PopupScreenTest, form_texts_and_channel_list_colours)

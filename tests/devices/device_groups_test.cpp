@@ -667,7 +667,7 @@ TEST_F(GroupsTest, import_channels_dialog_adds_ticked_channels_once_to_a_custom_
     QStringList rights;
     for (kvChannelData *c : added) {
         EXPECT_EQ(c->itemName(), QStringLiteral("%1_Hall").arg(Model_ServiceLocator::getChName(c)));
-        EXPECT_EQ(c->checkState(kvTree::PlaybackRole), int(Qt::Unchecked)); // the tick stays in the source tree
+        EXPECT_EQ(c->checkState(kvTree::PlaybackRole), int(Qt::Checked)); // the copy took its source's tick
         EXPECT_TRUE(dialog.destProxy()->mapFromSource(tree->getModelIndex(c)).isValid());
         expected << QStringLiteral("%1|%2|%3|%4").arg(c->getID()).arg(c->itemName()).arg(hall->m_id).arg(c->getNO());
         for (int user : {1, 2})
@@ -860,6 +860,9 @@ TEST_F(GroupsTest, destination_tree_adds_ticked_channels_to_a_custom_group)
     EXPECT_EQ(channelRows(custom->getID()),
               QStringList{QStringLiteral("%1|%2|%3|1").arg(added->getID()).arg(added->itemName()).arg(hall->m_id)});
     EXPECT_TRUE(proxy.mapFromSource(tree->getModelIndex(added)).isValid()); // shown under the custom group
+    // The copy takes the source's playback tick; the source's is cleared.
+    EXPECT_EQ(added->checkState(kvTree::PlaybackRole), int(Qt::Checked));
+    EXPECT_EQ(source->checkState(kvTree::PlaybackRole), int(Qt::Unchecked));
 }
 
 namespace {

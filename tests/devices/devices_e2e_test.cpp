@@ -736,6 +736,60 @@ TEST_F(DevicesE2e, device_deleted_during_the_set_up_after_its_first_password_is_
     EXPECT_EQ(peer.requests(QStringLiteral("/API/Login/TransKey/Get")).size(), keysBefore);
 }
 
+// A device deleted while its first password is on its way: the device's
+// answer (a success) comes after the deletion, and starts nothing: no login
+// waits for its delay, so the removed device holds no session in the
+// background, and its new password is kept nowhere.
+TEST_F(DevicesE2e, a_first_password_answer_after_the_device_was_deleted_logs_nothing_in)
+{
+    http = std::make_unique<SharedHttpManager>();
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--delay"),
+                      QStringLiteral("/API/FirstLogin/Password/Set=1500")});
+    DeviceIteminfo *device = awaitingFirstPassword(peer, QStringLiteral("removed"));
+    ASSERT_NE(device, nullptr);
+    widget_device_table tab(nullptr, model.get());
+    answerPasswordDialogs(QStringLiteral("Plain2026"), QStringLiteral("first_password_removed.png"));
+    int answers = 0;
+    QObject::connect(device, &DeviceIteminfo::SetEncyPwdSuccess, &tab, [&answers] { ++answers; });
+    emit tab.delegate()->GetPasswordRuleSig(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.saw(QStringLiteral("/API/FirstLogin/Password/Set")); }, kWaitMs));
+    ASSERT_EQ(answers, 0) << "the answer is late";
+    ASSERT_TRUE(model->deleteDeviceInfo(0, &tab, device));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers == 1; }, kWaitMs)) << "the late answer came";
+    // The table's handler ran (it was connected first).
+    EXPECT_FALSE(device->m_delayLoginTimer && device->m_delayLoginTimer->isActive())
+        << "a removed device waits for no login";
+    EXPECT_EQ(device->m_password, QStringLiteral("pw"));
+    EXPECT_EQ(storedRows(), 0);
+}
+
+// The same for the recovery set-up that follows a first password: its
+// answer, after the deletion, logs the removed device in nowhere.
+TEST_F(DevicesE2e, a_recovery_set_up_answer_after_the_device_was_deleted_logs_nothing_in)
+{
+    http = std::make_unique<SharedHttpManager>();
+    AccountPeer peer({QStringLiteral("--first-login"), QStringLiteral("--password-enc"), QStringLiteral("--recover"),
+                      QStringLiteral("support_recover_password"), QStringLiteral("--delay"),
+                      QStringLiteral("/API/RecoverPassword/Set=1500")});
+    DeviceIteminfo *device = awaitingFirstPassword(peer, QStringLiteral("removed"));
+    ASSERT_NE(device, nullptr);
+    QTemporaryDir dir;
+    answerPasswordDialogs(QStringLiteral("Abcdefg1"), QStringLiteral("recovery_then_removed.png"),
+                          dir.filePath(QStringLiteral("device.cert")));
+    widget_device_table tab(nullptr, model.get());
+    int answers = 0;
+    QObject::connect(device, &DeviceIteminfo::recvSetRecoverPwd, &tab, [&answers] { ++answers; });
+    emit tab.delegate()->GetPasswordRuleSig(0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.saw(QStringLiteral("/API/RecoverPassword/Set")); }, kWaitMs));
+    ASSERT_EQ(answers, 0) << "the answer is late";
+    ASSERT_TRUE(model->deleteDeviceInfo(0, &tab, device));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return answers == 1; }, kWaitMs)) << "the late answer came";
+    EXPECT_FALSE(device->m_delayLoginTimer && device->m_delayLoginTimer->isActive())
+        << "a removed device waits for no login";
+    EXPECT_FALSE(device->m_setRecoverPwdFlag);
+    EXPECT_EQ(storedRows(), 0);
+}
+
 // The device ends the session of a logged-in client (401 to the next
 // heartbeat): one login with the stored credentials, no password error.
 TEST_F(DevicesE2e, an_ended_session_logs_in_again_quietly_and_stays_online)

@@ -24,7 +24,8 @@ salt's length and iteration count, --x-key-bytes N gives a base-X key of N
 random bytes in place of the device's X25519 key (keys no client can use). --fail PATH=phrase answers PATH with {"result": "failed", "error_code":
 phrase, "reason": phrase}; --empty-keys answers TransKey requests with an
 empty "Key_lists"; --silent PATH never answers PATH; --range-delay-ms N answers
-/API/Login/Range N ms late (after the login reply). Prints the port on the
+/API/Login/Range N ms late (after the login reply); --delay PATH=N answers
+PATH N ms late. Prints the port on the
 first line, serves until killed; requests are logged as JSON lines to --log.
 """
 import argparse
@@ -138,6 +139,8 @@ class AccountHandler(http_peers.Handler):
             STOP.wait(120)
             self.close_connection = True
             return None
+        if p in ARGS.delay:
+            STOP.wait(ARGS.delay[p] / 1000.0)
         if p in ARGS.fail:
             return self.refuse(ARGS.fail[p])
         if p == "/API/Login/Range" and ACCOUNT["fresh"] is False:
@@ -324,6 +327,7 @@ def main():
     ap.add_argument("--answers", default="red,Lyon,Rex")
     ap.add_argument("--fail", action="append", default=[], help="PATH=error phrase")
     ap.add_argument("--silent", action="append", default=[], help="PATH never answered")
+    ap.add_argument("--delay", action="append", default=[], help="PATH=ms answered this late")
     ap.add_argument("--empty-keys", action="store_true")
     ap.add_argument("--salt-only", action="store_true", help="TransKey requests get no base_x_public entry")
     ap.add_argument("--users-enabled", type=int, default=1, help="slots USER1 to USER<n> hold users")
@@ -343,6 +347,7 @@ def main():
         print(secret if secret is not None else "<refused>", flush=True)
         return
     ARGS.fail = dict(item.split("=", 1) for item in ARGS.fail)
+    ARGS.delay = {path: int(ms) for path, ms in (item.split("=", 1) for item in ARGS.delay)}
     SALT = bytes(range(1, ARGS.salt_bytes + 1))
     ITER = ARGS.salt_iter
     ACCOUNT.update({"password": ARGS.password, "fresh": ARGS.first_login, "certificate": ARGS.certificate,

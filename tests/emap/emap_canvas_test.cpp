@@ -26,6 +26,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvpopupwidget.h"
 
+#include <QFontMetrics>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -749,25 +750,39 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
     EXPECT_EQ(second->objectWidgets()[0]->paintColor(), QColor("blue"));
     save(*first, "emap_canvas_modified.png");
 
-    // A name of 9 characters or more shows its first five and "..." under the
-    // icon; the stored name stays whole.
-    struct Case {
-        const char *name;
-        const char *shown;
-    };
-    const Case cases[] = {{"Gate 12", "Gate 12"}, {"Loading8", "Loading8"}, {"Loading 9", "Loadi..."},
-                          {"North entrance camera", "North..."}};
-    for (const Case &c : cases) {
+    // The strip under the icon (60 pixels) shows a name that fits it whole,
+    // whatever its count of letters, and of a longer one as much of its start
+    // as fits followed by an ellipsis, cut at the end only; the stored name
+    // stays whole.
+    const QFontMetrics metrics{QFont()};
+    constexpr int kStrip = 60;
+    const char *const names[] = {"Gate 12", "Loading 9", "iiiiiiiiiiiiii", "WWWWWWWW", "North entrance camera"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString whole = QString::fromUtf8(name);
         kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
-            dialog->findChild<Widget_emap_modify_object *>()->nameEdit()->setText(QString::fromUtf8(c.name));
+            dialog->findChild<Widget_emap_modify_object *>()->nameEdit()->setText(whole);
             dialog->findChild<Widget_emap_modify_object *>()->yes();
             return dialog->result();
         });
         first->modifyEmapObject();
         kvwidgets::setDialogRunner(nullptr);
-        EXPECT_EQ(spot->Name, QString::fromUtf8(c.name));
-        EXPECT_EQ(w->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
-        EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), QString::fromUtf8(c.shown)) << c.name;
+        EXPECT_EQ(spot->Name, whole);
+        const QString shown = w->getObjectNameDrawText();
+        EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), shown);
+        EXPECT_LE(metrics.horizontalAdvance(shown), kStrip) << shown.toStdString();
+        if (metrics.horizontalAdvance(whole) <= kStrip) {
+            EXPECT_EQ(shown, whole);
+            continue;
+        }
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QString kept = shown.chopped(1);
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
+        // As much of the name as the strip has room for.
+        EXPECT_GT(metrics.horizontalAdvance(whole.left(kept.size() + 1) + QChar(0x2026)), kStrip) << shown.toStdString();
+        if (whole.startsWith(QLatin1String("WWW")))
+            save(*first, "emap_canvas_wide_name.png");
     }
     save(*first, "emap_canvas_long_name.png");
 }

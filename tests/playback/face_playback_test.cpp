@@ -15,6 +15,7 @@
 #include "KvFacePlaybackWidget.h"
 #include "KvVolumeWidget.h"
 #include "KvTestSupport.h"
+#include "FakeLogins.h"
 #include "PlaybackDeviceFixture.h"
 #include "PlayStrategyEditions.h"
 #include "PreviewTestEnv.h"
@@ -44,6 +45,7 @@
 
 #include <thread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -121,6 +123,7 @@ protected:
             playRequest = QJsonDocument::fromJson(QByteArray(p->json)).object();
             drawCallback = p->draw_callback;
             drawUser = p->user;
+            playDevice = p->device;
             return std::intptr_t(0x3000);
         });
     }
@@ -149,6 +152,7 @@ protected:
     QJsonObject playRequest;
     kv_draw_callback drawCallback = nullptr;
     void *drawUser = nullptr;
+    void *playDevice = nullptr; // the device library's session the last play went to
     pbtest::DeviceWithChannels device;
     DeviceIteminfo *dev = nullptr;
     kvChannelData *channel = nullptr;
@@ -353,6 +357,66 @@ TEST_F(FacePlayer, logout_of_the_device_stops_and_another_device_is_ignored)
     player->show();
     QApplication::processEvents();
     player->grab().save(kvtest::pictureDir() + QStringLiteral("/face_playback_widget.png"));
+}
+
+// The device's session replaced by a new one, through the device's own
+// logins (the device ends it and the client logs in again, Edit Device and
+// Save, a wrong password and then the right one): the clip stops with the
+// old session and plays again on the new one once it is logged in. After a
+// logout for good it stays stopped, and a later Play takes the device's
+// session of then, never the ended one.
+TEST_F(FacePlayer, the_clip_plays_again_on_its_devices_new_session)
+{
+    kvtest::FakeLogins logins;
+    dev->m_address = QStringLiteral("10.0.0.9");
+    dev->ResetLoginCurDev();
+    logins.report("success");
+    ASSERT_TRUE(dev->isLoggedIn());
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool again;
+    };
+    const Case cases[] = {
+        {"the device ends the session", [&] { logins.report("user or password error"); }, true},
+        {"Edit Device and Save", [&] { dev->ResetLoginCurDev(); }, true},
+        {"a wrong password, then the right one",
+         [&] {
+             dev->ResetLoginCurDev();
+             logins.report("user or password error");
+             EXPECT_FALSE(player->isPlaying());
+             dev->ResetLoginCurDev();
+         },
+         true},
+        {"a logout for good", [&] { dev->logout(false, true, true, true); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        play();
+        const size_t plays = FakeSdk::instance().count("kv_start_remote_playback");
+        c.act();
+        pbtest::settle();
+        EXPECT_FALSE(player->isPlaying());
+        if (!dev->m_conn)
+            dev->login(false, true, QString());
+        logins.report("success");
+        ASSERT_TRUE(dev->isLoggedIn());
+        if (!c.again) {
+            pbtest::settle();
+            EXPECT_FALSE(player->isPlaying());
+            EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), plays);
+            // Play by hand: on the session of now.
+            player->OnPlayBtnClick();
+            ASSERT_TRUE(kvtest::waitUntil([&] { return player->isPlaying(); }, 5000));
+            EXPECT_EQ(playDevice, logins.lastSession());
+            player->OnStopBtnClick();
+            continue;
+        }
+        ASSERT_TRUE(kvtest::waitUntil([&] { return player->isPlaying(); }, 5000));
+        EXPECT_EQ(FakeSdk::instance().count("kv_start_remote_playback"), plays + 1);
+        EXPECT_EQ(playDevice, logins.lastSession());
+        player->OnStopBtnClick();
+    }
 }
 
 // The still picture fills its area with the play mark in the middle; without

@@ -4,6 +4,7 @@
 // in sync, sped up and seeked, a group of 20 channels on 16 windows, and the
 // window grid's layouts, swaps and full screen.
 #include "KvClientStyleSheet.h"
+#include "FakeLogins.h"
 #include "DbTestSupport.h"
 #include "KvTestSupport.h"
 #include "PreviewTreeFixture.h"
@@ -179,10 +180,21 @@ protected:
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
     }
-    // Waits until the day search of the page has ended.
+    // Waits until the day search of the page has ended and every window has
+    // checked the files its search found: the search ends at the first
+    // window's report, while the others may still be checking theirs.
     bool searchEnds()
     {
-        return kvtest::waitUntil([this] { return !page->isSearching(); }, 20000);
+        return kvtest::waitUntil(
+            [this] {
+                if (page->isSearching())
+                    return false;
+                for (Widget_LocalPlayback_Video *w : page->windows())
+                    if (!w->recordFileList()->isEmpty() && w->getRecFileCount() == 0)
+                        return false;
+                return true;
+            },
+            20000);
     }
     // The day's recordings of channels 101 and 102 checked and searched;
     // true once the search has ended.
@@ -289,6 +301,112 @@ TEST_F(LocalPage, searches_say_what_was_not_found_or_not_allowed)
     EXPECT_EQ(page->getPlaybackWndByIndex(0)->getChannel(), a1);
     EXPECT_EQ(page->getPlaybackWndByIndex(1)->getChannel(), nullptr);
     EXPECT_EQ(page->getPlaybackWndByIndex(2)->getChannel(), a3);
+}
+
+// A day search ends at the first window that has checked its files: the
+// wait and the Search button come back then, with the message of what was
+// not found counted from the rows the other windows' searches found, and the
+// later windows' reports change nothing. Cases: both channels with
+// recordings (each window checks them on the repair worker), and one
+// without (its window reports at once, before the other's check ends).
+TEST_F(LocalPage, a_day_search_ends_at_the_first_window_report_and_later_ones_only_count_on)
+{
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
+    addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
+    addRecord(103, kDay, QTime(8, 0), QTime(9, 0));
+    page->calendar()->setRecordFlag(kDay);
+    kvChannelData *a1 = model->getmChannel().value(101);
+    kvChannelData *a2 = model->getmChannel().value(102);
+    kvChannelData *a4 = model->getmChannel().value(104); // no recordings
+    QList<kvChannelData *> checked;
+    page->setCheckedChannelSource([&checked] { return checked; });
+    struct Case {
+        const char *what;
+        QList<kvChannelData *> channels;
+        QString message;
+    };
+    const Case cases[] = {
+        {"two channels with recordings", {a1, a2}, QString()},
+        {"one channel without", {a4, a1}, LoadStringFromID(153)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        checked = c.channels;
+        // What the page shows right after each window's report (the page's
+        // own handler runs first: it was connected first).
+        struct Seen {
+            bool searching;
+            bool searchEnabled;
+        };
+        QList<Seen> seen;
+        QList<QMetaObject::Connection> watches;
+        for (int i = 0; i < c.channels.size(); ++i)
+            watches << QObject::connect(page->getPlaybackWndByIndex(i), &Widget_LocalPlayback_Video::repairFileFinish,
+                                        [&] { seen << Seen{page->isSearching(), page->searchButton()->isEnabled()}; });
+        clearShown();
+        page->onBtnSearchClicked();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return seen.size() == c.channels.size(); }, 20000)) << seen.size();
+        for (const QMetaObject::Connection &w : qAsConst(watches))
+            QObject::disconnect(w);
+        EXPECT_FALSE(seen.first().searching) << "the first report ends the search";
+        EXPECT_TRUE(seen.first().searchEnabled);
+        EXPECT_FALSE(page->isSearching());
+        EXPECT_EQ(shown(), c.message);
+        // Every window checked its files all the same.
+        for (int i = 0; i < c.channels.size(); ++i)
+            EXPECT_EQ(page->timeLine()->GetWndRecFileNum(i), c.channels[i] == a4 ? 0 : 1) << i;
+    }
+}
+
+// A window playing the workstation's files of a channel needs no device
+// session: one replaced by a new one (the device ends it and the client logs
+// in again, Edit Device and Save, a refused login) leaves it playing, its
+// files on the time line; a logout for good stops it and clears its row.
+TEST_F(LocalPage, a_window_of_workstation_files_plays_on_across_a_new_session_of_its_device)
+{
+    kvtest::FakeLogins logins;
+    DeviceIteminfo *d = tree.deviceById(1);
+    d->m_address = QStringLiteral("10.0.0.9");
+    d->ResetLoginCurDev();
+    logins.report("success");
+    ASSERT_TRUE(d->isLoggedIn());
+    addRecord(101, kDay, QTime(8, 0), QTime(9, 30));
+    addRecord(102, kDay, QTime(8, 0), QTime(11, 0));
+    ASSERT_TRUE(searchTwoChannels());
+    Widget_LocalPlayback_Video *w = page->getPlaybackWndByIndex(0);
+    ASSERT_EQ(w->getChannel(), model->getmChannel().value(101));
+    w->play(false);
+    ASSERT_TRUE(w->m_bPlaying);
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"the device ends the session", [&] { logins.report("user or password error"); }, true},
+        {"Edit Device and Save", [&] { d->ResetLoginCurDev(); }, true},
+        {"the new login refused",
+         [&] {
+             d->ResetLoginCurDev();
+             logins.report("user or password error");
+         },
+         true},
+        {"a logout for good", [&] { d->logout(false, true, true, true); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t stops = FakeSdk::instance().count("kv_stop_playback");
+        c.act();
+        settleWorker();
+        EXPECT_EQ(w->m_bPlaying, c.goesOn);
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_playback"), stops + (c.goesOn ? 0 : 1));
+        EXPECT_EQ(page->timeLine()->GetWndRecFileNum(0), c.goesOn ? 1 : 0);
+        if (!d->m_conn)
+            d->login(false, true, QString());
+        logins.report("success");
+        ASSERT_TRUE(d->isLoggedIn());
+    }
+    page->stopVideo();
 }
 
 TEST_F(LocalPage, a_day_of_two_channels_is_found_played_in_sync_sped_up_and_seeked)

@@ -6,6 +6,7 @@
 #include "CXmlLanguage.h"
 #include "DatePickAids.h"
 #include "DeviceIteminfo.h"
+#include "FakeLogins.h"
 #include "FakeSdk.h"
 #include "KvAlarmConfigBtn.h"
 #include "KvCalendars.h"
@@ -997,6 +998,140 @@ TEST_F(PlaybackPage, windows_let_go_of_a_device_that_logs_out_or_a_channel_that_
     EXPECT_EQ(first->getChannel(), nullptr);
     EXPECT_FALSE(first->isPlaying());
     EXPECT_TRUE(page->calendar()->isEnabled());
+}
+
+// A device's session replaced by a new one (the device ends it and the
+// client logs in again, Edit Device and Save, a wrong password and then the
+// right one): the playback windows keep their channels and their
+// recordings on the time line, and once the new session is logged in play
+// again on it where they were, the one paused paused again, the one with
+// sound with sound; in synchronous play the page starts the group again at
+// its second. While waiting nothing plays and nothing is started. A logout
+// for good lets the windows go, as before.
+TEST_F(PlaybackPage, windows_play_again_where_they_were_on_their_devices_new_session)
+{
+    kvtest::FakeLogins logins;
+    dev->m_address = QStringLiteral("10.0.0.9");
+    // The device on a session of its own login.
+    dev->ResetLoginCurDev();
+    logins.report("success");
+    ASSERT_TRUE(dev->isLoggedIn());
+    QString reached = QStringLiteral("2024-03-05 08:20:00");
+    FakeSdk::instance().script("kv_get_current_time", [&reached](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), reached.toLatin1().constData(), size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    // The session each play went to, taken while the request lives.
+    std::vector<void *> playedOn;
+    std::intptr_t nextPlay = 0x7300;
+    FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &call) {
+        playedOn.push_back(static_cast<remote_playback_param *>(call.pointers.at(0))->device);
+        return ++nextPlay;
+    });
+    const auto startsTo = [&playedOn](size_t from, void *session) {
+        size_t n = 0;
+        for (size_t i = from; i < playedOn.size(); ++i)
+            n += playedOn[i] == session ? 1 : 0;
+        return n;
+    };
+    enum class How { EndedByDevice, Edited, RefusedThenEdited, LoggedOutForGood };
+    struct Case {
+        const char *what;
+        How how;
+        bool sync;
+    };
+    const Case cases[] = {
+        {"the device ends the session", How::EndedByDevice, false},
+        {"Edit Device and Save", How::Edited, false},
+        {"a wrong password, then the right one", How::RefusedThenEdited, false},
+        {"synchronous play, Edit Device and Save", How::Edited, true},
+        {"a logout for good", How::LoggedOutForGood, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        searchBothChannels();
+        Widget_Playback_Video *first = page->window(0);
+        Widget_Playback_Video *second = page->window(1);
+        ASSERT_EQ(first->getChannel(), channels[0].get());
+        ASSERT_EQ(second->getChannel(), channels[1].get());
+        page->setSyncMode(c.sync);
+        if (c.sync) {
+            page->playAll();
+            ASSERT_NE(page->syncSession(), nullptr);
+        } else {
+            ASSERT_TRUE(first->play());
+            ASSERT_TRUE(second->play());
+            first->openSound();
+            ASSERT_EQ(second->pause(QStringLiteral("pause")), 0);
+        }
+        const size_t plays = FakeSdk::instance().callsOf("kv_start_remote_playback").size();
+        const size_t syncs = FakeSdk::instance().count("kv_start_sync_playback");
+        const size_t seeks = FakeSdk::instance().count("kv_seek_by_time");
+        const QStringList modesBefore = playModes();
+        const auto waiting = [&] {
+            for (Widget_Playback_Video *w : {first, second}) {
+                EXPECT_FALSE(w->isPlaying());
+                EXPECT_TRUE(w->waitsForSession());
+            }
+            EXPECT_EQ(page->syncSession(), nullptr);
+            EXPECT_EQ(first->getChannel(), channels[0].get()) << "the window keeps its channel";
+            EXPECT_EQ(second->getChannel(), channels[1].get());
+            EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 1) << "and its recordings";
+            EXPECT_EQ(page->timeControl()->getAllRecFilesCount(1), 1);
+            EXPECT_EQ(FakeSdk::instance().callsOf("kv_start_remote_playback").size(), plays);
+        };
+        switch (c.how) {
+        case How::EndedByDevice:
+            logins.report("user or password error");
+            break;
+        case How::Edited:
+            dev->ResetLoginCurDev();
+            settle();
+            break;
+        case How::RefusedThenEdited:
+            dev->ResetLoginCurDev();
+            settle();
+            logins.report("user or password error");
+            ASSERT_FALSE(dev->isLoggedIn());
+            waiting();
+            dev->ResetLoginCurDev();
+            settle();
+            break;
+        case How::LoggedOutForGood:
+            dev->logout(false, true, true, true);
+            settle();
+            break;
+        }
+        if (c.how == How::LoggedOutForGood) {
+            EXPECT_EQ(first->getChannel(), nullptr);
+            EXPECT_EQ(second->getChannel(), nullptr);
+            EXPECT_EQ(page->timeControl()->getAllRecFilesCount(0), 0);
+            dev->login(false, true, QString());
+            logins.report("success");
+            EXPECT_EQ(FakeSdk::instance().callsOf("kv_start_remote_playback").size(), plays) << "nothing plays again";
+            continue;
+        }
+        waiting();
+        logins.report("success");
+        ASSERT_TRUE(dev->isLoggedIn());
+        EXPECT_FALSE(first->waitsForSession());
+        EXPECT_TRUE(first->isPlaying());
+        EXPECT_TRUE(second->isPlaying());
+        EXPECT_EQ(startsTo(plays, logins.lastSession()), 2u) << "both play on the new session";
+        if (c.sync) {
+            EXPECT_NE(page->syncSession(), nullptr);
+            EXPECT_EQ(FakeSdk::instance().count("kv_start_sync_playback"), syncs + 1);
+        } else {
+            EXPECT_TRUE(first->isSoundOn());
+            EXPECT_TRUE(second->isPaused());
+            EXPECT_EQ(playModes().mid(modesBefore.size()), QStringList{QStringLiteral("pause")});
+        }
+        ASSERT_GT(FakeSdk::instance().count("kv_seek_by_time"), seeks);
+        EXPECT_EQ(lastRequest("kv_seek_by_time").value("curDateTime").toString(), reached) << "where they were";
+        page->stopAll();
+        page->setSyncMode(false);
+        settle();
+    }
 }
 
 TEST_F(PlaybackPage, closing_the_grid_asks_first_and_a_refusal_keeps_it)

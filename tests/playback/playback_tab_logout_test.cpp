@@ -6,6 +6,9 @@
 #include "tree_fixture.h"
 
 #include "CXmlLanguage.h"
+#include "DeviceIteminfo.h"
+#include "FakeLogins.h"
+#include "KvDeviceHooks.h"
 #include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
 #include "Widget_Playback.h"
@@ -26,6 +29,7 @@
 
 #include "Widget_Playback_Video.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -96,6 +100,63 @@ TEST_F(PlaybackTabLogout, a_logged_out_device_leaves_the_basic_list_and_others_s
     tab.searchRecFilesByMonth(a);
     EXPECT_EQ(ch(201)->checkState(kvTree::PlaybackRole), 2);
     tab.searchRecFilesByMonth(nullptr);
+}
+
+// The device's logouts as the client makes them, on the fake device library,
+// with the client's hook that tells the playback tabs: a logout that a new
+// session follows (Edit Device and Save, the new login after the device
+// ended its session, a refused login awaiting the next edit) leaves the
+// device's channels checked, as their windows play again on that session;
+// a logout for good unchecks them.
+TEST_F(PlaybackTabLogout, a_logout_for_a_new_session_keeps_the_devices_channels_checked)
+{
+    kvtest::FakeLogins logins;
+    struct TabHooks : KvDeviceHooks {
+        Widget_Playback *tab = nullptr;
+        void refreshRemotePlaybackMonth(DeviceIteminfo *device) override
+        {
+            if (tab)
+                tab->searchRecFilesByMonth(device);
+        }
+    } hooks;
+    DeviceIteminfo::setHooks(&hooks);
+    struct Unhook {
+        ~Unhook() { DeviceIteminfo::setHooks(nullptr); }
+    } unhook;
+    a->m_address = QStringLiteral("10.0.0.9");
+    a->ResetLoginCurDev();
+    logins.report("success");
+    ASSERT_TRUE(a->isLoggedIn());
+    Widget_Playback tab;
+    hooks.tab = &tab;
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the device ends the session", [&] { logins.report("user or password error"); }, true},
+        {"Edit Device and Save", [&] { a->ResetLoginCurDev(); }, true},
+        {"the new login refused",
+         [&] {
+             a->ResetLoginCurDev();
+             logins.report("user or password error");
+         },
+         true},
+        {"a logout for good", [&] { a->logout(false, true, true, true); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(check(101));
+        ASSERT_TRUE(check(201));
+        c.act();
+        EXPECT_EQ(ch(101)->checkState(kvTree::PlaybackRole), c.kept ? 2 : 0);
+        EXPECT_EQ(ch(201)->checkState(kvTree::PlaybackRole), 2) << "another device's channel stays";
+        if (!a->m_conn)
+            a->login(false, true, QString());
+        logins.report("success");
+        ASSERT_TRUE(a->isLoggedIn());
+    }
 }
 
 TEST_F(PlaybackTabLogout, a_group_handed_to_the_tab_opens_the_basic_tab_with_its_first_four_channels)

@@ -1205,6 +1205,40 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     EXPECT_EQ(FakeSdk::instance().count("kv_clear_resources_shortage"), clears + 1);
 }
 
+// The workstation files of a channel whose device is not found (no longer
+// among the devices) play with the own player, which goes on to the next
+// file by itself: the window follows it there, so the title and the
+// pointer take the next file's wall-clock times instead of reading them
+// against the previous file's span.
+TEST_F(WindowTools, workstation_files_of_a_channel_without_its_device_follow_the_player_to_the_next_file)
+{
+    kvChannelData orphan;
+    orphan.setID(901);
+    orphan.setDeviceID(77); // no such device
+    orphan.setNO(0);
+    ASSERT_EQ(orphan.getDevice(), nullptr);
+    window->setPlayMode(false);
+    window->setChannel(&orphan);
+    window->setLocalFiles({localFile(QStringLiteral("/rec/a.mp4"), "2024-03-05 08:00:00", "2024-03-05 08:10:00", 41),
+                           localFile(QStringLiteral("/rec/b.mp4"), "2024-03-05 09:00:00", "2024-03-05 09:10:00", 41)});
+    QSignalSpy finished(window, &Widget_Playback_Video::repairFileFinish);
+    window->resetTimeCtrlBarRespone();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return finished.count() == 1; }, 10000));
+    ASSERT_TRUE(window->play());
+    ASSERT_EQ(window->localFileIndex(), 0);
+    QDevDataEvent next(kvevent::LocalPlayStatus, R"({"status":"file play next"})", nullptr);
+    QCoreApplication::sendEvent(window, &next);
+    EXPECT_EQ(window->localFileIndex(), 1);
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), "2024-03-05 08:10:00", size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    window->SetTitelTime();
+    EXPECT_EQ(timeCtrl->getCurPlayTime(0), QTime(9, 0, 0)) << "at the start of the file the player went on with";
+    window->stop();
+    window->setChannel(nullptr);
+}
+
 // The player could not write the clip's file any more, of a device
 // recording or of workstation files alike: the clip ends at once with the
 // notice that says so instead of the saved one, told once however often the

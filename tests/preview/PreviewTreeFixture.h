@@ -6,7 +6,9 @@
 #include "PreviewFixture.h"
 #include "tree_fixture.h"
 
+#include "KvDeviceHooks.h"
 #include "KvPreview.h"
+#include "PreviewMap.h"
 #include "KvVideoScreen.h"
 #include "PreviewTree.h"
 #include "PreviewVideo.h"
@@ -140,6 +142,73 @@ protected:
     std::unique_ptr<Model_ServiceLocator> services;
     kvTreeModel *model = nullptr;
     std::unique_ptr<KvPreview> page;
+};
+
+// The device's logins as the client makes them, on the fake device library:
+// hooks as the client's carry its logins and logouts to the tree (channel
+// states, the group's icon, the restart of the windows of its channels; the
+// tree's view of the device follows its login), and the device's answers go
+// through each session's own status callback.
+class DeviceSessions : public KvDeviceHooks, public FakeLogins {
+public:
+    DeviceSessions(TreeEnv &tree, kvTreeModel *model) : m_tree(tree), m_model(model)
+    {
+        DeviceIteminfo::setHooks(this);
+        kvpvInstallTreeHooks();
+    }
+    ~DeviceSessions() override
+    {
+        kvTreeEnv::setPreviewHooks(nullptr, nullptr);
+        DeviceIteminfo::setHooks(nullptr);
+    }
+    void updateChStates(DeviceIteminfo *d, int channel, bool online, int state) override
+    {
+        follow(d);
+        m_model->updateChStates(d, channel, online, state);
+    }
+    void updateChStatesForRealDev(DeviceIteminfo *d, int channel, bool online) override
+    {
+        m_model->updateChStatesForRealDev(d, channel, online);
+    }
+    void updateGrpIconStatusForDev(DeviceIteminfo *d) override
+    {
+        follow(d);
+        m_model->updateGrpIconStatusForDev(d);
+    }
+    void openPreviewForChLogin(DeviceIteminfo *d) override { m_model->openPreviewForChLogin(d); }
+
+    // The device logs in on a new session (its channels online) and it
+    // succeeds.
+    void loggedIn(DeviceIteminfo *d)
+    {
+        for (int no = 0; no < int(d->m_channelNum); ++no)
+            m_tree.chStates[(d->deviceId() << 8) | quint64(no)] = 2;
+        report("success");
+    }
+
+    // Between two cases: the device logged in again, on a new session if
+    // the case left it logged out.
+    void logBackIn(DeviceIteminfo *d)
+    {
+        if (d->isLoggedIn())
+            return;
+        if (!d->m_conn)
+            d->login(false, true, QString());
+        loggedIn(d);
+    }
+
+private:
+    // As the client's tree reads a device: logged in while its last login
+    // result is a success.
+    void follow(DeviceIteminfo *d)
+    {
+        if (d->m_loginResult == 0)
+            m_tree.online << d->deviceId();
+        else
+            m_tree.online.remove(d->deviceId());
+    }
+    TreeEnv &m_tree;
+    kvTreeModel *m_model;
 };
 
 } // namespace pvtest

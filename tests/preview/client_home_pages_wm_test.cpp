@@ -3,7 +3,7 @@
 // home page is opened in turn, and each tab of a page that has tabs. Every
 // page and tab leaves a picture of the whole screen, the main window's frame
 // on the screen and every widget of the page inside its window. A live
-// snapshot's notice shows inside the framed main window.
+// snapshot's notice shows at the screen's bottom right, clear of its buttons.
 #include "ClientWindowWalk.h"
 #include "KvTestSupport.h"
 
@@ -182,9 +182,9 @@ TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_fram
 }
 
 // The notice of a live snapshot (its file's path) shows at the bottom right
-// inside the framed main window, not at the screen's corner outside it, and
-// above the buttons there.
-TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_main_window)
+// of the screen's free area, at its right edge, and above the framed main
+// window's buttons it would cover there.
+TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_at_the_screens_bottom_right_clear_of_the_buttons)
 {
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
     QList<QRect> cells;
@@ -205,11 +205,13 @@ TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_inside_the_framed_m
         return i.kind == QLatin1String("shown") && i.cls == QLatin1String("Widget_Popup");
     });
     ASSERT_EQ(shown.size(), 1);
-    const QRect inside = window(mainId).rect;
-    EXPECT_TRUE(inside.contains(shown.first().rect))
-        << shown.first().rect.x() << "," << shown.first().rect.y() << " " << shown.first().rect.width() << "x"
-        << shown.first().rect.height() << " in " << inside.x() << "," << inside.y() << " " << inside.width() << "x"
-        << inside.height();
+    const QRect placed = shown.first().rect;
+    const QRect screen(0, 0, kSmallScreenW, kSmallScreenH);
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                         << placed.height();
+    // Its top-left at W - w - 1 across: its right edge one pixel off the
+    // screen's.
+    EXPECT_EQ(placed.x(), kSmallScreenW - placed.width() - 1) << placed.x() << "," << placed.y();
     EXPECT_TRUE(shown.first().text.contains(QStringLiteral("Camera"))) << shown.first().text.toStdString();
     // It covers none of the window's buttons (the page's next and last page
     // buttons and the status bar's at the bottom right).

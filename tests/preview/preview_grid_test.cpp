@@ -166,7 +166,8 @@ TEST_F(Grid, relay_mode_of_the_login_device_locks_the_main_stream_and_drops_show
 // again at once): its windows keep their channels and play on the new
 // session once it is logged in, as no first opening comes again; meanwhile
 // their channels are off line and shown (3). A new login that is refused
-// empties them, as a logout does, and leaves the channels off line (0).
+// keeps them so, with nothing started, until the next login succeeds (the
+// operator's next attempt): they play on that one.
 TEST_F(Grid, a_login_devices_windows_play_on_its_new_session)
 {
     const QList<kvChannelData *> chs = someChannels(4);
@@ -204,12 +205,19 @@ TEST_F(Grid, a_login_devices_windows_play_on_its_new_session)
             const size_t before = starts().size();
             logins.report(refused ? "user or password error" : "success");
             if (refused) {
+                QList<kvChannelData *> kept;
                 for (PreviewVideoFrame *f : page.grid()->windows())
-                    EXPECT_EQ(f->channel(), nullptr);
+                    if (f->channel())
+                        kept << f->channel();
+                EXPECT_EQ(kept, chs) << "a refused login keeps the layout";
                 EXPECT_EQ(starts().size(), before);
+                EXPECT_EQ(playing(*page.grid()), 0);
                 for (kvChannelData *c : chs)
-                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
-                continue;
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                // The operator's next attempt logs in.
+                dev->ResetLoginCurDev();
+                logins.report("success");
+                ASSERT_TRUE(dev->isLoggedIn());
             }
             EXPECT_EQ(playing(*page.grid()), 4);
             const std::vector<Start> all = starts();

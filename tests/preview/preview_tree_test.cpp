@@ -883,73 +883,6 @@ TEST_F(Tree, a_device_logging_in_again_restarts_its_windows_on_pages_not_shown)
     settleWorker();
 }
 
-// The device's logins as the client makes them, on the fake device library:
-// hooks as the client's carry its logins and logouts to the tree (channel
-// states, the group's icon, the restart of the windows of its channels; the
-// tree's view of the device follows its login), and the device's answers go
-// through each session's own status callback.
-class DeviceSessions : public KvDeviceHooks, public FakeLogins {
-public:
-    DeviceSessions(TreeEnv &tree, kvTreeModel *model) : m_tree(tree), m_model(model)
-    {
-        DeviceIteminfo::setHooks(this);
-        kvpvInstallTreeHooks();
-    }
-    ~DeviceSessions() override
-    {
-        kvTreeEnv::setPreviewHooks(nullptr, nullptr);
-        DeviceIteminfo::setHooks(nullptr);
-    }
-    void updateChStates(DeviceIteminfo *d, int channel, bool online, int state) override
-    {
-        follow(d);
-        m_model->updateChStates(d, channel, online, state);
-    }
-    void updateChStatesForRealDev(DeviceIteminfo *d, int channel, bool online) override
-    {
-        m_model->updateChStatesForRealDev(d, channel, online);
-    }
-    void updateGrpIconStatusForDev(DeviceIteminfo *d) override
-    {
-        follow(d);
-        m_model->updateGrpIconStatusForDev(d);
-    }
-    void openPreviewForChLogin(DeviceIteminfo *d) override { m_model->openPreviewForChLogin(d); }
-
-    // The device logs in on a new session (its channels online) and it
-    // succeeds.
-    void loggedIn(DeviceIteminfo *d)
-    {
-        for (int no = 0; no < int(d->m_channelNum); ++no)
-            m_tree.chStates[(d->deviceId() << 8) | quint64(no)] = 2;
-        report("success");
-    }
-
-    // Between two cases: the device logged in again, on a new session if
-    // the case left it logged out.
-    void logBackIn(DeviceIteminfo *d)
-    {
-        if (d->isLoggedIn())
-            return;
-        if (!d->m_conn)
-            d->login(false, true, QString());
-        loggedIn(d);
-    }
-
-private:
-    // As the client's tree reads a device: logged in while its last login
-    // result is a success.
-    void follow(DeviceIteminfo *d)
-    {
-        if (d->m_loginResult == 0)
-            m_tree.online << d->deviceId();
-        else
-            m_tree.online.remove(d->deviceId());
-    }
-    TreeEnv &m_tree;
-    kvTreeModel *m_model;
-};
-
 // Four channels of one device opened into the grid: all on the page shown,
 // or one window a page (the other three opened onto pages of the grid not
 // shown, where they wait paused until their page is turned to).
@@ -1003,7 +936,8 @@ void expectEveryPagePlays(KvPreview &p, const std::function<std::vector<Start>()
 // shows before the new session is logged in (still connecting, or the
 // device's new address does not answer): its channels stay off line and
 // shown (3) meanwhile, as the tree reads them after the logout and the new
-// session's first reports. A logout for good, a new login that fails and a
+// session's first reports. A new login that is refused keeps them so until
+// the operator's next edit logs the device in. A logout for good and a
 // device removed leave the cells empty. A device lost and found again keeps
 // its session: its windows play once it is back, before or after the page
 // shows again.
@@ -1084,9 +1018,9 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
             }
             if (after == After::NewLoginRefused) {
                 sessions.report("user or password error");
-                EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+                EXPECT_EQ(shownChannels(), ids) << "a refused new login keeps the layout";
                 for (kvChannelData *c : chs)
-                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID() << " off line, its window waiting";
             }
             if (after == After::Removed) {
                 QList<quint64> removed;
@@ -1122,6 +1056,18 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
                 expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
                 break;
             case After::NewLoginRefused:
+                // Shown again, nothing starts on no session; the operator's
+                // next edit of the device logs it in and every page plays.
+                EXPECT_EQ(shownChannels(), ids);
+                EXPECT_EQ(playing(), 0);
+                EXPECT_EQ(starts().size(), startsBefore);
+                for (kvChannelData *c : chs)
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                d->ResetLoginCurDev();
+                settleWorker();
+                sessions.loggedIn(d);
+                expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
+                break;
             case After::LoggedOut:
             case After::Removed:
                 EXPECT_TRUE(shownChannels().isEmpty());
@@ -1143,8 +1089,9 @@ TEST_F(Tree, windows_paused_on_a_hidden_page_resume_on_their_devices_new_session
 // new session once it is logged in, the ones of the page shown and those on
 // other pages of the grid; until then their channels are off line and shown
 // (3), also while the new session connects or its address does not answer,
-// as on a hidden page. An operator's logout from the tree and a new login
-// that fails empty the cells, as a logout does.
+// as on a hidden page, and after a new login that is refused, until the
+// operator's next edit logs the device in. An operator's logout from the
+// tree empties the cells.
 TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
 {
     DeviceSessions sessions(tree, model);
@@ -1200,15 +1147,20 @@ TEST_F(Tree, windows_of_a_shown_page_play_on_their_devices_new_session)
             const size_t startsBefore = starts().size();
             if (how == Replaced::NewLoginRefused) {
                 sessions.report("user or password error");
-                EXPECT_TRUE(shownChannels().isEmpty()) << "a refused new login empties the cells";
+                EXPECT_EQ(shownChannels(), ids) << "a refused new login keeps the layout";
                 for (kvChannelData *c : chs)
-                    EXPECT_EQ(c->getPreviewStatus(), 0) << c->getID();
-            } else if (how != Replaced::LoggedOutFromTree) {
+                    EXPECT_EQ(c->getPreviewStatus(), 3) << c->getID();
+                EXPECT_EQ(starts().size(), startsBefore);
+                // The operator's next edit brings the session they play on.
+                d->ResetLoginCurDev();
+                settleWorker();
+            }
+            if (how != Replaced::LoggedOutFromTree) {
                 sessions.loggedIn(d);
                 EXPECT_GE(playing(), 1);
                 expectEveryPagePlays(p, [this] { return starts(); }, startsBefore, sessions.lastSession(), ids);
             }
-            if (how == Replaced::NewLoginRefused || how == Replaced::LoggedOutFromTree)
+            if (how == Replaced::LoggedOutFromTree)
                 EXPECT_EQ(starts().size(), startsBefore);
             p.grid()->stopAllPreview();
             settleWorker();

@@ -343,25 +343,28 @@ TEST_F(Messages, window_sits_at_the_bottom_right_of_the_available_area)
     EXPECT_EQ(w->pos(), QPoint(avail.width() - w->width() - 1, avail.height() - w->height()));
 }
 
-// With a window shown, a message (the snapshot notice among them) lies at
-// the bottom right inside it, on the screen where the window leaves it, and
-// at the screen's corner where the window has no room for it.
-TEST_F(Messages, window_sits_at_the_bottom_right_inside_the_shown_window_on_the_screen)
+// A shown window does not move a message: it lies at the bottom right of the
+// default screen's free area, top-left at (W - w - 1, H - h), whether the
+// window lies inside the screen, partly off it, or is too small for it, and
+// whether it is active or not.
+TEST_F(Messages, a_shown_window_leaves_the_message_at_the_free_area_corner)
 {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size(Widget_Popup::kWidth, Widget_Popup::kHeight);
+    const QPoint corner(free.left() + free.width() - size.width() - 1, free.top() + free.height() - size.height());
     struct Case {
         const char *what;
         QRect window;
-        QRect area; // the rectangle the message's right and bottom edges keep to
+        bool activate;
     };
     const QRect within(free.topLeft() + QPoint(40, 30), QSize(free.width() / 2 + 100, free.height() / 2 + 100));
     const QRect partly(free.center(), free.size());
     const QRect small(free.topLeft() + QPoint(10, 10), QSize(100, 80));
     const Case cases[] = {
-        {"inside", within, within},
-        {"partly off the screen", partly, partly & free},
-        {"too small", small, free},
+        {"inside", within, false},
+        {"inside, active", within, true},
+        {"partly off the screen", partly, false},
+        {"too small", small, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,28 +372,29 @@ TEST_F(Messages, window_sits_at_the_bottom_right_inside_the_shown_window_on_the_
         window.setGeometry(c.window);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+        if (c.activate)
+            QApplication::setActiveWindow(&window);
         Model_MsgHelper helper;
         helper << QStringLiteral("placed");
         Widget_Popup *w = helper.popup();
         ASSERT_NE(w, nullptr);
-        const QRect placed(w->pos(), w->size());
-        EXPECT_EQ(placed.size(), size);
-        EXPECT_TRUE(c.area.contains(placed)) << placed.x() << "," << placed.y();
-        EXPECT_TRUE(free.contains(placed)) << placed.x() << "," << placed.y();
-        EXPECT_LE(c.area.right() - placed.right(), 1);
-        EXPECT_EQ(placed.bottom(), c.area.bottom());
+        EXPECT_EQ(w->size(), size);
+        EXPECT_EQ(w->pos(), corner);
     }
 }
 
-// The bottom right of the client's window holds its page's last buttons and
-// its status bar's: a message rises above every control it would cover, at
-// the window's right edge; with controls all the way up that edge (a page of
-// rows, each with its button) it goes left of them; with controls over the
-// whole window it keeps the corner.
+// The client's window at the screen's bottom right holds its page's last
+// buttons and its status bar's under the message's corner: a message rises
+// above every control of its window it would cover, at the free area's right
+// edge; with controls all the way up that edge (a page of rows, each with its
+// button) it goes left of them; with controls over the whole window it keeps
+// the corner.
 TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
 {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect frame(free.topLeft() + QPoint(10, 10), QSize(qMin(900, free.width() - 20), qMin(600, free.height() - 20)));
+    const QSize frameSize(qMin(900, free.width() - 20), qMin(600, free.height() - 20));
+    // Its bottom right is the free area's.
+    const QRect frame(free.bottomRight() - QPoint(frameSize.width() - 1, frameSize.height() - 1), frameSize);
     const int w = frame.width();
     const int h = frame.height();
     enum Fill { BottomRight, RightEdge, WholeWindow };
@@ -429,16 +433,17 @@ TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
                     (new QPushButton(QStringLiteral("b"), &window))->setGeometry(x, y, 36, 36);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+        ASSERT_EQ(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).bottomRight(), free.bottomRight());
         Model_MsgHelper helper;
         helper << QStringLiteral("placed");
         Widget_Popup *popup = helper.popup();
         ASSERT_NE(popup, nullptr);
         const QRect placed(popup->pos(), popup->size());
-        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
-        EXPECT_TRUE(inside.contains(placed)) << placed.x() << "," << placed.y();
+        const QPoint corner(free.left() + free.width() - placed.width() - 1,
+                            free.top() + free.height() - placed.height());
+        EXPECT_TRUE(free.contains(placed)) << placed.x() << "," << placed.y();
         if (c.fill == WholeWindow) {
-            EXPECT_LE(inside.right() - placed.right(), 1);
-            EXPECT_EQ(placed.bottom(), inside.bottom()) << "no free place: the corner";
+            EXPECT_EQ(placed.topLeft(), corner) << "no free place: the corner";
             continue;
         }
         for (QWidget *control : qAsConst(shown)) {
@@ -447,17 +452,45 @@ TEST_F(Messages, window_rises_above_the_controls_at_the_bottom_right)
         }
         if (c.fill == RightEdge) {
             // Next to the column, not farther left than one step of the search.
-            const int columnLeft = inside.left() + w - 30;
+            const int columnLeft = frame.left() + w - 30;
             EXPECT_LT(placed.right(), columnLeft);
             EXPECT_GE(placed.right(), columnLeft - popup->width() / 4 - 1);
             continue;
         }
-        EXPECT_LE(inside.right() - placed.right(), 1);
+        EXPECT_EQ(placed.left(), corner.x());
         // Just above the tool bar, not higher: over the hidden button's place.
         const int toolBarTop = next->mapToGlobal(QPoint(0, 0)).y();
         EXPECT_LT(placed.bottom(), toolBarTop);
         EXPECT_GE(placed.bottom(), toolBarTop - 10);
     }
+}
+
+// The main window's buttons at the screen's bottom right stay clear of a
+// message also while another of the client's windows is the active one (a
+// dialog over the page, a second window elsewhere on the screen).
+TEST_F(Messages, the_message_rises_above_the_main_windows_buttons_whichever_window_is_active)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize frameSize(qMin(900, free.width() - 20), qMin(600, free.height() - 20));
+    QWidget main;
+    main.setGeometry(QRect(free.bottomRight() - QPoint(frameSize.width() - 1, frameSize.height() - 1), frameSize));
+    auto *last = new QPushButton(QStringLiteral(">|"), &main);
+    last->setGeometry(frameSize.width() - 50, frameSize.height() - 40, 40, 36);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kvtest::deadlineMs(5000)));
+    QWidget other;
+    other.setGeometry(QRect(free.topLeft() + QPoint(20, 20), QSize(300, 200)));
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, kvtest::deadlineMs(5000)));
+    QApplication::setActiveWindow(&other);
+    Model_MsgHelper helper;
+    helper << QStringLiteral("placed");
+    Widget_Popup *popup = helper.popup();
+    ASSERT_NE(popup, nullptr);
+    const QRect placed(popup->pos(), popup->size());
+    const QRect button(last->mapToGlobal(QPoint(0, 0)), last->size());
+    EXPECT_FALSE(placed.intersects(button)) << placed.x() << "," << placed.y();
+    EXPECT_LT(placed.bottom(), button.top());
 }
 
 TEST_F(Messages, pointer_over_the_window_stops_the_count_down_and_leaving_restarts_it)

@@ -210,6 +210,7 @@ TEST_F(Tree, add_child_channels_skips_present_ones_and_unticks_all)
     ASSERT_EQ(written.size(), 1);
     ASSERT_EQ(written[0].channels.size(), 1);
     EXPECT_EQ(written[0].channels[0].deviceId, 8);
+    EXPECT_EQ(written[0].channels[0].checkState, 2) << "the copy carries its source's tick";
     EXPECT_EQ(written[0].groupId, 7);
     EXPECT_EQ(written[0].groupName, QStringLiteral("D1"));
     EXPECT_EQ(waits.count(), 1);

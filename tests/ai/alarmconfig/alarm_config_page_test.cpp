@@ -37,6 +37,8 @@
 #include <QTextStream>
 #include <QTimeEdit>
 
+#include <functional>
+
 using namespace alarmpagetest;
 using namespace kvalarmcfg;
 
@@ -119,6 +121,22 @@ QJsonObject catalogue(const QJsonObject &knobs = QJsonObject(), const QJsonObjec
                               {"attendance", attendance()},
                               {"knobs", knobs}}},
         {"recognition", QJsonObject{{"groups", groups()}, {"knobs", groupKnobs}}}};
+}
+
+// The catalogue with its attendance Range and Get values changed by `edit`.
+QJsonObject attendanceCatalogue(const std::function<void(QJsonObject &range, QJsonObject &values)> &edit)
+{
+    QJsonObject cat = catalogue();
+    QJsonObject alarm = cat.value("alarm").toObject();
+    QJsonObject att = alarm.value("attendance").toObject();
+    QJsonObject range = att.value("range").toObject();
+    QJsonObject values = att.value("values").toObject();
+    edit(range, values);
+    att.insert("range", range);
+    att.insert("values", values);
+    alarm.insert("attendance", att);
+    cat.insert("alarm", alarm);
+    return cat;
 }
 
 const QStringList kAllPages{"alarm_ai_fr", "alarm_ai_attribute", "alarm_ai_pvd", "alarm_ai_pid",
@@ -577,15 +595,7 @@ TEST_F(AlarmPage, the_reserved_attendance_group_goes_back_as_the_recorder_kept_i
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        QJsonObject cat = catalogue();
-        QJsonObject alarm = cat.value("alarm").toObject();
-        QJsonObject att = alarm.value("attendance").toObject();
-        QJsonObject values = att.value("values").toObject();
-        values.insert("group", c.stored);
-        att.insert("values", values);
-        alarm.insert("attendance", att);
-        cat.insert("alarm", alarm);
-        openRecorder(cat);
+        openRecorder(attendanceCatalogue([&c](QJsonObject &, QJsonObject &values) { values.insert("group", c.stored); }));
         pressFunction(FaceAttendance);
         ASSERT_TRUE(settled());
         QMap<QString, QCheckBox *> boxes;
@@ -601,6 +611,36 @@ TEST_F(AlarmPage, the_reserved_attendance_group_goes_back_as_the_recorder_kept_i
             peers.back().last("/API/AI/FDAttendance/Set").value("data").toObject().value("fd_atd_info").toObject();
         EXPECT_EQ(info.value("group"), c.saved);
     }
+}
+
+// A setting the device's Range does not list has no row on the page; the
+// save sends it back as the device gave it, not what its hidden control
+// holds (the mode box's first mode, a time edit's 00:00:00, the boxes of no
+// drawing), which would change the device's setting unseen.
+TEST_F(AlarmPage, an_attendance_setting_without_its_row_goes_back_as_the_device_gave_it)
+{
+    openRecorder(attendanceCatalogue([](QJsonObject &range, QJsonObject &values) {
+        for (const char *unlisted : {"mode", "send_email", "working_days"})
+            range.remove(QLatin1String(unlisted));
+        values.insert("mode", "Month");
+        values.insert("send_email", "07:45:00");
+        values.insert("working_days", QJsonArray{"Sat.", "Sun."});
+    }));
+    pressFunction(FaceAttendance);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(page->m_pComBoxMode->isHidden());
+    EXPECT_TRUE(page->m_pTeditSendEmail->isHidden());
+    EXPECT_TRUE(page->m_pCboxAllDays->isHidden());
+    messages.clear();
+    page->m_pBtnFASave->click();
+    ASSERT_TRUE(saidLast("+" + T(222)));
+    const QJsonObject info =
+        peers.back().last("/API/AI/FDAttendance/Set").value("data").toObject().value("fd_atd_info").toObject();
+    EXPECT_EQ(info.value("mode"), QJsonValue("Month"));
+    EXPECT_EQ(info.value("send_email"), QJsonValue("07:45:00"));
+    EXPECT_EQ(info.value("working_days"), (QJsonArray{"Sat.", "Sun."}));
+    // The rows shown are saved from their controls.
+    EXPECT_EQ(info.value("on_duty_time"), QJsonValue("00:00:00"));
 }
 
 TEST_F(AlarmPage, the_attendance_select_all_boxes_work_per_family)
