@@ -1,5 +1,7 @@
 #include "KvIniFile.h"
 
+#include "KvFolderAccess.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
@@ -88,8 +91,9 @@ bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &f
         return false;
     }
     next.close();
-    if (target.exists())
-        next.setPermissions(QFile(path).permissions());
+    // The replaced file's mode, or a created file's (0666 less the umask), as
+    // every file written whole gets; not the temporary file's owner-only one.
+    ::chmod(QFile::encodeName(next.fileName()).constData(), mode_t(newFileMode(path)));
     {
         // QSettings itself writes the new file through a file of its own
         // that it renames; its sync can still return well with that file cut
@@ -109,6 +113,27 @@ bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &f
     next.setAutoRemove(false);
     syncFolder(target.absolutePath());
     return true;
+}
+
+QVariantMap readIniFile(const QString &path)
+{
+    QVariantMap keys;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return keys;
+    const QSettings ini(path, QSettings::IniFormat);
+    for (const QString &key : ini.allKeys())
+        keys.insert(key, ini.value(key));
+    return keys;
+}
+
+bool updateIniFile(const QString &path, const std::function<void(QSettings &)> &change)
+{
+    const QVariantMap before = readIniFile(path);
+    return writeIniFile(path, [&](QSettings &ini) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+        change(ini);
+    });
 }
 
 IniTextCheck checkIniText(const QString &path)

@@ -277,4 +277,19 @@ QString recordRefusedText()
     return diskFullText(settings ? settings->getRecordPath() : QString());
 }
 
+QString notSavedText(int textId, const QString &folder)
+{
+    QString text = LoadStringFromID(textId);
+    if (!folder.isEmpty() && problemOf(folder) == Problem::Full)
+        text += QLatin1Char('\n') + diskFullText(folder);
+    return text;
+}
+
+QString settingsNotSavedText()
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const QString file = settings ? settings->fileName() : QString();
+    return notSavedText(kSettingsNotSaved, file.isEmpty() ? QString() : QFileInfo(file).absolutePath());
+}
+
 } // namespace kvwritefolder

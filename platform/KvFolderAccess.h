@@ -10,4 +10,10 @@ namespace kv {
 // cannot fill.
 bool canWriteInto(const QString &folder);
 
+// The permission bits a file written in place of `target` (a new file
+// renamed over it) is given, as QSaveFile gives them: those of the file
+// there, else 0666 less the process's umask, as the system gives a file it
+// creates.
+unsigned newFileMode(const QString &target);
+
 } // namespace kv

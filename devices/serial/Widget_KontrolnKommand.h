@@ -79,7 +79,8 @@ public:
 
     void setRadioBtnGroup();
     void ReadSettings();
-    void WriteSettings();
+    // False (and said) when the page's settings file could not be written.
+    bool WriteSettings();
     void get_sqlinfo();
     void clearListdata();
     void OnInit();

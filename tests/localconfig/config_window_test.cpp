@@ -514,6 +514,80 @@ TEST_F(ConfigWindow, autostart_entry_follows_every_save)
     EXPECT_FALSE(QFile::exists(entry));
 }
 
+// Save with a settings file its disk cannot take (512 KiB, a 40 KiB file
+// that the Save makes a little larger, 36 KiB or nothing free; QSettings'
+// own sync reported such a write as sound and left a cut file): the window
+// says the settings were not saved and why, not "Settings saved", and the
+// file stays byte for byte; with room the next Save saves. An autostart
+// entry its disk cannot take is said the same way and keeps the entry before.
+TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_keeps_the_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    struct Case {
+        const char *name;
+        qint64 left;
+        bool autostartDisk; // the autostart entry's disk is the full one, the settings' has room
+    };
+    const Case cases[] = {{"36-KiB-free", 36 << 10, false}, {"none-free", 0, false}, {"autostart", 0, true}};
+    const QByteArray earlierEntry = "[Desktop Entry]\nExec=earlier\n";
+    const auto bytesOf = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString disk = s_install->root() + QLatin1Char('/') + QLatin1String(c.name);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 512 << 10, &error)) << error.toStdString();
+        const QString path = c.autostartDisk ? settingsPath() : disk + QStringLiteral("/lumivest.ini");
+        const QString entry = disk + QStringLiteral("/autostart/") + QCoreApplication::applicationName() + ".desktop";
+        if (c.autostartDisk) {
+            qputenv("XDG_CONFIG_HOME", disk.toUtf8());
+            ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/autostart")));
+            QFile f(entry);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlierEntry) == earlierEntry.size());
+        }
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = path;
+        QByteArray text = "[file]\nDiskFree=800\n[padding]\n";
+        for (int i = 0; i < 250; ++i)
+            text += "line" + QByteArray::number(i) + "=" + QByteArray(150, 'p') + "\n";
+        ASSERT_TRUE(kvtest::replaceSettingsFile(path, text));
+        const QByteArray before = bytesOf(path);
+        {
+            Widget_Config window;
+            window.filePage()->lineEdit->setText(QStringLiteral("900"));
+            window.generalPage()->autoStartBox->setChecked(c.autostartDisk);
+            ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+            clearMessage();
+            window.SaveSet();
+            const QString notSaved = LoadStringFromID(691);
+            EXPECT_EQ(message(), c.autostartDisk ? notSaved : notSaved + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));
+            if (c.autostartDisk)
+                EXPECT_EQ(bytesOf(entry), earlierEntry);
+            else
+                EXPECT_EQ(bytesOf(path), before);
+            if (&c == &cases[0]) {
+                ASSERT_TRUE(Msg()->popup());
+                QLabel *label = Msg()->popup()->textLabel();
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_settings_not_saved.png"));
+            }
+
+            ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+            clearMessage();
+            window.SaveSet();
+            EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+            EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("file/DiskFree")).toInt(), 900);
+            window.generalPage()->autoStartBox->setChecked(false);
+            window.SaveSet();
+        }
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = settingsPath();
+        qputenv("XDG_CONFIG_HOME", (s_install->homeDir() + QStringLiteral("/.config")).toUtf8());
+    }
+}
+
 TEST_F(ConfigWindow, autostart_exec_value_reads_back_as_the_program_path)
 {
     const QString folder = s_install->root();
