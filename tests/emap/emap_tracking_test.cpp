@@ -56,6 +56,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +66,8 @@
 #include <iterator>
 #include <memory>
 #include <new>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -215,6 +218,47 @@ TEST(TrackCsv, cells_are_quoted_and_formulas_defused)
     };
     for (const auto &row : rows)
         EXPECT_EQ(kvemaptrack::csvField(QString::fromUtf8(row.first)), QString::fromUtf8(row.second)) << row.first;
+}
+
+// The track exports get the mode every export written whole gets (as a
+// QSaveFile gives it): a workbook or CSV written over an earlier file keeps
+// that file's mode, a new one gets 0666 less the umask. The workbook, made
+// as a temporary file and renamed, came out readable by its owner alone.
+TEST(TrackExportMode, an_export_keeps_the_mode_it_replaces_and_a_new_one_gets_that_of_a_created_file)
+{
+    QTemporaryDir dir;
+    const QStringList header{QStringLiteral("No.")};
+    const QList<QStringList> rows{{QStringLiteral("1")}};
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    struct Case {
+        const char *name;
+        mode_t umask;
+        bool earlier; // a file 0640 under the name before
+        QFile::Permissions expected;
+    };
+    const Case cases[] = {
+        {"new-022", 022, false, owner | QFile::ReadGroup | QFile::ReadOther},
+        {"new-027", 027, false, owner | QFile::ReadGroup},
+        {"replaced-0640", 022, true, owner | QFile::ReadGroup},
+    };
+    for (const Case &c : cases) {
+        for (const char *suffix : {"xlsx", "csv"}) {
+            SCOPED_TRACE(std::string(c.name) + "." + suffix);
+            const QString path = dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.name), QLatin1String(suffix)));
+            if (c.earlier) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                ASSERT_TRUE(QFile::setPermissions(path, owner | QFile::ReadGroup));
+            }
+            const mode_t was = ::umask(c.umask);
+            const bool written = QLatin1String(suffix) == QLatin1String("xlsx") ? kvemaptrack::writeXlsx(path, header, rows)
+                                                                               : kvemaptrack::writeCsv(path, header, rows);
+            ::umask(was);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(QFile::permissions(path), c.expected);
+        }
+    }
 }
 
 class Tracking : public emaptest::Fixture
