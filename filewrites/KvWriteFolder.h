@@ -122,4 +122,11 @@ QString notSavedText(int textId, const QString &folder);
 constexpr int kSettingsNotSaved = 691;
 QString settingsNotSavedText();
 
+// The player's word that a window's fisheye attributes could not be stored
+// (KvPlaySetStoreFailedCallback's signature; any thread): the notice of text
+// 4441 for the file's folder, shown on the GUI thread, and a log line.
+constexpr int kFisheyeNotSaved = 4441;
+constexpr int kNotSavedNoticeMs = 3000;
+void tellFisheyeNotStored(const char *file, int error, void *user);
+
 } // namespace kvwritefolder
