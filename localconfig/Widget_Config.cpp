@@ -225,6 +225,7 @@ void Widget_Config::SaveSet()
         put(Widget_Config_File::soundKey(row), m_file->soundPath(row));
 
     // 6-7. Folders to local recording; decoding under an account login.
+    m_file->makeChosenFolders();
     m_file->foldersSaved();
     SetVideoPath(s);
     bool decodingChanged = false;

@@ -9,6 +9,7 @@
 #include "kvChannelData.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -113,7 +114,10 @@ QString FileSearch::generateFilePath(const QDateTime &time, FileType kind, int &
         }
     }
     if (!direct) {
-        if (root.isEmpty())
+        // The login's folder itself is never made here: one that is gone is
+        // away (its removable disk unplugged), and making it would put the
+        // files under the empty mount point, on the disk underneath.
+        if (root.isEmpty() || !QFileInfo(root).isDir())
             return QString();
         path = withSlashLocal(root) + typeFolder;
         path = withSlashLocal(path) + KvDateTime::toString(time, kDateFolderFormat);

@@ -52,6 +52,11 @@ bool canWriteInto(const QString &folder)
     return probe.open();
 }
 
+bool canWriteIntoKept(const QString &folder)
+{
+    return !folder.trimmed().isEmpty() && QFileInfo(folder).isDir() && canWriteInto(folder);
+}
+
 unsigned newFileMode(const QString &target)
 {
     struct stat st {};

@@ -10,6 +10,13 @@ namespace kv {
 // cannot fill.
 bool canWriteInto(const QString &folder);
 
+// The same for a folder the client kept from before (a stored picture or
+// video folder), which is not to be made again: only the folder itself
+// counts. One that no longer exists is away (its removable disk unplugged
+// leaves an empty mount point, where the folders above would take the files
+// onto the disk underneath): false, and nothing is made or probed.
+bool canWriteIntoKept(const QString &folder);
+
 // The permission bits a file written in place of `target` (a new file
 // renamed over it) is given, as QSaveFile gives them: those of the file
 // there, else 0666 less the process's umask, as the system gives a file it

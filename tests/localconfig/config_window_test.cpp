@@ -143,6 +143,9 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     QString error;
     ASSERT_TRUE(kvtest::mountSmallDisk(disk, 2048LL * 1024 * 1024, &error)) << error.toStdString();
     const QString video = disk + QStringLiteral("/video");
+    // Folders kept from before are on the disk (a kept folder that is gone is away).
+    ASSERT_TRUE(QDir().mkpath(video));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/picture")));
     const QString tooLarge = LoadStringFromID(4151).arg(2048);
     writeSettings(QStringLiteral("[file]\nvideo=%1\npicture=%2/picture\nDiskFree=99999999\n").arg(video, disk).toUtf8());
     Widget_Config window;
@@ -785,6 +788,44 @@ TEST_F(ConfigWindow, a_stored_folder_that_cannot_be_written_is_told_and_the_othe
     EXPECT_EQ(message(), told({pictures}));
     EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), writable);
     EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), pictures);
+}
+
+// A picture or video folder kept from before that no longer exists (its
+// removable disk unplugged leaves the empty mount point) is away: Save
+// keeps it and says it with the outcome, as a folder it cannot write, and
+// nothing is made under the mount point (the folder above can be written,
+// which once made it pass as writable, and the next snapshot wrote onto the
+// disk underneath). A folder the operator picks that does not exist yet is
+// made by the Save.
+TEST_F(ConfigWindow, a_stored_folder_that_no_longer_exists_is_told_away_and_not_made)
+{
+    const QString mountPoint = s_install->root() + QStringLiteral("/media/usb1");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QString pictures = mountPoint + QStringLiteral("/pictures");
+    const QString videos = mountPoint + QStringLiteral("/videos");
+    writeSettings("[file]\nDiskFree=800\npicture=" + pictures.toUtf8() + "\nvideo=" + videos.toUtf8() + "\n");
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    ASSERT_EQ(page->picturePath(), pictures);
+    EXPECT_EQ(page->unwritableStoredFolders(), (QStringList{pictures, videos}));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    const QString told = LoadStringFromID(kTextSaved) + QLatin1Char('\n')
+        + LoadStringFromID(4581).arg(kvwritefolder::shortPath(pictures) + QStringLiteral(", ")
+                                     + kvwritefolder::shortPath(videos));
+    EXPECT_EQ(message(), told);
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), pictures);
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // A folder picked that is still to be made is made at the Save.
+    const QString picked = s_install->homeDir() + QStringLiteral("/new/videos");
+    KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return picked; });
+    QTest::mouseClick(page->configfilevideoBox, Qt::LeftButton);
+    KvFileComboBox::setFileChooser(nullptr);
+    ASSERT_FALSE(QFileInfo::exists(picked));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(picked).isDir());
+    EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), picked);
+    EXPECT_EQ(page->unwritableStoredFolders(), QStringList{pictures});
 }
 
 TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)

@@ -119,6 +119,28 @@ TEST_F(FileNaming, unsafe_characters_in_names_become_underscores_and_ids_keep_64
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("9_0__.._up_x_20240102030405_0"));
 }
 
+// The login's picture or video folder itself is never made for a file: one
+// that is gone (its removable disk unplugged, an empty mount point left) is
+// away, and the snapshot or recording gets no path instead of a folder made
+// on the disk underneath. Its type and day folders are made as before.
+TEST_F(FileNaming, a_login_folder_that_is_gone_is_not_made_again)
+{
+    const QString mountPoint = m_install.root() + QStringLiteral("/media/usb1");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    setSetting("file/picture", mountPoint + QStringLiteral("/pictures"));
+    setSetting("file/video", mountPoint + QStringLiteral("/videos"));
+    auto ch = makeChannel(12, QStringLiteral("Door"));
+    int index = 0;
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1).isEmpty());
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewRecord, index, -1).isEmpty());
+    EXPECT_TRUE(FileSearch::generateFileName(kTime, ch.get(), FileSearch::MainViewCapture, false, 0, -1).isEmpty());
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // Back in place, the folder takes its day folders.
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/pictures")));
+    EXPECT_EQ(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1),
+              mountPoint + QStringLiteral("/pictures/Manual Capture/20240102"));
+}
+
 TEST_F(FileNaming, download_folder_rule)
 {
     auto ch = makeChannel(3, QStringLiteral("C"));
