@@ -98,6 +98,8 @@ Widget_KontrolnKommand::Widget_KontrolnKommand(QWidget *parent)
         m_fileSpins[size_t(n)] = spin;
     }
     m_strStopCmd = QLatin1String(kStopCommand);
+    for (QLineEdit *edit : ui->userEdit)
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { holdCommandField(edit); });
 
     ui->m_pBtnShow->setStatusIcon(png("common/arrow-left"), png("common/arrow-left-w"), QString(), QString());
     for (SSToolButton *b : ui->playBtn) {
