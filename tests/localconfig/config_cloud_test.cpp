@@ -236,6 +236,32 @@ TEST_F(ConfigCloud, a_download_the_disk_cannot_take_says_the_disk_is_full_and_st
     }
 }
 
+// A download that came whole but that the database folder cannot take
+// with room on its disk (a disk that turned read-only) says the database
+// could not be saved, not that the download failed, and stages nothing.
+TEST_F(ConfigCloud, a_download_the_database_folder_cannot_take_says_it_was_not_saved)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    Widget_Config window;
+    Widget_Config_General *page = window.generalPage();
+    page->m_pLineCloudFolder->setText(QStringLiteral("site b"));
+    const QString folder = live("/sqldatabase");
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), "BASE-live"));
+    clearMessage();
+    page->UpLoadQuarnDB();
+    ASSERT_EQ(message(), LoadStringFromID(2036));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(folder, 4 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(writeBytes(live("/sqldatabase/base.db"), "BASE-live"));
+    ASSERT_TRUE(kvtest::setDiskReadOnly(folder, true, &error)) << error.toStdString();
+    clearMessage();
+    page->DownLoadQuarnDB();
+    EXPECT_EQ(message(), LoadStringFromID(4440));
+    EXPECT_NE(message(), LoadStringFromID(2038));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("base.db")});
+    EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
+}
+
 // A restart's install that the start can settle neither way: the copy it
 // kept of the alarm database goes once that database is in place, and the
 // base database cannot follow (a folder where the staged file was).
