@@ -5,7 +5,9 @@
 #include "KvIniFile.h"
 #include "KvKillDuringWrite.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -141,6 +143,37 @@ TEST(IniWrite, a_file_written_where_there_was_none_gets_the_mode_of_a_created_fi
         ASSERT_TRUE(written);
         EXPECT_EQ(QFile::permissions(path), c.expected);
     }
+}
+
+// A reader QSettings of this process takes a file it read before for
+// unchanged while its size and modification time (in milliseconds) are the
+// same: a new file of the same size written in the millisecond of the one it
+// replaced was read as the old one (seen as a merge test that failed once
+// in a few runs). Each new file dates after the one it replaces, here one
+// dated ten seconds ahead, and the reader sees the new keys.
+TEST(IniWrite, a_new_file_dates_after_the_one_it_replaces_so_that_a_reader_sees_it)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("client.ini"));
+    ASSERT_TRUE(kv::writeIniFile(path, [](QSettings &ini) { ini.setValue("gen/language", 2); }));
+    {
+        const QSettings reader(path, QSettings::IniFormat);
+        ASSERT_EQ(reader.value("gen/language").toInt(), 2);
+    }
+    const QDateTime ahead = QFileInfo(path).lastModified().addSecs(10);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(ahead, QFileDevice::FileModificationTime));
+    }
+    {
+        const QSettings reader(path, QSettings::IniFormat); // reads the file dated ahead
+        ASSERT_EQ(reader.value("gen/language").toInt(), 2);
+    }
+    ASSERT_TRUE(kv::writeIniFile(path, [](QSettings &ini) { ini.setValue("gen/language", 4); }));
+    EXPECT_GT(QFileInfo(path).lastModified(), ahead);
+    const QSettings reader(path, QSettings::IniFormat);
+    EXPECT_EQ(reader.value("gen/language").toInt(), 4);
 }
 
 // QSettings' own sync, which every settings file's new copy is written by
