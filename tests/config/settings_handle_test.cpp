@@ -13,12 +13,6 @@
 
 namespace {
 
-QByteArray handleFileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // `count` keys "gen/k0000".. of 20 bytes a line ("k0000=value 1 00000\n"
 // and the group), of one generation.
 void putKeys(QSettings *s, int count, int generation)
@@ -58,7 +52,7 @@ TEST_F(SettingsHandle, a_write_the_disk_cannot_take_keeps_the_file_before_and_th
         KvAppSettingItemBase::closeSettings();
         putKeys(KvAppSettingItemBase::settings(), kSmallKeys, 1);
         ASSERT_TRUE(KvAppSettingItemBase::writeSettings());
-        const QByteArray before = handleFileBytes(path);
+        const QByteArray before = kvtest::fileBytes(path);
         ASSERT_GE(before.size(), 19 << 10);
         ASSERT_LE(before.size(), 21 << 10);
         ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
@@ -66,12 +60,12 @@ TEST_F(SettingsHandle, a_write_the_disk_cannot_take_keeps_the_file_before_and_th
         QSettings *handle = KvAppSettingItemBase::settings();
         putKeys(handle, kLargeKeys, 2);
         handle->sync();
-        EXPECT_EQ(handleFileBytes(path), before);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
         QCoreApplication::processEvents();
-        EXPECT_EQ(handleFileBytes(path), before);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
         EXPECT_FALSE(KvAppSettings::instance()->sync());
         EXPECT_FALSE(KvAppSettingItemBase::writeSettings());
-        EXPECT_EQ(handleFileBytes(path), before);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
         EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "lumivest.ini"}));
         EXPECT_EQ(handle->value(QStringLiteral("gen/k1999")).toString(), QStringLiteral("value 2 01999"));
         EXPECT_EQ(kv::readIniFile(path).size(), kSmallKeys);
@@ -130,7 +124,7 @@ TEST_F(SettingsHandle, a_reader_of_the_settings_file_writes_nothing_of_the_handl
         EXPECT_EQ(reader.value(QStringLiteral("gen/a")).toInt(), 1);
         EXPECT_FALSE(reader.contains(QStringLiteral("gen/b")));
     }
-    EXPECT_EQ(handleFileBytes(settingsPath()), text);
+    EXPECT_EQ(kvtest::fileBytes(settingsPath()), text);
     EXPECT_TRUE(KvAppSettingItemBase::writeSettings());
     EXPECT_EQ(kv::readIniFile(settingsPath()).value(QStringLiteral("gen/b")).toInt(), 3);
 }
@@ -144,7 +138,7 @@ TEST_F(SettingsHandle, a_write_with_nothing_changed_leaves_the_file_untouched)
     ASSERT_EQ(KvAppSettingItemBase::settings()->value(QStringLiteral("gen/a")).toInt(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(KvAppSettingItemBase::writeSettings());
-    EXPECT_EQ(handleFileBytes(settingsPath()), text);
+    EXPECT_EQ(kvtest::fileBytes(settingsPath()), text);
     EXPECT_EQ(KvAppSettings::instance()->fileName(), settingsPath());
 }
 

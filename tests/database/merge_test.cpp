@@ -221,16 +221,12 @@ TEST(SettingsMergeDisk, a_settings_file_the_disk_cannot_take_keeps_both_files)
             b.setValue(QStringLiteral("old/k%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("older %1").arg(i));
         }
     }
-    const auto bytesOf = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray before = bytesOf(cur);
-    const QByteArray backup = bytesOf(old);
+    const QByteArray before = kvtest::fileBytes(cur);
+    const QByteArray backup = kvtest::fileBytes(old);
     ASSERT_TRUE(kvtest::fillDisk(disk, 36 << 10));
     EXPECT_FALSE(CMergerCfgAndDatabase::MergerConfig(cur, old, true));
-    EXPECT_EQ(bytesOf(cur), before);
-    EXPECT_EQ(bytesOf(old), backup);
+    EXPECT_EQ(kvtest::fileBytes(cur), before);
+    EXPECT_EQ(kvtest::fileBytes(old), backup);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "client.ini"}));
 
     ASSERT_TRUE(QFile::remove(disk + "/.filler"));

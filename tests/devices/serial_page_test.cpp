@@ -100,10 +100,6 @@ TEST_F(PageTest, settings_file_missing_values_and_both_buttons_of_a_pair)
 TEST_F(PageTest, a_settings_file_the_disk_cannot_take_is_kept_and_said)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
-    const auto bytesOf = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     for (const qint64 left : {qint64(36) << 10, qint64(0)}) {
         SCOPED_TRACE(left);
         const QString disk = dir.path() + QStringLiteral("/disk-%1").arg(left);
@@ -119,14 +115,14 @@ TEST_F(PageTest, a_settings_file_the_disk_cannot_take_is_kept_and_said)
         openPage();
         ASSERT_EQ(f().noKomSpinBox->value(), 3);
         // The page writes its options as it opens, with room.
-        const QByteArray before = bytesOf(file);
+        const QByteArray before = kvtest::fileBytes(file);
         ASSERT_TRUE(before.contains("line249="));
         ASSERT_TRUE(kvtest::fillDisk(disk, left));
         if (Msg()->popup())
             Msg()->popup()->textLabel()->clear();
         f().noKomSpinBox->setValue(8);
         f().editBtn->click();
-        EXPECT_EQ(bytesOf(file), before);
+        EXPECT_EQ(kvtest::fileBytes(file), before);
         ASSERT_TRUE(Msg()->popup());
         EXPECT_EQ(Msg()->popup()->textLabel()->text(),
                   LoadStringFromID(691) + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));

@@ -533,10 +533,6 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
     };
     const Case cases[] = {{"36-KiB-free", 36 << 10, false}, {"none-free", 0, false}, {"autostart", 0, true}};
     const QByteArray earlierEntry = "[Desktop Entry]\nExec=earlier\n";
-    const auto bytesOf = [](const QString &file) {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString disk = s_install->root() + QLatin1Char('/') + QLatin1String(c.name);
@@ -556,7 +552,7 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
         for (int i = 0; i < 250; ++i)
             text += "line" + QByteArray::number(i) + "=" + QByteArray(150, 'p') + "\n";
         ASSERT_TRUE(kvtest::replaceSettingsFile(path, text));
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = kvtest::fileBytes(path);
         {
             Widget_Config window;
             window.filePage()->lineEdit->setText(QStringLiteral("900"));
@@ -567,9 +563,9 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
             const QString notSaved = LoadStringFromID(691);
             EXPECT_EQ(message(), c.autostartDisk ? notSaved : notSaved + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));
             if (c.autostartDisk)
-                EXPECT_EQ(bytesOf(entry), earlierEntry);
+                EXPECT_EQ(kvtest::fileBytes(entry), earlierEntry);
             else
-                EXPECT_EQ(bytesOf(path), before);
+                EXPECT_EQ(kvtest::fileBytes(path), before);
             if (&c == &cases[0]) {
                 ASSERT_TRUE(Msg()->popup());
                 QLabel *label = Msg()->popup()->textLabel();

@@ -579,10 +579,6 @@ TEST_F(LocalRecordPages, an_edited_reserve_shows_as_typed_and_keeps_its_whole_mi
 TEST_F(LocalRecordPages, a_folder_save_the_settings_disk_cannot_take_is_said_and_keeps_the_file)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
-    const auto bytesOf = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     for (const qint64 left : {qint64(36) << 10, qint64(0)}) {
         SCOPED_TRACE(left);
         const QString disk = home.path() + QStringLiteral("/settings-disk-%1").arg(left);
@@ -596,7 +592,7 @@ TEST_F(LocalRecordPages, a_folder_save_the_settings_disk_cannot_take_is_said_and
         kvLocalRecDiskModel disks;
         ASSERT_NO_FATAL_FAILURE(loadOneFolder(disks));
         ASSERT_TRUE(KvAppSettingItemBase::writeSettings());
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = kvtest::fileBytes(path);
         localrecordscheduleModelMng mng;
         mng.init(nullptr);
         kvLocalRecManger manager(services(&mng, operations.get(), shown.get(), &disks));
@@ -610,14 +606,14 @@ TEST_F(LocalRecordPages, a_folder_save_the_settings_disk_cannot_take_is_said_and
         manager.SaveDiskChange();
         EXPECT_EQ(lastMessage(), notSaved);
         EXPECT_EQ(disks.currentFolder(), other);
-        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
 
         Msg()->popup()->textLabel()->clear();
         KvXPComboBox *box = manager.overwriteBox();
         ASSERT_GE(box->count(), 2);
         box->setCurrentIndex(box->currentIndex() == 1 ? 0 : 1);
         EXPECT_EQ(lastMessage(), notSaved);
-        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
 
         ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
         Msg()->popup()->textLabel()->clear();
