@@ -4,12 +4,12 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvFolderAccess.h"
 #include "KvLocalFilesHooks.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -114,10 +114,10 @@ QString FileSearch::generateFilePath(const QDateTime &time, FileType kind, int &
         }
     }
     if (!direct) {
-        // The login's folder itself is never made here: one that is gone is
-        // away (its removable disk unplugged), and making it would put the
-        // files under the empty mount point, on the disk underneath.
-        if (root.isEmpty() || !QFileInfo(root).isDir())
+        // The login's folder is not made under the empty mount point of a
+        // disk that is away (its removable disk unplugged): the files would
+        // go onto the disk underneath.
+        if (root.isEmpty() || kv::isUnderAbsentMount(root))
             return QString();
         path = withSlashLocal(root) + typeFolder;
         path = withSlashLocal(path) + KvDateTime::toString(time, kDateFolderFormat);

@@ -17,6 +17,14 @@ bool canWriteInto(const QString &folder);
 // onto the disk underneath): false, and nothing is made or probed.
 bool canWriteIntoKept(const QString &folder);
 
+// Whether `folder`, when it is to be made, would be made under a mount point
+// whose disk is away (an empty mount point, where the folder would go onto
+// the disk underneath): a folder above it that `fstab` names as a mount
+// point and that nothing is mounted on now, or, for a folder below /media or
+// /run/media (where removable disks are mounted), no folder between that
+// one and it mounted. False for a folder that exists.
+bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
+
 // The permission bits a file written in place of `target` (a new file
 // renamed over it) is given, as QSaveFile gives them: those of the file
 // there, else 0666 less the process's umask, as the system gives a file it
