@@ -537,6 +537,7 @@ class ExportSheetDisk : public ExportDialog, public ::testing::WithParamInterfac
 TEST_P(ExportSheetDisk, a_plate_sheet_the_disk_cannot_take_says_the_disk_is_full)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
+    const aitest::EnglishThemeLook english;
     const SheetDiskCase c = GetParam();
     const QString disk = root.filePath(QStringLiteral("small"));
     QString error;
