@@ -68,6 +68,7 @@
 #include "KvNet.h"
 #include "KvOnvif.h"
 #include "KvPlayer.h"
+#include "KvWriteFolder.h"
 #include "KvQtAudio.h"
 #include "KvSettingsMirror.h"
 #include "KvRepeatVisitorsTableModel.h"
@@ -204,6 +205,7 @@ int main(int argc, char *argv[])
     s_global_init_lib = 0;
     KvNetInit();
     KvPlayInitPlayLib(4, 0, nullptr);
+    KvPlaySetStoreFailedCallback(&kvwritefolder::tellFisheyeNotStored, nullptr);
     kv::installQtAudioBackend();
     kv_render::installGlRenderers();
     s_global_onvif_init_lib = 0;

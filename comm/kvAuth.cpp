@@ -30,6 +30,8 @@ constexpr int kMsgUploadFailed = 2037;
 constexpr int kMsgDownloadFailed = 2038;
 constexpr int kMsgDatabaseWritten = 2039;
 constexpr int kMsgDatabaseDiskFull = 4518;
+// The download came whole; the local file is what could not take it.
+constexpr int kMsgDatabaseNotSaved = 4440;
 
 const char kGrantType[] = "urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Ajwt-bearer";
 
@@ -304,7 +306,7 @@ void kvAuth::writeData(int msgType, QByteArray data)
         // the whole file even now is full for this file.
         const QStorageInfo disk(QFileInfo(m_localPath).absolutePath());
         const bool full = disk.isValid() && disk.bytesAvailable() < data.size();
-        showMessage(full ? kMsgDatabaseDiskFull : kMsgDownloadFailed, false);
+        showMessage(full ? kMsgDatabaseDiskFull : kMsgDatabaseNotSaved, false);
     }
     stopWaiting();
     m_rebootTimer->start();

@@ -1,46 +1,257 @@
 #include "KvAppSettingItem.h"
 
 #include "GlobalArg.h"
+#include "KvIniFile.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGlobalStatic>
-#include <QMutex>
+#include <QRecursiveMutex>
 #include <QSettings>
+#include <QThread>
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The handle keeps its keys in memory only, under a name below a device
+// (no folder), which QSettings can neither read nor make: its own writes,
+// at a sync, at an event-loop turn or at its deletion, find no file and
+// write nothing. Qt's own write of a settings file reports a disk that took
+// only part of it as sound (its last buffer goes at a close it does not
+// check), so the file is written whole by kv::writeIniFile instead.
+const char kNoFolder[] = "/dev/null/settings-in-memory";
+
+QString inMemoryName(const QString &path) { return QLatin1String(kNoFolder) + path; }
+
+// What tells another writer's file from the one last read or written here:
+// a file renamed into place is a new inode.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modifiedNs == o.modifiedNs;
+    }
+    bool operator!=(const FileStamp &o) const { return !(*this == o); }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp stamp;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+QVariantMap keysOf(const QSettings &handle)
+{
+    QVariantMap keys;
+    for (const QString &key : handle.allKeys())
+        keys.insert(key, handle.value(key));
+    return keys;
+}
+
+// Changes held since the file was read or written (`base`) go over what the
+// file holds now: set keys replace the file's, removed keys go.
+QVariantMap mergedOver(QVariantMap file, const QVariantMap &base, const QVariantMap &now)
+{
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto was = base.constFind(it.key());
+        if (was == base.cend() || was.value() != it.value())
+            file.insert(it.key(), it.value());
+    }
+    for (auto it = base.cbegin(); it != base.cend(); ++it) {
+        if (!now.contains(it.key()))
+            file.remove(it.key());
+    }
+    return file;
+}
+
+struct SettingsHolder;
+bool writeHeld(SettingsHolder &holder);
+
+// The process's settings handle: where QSettings would write its file after
+// a change at the next event-loop turn, the file is written whole.
+class SettingsHandle : public QSettings
+{
+public:
+    explicit SettingsHandle(const QString &path) : QSettings(inMemoryName(path), QSettings::IniFormat) {}
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            KvAppSettingItemBase::writeSettings();
+        return QSettings::event(event);
+    }
+};
 
 struct SettingsHolder
 {
-    QMutex mutex;
-    std::unique_ptr<QSettings> handle;
+    QRecursiveMutex mutex;
+    std::unique_ptr<SettingsHandle> handle;
+    QString path;        // the settings file, absolute; empty: none
+    QVariantMap written; // the keys as the file held them when last read or written here
+    FileStamp stamp;     // the file then
+
+    ~SettingsHolder()
+    {
+        QMutexLocker lock(&mutex);
+        writeHeld(*this);
+    }
 };
+
+// True when the file holds every key of the handle (written now when it
+// did not).
+bool writeHeld(SettingsHolder &holder)
+{
+    if (!holder.handle)
+        return true;
+    if (holder.path.isEmpty())
+        return false;
+    QVariantMap now = keysOf(*holder.handle);
+    const FileStamp disk = stampOf(holder.path);
+    if (disk != holder.stamp) {
+        // Another writer replaced the file since (the start's merge of an
+        // older installation's settings): its keys are taken, with the
+        // changes made here since over them, as QSettings merges.
+        const QVariantMap file = kv::readIniFile(holder.path);
+        const QVariantMap merged = mergedOver(file, holder.written, now);
+        for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
+            const auto held = now.constFind(it.key());
+            if (held == now.cend() || held.value() != it.value())
+                holder.handle->setValue(it.key(), it.value());
+        }
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (!merged.contains(it.key()))
+                holder.handle->remove(it.key());
+        }
+        holder.written = file;
+        holder.stamp = disk;
+        now = merged;
+    }
+    if (now == holder.written && (disk.exists || now.isEmpty()))
+        return true;
+    const bool ok = kv::writeIniFile(holder.path, [&now](QSettings &ini) {
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+    });
+    if (ok) {
+        holder.written = now;
+        holder.stamp = stampOf(holder.path);
+    }
+    return ok;
+}
+
+void load(SettingsHolder &holder)
+{
+    holder.stamp = stampOf(holder.path);
+    holder.written = kv::readIniFile(holder.path);
+    for (auto it = holder.written.cbegin(); it != holder.written.cend(); ++it)
+        holder.handle->setValue(it.key(), it.value());
+}
 
 } // namespace
 
-// Deleted at exit; QSettings writes what is pending when it is deleted.
+// Deleted at exit, when it writes what is still to be written.
 Q_GLOBAL_STATIC(SettingsHolder, s_settings)
+
+namespace {
+
+SettingsHolder *holder()
+{
+    // Qt's caches of settings files are made before the holder, so that they
+    // are destroyed after it: the holder's last write at exit needs them.
+    static const bool qtCachesFirst = [] {
+        const QSettings probe(QLatin1String(kNoFolder), QSettings::IniFormat);
+        return probe.allKeys().isEmpty();
+    }();
+    Q_UNUSED(qtCachesFirst)
+    return s_settings();
+}
+
+// The end of the application object, before the process's static objects
+// go: what is still to be written is written while everything still runs.
+void writeAtApplicationEnd() { KvAppSettingItemBase::writeSettings(); }
+
+} // namespace
 
 QSettings *KvAppSettingItemBase::settings()
 {
-    SettingsHolder *holder = s_settings();
-    if (!holder)
+    SettingsHolder *held = holder();
+    if (!held)
         return nullptr;
-    QMutexLocker lock(&holder->mutex);
-    if (!holder->handle) {
+    QMutexLocker lock(&held->mutex);
+    if (!held->handle) {
         const QString *path = GlobalArg::settingConfigPath();
-        holder->handle = std::make_unique<QSettings>(path ? *path : QString(), QSettings::IniFormat);
+        held->path = path && !path->isEmpty() ? QFileInfo(*path).absoluteFilePath() : QString();
+        held->handle = std::make_unique<SettingsHandle>(held->path);
+        // Its changes are written at the turns of the application's event
+        // loop, whichever thread opened it.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            if (held->handle->thread() != app->thread())
+                held->handle->moveToThread(app->thread());
+            static QCoreApplication *endWatched = nullptr;
+            if (endWatched != app) {
+                endWatched = app;
+                qAddPostRoutine(writeAtApplicationEnd);
+            }
+        }
+        load(*held);
     }
-    return holder->handle.get();
+    return held->handle.get();
+}
+
+bool KvAppSettingItemBase::writeSettings()
+{
+    SettingsHolder *held = holder();
+    if (!held)
+        return false;
+    QMutexLocker lock(&held->mutex);
+    const bool ok = writeHeld(*held);
+    if (!ok && !held->path.isEmpty())
+        qWarning() << "settings: the file keeps its keys before, the changes are held to be written again" << held->path;
+    return ok;
+}
+
+QString KvAppSettingItemBase::settingsFile()
+{
+    SettingsHolder *held = holder();
+    if (!held)
+        return QString();
+    settings();
+    QMutexLocker lock(&held->mutex);
+    return held->path;
 }
 
 void KvAppSettingItemBase::closeSettings()
 {
-    SettingsHolder *holder = s_settings();
-    if (!holder)
+    SettingsHolder *held = holder();
+    if (!held)
         return;
-    QMutexLocker lock(&holder->mutex);
-    holder->handle.reset();
+    QMutexLocker lock(&held->mutex);
+    writeHeld(*held);
+    held->handle.reset();
+    held->written.clear();
+    held->stamp = FileStamp();
+    held->path.clear();
 }
 
 KvAppSettingItemBase::KvAppSettingItemBase(const QString &key) : key(key) {}

@@ -14,10 +14,23 @@ class QSettings;
 class KvAppSettingItemBase
 {
 public:
-    // The one settings handle of the process, INI format on
-    // GlobalArg::settingConfigPath, created on first use; its deletion at exit
-    // writes pending changes. nullptr once it has been destroyed at exit.
+    // The one settings handle of the process, INI format, holding the keys of
+    // GlobalArg::settingConfigPath as it was when the handle was created on
+    // first use, and every change made since. The handle itself writes no
+    // file (its QSettings::sync() writes nothing): its changes go to the file
+    // through writeSettings(), which runs at the event-loop turn after a
+    // change (as QSettings' own write would), at the application's end and
+    // at exit. nullptr once it has been destroyed at exit.
     static QSettings *settings();
+    // Writes the handle's keys to the settings file whole or not at all
+    // (kv::writeIniFile): false when the file could not take them (a full
+    // disk), when it keeps what it held before and the changes stay held, to
+    // be written at the next write; or when there is no settings file. Keys
+    // another writer put in the file since it was read are kept, under the
+    // changes made here. True at once when nothing changed.
+    static bool writeSettings();
+    // The settings file the handle holds, absolute; empty when none.
+    static QString settingsFile();
     // Writes pending changes and drops the handle, so that the next
     // settings() opens GlobalArg::settingConfigPath afresh. Only for moments
     // when no other thread holds the handle (tests, a changed settings path).

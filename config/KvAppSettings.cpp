@@ -149,17 +149,9 @@ void KvAppSettings::clearEditionFlags()
     faceAlarmEnabled = true;
 }
 
-QString KvAppSettings::fileName() const
-{
-    QSettings *handle = KvAppSettingItemBase::settings();
-    return handle ? handle->fileName() : QString();
-}
+QString KvAppSettings::fileName() const { return KvAppSettingItemBase::settingsFile(); }
 
-void KvAppSettings::sync()
-{
-    if (QSettings *handle = KvAppSettingItemBase::settings())
-        handle->sync();
-}
+bool KvAppSettings::sync() { return KvAppSettingItemBase::writeSettings(); }
 
 QString KvAppSettings::getCapturePath() const
 {

@@ -38,8 +38,11 @@ public:
     static void setLoginTypeSource(std::function<int()> source);
     static int loginType();
 
+    // The settings file, absolute; empty when none.
     QString fileName() const;
-    void sync();
+    // Writes the settings file now (KvAppSettingItemBase::writeSettings):
+    // false when it could not be written and keeps what it held before.
+    bool sync();
 
     // Applies the edition chosen by the edition string; called once at start.
     // alarmSound is handed over by start-up but plays no part here.

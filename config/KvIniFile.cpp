@@ -1,5 +1,7 @@
 #include "KvIniFile.h"
 
+#include "KvFolderAccess.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
@@ -76,6 +79,31 @@ bool holdsWhole(const QString &path, int keys)
     return keyLines == keys;
 }
 
+// QSettings takes a file it read before for unchanged while its size and its
+// modification time in milliseconds are the same, and then serves what it
+// read: a new file of the same size written in the millisecond of the one it
+// replaces is given a modification time a millisecond after that one's, so
+// that the times of the file's versions only grow.
+void dateAfter(const QString &next, const QString &replaced)
+{
+    struct stat was {};
+    struct stat now {};
+    if (::stat(QFile::encodeName(replaced).constData(), &was) != 0
+        || ::stat(QFile::encodeName(next).constData(), &now) != 0)
+        return;
+    constexpr qint64 kNsPerMs = 1000000;
+    const auto ms = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / kNsPerMs; };
+    if (ms(now.st_mtim) > ms(was.st_mtim))
+        return;
+    const qint64 after = ms(was.st_mtim) + 1;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(after / 1000);
+    times[1].tv_nsec = long(after % 1000 * kNsPerMs);
+    ::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0);
+}
+
 } // namespace
 
 bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &fill)
@@ -88,8 +116,9 @@ bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &f
         return false;
     }
     next.close();
-    if (target.exists())
-        next.setPermissions(QFile(path).permissions());
+    // The replaced file's mode, or a created file's (0666 less the umask), as
+    // every file written whole gets; not the temporary file's owner-only one.
+    ::chmod(QFile::encodeName(next.fileName()).constData(), mode_t(newFileMode(path)));
     {
         // QSettings itself writes the new file through a file of its own
         // that it renames; its sync can still return well with that file cut
@@ -102,6 +131,7 @@ bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &f
             return false;
         }
     }
+    dateAfter(next.fileName(), path);
     if (std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         qWarning() << "settings file: cannot replace" << path;
         return false;
@@ -109,6 +139,27 @@ bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &f
     next.setAutoRemove(false);
     syncFolder(target.absolutePath());
     return true;
+}
+
+QVariantMap readIniFile(const QString &path)
+{
+    QVariantMap keys;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return keys;
+    const QSettings ini(path, QSettings::IniFormat);
+    for (const QString &key : ini.allKeys())
+        keys.insert(key, ini.value(key));
+    return keys;
+}
+
+bool updateIniFile(const QString &path, const std::function<void(QSettings &)> &change)
+{
+    const QVariantMap before = readIniFile(path);
+    return writeIniFile(path, [&](QSettings &ini) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+        change(ini);
+    });
 }
 
 IniTextCheck checkIniText(const QString &path)

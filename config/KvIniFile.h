@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QSettings;
@@ -13,6 +14,15 @@ namespace kv {
 // but the last bytes, which QSettings reports no fault for). False (the old
 // file kept) when it could not be written.
 bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &fill);
+
+// The keys of an INI file and their values, as QSettings reads them; empty
+// when there is no such file.
+QVariantMap readIniFile(const QString &path);
+
+// writeIniFile of the keys the file holds now, changed by `change` (which
+// sets and removes keys as on any QSettings): the keys it leaves alone stay
+// as they were.
+bool updateIniFile(const QString &path, const std::function<void(QSettings &)> &change);
 
 // Whether a settings file is text QSettings can read whole. QSettings skips
 // what it cannot read without a word, so a file replaced by other bytes reads

@@ -1,6 +1,7 @@
 #include "CMergerCfgAndDatabase.h"
 
 #include "DataBaseWrap.h"
+#include "KvIniFile.h"
 
 #include <QVariant>
 #include <QDebug>
@@ -88,22 +89,28 @@ bool CMergerCfgAndDatabase::MergerConfig(const QString &current, const QString &
 {
     if (!QFileInfo::exists(older))
         return true;
-    {
-        QSettings cur(current, QSettings::IniFormat);
-        QSettings old(older, QSettings::IniFormat);
-        QStringList olderKeys = old.allKeys();
-        const QStringList currentKeys = cur.allKeys();
-
-        if (olderKeys.contains(QLatin1String(kLanguageCurrent))) {
-            const uint mask = cur.value(QLatin1String(kLanguageMask), 1).toUInt();
-            const uint language = old.value(QLatin1String(kLanguageCurrent), 1).toUInt();
-            if ((mask & language) != 0)
-                cur.setValue(QLatin1String(kLanguageCurrent), language);
-        }
-        for (const QString &key : currentKeys)
-            olderKeys.removeAll(key);
-        for (const QString &key : olderKeys)
-            cur.setValue(key, old.value(key));
+    const QVariantMap olderKeys = kv::readIniFile(older);
+    const QVariantMap currentKeys = kv::readIniFile(current);
+    QVariantMap taken;
+    if (olderKeys.contains(QLatin1String(kLanguageCurrent))) {
+        const uint mask = currentKeys.value(QLatin1String(kLanguageMask), 1).toUInt();
+        const uint language = olderKeys.value(QLatin1String(kLanguageCurrent), 1).toUInt();
+        if ((mask & language) != 0)
+            taken.insert(QLatin1String(kLanguageCurrent), language);
+    }
+    for (auto it = olderKeys.cbegin(); it != olderKeys.cend(); ++it) {
+        if (!currentKeys.contains(it.key()))
+            taken.insert(it.key(), it.value());
+    }
+    // The backup goes only once the settings file holds what it gave: a
+    // file the disk could not take leaves both as they were.
+    const bool written = taken.isEmpty() || kv::updateIniFile(current, [&taken](QSettings &ini) {
+        for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+    });
+    if (!written) {
+        qWarning() << "merge: the settings file could not take the older settings, which stay in" << older;
+        return false;
     }
     if (removeOlder)
         QFile::remove(older);

@@ -9,7 +9,10 @@ class CMergerCfgAndDatabase
 {
 public:
     // Keys only the older file has are copied; the language is taken over
-    // when the current language mask allows it. Always true.
+    // when the current language mask allows it. The settings file is written
+    // whole or not at all (kv::updateIniFile), and the older file is deleted
+    // only after a write that held. False when the settings file could not
+    // be written (both files as they were).
     static bool MergerConfig(const QString &current, const QString &older, bool removeOlder);
     // Copies the rows of every table both files have. False only when a table
     // fails to merge. Each file is opened with the driver that can read it

@@ -245,8 +245,7 @@ void KvEmapTable::getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *
 QString KvEmapTable::emapFolder()
 {
     // The settings file's name, as KvAppSettings::fileName gives it.
-    const QSettings *settings = KvAppSettingItemBase::settings();
-    QStringList parts = (settings ? settings->fileName() : QString()).split(QLatin1Char('/'));
+    QStringList parts = KvAppSettingItemBase::settingsFile().split(QLatin1Char('/'));
     parts.last() = QStringLiteral("E-Map");
     return parts.join(QLatin1Char('/'));
 }

@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvDecimalText.h"
 #include "KvDate.h"
+#include "KvFolderAccess.h"
 #include "KvWriteFolder.h"
 #include "ResFun.h"
 #include "kvChannelData.h"
@@ -20,6 +21,8 @@
 
 #include <cmath>
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace kvemaptrack {
 
@@ -174,7 +177,10 @@ bool writeXlsx(const QString &path, const QStringList &header, const QList<QStri
     }
     // The workbook is written (and freed) on close, also after a failure.
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
-    if (!ok || !closed || std::rename(file.constData(), QFile::encodeName(path).constData()) != 0)
+    // The mode of an export written whole (QSaveFile's): the replaced file's,
+    // else 0666 less the umask, not the temporary file's owner-only 0600.
+    const bool moded = ::chmod(file.constData(), mode_t(kv::newFileMode(path))) == 0;
+    if (!ok || !closed || !moded || std::rename(file.constData(), QFile::encodeName(path).constData()) != 0)
         return false; // the part goes with `part`
     part.setAutoRemove(false);
     return true;

@@ -3,8 +3,11 @@
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
 #include "KvRecordWriteFailure.h"
+#include "Model_MsgHelper.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -275,6 +278,39 @@ QString recordRefusedText()
 {
     const KvAppSettings *settings = KvAppSettings::instance();
     return diskFullText(settings ? settings->getRecordPath() : QString());
+}
+
+QString notSavedText(int textId, const QString &folder)
+{
+    QString text = LoadStringFromID(textId);
+    if (!folder.isEmpty() && problemOf(folder) == Problem::Full)
+        text += QLatin1Char('\n') + diskFullText(folder);
+    return text;
+}
+
+QString settingsNotSavedText()
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    const QString file = settings ? settings->fileName() : QString();
+    return notSavedText(kSettingsNotSaved, file.isEmpty() ? QString() : QFileInfo(file).absolutePath());
+}
+
+void tellFisheyeNotStored(const char *file, int error, void *)
+{
+    const QString path = QFile::decodeName(file ? file : "");
+    qWarning() << "fisheye attributes not stored in" << path << "errno" << error;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Heard on a renderer's thread: the notice is the GUI thread's.
+    QMetaObject::invokeMethod(
+        app,
+        [path] {
+            if (Model_MsgHelper *m = Msg())
+                m->setMsg(notSavedText(kFisheyeNotSaved, QFileInfo(path).absolutePath()), false, 0, false,
+                          kNotSavedNoticeMs, true);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace kvwritefolder

@@ -112,4 +112,21 @@ private:
 QString captureRefusedText();
 QString recordRefusedText();
 
+// The notice of something that could not be saved in a file of `folder`
+// (the file keeps what it held before): text `textId`, and on a line of its
+// own the folder's full disk (diskFullText) when that is why.
+QString notSavedText(int textId, const QString &folder);
+
+// The notice of settings that the settings file could not take (a write of
+// KvAppSettings::sync that failed): text 691 for the settings folder.
+constexpr int kSettingsNotSaved = 691;
+QString settingsNotSavedText();
+
+// The player's word that a window's fisheye attributes could not be stored
+// (KvPlaySetStoreFailedCallback's signature; any thread): the notice of text
+// 4441 for the file's folder, shown on the GUI thread, and a log line.
+constexpr int kFisheyeNotSaved = 4441;
+constexpr int kNotSavedNoticeMs = 3000;
+void tellFisheyeNotStored(const char *file, int error, void *user);
+
 } // namespace kvwritefolder

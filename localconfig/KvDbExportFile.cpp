@@ -909,6 +909,22 @@ bool writeJournal(const Installation &inst, const Journal &j)
     return false;
 }
 
+// A journal name as the journal holds it (relative to the installation
+// folder, as writeJournal writes it) into `path`; false for an absolute name
+// and for one that leads out of the folder ("../") or is the folder itself.
+bool insideInstallation(const Installation &inst, const QByteArray &name, QString *path)
+{
+    const QString relative = QString::fromUtf8(name);
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return false;
+    const QString root = QDir::cleanPath(QDir(inst.folder).absolutePath());
+    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    if (!full.startsWith(root + QLatin1Char('/')))
+        return false;
+    *path = full;
+    return true;
+}
+
 bool readJournal(const Installation &inst, Journal *j)
 {
     QFile file(journalPath(inst));
@@ -918,7 +934,6 @@ bool readJournal(const Installation &inst, Journal *j)
     if (lines.size() < 2 || lines.at(0) != kJournalMagic)
         return false;
     j->state = QString::fromUtf8(lines.at(1));
-    const QDir root(inst.folder);
     for (int i = 2; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
@@ -927,9 +942,14 @@ bool readJournal(const Installation &inst, Journal *j)
             return false;
         Swap s;
         s.existed = f.at(0) == "1";
-        s.target = QDir::cleanPath(root.filePath(QString::fromUtf8(f.at(1))));
-        s.staged = QDir::cleanPath(root.filePath(QString::fromUtf8(f.at(2))));
-        s.kept = QDir::cleanPath(root.filePath(QString::fromUtf8(f.at(3))));
+        // The install reads, copies onto and removes these files: a name
+        // outside the installation folder is none this client wrote, and
+        // the journal is not taken.
+        if (!insideInstallation(inst, f.at(1), &s.target) || !insideInstallation(inst, f.at(2), &s.staged)
+            || !insideInstallation(inst, f.at(3), &s.kept)) {
+            qWarning() << "import install: the journal names a file outside" << inst.folder << ":" << lines.at(i);
+            return false;
+        }
         j->swaps.append(s);
     }
     return true;

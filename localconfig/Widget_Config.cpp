@@ -28,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -226,6 +225,7 @@ void Widget_Config::SaveSet()
         put(Widget_Config_File::soundKey(row), m_file->soundPath(row));
 
     // 6-7. Folders to local recording; decoding under an account login.
+    m_file->makeChosenFolders();
     m_file->foldersSaved();
     SetVideoPath(s);
     bool decodingChanged = false;
@@ -242,7 +242,16 @@ void Widget_Config::SaveSet()
     emit triggerTimer();
     const bool hotkeysSaved = m_hotkey->SaveCurHotConfig();
     const bool emailSaved = m_email ? m_email->SaveSetting() : true;
-    SetAutostart();
+    const bool autostartSaved = SetAutostart();
+
+    // Every value above is in use now; the settings file takes them whole or
+    // keeps what it held, and a file that did not take them is said instead
+    // of "Saved" (the next start would not have them). A restart would not
+    // bring the new language then: none is offered.
+    if (!s->sync() || !autostartSaved) {
+        Msg()->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kSavedMessageMs, true);
+        return;
+    }
 
     // 11. The language of this edition takes effect at a restart offered now.
     if (languageChanged) {
@@ -331,15 +340,17 @@ QString Widget_Config::autostartEntryPath()
     return config + QStringLiteral("/autostart/") + QCoreApplication::applicationName() + QStringLiteral(".desktop");
 }
 
-void Widget_Config::SetAutostart() { SetAutostart(m_general->autostart()); }
+bool Widget_Config::SetAutostart() { return SetAutostart(m_general->autostart()); }
 
-void Widget_Config::SetAutostart(bool on)
+bool Widget_Config::SetAutostart(bool on)
 {
     const QString path = autostartEntryPath();
     if (!on) {
-        if (QFile::exists(path) && !QFile::remove(path))
+        if (QFile::exists(path) && !QFile::remove(path)) {
             qWarning() << "autostart: cannot remove" << path;
-        return;
+            return false;
+        }
+        return true;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString exec = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
@@ -348,7 +359,9 @@ void Widget_Config::SetAutostart(bool on)
     entry += "Name=" + QCoreApplication::applicationName().toUtf8() + '\n';
     entry += "Exec=" + autostartExecValue(exec).toUtf8() + '\n';
     entry += "X-GNOME-Autostart-enabled=true\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
-        qWarning() << "autostart: cannot write" << path;
+    // Whole or not at all: the entry before stays when the disk is full.
+    if (kvwritefolder::writeWhole(path, entry, kvwritefolder::Existing::Replace) == kvwritefolder::WholeFile::Saved)
+        return true;
+    qWarning() << "autostart: cannot write" << path;
+    return false;
 }

@@ -23,9 +23,10 @@ public:
 
     // Replaces the client's own folders in local recording's folder list.
     static void SetVideoPath(const class KvAppSettings *settings);
-    // Adds or removes the XDG autostart entry "<application name>.desktop".
-    void SetAutostart();
-    static void SetAutostart(bool on);
+    // Adds or removes the XDG autostart entry "<application name>.desktop";
+    // false when it could not be (the entry there before stays as it was).
+    bool SetAutostart();
+    static bool SetAutostart(bool on);
     static QString autostartEntryPath();
     // The Exec value of the entry for a program path.
     static QString autostartExecValue(const QString &program);

@@ -18,6 +18,8 @@
 #include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -614,12 +616,15 @@ void Widget_Config_File::dotextEditedResponse(const QString &text)
 int Widget_Config_File::diskFreeMaximum() const
 {
     quint64 smallest = quint64(INT_MAX);
-    for (const QString &folder : {picturePath(), videoPath()}) {
+    for (const KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
+        const QString folder = chooser->currentText();
         quint64 total = 0;
         quint64 free = 0;
         // A folder the client cannot write is refused at Save; its disk (/proc
-        // says 0 MB) must not bound the threshold on the way there.
-        if (!folder.isEmpty() && kv::canWriteInto(folder) && KvLocalDiskInfo::instance()->getDiskSizeInfo(folder, total, free))
+        // says 0 MB) must not bound the threshold on the way there, nor the
+        // disk under a kept folder that is away.
+        const bool usable = isStoredFolder(chooser) ? kv::canWriteIntoKept(folder) : kv::canWriteInto(folder);
+        if (!folder.isEmpty() && usable && KvLocalDiskInfo::instance()->getDiskSizeInfo(folder, total, free))
             smallest = std::min(smallest, total);
     }
     // A disk smaller than the minimum leaves the minimum as the one value.
@@ -674,10 +679,19 @@ QStringList Widget_Config_File::unwritableStoredFolders() const
     QStringList folders;
     for (const KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
         const QString folder = chooser->currentText();
-        if (isStoredFolder(chooser) && !folder.isEmpty() && !kv::canWriteInto(folder) && !folders.contains(folder))
+        if (isStoredFolder(chooser) && !folder.isEmpty() && !kv::canWriteIntoKept(folder) && !folders.contains(folder))
             folders << folder;
     }
     return folders;
+}
+
+void Widget_Config_File::makeChosenFolders() const
+{
+    for (const KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
+        const QString folder = chooser->currentText();
+        if (!isStoredFolder(chooser) && !folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+            qWarning() << "storage: cannot make the chosen folder" << folder;
+    }
 }
 
 void Widget_Config_File::foldersSaved()

@@ -108,8 +108,13 @@ public:
     // the other pages from saving (see unwritableStoredFolders).
     bool refuseUnwritableFolder();
     // The picture and video folders kept as they were stored that the client
-    // can no longer write; Save keeps them and tells them.
+    // can no longer write, or that no longer exist (away: a removable disk
+    // unplugged, kv::canWriteIntoKept); Save keeps them and tells them.
     QStringList unwritableStoredFolders() const;
+    // Makes the picture and video folders the operator chose that do not
+    // exist yet (Save took them as writable): from then on the client's
+    // writers take a missing folder for one that is away, and make nothing.
+    void makeChosenFolders() const;
     // The folders shown are now the stored ones (Save wrote them).
     void foldersSaved();
 

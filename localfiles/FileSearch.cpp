@@ -4,6 +4,7 @@
 #include "DeviceIteminfo.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvFolderAccess.h"
 #include "KvLocalFilesHooks.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
@@ -113,7 +114,10 @@ QString FileSearch::generateFilePath(const QDateTime &time, FileType kind, int &
         }
     }
     if (!direct) {
-        if (root.isEmpty())
+        // The login's folder is not made under the empty mount point of a
+        // disk that is away (its removable disk unplugged): the files would
+        // go onto the disk underneath.
+        if (root.isEmpty() || kv::isUnderAbsentMount(root))
             return QString();
         path = withSlashLocal(root) + typeFolder;
         path = withSlashLocal(path) + KvDateTime::toString(time, kDateFolderFormat);

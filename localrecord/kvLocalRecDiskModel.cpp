@@ -5,6 +5,7 @@
 #include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
 #include "KvLocalDisk.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 
 #include <QDir>
@@ -177,10 +178,16 @@ bool kvLocalRecDiskModel::SaveDiskChangeState()
         r.reservedMiB = d.reservedMiB;
         r.sizeText = d.sizeText;
     }
-    write();
+    // The folders are in use at once; a settings file that could not take
+    // them keeps the list before for the next start, which is said.
+    const bool written = write();
     endResetModel();
     analyseDataChange();
     emit foldersSaved();
+    if (!written) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kShowMs, true);
+    }
     return true;
 }
 
@@ -210,11 +217,11 @@ void kvLocalRecDiskModel::SwitchPath(const QList<KvRecordDiskRow> &rows)
     analyseDataChange();
 }
 
-void kvLocalRecDiskModel::write()
+bool kvLocalRecDiskModel::write()
 {
     QSettings *s = KvAppSettingItemBase::settings();
     if (!s)
-        return;
+        return false;
     s->remove(QLatin1String(kGroup));
     s->beginWriteArray(QLatin1String(kGroup), m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -227,7 +234,7 @@ void kvLocalRecDiskModel::write()
         s->setValue(QStringLiteral("custom"), r.custom);
     }
     s->endArray();
-    s->sync();
+    return KvAppSettingItemBase::writeSettings();
 }
 
 void kvLocalRecDiskModel::analyseDataChange()

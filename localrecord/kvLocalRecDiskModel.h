@@ -63,7 +63,8 @@ public:
     // The reserve in MiB and its text as the operator typed it (in GB).
     void setShownReserve(int row, quint64 reservedMiB, const QString &sizeText);
     // Applies and stores the displayed rows; false (and the message) when
-    // the current folder would change while recording runs.
+    // the current folder would change while recording runs. Rows the
+    // settings file could not take are in use all the same and said not saved.
     bool SaveDiskChangeState();
     // The free sizes the disk manager measured, for the rows of the same folder.
     void UpdataDiskFreesize(const QList<KvRecordDiskRow> &rows);
@@ -100,7 +101,8 @@ signals:
 
 private:
     void analyseDataChange();
-    void write();
+    // False when the settings file could not take the rows.
+    bool write();
     QList<KvRecordDiskRow> m_rows;
     QList<KvRecordFolderEntry> m_clientFolders;
     QList<Shown> m_shown;

@@ -7,6 +7,7 @@
 #include "KvFileDialog.h"
 #include "KvLocalDisk.h"
 #include "KvRecordFolders.h"
+#include "KvWriteFolder.h"
 #include "KvXPComboBox.h"
 #include "LocalRecDelegates.h"
 #include "Model_MsgHelper.h"
@@ -188,13 +189,18 @@ void kvLocalSetRecPath::fillOverwriteBox(KvXPComboBox *box)
     box->setCurrentIndex(box->findData(stored));
 }
 
-void kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
+bool kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
 {
-    if (QSettings *s = KvAppSettingItemBase::settings()) {
-        const QVariant days = box->currentData();
-        s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
-        s->sync();
-    }
+    QSettings *s = KvAppSettingItemBase::settings();
+    if (!s)
+        return false;
+    const QVariant days = box->currentData();
+    s->setValue(QLatin1String(kOverwriteKey), days.isValid() ? days.toInt() : 0);
+    if (KvAppSettingItemBase::writeSettings())
+        return true;
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kPopupMs, true);
+    return false;
 }
 
 QString kvLocalSetRecPath::pickFolderOnSameDisk(const QString &current, bool anyDisk, QWidget *near)

@@ -37,7 +37,9 @@ public:
     // The overwrite choices (the stored one selected) and their store
     // ("localRecord/overwriteIndex").
     static void fillOverwriteBox(KvXPComboBox *box);
-    static void storeOverwrite(const KvXPComboBox *box);
+    // Stores the box's choice; false (and said) when the settings file could
+    // not take it, which keeps it in use until the next write.
+    static bool storeOverwrite(const KvXPComboBox *box);
     // The disk table's column widths for a table `tableWidth` pixels wide:
     // 20, 40, 150, 150 and the rest shared, except that the path column
     // widens to hold the longest path, taken from the columns right of it

@@ -10,4 +10,25 @@ namespace kv {
 // cannot fill.
 bool canWriteInto(const QString &folder);
 
+// The same for a folder the client kept from before (a stored picture or
+// video folder), which is not to be made again: only the folder itself
+// counts. One that no longer exists is away (its removable disk unplugged
+// leaves an empty mount point, where the folders above would take the files
+// onto the disk underneath): false, and nothing is made or probed.
+bool canWriteIntoKept(const QString &folder);
+
+// Whether `folder`, when it is to be made, would be made under a mount point
+// whose disk is away (an empty mount point, where the folder would go onto
+// the disk underneath): a folder above it that `fstab` names as a mount
+// point and that nothing is mounted on now, or, for a folder below /media or
+// /run/media (where removable disks are mounted), no folder between that
+// one and it mounted. False for a folder that exists.
+bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
+
+// The permission bits a file written in place of `target` (a new file
+// renamed over it) is given, as QSaveFile gives them: those of the file
+// there, else 0666 less the process's umask, as the system gives a file it
+// creates.
+unsigned newFileMode(const QString &target);
+
 } // namespace kv

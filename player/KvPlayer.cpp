@@ -80,6 +80,11 @@ void KvPlayInitMoreInfo(const KvPlayInitMoreInfoParam *info)
     cfg.cache_folder = info->cache_folder;
 }
 
+void KvPlaySetStoreFailedCallback(void (*cb)(const char *file, int error, void *user), void *user)
+{
+    kvplay::global_config::instance().set_store_failed_listener(cb, user);
+}
+
 void KvPlayInitLog(const char *path)
 {
     KvPlayTraceOpen(path);

@@ -22,6 +22,10 @@ int KvPlayGetSDKVesion(char *buffer);
 void KvPlayRegisterPlayInfo(const KvPlayRegisterPlayInfoParam *info);
 // The cache folder (fisheye attributes are kept there); ignored when null.
 void KvPlayInitMoreInfo(const KvPlayInitMoreInfoParam *info);
+// Called (on the thread that stored them, a renderer's) with the file and
+// errno when a window's fisheye attributes could not be stored in the cache
+// folder's file; null stops it.
+void KvPlaySetStoreFailedCallback(void (*cb)(const char *file, int error, void *user), void *user);
 int KvPlayFreeFrame(__Kv_PICTURE_S__ *picture);
 
 // Kinds: 0 local file, 1 network file, 2 network stream, 3 talk, 4 synchronous

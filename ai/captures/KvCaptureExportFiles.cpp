@@ -59,30 +59,41 @@ QString csvLine(const QStringList &fields)
     return line + QLatin1Char('\n');
 }
 
-WriteResult writeCsvLines(const QString &path, const QString &header, const QStringList &lines)
+WriteResult resultOf(kvwritefolder::WholeFile written)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return WriteResult::Failed;
-    QByteArray bytes = header.toUtf8();
-    for (const QString &line : lines)
-        bytes += line.toUtf8();
-    const bool ok = file.write(bytes) == bytes.size();
-    file.close();
-    if (ok && file.error() == QFileDevice::NoError)
+    switch (written) {
+    case kvwritefolder::WholeFile::Saved:
         return WriteResult::Ok;
-    // A file the disk took only part of is no list: it goes.
-    file.remove();
+    case kvwritefolder::WholeFile::DiskFull:
+        return WriteResult::DiskFull;
+    case kvwritefolder::WholeFile::NotWritten:
+        break;
+    }
     return WriteResult::Failed;
 }
 
-// Saves the workbook; one that could not be saved whole (its disk full) is
-// no workbook: it goes. `filled`: every cell went in.
+// Whole or not at all: a list the disk could take only part of is no list,
+// and nothing of it stays (a full disk told apart from other failures).
+WriteResult writeCsvLines(const QString &path, const QString &header, const QStringList &lines)
+{
+    QByteArray bytes = header.toUtf8();
+    for (const QString &line : lines)
+        bytes += line.toUtf8();
+    return resultOf(kvwritefolder::writeWhole(path, bytes, kvwritefolder::Existing::Replace));
+}
+
+// Saves the workbook whole or not at all; the file under its name (the
+// placeholder a stop leaves) goes when it could not be. `filled`: every
+// cell went in.
 WriteResult saveWorkbook(const KvWorkbook &book, const QString &path, bool filled)
 {
-    if (!book.saveAs(path)) {
+    const QByteArray bytes = book.toBytes();
+    const WriteResult written =
+        bytes.isEmpty() ? WriteResult::Failed
+                        : resultOf(kvwritefolder::writeWhole(path, bytes, kvwritefolder::Existing::Replace));
+    if (written != WriteResult::Ok) {
         QFile::remove(path);
-        return WriteResult::Failed;
+        return written;
     }
     return filled ? WriteResult::Ok : WriteResult::Failed;
 }

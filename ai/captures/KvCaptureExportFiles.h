@@ -65,8 +65,9 @@ QMap<int, QString> plateGroupNames(const QMap<qint64, QJsonObject> &groups);
 
 enum class WriteResult {
     Ok = 1,
-    Failed,  // the file is written but something in it failed, or it could not be written
-    Stopped, // the operator stopped the export before the file was saved
+    Failed,   // the file is written but something in it failed, or it could not be written
+    Stopped,  // the operator stopped the export before the file was saved
+    DiskFull, // its disk filled before the file was whole: nothing of it stays
 };
 
 // What the plate writers need, copied on the GUI thread before the worker runs.

@@ -42,6 +42,7 @@ enum DialogTexts {
     kTextNoFolder = 1617,
     kTextTitle = 2276,
     kTextDiskFull = 4511,
+    kTextListDiskFull = 4442,
 };
 
 constexpr int kFormWidth = 400;
@@ -402,6 +403,8 @@ void KvExportFacePicDlg::OnExportFacePic(const QString &name, const QString &ext
                 emit SendStopExport();
                 return;
             }
+            if (r == kvcaptures::WriteResult::DiskFull)
+                ++m_nDiskFull;
             setLastFile(target);
             emit exportPicPro(r == kvcaptures::WriteResult::Ok);
             return;
@@ -464,7 +467,11 @@ void KvExportFacePicDlg::onItemDone(bool ok)
 void KvExportFacePicDlg::finishWith(bool deviceRun)
 {
     m_pProgressBar->setValue(m_nDoneCount);
-    if (m_nDiskFull > 0) {
+    const bool sheet = m_strFileType == QLatin1String("xlsx") || m_strFileType == QLatin1String("csv");
+    if (m_nDiskFull > 0 && sheet) {
+        // A list is one file: the full disk is said, and that it went.
+        endDialog(kTextListDiskFull, false, 0);
+    } else if (m_nDiskFull > 0) {
         // The operator frees room, not tries again: the full disk is said,
         // with how many of the pictures were saved whole.
         endDialog(kTextDiskFull, false, 0,
@@ -474,7 +481,6 @@ void KvExportFacePicDlg::finishWith(bool deviceRun)
     } else if (m_nExportOk < m_nExportTried) {
         endDialog(kTextSomeFailed, false, 0);
     } else {
-        const bool sheet = m_strFileType == QLatin1String("xlsx") || m_strFileType == QLatin1String("csv");
         if (lastFile().isEmpty())
             endDialog(kTextSaved, false, 0);
         else

@@ -248,6 +248,8 @@ void KvExportFacePicDlg::ParseLPHttpRes(int type, QJsonObject reply, int status)
             emit SendStopExport();
             return;
         }
+        if (r == kvcaptures::WriteResult::DiskFull)
+            ++m_nDiskFull;
         setLastFile(target);
         emit exportPicPro(r == kvcaptures::WriteResult::Ok);
     });

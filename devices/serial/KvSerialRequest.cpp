@@ -1,5 +1,6 @@
 #include "KvSerialRequest.h"
 
+#include "CXmlLanguage.h"
 #include "KvCustomEvent.h"
 #include "kvDevWrap.h"
 
@@ -38,6 +39,38 @@ std::vector<char> serialPayload(int port, const QString &text)
     std::memcpy(out.data() + sizeof p, &units, sizeof units);
     if (!bytes.isEmpty())
         std::memcpy(out.data() + 2 * sizeof p, bytes.constData(), size_t(bytes.size()));
+    return out;
+}
+
+CommandProblem commandProblem(const QString &text, bool latin1Bytes)
+{
+    if (text.size() > kMaxCommandUnits)
+        return CommandProblem::TooLong;
+    if (latin1Bytes && latin1Only(text).size() != text.size())
+        return CommandProblem::NotLatin1;
+    return CommandProblem::None;
+}
+
+QString commandProblemText(CommandProblem problem)
+{
+    switch (problem) {
+    case CommandProblem::TooLong:
+        return LoadStringFromID(kTextCommandTooLong).arg(kMaxCommandUnits);
+    case CommandProblem::NotLatin1:
+        return LoadStringFromID(kTextCommandNotLatin1);
+    case CommandProblem::None:
+        break;
+    }
+    return QString();
+}
+
+QString latin1Only(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() <= 0xff)
+            out += c;
     return out;
 }
 

@@ -42,6 +42,24 @@ constexpr int kMaxCommandUnits = 512;
 // The payload of a serial send: port and length (32-bit, host order), then
 // the text as Latin-1 (a unit outside Latin-1 becomes "?"), no terminator.
 std::vector<char> serialPayload(int port, const QString &text);
+
+// Why a command text cannot go to a serial port as it was typed: longer than
+// kMaxCommandUnits, or, on the media path (`latin1Bytes`: serialPayload
+// sends one byte a letter), holding a letter outside Latin-1, which would go
+// as "?". The HTTP path carries the text as it is.
+enum class CommandProblem {
+    None = 1,
+    TooLong,
+    NotLatin1,
+};
+CommandProblem commandProblem(const QString &text, bool latin1Bytes);
+// What the field, or the send of a stored command, says of it (texts 4443
+// and 4444); empty for None.
+constexpr int kTextCommandTooLong = 4443;
+constexpr int kTextCommandNotLatin1 = 4444;
+QString commandProblemText(CommandProblem problem);
+// The text without its letters outside Latin-1.
+QString latin1Only(const QString &text);
 // The output switch record: the index at bytes 0 to 3, the state at byte 8.
 std::vector<char> outputSwitchRecord(int index, int state);
 

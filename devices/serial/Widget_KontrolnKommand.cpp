@@ -8,6 +8,7 @@
 #include "KvEquipmentModel.h"
 #include "KvFlowlayout.h"
 #include "KvImageButtons.h"
+#include "KvIniFile.h"
 #include "KvTreeView.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -16,6 +17,7 @@
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
 #include "kvTreeModelProxy.h"
+#include "KvWriteFolder.h"
 #include "CXmlLanguage.h"
 
 #include <QButtonGroup>
@@ -47,6 +49,7 @@ constexpr int kOutputCount = 4;
 constexpr int kLinkStateDown = 2;
 constexpr int kGroupNode = 3;
 constexpr int kTimeoutNoticeMs = 3000;
+constexpr int kSettingsNoticeMs = 3000;
 constexpr int kMaxFileNumber = 9999;
 const char kSettingsFile[] = "w_kkWindows.ini";
 const char kStopCommand[] = "sqstop";
@@ -95,6 +98,8 @@ Widget_KontrolnKommand::Widget_KontrolnKommand(QWidget *parent)
         m_fileSpins[size_t(n)] = spin;
     }
     m_strStopCmd = QLatin1String(kStopCommand);
+    for (QLineEdit *edit : ui->userEdit)
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { holdCommandField(edit); });
 
     ui->m_pBtnShow->setStatusIcon(png("common/arrow-left"), png("common/arrow-left-w"), QString(), QString());
     for (SSToolButton *b : ui->playBtn) {
@@ -232,15 +237,23 @@ void Widget_KontrolnKommand::ReadSettings()
     ui->doubleSpinBox->setValue(settings.value(QLatin1String(kSettingKeys[9])).toDouble());
 }
 
-void Widget_KontrolnKommand::WriteSettings()
+bool Widget_KontrolnKommand::WriteSettings()
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(kSettingKeys[0]), ui->checkBox->isChecked());
-    settings.setValue(QLatin1String(kSettingKeys[1]), ui->checkBox_2->isChecked());
-    for (int i = 0; i < 6; ++i)
-        settings.setValue(QLatin1String(kSettingKeys[2 + i]), ui->radioButton[size_t(i)]->isChecked());
-    settings.setValue(QLatin1String(kSettingKeys[8]), ui->noKomSpinBox->value());
-    settings.setValue(QLatin1String(kSettingKeys[9]), ui->doubleSpinBox->value());
+    // Whole or not at all: a disk that cannot take the file keeps the options
+    // stored before, which is said.
+    const bool written = kv::updateIniFile(settingsPath(), [this](QSettings &settings) {
+        settings.setValue(QLatin1String(kSettingKeys[0]), ui->checkBox->isChecked());
+        settings.setValue(QLatin1String(kSettingKeys[1]), ui->checkBox_2->isChecked());
+        for (int i = 0; i < 6; ++i)
+            settings.setValue(QLatin1String(kSettingKeys[2 + i]), ui->radioButton[size_t(i)]->isChecked());
+        settings.setValue(QLatin1String(kSettingKeys[8]), ui->noKomSpinBox->value());
+        settings.setValue(QLatin1String(kSettingKeys[9]), ui->doubleSpinBox->value());
+    });
+    if (!written) {
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kSettingsNoticeMs, true);
+    }
+    return written;
 }
 
 void Widget_KontrolnKommand::get_sqlinfo()

@@ -79,7 +79,8 @@ public:
 
     void setRadioBtnGroup();
     void ReadSettings();
-    void WriteSettings();
+    // False (and said) when the page's settings file could not be written.
+    bool WriteSettings();
     void get_sqlinfo();
     void clearListdata();
     void OnInit();
@@ -163,6 +164,11 @@ private:
 
     void selectDevice(DeviceIteminfo *device);
     void storeUserEdits();
+    // A user-command field showing its command keeps to what the serial port
+    // carries: at most kvserial::kMaxCommandUnits characters, and Latin-1
+    // letters only for a device on the media path (HTTP carries any text);
+    // a letter or a length it did not take is said at the field.
+    void holdCommandField(QLineEdit *edit);
     bool sendControlsAllowed() const;
     void playRow(int row);
     void sendUserCommand(int n);

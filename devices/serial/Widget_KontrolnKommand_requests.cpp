@@ -12,7 +12,9 @@
 #include "Widget_DialogBase.h"
 #include "devBase.h"
 #include "httpObj.h"
+#include "KvSerialRequest.h"
 #include "kvDevWrap.h"
+#include "kvLineEdit.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -20,8 +22,10 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstring>
 
@@ -107,6 +111,32 @@ void Widget_KontrolnKommand::postMedia(int command, int sub, int outputBytes, in
                            int(r->input.size()));
 }
 
+void Widget_KontrolnKommand::holdCommandField(QLineEdit *edit)
+{
+    if (m_userEditsShow != UserEditsShow::Commands)
+        return;
+    QString said;
+    const QString typed = edit->text();
+    // The media path sends the command as Latin-1 bytes; HTTP as it is.
+    const bool latin1Bytes = m_pCurDevice && onMediaPath(m_pCurDevice);
+    const QString latin = latin1Bytes ? kvserial::latin1Only(typed) : typed;
+    if (latin != typed) {
+        const int cursor = edit->cursorPosition() - (typed.size() - latin.size());
+        {
+            const QSignalBlocker block(edit);
+            edit->setText(latin);
+        }
+        edit->setCursorPosition(qMax(0, cursor));
+        said = kvserial::commandProblemText(kvserial::CommandProblem::NotLatin1);
+    }
+    if (kvLineEdit::holdToLength(edit, kvserial::kMaxCommandUnits, QString()))
+        said = kvserial::commandProblemText(kvserial::CommandProblem::TooLong);
+    if (!said.isEmpty()) {
+        edit->setToolTip(said);
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), said, edit);
+    }
+}
+
 void Widget_KontrolnKommand::OnSendMSG(int port, const QString &command, int messageNo)
 {
     if (!m_pCurDevice || command.isEmpty())
@@ -120,9 +150,14 @@ void Widget_KontrolnKommand::OnSendMSG(int port, const QString &command, int mes
         showNotice(tr("The device does not support RS232"));
         return;
     }
-    if (command.size() > kvserial::kMaxCommandUnits) {
-        qInfo() << "serial command of" << command.size() << "characters not sent: longer than"
-                << kvserial::kMaxCommandUnits;
+    // A stored command the port cannot carry as it is (typed before its
+    // field held it, or relay commands that join past the limit) is said,
+    // not cut or sent with "?" for its letters.
+    const kvserial::CommandProblem problem = kvserial::commandProblem(command, onMediaPath(m_pCurDevice));
+    if (problem != kvserial::CommandProblem::None) {
+        qInfo() << "serial command of" << command.size() << "characters not sent:"
+                << (problem == kvserial::CommandProblem::TooLong ? "too long" : "a letter outside Latin-1");
+        showNotice(kvserial::commandProblemText(problem));
         return;
     }
     // What went out and how the recorder answered reach the log, so that a

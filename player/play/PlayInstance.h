@@ -145,7 +145,12 @@ struct global_config {
     // "fisheye_param.txt"; found is false for unknown entries and for a stored
     // combination that turns de-warping off.
     FisheyeAttrBytes get_fisheye_param(bool &found, const std::string &key, unsigned int channel);
-    void set_fisheye_param(const std::string &key, unsigned int channel, const FisheyeAttrBytes &attrs);
+    // False when the file could not take the attributes (they are held for
+    // this run, and the file keeps the ones stored before): the listener of
+    // set_store_failed_listener hears of it, with the file and errno.
+    bool set_fisheye_param(const std::string &key, unsigned int channel, const FisheyeAttrBytes &attrs);
+    using StoreFailed = void (*)(const char *file, int error, void *user);
+    void set_store_failed_listener(StoreFailed listener, void *user);
     // Forgets the loaded file and the cached entries (the next lookup reads the file again).
     void reset_fisheye_cache();
     // What KvPlayInitMoreInfo stored, read under the settings mutex.
@@ -155,5 +160,7 @@ private:
     std::string fisheyeFile() const;
     std::map<std::string, FisheyeAttrBytes> m_fisheye;
     std::map<std::string, std::string> m_fisheyeDoc;  // entry name -> Base64 text, as in the file
+    StoreFailed m_storeFailed = nullptr;
+    void *m_storeFailedUser = nullptr;
 };
 } // namespace kvplay

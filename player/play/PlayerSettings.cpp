@@ -1,10 +1,12 @@
 #include "PlayInstance.h"
+#include "VideoDecoder.h"
 #include "record/WholeFile.h"
 
 #include <json/json.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -124,25 +126,47 @@ FisheyeAttrBytes global_config::get_fisheye_param(bool &found, const std::string
     return attrs;
 }
 
-void global_config::set_fisheye_param(const std::string &key, unsigned int channel, const FisheyeAttrBytes &attrs)
+bool global_config::set_fisheye_param(const std::string &key, unsigned int channel, const FisheyeAttrBytes &attrs)
+{
+    std::string file;
+    StoreFailed told = nullptr;
+    void *user = nullptr;
+    int error = 0;
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        if (key.empty() || cache_folder.empty())
+            return true;
+        const std::string name = entryName(key, channel);
+        m_fisheye[name] = attrs;
+        m_fisheyeDoc[name] = toBase64(attrs);
+        Json::Value root(Json::objectValue);
+        for (const auto &member : m_fisheyeDoc)
+            root[member.first] = member.second;
+        Json::StreamWriterBuilder wb;  // default settings: tab indentation
+        const std::string text = Json::writeString(wb, root);
+        if (text.empty())
+            return true;
+        // Whole or not at all: a disk that fills keeps the file as it was (every
+        // channel stored before), where a cut one lost them all.
+        file = fisheyeFile();
+        if (kvrec::writeWholeFile(file, text.data(), text.size()))
+            return true;
+        error = errno;
+        told = m_storeFailed;
+        user = m_storeFailedUser;
+    }
+    // Told outside the mutex: the listener may ask the settings again.
+    KvPlayTrace("fisheye attributes not stored in %s: %s", file.c_str(), std::strerror(error));
+    if (told)
+        told(file.c_str(), error, user);
+    return false;
+}
+
+void global_config::set_store_failed_listener(StoreFailed listener, void *user)
 {
     std::lock_guard<std::mutex> g(mutex);
-    if (key.empty() || cache_folder.empty())
-        return;
-    const std::string name = entryName(key, channel);
-    m_fisheye[name] = attrs;
-    m_fisheyeDoc[name] = toBase64(attrs);
-    Json::Value root(Json::objectValue);
-    for (const auto &member : m_fisheyeDoc)
-        root[member.first] = member.second;
-    Json::StreamWriterBuilder wb;  // default settings: tab indentation
-    const std::string text = Json::writeString(wb, root);
-    if (text.empty())
-        return;
-    // Whole or not at all: a disk that fills keeps the file as it was (every
-    // channel stored before), where a cut one lost them all. A folder that
-    // cannot be written is skipped silently.
-    kvrec::writeWholeFile(fisheyeFile(), text.data(), text.size());
+    m_storeFailed = listener;
+    m_storeFailedUser = user;
 }
 
 void global_config::reset_fisheye_cache()

@@ -65,7 +65,7 @@ protected:
     // What another process (the next start) would read from the file.
     QVariant valueOnDisk(const QString &key)
     {
-        KvAppSettingItemBase::settings()->sync();
+        KvAppSettingItemBase::writeSettings();
         KvAppSettingItemBase::closeSettings();
         QFile file(settingsPath());
         if (!file.exists())

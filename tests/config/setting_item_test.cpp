@@ -137,7 +137,7 @@ TEST_F(ItemWrites, missing_settings_file_reads_defaults_and_is_created_by_first_
     KvAppSettingItem<int> level(QStringLiteral("switch/level"), 0);
     EXPECT_EQ(level.value(), 0);
     KvAppSettingItemBase::settings()->setValue(level.key, 3);
-    KvAppSettingItemBase::settings()->sync();
+    EXPECT_TRUE(KvAppSettingItemBase::writeSettings());
     EXPECT_TRUE(QFile::exists(settingsPath()));
 }
 

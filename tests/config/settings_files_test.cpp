@@ -5,12 +5,16 @@
 #include "KvIniFile.h"
 #include "KvKillDuringWrite.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,8 +116,68 @@ TEST(IniWrite, a_new_file_replaces_the_old_one_with_its_permissions)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"statusConfig.ini"});
 }
 
-// The client's settings are written by QSettings itself (the settings
-// store's one handle): Qt writes a new file and renames it, so a kill during
+// A settings file written where there was none gets the mode the system
+// gives a file it creates (0666 less the umask), as QSaveFile gives every
+// export: another account's reader of the workstation may read it, as it
+// could read the file QSettings made before. (The new file is made as a
+// temporary file first, which is the owner's alone.)
+TEST(IniWrite, a_file_written_where_there_was_none_gets_the_mode_of_a_created_file)
+{
+    QTemporaryDir dir;
+    struct Case {
+        mode_t umask;
+        QFile::Permissions expected;
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const Case cases[] = {
+        {022, owner | QFile::ReadGroup | QFile::ReadOther},
+        {027, owner | QFile::ReadGroup},
+        {077, owner},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.umask);
+        const QString path = dir.filePath(QStringLiteral("new-%1.ini").arg(c.umask, 3, 8, QLatin1Char('0')));
+        const mode_t was = ::umask(c.umask);
+        const bool written = kv::writeIniFile(path, [](QSettings &ini) { ini.setValue("gen/key", 1); });
+        ::umask(was);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(QFile::permissions(path), c.expected);
+    }
+}
+
+// A reader QSettings of this process takes a file it read before for
+// unchanged while its size and modification time (in milliseconds) are the
+// same: a new file of the same size written in the millisecond of the one it
+// replaced was read as the old one (seen as a merge test that failed once
+// in a few runs). Each new file dates after the one it replaces, here one
+// dated ten seconds ahead, and the reader sees the new keys.
+TEST(IniWrite, a_new_file_dates_after_the_one_it_replaces_so_that_a_reader_sees_it)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("client.ini"));
+    ASSERT_TRUE(kv::writeIniFile(path, [](QSettings &ini) { ini.setValue("gen/language", 2); }));
+    {
+        const QSettings reader(path, QSettings::IniFormat);
+        ASSERT_EQ(reader.value("gen/language").toInt(), 2);
+    }
+    const QDateTime ahead = QFileInfo(path).lastModified().addSecs(10);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(ahead, QFileDevice::FileModificationTime));
+    }
+    {
+        const QSettings reader(path, QSettings::IniFormat); // reads the file dated ahead
+        ASSERT_EQ(reader.value("gen/language").toInt(), 2);
+    }
+    ASSERT_TRUE(kv::writeIniFile(path, [](QSettings &ini) { ini.setValue("gen/language", 4); }));
+    EXPECT_GT(QFileInfo(path).lastModified(), ahead);
+    const QSettings reader(path, QSettings::IniFormat);
+    EXPECT_EQ(reader.value("gen/language").toInt(), 4);
+}
+
+// QSettings' own sync, which every settings file's new copy is written by
+// (kv::writeIniFile): Qt writes a new file and renames it, so a kill during
 // its sync leaves the old or the new file as well.
 TEST(IniWrite, a_kill_during_the_settings_store_s_sync_leaves_the_old_or_the_new_file_whole)
 {

@@ -2,7 +2,9 @@
 #include "CMergerCfgAndDatabase.h"
 #include "DataBaseWrap.h"
 #include "DbTestSupport.h"
+#include "KvSmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -196,6 +198,45 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"language_outside_mask_kept", {{kMask, 6}, {kLang, 2}}, {{kLang, 8}}, {{kLang, "2"}}},
         SettingsCase{"no_mask_counts_as_one", {{kLang, 2}}, {{kLang, 1}}, {{kLang, "1"}}}),
     [](const ::testing::TestParamInfo<SettingsCase> &info) { return std::string(info.param.name); });
+
+// The older installation's keys that the settings file's disk cannot take
+// (512 KiB, 36 KiB free, the merged file twice the size of the current
+// one, where QSettings' own sync reports no fault and leaves a cut file):
+// the merge says it failed, the settings file stays byte for byte and the
+// backup stays; with room the next start merges and then removes it.
+TEST(SettingsMergeDisk, a_settings_file_the_disk_cannot_take_keeps_both_files)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir d;
+    const QString disk = d.path() + "/disk";
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 512 << 10, &error)) << error.toStdString();
+    const QString cur = disk + "/client.ini";
+    const QString old = d.path() + "/old.ini";
+    {
+        QSettings a(cur, QSettings::IniFormat);
+        QSettings b(old, QSettings::IniFormat);
+        for (int i = 0; i < 1000; ++i) {
+            a.setValue(QStringLiteral("gen/k%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("current %1").arg(i));
+            b.setValue(QStringLiteral("old/k%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("older %1").arg(i));
+        }
+    }
+    const QByteArray before = kvtest::fileBytes(cur);
+    const QByteArray backup = kvtest::fileBytes(old);
+    ASSERT_TRUE(kvtest::fillDisk(disk, 36 << 10));
+    EXPECT_FALSE(CMergerCfgAndDatabase::MergerConfig(cur, old, true));
+    EXPECT_EQ(kvtest::fileBytes(cur), before);
+    EXPECT_EQ(kvtest::fileBytes(old), backup);
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "client.ini"}));
+
+    ASSERT_TRUE(QFile::remove(disk + "/.filler"));
+    EXPECT_TRUE(CMergerCfgAndDatabase::MergerConfig(cur, old, true));
+    EXPECT_FALSE(QFile::exists(old));
+    QSettings result(cur, QSettings::IniFormat);
+    EXPECT_EQ(result.allKeys().size(), 2000);
+    EXPECT_EQ(result.value("old/k0999").toString(), QStringLiteral("older 999"));
+    EXPECT_EQ(result.value("gen/k0999").toString(), QStringLiteral("current 999"));
+}
 
 TEST(SettingsMergeMissing, absent_older_file_is_no_error)
 {

@@ -8,11 +8,14 @@
 #include "KvClientStyleSheet.h"
 
 #include "KvQIVAlarmTable.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSettings>
+#include <QDir>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -87,6 +90,51 @@ TEST_F(PageTest, settings_file_missing_values_and_both_buttons_of_a_pair)
     EXPECT_EQ(written.value("spinBox/sp1").toInt(), 7);
     EXPECT_DOUBLE_EQ(written.value("spinBox/sp2").toDouble(), 2.5);
     EXPECT_EQ(written.value("checkBox/box1").toBool(), true);
+}
+
+// The page's own settings file on a disk that cannot take its rewrite
+// (512 KiB, a 40 KiB file, 36 KiB or nothing free; QSettings' own sync
+// reported such a write as sound and left a cut file): the file stays byte
+// for byte, keys of others in it included, and the page says its settings
+// were not saved; with room the next write holds the page's options.
+TEST_F(PageTest, a_settings_file_the_disk_cannot_take_is_kept_and_said)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    for (const qint64 left : {qint64(36) << 10, qint64(0)}) {
+        SCOPED_TRACE(left);
+        const QString disk = dir.path() + QStringLiteral("/disk-%1").arg(left);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 512 << 10, &error)) << error.toStdString();
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = disk + QStringLiteral("/client.ini");
+        const QString file = disk + QStringLiteral("/w_kkWindows.ini");
+        QByteArray text = "[spinBox]\nsp1=3\n[other]\n";
+        for (int i = 0; i < 250; ++i)
+            text += "line" + QByteArray::number(i) + "=" + QByteArray(150, 'o') + "\n";
+        ASSERT_TRUE(kvtest::replaceSettingsFile(file, text));
+        openPage();
+        ASSERT_EQ(f().noKomSpinBox->value(), 3);
+        // The page writes its options as it opens, with room.
+        const QByteArray before = kvtest::fileBytes(file);
+        ASSERT_TRUE(before.contains("line249="));
+        ASSERT_TRUE(kvtest::fillDisk(disk, left));
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        f().noKomSpinBox->setValue(8);
+        f().editBtn->click();
+        EXPECT_EQ(kvtest::fileBytes(file), before);
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(),
+                  LoadStringFromID(691) + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));
+
+        ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+        f().operateBtn->click();
+        page.reset();
+        QSettings written(file, QSettings::IniFormat);
+        EXPECT_EQ(written.value("spinBox/sp1").toInt(), 8);
+        EXPECT_EQ(written.value("other/line249").toString(), QString(150, QLatin1Char('o')));
+        EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"w_kkWindows.ini"});
+    }
 }
 
 TEST_F(PageTest, loads_answered_in_any_order_fill_the_page_once)

@@ -17,7 +17,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QToolTip>
 
 #include <chrono>
 
@@ -33,6 +35,18 @@ const QString kNoRs485 = QStringLiteral("The device does not support RS485");
 const QString kNoRs232 = QStringLiteral("The device does not support RS232");
 const QString kStopOk = QStringLiteral("Command Sent Successfully.");
 const QString kStopFailed = QStringLiteral("Command Sent failure!");
+
+// Types `text` into the field as a keyboard does, letter by letter (QTest
+// knows keys of ASCII letters only).
+void typeInto(QLineEdit *field, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(field, &release);
+    }
+}
 
 // Types the eight user commands in edit mode and goes back to operate mode.
 void typeUserCommands(const KontrolnKommandForm &f, const QStringList &commands)
@@ -95,30 +109,46 @@ protected:
     DeviceIteminfo device{nullptr};
 };
 
+// What goes out, on which port; stored commands the port cannot carry as
+// they are (513 units, a letter outside Latin-1, which used to go as "?"
+// or be dropped with a log line alone) are said and not sent; a device
+// without one of the ports says so.
 TEST_F(MediaRecorder, payload_bytes_ports_refusals_and_the_length_limit)
 {
     open(QJsonObject{});
-    const QString latin = QStringLiteral("AB\u00e9\u4e2dZ"); // one unit outside Latin-1
+    const QString latin = QStringLiteral("AB\u00e9Z");
+    const QString notLatin = QStringLiteral("AB\u00e9\u4e2dZ"); // one unit outside Latin-1
     const QString longest(512, QLatin1Char('x'));
     const QString tooLong(513, QLatin1Char('y'));
-    typeUserCommands(f(), {latin, longest, tooLong, "END"});
+    typeUserCommands(f(), {latin, longest, tooLong, "END", notLatin});
     f().tool_user[0]->click();
     ASSERT_TRUE(waitSends(1, kWaitMs));
     const auto first = relay.sends().at(0);
     EXPECT_EQ(first.sub, 102);
     EXPECT_EQ(first.port, 0); // user device on RS232
-    EXPECT_EQ(first.length, 5);
-    EXPECT_EQ(first.bytes, std::string("AB\xe9?Z"));
+    EXPECT_EQ(first.length, 4);
+    EXPECT_EQ(first.bytes, std::string("AB\xe9Z"));
     f().radioButton[3]->setChecked(true); // user device on RS485
     f().tool_user[1]->click();
-    f().tool_user[2]->click(); // 513 units: dropped without a word
+    ASSERT_TRUE(waitSends(2, kWaitMs));
+    struct Refused {
+        int row;
+        QString said;
+    };
+    for (const Refused &r : {Refused{2, text(4443).arg(512)}, Refused{4, text(4444)}}) {
+        SCOPED_TRACE(r.row);
+        dialogs.clear();
+        f().tool_user[size_t(r.row)]->click();
+        EXPECT_EQ(messages(), QStringList{r.said});
+    }
     f().tool_user[3]->click();
     ASSERT_TRUE(waitSends(3, kWaitMs));
     EXPECT_EQ(relay.sends().at(1).port, 1);
     EXPECT_EQ(relay.sends().at(1).length, 512);
     EXPECT_EQ(relay.sends().at(1).bytes, std::string(512, 'x'));
     EXPECT_EQ(relay.sends().at(2).bytes, "END");
-    EXPECT_TRUE(dialogs.isEmpty()); // "Acknowledge Send" is off
+    EXPECT_EQ(relay.sends().size(), 3u);
+    dialogs.clear();
 
     // "SerialNum" 1 lacks RS485, 2 lacks RS232: a notice and nothing sent.
     struct Row {
@@ -143,9 +173,47 @@ TEST_F(MediaRecorder, payload_bytes_ports_refusals_and_the_length_limit)
             f().radioButton[size_t(2 + (1 - r.rs485))]->setChecked(true);
             f().tool_user[0]->click();
             ASSERT_TRUE(waitSends(before + 1, kWaitMs));
-            EXPECT_EQ(relay.sends().back().bytes, std::string("AB\xe9?Z"));
+            EXPECT_EQ(relay.sends().back().bytes, std::string("AB\xe9Z"));
         }
     }
+}
+
+// A command typed into its field keeps to what the port carries: a letter
+// outside Latin-1 is not taken and the field says why, and neither is what
+// would pass 512 characters; the command sent is the one the field shows.
+// The labels the same fields show in operate mode have no such rule.
+TEST_F(MediaRecorder, a_command_field_takes_only_what_the_serial_port_carries_and_says_so)
+{
+    open(QJsonObject{});
+    f().editBtn->click();
+    QLineEdit *field = f().userEdit[0];
+    field->clear();
+    field->setFocus();
+    typeInto(field, QStringLiteral("AB\u4e2d\u00e9Z"));
+    EXPECT_EQ(field->text(), QStringLiteral("AB\u00e9Z"));
+    EXPECT_EQ(field->toolTip(), text(4444));
+    EXPECT_EQ(QToolTip::text(), text(4444));
+    QLineEdit *longField = f().userEdit[1];
+    longField->setText(QString(510, QLatin1Char('x')));
+    longField->setFocus();
+    longField->end(false);
+    typeInto(longField, QStringLiteral("yyyy"));
+    EXPECT_EQ(longField->text(), QString(510, QLatin1Char('x')) + QStringLiteral("yy"));
+    EXPECT_EQ(QToolTip::text(), text(4443).arg(512));
+    f().operateBtn->click();
+    f().tool_user[0]->click();
+    ASSERT_TRUE(waitSends(1, kWaitMs));
+    EXPECT_EQ(relay.sends().at(0).bytes, std::string("AB\xe9Z"));
+    f().tool_user[1]->click();
+    ASSERT_TRUE(waitSends(2, kWaitMs));
+    EXPECT_EQ(relay.sends().at(1).length, 512);
+    EXPECT_TRUE(dialogs.isEmpty());
+
+    // A label in operate mode is no command.
+    QLineEdit *label = f().userEdit[2];
+    label->clear();
+    typeInto(label, QStringLiteral("Tor \u4e2d"));
+    EXPECT_EQ(label->text(), QStringLiteral("Tor \u4e2d"));
 }
 
 TEST_F(MediaRecorder, kill_then_play_follows_an_accepted_stop_about_a_second_later)

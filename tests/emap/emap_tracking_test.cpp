@@ -58,6 +58,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -67,6 +68,8 @@
 #include <iterator>
 #include <memory>
 #include <new>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -246,6 +249,47 @@ TEST(TrackWorkbook, is_read_whole_when_written_under_a_comma_locale)
     EXPECT_GT(out.value("left").toDouble(), 0.5);
     // The C library's numbers are the process's again after the write.
     EXPECT_EQ(std::localeconv()->decimal_point[0], ',');
+}
+
+// The track exports get the mode every export written whole gets (as a
+// QSaveFile gives it): a workbook or CSV written over an earlier file keeps
+// that file's mode, a new one gets 0666 less the umask. The workbook, made
+// as a temporary file and renamed, came out readable by its owner alone.
+TEST(TrackExportMode, an_export_keeps_the_mode_it_replaces_and_a_new_one_gets_that_of_a_created_file)
+{
+    QTemporaryDir dir;
+    const QStringList header{QStringLiteral("No.")};
+    const QList<QStringList> rows{{QStringLiteral("1")}};
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    struct Case {
+        const char *name;
+        mode_t umask;
+        bool earlier; // a file 0640 under the name before
+        QFile::Permissions expected;
+    };
+    const Case cases[] = {
+        {"new-022", 022, false, owner | QFile::ReadGroup | QFile::ReadOther},
+        {"new-027", 027, false, owner | QFile::ReadGroup},
+        {"replaced-0640", 022, true, owner | QFile::ReadGroup},
+    };
+    for (const Case &c : cases) {
+        for (const char *suffix : {"xlsx", "csv"}) {
+            SCOPED_TRACE(std::string(c.name) + "." + suffix);
+            const QString path = dir.filePath(QStringLiteral("%1.%2").arg(QLatin1String(c.name), QLatin1String(suffix)));
+            if (c.earlier) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                ASSERT_TRUE(QFile::setPermissions(path, owner | QFile::ReadGroup));
+            }
+            const mode_t was = ::umask(c.umask);
+            const bool written = QLatin1String(suffix) == QLatin1String("xlsx") ? kvemaptrack::writeXlsx(path, header, rows)
+                                                                               : kvemaptrack::writeCsv(path, header, rows);
+            ::umask(was);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(QFile::permissions(path), c.expected);
+        }
+    }
 }
 
 class Tracking : public emaptest::Fixture

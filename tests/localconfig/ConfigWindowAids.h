@@ -91,13 +91,13 @@ protected:
     // The file as the next start reads it.
     static QByteArray settingsBytes()
     {
-        KvAppSettingItemBase::settings()->sync();
+        KvAppSettingItemBase::writeSettings();
         QFile f(settingsPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static QVariant onDisk(const QString &key)
     {
-        KvAppSettingItemBase::settings()->sync();
+        KvAppSettingItemBase::writeSettings();
         return QSettings(settingsPath(), QSettings::IniFormat).value(key);
     }
     static QString message() { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); }

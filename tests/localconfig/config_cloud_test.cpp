@@ -196,7 +196,10 @@ TEST_F(ConfigCloud, failures_end_the_wait_with_their_message_and_keep_the_files)
 // A download whose database the disk of the database folder cannot take
 // (no room left, so that a small one fails only at its close; room for a
 // part of a larger one) tells the operator the disk is full, not that it was
-// saved, and stages nothing for the restart.
+// saved, and stages nothing for the restart. One that came whole but that
+// the folder cannot take with room on its disk (a disk that turned
+// read-only) says the database could not be saved, not that the download
+// failed.
 TEST_F(ConfigCloud, a_download_the_disk_cannot_take_says_the_disk_is_full_and_stages_nothing)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
@@ -208,10 +211,13 @@ TEST_F(ConfigCloud, a_download_the_disk_cannot_take_says_the_disk_is_full_and_st
         const char *name;
         QByteArray database;
         qint64 left;
+        bool readOnly;
+        int told;
     };
     const Case cases[] = {
-        {"no room", QByteArray("BASE-live"), 0},
-        {"room for a part", QByteArray(256 << 10, 'b'), 64 << 10},
+        {"no room", QByteArray("BASE-live"), 0, false, 4518},
+        {"room for a part", QByteArray(256 << 10, 'b'), 64 << 10, false, 4518},
+        {"read-only with room", QByteArray("BASE-live"), 512 << 10, true, 4440},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,13 +230,17 @@ TEST_F(ConfigCloud, a_download_the_disk_cannot_take_says_the_disk_is_full_and_st
         QString error;
         ASSERT_TRUE(kvtest::mountSmallDisk(folder, 1 << 20, &error)) << error.toStdString();
         ASSERT_TRUE(kvtest::fillDisk(folder, c.left));
+        if (c.readOnly)
+            ASSERT_TRUE(kvtest::setDiskReadOnly(folder, true, &error)) << error.toStdString();
         clearMessage();
         page->DownLoadQuarnDB();
-        EXPECT_EQ(message(), LoadStringFromID(4518));
+        EXPECT_EQ(message(), LoadStringFromID(c.told));
+        EXPECT_NE(message(), LoadStringFromID(2038));
         ASSERT_TRUE(Msg()->popup());
         QLabel *label = Msg()->popup()->textLabel();
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("localconfig_cloud_disk_full.png"));
+        if (&c == &cases[0])
+            kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("localconfig_cloud_disk_full.png"));
         EXPECT_FALSE(Model_ServiceLocator::getWaitingDialog()->window()->isVisible());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
     }

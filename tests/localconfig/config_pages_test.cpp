@@ -498,7 +498,7 @@ TEST_F(ConfigPages, hot_keys_save_by_login_kind_and_default_restores)
     widget_config_hotkey page;
     ASSERT_EQ(page.model()->rowCount(), 4);
     ASSERT_TRUE(page.SaveCurHotConfig());
-    KvAppSettingItemBase::settings()->sync();
+    KvAppSettingItemBase::writeSettings();
     QSettings file(settingsPath(), QSettings::IniFormat);
     file.beginGroup(QStringLiteral("hotkey"));
     EXPECT_EQ(file.childKeys(), (QStringList{"AlarmSound", "LockScreen", "OpenEvent", "RecordType"}));

@@ -143,6 +143,9 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     QString error;
     ASSERT_TRUE(kvtest::mountSmallDisk(disk, 2048LL * 1024 * 1024, &error)) << error.toStdString();
     const QString video = disk + QStringLiteral("/video");
+    // Folders kept from before are on the disk (a kept folder that is gone is away).
+    ASSERT_TRUE(QDir().mkpath(video));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/picture")));
     const QString tooLarge = LoadStringFromID(4151).arg(2048);
     writeSettings(QStringLiteral("[file]\nvideo=%1\npicture=%2/picture\nDiskFree=99999999\n").arg(video, disk).toUtf8());
     Widget_Config window;
@@ -534,6 +537,76 @@ TEST_F(ConfigWindow, autostart_entry_follows_every_save)
     EXPECT_FALSE(QFile::exists(entry));
 }
 
+// Save with a settings file its disk cannot take (512 KiB, a 40 KiB file
+// that the Save makes a little larger, 36 KiB or nothing free; QSettings'
+// own sync reported such a write as sound and left a cut file): the window
+// says the settings were not saved and why, not "Settings saved", and the
+// file stays byte for byte; with room the next Save saves. An autostart
+// entry its disk cannot take is said the same way and keeps the entry before.
+TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_keeps_the_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    struct Case {
+        const char *name;
+        qint64 left;
+        bool autostartDisk; // the autostart entry's disk is the full one, the settings' has room
+    };
+    const Case cases[] = {{"36-KiB-free", 36 << 10, false}, {"none-free", 0, false}, {"autostart", 0, true}};
+    const QByteArray earlierEntry = "[Desktop Entry]\nExec=earlier\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString disk = s_install->root() + QLatin1Char('/') + QLatin1String(c.name);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 512 << 10, &error)) << error.toStdString();
+        const QString path = c.autostartDisk ? settingsPath() : disk + QStringLiteral("/lumivest.ini");
+        const QString entry = disk + QStringLiteral("/autostart/") + QCoreApplication::applicationName() + ".desktop";
+        if (c.autostartDisk) {
+            qputenv("XDG_CONFIG_HOME", disk.toUtf8());
+            ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/autostart")));
+            QFile f(entry);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(earlierEntry) == earlierEntry.size());
+        }
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = path;
+        QByteArray text = "[file]\nDiskFree=800\n[padding]\n";
+        for (int i = 0; i < 250; ++i)
+            text += "line" + QByteArray::number(i) + "=" + QByteArray(150, 'p') + "\n";
+        ASSERT_TRUE(kvtest::replaceSettingsFile(path, text));
+        const QByteArray before = kvtest::fileBytes(path);
+        {
+            Widget_Config window;
+            window.filePage()->lineEdit->setText(QStringLiteral("900"));
+            window.generalPage()->autoStartBox->setChecked(c.autostartDisk);
+            ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
+            clearMessage();
+            window.SaveSet();
+            const QString notSaved = LoadStringFromID(691);
+            EXPECT_EQ(message(), c.autostartDisk ? notSaved : notSaved + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));
+            if (c.autostartDisk)
+                EXPECT_EQ(kvtest::fileBytes(entry), earlierEntry);
+            else
+                EXPECT_EQ(kvtest::fileBytes(path), before);
+            if (&c == &cases[0]) {
+                ASSERT_TRUE(Msg()->popup());
+                QLabel *label = Msg()->popup()->textLabel();
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_settings_not_saved.png"));
+            }
+
+            ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+            clearMessage();
+            window.SaveSet();
+            EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+            EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("file/DiskFree")).toInt(), 900);
+            window.generalPage()->autoStartBox->setChecked(false);
+            window.SaveSet();
+        }
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = settingsPath();
+        qputenv("XDG_CONFIG_HOME", (s_install->homeDir() + QStringLiteral("/.config")).toUtf8());
+    }
+}
+
 TEST_F(ConfigWindow, autostart_exec_value_reads_back_as_the_program_path)
 {
     const QString folder = s_install->root();
@@ -731,6 +804,44 @@ TEST_F(ConfigWindow, a_stored_folder_that_cannot_be_written_is_told_and_the_othe
     EXPECT_EQ(message(), told({pictures}));
     EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), writable);
     EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), pictures);
+}
+
+// A picture or video folder kept from before that no longer exists (its
+// removable disk unplugged leaves the empty mount point) is away: Save
+// keeps it and says it with the outcome, as a folder it cannot write, and
+// nothing is made under the mount point (the folder above can be written,
+// which once made it pass as writable, and the next snapshot wrote onto the
+// disk underneath). A folder the operator picks that does not exist yet is
+// made by the Save.
+TEST_F(ConfigWindow, a_stored_folder_that_no_longer_exists_is_told_away_and_not_made)
+{
+    const QString mountPoint = s_install->root() + QStringLiteral("/media/usb1");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const QString pictures = mountPoint + QStringLiteral("/pictures");
+    const QString videos = mountPoint + QStringLiteral("/videos");
+    writeSettings("[file]\nDiskFree=800\npicture=" + pictures.toUtf8() + "\nvideo=" + videos.toUtf8() + "\n");
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    ASSERT_EQ(page->picturePath(), pictures);
+    EXPECT_EQ(page->unwritableStoredFolders(), (QStringList{pictures, videos}));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    const QString told = LoadStringFromID(kTextSaved) + QLatin1Char('\n')
+        + LoadStringFromID(4581).arg(kvwritefolder::shortPath(pictures) + QStringLiteral(", ")
+                                     + kvwritefolder::shortPath(videos));
+    EXPECT_EQ(message(), told);
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), pictures);
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // A folder picked that is still to be made is made at the Save.
+    const QString picked = s_install->homeDir() + QStringLiteral("/new/videos");
+    KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return picked; });
+    QTest::mouseClick(page->configfilevideoBox, Qt::LeftButton);
+    KvFileComboBox::setFileChooser(nullptr);
+    ASSERT_FALSE(QFileInfo::exists(picked));
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(picked).isDir());
+    EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), picked);
+    EXPECT_EQ(page->unwritableStoredFolders(), QStringList{pictures});
 }
 
 TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)

@@ -461,3 +461,84 @@ TEST_F(DbExport, an_import_left_by_an_earlier_run_is_set_aside_not_installed)
 }
 
 } // namespace
+
+namespace {
+
+// A journal of an install naming a file outside the installation folder
+// (an absolute name, or one that leads out with "../") as the file to
+// replace, the staged file or the copy kept: none this client wrote. Its
+// start neither copies onto nor moves nor removes such a file (nor the
+// copies a kill would leave beside it): the install is stuck, and the
+// stuck-install box reads no file of it.
+TEST(InstallJournal, an_entry_naming_a_file_outside_the_installation_is_refused)
+{
+    QTemporaryDir root;
+    const QString outside = root.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString victim = outside + QStringLiteral("/victim.db");
+    const QString leftover = victim + QStringLiteral(".Ab12Cd"); // the pattern of a copy cut by a kill
+    struct Case {
+        const char *name;
+        const char *state;
+        QString target;
+        QString staged;
+        QString kept;
+    };
+    const QString up = QStringLiteral("../outside/victim.db");
+    const QString deepUp = QStringLiteral("sqldatabase/../../outside/victim.db");
+    const QList<Case> cases{
+        {"undo onto an absolute target", "back", victim, QStringLiteral("sqldatabase/newbase.db"),
+         QStringLiteral("sqldatabase/oldbase.db")},
+        {"undo onto a target up and out", "back", up, QStringLiteral("sqldatabase/newbase.db"),
+         QStringLiteral("sqldatabase/oldbase.db")},
+        {"install keeping its copy out", "forward", QStringLiteral("sqldatabase/base.db"),
+         QStringLiteral("sqldatabase/newbase.db"), deepUp},
+        {"install taking a staged file from out", "forward", QStringLiteral("sqldatabase/base.db"), victim,
+         QStringLiteral("sqldatabase/oldbase.db")},
+        {"undone, cleaning up a copy out", "undone", QStringLiteral("sqldatabase/base.db"),
+         QStringLiteral("sqldatabase/newbase.db"), up},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = root.filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const Installation inst(folder);
+        ASSERT_TRUE(QDir().mkpath(inst.databaseFolder()));
+        ASSERT_TRUE(writeBytes(inst.basePath(), "BASE-in-use"));
+        ASSERT_TRUE(writeBytes(inst.databaseFolder() + QStringLiteral("/oldbase.db"), "BASE-kept"));
+        ASSERT_TRUE(writeBytes(victim, "VICTIM"));
+        ASSERT_TRUE(writeBytes(leftover, "VICTIM-beside"));
+        const QByteArray journal = QByteArray("kv-import-install 1\n") + c.state + "\n1\t" + c.target.toUtf8() + '\t'
+            + c.staged.toUtf8() + '\t' + c.kept.toUtf8() + '\n';
+        ASSERT_TRUE(writeBytes(inst.databaseFolder() + QStringLiteral("/install.journal"), journal));
+
+        QList<InstallFile> files;
+        EXPECT_FALSE(stuckInstallFiles(inst, &files));
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_EQ(recoverInterruptedInstall(inst), InstallRecovery::Stuck);
+        EXPECT_EQ(bytesOf(victim), QByteArray("VICTIM"));
+        EXPECT_EQ(bytesOf(leftover), QByteArray("VICTIM-beside"));
+        EXPECT_EQ(bytesOf(inst.basePath()), QByteArray("BASE-in-use"));
+        EXPECT_TRUE(QFile::exists(inst.databaseFolder() + QStringLiteral("/install.journal")));
+    }
+}
+
+// The same journal naming files inside the folder, as the client writes it,
+// is taken: an undo puts the kept copy back.
+TEST(InstallJournal, an_entry_inside_the_installation_is_taken)
+{
+    QTemporaryDir root;
+    const Installation inst(root.filePath(QStringLiteral("app")));
+    ASSERT_TRUE(QDir().mkpath(inst.databaseFolder()));
+    ASSERT_TRUE(writeBytes(inst.basePath(), "BASE-imported"));
+    ASSERT_TRUE(writeBytes(inst.databaseFolder() + QStringLiteral("/oldbase.db"), "BASE-kept"));
+    ASSERT_TRUE(writeBytes(inst.databaseFolder() + QStringLiteral("/install.journal"),
+                           "kv-import-install 1\nback\n1\tsqldatabase/base.db\tsqldatabase/newbase.db\tsqldatabase/oldbase.db\n"));
+    QList<InstallFile> files;
+    ASSERT_TRUE(stuckInstallFiles(inst, &files));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.first().path, inst.basePath());
+    EXPECT_EQ(recoverInterruptedInstall(inst), InstallRecovery::Undone);
+    EXPECT_EQ(bytesOf(inst.basePath()), QByteArray("BASE-kept"));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // Folders and names of local files: every kind, the unique-time form, the
 // download folder rule, suffixes and the 64-bit time value.
 #include "LocalFilesFixture.h"
+#include "KvSmallDisk.h"
 
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
@@ -117,6 +118,37 @@ TEST_F(FileNaming, unsafe_characters_in_names_become_underscores_and_ids_keep_64
     const QString path = FileSearch::generateFileName(kTime, ch.get(), FileSearch::MainViewCapture, false, 0, -1);
     EXPECT_EQ(QFileInfo(path).absolutePath(), m_capture + QStringLiteral("/Manual Capture/20240102"));
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("9_0__.._up_x_20240102030405_0"));
+}
+
+// The login's picture or video folder is not made for a file under the
+// empty mount point of a removable disk that is away (/media/<user>/<disk>
+// with nothing mounted on it): the snapshot or recording gets no path
+// instead of a folder made on the disk underneath. Once the disk is back,
+// the folder and its type and day folders are made as before, as they are
+// for a folder that is merely missing elsewhere.
+TEST_F(FileNaming, a_login_folder_under_the_empty_mount_point_of_a_disk_that_is_away_is_not_made)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
+    const QString mountPoint = QStringLiteral("/media/op/usb1");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    setSetting("file/picture", mountPoint + QStringLiteral("/pictures"));
+    setSetting("file/video", mountPoint + QStringLiteral("/videos"));
+    auto ch = makeChannel(12, QStringLiteral("Door"));
+    int index = 0;
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1).isEmpty());
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewRecord, index, -1).isEmpty());
+    EXPECT_TRUE(FileSearch::generateFileName(kTime, ch.get(), FileSearch::MainViewCapture, false, 0, -1).isEmpty());
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // Back in place, the disk takes the folders.
+    ASSERT_TRUE(kvtest::mountSmallDisk(mountPoint, 1 << 20, &error)) << error.toStdString();
+    EXPECT_EQ(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1),
+              mountPoint + QStringLiteral("/pictures/Manual Capture/20240102"));
+    // A folder missing elsewhere is made, as it always was.
+    setSetting("file/picture", m_install.root() + QStringLiteral("/new/pictures"));
+    EXPECT_EQ(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1),
+              m_install.root() + QStringLiteral("/new/pictures/Manual Capture/20240102"));
 }
 
 TEST_F(FileNaming, download_folder_rule)

@@ -12,6 +12,7 @@
 #include "KvLocalRecordFileInfoTable.h"
 #include "KvLocalRecordFileInfosMng.h"
 #include "KvSmallDisk.h"
+#include "KvTestSupport.h"
 #include "Model_ServiceLocator.h"
 #include "kvLocalDiskMng.h"
 
@@ -409,6 +410,17 @@ TEST(DiskFullNotice, names_the_folder_not_its_first_character)
     const QString text = LoadStringFromID(kvLocalDiskMng::kDiskFullText);
     EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/mnt/cams/pictures/")), QStringLiteral("/mnt/cams/pictures ") + text);
     EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/home/op/video")), QStringLiteral("/home/op/video ") + text);
+}
+
+// The text follows a folder, in this notice and in every notice of a full
+// folder: it says the folder is on a full disk ("<folder> disk is full."
+// read as if the folder were a disk).
+TEST(DiskFullNotice, reads_as_a_sentence_about_the_folder)
+{
+    if (LoadStringFromID(kvLocalDiskMng::kDiskFullText).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    EXPECT_EQ(kvLocalDiskMng::diskFullText(QStringLiteral("/home/op/video")),
+              QStringLiteral("/home/op/video is on a full disk."));
 }
 
 TEST_F(DiskManager, every_third_scan_measures_the_free_sizes_afresh_for_the_table)

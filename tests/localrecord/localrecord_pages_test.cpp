@@ -18,6 +18,9 @@
 #include "KvLocalRecordStrategy.h"
 #include "KvLocalRecordTables.h"
 #include "KvTestSupport.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
+#include "KvXPComboBox.h"
 #include "PathColumnAids.h"
 #include "RecordFolderSettings.h"
 #include "KvClientStyleSheet.h"
@@ -565,6 +568,62 @@ TEST_F(LocalRecordPages, an_edited_reserve_shows_as_typed_and_keeps_its_whole_mi
     QSettings file(*GlobalArg::settingConfigPath(), QSettings::IniFormat);
     EXPECT_EQ(file.value(QStringLiteral("LocalRecordSaveMng/1/retainSize")).toString(), QStringLiteral("3.022"));
     EXPECT_EQ(file.value(QStringLiteral("LocalRecordSaveMng/1/reservedSize")).toULongLong(), 3094u);
+}
+
+// A folder edit and an overwrite choice that the settings file's disk cannot
+// take (512 KiB, a 40 KiB file made a little larger, 36 KiB or nothing
+// free; QSettings' own sync reported such a write as sound and left a cut
+// file): the page says the settings were not saved, the folder is in use
+// all the same, and the file keeps what it held; with room the next save
+// writes them.
+TEST_F(LocalRecordPages, a_folder_save_the_settings_disk_cannot_take_is_said_and_keeps_the_file)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    for (const qint64 left : {qint64(36) << 10, qint64(0)}) {
+        SCOPED_TRACE(left);
+        const QString disk = home.path() + QStringLiteral("/settings-disk-%1").arg(left);
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 512 << 10, &error)) << error.toStdString();
+        const QString path = disk + QStringLiteral("/client.ini");
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = path;
+        for (int i = 0; i < 250; ++i)
+            KvAppSettingItemBase::settings()->setValue(QStringLiteral("padding/line%1").arg(i), QString(150, QLatin1Char('p')));
+        kvLocalRecDiskModel disks;
+        ASSERT_NO_FATAL_FAILURE(loadOneFolder(disks));
+        ASSERT_TRUE(KvAppSettingItemBase::writeSettings());
+        const QByteArray before = kvtest::fileBytes(path);
+        localrecordscheduleModelMng mng;
+        mng.init(nullptr);
+        kvLocalRecManger manager(services(&mng, operations.get(), shown.get(), &disks));
+        ASSERT_TRUE(kvtest::fillDisk(disk, left));
+        const QString notSaved = LoadStringFromID(691) + QLatin1Char('\n') + kvwritefolder::diskFullText(disk);
+
+        Msg()->popup() ? Msg()->popup()->textLabel()->clear() : void();
+        const QString other = home.path() + QStringLiteral("/other");
+        QDir().mkpath(other);
+        disks.setShownPath(0, other);
+        manager.SaveDiskChange();
+        EXPECT_EQ(lastMessage(), notSaved);
+        EXPECT_EQ(disks.currentFolder(), other);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
+
+        Msg()->popup()->textLabel()->clear();
+        KvXPComboBox *box = manager.overwriteBox();
+        ASSERT_GE(box->count(), 2);
+        box->setCurrentIndex(box->currentIndex() == 1 ? 0 : 1);
+        EXPECT_EQ(lastMessage(), notSaved);
+        EXPECT_EQ(kvtest::fileBytes(path), before);
+
+        ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+        Msg()->popup()->textLabel()->clear();
+        manager.SaveDiskChange();
+        EXPECT_NE(lastMessage(), notSaved);
+        KvAppSettingItemBase::closeSettings();
+        QSettings file(path, QSettings::IniFormat);
+        EXPECT_EQ(file.value(QStringLiteral("LocalRecordSaveMng/1/Filepath")).toString(), other);
+        EXPECT_EQ(file.value(QStringLiteral("localRecord/overwriteIndex")).toInt(), box->currentData().toInt());
+    }
 }
 
 TEST_F(LocalRecordPages, the_folder_table_takes_the_free_sizes_the_disk_scan_measured)

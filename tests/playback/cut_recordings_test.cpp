@@ -334,6 +334,39 @@ TEST_F(CutRecordingsTest, a_download_cut_off_is_told_with_how_far_it_got_of_the_
     EXPECT_FALSE(notice.at(0).toStringList().contains(single));
 }
 
+// The notice of a download file that could not be written, for the one file
+// of a download and for the last part of a split one (which holds only the
+// end of what came: its earlier parts hold the rest): each says how far the
+// download got of its span, which is true of both. The part is said to hold
+// "the first" of the span no more.
+TEST(DownloadNotWritten, says_how_far_the_download_got_for_its_one_file_and_its_last_part)
+{
+    if (LoadStringFromID(4351).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("part.mp4"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("frames") > 0);
+    }
+    const QDateTime from(QDate(2024, 3, 5), QTime(8, 0, 0));
+    const QDateTime to = from.addSecs(30 * 60);
+    struct Case {
+        const char *name;
+        qint64 beginSecs; // the file's first frame, after `from`
+        qint64 endSecs;   // its last
+    };
+    for (const Case &c : {Case{"one file", 0, 25 * 60}, Case{"last part of a split", 20 * 60, 25 * 60}}) {
+        SCOPED_TRACE(c.name);
+        const QString told = kvcutrec::downloadNotWritten(file, from, to, false, [&](const QString &, QDateTime &begin, QDateTime &end) {
+            begin = from.addSecs(c.beginSecs);
+            end = from.addSecs(c.endSecs);
+            return true;
+        });
+        EXPECT_EQ(told, QStringLiteral("The download file could not be written: the download stopped after 0:25:00 of 0:30:00."));
+    }
+}
+
 // How long a download cut off plays, from its first to its last frame at
 // 25 frames a second, decides whether it is told as recovered: under a
 // second it holds nothing to play. The file's span reads in whole seconds

@@ -147,3 +147,39 @@ TEST(FisheyePicker, hiding_reports_each_time_and_showing_does_not)
 }
 
 } // namespace
+
+#include "CXmlLanguage.h"
+#include "KvWriteFolder.h"
+#include "Model_MsgHelper.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <thread>
+
+namespace {
+
+// The player says from a renderer's thread that a window's fisheye
+// attributes could not be stored (which it used to drop without a word):
+// the client's listener, as start-up installs it, tells the operator on the
+// GUI thread, naming the folder's full disk when that is why.
+TEST(FisheyeStoreNotice, a_store_the_player_could_not_make_is_told_on_the_gui_thread)
+{
+    if (LoadStringFromID(kvwritefolder::kFisheyeNotSaved).isEmpty())
+        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+    ASSERT_FALSE(LoadStringFromID(kvwritefolder::kFisheyeNotSaved).isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("fisheye_param.txt"));
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    std::thread renderer([&] { kvwritefolder::tellFisheyeNotStored(QFile::encodeName(file).constData(), EROFS, nullptr); });
+    renderer.join();
+    ASSERT_TRUE(kvtest::waitUntil([] { return Msg()->popup() && !Msg()->popup()->textLabel()->text().isEmpty(); }, 5000));
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(),
+              kvwritefolder::notSavedText(kvwritefolder::kFisheyeNotSaved, dir.path()));
+    EXPECT_TRUE(Msg()->popup()->textLabel()->text().startsWith(LoadStringFromID(kvwritefolder::kFisheyeNotSaved)));
+}
+
+} // namespace

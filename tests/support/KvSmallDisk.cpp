@@ -134,4 +134,10 @@ bool fillDisk(const QString &folder, qint64 leftBytes)
     }
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace kvtest

@@ -2,6 +2,7 @@
 // Full disks for tests: the test runs again, alone, in a private mount
 // namespace (unshare -rm) with a temporary folder (TMPDIR) of its own, where it may mount small
 // tmpfs file systems that nobody else sees and that vanish with it.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,9 @@ qint64 freeBytes(const QString &folder);
 // Fills the file system of `folder` with the file `<folder>/.filler` until at
 // most `leftBytes` are free; false when it cannot.
 bool fillDisk(const QString &folder, qint64 leftBytes);
+// The bytes of the file at `path` (empty when it cannot be read): what a
+// test of a disk that refused a write compares with the file before.
+QByteArray fileBytes(const QString &path);
 
 } // namespace kvtest
 

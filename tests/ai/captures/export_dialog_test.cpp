@@ -524,6 +524,67 @@ INSTANTIATE_TEST_SUITE_P(Sources, ExportDialogDisk,
                              return std::string(info.param.name);
                          });
 
+// A plate sheet onto a disk with no room left: the workbook and the CSV
+// with the owners and the three-column lists written after a failed owner
+// lookup each end saying that the export disk is full and that the list
+// was not saved (it said "Export failed." before), and leave no file.
+struct SheetDiskCase {
+    const char *name;
+    bool ownerLookupFails;
+    bool workbook;
+};
+
+class ExportSheetDisk : public ExportDialog, public ::testing::WithParamInterface<SheetDiskCase> {};
+
+TEST_P(ExportSheetDisk, a_plate_sheet_the_disk_cannot_take_says_the_disk_is_full)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const aitest::EnglishThemeLook english;
+    const SheetDiskCase c = GetParam();
+    const QString disk = root.filePath(QStringLiteral("small"));
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+    QJsonArray objects;
+    QList<QVariant> ids;
+    for (int i = 0; i < 3; ++i) {
+        objects.append(plateRecord(i, QStringLiteral("M%1").arg(i)));
+        ids << QStringLiteral("p%1").arg(i);
+    }
+    QJsonObject script{{"objects", objects}};
+    if (c.ownerLookupFails)
+        script.insert("knobs", QJsonObject{{"/API/AI/AddedPlates/GetById", QJsonObject{{"status", 500}}}});
+    startDevice(script);
+    KvExportFacePicDlg dlg(device, ids, 2);
+    dlg.setShowXlsx();
+    (c.workbook ? dlg.xlsxButton() : dlg.csvButton())->setChecked(true);
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    run(dlg, disk);
+    if (c.ownerLookupFails) {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return dlg.endTextId() == 2419; }, 60000));
+        dlg.startButton()->click();
+    }
+    ASSERT_TRUE(kvtest::waitUntil([&] { return dlg.endTextId() == 4442 || dlg.endTextId() == 1300; }, 60000));
+    EXPECT_EQ(dlg.endTextId(), 4442);
+    ASSERT_TRUE(Msg()->popup());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4442));
+    QStringList kept = filesIn(disk);
+    kept.removeAll(QStringLiteral(".filler"));
+    EXPECT_TRUE(kept.isEmpty()) << kept.join(QLatin1Char(' ')).toStdString();
+    kvtest::savePicture(Msg()->popup()->grab().toImage(),
+                        QStringLiteral("export_list_disk_full_%1.png").arg(QLatin1String(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ExportSheetDisk,
+                         ::testing::Values(SheetDiskCase{"owner_workbook", false, true},
+                                           SheetDiskCase{"owner_csv", false, false},
+                                           SheetDiskCase{"list_csv", true, false},
+                                           SheetDiskCase{"list_workbook", true, true}),
+                         [](const ::testing::TestParamInfo<SheetDiskCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(ExportDialog, picture_page_save_runs_one_dialog_per_kind)
 {
     const QString local = root.filePath(QStringLiteral("local.png"));

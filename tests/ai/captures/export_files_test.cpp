@@ -317,7 +317,8 @@ TEST_F(ExportFiles, three_column_lists_show_number_local_start_and_snapped_plate
 }
 
 // A disk with no room left: each plate list (with owners or without, as a
-// workbook or as CSV) fails and leaves no cut file behind.
+// workbook or as CSV) fails as a full disk (told apart from other failures,
+// so that the dialog can say so) and leaves no cut file behind.
 TEST_F(ExportFiles, a_list_the_disk_cannot_take_whole_fails_and_leaves_no_file)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
@@ -327,10 +328,10 @@ TEST_F(ExportFiles, a_list_the_disk_cannot_take_whole_fails_and_leaves_no_file)
     ASSERT_TRUE(kvtest::fillDisk(disk, 0));
     const PlateExport in = ownerExport();
     std::atomic_bool stop{false};
-    EXPECT_EQ(writePlateCsv(disk + QStringLiteral("/owners.csv"), in), WriteResult::Failed);
-    EXPECT_EQ(writePlateListCsv(disk + QStringLiteral("/list.csv"), in), WriteResult::Failed);
-    EXPECT_EQ(writePlateWorkbook(disk + QStringLiteral("/owners.xlsx"), in, stop, {}), WriteResult::Failed);
-    EXPECT_EQ(writePlateListWorkbook(disk + QStringLiteral("/list.xlsx"), in, stop), WriteResult::Failed);
+    EXPECT_EQ(writePlateCsv(disk + QStringLiteral("/owners.csv"), in), WriteResult::DiskFull);
+    EXPECT_EQ(writePlateListCsv(disk + QStringLiteral("/list.csv"), in), WriteResult::DiskFull);
+    EXPECT_EQ(writePlateWorkbook(disk + QStringLiteral("/owners.xlsx"), in, stop, {}), WriteResult::DiskFull);
+    EXPECT_EQ(writePlateListWorkbook(disk + QStringLiteral("/list.xlsx"), in, stop), WriteResult::DiskFull);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList()); // the filler is hidden
 }
 

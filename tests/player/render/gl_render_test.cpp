@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <atomic>
 #include <cstdlib>
 #include <cmath>
@@ -408,11 +414,28 @@ TEST_F(GlRender, stored_fisheye_combination_wins_at_the_first_fisheye_frame)
     useCacheFolder("");
 }
 
+// The store's listener as the client installs it: the file and errno of
+// each store that failed.
+struct StoreFailures {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> heard;
+    static void hear(const char *file, int error, void *user)
+    {
+        auto *self = static_cast<StoreFailures *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->heard.emplace_back(file, error);
+    }
+};
+
 // The attributes of a channel stored when its renderer goes, onto a disk
-// with no room left: the file keeps the channels stored before, whole.
+// with no room left: the file keeps the channels stored before, whole, and
+// the failure is told to the listener (it went without a word), once; a
+// store that held tells nothing.
 TEST_F(GlRender, fisheye_attributes_the_disk_cannot_take_keep_the_channels_stored_before)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
+    StoreFailures failures;
+    kvplay::global_config::instance().set_store_failed_listener(&StoreFailures::hear, &failures);
     QTemporaryDir dir;
     const QString disk = dir.filePath(QStringLiteral("small"));
     QString error;
@@ -437,11 +460,16 @@ TEST_F(GlRender, fisheye_attributes_the_disk_cannot_take_keep_the_channels_store
     m_render->setDeviceKey("cam", 6);
     ASSERT_EQ(m_render->FishSetMode(0), 0);
     ASSERT_EQ(m_render->update(view(pic)), 0);
+    EXPECT_TRUE(failures.heard.empty());
     m_render.reset(); // cam_6 does not fit
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), before);
     EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral(".filler"), QStringLiteral("fisheye_param.txt")}));
+    kvplay::global_config::instance().set_store_failed_listener(nullptr, nullptr);
+    ASSERT_EQ(failures.heard.size(), 1u);
+    EXPECT_EQ(failures.heard[0].first, (disk + QStringLiteral("/fisheye_param.txt")).toStdString());
+    EXPECT_EQ(failures.heard[0].second, ENOSPC);
     useCacheFolder("");
 }
 

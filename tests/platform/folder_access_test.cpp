@@ -1,0 +1,72 @@
+// Folders the client would make for its files: one under the empty mount
+// point of a disk that is away is told (its files would go onto the disk
+// underneath), on small disks mounted in a private mount namespace.
+#include "KvFolderAccess.h"
+#include "KvSmallDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A mount point the system's table names (a static removable disk such as
+// /mnt/usb), and the folders desktops mount removable disks under
+// (/media/<user>/<disk>), each with nothing mounted on it and with its disk.
+TEST(AbsentMount, a_folder_to_make_under_an_empty_mount_point_is_told_and_one_under_a_mounted_disk_is_not)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    const QString point = dir.filePath(QStringLiteral("mnt/usb"));
+    ASSERT_TRUE(QDir().mkpath(point));
+    const QString fstab = dir.filePath(QStringLiteral("fstab"));
+    {
+        QFile f(fstab);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# the workstation's disks\nUUID=0123-4567  " + QFile::encodeName(point)
+                + "  vfat  noauto,user  0  0\n/dev/sda1 / ext4 defaults 0 1\n");
+    }
+    // /media of this namespace only: a tmpfs over it.
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/media/op/usb1")));
+    struct Case {
+        const char *name;
+        QString folder;
+        bool away;
+    };
+    const QList<Case> before{
+        {"below an unmounted table entry", point + QStringLiteral("/pictures"), true},
+        {"deeper below it", point + QStringLiteral("/a/b/videos"), true},
+        {"below a removable disk's empty folder", QStringLiteral("/media/op/usb1/pictures"), true},
+        {"below a removable disk's folder that is gone", QStringLiteral("/media/op/usb2/pictures"), true},
+        {"anywhere else", dir.filePath(QStringLiteral("home/pictures")), false},
+        {"a folder that exists", dir.path(), false},
+    };
+    for (const Case &c : before) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kv::isUnderAbsentMount(c.folder, fstab), c.away);
+    }
+    // The disks come back.
+    ASSERT_TRUE(kvtest::mountSmallDisk(point, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media/op/usb1"), 1 << 20, &error)) << error.toStdString();
+    EXPECT_FALSE(kv::isUnderAbsentMount(point + QStringLiteral("/pictures"), fstab));
+    EXPECT_FALSE(kv::isUnderAbsentMount(QStringLiteral("/media/op/usb1/pictures"), fstab));
+    EXPECT_TRUE(kv::isUnderAbsentMount(QStringLiteral("/media/op/usb2/pictures"), fstab));
+}
+
+// A picture or video folder kept from before counts only while it exists:
+// one that is gone is away, and nothing is made or probed for it.
+TEST(KeptFolder, a_kept_folder_that_is_gone_cannot_be_written_and_nothing_is_made_for_it)
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("usb1/pictures"));
+    EXPECT_TRUE(kv::canWriteInto(gone));
+    EXPECT_FALSE(kv::canWriteIntoKept(gone));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    ASSERT_TRUE(QDir().mkpath(gone));
+    EXPECT_TRUE(kv::canWriteIntoKept(gone));
+}
+
+} // namespace
