@@ -64,8 +64,10 @@ TEST_F(ConfigNotice, a_full_disk_notice_covers_none_of_the_buttons_of_any_tab)
             Widget_Popup *popup = Msg()->popup();
             ASSERT_NE(popup, nullptr);
             ASSERT_TRUE(popup->isVisible());
+            // Messages open at the screen's free corner, risen above what
+            // they would cover there: on the screen, over no button.
             const QRect placed(popup->pos(), popup->size());
-            EXPECT_TRUE(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(placed));
+            EXPECT_TRUE(screen.contains(placed));
             for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
                 if (!button->isVisible())
                     continue;
@@ -74,9 +76,13 @@ TEST_F(ConfigNotice, a_full_disk_notice_covers_none_of_the_buttons_of_any_tab)
                     << button->metaObject()->className() << " '" << button->text().toStdString() << "' at " << r.x()
                     << "," << r.y();
             }
-            QImage shot = window.grab().toImage();
+            // The screen's room as the operator sees it: the window at its
+            // top left, the notice where it opened.
+            QImage shot(screen.size(), QImage::Format_RGB32);
+            shot.fill(Qt::black);
             QPainter painter(&shot);
-            painter.drawImage(window.mapFromGlobal(placed.topLeft()), popup->grab().toImage());
+            painter.drawImage(window.mapToGlobal(QPoint(0, 0)) - screen.topLeft(), window.grab().toImage());
+            painter.drawImage(placed.topLeft() - screen.topLeft(), popup->grab().toImage());
             painter.end();
             kvtest::savePicture(shot, QStringLiteral("localconfig_disk_full_notice_tab_%1_%2.png")
                                           .arg(tab)
