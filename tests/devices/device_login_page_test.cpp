@@ -244,6 +244,9 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
         {"ff02::1", true},         {"::ffff:0.0.0.0", true}, {"::ffff:224.0.0.251", true},
         {"1.0.0.0", false},        {"223.255.255.255", false}, {"127.0.0.1", false},  {"169.254.1.2", false},
         {"::1", false},            {"fe80::1", false},      {"nvr.lobby.example", false},
+        // Longer than an ONVIF camera's login takes: this page logs in with
+        // the line's own protocol only, which takes the name whole.
+        {"camera-0123456789abcd.lobby.site.example", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
@@ -264,6 +267,8 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
         } else {
             EXPECT_EQ(logins, 1);
             EXPECT_EQ(device()->m_address, QString::fromLatin1(c.address));
+            EXPECT_EQ(device()->m_factoryType, 0);
+            EXPECT_TRUE(loginJson.contains(c.address)) << loginJson.toStdString();
             page->loginButton()->click(); // cancels
         }
         Model_ServiceLocator::kv_nLoginType = 0;
