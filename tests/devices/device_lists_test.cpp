@@ -993,7 +993,7 @@ TEST_F(ListTest, refusal_messages_fit_the_message_window)
     if (qss.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
     for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950, 4553, 4554, 4555,
-                   4436, 4437}) {
+                   4436, 4437, 4438}) {
         SCOPED_TRACE(id);
         const QString text = LoadStringFromID(id).arg(2);
         Msg()->setMsg(text, false, 0, false, 3000, true);
