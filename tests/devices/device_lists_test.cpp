@@ -138,6 +138,18 @@ protected:
         return kvtest::waitUntil([&] { return model->devices().size() == n && tab.pendingDevices().isEmpty(); },
                                  10000);
     }
+    // A list file at `path`: `content` as it is, or sealed as a JSON list
+    // with the file password by the referee.
+    void writeList(const QString &path, const QByteArray &content, bool sealed)
+    {
+        if (sealed) {
+            peer({QStringLiteral("seal-json"), path, filePassword}, content);
+            return;
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
     QStringList deviceRows() const
     {
         return rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType, Port FROM TDevice ORDER BY Name"));
@@ -1092,13 +1104,7 @@ TEST_F(ListTest, an_entry_whose_user_or_password_the_table_cannot_keep_is_refuse
     for (const Form &f : forms) {
         SCOPED_TRACE(f.file);
         const QString path = dir.filePath(QString::fromLatin1(f.file));
-        if (f.sealed) {
-            peer({QStringLiteral("seal-json"), path, filePassword}, f.content);
-        } else {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(f.content), f.content.size());
-        }
+        ASSERT_NO_FATAL_FAILURE(writeList(path, f.content, f.sealed));
         hideMessage();
         importFrom(tab, path);
         EXPECT_EQ(tab.credentialsRefused().join(QStringLiteral(", ")), f.refused);
@@ -1251,13 +1257,7 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
     for (const Form &f : forms) {
         SCOPED_TRACE(f.file);
         const QString path = dir.filePath(QString::fromLatin1(f.file));
-        if (f.sealed) {
-            peer({QStringLiteral("seal-json"), path, filePassword}, f.content);
-        } else {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(f.content), f.content.size());
-        }
+        ASSERT_NO_FATAL_FAILURE(writeList(path, f.content, f.sealed));
         hideMessage();
         importFrom(tab, path);
         EXPECT_EQ(lastMessage(), LoadStringFromID(4436).arg(named(f.form, noHost).join(QStringLiteral(", "))) +

@@ -1638,6 +1638,22 @@ TEST_F(OnlineTab, p2p_action_shows_the_id_as_qr_code)
 // device table; the tab then marks them added and unchecks its rows, except
 // in the Tolva edition, whose add dialog marks a row once its device is
 // confirmed. An empty choice still makes the round.
+namespace {
+
+// The add dialog of found devices answered with the user "admin" and no
+// password; the device table's notices are confirmed.
+int addAsAdmin(Dialog_Base *dialog)
+{
+    auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+    if (!add)
+        return int(ResultConfirmed);
+    add->userField()->setText(QStringLiteral("admin"));
+    add->addButton()->click();
+    return int(ResultAccepted);
+}
+
+} // namespace
+
 TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_edition)
 {
     struct Case {
@@ -1668,14 +1684,7 @@ TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_editio
                                  device("10.0.7.42", "00:11:22:33:4B:02", "yard")});
             tab->model()->onCheckStateChange(Qt::Checked);
             if (c.choose) {
-                kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
-                    auto *add = dialog->findChild<Widget_Device_Online_Add *>();
-                    if (!add)
-                        return int(ResultConfirmed);
-                    add->userField()->setText(QStringLiteral("admin"));
-                    add->addButton()->click();
-                    return int(ResultAccepted);
-                });
+                kvwidgets::setDialogRunner(addAsAdmin);
                 tab->addButton()->click();
             } else {
                 emit tab->AddOnlineDeviceRequest();
@@ -1749,14 +1758,7 @@ TEST_F(OnlineTab, a_found_device_at_an_address_no_host_has_is_not_added_and_is_n
         EXPECT_EQ(shown(), LoadStringFromID(4438).arg(QStringLiteral("unset")));
 
         // Chosen with the others.
-        kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
-            auto *add = dialog->findChild<Widget_Device_Online_Add *>();
-            if (!add)
-                return int(ResultConfirmed);
-            add->userField()->setText(QStringLiteral("admin"));
-            add->addButton()->click();
-            return int(ResultAccepted);
-        });
+        kvwidgets::setDialogRunner(addAsAdmin);
         tab->model()->onCheckStateChange(Qt::Checked);
         tab->addButton()->click();
         ASSERT_TRUE(kvtest::waitUntil([&] { return devices->devices().size() == 3; }, kWaitMs));
