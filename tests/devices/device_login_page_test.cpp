@@ -273,6 +273,27 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
         }
         Model_ServiceLocator::kv_nLoginType = 0;
     }
+    // A remembered login kept at such an address (before it was refused) is
+    // picked into the field and refused the same way.
+    {
+        KvDevForCMSLogins remembered;
+        auto *e = new KvDevForCMSLogin;
+        e->IP = QStringLiteral("0.0.0.0");
+        e->port = 9008;
+        e->user = QStringLiteral("admin");
+        e->lastLogin = true;
+        ASSERT_TRUE(remembered.addDev(e));
+    }
+    services.reset();
+    services = kvtest::makeLoginServices();
+    makePage();
+    page->show();
+    logins = 0;
+    QToolTip::hideText();
+    ASSERT_EQ(page->addressList()->currentText(), QStringLiteral("0.0.0.0"));
+    page->loginButton()->click();
+    EXPECT_EQ(QToolTip::text(), text(4434));
+    EXPECT_EQ(logins, 0);
 }
 
 // Every failing status the device reports ends the login with its text.
