@@ -40,4 +40,11 @@ int readPort(const QVariant &field);
 // A device entry's own port names a port (1 to 65535); only an entry that
 // logs in by P2P identifier may leave it 0, as the add dialog lets it.
 bool devicePortFits(int port, bool byIdentifier);
+// Whether a device entry's device can be reached at the address or
+// identifier it logs in with: not at an address no host has (0.0.0.0 reaches
+// this machine, the others no device), and an ONVIF camera (factory type) not
+// at an address longer than its login takes. Kept, such an entry would be a
+// device tried every few seconds for good.
+enum class EntryAddress { Kept, NoHost, OnvifTooLong };
+EntryAddress entryAddress(const QString &reached, int factoryType);
 } // namespace kvdevlist

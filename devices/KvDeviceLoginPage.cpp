@@ -257,6 +257,16 @@ void KvDeviceLoginPage::cancelResponse()
 
 void KvDeviceLoginPage::DeviceloginResponse(int)
 {
+    // An address no host has (0.0.0.0 reaches this machine) is never the
+    // device's, whatever form of login it reads as; it is judged as the spare
+    // device takes it, without blanks.
+    if (kvaddress::hostProblem(QString(m_EdtDeviceIP->currentText()).remove(QLatin1Char(' ')))
+        == kvaddress::HostProblem::NoHostAddress) {
+        m_EdtDeviceIP->setFocus(Qt::OtherFocusReason);
+        QToolTip::showText(m_EdtDeviceIP->mapToGlobal(QPoint(0, 0)),
+                           LoadStringFromID(kvaddress::noHostAddressTextId()), m_EdtDeviceIP);
+        return;
+    }
     // A typed port out of range would reach the device cut to 16 bits; an
     // empty field stays the automatic port.
     int typedPort = 0;

@@ -4,6 +4,7 @@
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
+#include "KvAddressRules.h"
 #include "KvDialogRunner.h"
 #include "KvEquipment.h"
 #include "KvOnlineDevicesModel.h"
@@ -22,6 +23,23 @@ constexpr int kAddTitle = 500;
 constexpr int kConflictText = 2409;
 constexpr int kAddMessageMs = 3000;
 constexpr int kP2PTitle = 589;
+constexpr int kNoHostText = 4438;
+
+// A found device reached by the address it reports can be added only at an
+// address some host has: one at 0.0.0.0 (not yet given one) would be tried
+// every few seconds for good, and would reach this machine.
+bool reachable(const KvEquipment &row)
+{
+    return row.p2pLogin || kvaddress::hostProblem(row.ipAddress.trimmed()) != kvaddress::HostProblem::NoHostAddress;
+}
+
+void tellUnreachable(const QStringList &names)
+{
+    Msg()->setMsg(LoadStringFromID(kNoHostText).arg(names.join(QStringLiteral(", "))), false, 0, false,
+                  kAddMessageMs, true);
+}
+
+QString rowName(const KvEquipment &row) { return row.deviceName.isEmpty() ? row.ipAddress : row.deviceName; }
 } // namespace
 
 void Widget_Device_Online::OnBtnAddDeviceClicked()
@@ -64,6 +82,10 @@ void Widget_Device_Online::AddDeviceRespone(int row)
     KvEquipment *chosen = rows.at(row);
     if (conflictsWithOtherRow(*chosen)) {
         Msg()->setMsg(LoadStringFromID(kConflictText), false, 0, false, kAddMessageMs, true);
+        return;
+    }
+    if (!reachable(*chosen)) {
+        tellUnreachable({rowName(*chosen)});
         return;
     }
     auto *content = new Widget_Device_Online_Add;
@@ -127,6 +149,18 @@ void Widget_Device_Online::addChosenDevices(QObject *deviceTable)
     auto *table = qobject_cast<widget_device_table *>(deviceTable);
     if (!table)
         return;
+    // Rows left out stay as they are: not added, not marked.
+    QList<KvEquipment *> kept;
+    QStringList leftOut;
+    for (KvEquipment *row : qAsConst(m_addList)) {
+        if (!row || reachable(*row))
+            kept << row;
+        else
+            leftOut << rowName(*row);
+    }
+    m_addList = kept;
+    if (!leftOut.isEmpty())
+        tellUnreachable(leftOut);
     // An empty choice still goes to the table: it runs (and ends) its adding
     // round like any other.
     table->addOnlineDevice(m_addList, getCenterPos());

@@ -252,6 +252,10 @@ private:
     // Entries of the file being read whose user or password the device table
     // could not store whole, by name.
     QStringList m_credentialsRefused;
+    // Entries of the file being read at an address no host has, and ONVIF
+    // entries at an address longer than their login takes, by name.
+    QStringList m_addressesRefused;
+    QStringList m_onvifAddressesRefused;
     // New devices of the XML file being read, in file order.
     QList<DeviceIteminfo *> m_xmlRead;
     DevReport *m_devReport = nullptr;
@@ -266,7 +270,12 @@ private:
     // or password its stored form cannot give back; false when both store whole.
     bool refuseEntryCredentials(const QString &entry, const QString &user, const QString &password, quint64 groupId,
                                 quint64 id);
-    // Says which entries were left out and why (ports, credentials).
+    // Leaves an entry out for the address it logs in with
+    // (kvdevlist::entryAddress); false when that is kept.
+    bool refuseEntryAddress(const QString &entry, const QString &reached, int factoryType);
+    // Forgets the entries an earlier import left out.
+    void clearRefusedEntries();
+    // Says which entries were left out and why (ports, credentials, addresses).
     void showRefusedPorts();
     // A name suffix "(N)" or "(N_i)" that no device, group or earlier rename uses.
     QString freeImportName(const QString &base, int position, bool group) const;

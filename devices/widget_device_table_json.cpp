@@ -295,8 +295,7 @@ void widget_device_table::ParseJsonForDevList(const QJsonObject &document)
         jsonMessage(kNoDevices);
         return;
     }
-    m_portsRefused.clear();
-    m_credentialsRefused.clear();
+    clearRefusedEntries();
     auto number = [](const QJsonValue &v) -> quint64 {
         if (v.isString())
             return v.toString().toULongLong();

@@ -20,6 +20,7 @@
 #include "kvGroupData.h"
 #include "kvLineEdit.h"
 #include "kvTreeModel.h"
+#include "kvVendorDispatch.h"
 #include "widget_device_table.h"
 
 #include <QDebug>
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
+#include <QPair>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTextStream>
@@ -54,6 +57,8 @@ constexpr int kNoListElements = 3786;
 constexpr int kEmptyOlderGroup = 3787;
 constexpr int kPortsRefused = 3950;
 constexpr int kCredentialsRefused = 4553;
+constexpr int kNoHostRefused = 4436;
+constexpr int kOnvifAddressRefused = 4437;
 constexpr int kReportHoldsNoDevice = 4535;
 
 widget_device_table::FileChooser &fileChooser()
@@ -81,6 +86,20 @@ quint64 u64(const QVariant &v)
 }
 
 int toInt(const QVariant &v) { return int(qint64(u64(v))); }
+
+// The factory type and the protocol column's text of a JSON entry's protocol.
+QPair<int, QString> protocolOf(const QString &protocol)
+{
+    static const QMap<QString, QPair<int, int>> protocols{
+        {QStringLiteral("onvif"), {3, 570}}, {QStringLiteral("hk"), {1, 568}}, {QStringLiteral("dh"), {2, 569}}};
+    if (protocols.contains(protocol))
+        return {protocols.value(protocol).first, LoadStringFromID(protocols.value(protocol).second)};
+    if (protocol == QLatin1String("welgar"))
+        return {6, QStringLiteral("WELGAR")};
+    if (protocol == QLatin1String("ostreviblue"))
+        return {7, QStringLiteral("Ostrevi Blue")};
+    return {0, LoadStringFromID(kListOwnProtocolText)};
+}
 
 bool wholePort(double d) { return d >= 0 && d <= kvaddress::kMaxPort && d == std::floor(d); }
 
@@ -167,6 +186,41 @@ bool kvdevlist::devicePortFits(int port, bool byIdentifier)
     return port <= kvaddress::kMaxPort && port >= (byIdentifier ? 0 : kvaddress::kMinPort);
 }
 
+kvdevlist::EntryAddress kvdevlist::entryAddress(const QString &reached, int factoryType)
+{
+    const QString text = reached.trimmed();
+    if (kvaddress::hostProblem(text) == kvaddress::HostProblem::NoHostAddress)
+        return EntryAddress::NoHost;
+    if (DeviceIteminfo::getVendor(factoryType) == kVendorOnvif && text.toUtf8().size() > kvaddress::kOnvifAddressBytes)
+        return EntryAddress::OnvifTooLong;
+    return EntryAddress::Kept;
+}
+
+bool widget_device_table::refuseEntryAddress(const QString &entry, const QString &reached, int factoryType)
+{
+    switch (kvdevlist::entryAddress(reached, factoryType)) {
+    case kvdevlist::EntryAddress::Kept:
+        return false;
+    case kvdevlist::EntryAddress::NoHost:
+        qDebug() << "device list entry at an address no host has not imported:" << entry;
+        m_addressesRefused << entry;
+        return true;
+    case kvdevlist::EntryAddress::OnvifTooLong:
+        qDebug() << "ONVIF device list entry whose address its login cannot take not imported:" << entry;
+        m_onvifAddressesRefused << entry;
+        return true;
+    }
+    return false;
+}
+
+void widget_device_table::clearRefusedEntries()
+{
+    m_portsRefused.clear();
+    m_credentialsRefused.clear();
+    m_addressesRefused.clear();
+    m_onvifAddressesRefused.clear();
+}
+
 void widget_device_table::refuseEntryPort(const QString &entry, quint64 groupId, quint64 id)
 {
     qDebug() << "device list entry with a port outside 1 to 65535 not imported:" << entry;
@@ -195,6 +249,10 @@ void widget_device_table::showRefusedPorts()
         said << LoadStringFromID(kPortsRefused).arg(m_portsRefused.join(QStringLiteral(", ")));
     if (!m_credentialsRefused.isEmpty())
         said << LoadStringFromID(kCredentialsRefused).arg(m_credentialsRefused.join(QStringLiteral(", ")));
+    if (!m_addressesRefused.isEmpty())
+        said << LoadStringFromID(kNoHostRefused).arg(m_addressesRefused.join(QStringLiteral(", ")));
+    if (!m_onvifAddressesRefused.isEmpty())
+        said << LoadStringFromID(kOnvifAddressRefused).arg(m_onvifAddressesRefused.join(QStringLiteral(", ")));
     if (!said.isEmpty())
         plainMessage(said.join(QLatin1Char('\n')));
 }
@@ -521,6 +579,12 @@ DeviceIteminfo *widget_device_table::importDeviceRow(DeviceRow &row)
         refuseEntryPort(readName.isEmpty() ? (row.ip.isEmpty() ? row.p2pId : row.ip) : readName, row.groupId, row.id);
         return nullptr;
     }
+    // Its group and channels go with it, as with a device already present.
+    if (refuseEntryAddress(readName.isEmpty() ? (row.ip.isEmpty() ? row.p2pId : row.ip) : readName,
+                           row.loginType == 0 ? row.ip : row.p2pId, row.protocol)) {
+        m_importIdMap.insert(row.groupId, row.id);
+        return nullptr;
+    }
     const QList<DeviceIteminfo *> list = m_pModel ? m_pModel->devices() : QList<DeviceIteminfo *>();
     for (DeviceIteminfo *d : list) {
         const bool sameAddress = !row.ip.isEmpty() && d->m_loginType == 0 && d->m_address == row.ip
@@ -578,8 +642,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
 {
     bool plainAdd = false;
     m_xmlRead.clear();
-    m_portsRefused.clear();
-    m_credentialsRefused.clear();
+    clearRefusedEntries();
     for (int i = 0; i < nodes.size(); ++i) {
         const QDomElement e = nodes.at(i).toElement();
         if (e.isNull())
@@ -653,12 +716,16 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                 if (no.attribute(QStringLiteral("encode")).trimmed() == QLatin1String("1"))
                     password = DecodeString(password);
                 QString ip = no.attribute(QStringLiteral("IP"));
+                const QString entry = no.attribute(QStringLiteral("DeviceName")).isEmpty()
+                                          ? ip
+                                          : no.attribute(QStringLiteral("DeviceName"));
                 const int port = kvdevlist::readPort(no.attribute(QStringLiteral("MediaPort")));
                 if (!kvdevlist::devicePortFits(port, !ip.contains(QLatin1Char('.')))) {
-                    const QString name = no.attribute(QStringLiteral("DeviceName"));
-                    m_portsRefused << (name.isEmpty() ? ip : name);
+                    m_portsRefused << entry;
                     continue;
                 }
+                if (refuseEntryAddress(entry, ip, toInt(no.attribute(QStringLiteral("Factory")))))
+                    continue;
                 bool present = false;
                 if (m_pModel)
                     for (DeviceIteminfo *d : m_pModel->devices())
@@ -726,8 +793,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
 
 void widget_device_table::importByxlsx(const QString &path)
 {
-    m_portsRefused.clear();
-    m_credentialsRefused.clear();
+    clearRefusedEntries();
     KvWorkbook book;
     const bool loaded = book.load(path);
     const QList<int> minimum{15, 3, 6};
@@ -813,6 +879,11 @@ void widget_device_table::MergeDevInfo(kvDevInfo info, bool importMode)
         refuseEntryPort(info.name.isEmpty() ? info.address : info.name, info.groupId, info.id);
         return;
     }
+    const QPair<int, QString> protocol = protocolOf(info.protocol);
+    if (refuseEntryAddress(info.name.isEmpty() ? info.address : info.name, info.address, protocol.first)) {
+        m_importIdMap.insert(info.groupId, info.id);
+        return;
+    }
     const QList<DeviceIteminfo *> list = m_pModel ? m_pModel->devices() : QList<DeviceIteminfo *>();
     for (int i = 0; i < list.size(); ++i) {
         DeviceIteminfo *d = list.at(i);
@@ -833,8 +904,6 @@ void widget_device_table::MergeDevInfo(kvDevInfo info, bool importMode)
     if (refuseEntryCredentials(info.name.isEmpty() ? info.address : info.name, info.userName, info.password,
                                info.groupId, info.id))
         return;
-    static const QMap<QString, QPair<int, int>> protocols{
-        {QStringLiteral("onvif"), {3, 570}}, {QStringLiteral("hk"), {1, 568}}, {QStringLiteral("dh"), {2, 569}}};
     auto *device = new DeviceIteminfo(true, nullptr);
     device->m_name = info.name;
     if (isAddress)
@@ -845,19 +914,8 @@ void widget_device_table::MergeDevInfo(kvDevInfo info, bool importMode)
     device->m_port = quint16(info.port); // in range: checked above
     device->m_user = info.userName;
     device->m_password = info.password;
-    if (protocols.contains(info.protocol)) {
-        device->m_factoryType = protocols.value(info.protocol).first;
-        device->m_agreementType = LoadStringFromID(protocols.value(info.protocol).second);
-    } else if (info.protocol == QLatin1String("welgar")) {
-        device->m_factoryType = 6;
-        device->m_agreementType = QStringLiteral("WELGAR");
-    } else if (info.protocol == QLatin1String("ostreviblue")) {
-        device->m_factoryType = 7;
-        device->m_agreementType = QStringLiteral("Ostrevi Blue");
-    } else {
-        device->m_factoryType = 0;
-        device->m_agreementType = LoadStringFromID(kListOwnProtocolText);
-    }
+    device->m_factoryType = protocol.first;
+    device->m_agreementType = protocol.second;
     device->m_loginType = loginType;
     device->m_id = qlonglong(info.id);
     device->m_groupId = info.groupId;

@@ -3,6 +3,7 @@
 // against independent peers (openpyxl, libxlsxwriter, python-cryptography).
 #include "DeviceAddAids.h"
 #include "KvTestSupport.h"
+#include "KvAddressRules.h"
 #include "DevReport.h"
 #include "KvFileDialog.h"
 #include "KvSmallDisk.h"
@@ -136,6 +137,18 @@ protected:
     {
         return kvtest::waitUntil([&] { return model->devices().size() == n && tab.pendingDevices().isEmpty(); },
                                  10000);
+    }
+    // A list file at `path`: `content` as it is, or sealed as a JSON list
+    // with the file password by the referee.
+    void writeList(const QString &path, const QByteArray &content, bool sealed)
+    {
+        if (sealed) {
+            peer({QStringLiteral("seal-json"), path, filePassword}, content);
+            return;
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
     }
     QStringList deviceRows() const
     {
@@ -991,7 +1004,8 @@ TEST_F(ListTest, refusal_messages_fit_the_message_window)
     QFile qss(QStringLiteral(":/qss/res/darkgreen/Lumivest_gray1.qss"));
     if (qss.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(qss.readAll()));
-    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950, 4553, 4554, 4555}) {
+    for (int id : {3780, 3781, 3782, 3783, 3784, 3785, 3786, 3787, 3788, 3789, 3793, 3794, 3950, 4553, 4554, 4555,
+                   4436, 4437, 4438}) {
         SCOPED_TRACE(id);
         const QString text = LoadStringFromID(id).arg(2);
         Msg()->setMsg(text, false, 0, false, 3000, true);
@@ -1090,13 +1104,7 @@ TEST_F(ListTest, an_entry_whose_user_or_password_the_table_cannot_keep_is_refuse
     for (const Form &f : forms) {
         SCOPED_TRACE(f.file);
         const QString path = dir.filePath(QString::fromLatin1(f.file));
-        if (f.sealed) {
-            peer({QStringLiteral("seal-json"), path, filePassword}, f.content);
-        } else {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(f.content), f.content.size());
-        }
+        ASSERT_NO_FATAL_FAILURE(writeList(path, f.content, f.sealed));
         hideMessage();
         importFrom(tab, path);
         EXPECT_EQ(tab.credentialsRefused().join(QStringLiteral(", ")), f.refused);
@@ -1114,6 +1122,196 @@ TEST_F(ListTest, an_entry_whose_user_or_password_the_table_cannot_keep_is_refuse
     }
     EXPECT_EQ(stored, (QStringList{"JsonFits|admin|" + fits, "OldFits|admin|" + fits, "XmlFits|admin|" + fits,
                                    "XmlUser32|" + smile.repeated(8) + "|" + fitsLess}));
+}
+
+// An entry of a device list at an address no host has (0.0.0.0 reaches this
+// machine, the others no device) would be a device tried every few seconds
+// for good, and so would an ONVIF camera whose address is longer than the 39
+// bytes its login takes: in every form of the file such an entry is not
+// imported and the message names it. The edges beside each block, an ONVIF
+// address of 39 bytes and a longer one of another protocol are imported.
+TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refused_and_named)
+{
+    ASSERT_EQ(kvaddress::kOnvifAddressBytes, 39);
+    ASSERT_TRUE(LoadStringFromID(4437).contains(QString::number(kvaddress::kOnvifAddressBytes)));
+    struct Entry {
+        const char *name;
+        const char *address;
+        bool onvif;
+    };
+    const char *const onvif39 = "camera-0123456789abc.lobby.site.invalid";
+    const char *const onvif40 = "camera-0123456789abcd.lobby.site.invalid";
+    const char *const wide40 = "c\xc3\xa4mera-0123456789abc.lobby.site.invalid"; // 39 letters
+    const QList<Entry> entries{
+        {"Zero", "0.0.0.0", false},
+        {"Padded", " 0.0.0.9 ", false},
+        {"Low", "1.0.0.1", false},
+        {"Broadcast", "255.255.255.255", false},
+        {"Multicast", "224.0.0.251", false},
+        {"High", "223.255.255.254", false},
+        {"Reserved", "240.0.0.1", false},
+        {"Unspecified", "::", false},
+        {"Mapped", "::ffff:0.0.0.0", false},
+        {"Loopback", "127.0.0.9", false},
+        {"Cam39", onvif39, true},
+        {"Cam40", onvif40, true},
+        {"CamWide", wide40, true},
+        {"Own40", onvif40, false},
+    };
+    ASSERT_EQ(qstrlen(onvif39), 39U);
+    ASSERT_EQ(qstrlen(onvif40), 40U);
+    ASSERT_EQ(QString::fromUtf8(wide40).size(), 39);
+    ASSERT_EQ(qstrlen(wide40), 40U);
+    const QStringList noHost{"Zero", "Padded", "Broadcast", "Multicast", "Reserved", "Unspecified", "Mapped"};
+    const QStringList tooLong{"Cam40", "CamWide"};
+    const QStringList keptNames{"Low", "High", "Loopback", "Cam39", "Own40"};
+    const auto named = [](const char *form, const QStringList &names) {
+        QStringList out;
+        for (const QString &n : names)
+            out << QLatin1String(form) + QLatin1Char('-') + n;
+        return out;
+    };
+    // Each form its own port: an entry at an address and port already listed
+    // would be left out as present.
+    const auto xmlList = [&](const char *form, int port) {
+        QString xml = QStringLiteral("<tree>");
+        int id = 100 * port;
+        for (const Entry &e : entries) {
+            ++id;
+            xml += QStringLiteral("<Devices DeviceName=\"%1-%2\" IP=\"%3\" MediaPort=\"%4\" m_nLoginType=\"0\" nID=\"%5\""
+                                  " GroupID=\"%6\" Protocol=\"%7\"/>")
+                       .arg(QLatin1String(form), QLatin1String(e.name), QString::fromUtf8(e.address))
+                       .arg(port)
+                       .arg(id)
+                       .arg(id + 50)
+                       .arg(e.onvif ? 3 : 0);
+        }
+        return (xml + QStringLiteral("</tree>")).toUtf8();
+    };
+    const auto olderList = [&](const char *form, int port) {
+        QString xml = QStringLiteral("<Root><Group>");
+        for (const Entry &e : entries)
+            xml += QStringLiteral("<NO DeviceName=\"%1-%2\" IP=\"%3\" MediaPort=\"%4\" Factory=\"%5\"/>")
+                       .arg(QLatin1String(form), QLatin1String(e.name), QString::fromUtf8(e.address))
+                       .arg(port)
+                       .arg(e.onvif ? 3 : 0);
+        return (xml + QStringLiteral("</Group></Root>")).toUtf8();
+    };
+    const auto jsonList = [&](const char *form, int port) {
+        QJsonArray devices;
+        int id = 100 * port;
+        for (const Entry &e : entries) {
+            ++id;
+            devices.append(QJsonObject{{"Devicename", QLatin1String(form) + QLatin1Char('-') + QLatin1String(e.name)},
+                                       {"Address", QString::fromUtf8(e.address)}, {"Port", port}, {"nID", id},
+                                       {"GroupID", id + 50}, {"Protocol", e.onvif ? "onvif" : "private"}});
+        }
+        return QJsonDocument(QJsonObject{{"data", QJsonObject{{"Devices", devices}}}}).toJson(QJsonDocument::Compact);
+    };
+    const auto workbook = [&](const char *form, int port) {
+        KvWorkbook book;
+        book.addSheet(QStringLiteral("Devices"));
+        const QStringList heads{"AgreementType", "IP",         "nID",     "DeviceName", "P2PID",      "Protocol",
+                                "MediaPort",     "ChannelNum", "DevType", "m_nLoginType", "DeviceType", "GroupID",
+                                "encode",        "UserName",   "Password", "HttpPort",   "PrivatePort", "LoginPortType"};
+        for (int c = 0; c < heads.size(); ++c)
+            book.write(1, c + 1, heads.at(c));
+        int row = 2;
+        for (const Entry &e : entries) {
+            const qulonglong id = qulonglong(100 * port + row);
+            const QList<QVariant> cells{QString(), QString::fromUtf8(e.address), id,
+                                        QLatin1String(form) + QLatin1Char('-') + QLatin1String(e.name), QString(),
+                                        e.onvif ? 3 : 0, port, 1, 0, 0, QString(), id + 50, 1, QString(), QString(), 0, 0,
+                                        3};
+            for (int c = 0; c < cells.size(); ++c)
+                book.write(row, c + 1, cells.at(c));
+            ++row;
+        }
+        // Each device's own group, which the merge stores it under.
+        book.addSheet(QStringLiteral("Groups"));
+        book.write(1, 1, QStringLiteral("GroupName"));
+        book.write(1, 2, QStringLiteral("ParentID"));
+        book.write(1, 3, QStringLiteral("ID"));
+        for (int r = 2; r < row; ++r) {
+            book.write(r, 1, QStringLiteral("%1-group-%2").arg(QLatin1String(form)).arg(r));
+            book.write(r, 2, qulonglong(1));
+            book.write(r, 3, qulonglong(100 * port + r + 50));
+        }
+        book.addSheet(QStringLiteral("Channels"));
+        book.write(1, 1, QStringLiteral("StreamType"));
+        return book.toBytes();
+    };
+    const struct Form {
+        const char *form;
+        const char *file;
+        QByteArray content; // a sealed JSON list when `sealed`
+        bool sealed;
+    } forms[] = {
+        {"X", "addresses.xml", xmlList("X", 81), false},
+        {"O", "addresses-older.xml", olderList("O", 82), false},
+        {"J", "addresses.json", jsonList("J", 83), true},
+        {"W", "addresses.xls", workbook("W", 84), false},
+    };
+    widget_device_table tab(nullptr, model.get());
+    QStringList kept;
+    for (const Form &f : forms) {
+        SCOPED_TRACE(f.file);
+        const QString path = dir.filePath(QString::fromLatin1(f.file));
+        ASSERT_NO_FATAL_FAILURE(writeList(path, f.content, f.sealed));
+        hideMessage();
+        importFrom(tab, path);
+        EXPECT_EQ(lastMessage(), LoadStringFromID(4436).arg(named(f.form, noHost).join(QStringLiteral(", "))) +
+                                     QLatin1Char('\n') +
+                                     LoadStringFromID(4437).arg(named(f.form, tooLong).join(QStringLiteral(", "))));
+        kept << named(f.form, keptNames);
+        ASSERT_TRUE(waitDevices(tab, kept.size()));
+        QStringList names;
+        for (DeviceIteminfo *d : model->devices())
+            names << d->m_name;
+        names.sort();
+        QStringList expected = kept;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+    // An ONVIF camera of 39 bytes is stored whole, as its login takes it.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Address FROM TDevice WHERE Name = 'J-Cam39' OR Name = 'W-Cam39'")),
+              (QStringList{QLatin1String(onvif39), QLatin1String(onvif39)}));
+}
+
+// A refused entry's group and channels go with it: the merge of a list that
+// carries them stores only the other device's.
+TEST_F(ListTest, a_refused_address_leaves_its_group_and_channels_out_of_the_merge)
+{
+    const QByteArray xml = "<tree>"
+                           "<Devices DeviceName=\"Hall\" IP=\"127.0.0.41\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"41\""
+                           " GroupID=\"410\" ChannelNum=\"1\"/>"
+                           "<Devices DeviceName=\"Nowhere\" IP=\"0.0.0.0\" MediaPort=\"9000\" m_nLoginType=\"0\" nID=\"42\""
+                           " GroupID=\"420\" ChannelNum=\"1\"/>"
+                           "<Groups GroupName=\"Hall\" ID=\"410\" ParentID=\"1\"/>"
+                           "<Groups GroupName=\"Nowhere\" ID=\"420\" ParentID=\"1\"/>"
+                           "<Groups GroupName=\"Below nowhere\" ID=\"421\" ParentID=\"420\"/>"
+                           "<Channels ID=\"1\" GroupID=\"410\" DeviceID=\"41\" ChannelName=\"Hall 1\" number=\"0\"/>"
+                           "<Channels ID=\"2\" GroupID=\"420\" DeviceID=\"42\" ChannelName=\"Nowhere 1\" number=\"0\"/>"
+                           "</tree>";
+    const QString path = dir.filePath(QStringLiteral("merge.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(xml), xml.size());
+    file.close();
+    widget_device_table tab(nullptr, model.get());
+    hideMessage();
+    importFrom(tab, path);
+    EXPECT_EQ(lastMessage(), LoadStringFromID(4436).arg(QStringLiteral("Nowhere")));
+    ASSERT_TRUE(waitDevices(tab, 1));
+    EXPECT_EQ(model->devices().first()->m_name, QStringLiteral("Hall"));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] { return rows(QStringLiteral("SELECT Name FROM TGroupChannel ORDER BY Name")) == QStringList{"Hall 1"}; },
+        10000))
+        << rows(QStringLiteral("SELECT Name FROM TGroupChannel ORDER BY Name")).join(";").toStdString();
+    const QStringList groups = rows(QStringLiteral("SELECT Name FROM TGroup ORDER BY Name"));
+    EXPECT_TRUE(groups.contains(QStringLiteral("Hall"))) << groups.join(";").toStdString();
+    EXPECT_FALSE(groups.contains(QStringLiteral("Nowhere"))) << groups.join(";").toStdString();
+    EXPECT_FALSE(groups.contains(QStringLiteral("Below nowhere"))) << groups.join(";").toStdString();
 }
 
 // An imported channel name keeps at most the 31 letters a channel name

@@ -228,6 +228,74 @@ TEST_F(DeviceLoginPage, a_port_out_of_range_is_refused_at_its_field_and_nothing_
     }
 }
 
+// An address no host has is refused at the address field and nothing is
+// sent: 0.0.0.0 reaches this machine, and the others reach no device. The
+// edges of each block and the forms the spare device takes (blanks removed,
+// IPv6, IPv4 within IPv6) are judged as the login would use them; loopback,
+// link-local and names are hosts' own and log in.
+TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothing_is_sent)
+{
+    const struct Case {
+        const char *address;
+        bool refused;
+    } cases[] = {
+        {"0.0.0.0", true},         {"0.255.255.255", true}, {" 0.0.0. 0", true},      {"255.255.255.255", true},
+        {"224.0.0.1", true},       {"239.255.255.255", true}, {"240.0.0.1", true},     {"::", true},
+        {"ff02::1", true},         {"::ffff:0.0.0.0", true}, {"::ffff:224.0.0.251", true},
+        {"1.0.0.0", false},        {"223.255.255.255", false}, {"127.0.0.1", false},  {"169.254.1.2", false},
+        {"::1", false},            {"fe80::1", false},      {"nvr.lobby.example", false},
+        // Longer than an ONVIF camera's login takes: this page logs in with
+        // the line's own protocol only, which takes the name whole.
+        {"camera-0123456789abcd.lobby.site.example", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        makePage();
+        page->show();
+        logins = 0;
+        QToolTip::hideText();
+        typeLogin(QString::fromLatin1(c.address), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw"));
+        page->loginButton()->click();
+        if (c.refused) {
+            EXPECT_EQ(QToolTip::text(), text(4434));
+            EXPECT_EQ(logins, 0);
+            EXPECT_EQ(device()->m_conn, nullptr);
+            EXPECT_TRUE(page->addressList()->isEnabled());
+            EXPECT_TRUE(page->addressList()->hasFocus() || page->addressList()->lineEdit()->hasFocus());
+            EXPECT_EQ(Model_ServiceLocator::kv_nLoginType, 0);
+            EXPECT_EQ(page->loginButton()->text(), text(2160));
+        } else {
+            EXPECT_EQ(logins, 1);
+            EXPECT_EQ(device()->m_address, QString::fromLatin1(c.address));
+            EXPECT_EQ(device()->m_factoryType, 0);
+            EXPECT_TRUE(loginJson.contains(c.address)) << loginJson.toStdString();
+            page->loginButton()->click(); // cancels
+        }
+        Model_ServiceLocator::kv_nLoginType = 0;
+    }
+    // A remembered login kept at such an address (before it was refused) is
+    // picked into the field and refused the same way.
+    {
+        KvDevForCMSLogins remembered;
+        auto *e = new KvDevForCMSLogin;
+        e->IP = QStringLiteral("0.0.0.0");
+        e->port = 9008;
+        e->user = QStringLiteral("admin");
+        e->lastLogin = true;
+        ASSERT_TRUE(remembered.addDev(e));
+    }
+    services.reset();
+    services = kvtest::makeLoginServices();
+    makePage();
+    page->show();
+    logins = 0;
+    QToolTip::hideText();
+    ASSERT_EQ(page->addressList()->currentText(), QStringLiteral("0.0.0.0"));
+    page->loginButton()->click();
+    EXPECT_EQ(QToolTip::text(), text(4434));
+    EXPECT_EQ(logins, 0);
+}
+
 // Every failing status the device reports ends the login with its text.
 TEST_F(DeviceLoginPage, failed_logins_show_the_status_text_and_log_the_device_out)
 {

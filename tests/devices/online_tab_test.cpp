@@ -1638,6 +1638,22 @@ TEST_F(OnlineTab, p2p_action_shows_the_id_as_qr_code)
 // device table; the tab then marks them added and unchecks its rows, except
 // in the Tolva edition, whose add dialog marks a row once its device is
 // confirmed. An empty choice still makes the round.
+namespace {
+
+// The add dialog of found devices answered with the user "admin" and no
+// password; the device table's notices are confirmed.
+int addAsAdmin(Dialog_Base *dialog)
+{
+    auto *add = dialog->findChild<Widget_Device_Online_Add *>();
+    if (!add)
+        return int(ResultConfirmed);
+    add->userField()->setText(QStringLiteral("admin"));
+    add->addButton()->click();
+    return int(ResultAccepted);
+}
+
+} // namespace
+
 TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_edition)
 {
     struct Case {
@@ -1668,14 +1684,7 @@ TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_editio
                                  device("10.0.7.42", "00:11:22:33:4B:02", "yard")});
             tab->model()->onCheckStateChange(Qt::Checked);
             if (c.choose) {
-                kvwidgets::setDialogRunner([](Dialog_Base *dialog) {
-                    auto *add = dialog->findChild<Widget_Device_Online_Add *>();
-                    if (!add)
-                        return int(ResultConfirmed);
-                    add->userField()->setText(QStringLiteral("admin"));
-                    add->addButton()->click();
-                    return int(ResultAccepted);
-                });
+                kvwidgets::setDialogRunner(addAsAdmin);
                 tab->addButton()->click();
             } else {
                 emit tab->AddOnlineDeviceRequest();
@@ -1693,6 +1702,82 @@ TEST_F(OnlineTab, the_page_adds_the_chosen_rows_and_the_tab_marks_them_by_editio
         KvAppSettings::instance()->isTolva = false;
         releaseDeviceModel(devices);
     }
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
+}
+
+// A found device that reports an address no host has (0.0.0.0 before it has
+// one, and the blocks beside it) is not added through the page, whether
+// chosen with others or alone: it would be tried every few seconds for good.
+// It is named, and its row stays as it was; the others are added, the edges
+// beside each block among them.
+TEST_F(OnlineTab, a_found_device_at_an_address_no_host_has_is_not_added_and_is_named)
+{
+    KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab,
+                                         [](QWidget *parent) { return new Widget_Device_Online(parent); });
+    dbtest::Databases dbs;
+    ASSERT_TRUE(dbs.ok());
+    prepareDevicePages();
+    auto devices = std::make_unique<KvEquipmentModel>();
+    {
+        KvEquipmentmanagement page(nullptr, devices.get());
+        auto *tab = qobject_cast<Widget_Device_Online *>(page.onlineDevices());
+        ASSERT_NE(tab, nullptr);
+        const struct Found {
+            const char *ip;
+            const char *name;
+            bool added;
+        } found[] = {
+            {"0.0.0.0", "unset", false},          {"1.0.0.1", "low", true},
+            {"224.0.0.9", "multicast", false},    {"223.255.255.254", "high", true},
+            {"255.255.255.255", "broadcast", false}, {"10.0.7.61", "gate", true},
+        };
+        QList<QByteArray> answers;
+        int mac = 0;
+        for (const Found &f : found)
+            answers << device(f.ip, QStringLiteral("00:11:22:33:4C:%1").arg(++mac, 2, 10, QLatin1Char('0')).toLatin1(),
+                              f.name);
+        searchFinding(*tab, answers);
+        ASSERT_EQ(tab->model()->toList().size(), int(std::size(found)));
+        const auto shown = [] { return Msg()->popup() ? Msg()->popup()->textLabel()->text() : QString(); };
+        const auto rowOf = [&](const char *name) -> KvEquipment * {
+            for (KvEquipment *r : tab->model()->toList())
+                if (r->deviceName == QLatin1String(name))
+                    return r;
+            return nullptr;
+        };
+        // Alone, by the row's own add button: refused before its dialog.
+        int asked = 0;
+        kvwidgets::setDialogRunner([&](Dialog_Base *) {
+            ++asked;
+            return int(ResultCancelled);
+        });
+        QSignalSpy addAsked(tab, &Widget_Device_Online::AddOnlineDeviceRequest);
+        tab->AddDeviceRespone(tab->model()->toList().indexOf(rowOf("unset")));
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(addAsked.count(), 0);
+        EXPECT_EQ(shown(), LoadStringFromID(4438).arg(QStringLiteral("unset")));
+
+        // Chosen with the others.
+        kvwidgets::setDialogRunner(addAsAdmin);
+        tab->model()->onCheckStateChange(Qt::Checked);
+        tab->addButton()->click();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return devices->devices().size() == 3; }, kWaitMs));
+        EXPECT_EQ(shown(), LoadStringFromID(4438).arg(QStringLiteral("unset, multicast, broadcast")));
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
+        QCoreApplication::processEvents();
+        QStringList listed;
+        for (DeviceIteminfo *d : devices->devices())
+            listed << d->m_address;
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"1.0.0.1", "10.0.7.61", "223.255.255.254"}));
+        for (const Found &f : found) {
+            SCOPED_TRACE(f.name);
+            ASSERT_NE(rowOf(f.name), nullptr);
+            EXPECT_EQ(rowOf(f.name)->added, f.added);
+        }
+        kvwidgets::setDialogRunner(nullptr);
+    }
+    releaseDeviceModel(devices);
     KvEquipmentmanagement::setTabCreator(KvEquipmentmanagement::OnlineTab, nullptr);
 }
 

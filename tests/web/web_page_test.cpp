@@ -1565,6 +1565,22 @@ public:
     // gone) while `hold` is set.
     bool hold = false;
     QList<int> held;
+    // Settings are kept unanswered until answerSet() while `holdSets` is set
+    // (a device slow to store them), in the order sent.
+    bool holdSets = false;
+    QList<QJsonObject> heldSets;
+
+    // Answers the first setting kept unanswered: stored (result 1) or refused.
+    void answerSet(bool stored)
+    {
+        if (heldSets.isEmpty())
+            return;
+        const QJsonObject m = heldSets.takeFirst();
+        const int message = m.value(QStringLiteral("message")).toInt();
+        if (stored)
+            answers[message] = jsonValue(m.value(QStringLiteral("data")).toString());
+        replySet(message, stored);
+    }
 
     // Answers the first query of `message` kept unanswered.
     void answer(int message)
@@ -1574,6 +1590,15 @@ public:
     }
     // A message of the client to the page.
     void tell(const QJsonObject &m) { emit sendToWebData(compact(m)); }
+    // An answer of a message no page reads, carrying `mark`: the page reads
+    // the client's messages in order, so once it has it, it has handled
+    // every message told before.
+    void tellMark(int mark)
+    {
+        tell(QJsonObject{{"MainType", 5}, {"SubType", 0},
+                         {"Data", QJsonObject{{"ParamData", QJsonObject{{"mark", mark}}}, {"Page", kMarkMessage}}}});
+    }
+    static constexpr int kMarkMessage = 9999;
 
 signals:
     void sendToWebData(const QString &text);
@@ -1594,11 +1619,13 @@ public slots:
         const int message = m.value(QStringLiteral("message")).toInt();
         if (m.value(QStringLiteral("optType")).toInt() == 1) {
             sets << m;
+            if (holdSets) {
+                heldSets << m;
+                return;
+            }
             if (!refuse)
                 answers[message] = jsonValue(m.value(QStringLiteral("data")).toString());
-            emit sendToWebData(compact({{"MainType", 5}, {"SubType", 1},
-                                        {"Data", QJsonObject{{"ParamData", QJsonObject{{"result", refuse ? 0 : 1}}},
-                                                             {"Page", message}}}}));
+            replySet(message, !refuse);
             return;
         }
         queried << message;
@@ -1609,6 +1636,12 @@ public slots:
     }
 
 private:
+    void replySet(int message, bool stored)
+    {
+        emit sendToWebData(compact({{"MainType", 5}, {"SubType", 1},
+                                    {"Data", QJsonObject{{"ParamData", QJsonObject{{"result", stored ? 1 : 0}}},
+                                                         {"Page", message}}}}));
+    }
     void reply(int message)
     {
         const QJsonValue data = message == 503 ? disks
@@ -2109,6 +2142,133 @@ TEST(DevicePages, a_refusal_is_no_longer_said_once_another_channel_is_shown)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).toObject().value("ChnName").toString(), QStringLiteral("Gate"));
     EXPECT_EQ(sent.at(1).toObject().value("ChnName").toString(), QStringLiteral("Yard"));
+}
+
+// The state line tells the latest Save only. The device's reply to an
+// earlier Save that comes after a later one was refused here (on the same
+// page or another) does not say "Saved" beside the refusal's red line, and
+// does not read the page again over the value the operator is correcting;
+// one that comes while a later Save is sent leaves the line at "Saving"
+// until the later one's own reply. A Save the device never answered because
+// it went away does not hold back the replies after it is back.
+TEST(DevicePages, the_state_line_follows_the_latest_save_only)
+{
+    enum Later { RefusedHere, RefusedOnAnotherPage, StoredLater, RefusedByTheDevice, AfterTheDeviceWasAway };
+    const struct Case {
+        const char *name;
+        Later later;
+        bool firstStored;       // the device's reply to the first Save
+        const char *afterFirst; // the state line once it came
+        const char *atEnd;      // and once the later Save's reply came (none for a refusal here)
+    } cases[] = {
+        {"refused here", RefusedHere, true, "Connected", nullptr},
+        {"refused here, the first refused too", RefusedHere, false, "Connected", nullptr},
+        {"refused on another page", RefusedOnAnotherPage, true, "Connected", nullptr},
+        {"stored later", StoredLater, true, "Saving", "Saved"},
+        {"the first refused by the device, stored later", StoredLater, false, "Saving", "Saved"},
+        {"refused by the device later", RefusedByTheDevice, true, "Saving", "The device refused the setting"},
+        {"after the device was away", AfterTheDeviceWasAway, true, nullptr, "Saved"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageBridge bridge;
+        bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 1}};
+        bridge.answers[573] = QJsonArray{QJsonObject{{"ChnName", "Gate"}, {"ChnNameFlag", 1}}};
+        bridge.holdSets = true;
+        QWebEngineView view;
+        QWebChannel channel;
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+        const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+        const auto state = [&] { return shown(QStringLiteral("document.getElementById('state').textContent")); };
+        const QString said = QStringLiteral("(function () { var p = document.getElementById('problem');"
+                                            " return p && !p.hidden ? p.textContent : ''; })()");
+        const auto open = [&](const char *section, const char *field) {
+            shown(QStringLiteral("document.getElementById('nav-%1').click(); ''").arg(QLatin1String(section)));
+            return kvtest::waitUntil(
+                [&] {
+                    return shown(QStringLiteral("String(!!document.getElementById('%1'))").arg(QLatin1String(field))) ==
+                           QStringLiteral("true");
+                },
+                kWaitMs);
+        };
+        const auto type = [&](const char *field, const char *text, const char *event) {
+            shown(QStringLiteral("var e = document.getElementById('%1'); e.value = '%2';"
+                                 " e.dispatchEvent(new Event('%3')); ''")
+                      .arg(QLatin1String(field), QLatin1String(text), QLatin1String(event)));
+        };
+        const auto pressSave = [&] { shown(QStringLiteral("document.getElementById('save').click(); ''")); };
+        const char *const name = "field-info-DeviceName";
+
+        ASSERT_TRUE(open("info", name));
+        type(name, "NVR-Hall", "change");
+        pressSave();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.heldSets.size() == 1; }, kWaitMs));
+        ASSERT_EQ(state(), QStringLiteral("Saving"));
+        switch (c.later) {
+        case RefusedHere:
+            type(name, "  ", "input");
+            pressSave();
+            ASSERT_TRUE(kvtest::waitUntil(
+                [&] { return shown(said) == QStringLiteral("Correct the marked values first: Enter a device name"); },
+                kWaitMs));
+            break;
+        case RefusedOnAnotherPage:
+            ASSERT_TRUE(open("osd", "field-osd-ChnName"));
+            type("field-osd-ChnName", "  ", "input");
+            pressSave();
+            ASSERT_TRUE(kvtest::waitUntil(
+                [&] { return shown(said) == QStringLiteral("Correct the marked values first: Enter a channel name"); },
+                kWaitMs));
+            break;
+        case StoredLater:
+        case RefusedByTheDevice:
+            type(name, "NVR-Yard", "change");
+            pressSave();
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.heldSets.size() == 2; }, kWaitMs));
+            break;
+        case AfterTheDeviceWasAway:
+            // The first Save's reply is lost with the device.
+            bridge.heldSets.clear();
+            bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 2}});
+            bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 101}, {"Data", QJsonObject{{"LoginRsp", QJsonObject()}}}});
+            ASSERT_TRUE(kvtest::waitUntil([&] { return state() == QStringLiteral("Connected"); }, kWaitMs));
+            ASSERT_TRUE(open("info", name));
+            type(name, "NVR-Yard", "change");
+            pressSave();
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.heldSets.size() == 1; }, kWaitMs));
+            break;
+        }
+        const int queriesBefore = bridge.queried.count(502);
+        const QString refusal = shown(said);
+        if (c.afterFirst) {
+            bridge.answerSet(c.firstStored);
+            bridge.tellMark(1);
+            ASSERT_TRUE(kvtest::waitUntil(
+                [&] {
+                    return shown(QStringLiteral("JSON.stringify(window.devicePage.answers[%1])")
+                                     .arg(PageBridge::kMarkMessage)) == QStringLiteral("{\"mark\":1}");
+                },
+                kWaitMs));
+            EXPECT_EQ(state().toStdString(), c.afterFirst);
+            // A refusal is still said; on the page being corrected the
+            // typed value stays, not read again over.
+            EXPECT_EQ(shown(said).toStdString(), refusal.toStdString());
+            if (c.later == RefusedHere) {
+                EXPECT_FALSE(refusal.isEmpty());
+                EXPECT_EQ(shown(QStringLiteral("document.getElementById('%1').value").arg(QLatin1String(name))),
+                          QStringLiteral("  "));
+                EXPECT_EQ(bridge.queried.count(502), queriesBefore);
+            }
+        }
+        if (c.atEnd) {
+            bridge.answerSet(c.later != RefusedByTheDevice);
+            EXPECT_TRUE(kvtest::waitUntil([&] { return state() == QLatin1String(c.atEnd); }, kWaitMs))
+                << state().toStdString();
+            // What the device keeps is read again after the Save it stored.
+            if (c.later != RefusedByTheDevice)
+                EXPECT_TRUE(kvtest::waitUntil([&] { return bridge.queried.count(502) > queriesBefore; }, kWaitMs));
+        }
+    }
 }
 
 namespace {

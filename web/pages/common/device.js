@@ -301,6 +301,12 @@
   var online = false; // the client has the device: it answers what is asked
   var element = {};   // message -> the element shown
   var problem = '';   // why the last save was not sent
+  // The state line tells the latest Save only: each press is counted, the
+  // Saves sent wait for their replies in the order sent, and a reply to an
+  // earlier Save says nothing beside a later one (sent, or refused here).
+  var saves = 0;
+  var lastSaveOf = {}; // message -> the count of its latest Save
+  var sent = [];       // [{message, count}] awaiting the device's reply
   var connection = 'Connecting to the client'; // the state a page shows until it saves
   window.devicePage = {answers: answers, work: work, asked: asked, loginReply: null, settings: null, sections: sections,
                        // questions to the client's rules not answered yet
@@ -828,16 +834,20 @@
   function save(section) {
     if (!bridge || work[section.message] === undefined)
       return;
+    saves += 1;
+    var count = saves;
+    lastSaveOf[section.message] = count;
     // A field the rules were asked about is marked or taken first.
-    whenRuled(function () { saveChecked(section); });
+    whenRuled(function () { saveChecked(section, count); });
   }
 
-  function saveChecked(section) {
+  function saveChecked(section, count) {
     if (refusedForMarks())
       return;
     var send = function () {
       showProblem('');
       setState('Saving');
+      sent.push({message: section.message, count: count});
       bridge.recvMsgFromWeb(JSON.stringify({
         message: section.message, optType: 1, type: saveAll, data: JSON.stringify(work[section.message])
       }));
@@ -876,10 +886,20 @@
         draw();
     } else if (sub === subSetReply) {
       var saved = data.ParamData && data.ParamData.result === 1;
-      setState(saved ? 'Saved' : 'The device refused the setting');
-      // What the device keeps now, read again.
+      var count = null; // a reply to no Save of the page's is told as before
+      for (var i = 0; i < sent.length; ++i) {
+        if (sent[i].message === data.Page) {
+          count = sent.splice(i, 1)[0].count;
+          break;
+        }
+      }
+      if (count === null || count === saves)
+        setState(saved ? 'Saved' : 'The device refused the setting');
+      // What the device keeps now, read again; after a later Save of the
+      // same page its own reply reads it, and a refused one keeps what the
+      // operator is correcting.
       var s = sectionOf(data.Page);
-      if (saved && s)
+      if (saved && s && (count === null || lastSaveOf[data.Page] === count))
         query(s);
     }
   }
@@ -893,9 +913,11 @@
     }
     if (m.MainType === mainLogin && m.SubType === subLoginReply) {
       window.devicePage.loginReply = m.Data ? m.Data.LoginRsp : null;
-      // What was asked while the device was away is never answered.
-      if (!online)
+      // What was asked or saved while the device was away is never answered.
+      if (!online) {
         Object.keys(asked).forEach(function (k) { delete asked[k]; });
+        sent = [];
+      }
       online = true;
       connection = 'Connected';
       setState(connection);
