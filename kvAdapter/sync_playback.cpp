@@ -120,9 +120,17 @@ int sync_playback::seek_by_time(const char *text)
 {
     if (!group_)
         return -1;
-    for (auto *m : members_)
-        m->seek_by_time(text);
-    return 0;
+    // Every member is asked; the answer is the first refusal (a member with
+    // nothing to land on at that time, a device that refused). The members
+    // that moved stay there: a move back would land on a key frame, not on
+    // the picture they showed, and their windows show the time asked for.
+    int result = 0;
+    for (auto *m : members_) {
+        const int rc = m->seek_by_time(text);
+        if (result == 0)
+            result = rc;
+    }
+    return result;
 }
 
 int sync_playback::seek_by_time_v1(const char *json)
