@@ -170,7 +170,14 @@ int sync_playback::add_session(base_instance *member)
         return start_members(one, 1);
     }
     KvPlayAddSyncPlayInstance(group_, member->play_instance());
-    member->start_net();
+    if (member->start_net() != 0) {
+        // As at the start: a session that cannot play as a member (one
+        // started to play on its own, a stream that does not open) stays the
+        // caller's and out of the time line, where it was taken in and the
+        // add answered as made.
+        KvPlayDelSyncPlayInstance(group_, member->play_instance());
+        return -1;
+    }
     if (std::find(members_.begin(), members_.end(), member) == members_.end())
         members_.push_back(member);
     joined_.insert(member);
