@@ -326,6 +326,44 @@ TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
     }
 }
 
+// Another writer's AVI cut from a stream starts with predicted frames: a
+// move to its start, before its first key frame, lands on that key frame,
+// as in the own readers. Refused, the reader was left where libavformat's
+// failed search had read to, frames past the picture shown.
+TEST(AviGeneralReader, a_move_before_the_first_key_frame_lands_on_it)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string path = tempPath("cut_before_a_key_frame.avi");
+    int status = 0;
+    run("ffmpeg -nostdin -loglevel error -y -r 25 -i " + fixture("h264") +
+            " -c copy -bsf:v 'noise=drop=lt(n\\,5)' " + path,
+        &status);
+    ASSERT_EQ(status, 0);
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    ASSERT_TRUE(rf.usesGeneralReader());
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    const auto next = [&] {
+        KvFrameHead h{};
+        int size = int(buf.size());
+        if (rf.ReadFrame(buf.data(), size) == 0)
+            std::memcpy(&h, buf.data(), sizeof h);
+        return h;
+    };
+    // The play starts at the first key frame.
+    const KvFrameHead first = next();
+    ASSERT_EQ(first.frame_type, 'I');
+    for (uint64_t at : {uint64_t(0), first.time_stamp / 2}) {
+        SCOPED_TRACE(at);
+        for (int i = 0; i < 3; ++i)
+            next();
+        EXPECT_EQ(rf.SeekByTime(at), 0);
+        const KvFrameHead landed = next();
+        EXPECT_EQ(landed.frame_type, 'I');
+        EXPECT_EQ(landed.time_stamp, first.time_stamp);
+    }
+}
+
 TEST(AviGeneralReader, g711_audio_frames_are_dated_by_the_samples_before_them)
 {
     // A-law is one byte a sample at 8000 Hz: each audio frame starts where the
