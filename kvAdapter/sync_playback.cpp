@@ -120,9 +120,17 @@ int sync_playback::seek_by_time(const char *text)
 {
     if (!group_)
         return -1;
-    for (auto *m : members_)
-        m->seek_by_time(text);
-    return 0;
+    // Every member is asked; the answer is the first refusal (a member with
+    // nothing to land on at that time, a device that refused). The members
+    // that moved stay there: a move back would land on a key frame, not on
+    // the picture they showed, and their windows show the time asked for.
+    int result = 0;
+    for (auto *m : members_) {
+        const int rc = m->seek_by_time(text);
+        if (result == 0)
+            result = rc;
+    }
+    return result;
 }
 
 int sync_playback::seek_by_time_v1(const char *json)
@@ -162,7 +170,14 @@ int sync_playback::add_session(base_instance *member)
         return start_members(one, 1);
     }
     KvPlayAddSyncPlayInstance(group_, member->play_instance());
-    member->start_net();
+    if (member->start_net() != 0) {
+        // As at the start: a session that cannot play as a member (one
+        // started to play on its own, a stream that does not open) stays the
+        // caller's and out of the time line, where it was taken in and the
+        // add answered as made.
+        KvPlayDelSyncPlayInstance(group_, member->play_instance());
+        return -1;
+    }
     if (std::find(members_.begin(), members_.end(), member) == members_.end())
         members_.push_back(member);
     joined_.insert(member);

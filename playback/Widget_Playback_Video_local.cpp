@@ -95,18 +95,23 @@ void Widget_Playback_Video::seekLocal(const QDateTime &target)
 {
     const kvlocalbars::Seek s = kvlocalbars::seekTarget(shownLocalFiles(), target);
     QString text = KvDateTime::toString(target, QLatin1String(kvpb::kDateTimeFormat));
+    int index = m_localFileIndex;
     if (s.index >= 0) {
-        m_localFileIndex = s.index;
+        index = s.index;
         text = KvDateTime::toString(s.fileTime, QLatin1String(kvpb::kDateTimeFormat));
     }
     const int vendor = localVendor();
+    int moved = -1;
     if (vendor == kvpbv_local::kOwnVendor) {
-        const QByteArray json =
-            kvpb::compact(QJsonObject{{QStringLiteral("index"), m_localFileIndex}, {QStringLiteral("time"), text}});
-        devBase::switchLocalPlayTimev1(kvpbv_local::kOwnVendor, m_playHandle, json.constData());
+        const QByteArray json = kvpb::compact(QJsonObject{{QStringLiteral("index"), index}, {QStringLiteral("time"), text}});
+        moved = devBase::switchLocalPlayTimev1(kvpbv_local::kOwnVendor, m_playHandle, json.constData());
     } else {
-        devBase::switchLocalPlayTime(vendor, m_playHandle, text.toUtf8().constData());
+        moved = devBase::switchLocalPlayTime(vendor, m_playHandle, text.toUtf8().constData());
     }
+    // A move the player refused leaves it in the file it played: the title
+    // time stays mapped through that file's start.
+    if (moved == 0)
+        m_localFileIndex = index;
 }
 
 bool Widget_Playback_Video::localTitleTime(QDateTime &now, QDateTime &fileStart)

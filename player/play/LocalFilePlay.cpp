@@ -106,15 +106,26 @@ CLocalFilePlay::~CLocalFilePlay()
 int CLocalFilePlay::OpenPlayFile(const char *path, const char *password, int open_mode)
 {
     ClosePlayFile();
-    if (!path || !std::strchr(path, '.'))
-        return -1;
     std::unique_ptr<CBaseRecordFile> f;
-    const int rc = openReader(path, password, true, open_mode, m_openOption, f);
+    const int rc = openPlayable(path, password, open_mode, f);
     if (rc != 0)
         return rc;
+    takeFile(std::move(f));
+    return 0;
+}
+
+int CLocalFilePlay::openPlayable(const char *path, const char *password, int open_mode,
+                                 std::unique_ptr<CBaseRecordFile> &out) const
+{
+    if (!path || !std::strchr(path, '.'))
+        return -1;
+    return openReader(path, password, true, open_mode, m_openOption, out);
+}
+
+void CLocalFilePlay::takeFile(std::unique_ptr<CBaseRecordFile> f)
+{
     m_buffer.assign(kReadBufferBytes, 0);
     m_file = std::move(f);
-    return 0;
 }
 
 int CLocalFilePlay::ClosePlayFile()
@@ -379,19 +390,43 @@ int CLocalFilePlay::seek(bool byIndex, uint64_t time, int index)
     // they were, and the reader reads on from where it stopped. Stopped and
     // started again whatever the move gave, the play went on from the frames
     // the reader had read ahead, seconds after the picture shown.
-    const bool cut = haltReader();
+    return moveHalted(haltReader(), byIndex, time, index);
+}
+
+int CLocalFilePlay::moveHalted(bool cut, bool byIndex, uint64_t time, int index)
+{
     const int moved = byIndex ? m_file->SeekByKeyFrameIndex(index) : m_file->SeekByTime(time);
     if (moved != 0) {
         resumeReader(cut);
         return -1;
     }
+    restartAtNewPlace(nullptr, 0);
+    return 0;
+}
+
+void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex)
+{
     const SoundState s = saveSound();
     StopPlay();
+    endHalt();
     forgetDecodedPictures();
+    if (other) {
+        ClosePlayFile();
+        takeFile(std::move(other));
+        m_index = otherIndex;
+    }
     restoreMode(s);
     StartPlay();
     restoreSound(s);
-    return 0;
+}
+
+void CLocalFilePlay::endHalt()
+{
+    // A play that was not started yet has no stop to end the halt: its
+    // first start would find the reader held and read nothing.
+    std::lock_guard<std::mutex> g(m_readerLock);
+    m_readerHalt = false;
+    m_readerWanted = false;
 }
 
 void CLocalFilePlay::forgetDecodedPictures()
@@ -421,10 +456,6 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
 {
     if (m_list.size() < 2)
         return SetCurPlayedTime(time);
-    const SoundState s = saveSound();
-    StopPlay();
-    forgetDecodedPictures();
-    ClosePlayFile();
     size_t chosen = m_list.size();
     if (index != kNoIndex && index < m_list.size() && m_list[index].start_time <= time && time <= m_list[index].end_time)
         chosen = index;
@@ -440,14 +471,29 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
     }
     if (chosen == m_list.size())
         return -1;
-    m_index = chosen;
+    // The reader goes from one file of the list to the next: it is stopped
+    // before the current file is looked at. The file the time lies in is
+    // moved before anything of the play is let go: the current one where it
+    // stands, another one opened beside it and taken only once it moved. A
+    // file that cannot be opened or moved (no key frame to land on) leaves
+    // the play where the picture was, and the move is refused. Closed first
+    // and moved without a look at the result, the click played the chosen
+    // file from its start and was answered as made.
+    const bool cut = haltReader();
+    if (m_file && chosen == m_index)
+        return moveHalted(cut, false, time, 0);
     const PlayFileListInfoV1 &e = m_list[chosen];
-    if (OpenPlayFile(e.path, e.password, e.open_mode) != 0)
+    std::unique_ptr<CBaseRecordFile> other;
+    if (openPlayable(e.path, e.password, e.open_mode, other) != 0) {
+        resumeReader(cut);
         return -2;
-    m_file->SeekByTime(time);
-    restoreMode(s);
-    StartPlay();
-    restoreSound(s);
+    }
+    if (other->SeekByTime(time) != 0) {
+        other->Close();
+        resumeReader(cut);
+        return -1;
+    }
+    restartAtNewPlace(std::move(other), chosen);
     return 0;
 }
 

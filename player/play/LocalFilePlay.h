@@ -52,6 +52,18 @@ private:
     void restoreSound(const SoundState &s);
     int seek(bool byIndex, uint64_t time, int index);
     int seekList(uint64_t time, uint32_t index);
+    // The current file moved with the reader halted (`cut`: see haltReader);
+    // -1 when it cannot be moved, the play left as it was.
+    int moveHalted(bool cut, bool byIndex, uint64_t time, int index);
+    // The play started again at the current file's new place, or at
+    // `other`'s (already moved), which replaces the current file as entry
+    // `otherIndex` of the list; the reader is halted.
+    void restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex);
+    void endHalt();
+    // A reader for a file of the list or the one file; the open's result.
+    int openPlayable(const char *path, const char *password, int open_mode,
+                     std::unique_ptr<CBaseRecordFile> &out) const;
+    void takeFile(std::unique_ptr<CBaseRecordFile> f);
     // Drops the pictures the decoder still holds of the place left by a seek.
     void forgetDecodedPictures();
     int openFromIndex();

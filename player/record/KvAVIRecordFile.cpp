@@ -421,7 +421,11 @@ bool demuxer::SeekByTime(int64_t seconds)
     if (tb.num > 0 && __builtin_mul_overflow(seconds, int64_t(tb.den), &ts))
         return false;
     ts = tb.num > 0 ? ts / tb.num : 0;
-    if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0)
+    // The key frame at or before the time; before the first one (a file cut
+    // from a stream starts with predicted frames) the first one, as the own
+    // readers land. Refused there, the reader was left where libavformat's
+    // failed search had read to, frames past the picture shown.
+    if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(ctx_, 0, ts, 0) < 0)
         return false;
     // The frames read ahead belong to the place left.
     reset_order();

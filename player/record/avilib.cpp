@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 long AVI_errno = 0;
 
@@ -332,20 +333,32 @@ int writeChunk(avi_file *a, const char *tag, uint32_t flags, const uint8_t *data
     return 0;
 }
 
-// The rate the video frames' own times give: as many frame gaps as frames
-// less one over the time from the first to the last. A device's frame head
-// may name a rate its stream does not keep (or none at all, which players
-// take for 25 a second): written as the file's rate, other players played
-// the recording that much too fast or too slow. Without two frames at
-// different times the declared rate stays.
+// The rate the video frames' own times give: one frame per the middle one
+// of the gaps between a frame's time and the next one's, of the gaps that
+// move forward. A device's frame head may name a rate its stream does not
+// keep (or none at all, which players take for 25 a second): written as the
+// file's rate, other players played the recording that much too fast or too
+// slow. The frames over the span from the earliest time to the latest gave
+// nonsense where the device's clock went back, started again or jumped over
+// a hole (three frames a minute for a 10 fps recording with a minute
+// missing); the gaps those leave are one or two among many. A repeated
+// frame's gap of nothing is no gap. Without a gap that moves forward the
+// declared rate stays.
 void takeRateFromFrameTimes(avi_file *a)
 {
-    if (a->time_table.size() < 2)
+    std::vector<uint64_t> gaps;
+    gaps.reserve(a->time_table.size());
+    for (size_t i = 1; i < a->time_table.size(); ++i)
+        if (a->time_table[i] > a->time_table[i - 1])
+            gaps.push_back(a->time_table[i] - a->time_table[i - 1]);
+    if (gaps.empty())
         return;
-    const auto [first, last] = std::minmax_element(a->time_table.begin(), a->time_table.end());
-    if (*last <= *first)
-        return;
-    a->fps = double(a->time_table.size() - 1) * 1000000.0 / double(*last - *first);
+    const size_t mid = gaps.size() / 2;
+    std::nth_element(gaps.begin(), gaps.begin() + long(mid), gaps.end());
+    double gapUs = double(gaps[mid]);
+    if (gaps.size() % 2 == 0)
+        gapUs = (gapUs + double(*std::max_element(gaps.begin(), gaps.begin() + long(mid)))) / 2;
+    a->fps = 1000000.0 / gapUs;
 }
 
 int finish(avi_file *a, bool repairing)

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -436,6 +437,59 @@ TEST_F(SyncLocal, two_members_play_on_one_time_line_and_the_group_owns_them)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(group.size() + ta.size() + tb.size(), n);
 }
+
+namespace {
+struct GroupSeekCase {
+    const char *name;
+    std::vector<bool> movable; // each member's file: forty seconds that play, or one without a key frame
+    int result;
+};
+void PrintTo(const GroupSeekCase &c, std::ostream *os) { *os << c.name; }
+class SyncGroupSeek : public SyncLocal, public ::testing::WithParamInterface<GroupSeekCase> {};
+} // namespace
+
+// A group's move is answered with the first refusal of a member (a file it
+// cannot move in), where it was answered as made whatever the members said.
+// Every member is asked, and those that could move stay at the new place:
+// a member's own move back would land on a key frame, not on the picture it
+// showed, and the windows that moved show the time that was asked for.
+TEST_P(SyncGroupSeek, is_refused_as_its_first_member_refuses_and_moves_every_member_that_can)
+{
+    const GroupSeekCase &c = GetParam();
+    std::vector<Texts> texts(c.movable.size());
+    std::vector<std::string> jsons(c.movable.size());
+    std::vector<void *> members;
+    for (size_t i = 0; i < c.movable.size(); ++i) {
+        const std::string path = rectest::tempPath(std::string("group_seek_") + c.name + "_" + std::to_string(i) +
+                                                   (c.movable[i] ? ".264" : ".mp4"));
+        ASSERT_TRUE(c.movable[i] ? playtest::writeH264Record(path, rectest::kStart, 1000)
+                                 : playtest::writeFragmentedWithoutKeyFrames(path));
+        members.push_back(member(path, texts[i], jsons[i]));
+        ASSERT_NE(members.back(), nullptr);
+    }
+    Texts group;
+    sync_playback_param p{members.data(), int(members.size()), &Texts::cb, &group};
+    void *g = kv_start_sync_playback(&p);
+    ASSERT_NE(g, nullptr);
+    const uint64_t target = rectest::kStart + 20ull * 1000000;
+    EXPECT_EQ(kv_seek_by_time(g, "2023-11-14 22:13:40"), c.result);
+    // The members that could move play from the key frame before the time.
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const kv::RecordedPicture &pic : m_renderers.pictures())
+                if (pic.time_us <= target && pic.time_us + 10 * rectest::kStep > target)
+                    return true;
+            return false;
+        },
+        15000));
+    EXPECT_EQ(kv_stop_playback(g), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, SyncGroupSeek,
+                         ::testing::Values(GroupSeekCase{"every_member_moves", {true, true}, 0},
+                                           GroupSeekCase{"a_later_member_cannot_move", {true, false}, -1},
+                                           GroupSeekCase{"the_first_member_cannot_move", {false, true}, -1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SyncLocal, start_fails_on_a_member_without_play_instance)
 {

@@ -14,6 +14,7 @@
 #include "query_set.h"
 #include "record_info.h"
 #include "../../kvAdapter/remote_playback.h"
+#include "../../kvAdapter/sync_playback.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -724,6 +725,39 @@ TEST_F(RemotePlayback, sync_members_wait_for_their_group)
     ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
     EXPECT_EQ(static_cast<base_instance *>(g)->set_play_mode(R"({"operation type":"normal"})"), 0);
     // The group deletes every member it has held, the stopped ones included.
+    EXPECT_EQ(kv_stop_playback(g), 0);
+}
+
+// A session that cannot join a running group's time line (one started to
+// play on its own, not as a member) is refused and left out, as at the
+// group's start, where it was taken in and the add answered as made; the
+// group plays on with the members it had.
+TEST_F(RemotePlayback, a_session_that_cannot_join_is_not_added_to_a_running_group)
+{
+    TextLog la, lb, lc, group;
+    const auto request = [](int channel, bool member) {
+        return "{\"channel\":" + std::to_string(channel) + ",\"sync play\":" + (member ? "true" : "false") +
+               R"(,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 11:00:00"})";
+    };
+    const std::string ja = request(1, true), jb = request(2, true), jc = request(3, false);
+    void *a = start(ja, la);
+    void *b = start(jb, lb);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    void *members[2] = {a, b};
+    sync_playback_param p{members, 2, &on_text, &group};
+    void *g = kv_start_sync_playback(&p);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return opens() == 2; }));
+    void *alone = start(jc, lc);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(kv_sync_playback_add_session(g, alone), -1);
+    auto *groupSession = static_cast<sync_playback *>(g);
+    EXPECT_EQ(groupSession->joined_count(), 2u);
+    EXPECT_EQ(groupSession->member_count(), 2u);
+    const size_t drawn = renderers.pictureCount();
+    EXPECT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > drawn; }));
+    EXPECT_EQ(kv_stop_playback(alone), 0);
     EXPECT_EQ(kv_stop_playback(g), 0);
 }
 

@@ -234,6 +234,14 @@ TEST_F(LocalPlayer, the_slider_shows_per_mille_and_seeks_by_it)
     // A press and release without a drag seeks to the last moved value + 1.
     player->videoSliderReleased(-1);
     EXPECT_EQ(FakeSdk::instance().callsOf("kv_seek_by_time").back().texts.at(0), "2024-03-05 08:00:03");
+    // A move the player refuses (nothing to land on) keeps nothing of the
+    // release: the next tick shows the time the player still plays.
+    FakeSdk::instance().answerWith("kv_seek_by_time", -1);
+    player->videoSliderReleased(750);
+    playTime = "2024-03-05 08:00:07";
+    player->OnTimer();
+    EXPECT_EQ(player->slider()->value(), 1);
+    EXPECT_EQ(player->timeText(), QLatin1String("00:00:07/01:00:00"));
 }
 
 TEST_F(LocalPlayer, speeds_step_through_the_ladder_and_stop_at_its_ends)

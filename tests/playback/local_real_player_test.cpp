@@ -350,6 +350,71 @@ TEST_F(LocalRealPlayer, a_window_plays_its_files_until_the_player_reports_their_
     EXPECT_EQ(window.titleTime(), QStringLiteral("0000-00-00 00:00:00"));
 }
 
+// A click on the time line of a window that plays a list of files moves the
+// play into the file the time lies in. A file the player cannot move in
+// (here one without a key frame) refuses the click: the window plays on
+// from the picture it showed and does not keep the click as its last move.
+// Moved there all the same, the window stopped on the picture it had in a
+// file with nothing to show, the click taken as made.
+TEST_F(LocalRealPlayer, a_click_into_a_file_the_player_cannot_move_in_leaves_the_window_playing_where_it_was)
+{
+    const QDateTime start(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
+    const QString path = dir.filePath(QStringLiteral("forty_seconds.rf"));
+    ASSERT_TRUE(writeProtected(path, nullptr, uint64_t(start.toMSecsSinceEpoch()) * 1000u, 1000));
+    const QString noKey = dir.filePath(QStringLiteral("no_key_frame.mp4"));
+    ASSERT_TRUE(playtest::writeFragmentedWithoutKeyFrames(noKey.toStdString()));
+    kvChannelData channel;
+    channel.setID(104);
+    WindowOnScreen screen;
+    Widget_LocalPlayback_Video &window = screen.window;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kvtest::deadlineMs(5000)));
+    window.setCurChannel(&channel);
+    const struct {
+        QString path;
+        int fromSecond;
+        int seconds;
+    } files[] = {{path, 0, 40}, {noKey, 60, 10}};
+    for (const auto &file : files) {
+        auto *f = new KvLocalRecordFileInfo;
+        f->path = file.path;
+        f->start = start.addSecs(file.fromSecond).toLocalTime();
+        f->end = f->start.addSecs(file.seconds);
+        f->hasTimes = true;
+        *window.recordFileList() << f;
+    }
+    window.repairToUISlot();
+    ASSERT_EQ(window.getRecFileCount(), 2);
+    window.play(false);
+    ASSERT_TRUE(window.m_bPlaying);
+    const auto drawn = [&] { return drawnTimes(renderers, reinterpret_cast<void *>(window.videoSurface()->winId())); };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return drawn().size() >= 5 && !window.m_strCurTime.isEmpty(); }, kWaitMs));
+
+    const size_t before = drawn().size();
+    const uint64_t shownUs = drawn().back();
+    window.changeVideoPlayTime(QTime(8, 1, 5));
+    EXPECT_TRUE(window.m_strLastSeek.isEmpty()) << window.m_strLastSeek.toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return drawn().size() >= before + 10; }, kWaitMs))
+        << "the window stopped at " << drawn().size() << " pictures";
+    std::vector<uint64_t> times = drawn();
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_GT(times[before], shownUs);
+    EXPECT_LT(times[before], shownUs + 2000000);
+    EXPECT_TRUE(window.m_bPlaying);
+
+    // A click in the file it plays moves it there.
+    const uint64_t twentyUs = uint64_t(start.addSecs(20).toMSecsSinceEpoch()) * 1000u;
+    window.changeVideoPlayTime(QTime(8, 0, 20));
+    EXPECT_TRUE(window.m_strLastSeek.endsWith(QLatin1String("08:00:20"))) << window.m_strLastSeek.toStdString();
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            const uint64_t t = drawn().back();
+            return t + 400000 >= twentyUs && t < twentyUs + 5000000;
+        },
+        kWaitMs))
+        << drawn().back();
+    window.stop();
+}
+
 // A pause late in a second of the file (the picture's own time past the
 // half second) holds that second's picture, and the window's title names
 // that second too, not the next one the player's rounded time text names.

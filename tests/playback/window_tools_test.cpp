@@ -1158,6 +1158,13 @@ TEST_F(WindowTools, workstation_files_play_in_one_request_and_seeks_into_a_gap_g
     // the first file.
     window->clearTime();
     EXPECT_EQ(window->localFileIndex(), 0);
+    // A move the player refuses (a file it cannot move in) leaves it in the
+    // file it plays, and the title time is mapped through that file still.
+    FakeSdk::instance().answerWith("kv_seek_by_time_v1", -1);
+    window->changeVideoPlayTime(QTime(9, 30));
+    ASSERT_EQ(FakeSdk::instance().count("kv_seek_by_time_v1"), 2);
+    EXPECT_EQ(window->localFileIndex(), 0);
+    FakeSdk::instance().answerWith("kv_seek_by_time_v1", 0);
     window->changeVideoPlayTime(QTime(8, 30));
     EXPECT_EQ(window->localFileIndex(), 1);
 

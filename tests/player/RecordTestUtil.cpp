@@ -505,6 +505,36 @@ std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes)
     return frames;
 }
 
+uint64_t clockTime(FrameClock clock, uint64_t startUs, uint64_t stepUs, size_t i)
+{
+    constexpr uint64_t kSetBackUs = 600ull * 1000000;
+    constexpr uint64_t kRestartUs = 2ull * 1000000;
+    constexpr uint64_t kHoleUs = 60ull * 1000000;
+    constexpr size_t kChangeAt = 10;
+    const uint64_t even = stepUs * i;
+    switch (clock) {
+    case FrameClock::Even: return startUs + even;
+    case FrameClock::SetBack: return startUs + even - (i >= kChangeAt ? kSetBackUs : 0);
+    case FrameClock::Restarts: return startUs + even % kRestartUs;
+    case FrameClock::Hole: return startUs + even + (i >= kChangeAt ? kHoleUs : 0);
+    case FrameClock::Still: return startUs;
+    }
+    return startUs;
+}
+
+std::vector<Frame> clocked(const std::vector<Frame> &pass, size_t count, FrameClock clock, uint64_t startUs,
+                           uint64_t stepUs)
+{
+    std::vector<Frame> frames;
+    for (size_t i = 0; i < count && !pass.empty(); ++i) {
+        Frame f = pass[i % pass.size()];
+        f.head().time_stamp = f.head().time_stamp2 = clockTime(clock, startUs, stepUs, i);
+        f.head().FrameNo = uint32_t(i + 1);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
 SplitNotices::SplitNotices(bool decode) : decode_(decode) { CBaseRecordFile::SetSplitCallback(&SplitNotices::told, this); }
 
 SplitNotices::~SplitNotices() { CBaseRecordFile::SetSplitCallback(nullptr, nullptr); }

@@ -49,6 +49,17 @@ std::vector<Frame> audioFrames(const std::string &path, int encodeType, uint64_t
 // The frames over and over, each pass timed on after the last and every
 // frame numbered in turn, until they hold more than `minBytes` bytes.
 std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes);
+// Clocks a device's frames may carry: frames `stepUs` apart (Even); so, with
+// the device's clock set back ten minutes after the tenth frame (SetBack);
+// restarting from the first frame's time every two seconds (Restarts); a
+// minute of frames missing after the tenth frame (Hole); or every frame at
+// the first frame's time (Still).
+enum class FrameClock { Even, SetBack, Restarts, Hole, Still };
+// Frame i's time on that clock, the first at `startUs`.
+uint64_t clockTime(FrameClock clock, uint64_t startUs, uint64_t stepUs, size_t i);
+// `count` frames of `pass` over and over, numbered in turn and timed by the clock.
+std::vector<Frame> clocked(const std::vector<Frame> &pass, size_t count, FrameClock clock, uint64_t startUs,
+                           uint64_t stepUs);
 // All start codes made four-byte, as the player hands frames to record files.
 void normaliseStartCodes(Frame &f);
 // Hashes of `ffmpeg -f framemd5` for the first stream of the given kind ("v" or "a").

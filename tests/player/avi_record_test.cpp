@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 using namespace rectest;
 
@@ -325,6 +326,44 @@ TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
     }
 }
 
+// Another writer's AVI cut from a stream starts with predicted frames: a
+// move to its start, before its first key frame, lands on that key frame,
+// as in the own readers. Refused, the reader was left where libavformat's
+// failed search had read to, frames past the picture shown.
+TEST(AviGeneralReader, a_move_before_the_first_key_frame_lands_on_it)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string path = tempPath("cut_before_a_key_frame.avi");
+    int status = 0;
+    run("ffmpeg -nostdin -loglevel error -y -r 25 -i " + fixture("h264") +
+            " -c copy -bsf:v 'noise=drop=lt(n\\,5)' " + path,
+        &status);
+    ASSERT_EQ(status, 0);
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    ASSERT_TRUE(rf.usesGeneralReader());
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    const auto next = [&] {
+        KvFrameHead h{};
+        int size = int(buf.size());
+        if (rf.ReadFrame(buf.data(), size) == 0)
+            std::memcpy(&h, buf.data(), sizeof h);
+        return h;
+    };
+    // The play starts at the first key frame.
+    const KvFrameHead first = next();
+    ASSERT_EQ(first.frame_type, 'I');
+    for (uint64_t at : {uint64_t(0), first.time_stamp / 2}) {
+        SCOPED_TRACE(at);
+        for (int i = 0; i < 3; ++i)
+            next();
+        EXPECT_EQ(rf.SeekByTime(at), 0);
+        const KvFrameHead landed = next();
+        EXPECT_EQ(landed.frame_type, 'I');
+        EXPECT_EQ(landed.time_stamp, first.time_stamp);
+    }
+}
+
 TEST(AviGeneralReader, g711_audio_frames_are_dated_by_the_samples_before_them)
 {
     // A-law is one byte a sample at 8000 Hz: each audio frame starts where the
@@ -387,26 +426,47 @@ TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
     EXPECT_EQ(AVI_repair(path.c_str()), 0); // a complete file stays as it is
 }
 
+namespace {
+struct RepairedRate {
+    const char *name;
+    FrameClock clock;
+    size_t frames;
+};
+void PrintTo(const RepairedRate &c, std::ostream *os) { *os << c.name; }
+class AviRepairedRate : public ::testing::TestWithParam<RepairedRate> {};
+} // namespace
+
 // A recording whose writer was killed, repaired, declares the rate its
-// frames' times keep, not the one its frame heads named (25 for frames 100 ms
-// apart).
-TEST(AviWriter, a_repaired_file_declares_the_rate_of_its_frames_times)
+// frames' times keep (10 a second here), not the one its frame heads named
+// (25), nor one of the span its clock covered where the clock went back or
+// jumped.
+TEST_P(AviRepairedRate, a_repaired_file_declares_the_rate_of_its_frames_times)
 {
-    std::vector<Frame> frames = videoFrames(fixture("h264"), 2, kStart, 100000);
+    const RepairedRate &c = GetParam();
+    std::vector<Frame> frames = clocked(videoFrames(fixture("h264"), 2, kStart, 100000), c.frames, c.clock, kStart,
+                                        100000);
     for (Frame &f : frames) {
         normaliseStartCodes(f);
         f.head().video.frame_rate = 25;
     }
-    const std::string path = tempPath("killed_rate.avi");
+    const std::string path = tempPath(std::string("killed_rate_") + c.name + ".avi");
     std::remove(path.c_str());
     {
         CKvAVIRecordFile writer;
         ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
     }
     ASSERT_EQ(AVI_repair(path.c_str()), 0);
-    EXPECT_EQ(run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '" + path + "'"),
-              "10/1\n");
+    EXPECT_EQ(run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,avg_frame_rate -of csv=p=0 '"
+                  + path + "'"),
+              "10/1,10/1\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, AviRepairedRate,
+                         ::testing::Values(RepairedRate{"even", FrameClock::Even, 20},
+                                           RepairedRate{"set_back", FrameClock::SetBack, 20},
+                                           RepairedRate{"restarting", FrameClock::Restarts, 40},
+                                           RepairedRate{"with_a_minute_missing", FrameClock::Hole, 20}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AviWriter, full_disk_is_reported)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -69,11 +71,11 @@ std::string hdlr(const char *kind)
     return kVf + be32(0) + kind + std::string(12, '\0') + "VideoHandler" + std::string(1, '\0');
 }
 
-std::string headRecord(int i)
+std::string headRecord(int i, char type = 0)
 {
     KvFrameHead h{};
     std::memcpy(h.magic, "KvFm", 4);
-    h.frame_type = i == 0 ? 'I' : 'P';
+    h.frame_type = type ? type : i == 0 ? 'I' : 'P';
     h.encode_type = 2;
     h.FrameNo = uint32_t(i);
     h.FrameSize = kSampleSize;
@@ -100,6 +102,7 @@ struct Recording {
     int nest = 0;              // containers wrapped around the trak inside moov
     int records = kSamples;    // frame-head records in the free tag
     bool freeTag = true;
+    std::string types = "IPP"; // the frame type each head record names
 
     std::string bytes() const
     {
@@ -118,7 +121,7 @@ struct Recording {
         if (freeTag) {
             std::string heads;
             for (int i = 0; i < records; ++i)
-                heads += headRecord(i);
+                heads += headRecord(i, types[size_t(i)]);
             out += box("free", be32(1) + be32(0) + be32(1) + be32(kSamples) + be32(uint32_t(heads.size())) + be32(0)
                                    + be64(out.size() + 16) + heads);
         }
@@ -259,6 +262,9 @@ struct Fragmented {
     uint32_t defaultSize = kSampleSize; // trex default sample size
     uint32_t audioEntryRate = 0; // non-zero: add an AAC-less audio track ("alaw")
     int fragments = 1;           // of two samples each, a key frame first
+    // Non-empty: which samples are sync samples ('k'), one letter a sample,
+    // given in the runs sample by sample.
+    std::string keys;
     // Where each fragment's moof and its mdat begin in bytes().
     mutable std::vector<size_t> moofAt, mdatAt;
 
@@ -289,7 +295,12 @@ struct Fragmented {
         for (int n = 0; n < fragments; ++n) {
             const std::string tfdt = be32(0x01000000) + be64(uint64_t(n) * 2 * 3600);
             const auto moofWith = [&](uint32_t dataOffset) {
-                const std::string trun = be32(0x000005) + be32(samples) + be32(dataOffset) + be32(0x02000000);
+                std::string trun = be32(0x000005) + be32(samples) + be32(dataOffset) + be32(0x02000000);
+                if (!keys.empty()) {
+                    trun = be32(0x000401) + be32(samples) + be32(dataOffset);
+                    for (uint32_t i = 0; i < samples; ++i)
+                        trun += be32(keys.at(size_t(2 * n) + i) == 'k' ? 0x02000000 : 0x01010000);
+                }
                 return box("moof", box("mfhd", kVf + be32(uint32_t(n + 1)))
                                        + box("traf", box("tfhd", tfhd) + box("tfdt", tfdt) + box("trun", trun)));
             };
@@ -442,6 +453,91 @@ INSTANTIATE_TEST_SUITE_P(
         FragmentDamage{"size_of_the_middle_data_past_the_file_end",
                        [](std::string &b, const Fragmented &f) { overwrite(b, f.mdatAt[1], be32(0xfffffff0u)); },
                        {0, 1, 2, 3, 4, 5}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+// A move by time in a recording of three samples (frame types as its heads
+// name them, kStep apart from kStart) or a fragmented file of six (sync
+// samples as marked, kStep apart from 0).
+struct SeekCase {
+    const char *name;
+    bool fragmented;
+    const char *keys;  // plain: the heads' types; fragmented: 'k' for a sync sample
+    int64_t atUs;      // from the file's first time
+    int lands;         // the sample read next; -1: refused, the reader left where it was
+};
+void PrintTo(const SeekCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+class DemuxSeek : public ::testing::TestWithParam<SeekCase> {};
+constexpr int64_t kHourUs = 3600ll * 1000000;
+} // namespace
+
+// The reader lands on the first key frame at or after the time; past the
+// last key frame (past the file's end too) on the last one, the time lying
+// in its group of pictures; before the first key frame on the first. A file
+// with no key frame has nowhere to land: the move is refused and the reader
+// reads on from where it was, so the play shows no jump the operator did
+// not ask for.
+TEST_P(DemuxSeek, lands_on_a_key_frame_or_refuses_and_stays)
+{
+    const SeekCase &c = GetParam();
+    std::string bytes;
+    uint64_t first = 0;
+    int samples = 0;
+    if (c.fragmented) {
+        Fragmented f;
+        f.fragments = 3;
+        f.keys = c.keys;
+        bytes = f.bytes();
+        samples = 6;
+    } else {
+        Recording r;
+        r.types = c.keys;
+        bytes = r.bytes();
+        first = kStart;
+        samples = kSamples;
+    }
+    const std::string path = writeTemp(std::string("seek_") + c.name, bytes);
+    mp4_demuxer d;
+    ASSERT_EQ(d.open(path.c_str()), 0);
+    const std::string keys = c.keys;
+    const int keyCount = c.fragmented ? int(std::count(keys.begin(), keys.end(), 'k'))
+                                      : int(std::count_if(keys.begin(), keys.end(), [](char t) { return t != 'P'; }));
+    EXPECT_EQ(d.GetKeyFrameCount(), keyCount);
+    std::vector<uint8_t> buf(1024);
+    const auto nextSample = [&] {
+        int size = int(buf.size());
+        if (d.ReadFrame(buf.data(), size) != 0)
+            return -1;
+        KvFrameHead h;
+        std::memcpy(&h, buf.data(), sizeof h);
+        return int((h.time_stamp - first) / kStep);
+    };
+    ASSERT_EQ(nextSample(), 0);
+    const uint64_t at = c.atUs < 0 && uint64_t(-c.atUs) > first ? 0 : uint64_t(int64_t(first) + c.atUs);
+    EXPECT_EQ(d.SeekByTime(at), c.lands < 0 ? -1 : 0);
+    EXPECT_EQ(nextSample(), c.lands < 0 ? 1 : c.lands);
+    EXPECT_LT(c.lands, samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemuxSeek,
+    ::testing::Values(
+        SeekCase{"plain_inside_the_last_group", false, "IPP", int64_t(kStep), 0},
+        SeekCase{"plain_before_the_file", false, "PIP", -kHourUs, 1},
+        SeekCase{"plain_before_the_first_key_frame", false, "PIP", 0, 1},
+        SeekCase{"plain_between_key_frames", false, "IPI", int64_t(kStep), 2},
+        SeekCase{"plain_past_the_end", false, "IPI", kHourUs, 2},
+        SeekCase{"plain_without_a_key_frame", false, "PPP", 0, -1},
+        SeekCase{"plain_without_a_key_frame_past_the_end", false, "PPP", kHourUs, -1},
+        SeekCase{"fragmented_between_key_frames", true, "k-k-k-", int64_t(kStep) + 10000, 2},
+        SeekCase{"fragmented_before_the_first_key_frame", true, "--k-k-", 0, 2},
+        SeekCase{"fragmented_past_the_end", true, "k-k-k-", kHourUs, 4},
+        SeekCase{"fragmented_inside_the_last_group", true, "k-----", int64_t(kStep), 0},
+        SeekCase{"fragmented_without_a_key_frame", true, "------", 0, -1},
+        SeekCase{"fragmented_without_a_key_frame_past_the_end", true, "------", kHourUs, -1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Demuxer, reopening_and_closing_release_the_box_tree)

@@ -182,14 +182,93 @@ QElapsedTimer &steady()
 }
 } // namespace
 
-bool writeH264Record(const std::string &path, uint64_t start)
+bool writeH264Record(const std::string &path, uint64_t start, size_t count)
 {
     auto frames = rectest::videoFrames(videoFixture("h264"), 2, start, rectest::kStep);
+    if (count)
+        frames = rectest::clocked(frames, count, rectest::FrameClock::Even, start, rectest::kStep);
     void *f = KvPlayCreateRecordFile(path.c_str());
     for (auto &fr : frames)
         KvPlayInputRecordFile(f, asFrame(fr.bytes), int(fr.bytes.size()), 0);
     KvPlayDestroyRecordFile(f);
     return f != nullptr;
+}
+
+namespace {
+uint32_t readBe32(const std::string &b, size_t at)
+{
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+void writeBe32(std::string &b, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + size_t(k)] = char(v >> (24 - 8 * k));
+}
+// Marks every sample the boxes in [from, to) describe as a non-sync sample
+// that depends on others: the track defaults of trex and tfhd and the run's
+// first-sample and per-sample flags. False when a box does not fit.
+bool clearSyncFlags(std::string &b, size_t from, size_t to)
+{
+    constexpr uint32_t kNonSync = 0x01010000;
+    for (size_t at = from; at + 8 <= to;) {
+        const uint32_t size = readBe32(b, at);
+        if (size < 8 || size > to - at)
+            return false;
+        const std::string type = b.substr(at + 4, 4);
+        const size_t body = at + 8;
+        if (type == "moov" || type == "mvex" || type == "moof" || type == "traf") {
+            if (!clearSyncFlags(b, body, at + size))
+                return false;
+        } else if (type == "trex" && size >= 32) {
+            writeBe32(b, body + 20, kNonSync);
+        } else if (type == "tfhd" && size >= 16) {
+            const uint32_t flags = readBe32(b, body) & 0xffffff;
+            size_t field = body + 8;
+            for (uint32_t bit : {0x1u, 0x2u, 0x8u, 0x10u})
+                field += (flags & bit) ? (bit == 0x1 ? 8 : 4) : 0;
+            if ((flags & 0x20) && field + 4 <= at + size)
+                writeBe32(b, field, kNonSync);
+        } else if (type == "trun" && size >= 16) {
+            const uint32_t flags = readBe32(b, body) & 0xffffff;
+            const uint32_t count = readBe32(b, body + 4);
+            size_t field = body + 8 + ((flags & 0x1) ? 4 : 0);
+            if (flags & 0x4) {
+                writeBe32(b, field, kNonSync);
+                field += 4;
+            }
+            size_t per = 0;
+            for (uint32_t bit : {0x100u, 0x200u, 0x400u, 0x800u})
+                per += (flags & bit) ? 4 : 0;
+            const size_t flagsAt = ((flags & 0x100) ? 4 : 0) + ((flags & 0x200) ? 4 : 0);
+            for (uint32_t i = 0; (flags & 0x400) && i < count && field + per * (i + 1) <= at + size; ++i)
+                writeBe32(b, field + per * i + flagsAt, kNonSync);
+        }
+        at += size;
+    }
+    return true;
+}
+} // namespace
+
+bool writeFragmentedWithoutKeyFrames(const std::string &path)
+{
+    const std::string source = videoFixture("h264");
+    if (source.empty())
+        return false;
+    int status = -1;
+    rectest::run("ffmpeg -nostdin -hide_banner -loglevel error -y -r 25 -i '" + source +
+                     "' -c copy -movflags frag_keyframe+empty_moov+default_base_moof '" + path + "'",
+                 &status);
+    if (status != 0)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (bytes.empty() || !clearSyncFlags(bytes, 0, bytes.size()))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out.flush());
 }
 
 qint64 SteppingClock::monotonicMs() const

@@ -49,8 +49,14 @@ inline __Kv_FRAME_S__ *asFrame(std::vector<uint8_t> &bytes)
 }
 
 // Writes the "h264" fixture to path through the record-file entry points,
-// frame times from start on; false when the record file could not be created.
-bool writeH264Record(const std::string &path, uint64_t start);
+// frame times from start on (`count` frames: the fixture's over and over, a
+// key frame every ten; 0: its own twenty); false when the record file could
+// not be created.
+bool writeH264Record(const std::string &path, uint64_t start, size_t count = 0);
+// The "h264" fixture (25 a second) as a fragmented MP4 of ffmpeg in which no
+// sample is marked as a sync sample: a file that opens and reads but has no
+// key frame to show or to move to. False when it could not be made.
+bool writeFragmentedWithoutKeyFrames(const std::string &path);
 
 // The codes a play instance's message callback reported, from any thread.
 struct Messages {

@@ -15,6 +15,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +173,136 @@ TEST_F(LocalFile, list_seek_between_files_starts_the_later_file_at_its_start)
     EXPECT_EQ(shown().begin()->first, secondStart);
     seek.time = secondStart + 3600ull * 1000000; // after every file
     EXPECT_EQ(KvPlaySetCurPlayedTimeV1(play, &seek), -1);
+    KvPlayDestroyPlayInstance(play);
+}
+
+namespace {
+// A list of two files forty seconds long (1000 frames, a key frame every
+// ten: more than the play queues, so that the reader stays in its file), a
+// minute apart, and a fragmented MP4 without a key frame after them.
+struct ListFile {
+    std::string path;
+    uint64_t startUs;
+};
+constexpr size_t kListFrames = 1000;
+constexpr uint64_t kListSpanUs = (kListFrames - 1) * rectest::kStep;
+constexpr uint64_t kGroupUs = 10 * rectest::kStep;
+
+struct ListSeekCase {
+    const char *name;
+    std::vector<int> files;  // of the list below: 0 and 1 play, 2 has no key frame
+    bool started;            // the play runs (on the first file) before the move
+    int to;                  // the entry moved to
+    uint64_t intoUs;         // from its start
+    int result;              // of the move
+};
+void PrintTo(const ListSeekCase &c, std::ostream *os) { *os << c.name; }
+
+class ListSeek : public LocalFile, public ::testing::WithParamInterface<ListSeekCase> {
+protected:
+    // The distinct times of the pictures drawn, in drawing order.
+    std::vector<uint64_t> drawn()
+    {
+        std::vector<uint64_t> times;
+        for (const auto &p : m_renderers.pictures())
+            if (times.empty() || times.back() != p.time_us)
+                times.push_back(p.time_us);
+        return times;
+    }
+    size_t firstFrames()
+    {
+        const auto codes = m_msgs.get();
+        return size_t(std::count(codes.begin(), codes.end(), 39u));
+    }
+};
+} // namespace
+
+// A move in a list lands in the file the time lies in: in the current one
+// it is moved where it stands (the file is not opened again, which would
+// tell its first frame again), another one is taken once it moved. A file
+// the move cannot be made in (no key frame to land on) is refused with the
+// play left where the picture was, going on from there; closed first and
+// moved without a look, the click played that file from its start (here:
+// nothing, it has no picture to show) and was answered as made.
+TEST_P(ListSeek, lands_in_the_file_of_the_time_or_is_refused_and_leaves_the_play)
+{
+    const ListSeekCase &c = GetParam();
+    const uint64_t second = rectest::kStart + 100ull * 1000000;
+    const uint64_t third = rectest::kStart + 200ull * 1000000;
+    ListFile all[3] = {{rectest::tempPath(std::string("list_seek_a_") + c.name + ".264"), rectest::kStart},
+                       {rectest::tempPath(std::string("list_seek_b_") + c.name + ".264"), second},
+                       {rectest::tempPath(std::string("list_seek_no_key_") + c.name + ".mp4"), third}};
+    ASSERT_TRUE(playtest::writeH264Record(all[0].path, all[0].startUs, kListFrames));
+    ASSERT_TRUE(playtest::writeH264Record(all[1].path, all[1].startUs, kListFrames));
+    ASSERT_TRUE(playtest::writeFragmentedWithoutKeyFrames(all[2].path));
+    std::vector<PlayFileListInfoV1> entries(c.files.size());
+    for (size_t i = 0; i < c.files.size(); ++i) {
+        const ListFile &f = all[c.files[i]];
+        std::strncpy(entries[i].path, f.path.c_str(), sizeof entries[i].path - 1);
+        entries[i].start_time = f.startUs;
+        entries[i].end_time = f.startUs + kListSpanUs;
+    }
+    KvPlayNewOpenPlayFileListExParamV1 list{entries.data(), uint32_t(entries.size()), 0};
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    KvPlaySetCallbackMessageEx(play, &Messages::cb, &m_msgs);
+    KvPlaySetPlayWnd(play, &m_window);
+    ASSERT_EQ(KvPlayNewOpenPlayFileListExV1(play, &list), 0);
+    if (c.started) {
+        ASSERT_EQ(KvPlayStartPlay(play), 0);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return drawn().size() >= 5; }, 10000)) << drawn().size();
+    }
+    const size_t before = drawn().size();
+    const uint64_t shownUs = before ? drawn().back() : 0;
+    const uint64_t target = entries[size_t(c.to)].start_time + c.intoUs;
+    _SetCurPlayedTimeV1Param_ seek{target, uint32_t(c.to)};
+    EXPECT_EQ(KvPlaySetCurPlayedTimeV1(play, &seek), c.result);
+    if (c.result == 0) {
+        // The key frame at or before the time, and on from it.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return drawn().size() >= before + 5; }, 10000)) << drawn().size();
+        const std::vector<uint64_t> times = drawn();
+        EXPECT_LE(times[before], target);
+        EXPECT_GT(times[before] + kGroupUs, target);
+        EXPECT_TRUE(std::is_sorted(times.begin() + long(before), times.end()));
+        if (size_t(c.to) == 0 && c.started) {
+            EXPECT_EQ(firstFrames(), 1u) << "the current file was opened again";
+        }
+    } else if (c.started) {
+        // On from the picture shown: the frames queued after it, in order.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return drawn().size() >= before + 10; }, 10000))
+            << "the play stopped at " << drawn().size() << " pictures";
+        const std::vector<uint64_t> times = drawn();
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+        EXPECT_GT(times[before], shownUs);
+        EXPECT_LT(times[before], shownUs + kGroupUs);
+    }
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ListSeek,
+    ::testing::Values(ListSeekCase{"into_another_file_without_a_key_frame", {0, 2}, true, 1, 400000, -1},
+                      ListSeekCase{"in_the_current_file_without_a_key_frame", {2, 0}, false, 0, 400000, -1},
+                      ListSeekCase{"into_another_file", {0, 1}, true, 1, 5000000, 0},
+                      ListSeekCase{"in_the_current_file", {0, 1}, true, 0, 5000000, 0},
+                      ListSeekCase{"into_another_file_before_the_play_started", {0, 1}, false, 1, 5000000, 0},
+                      ListSeekCase{"in_the_current_file_before_the_play_started", {0, 1}, false, 0, 5000000, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A move in a single file before its play was started starts the play at
+// the new place.
+TEST_F(LocalFile, a_move_before_the_play_started_plays_from_the_new_place)
+{
+    const std::string path = rectest::tempPath("moved_before_start.264");
+    ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart, kListFrames));
+    KvPlayHandle play = openedOn(path);
+    ASSERT_NE(play, nullptr);
+    const uint64_t target = rectest::kStart + 5000000;
+    ASSERT_EQ(KvPlaySetCurPlayedTime(play, target), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shown().size() >= 5; }, 10000)) << shown().size();
+    EXPECT_LE(shown().begin()->first, target);
+    EXPECT_GT(shown().begin()->first + kGroupUs, target);
+    KvPlayStopPlay(play);
     KvPlayDestroyPlayInstance(play);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, LocalRecord, ::testing::Values("mp4", "avi"));
 
 struct RateCase {
     const char *name;
-    uint64_t stepUs;     // between the frames' times
+    rectest::FrameClock clock;
+    uint64_t stepUs;     // between the frames' times, where the clock runs
+    size_t frames;
     int headRate;        // what the frame heads name (0: nothing)
-    const char *rate;    // the rate ffprobe reads from the file
+    const char *rate;    // the rate ffprobe reads from the file, "num/den"
 };
+
+void PrintTo(const RateCase &c, std::ostream *os) { *os << c.name; }
+
+double rateOf(const std::string &fraction)
+{
+    const size_t slash = fraction.find('/');
+    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
+}
 
 class LocalRecordRate : public ::testing::TestWithParam<RateCase> {
 protected:
@@ -67,12 +78,18 @@ protected:
 // An AVI recorded from a stream declares the rate its frames' own times
 // keep, whatever the frame heads name: a channel of 10 pictures a second
 // whose heads say 25 (or nothing, which players take for 25) was written as
-// 25 a second and played 2.5 times too fast by every other player.
+// 25 a second and played 2.5 times too fast by every other player. The rate
+// is the one most of the frames keep, whatever the device's clock did in
+// between: set back, restarted or jumping over a hole, the span from the
+// earliest to the latest time counted frames that were not in it (a rate of
+// three frames a minute, or thirty for a 25 fps stream). A clock that never
+// moves gives no rate: the heads' stays.
 TEST_P(LocalRecordRate, the_avi_declares_the_rate_of_the_frames_own_times)
 {
     const RateCase &c = GetParam();
-    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, c.stepUs);
-    ASSERT_EQ(frames.size(), 20u);
+    const auto pass = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, c.stepUs);
+    ASSERT_EQ(pass.size(), 20u);
+    auto frames = rectest::clocked(pass, c.frames, c.clock, rectest::kStart, c.stepUs);
     const std::string path = rectest::tempPath(std::string("rate_") + c.name + ".avi");
     KvPlayHandle play = KvPlayCreatePlayInstance(2);
     KvFILE_INFO_EX info{};
@@ -85,22 +102,29 @@ TEST_P(LocalRecordRate, the_avi_declares_the_rate_of_the_frames_own_times)
     uint64_t begin = 0, end = 0;
     ASSERT_EQ(KvPlayStoplocalrecord(play, &begin, &end), 0);
     KvPlayDestroyPlayInstance(play);
-    EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '"
-                           + path + "'"),
-              std::string(c.rate) + "\n");
-    // Twenty frames last twenty frame gaps.
+    EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,avg_frame_rate "
+                           "-of csv=p=0 '" + path + "'"),
+              std::string(c.rate) + "," + c.rate + "\n");
+    // Every frame is in the file, each lasting one frame gap of that rate.
+    EXPECT_EQ(rectest::frameMd5(path, "v").size(), c.frames);
     const std::string duration =
         rectest::run("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 '" + path + "'");
-    EXPECT_NEAR(std::stod(duration), 20.0 * double(c.stepUs) / 1e6, 0.01) << duration;
+    EXPECT_NEAR(std::stod(duration), double(c.frames) / rateOf(c.rate), 0.01) << duration;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, LocalRecordRate,
-                         ::testing::Values(RateCase{"10_fps_named_25", 100000, 25, "10/1"},
-                                           RateCase{"10_fps_named_nothing", 100000, 0, "10/1"},
-                                           RateCase{"1_fps_named_25", 1000000, 25, "1/1"},
-                                           RateCase{"12_5_fps_named_12", 80000, 12, "25/2"},
-                                           RateCase{"25_fps_named_25", 40000, 25, "25/1"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+using Clock = rectest::FrameClock;
+INSTANTIATE_TEST_SUITE_P(
+    Rates, LocalRecordRate,
+    ::testing::Values(RateCase{"10_fps_named_25", Clock::Even, 100000, 20, 25, "10/1"},
+                      RateCase{"10_fps_named_nothing", Clock::Even, 100000, 20, 0, "10/1"},
+                      RateCase{"1_fps_named_25", Clock::Even, 1000000, 20, 25, "1/1"},
+                      RateCase{"12_5_fps_named_12", Clock::Even, 80000, 20, 12, "25/2"},
+                      RateCase{"25_fps_named_25", Clock::Even, 40000, 20, 25, "25/1"},
+                      RateCase{"10_fps_clock_set_back", Clock::SetBack, 100000, 20, 25, "10/1"},
+                      RateCase{"25_fps_clock_restarting_every_2_s", Clock::Restarts, 40000, 60, 25, "25/1"},
+                      RateCase{"10_fps_with_a_minute_missing", Clock::Hole, 100000, 20, 25, "10/1"},
+                      RateCase{"a_still_clock_keeps_the_heads_10", Clock::Still, 0, 20, 10, "10/1"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LocalRecordSwitch, switch_happens_at_the_next_key_frame_and_only_one_may_be_pending)
 {
