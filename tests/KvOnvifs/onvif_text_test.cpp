@@ -241,11 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UrlPathEscapeRoom, an_escaped_path_that_no_longer_fits_gives_no_url)
 {
     NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
-    char url[64];
+    char url[128];
     memset(url, 'Z', sizeof(url));
-    EXPECT_TRUE(nvc::buildUrl(&dev, std::string(20, '@').c_str(), url, 23 + 60 + 1));
-    EXPECT_FALSE(nvc::buildUrl(&dev, std::string(21, '@').c_str(), url, sizeof(url)));
+    // "http://192.168.1.10:80/" and 20 escapes of 3: 83 bytes and the end.
+    EXPECT_TRUE(nvc::buildUrl(&dev, std::string(20, '@').c_str(), url, 84));
+    EXPECT_EQ(strlen(url), 83u);
+    // 21 escapes: 86 bytes, one more than room is given for.
+    EXPECT_FALSE(nvc::buildUrl(&dev, std::string(21, '@').c_str(), url, 86));
     EXPECT_STREQ(url, "");
+    EXPECT_EQ(url[86], 'Z');
 }
 
 struct WholeCase {
