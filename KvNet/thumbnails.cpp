@@ -3,6 +3,7 @@
 #include "session_handle.h"
 #include "task_pool.h"
 
+#include "kv_net_log.h"
 #include "record/WholeFile.h"
 
 #include <atomic>
@@ -52,12 +53,17 @@ long long unique_channel_ms()
     return g_last_channel_ms;
 }
 
+// The folder as the 256-byte field keeps it; empty (logged) when it is longer:
+// a cut path names another folder, which would be created and written into.
 std::string folder_text(const char *folder)
 {
-    std::string f(folder);
-    if (f.size() > folder_max_chars)
-        f.resize(folder_max_chars);
-    return f;
+    const std::size_t size = std::strlen(folder);
+    if (size > folder_max_chars) {
+        log_status(log_err, log_cat_remote, "thumbnail folder of %zu bytes is longer than %zu: refused\n", size,
+                   folder_max_chars);
+        return {};
+    }
+    return folder;
 }
 
 // A response head cut to `max` bytes, or padded with zeros up to it.
@@ -103,7 +109,7 @@ bool CThumbnailsConn::Start(const KvNetPlaybackThumbnailsParam &p)
     if (descriptors_.empty())
         return false;
     folder_ = folder_text(p.folder);
-    if (!make_dirs(folder_))
+    if (folder_.empty() || !make_dirs(folder_))
         return false;
     count_ = p.list_param_size;
     callback_ = p.callback;
@@ -287,7 +293,7 @@ bool CChannelThumbnailsConn::Start(const KvNetChannelThumbnailsParam &p)
     if (descriptors_.empty())
         return false;
     folder_ = folder_text(p.folder);
-    if (!make_dirs(folder_))
+    if (folder_.empty() || !make_dirs(folder_))
         return false;
     count_ = p.list_param_size;
     callback_ = p.callback;

@@ -154,10 +154,22 @@ void KvEMailManager::UpdateSmtpClient()
     KvSmtpClient *client = new KvSmtpClient(*m_info, this);
     m_client = client;
     connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
+        logRefused(client);
         if (client != m_client)
             client->deleteLater();
     });
     m_timer->setInterval(kv::scaledMs(GetIntervalTime()));
+}
+
+void KvEMailManager::logRefused(const KvSmtpClient *client)
+{
+    const QStringList refused = client->RefusedRecipients();
+    if (refused.isEmpty())
+        return;
+    qWarning().noquote() << "KvEMailManager: the alarm mail did not reach" << refused.join(QStringLiteral(", "))
+                         << (client->GetErrorCode() == KvSmtpClient::NoError
+                                 ? "(the mail server refused them; the other receivers got it)"
+                                 : "(the mail server refused every receiver; the mail was not sent)");
 }
 
 bool KvEMailManager::UpdateMailSetting(const MailInfo &info)
@@ -243,7 +255,8 @@ void KvEMailManager::SendMailNow(const QString &subject, const QString &body, co
 {
     KvSmtpClient *client = new KvSmtpClient(*m_info, this);
     connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
-        emit SendMailResultSig(int(client->GetErrorCode()));
+        logRefused(client);
+        emit SendMailResultSig(int(client->GetErrorCode()), client->RefusedRecipients());
         client->deleteLater();
     });
     for (const QString &path : files) {

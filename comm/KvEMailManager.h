@@ -49,8 +49,10 @@ public:
     int timerIntervalMs() const;
 
 signals:
-    // Outcome of a SendMailNow mail: a KvSmtpClient::ErrorCode value.
-    void SendMailResultSig(int errorCode);
+    // Outcome of a SendMailNow mail: a KvSmtpClient::ErrorCode value, and
+    // the receivers the mail server refused (the mail went to the others;
+    // it fails only when the server took none).
+    void SendMailResultSig(int errorCode, const QStringList &refused);
     // The stored settings have been read.
     void GetDataFromDBOver();
 
@@ -69,6 +71,7 @@ private:
     };
 
     void postSettingsLoad();
+    static void logRefused(const KvSmtpClient *client);
 
     QString m_connectionName;
     MailInfo *m_info = nullptr;

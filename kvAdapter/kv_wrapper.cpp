@@ -38,12 +38,12 @@ void apply_size_rule(const std::string &path, int64_t max_size)
         ::unlink(path.c_str());
 }
 
+// A log file's path, as its 256-byte field keeps it; empty when it is longer:
+// a cut path names another file, or a file in another folder.
 std::string log_path(const std::string &directory, const char *file)
 {
     std::string path = directory + "/" + file;
-    if (path.size() > log_path_max)
-        path.resize(log_path_max);
-    return path;
+    return path.size() > log_path_max ? std::string() : path;
 }
 
 } // namespace
@@ -165,6 +165,14 @@ int kv_init_log(const char *json)
     KvNetLogParam net;
     std::memset(&net, 0, sizeof net);
     const std::string netPath = log_path(directory, "KvNetLog.txt");
+    const std::string playPath = log_path(directory, "KvPlayLog.txt");
+    // Fault change: a folder whose log paths do not fit their fields opens no
+    // log file (-2), where the paths cut to 255 characters were created.
+    if (netPath.empty() || playPath.empty()) {
+        kvwrap::log_line("[] call <init log> error:the log folder of %zu bytes makes a path longer than %zu\n",
+                         directory.size(), log_path_max);
+        return -2;
+    }
     std::memcpy(net.log_path, netPath.data(), netPath.size());
     net.switches[log_switch_net] = kvwrap::get_bool(req, "enable net log") ? 1 : 0;
     net.switches[log_switch_main_loop] = kvwrap::get_bool(req, "enable main loop log") ? 1 : 0;
@@ -174,7 +182,6 @@ int kv_init_log(const char *json)
     apply_size_rule(netPath, maxSize);
     KvNetInitLog(&net);
 
-    const std::string playPath = log_path(directory, "KvPlayLog.txt");
     apply_size_rule(playPath, maxSize);
     KvPlayInitLog(playPath.c_str());
     return 0;

@@ -36,6 +36,8 @@ constexpr int kTextNotAccepted = 2710;
 constexpr int kTextUserNotAddress = 3793;
 constexpr int kTextReceiverNotAddress = 3794;
 constexpr int kTextServerNotHost = 4150;
+constexpr int kTextSentButRefused = 4500;
+constexpr int kTextEveryReceiverRefused = 4501;
 constexpr int kRefusalMs = 3000;
 const int kEncryptionTexts[] = {995, 2697, 2698, 2699};
 const char *const kIntervals[] = {"3", "5", "10"};
@@ -128,6 +130,8 @@ void Widget_Config_Email::buildForm()
     m_BtnTest->setObjectName(QStringLiteral("tablebtn"));
     grid->addWidget(m_BtnTest, row, 0);
     m_LabTest = new QLabel(this);
+    // A result may name the receivers the server refused: it wraps in the room of the fields.
+    m_LabTest->setWordWrap(true);
     grid->addWidget(m_LabTest, row++, 1, 1, 3);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), row + 1, 0);
     grid->setColumnStretch(0, 1);
@@ -273,13 +277,22 @@ void Widget_Config_Email::testFinished(bool)
     m_timer->stop();
     KvSmtpClient *client = m_client;
     int text = kTextSent;
-    switch (client ? client->GetErrorCode() : KvSmtpClient::NoError) {
+    const KvSmtpClient::ErrorCode code = client ? client->GetErrorCode() : KvSmtpClient::NoError;
+    switch (code) {
     case KvSmtpClient::MailSendingError: text = kTextNotAccepted; break;
     case KvSmtpClient::AuthenticationError: text = kTextLoginRefused; break;
     case KvSmtpClient::ConnectionError: text = kTextNoConnection; break;
     default: break;
     }
-    m_LabTest->setText(LoadStringFromID(text));
+    // A receiver the mail server refused is named: the others got the mail,
+    // or, when it refused them all, none did.
+    const QStringList refused = client ? client->RefusedRecipients() : QStringList();
+    if (!refused.isEmpty() && (code == KvSmtpClient::NoError || code == KvSmtpClient::MailSendingError))
+        m_LabTest->setText(LoadStringFromID(code == KvSmtpClient::NoError ? kTextSentButRefused
+                                                                          : kTextEveryReceiverRefused)
+                               .arg(refused.join(QStringLiteral(", "))));
+    else
+        m_LabTest->setText(LoadStringFromID(text));
     m_testRunning = false;
     if (client)
         client->deleteLater();

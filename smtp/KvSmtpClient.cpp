@@ -27,6 +27,8 @@ constexpr int kReadyForTls = 220;
 constexpr int kAuthOk = 235;
 constexpr int kAuthContinue = 334;
 constexpr int kStartMailInput = 354;
+// The server closes the channel: no further recipient can be asked.
+constexpr int kServiceClosing = 421;
 
 constexpr char kHeloName[] = "localhost";
 
@@ -127,6 +129,7 @@ void KvSmtpClient::SendEmail(const QString &subject, const QString &body)
     m_authenticated = false;
     m_mailSent = false;
     m_replyCode = 0;
+    m_refusedRecipients.clear();
     m_replyBuffer.clear();
     // Timer first: the socket may fail (and end the dialogue) inside connectToHost.
     startPhaseTimer();
@@ -143,6 +146,8 @@ void KvSmtpClient::AppendFile(const QString &name, const QByteArray &data)
 int KvSmtpClient::GetEmailState() { return int(m_state); }
 
 KvSmtpClient::ErrorCode KvSmtpClient::GetErrorCode() const { return m_errorCode; }
+
+QStringList KvSmtpClient::RefusedRecipients() const { return m_refusedRecipients; }
 
 void KvSmtpClient::Interrupting()
 {
@@ -192,6 +197,8 @@ void KvSmtpClient::EmitResultSig()
         m_errorCode = MailSendingError;
     else
         result = m_errorCode == NoError;
+    if (result && !m_refusedRecipients.isEmpty())
+        emit RecipientsRefused(m_refusedRecipients);
     emit SendResultSig(result);
 }
 
@@ -304,11 +311,20 @@ void KvSmtpClient::SetState(ClientState state)
         break;
     case SMTP_MAIL_1_RCPT_INIT:
         m_recipientCursor = 0;
+        m_recipientsTaken = 0;
+        m_refusedRecipients.clear();
+        m_lastRefusalCode = 0;
         SetState(SMTP_MAIL_2_RCPT);
         break;
     case SMTP_MAIL_2_RCPT:
         if (m_recipientCursor >= m_recipients.size()) {
-            SetState(SMTP_MAIL_3_DATA);
+            // Fault change: one refused recipient no longer ends the mail for
+            // the others the server took; it fails only when none was taken,
+            // with the error of the last refusal.
+            if (!m_recipients.isEmpty() && m_recipientsTaken == 0)
+                EmitErrorSig(m_lastRefusalCode >= 500 ? SMTP_ClientError : SMTP_ServerError);
+            else
+                SetState(SMTP_MAIL_3_DATA);
         } else {
             SendMessage(QStringLiteral("RCPT TO: <%1>").arg(m_recipients.at(m_recipientCursor)));
             ++m_recipientCursor;
@@ -393,9 +409,10 @@ void KvSmtpClient::ProcessResponse()
             EmitErrorSig(SMTP_MailSendingError);
         break;
     case SMTP_MAIL_2_RCPT:
-        if (code == kActionOk)
+        if (code == kActionOk) {
+            ++m_recipientsTaken;
             SetState(SMTP_MAIL_2_RCPT);
-        else
+        } else
             EmitErrorSig(SMTP_MailSendingError);
         break;
     case SMTP_MAIL_3_DATA:
@@ -475,12 +492,24 @@ void KvSmtpClient::SocketReadyRead()
     if (!reply.final)
         return;
     m_replyCode = reply.code;
-    if (m_replyCode >= 400 && m_replyCode <= 499)
+    const bool refusal = m_replyCode >= 400 && m_replyCode <= 599;
+    if (refusal && m_state == SMTP_MAIL_2_RCPT && m_replyCode != kServiceClosing)
+        recipientRefused(m_replyCode, last);
+    else if (m_replyCode >= 400 && m_replyCode <= 499)
         EmitErrorSig(SMTP_ServerError);
     else if (m_replyCode >= 500 && m_replyCode <= 599)
         EmitErrorSig(SMTP_ClientError);
     else
         ProcessResponse();
+}
+
+void KvSmtpClient::recipientRefused(int code, const QByteArray &reply)
+{
+    const QString address = m_recipients.value(m_recipientCursor - 1);
+    m_refusedRecipients.append(address);
+    m_lastRefusalCode = code;
+    qWarning().noquote() << "SMTP: recipient" << address << "refused:" << QString::fromUtf8(reply);
+    SetState(SMTP_MAIL_2_RCPT);
 }
 
 void KvSmtpClient::SocketStateChanged(QAbstractSocket::SocketState state)

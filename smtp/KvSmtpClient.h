@@ -104,6 +104,11 @@ public:
     void AppendFile(const QString &name, const QByteArray &data);
     int GetEmailState();
     ErrorCode GetErrorCode() const;
+    // The recipients the server refused in the last dialogue (RCPT TO
+    // answered 4xx or 5xx), in their order; read after SendResultSig. A mail
+    // goes to the recipients the server took, and fails only when it took
+    // none.
+    QStringList RefusedRecipients() const;
     void Interrupting();
     void ConnectToHost();
     void Login();
@@ -117,6 +122,9 @@ public:
 
 Q_SIGNALS:
     void error(KvSmtpClient::SmtpError errorType);
+    // Before SendResultSig, when the server refused some of the recipients
+    // and took the others: the refused addresses.
+    void RecipientsRefused(const QStringList &addresses);
     void SendResultSig(bool res);
 
 private Q_SLOTS:
@@ -136,6 +144,7 @@ private:
 
     void startPhaseTimer();
     bool refuseUnsafeMail();
+    void recipientRefused(int code, const QByteArray &reply);
 
     QTcpSocket *m_socket = nullptr;
     ClientState m_state = SMTP_UnconnectedState;
@@ -146,6 +155,9 @@ private:
     int m_replyCode = 0;
     QStringList m_recipients;
     int m_recipientCursor = 0;
+    int m_recipientsTaken = 0;
+    QStringList m_refusedRecipients;
+    int m_lastRefusalCode = 0;
     ErrorCode m_errorCode = NoError;
     QTimer m_timer;
     MailInfo m_info;

@@ -192,7 +192,7 @@ bool readModule(const soap_dom_element *module, t_Motion_alarm_s *motion, t_Vide
 }
 
 // Checks of an analytics call; the URL and the analytics configuration token.
-bool analyticsCall(NVC_Dev_s *dev, char *url, char (&token)[64], const char *fn, int line)
+bool analyticsCall(NVC_Dev_s *dev, char *url, char (&token)[kNvcTokenBytes], const char *fn, int line)
 {
     if (!dev || !dev->profiles || dev->profileCount <= 0) {
         printf("<%s>:(%d) no suche dev or profiles\n", fn, line);
@@ -201,7 +201,8 @@ bool analyticsCall(NVC_Dev_s *dev, char *url, char (&token)[64], const char *fn,
     const char *address = dev->services && dev->services->analytics ? dev->services->analytics->address : nullptr;
     if (!nvc::serviceUrl(dev, address, url, fn, line))
         return false;
-    nvc::copyText(token, sizeof(token), dev->profiles[0].vacToken);
+    // The profile's token, taken whole when the profiles were read.
+    nvc::copyWhole(token, sizeof(token), dev->profiles[0].vacToken, "analytics configuration token");
     return true;
 }
 
@@ -210,7 +211,7 @@ template <class Call>
 int analyticsOnce(NVC_Dev_s *dev, const char *fn, int line, Call call)
 {
     char url[nvc::kUrlBytes];
-    char token[64];
+    char token[kNvcTokenBytes];
     if (!analyticsCall(dev, url, token, fn, line))
         return -1;
     return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, token); });
@@ -345,7 +346,7 @@ int NVC_Get_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_Video
 int NVC_Modify_Rules(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_VideoCover_Alarm_s *tamper)
 {
     char url[nvc::kUrlBytes];
-    char token[64];
+    char token[kNvcTokenBytes];
     if (!analyticsCall(dev, url, token, __func__, __LINE__))
         return -1;
     bool isMotion = false;
@@ -388,7 +389,7 @@ int NVC_Modify_Motion_Cover_Param(NVC_Dev_s *dev, t_Motion_alarm_s *motion, t_Vi
     if (NVC_Modify_Rules(dev, motion, tamper) != 0)
         return -1;
     char url[nvc::kUrlBytes];
-    char token[64];
+    char token[kNvcTokenBytes];
     if (!analyticsCall(dev, url, token, __func__, __LINE__))
         return -1;
     long sensitivity = 0;
@@ -447,7 +448,7 @@ bool relayCall(NVC_Dev_s *dev, char *url, const char *fn, int line)
 
 // GetRelayOutputs on s: the first relay output's token into token (when it
 // has one) and its settings into relay (when given).
-int readRelay(soap *s, const char *url, char (&token)[64], KvNet_RelayOutputs_s *relay)
+int readRelay(soap *s, const char *url, char (&token)[kNvcTokenBytes], KvNet_RelayOutputs_s *relay)
 {
     _tds__GetRelayOutputs req{};
     _tds__GetRelayOutputsResponse resp{};
@@ -455,7 +456,8 @@ int readRelay(soap *s, const char *url, char (&token)[64], KvNet_RelayOutputs_s 
     if (e != SOAP_OK || resp.__sizeRelayOutputs < 1)
         return e;
     const soap_dom_element *out = &resp.RelayOutputs[0];
-    nvc::copyIf(token, sizeof(token), attr(out, "token"));
+    // A relay token that does not fit is none: a setter would switch another relay.
+    nvc::copyWhole(token, sizeof(token), attr(out, "token"), "relay output token");
     const soap_dom_element *props = child(out, "Properties");
     if (!relay || !props)
         return e;
@@ -476,10 +478,10 @@ int NVC_Get_RelayOutputs(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay)
     char url[nvc::kUrlBytes];
     if (!relay || !relayCall(dev, url, __func__, __LINE__))
         return -1;
-    char token[64] = "";
+    char token[kNvcTokenBytes] = "";
     const int r = callOnce(dev, __func__, __LINE__, [&](soap *s) { return readRelay(s, url, token, relay); });
     if (r == 0 && token[0])
-        nvc::copyText(dev->relayToken, sizeof(dev->relayToken), token);
+        nvc::copyWhole(dev->relayToken, sizeof(dev->relayToken), token, "relay output token");
     return r;
 }
 
@@ -498,8 +500,8 @@ int NVC_Set_RelayOutputSettings(NVC_Dev_s *dev, KvNet_RelayOutputs_s *relay)
     });
     if (r != 0)
         return r;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), dev->relayToken);
+    char tok[kNvcTokenBytes];
+    nvc::copyWhole(tok, sizeof(tok), dev->relayToken, "relay output token");
     char delay[40];
     nvc::durationText(relay->delayTime, delay, sizeof(delay));
     const KvNet_RelayOutputs_s in = *relay;
@@ -527,8 +529,8 @@ int NVC_Set_RelayOutputState(NVC_Dev_s *dev, uint8_t state)
         NVC_LOG("relay state %u is neither active (0) nor inactive (1)", unsigned(state));
         return -1;
     }
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), dev->relayToken);
+    char tok[kNvcTokenBytes];
+    nvc::copyWhole(tok, sizeof(tok), dev->relayToken, "relay output token");
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {
         _tds__SetRelayOutputState req{};
         req.RelayOutputToken = tok;

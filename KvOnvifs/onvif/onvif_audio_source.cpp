@@ -28,7 +28,8 @@ template <size_t N>
 void setField(char (&dst)[N], const char *src)
 {
     memset(dst, 0, N);
-    nvc::copyIf(dst, N, src);
+    // Tokens and names go back to the camera: whole or not at all.
+    nvc::copyWholeIf(dst, N, src, "text of an audio or video source configuration");
 }
 
 // The items of a list element (BitrateList, SampleRateList) named Items.
@@ -162,8 +163,10 @@ int NVC_Set_Audio_info(void *handle, Audio_Enc_s *enc)
             return e;
         },
         [&](soap_dom_element *c) {
-            // The name the profile gives the configuration, not the reply's.
-            setChildText(c, "Name", p->aecName);
+            // The name the profile gives the configuration, not the reply's
+            // (none when it did not fit the profile: the reply's then stays).
+            if (p->aecName[0])
+                setChildText(c, "Name", p->aecName);
             setChildText(c, "Encoding", kAudioEncodings[in.encoding < 3 ? in.encoding : 0]);
             setInts(c, in.bitrate, in.sampleRate);
             rename(c, kAudioTrt, "Configuration");

@@ -31,15 +31,28 @@ struct soap;
 // Credential fields hold up to this many bytes including the final NUL;
 // a longer value is refused (never cut).
 constexpr int kNvcCredentialBytes = 128;
+// A camera's token (ONVIF ReferenceToken) holds up to 64 characters: its
+// fields hold them and the final NUL. A longer one is refused, never cut (a
+// cut token names another item, or none).
+constexpr int kNvcTokenBytes = 65;
+// A stream or replay URI as the camera gives it (xs:anyURI, which sets no
+// length): fields of this many bytes with the final NUL; a longer one is
+// refused, never cut (a cut one asks for another stream).
+constexpr int kNvcUriBytes = 1024;
+// A camera's name of an item (ONVIF Name) holds up to 64 characters, each of
+// up to four bytes in UTF-8: its fields hold them and the final NUL. A name
+// goes back to the camera in a set, where a cut one would rename the item: a
+// longer one is refused (the set then keeps the camera's).
+constexpr int kNvcNameBytes = 257;
 
 // ---- Device record (call frame) -----------------------------------------------
 
 struct NVC_Channel_Stream_s {
-    char token[64];
-    char uri[256];
-    char vscToken[64];
-    char vscName[64];
-    char vscSourceToken[64];
+    char token[kNvcTokenBytes];
+    char uri[kNvcUriBytes];
+    char vscToken[kNvcTokenBytes];
+    char vscName[kNvcNameBytes];
+    char vscSourceToken[kNvcTokenBytes];
 };
 
 struct NVC_Channel_s {
@@ -99,16 +112,16 @@ struct NVC_Media2_Capa_s {
 // search (onvif_search.h), kept between the calls of one search.
 struct NVC_Search_Capa_s {
     char address[256];
-    char recordingSearchToken[64];
-    char eventSearchToken[64];
+    char recordingSearchToken[kNvcTokenBytes];
+    char eventSearchToken[kNvcTokenBytes];
     int64_t dataFrom;  // seconds since 1970, UTC
     int64_t dataUntil; // seconds since 1970, UTC
-    char (*recordings)[64];
+    char (*recordings)[kNvcTokenBytes];
     int32_t recordingCount;
     // The source of each recording (its VideoSourceToken, else its SourceId;
     // empty when the camera names none), recordingCount entries.
-    char (*recordingSources)[64];
-    char (*replayUris)[256]; // recordingCount entries
+    char (*recordingSources)[kNvcTokenBytes];
+    char (*replayUris)[kNvcUriBytes]; // recordingCount entries
     int32_t replayUriCount;  // successful GetReplayUri since the device was opened
     int32_t numberRecordings;
     // The replay and recording control services' addresses (GetServices or
@@ -131,25 +144,25 @@ struct NVC_Service_Table_s {
 };
 
 struct NVC_Profile_s {
-    char token[64];
-    char name[64];
-    char token2[64];
-    char vscToken[64], vscName[64], vscSourceToken[64];
-    char ascToken[64], ascName[64], ascSourceToken[64];
-    char vecToken[64], vecName[64];
+    char token[kNvcTokenBytes];
+    char name[kNvcNameBytes];
+    char token2[kNvcTokenBytes];
+    char vscToken[kNvcTokenBytes], vscName[kNvcNameBytes], vscSourceToken[kNvcTokenBytes];
+    char ascToken[kNvcTokenBytes], ascName[kNvcNameBytes], ascSourceToken[kNvcTokenBytes];
+    char vecToken[kNvcTokenBytes], vecName[kNvcNameBytes];
     char vecEncodingName[64];
     uint16_t width, height;
     uint8_t audioEncoding;
     uint8_t videoEncoding; // Media: 0 JPEG, 1 MPEG4, 2 H264, 3 H265, 255 other
     float frameRateLimit;
     int32_t bitrateLimit;
-    char aecToken[64], aecName[64];
+    char aecToken[kNvcTokenBytes], aecName[kNvcNameBytes];
     char aecEncodingName[64];
-    char vacToken[64], vacName[64];
-    char ptzToken[64], ptzNodeToken[64];
-    char metadataToken[64], metadataName[64];
-    char aocToken[64], aocName[64], aocOutputToken[64];
-    char adcToken[64], adcName[64];
+    char vacToken[kNvcTokenBytes], vacName[kNvcNameBytes];
+    char ptzToken[kNvcTokenBytes], ptzNodeToken[kNvcTokenBytes];
+    char metadataToken[kNvcTokenBytes], metadataName[kNvcNameBytes];
+    char aocToken[kNvcTokenBytes], aocName[kNvcNameBytes], aocOutputToken[kNvcTokenBytes];
+    char adcToken[kNvcTokenBytes], adcName[kNvcNameBytes];
 };
 
 constexpr int kNvcAuxCommands = 64;
@@ -174,7 +187,7 @@ struct NVC_Dev_s {
     char deviceServicePath[64];
     int32_t media2;
     char caFilePath[64];
-    char relayToken[64];
+    char relayToken[kNvcTokenBytes];
     std::list<std::string> *maskTokens;
     uint8_t searchRunning;
     // Life in seconds the device granted the current subscription (its
@@ -279,7 +292,7 @@ struct KvNet_Users_s {
 struct NVC_Stream_Uri_s {
     uint32_t streamType;
     uint32_t protocol;
-    char uri[256];
+    char uri[kNvcUriBytes];
     uint32_t streamIndex;
 };
 
@@ -439,8 +452,8 @@ struct KvNet_VideoStream_s {
 constexpr int kNvcEncConfigs = 8;
 
 struct KvNet_VideoEncConfigItem_s {
-    char name[64];
-    char token[64];
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes];
     char encoding[16];
     int32_t width, height;
     float frameRateLimit;
@@ -611,8 +624,8 @@ struct KvNet_AudioEncOpts_t {
 };
 
 struct Kv_AudioEncConfig_t {
-    char name[64];
-    char token[64];
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes];
     char encoding[16];
     uint32_t bitrate;
     uint32_t sampleRate;
@@ -632,7 +645,7 @@ struct KvNet_VideoSourceOpts_t {
     int32_t rotateModes[3]; // 0 OFF, 1 ON, 2 AUTO
     KvNet_Range_s xRange, yRange, widthRange, heightRange;
     int32_t sourceTokenCount;
-    char sourceTokens[5][64];
+    char sourceTokens[5][kNvcTokenBytes];
 };
 
 struct Kv_VideoSourceBounds_s {
@@ -640,9 +653,9 @@ struct Kv_VideoSourceBounds_s {
 };
 
 struct Kv_VideoSourceInfo {
-    char name[64];
-    char token[64];
-    char sourceToken[64];
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes];
+    char sourceToken[kNvcTokenBytes];
     Kv_VideoSourceBounds_s bounds;
     int32_t useCount;
     uint32_t streamIndex; // input
@@ -705,8 +718,10 @@ int NVC_Event_PullMsg(void *handle, int timeoutMs, int messageLimit, NVC_PullMsg
 // ---- OSDs (Media) and privacy masks (Media2) -----------------------------------
 // Items and masks belong to the video source configuration of a media
 // profile (streamIndex < profileCount). Floats are the camera's values,
-// copied unchanged (positions and points -1..1, colours X, Y, Z). Texts
-// longer than their fields are cut. List calls append and never clear.
+// copied unchanged (positions and points -1..1, colours X, Y, Z). A token
+// longer than its field is refused (the item or mask is left out of a list);
+// other texts longer than their fields keep the letters that fit whole.
+// List calls append and never clear.
 // Setters read the camera's own item or mask and send it back with only the
 // record's fields changed; everything else (Image, extensions, vendor
 // elements and attributes) goes back unchanged and in order.
@@ -716,7 +731,7 @@ constexpr int kNvcOsdListMax = 16;
 struct KvNet_OSD_s {
     uint32_t streamIndex; // input of set, create and delete
     uint32_t osdType;     // 0 Text, 1 Image, 2 Extended
-    char token[64];
+    char token[kNvcTokenBytes];
     char positionType[16]; // "UpperLeft" ... or "Custom"
     float positionX, positionY;
     char textType[16]; // "Plain", "Date", "Time", "DateAndTime"
@@ -752,7 +767,7 @@ struct KvNet_OSDOpt_s {
 
 struct KvNet_Masks_s {
     uint32_t streamIndex; // input of create and set
-    char token[64];
+    char token[kNvcTokenBytes];
     char maskType[16]; // "Color", "Pixelated", "Blurred"
     float points[4][2]; // (x, y) of the four corners, in order
     float colorX, colorY, colorZ;

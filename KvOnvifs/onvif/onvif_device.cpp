@@ -25,12 +25,14 @@ void setFlag(uint8_t &flag, const char *value)
         flag = nvc::isTrue(value) ? 1 : 0;
 }
 
+// A service address into its entry (256 bytes): whole or not at all. A cut
+// one would call another path, so a longer one leaves the service absent.
 void copyAddress(char *entry, const char *xaddr)
 {
     if (!xaddr)
         return;
     memset(entry, 0, 256);
-    nvc::copyText(entry, 256, xaddr);
+    nvc::copyWhole(entry, 256, xaddr, "service address");
 }
 
 int toInt(const char *v) { return v ? atoi(v) : 0; }
@@ -163,15 +165,18 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
         return nullptr;
     }
     if (!fits(req->userName, sizeof(req->userName)) || !fits(req->password, sizeof(req->password))
-        || !fits(req->address, sizeof(req->address))) {
-        NVC_LOG("open faile: a credential or the address does not end within its field");
+        || !fits(req->address, sizeof(req->address)) || !fits(req->deviceServicePath, sizeof(req->deviceServicePath))
+        || !fits(req->caFilePath, sizeof(req->caFilePath))) {
+        NVC_LOG("open faile: a credential, the address or a path does not end within its field");
         ret->code = -1;
         return nullptr;
     }
     auto *dev = static_cast<NVC_Dev_s *>(calloc(1, sizeof(NVC_Dev_s)));
     if (!dev)
         return nullptr;
-    nvc::copyText(dev->caFilePath, sizeof(dev->caFilePath), req->caFilePath);
+    // Each text of the request ends within its field (checked above), which
+    // is as wide as the record's.
+    nvc::copyWhole(dev->caFilePath, sizeof(dev->caFilePath), req->caFilePath, "CA file path");
     dev->services = static_cast<NVC_Service_Table_s *>(calloc(1, sizeof(NVC_Service_Table_s)));
     if (!dev->services) {
         free(dev);
@@ -180,17 +185,18 @@ NVC_Dev_s *nvc_dev_open(KvNet_Onvif_t *req, KvNet_RetVal_t *ret)
     dev->maskTokens = new (std::nothrow) std::list<std::string>(kNvcMaskTokens);
     dev->presetTokens = new (std::nothrow) NVC_Preset_Tokens;
     dev->digestCache = new (std::nothrow) NVC_Digest_Cache;
-    nvc::copyText(dev->address, sizeof(dev->address), req->address);
+    nvc::copyWhole(dev->address, sizeof(dev->address), req->address, "device address");
     dev->httpPort = req->httpPort;
     dev->httpsPort = req->httpsPort;
     dev->https = req->https;
     if (req->userName[0])
-        nvc::copyText(dev->userName, sizeof(dev->userName), req->userName);
+        nvc::copyWhole(dev->userName, sizeof(dev->userName), req->userName, nullptr);
     if (req->password[0])
-        nvc::copyText(dev->password, sizeof(dev->password), req->password);
+        nvc::copyWhole(dev->password, sizeof(dev->password), req->password, nullptr);
     dev->timeoutSeconds = int32_t(req->timeoutSeconds);
     memset(dev->deviceServicePath, 0, sizeof(dev->deviceServicePath));
-    nvc::copyText(dev->deviceServicePath, sizeof(dev->deviceServicePath), req->deviceServicePath);
+    nvc::copyWhole(dev->deviceServicePath, sizeof(dev->deviceServicePath), req->deviceServicePath,
+                   "device service path");
 
     NVC_Service_Table_s *t = dev->services;
     t->category = kCategoryAll;
@@ -448,7 +454,8 @@ int readCameraClock(NVC_Dev_s *dev, KvNet_SysTemDateAndTime_s *out, int64_t *utc
     out->zuzoroReply = nvc::findNoCase(s->buf, inBuf, "standard-zuzoro") ? 1 : 0;
     if (const tt__SystemDateTime *t = resp.SystemDateAndTime) {
         if (t->TimeZone && t->TimeZone->TZ)
-            nvc::copyText(out->timeZone, sizeof(out->timeZone), t->TimeZone->TZ);
+            // A zone cut off its rules would convert the camera's times wrongly.
+            nvc::copyWhole(out->timeZone, sizeof(out->timeZone), t->TimeZone->TZ, "time zone");
         out->dateTimeType = t->DateTimeType && strcmp(t->DateTimeType, "NTP") == 0 ? 1 : 0;
         out->daylightSavings = nvc::isTrue(t->DaylightSavings) ? 1 : 0;
         if (const tt__DateTime *u = t->UTCDateTime) {

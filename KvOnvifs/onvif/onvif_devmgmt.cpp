@@ -150,12 +150,13 @@ int NVC_Get_DNS(void *handle, char *out)
         } else if (d->__sizeDNSManual > 0 && d->DNSManual) {
             entry = d->DNSManual;
         } else if (d->__sizeSearchDomain > 0 && d->SearchDomain && d->SearchDomain[0]) {
-            nvc::copyText(out, kTextChars + 1, d->SearchDomain[0]);
+            nvc::copyWhole(out, kTextChars + 1, d->SearchDomain[0], "search domain");
         }
-        if (entry && entry->Type && strcmp(entry->Type, "IPv4") == 0)
-            nvc::copyIf(out, kTextChars + 1, entry->IPv4Address);
-        else if (entry && entry->Type && strcmp(entry->Type, "IPv6") == 0)
-            nvc::copyIf(out, kTextChars + 1, entry->IPv6Address);
+        // Addresses and names go whole or not at all: a cut one is another.
+        if (entry && entry->Type && strcmp(entry->Type, "IPv4") == 0 && entry->IPv4Address)
+            nvc::copyWhole(out, kTextChars + 1, entry->IPv4Address, "DNS address");
+        else if (entry && entry->Type && strcmp(entry->Type, "IPv6") == 0 && entry->IPv6Address)
+            nvc::copyWhole(out, kTextChars + 1, entry->IPv6Address, "DNS address");
         return e;
     });
 }
@@ -164,7 +165,8 @@ int NVC_Set_DNS(void *handle, char *dns)
 {
     NVC_DEV_OR_FAIL(handle, !dns)
     char addr[kTextChars + 1];
-    nvc::copyText(addr, sizeof(addr), dns);
+    if (!nvc::copyWhole(addr, sizeof(addr), dns, "DNS address to set"))
+        return -1;
     return deviceCall(dev, __func__, __LINE__, true, [&](soap *s, const char *url) {
         tt__IPAddress manual{};
         manual.Type = const_cast<char *>("IPv4");
@@ -186,7 +188,7 @@ int NVC_Get_HostName(void *handle, char *out)
         _tds__GetHostnameResponse resp{};
         const int e = soap_call___tds__GetHostname(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.HostnameInformation)
-            nvc::copyIf(out, kTextChars + 1, resp.HostnameInformation->Name);
+            nvc::copyWhole(out, kTextChars + 1, resp.HostnameInformation->Name, "host name");
         return e;
     });
 }
@@ -195,7 +197,8 @@ int NVC_Set_HostName(void *handle, char *name)
 {
     NVC_DEV_OR_FAIL(handle, !name)
     char text[kTextChars + 1];
-    nvc::copyText(text, sizeof(text), name);
+    if (!nvc::copyWhole(text, sizeof(text), name, "host name to set"))
+        return -1;
     return deviceCall(dev, __func__, __LINE__, true, [&](soap *s, const char *url) {
         _tds__SetHostname req{};
         req.Name = text;
@@ -213,7 +216,7 @@ int NVC_Get_NetworkDefaultGateway(void *handle, char *out)
         const int e = soap_call___tds__GetNetworkDefaultGateway(s, url, nullptr, &req, &resp);
         const tt__NetworkGateway *g = e == SOAP_OK ? resp.NetworkGateway : nullptr;
         if (g && g->__sizeIPv4Address > 0 && g->IPv4Address)
-            nvc::copyIf(out, kTextChars + 1, g->IPv4Address[0]);
+            nvc::copyWhole(out, kTextChars + 1, g->IPv4Address[0], "gateway address");
         return e;
     });
 }
@@ -222,7 +225,8 @@ int NVC_Set_NetworkDefaultGateway(void *handle, char *gateway)
 {
     NVC_DEV_OR_FAIL(handle, !gateway)
     char text[kTextChars + 1];
-    nvc::copyText(text, sizeof(text), gateway);
+    if (!nvc::copyWhole(text, sizeof(text), gateway, "gateway address to set"))
+        return -1;
     char *list[1] = {text};
     return deviceCall(dev, __func__, __LINE__, true, [&](soap *s, const char *url) {
         _tds__SetNetworkDefaultGateway req{};
@@ -248,17 +252,17 @@ int NVC_Get_NetworkInterfacesInfo(void *handle, KvNet_NetworkInfo_s *info)
         if (!nvc::isTrue(nif.Enabled) || !nif.IPv4)
             return e;
         if (nif.Info && nif.Info->HwAddress)
-            nvc::copyText(info->macAddress, sizeof(info->macAddress), nif.Info->HwAddress);
+            nvc::copyWhole(info->macAddress, sizeof(info->macAddress), nif.Info->HwAddress, "MAC address");
         const tt__IPv4Configuration *cfg = nif.IPv4->Config;
         if (!cfg)
             return e;
         int prefix = -1;
         if (cfg->__sizeManual > 0 && cfg->Manual && cfg->Manual[0].Address) {
-            nvc::copyText(info->ipAddress, sizeof(info->ipAddress), cfg->Manual[0].Address);
+            nvc::copyWhole(info->ipAddress, sizeof(info->ipAddress), cfg->Manual[0].Address, "interface address");
             info->dhcp = 0;
             prefix = cfg->Manual[0].PrefixLength;
         } else if (cfg->FromDHCP && cfg->FromDHCP->Address && nvc::isTrue(cfg->DHCP)) {
-            nvc::copyText(info->ipAddress, sizeof(info->ipAddress), cfg->FromDHCP->Address);
+            nvc::copyWhole(info->ipAddress, sizeof(info->ipAddress), cfg->FromDHCP->Address, "interface address");
             info->dhcp = 1;
             prefix = cfg->FromDHCP->PrefixLength;
         } else {
@@ -481,8 +485,10 @@ int NVC_GetVideoSource(void *handle, KvNet_Protol_s *proto)
 int NVC_Set_SystemDateAndTime(void *handle, KvNet_SysTemDateAndTime_s *in)
 {
     NVC_DEV_OR_FAIL(handle, !in)
+    // A zone cut to its field would set another zone (its rules cut off).
     char tz[sizeof(in->timeZone)];
-    nvc::copyText(tz, sizeof(tz), in->timeZone);
+    if (!nvc::copyWhole(tz, sizeof(tz), in->timeZone, "time zone to set"))
+        return -1;
     tt__TimeZone zone{};
     zone.TZ = tz;
     tt__Date date{};
@@ -530,8 +536,13 @@ int NVC_Get_Users(void *handle, std::list<KvNet_Users_s> *users)
         got.clear();
         for (int i = 0; e == SOAP_OK && resp.User && i < resp.__sizeUser; ++i) {
             KvNet_Users_s u{};
-            nvc::copyIf(u.userName, sizeof(u.userName), resp.User[i].Username);
-            nvc::copyIf(u.password, sizeof(u.password), resp.User[i].Password);
+            // A user whose name or password does not fit is left out: a cut
+            // one set or deleted later would be another user's.
+            if (!nvc::copyWhole(u.userName, sizeof(u.userName), resp.User[i].Username, nullptr)
+                || !nvc::copyWhole(u.password, sizeof(u.password), resp.User[i].Password, nullptr)) {
+                NVC_LOG("a user whose name or password is longer than its field is left out");
+                continue;
+            }
             u.userLevel = userLevel(resp.User[i].UserLevel);
             got.push_back(u);
         }

@@ -126,21 +126,26 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
         NVC_LOG("no event service");
         return -1;
     }
-    return nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
-        _tev__CreatePullPointSubscription req{};
-        _tev__CreatePullPointSubscriptionResponse resp{};
-        dev->referenceHeaders[0] = 0;
-        readReferencesAsTrees(s);
-        req.InitialTerminationTime = terminationText(s, seconds);
-        const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address) {
-            nvc::copyText(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
-                          resp.SubscriptionReference->Address);
-            keepReference(dev, resp.SubscriptionReference->ReferenceParameters);
-            dev->subscriptionSeconds = grantedSeconds(resp.wsnt__CurrentTime, resp.wsnt__TerminationTime);
-        }
-        return e;
-    });
+    bool refused = false;
+    const int rc =
+        nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
+            _tev__CreatePullPointSubscription req{};
+            _tev__CreatePullPointSubscriptionResponse resp{};
+            dev->referenceHeaders[0] = 0;
+            readReferencesAsTrees(s);
+            req.InitialTerminationTime = terminationText(s, seconds);
+            const int e = soap_call___tev__CreatePullPointSubscription(s, url, nullptr, &req, &resp);
+            if (e == SOAP_OK && resp.SubscriptionReference && resp.SubscriptionReference->Address) {
+                // A cut address would pull from another path: one that does
+                // not fit leaves no subscription (the camera's ends by itself).
+                refused = !nvc::copyWhole(dev->subscriptionAddress, sizeof(dev->subscriptionAddress),
+                                          resp.SubscriptionReference->Address, "pull point address");
+                keepReference(dev, resp.SubscriptionReference->ReferenceParameters);
+                dev->subscriptionSeconds = grantedSeconds(resp.wsnt__CurrentTime, resp.wsnt__TerminationTime);
+            }
+            return e;
+        });
+    return rc == 0 && refused ? -1 : rc;
 }
 
 // The subscription address of a Subscribe reply: its Address, else the part
@@ -149,17 +154,15 @@ bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, siz
 {
     if (!ref)
         return false;
-    if (ref->wsa5__Address && *ref->wsa5__Address) {
-        nvc::copyText(out, size, ref->wsa5__Address);
-        return true;
-    }
+    // Whole or not at all: a cut address would renew or end another path.
+    if (ref->wsa5__Address && *ref->wsa5__Address)
+        return nvc::copyWhole(out, size, ref->wsa5__Address, "subscription address");
     if (ref->__size < 1 || !ref->__any || !ref->__any[0])
         return false;
     std::string address;
     if (!nvc::addressInLiteral(ref->__any[0], address))
         return false;
-    nvc::copyText(out, size, address.c_str());
-    return true;
+    return nvc::copyWhole(out, size, address.c_str(), "subscription address");
 }
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)

@@ -275,16 +275,17 @@ int callService(NVC_Dev_s *dev, const char *address, const char *fn, int line, S
     return ladder(dev, s, fn, line, [&] { return send(s, url); });
 }
 
-// One request that names a profile token (cut to 63 characters) to a service
-// address of the table, as callService; take(resp) reads a successful reply.
+// One request that names a profile token (a field of kNvcTokenBytes, whole)
+// to a service address of the table, as callService; take(resp) reads a
+// successful reply.
 // call(s, url, &req, &resp) issues it.
 template <class Req, class Resp, class Call, class Take>
 int callWithProfileToken(NVC_Dev_s *dev, const char *address, const char *profileToken, const char *fn, int line,
                          Call call, Take take)
 {
     return callService(dev, address, fn, line, [&](soap *s, const char *url) {
-        char token[64];
-        copyText(token, sizeof(token), profileToken);
+        char token[kNvcTokenBytes];
+        copyWhole(token, sizeof(token), profileToken, "profile token");
         Req req{};
         Resp resp{};
         req.ProfileToken = token;

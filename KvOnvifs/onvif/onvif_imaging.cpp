@@ -121,11 +121,11 @@ bool imagingPresent(const char *address) { return address && strnlen(address, 2)
 // The video source token of the first profile into tok; null without one
 // (profiles not read): the request then goes without a source and the
 // camera answers for itself.
-char *sourceToken(const NVC_Dev_s *dev, char (&tok)[64], const char *fn)
+char *sourceToken(const NVC_Dev_s *dev, char (&tok)[kNvcTokenBytes], const char *fn)
 {
     tok[0] = '\0';
     if (dev->profiles && dev->profileCount > 0)
-        nvc::copyText(tok, sizeof(tok), dev->profiles[0].vscSourceToken);
+        nvc::copyWhole(tok, sizeof(tok), dev->profiles[0].vscSourceToken, "video source token");
     if (!tok[0])
         printf("<%s> no video source token (profiles not read)\n", fn);
     return tok[0] ? tok : nullptr;
@@ -185,7 +185,7 @@ int NVC_Get_ImagingParamRange(NVC_Dev_s *dev, KvNet_ImagingParamRange_s *ranges)
         NVC_LOG("Invaild parameter! dev");
         return -1;
     }
-    char tok[64];
+    char tok[kNvcTokenBytes];
     char *token = sourceToken(dev, tok, __func__);
     return nvc::callService(dev, imagingAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _timg__GetOptions req{};
@@ -229,7 +229,7 @@ int NVC_Get_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, imagingAddress(dev), url, __func__, __LINE__))
         return -1;
-    char tok[64];
+    char tok[kNvcTokenBytes];
     char *token = sourceToken(dev, tok, __func__);
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {
         soap_dom_element *cur = nullptr;
@@ -249,7 +249,7 @@ int NVC_Set_ImagingColorInfo(NVC_Dev_s *dev, KvNet_ImagingColor_s *settings)
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, imagingAddress(dev), url, __func__, __LINE__))
         return -1;
-    char tok[64];
+    char tok[kNvcTokenBytes];
     char *token = sourceToken(dev, tok, __func__);
     // Read, modify, write on two contexts (the first holds the settings while
     // the second sends them). A reply without settings still gets the set,
@@ -304,7 +304,7 @@ int NVC_GetMoveOptions(NVC_Dev_s *dev, KvNet_MoveOptions_s *options)
         NVC_LOG("Invaild parameter! dev");
         return -1;
     }
-    char tok[64];
+    char tok[kNvcTokenBytes];
     char *token = sourceToken(dev, tok, __func__);
     return nvc::callService(dev, imagingAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _timg__GetMoveOptions req{};

@@ -40,10 +40,14 @@ uint8_t audioEncoding(const char *e)
 
 uint16_t dimension(int v) { return v > 0 && v <= 0xFFFF ? uint16_t(v) : 0; }
 
+// A token or name of the reply into its field when the reply has one: whole
+// or not at all (what names it in the log); both go back to the camera in
+// later requests, where a cut one names another item.
 template <size_t N>
-void setText(char (&dst)[N], const char *src)
+void setWhole(char (&dst)[N], const char *src, const char *what)
 {
-    nvc::copyIf(dst, N, src);
+    if (src)
+        nvc::copyWhole(dst, N, src, what);
 }
 
 template <size_t N>
@@ -65,11 +69,12 @@ bool putIntoChannel(NVC_Channel_s &slot, const char *token, const tt__VideoSourc
     slot.entries = entries;
     slot.used = 1;
     NVC_Channel_Stream_s &e = entries[n];
-    nvc::copyText(e.token, sizeof(e.token), token);
+    // Taken by storeProfiles only when it fits its field.
+    nvc::copyWhole(e.token, sizeof(e.token), token, "profile token");
     if (vsc) {
-        setText(e.vscToken, vsc->token);
-        setText(e.vscName, vsc->Name);
-        setText(e.vscSourceToken, vsc->SourceToken);
+        setWhole(e.vscToken, vsc->token, "video source configuration token");
+        setWhole(e.vscName, vsc->Name, "video source configuration name");
+        setWhole(e.vscSourceToken, vsc->SourceToken, "video source token");
     }
     slot.entryCount = n + 1;
     return true;
@@ -209,9 +214,9 @@ void copyVideoSource(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__VideoSourceConf
     clear(p.vscToken);
     clear(p.vscName);
     clear(p.vscSourceToken);
-    setText(p.vscToken, c->token);
-    setText(p.vscName, c->Name);
-    setText(p.vscSourceToken, c->SourceToken);
+    setWhole(p.vscToken, c->token, "video source configuration token");
+    setWhole(p.vscName, c->Name, "video source configuration name");
+    setWhole(p.vscSourceToken, c->SourceToken, "video source token");
     dev->useCount = uint16_t(c->UseCount);
 }
 
@@ -220,18 +225,18 @@ void copyAudioSource(NVC_Profile_s &p, const tt__AudioSourceConfiguration *c)
     clear(p.ascToken);
     clear(p.ascName);
     clear(p.ascSourceToken);
-    setText(p.ascToken, c->token);
-    setText(p.ascName, c->Name);
-    setText(p.ascSourceToken, c->SourceToken);
+    setWhole(p.ascToken, c->token, "audio source configuration token");
+    setWhole(p.ascName, c->Name, "audio source configuration name");
+    setWhole(p.ascSourceToken, c->SourceToken, "audio source token");
 }
 
 template <class C>
-void copyTokenName(char (&token)[64], char (&name)[64], const C *c)
+void copyTokenName(char (&token)[kNvcTokenBytes], char (&name)[kNvcNameBytes], const C *c, const char *what)
 {
     clear(token);
     clear(name);
-    setText(token, c->token);
-    setText(name, c->Name);
+    setWhole(token, c->token, what);
+    setWhole(name, c->Name, what);
 }
 
 void copyProfile(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__Profile &src)
@@ -241,7 +246,7 @@ void copyProfile(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__Profile &src)
     if (src.AudioSourceConfiguration)
         copyAudioSource(p, src.AudioSourceConfiguration);
     if (const tt__VideoEncoderConfiguration *v = src.VideoEncoderConfiguration) {
-        copyTokenName(p.vecToken, p.vecName, v);
+        copyTokenName(p.vecToken, p.vecName, v, "video encoder configuration token or name");
         p.videoEncoding = videoEncoding(v->Encoding);
         p.width = v->Resolution ? dimension(v->Resolution->Width) : 0;
         p.height = v->Resolution ? dimension(v->Resolution->Height) : 0;
@@ -249,33 +254,33 @@ void copyProfile(NVC_Dev_s *dev, NVC_Profile_s &p, const tt__Profile &src)
             p.frameRateLimit = float(v->RateControl->FrameRateLimit);
     }
     if (const tt__AudioEncoderConfiguration *a = src.AudioEncoderConfiguration) {
-        copyTokenName(p.aecToken, p.aecName, a);
+        copyTokenName(p.aecToken, p.aecName, a, "audio encoder configuration token or name");
         p.audioEncoding = audioEncoding(a->Encoding);
     }
     if (src.VideoAnalyticsConfiguration)
-        copyTokenName(p.vacToken, p.vacName, src.VideoAnalyticsConfiguration);
+        copyTokenName(p.vacToken, p.vacName, src.VideoAnalyticsConfiguration, "analytics configuration token or name");
     if (const tt__PTZConfiguration *z = src.PTZConfiguration) {
         clear(p.ptzToken);
         clear(p.ptzNodeToken);
-        setText(p.ptzToken, z->token);
-        setText(p.ptzNodeToken, z->NodeToken);
+        setWhole(p.ptzToken, z->token, "PTZ configuration token");
+        setWhole(p.ptzNodeToken, z->NodeToken, "PTZ node token");
     }
     if (src.MetadataConfiguration)
-        copyTokenName(p.metadataToken, p.metadataName, src.MetadataConfiguration);
+        copyTokenName(p.metadataToken, p.metadataName, src.MetadataConfiguration, "metadata configuration token or name");
     if (src.Extension) {
         if (const tt__AudioOutputConfiguration *o = src.Extension->AudioOutputConfiguration) {
-            copyTokenName(p.aocToken, p.aocName, o);
+            copyTokenName(p.aocToken, p.aocName, o, "audio output configuration token or name");
             clear(p.aocOutputToken);
-            setText(p.aocOutputToken, o->OutputToken);
+            setWhole(p.aocOutputToken, o->OutputToken, "audio output token");
         }
         if (src.Extension->AudioDecoderConfiguration)
-            copyTokenName(p.adcToken, p.adcName, src.Extension->AudioDecoderConfiguration);
+            copyTokenName(p.adcToken, p.adcName, src.Extension->AudioDecoderConfiguration, "audio decoder configuration token or name");
     }
 }
 
 void copyProfile2(NVC_Dev_s *dev, NVC_Profile_s &p, const tr2__MediaProfile &src)
 {
-    setText(p.name, src.Name);
+    setWhole(p.name, src.Name, "profile name");
     const tr2__ConfigurationSet *c = src.Configurations;
     if (!c)
         return;
@@ -284,9 +289,9 @@ void copyProfile2(NVC_Dev_s *dev, NVC_Profile_s &p, const tr2__MediaProfile &src
     if (c->AudioSource)
         copyAudioSource(p, c->AudioSource);
     if (const tt__VideoEncoder2Configuration *v = c->VideoEncoder) {
-        copyTokenName(p.vecToken, p.vecName, v);
+        copyTokenName(p.vecToken, p.vecName, v, "video encoder configuration token or name");
         clear(p.vecEncodingName);
-        setText(p.vecEncodingName, v->Encoding);
+        setWhole(p.vecEncodingName, v->Encoding, "video encoding name");
         if (v->RateControl) {
             p.frameRateLimit = v->RateControl->FrameRateLimit;
             p.bitrateLimit = v->RateControl->BitrateLimit;
@@ -295,27 +300,27 @@ void copyProfile2(NVC_Dev_s *dev, NVC_Profile_s &p, const tr2__MediaProfile &src
         p.height = v->Resolution ? dimension(v->Resolution->Height) : 0;
     }
     if (const tt__AudioEncoder2Configuration *a = c->AudioEncoder) {
-        copyTokenName(p.aecToken, p.aecName, a);
+        copyTokenName(p.aecToken, p.aecName, a, "audio encoder configuration token or name");
         clear(p.aecEncodingName);
-        setText(p.aecEncodingName, a->Encoding);
+        setWhole(p.aecEncodingName, a->Encoding, "audio encoding name");
     }
     if (c->Analytics)
-        copyTokenName(p.vacToken, p.vacName, c->Analytics);
+        copyTokenName(p.vacToken, p.vacName, c->Analytics, "analytics configuration token or name");
     if (const tt__PTZConfiguration *z = c->PTZ) {
         clear(p.ptzToken);
         clear(p.ptzNodeToken);
-        setText(p.ptzToken, z->token);
-        setText(p.ptzNodeToken, z->NodeToken);
+        setWhole(p.ptzToken, z->token, "PTZ configuration token");
+        setWhole(p.ptzNodeToken, z->NodeToken, "PTZ node token");
     }
     if (c->Metadata)
-        copyTokenName(p.metadataToken, p.metadataName, c->Metadata);
+        copyTokenName(p.metadataToken, p.metadataName, c->Metadata, "metadata configuration token or name");
     if (const tt__AudioOutputConfiguration *o = c->AudioOutput) {
-        copyTokenName(p.aocToken, p.aocName, o);
+        copyTokenName(p.aocToken, p.aocName, o, "audio output configuration token or name");
         clear(p.aocOutputToken);
-        setText(p.aocOutputToken, o->OutputToken);
+        setWhole(p.aocOutputToken, o->OutputToken, "audio output token");
     }
     if (c->AudioDecoder)
-        copyTokenName(p.adcToken, p.adcName, c->AudioDecoder);
+        copyTokenName(p.adcToken, p.adcName, c->AudioDecoder, "audio decoder configuration token or name");
 }
 
 const char *tr2Protocol(uint32_t protocol)
@@ -343,6 +348,8 @@ bool hasGrouping(const NVC_Dev_s *dev)
 
 // Status of a URI fetch whose reply had no Uri (internal: never returned).
 constexpr int kNoUri = -2;
+// Status of a URI fetch whose Uri does not fit its field (internal: never returned).
+constexpr int kUriTooLong = -3;
 
 const char *mediaAddress(const NVC_Dev_s *dev) { return dev->services->media ? dev->services->media->address : nullptr; }
 const char *media2Address(const NVC_Dev_s *dev)
@@ -351,14 +358,14 @@ const char *media2Address(const NVC_Dev_s *dev)
 }
 bool present(const char *address) { return address && strnlen(address, 2) >= 2; }
 
-// Copies a fetched Uri into a stream entry's field (256 bytes).
+// Copies a fetched Uri into a stream entry's field (kNvcUriBytes): a URI
+// that does not fit is none (a cut one would ask for another stream).
 int storeUri(const char *got, char *uri)
 {
     if (!got)
         return kNoUri;
-    memset(uri, 0, 256);
-    nvc::copyText(uri, 256, got);
-    return 0;
+    memset(uri, 0, kNvcUriBytes);
+    return nvc::copyWhole(uri, kNvcUriBytes, got, "stream URI") ? 0 : kUriTooLong;
 }
 
 // True when the fault of a GetStreamUri says the profile has no stream to
@@ -468,6 +475,11 @@ int fetchGrouped(NVC_Dev_s *dev, const char *(*address)(const NVC_Dev_s *), bool
             if (r != 0 && refused) {
                 NVC_LOG("the stream address of profile %s is refused: not a stream", slot.entries[e].token);
                 removeEntry(slot, e--);
+            } else if (r == kUriTooLong) {
+                // The camera answered: the stream stays with no address, so
+                // that its live view says it cannot open, and the login goes on.
+                NVC_LOG("the stream address of profile %s does not fit its field: the stream has none",
+                        slot.entries[e].token);
             } else if (r == kNoUri) {
                 if (noUriFails)
                     result = -1;
@@ -486,12 +498,19 @@ bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool 
         printf("<%s>:(%d) no suche dev\n", fn, __LINE__);
         return false;
     }
-    if (!dev->profiles || dev->profileCount < 1 || !(media2 ? dev->profiles[0].token2[0] : dev->profiles[0].token[0])) {
+    if (!dev->profiles || dev->profileCount < 1) {
         printf("<%s>:(%d) Invaild parameter! dev\n", fn, __LINE__);
         return false;
     }
     if (req->streamIndex >= uint32_t(dev->profileCount)) {
         printf("<%s>:(%d), stream type error\n", fn, __LINE__);
+        return false;
+    }
+    // The profile asked must have a token: one whose token did not fit its
+    // field has none (the others still stream).
+    const NVC_Profile_s &p = dev->profiles[req->streamIndex];
+    if (!(media2 ? p.token2[0] : p.token[0])) {
+        printf("<%s>:(%d) Invaild parameter! dev\n", fn, __LINE__);
         return false;
     }
     return true;
@@ -567,10 +586,12 @@ int NVC_Get_profiles(NVC_Dev_s *dev)
         // The reply lives in the context: copy it before the context goes.
         storeProfiles(dev, n, resp.Profiles,
                       [&](NVC_Profile_s &p, const tt__Profile &src, const tt__VideoSourceConfiguration *&vsc) {
-                          setText(p.token, src.token);
+                          // A profile whose token does not fit whole is no
+                          // stream: no request could name it.
+                          const bool whole = nvc::copyWhole(p.token, sizeof(p.token), src.token, "profile token");
                           copyProfile(dev, p, src);
                           vsc = src.VideoSourceConfiguration;
-                          return src.token;
+                          return whole ? src.token : nullptr;
                       });
         return e;
     });
@@ -598,10 +619,10 @@ int NVC_Get_Profiles2(NVC_Dev_s *dev)
             return e;
         storeProfiles(dev, n, resp.Profiles,
                       [&](NVC_Profile_s &p, const tr2__MediaProfile &src, const tt__VideoSourceConfiguration *&vsc) {
-                          setText(p.token2, src.token);
+                          const bool whole = nvc::copyWhole(p.token2, sizeof(p.token2), src.token, "profile token");
                           copyProfile2(dev, p, src);
                           vsc = src.Configurations ? src.Configurations->VideoSource : nullptr;
-                          return src.token;
+                          return whole ? src.token : nullptr;
                       });
         return e;
     });
@@ -635,8 +656,9 @@ int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev)
         NVC_LOG("no suche dev");
         return -1;
     }
-    if (!dev->profiles || dev->profileCount < 1 || !dev->profiles[0].token2[0]
-        || dev->services->device->channelProfiles[0].entryCount < 1) {
+    // The grouped profiles are those whose tokens fit (a first profile whose
+    // token did not fit leaves the others).
+    if (!dev->profiles || dev->profileCount < 1 || dev->services->device->channelProfiles[0].entryCount < 1) {
         NVC_LOG("Invaild parameter! dev_handle");
         return -1;
     }
@@ -652,7 +674,7 @@ int NVC_GetStreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
     const char *stream = req->streamType < 2 ? kStreamTypes[req->streamType] : "";
     const char *protocol = req->protocol < 4 ? kTransports[req->protocol] : "";
     const int r = mediaStreamUri(dev, stream, protocol, dev->profiles[req->streamIndex].token, req->uri);
-    return r == kNoUri ? -1 : r;
+    return r == kNoUri || r == kUriTooLong ? -1 : r;
 }
 
 int NVC_Get_tr2_StreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
@@ -660,5 +682,5 @@ int NVC_Get_tr2_StreamUri(NVC_Dev_s *dev, NVC_Stream_Uri_s *req)
     if (!singleRequestValid(dev, req, true, __func__))
         return -1;
     const int r = media2StreamUri(dev, tr2Protocol(req->protocol), dev->profiles[req->streamIndex].token2, req->uri);
-    return r == kNoUri ? -1 : r;
+    return r == kNoUri || r == kUriTooLong ? -1 : r;
 }

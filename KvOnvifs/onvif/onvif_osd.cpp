@@ -24,16 +24,21 @@ constexpr int kMaskOptColors = 16;
 
 const char *const kOsdTypes[] = {"Text", "Image", "Extended"};
 
+// The text of the child local of e into its field when the child is there.
+// Kinds, formats and texts of an item go back to the camera when it is set:
+// one that does not fit its field is left empty (logged), never cut into
+// another value.
 template <size_t N>
 void copyChildText(char (&dst)[N], const soap_dom_element *e, const char *local, const char *ns = kTt)
 {
     const soap_dom_element *c = child(e, local, ns);
     if (c)
-        nvc::copyText(dst, N, c->text ? c->text : "");
+        nvc::copyWhole(dst, N, c->text ? c->text : "", local);
 }
 
 // Texts of the children local (in tt) of e: the number listed, the first
-// max copied into rows of N bytes.
+// max copied into rows of N bytes (a row that does not fit whole is empty:
+// a choice offered cut would be a value the camera does not take).
 template <size_t N>
 int copyList(char (*rows)[N], int max, const soap_dom_element *e, const char *local, const char *ns = kTt)
 {
@@ -42,7 +47,7 @@ int copyList(char (*rows)[N], int max, const soap_dom_element *e, const char *lo
         if (!c->nstr || strcmp(c->nstr, ns) != 0 || strcmp(localOf(c), local) != 0)
             continue;
         if (n < max)
-            nvc::copyText(rows[n], N, c->text ? c->text : "");
+            nvc::copyWhole(rows[n], N, c->text ? c->text : "", local);
         ++n;
     }
     return n;
@@ -88,15 +93,16 @@ void readOsdColor(const soap_dom_element *osdColor, float *x, float *y, float *z
 // An OSD item of a reply into the record. list: a record appended by
 // NVC_Get_OSDs (token taken, each Pos coordinate on its own); otherwise the
 // caller's record of NVC_Get_OSD (token kept, Pos only with both, TextString
-// only with its Type).
-void readOsd(const soap_dom_element *osd, KvNet_OSD_s *r, bool list)
+// only with its Type). False when the item's token does not fit whole: an
+// item no request could name is left out of the list.
+bool readOsd(const soap_dom_element *osd, KvNet_OSD_s *r, bool list)
 {
+    if (list && !nvc::copyWhole(r->token, sizeof(r->token), attr(osd, "token"), "OSD token"))
+        return false;
     if (const char *type = childText(osd, "Type"))
         for (uint32_t i = 0; i < 3; ++i)
             if (strcmp(type, kOsdTypes[i]) == 0)
                 r->osdType = i;
-    if (list)
-        nvc::copyIf(r->token, sizeof(r->token), attr(osd, "token"));
     if (const soap_dom_element *pos = child(osd, "Position")) {
         copyChildText(r->positionType, pos, "Type");
         const soap_dom_element *p = child(pos, "Pos");
@@ -112,7 +118,7 @@ void readOsd(const soap_dom_element *osd, KvNet_OSD_s *r, bool list)
     }
     const soap_dom_element *text = child(osd, "TextString");
     if (!text || (!list && !child(text, "Type")))
-        return;
+        return true;
     copyChildText(r->textType, text, "Type");
     copyChildText(r->dateFormat, text, "DateFormat");
     copyChildText(r->timeFormat, text, "TimeFormat");
@@ -121,6 +127,7 @@ void readOsd(const soap_dom_element *osd, KvNet_OSD_s *r, bool list)
     readOsdColor(child(text, "FontColor"), &r->fontColorX, &r->fontColorY, &r->fontColorZ, &r->fontTransparent);
     readOsdColor(child(text, "BackgroundColor"), &r->backgroundColorX, &r->backgroundColorY, &r->backgroundColorZ,
                  &r->backgroundTransparent);
+    return true;
 }
 
 // The first colour-space range of a ColorOptions element into min/max pairs.
@@ -197,11 +204,15 @@ void setMember(soap_dom_element *parent, const char *local, const char *text)
     setText(ensureChild(parent, local), text);
 }
 
-// The record's fields into an item: the camera's own (set) or a new one (create).
-void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceToken, bool plainText, bool create)
+// The record's fields into an item: the camera's own (set) or a new one
+// (create); token is the record's, checked whole by sendItem. A text field
+// the caller left without its end within the field is sent empty, never
+// read past the field.
+void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *token, const char *sourceToken,
+              bool plainText, bool create)
 {
-    char token[64];
-    nvc::copyText(token, sizeof(token), r.token);
+    // Fault change: a new item takes the record's token whole (up to the 64
+    // characters of a ReferenceToken), where 63 of them named another.
     if (create || token[0])
         setAttr(osd, "token", token);
     setMember(osd, "VideoSourceConfigurationToken", sourceToken);
@@ -210,8 +221,8 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceTok
     else if (r.osdType < 3)
         setMember(osd, "Type", kOsdTypes[r.osdType]);
     soap_dom_element *pos = ensureChildNs(osd, "Position", kTt);
-    char field[1024];
-    nvc::copyText(field, 16, r.positionType);
+    char field[sizeof(r.plainText)];
+    nvc::copyWhole(field, sizeof(r.positionType), r.positionType, "OSD position type");
     if (create || field[0])
         setMember(pos, "Type", field);
     if (soap_dom_element *p = ensureChildNs(pos, "Pos", kTt)) {
@@ -219,18 +230,18 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceTok
         setAttrFloat(p, "y", double(r.positionY));
     }
     soap_dom_element *text = ensureChildNs(osd, "TextString", kTt);
-    nvc::copyText(field, 16, r.textType);
+    nvc::copyWhole(field, sizeof(r.textType), r.textType, "OSD text type");
     if (create || field[0])
         setMember(text, "Type", field);
     if (plainText) {
-        nvc::copyText(field, sizeof(field), r.plainText);
+        nvc::copyWhole(field, sizeof(r.plainText), r.plainText, "OSD text");
         setMember(text, "PlainText", field);
         removeChildren(text, "DateFormat", kTt);
         removeChildren(text, "TimeFormat", kTt);
     } else {
-        nvc::copyText(field, 16, r.dateFormat);
+        nvc::copyWhole(field, sizeof(r.dateFormat), r.dateFormat, "OSD date format");
         setMember(text, "DateFormat", field);
-        nvc::copyText(field, 16, r.timeFormat);
+        nvc::copyWhole(field, sizeof(r.timeFormat), r.timeFormat, "OSD time format");
         setMember(text, "TimeFormat", field);
         removeChildren(text, "PlainText", kTt);
     }
@@ -245,10 +256,12 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *sourceTok
 
 // ---- masks ---------------------------------------------------------------------
 
-void readMask(const soap_dom_element *m, KvNet_Masks_s *r)
+// False when the mask's token does not fit whole: such a mask is left out.
+bool readMask(const soap_dom_element *m, KvNet_Masks_s *r)
 {
+    if (!nvc::copyWhole(r->token, sizeof(r->token), attr(m, "token"), "mask token"))
+        return false;
     copyChildText(r->maskType, m, "Type", kOsdTr2);
-    nvc::copyIf(r->token, sizeof(r->token), attr(m, "token"));
     const soap_dom_element *polygon = child(m, "Polygon", kOsdTr2);
     if (countChildren(polygon, "Point", kTt) >= kMaskPoints) {
         int i = 0;
@@ -263,6 +276,7 @@ void readMask(const soap_dom_element *m, KvNet_Masks_s *r)
         readColor(color, &r->colorX, &r->colorY, &r->colorZ);
     if (const soap_dom_element *enabled = child(m, "Enabled", kOsdTr2))
         r->enabled = nvc::isTrue(enabled->text) ? 1 : 0;
+    return true;
 }
 
 // The mask token slots brought in line with the camera's tokens (in order).
@@ -309,13 +323,12 @@ void readMaskOptions(const soap_dom_element *o, KvNet_MaskOpt_s *r)
         }
 }
 
-// The record's fields into a mask: the camera's own (set) or a new one (create).
-void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *sourceToken, bool create)
+// The record's fields into a mask: the camera's own (set) or a new one
+// (create); token is the record's, checked whole by sendItem.
+void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *token, const char *sourceToken, bool create)
 {
-    char text[64];
-    nvc::copyText(text, sizeof(text), r.token);
-    if (create || text[0])
-        setAttr(m, "token", text);
+    if (create || token[0])
+        setAttr(m, "token", token);
     setText(ensureChildNs(m, "ConfigurationToken", kOsdTr2), sourceToken);
     soap_dom_element *polygon = ensureChildNs(m, "Polygon", kOsdTr2);
     // Exactly the record's four corners: the camera's points changed in place,
@@ -341,7 +354,8 @@ void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *sourceTo
             setAttrFloat(p, "x", double(r.points[i][0]));
             setAttrFloat(p, "y", double(r.points[i][1]));
         }
-    nvc::copyText(text, 16, r.maskType);
+    char text[sizeof(r.maskType)];
+    nvc::copyWhole(text, sizeof(text), r.maskType, "mask type");
     if (create || text[0])
         setText(ensureChildNs(m, "Type", kOsdTr2), text);
     if (soap_dom_element *color = ensureChildNs(m, "Color", kOsdTr2)) {
@@ -363,8 +377,8 @@ int onSource(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*a
     const NVC_Profile_s *p = checked(dev, record, index, dev ? address(dev) : nullptr, url, fn, line);
     if (!p)
         return -1;
-    char source[64];
-    nvc::copyText(source, sizeof(source), p->vscToken);
+    char source[kNvcTokenBytes];
+    nvc::copyWhole(source, sizeof(source), p->vscToken, "video source configuration token");
     return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, source); });
 }
 
@@ -381,53 +395,63 @@ int byToken(NVC_Dev_s *dev, const void *record, const char *token, const char *(
     }
     if (!nvc::serviceUrl(dev, address(dev), url, fn, line))
         return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), token);
+    // A record's token without its end in the field names no item: nothing is sent.
+    char tok[kNvcTokenBytes];
+    if (!nvc::copyWhole(tok, sizeof(tok), token, "token of the record"))
+        return -1;
     return callOnce(dev, fn, line, [&](soap *s) { return call(s, url, tok); });
 }
 
 // Set and create of an item or a mask (element ns:name of the schema type
-// type). Create builds a new element with write(element, source, true) and
-// sends it, its members in the schema's order, with
+// type). Create builds a new element with write(element, token, source,
+// true) and sends it, its members in the schema's order, with
 // create(s, url, element, &reply token); the camera's token goes to token.
 // Set reads the camera's own with read(s, url, token, &element), changes it
-// with write(element, source, false) and sends it back, trimmed to what its
-// type takes, with set(s, url, element).
+// with write(element, token, source, false) and sends it back, trimmed to
+// what its type takes, with set(s, url, element). A record's token without
+// its end in the field sends nothing (-1).
 template <class Write, class Create, class Read, class Set>
 int sendItem(NVC_Dev_s *dev, const void *record, uint32_t index, const char *(*address)(const NVC_Dev_s *),
-             char (&token)[64], bool create, const char *ns, const char *name, const char *type, const char *fn,
-             int line, Write write, Create createCall, Read read, Set set)
+             char (&token)[kNvcTokenBytes], bool create, const char *ns, const char *name, const char *type,
+             const char *fn, int line, Write write, Create createCall, Read read, Set set)
 {
     char url[nvc::kUrlBytes];
     const NVC_Profile_s *p = checked(dev, record, index, dev ? address(dev) : nullptr, url, fn, line);
     if (!p)
         return -1;
-    char source[64];
-    nvc::copyText(source, sizeof(source), p->vscToken);
+    char tok[kNvcTokenBytes];
+    if (!nvc::copyWhole(tok, sizeof(tok), token, "token of the record"))
+        return -1;
+    char source[kNvcTokenBytes];
+    nvc::copyWhole(source, sizeof(source), p->vscToken, "video source configuration token");
     if (create) {
-        char made[64] = "";
+        char made[kNvcTokenBytes] = "";
+        bool madeWhole = true;
         const int r = callOnce(dev, fn, line, [&](soap *s) {
             soap_dom_element *e = soap_elt_new(s, ns, name);
             if (!e)
                 return int(SOAP_EOM);
-            write(e, source, true);
+            write(e, tok, source, true);
             keepSchemaContent(e, type);
             const char *got = nullptr;
             const int err = createCall(s, url, e, &got);
             if (err == SOAP_OK)
-                nvc::copyIf(made, sizeof(made), got);
+                madeWhole = nvc::copyWhole(made, sizeof(made), got, "token the camera made");
             return err;
         });
+        // A token of the camera's that does not fit names the new item to
+        // nobody: the caller learns that it cannot be reached (-1, logged),
+        // its record keeps the token it had.
+        if (r == 0 && !madeWhole)
+            return -1;
         if (r == 0 && made[0])
-            nvc::copyText(token, sizeof(token), made);
+            memcpy(token, made, sizeof(made));
         return r;
     }
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), token);
     return readModifyWrite(
         dev, fn, line, type, [&](soap *s, soap_dom_element **out) { return read(s, url, tok, out); },
         [&](soap_dom_element *e) {
-            write(e, source, false);
+            write(e, tok, source, false);
             rename(e, ns, name);
         },
         [&](soap *s, soap_dom_element *e) { return set(s, url, e); });
@@ -441,7 +465,9 @@ int sendOsd(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText, bool create, const 
     const bool plain = plainText == 1;
     return sendItem(
         dev, osd, osd->streamIndex, mediaAddress, osd->token, create, kOsdTrt, "OSD", "tt:OSDConfiguration", fn, line,
-        [&](soap_dom_element *e, const char *source, bool isNew) { writeOsd(e, in, source, plain, isNew); },
+        [&](soap_dom_element *e, const char *tok, const char *source, bool isNew) {
+            writeOsd(e, in, tok, source, plain, isNew);
+        },
         [](soap *s, const char *url, soap_dom_element *e, const char **token) {
             _trt__CreateOSD req{};
             req.OSD = e;
@@ -473,7 +499,9 @@ int sendMask(NVC_Dev_s *dev, KvNet_Masks_s *mask, bool create, const char *fn, i
     const KvNet_Masks_s in = *mask;
     return sendItem(
         dev, mask, mask->streamIndex, media2Address, mask->token, create, kOsdTr2, "Mask", "tr2:Mask", fn, line,
-        [&](soap_dom_element *e, const char *source, bool isNew) { writeMask(e, in, source, isNew); },
+        [&](soap_dom_element *e, const char *tok, const char *source, bool isNew) {
+            writeMask(e, in, tok, source, isNew);
+        },
         [](soap *s, const char *url, soap_dom_element *e, const char **token) {
             _tr2__CreateMask req{};
             req.Mask = e;
@@ -543,8 +571,8 @@ int NVC_Get_OSDs(NVC_Dev_s *dev, std::list<KvNet_OSD_s> *list, uint32_t streamIn
                         const int e = soap_call___trt__GetOSDs(s, url, nullptr, &req, &resp);
                         for (int i = 0; e == SOAP_OK && i < resp.__sizeOSDs && i < kNvcOsdListMax; ++i) {
                             KvNet_OSD_s r{};
-                            readOsd(&resp.OSDs[i], &r, true);
-                            list->push_back(r);
+                            if (readOsd(&resp.OSDs[i], &r, true))
+                                list->push_back(r);
                         }
                         return e;
                     });
@@ -562,11 +590,13 @@ int NVC_Cre_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int plainText)
 
 int NVC_Del_OSD(NVC_Dev_s *dev, KvNet_OSD_s *osd, int /*unused*/)
 {
+    // A record's token without its end in the field names no item: nothing is deleted.
+    char tok[kNvcTokenBytes] = "";
+    if (osd && !nvc::copyWhole(tok, sizeof(tok), osd->token, "OSD token of the record"))
+        return -1;
     // The profile index is checked as for set and create.
     return onSource(dev, osd, osd ? osd->streamIndex : 0, mediaAddress, __func__, __LINE__,
                     [&](soap *s, const char *url, char *) {
-                        char tok[64];
-                        nvc::copyText(tok, sizeof(tok), osd->token);
                         _trt__DeleteOSD req{};
                         req.OSDToken = tok;
                         _trt__DeleteOSDResponse resp{};
@@ -602,7 +632,8 @@ int NVC_Get_Masks(NVC_Dev_s *dev, std::list<KvNet_Masks_s> *list)
         std::vector<std::string> tokens;
         for (int i = 0; i < resp.__sizeMasks; ++i) {
             KvNet_Masks_s r{};
-            readMask(&resp.Masks[i], &r);
+            if (!readMask(&resp.Masks[i], &r))
+                continue;
             list->push_back(r);
             if (attr(&resp.Masks[i], "token"))
                 tokens.emplace_back(r.token);

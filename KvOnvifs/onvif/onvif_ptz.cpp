@@ -163,8 +163,8 @@ tt__PTZSpeed *gotoSpeed(soap *s, float pan, float tilt, float zoom)
 
 void copyTour(const tt__PresetTour &in, KvNet_Ptz_PresetTour_s *out)
 {
-    nvc::copyIf(out->name, sizeof(out->name), in.Name);
-    nvc::copyIf(out->token, sizeof(out->token), in.token);
+    nvc::copyWholeIf(out->name, sizeof(out->name), in.Name, "tour name");
+    nvc::copyWholeIf(out->token, sizeof(out->token), in.token, "tour token");
     out->autoStart = nvc::isTrue(in.AutoStart) ? 1 : 0;
     if (const tt__PTZPresetTourStartingCondition *c = in.StartingCondition) {
         KvNet_Ptz_PresetTour_s::StartingCondition &start = out->start;
@@ -176,8 +176,9 @@ void copyTour(const tt__PresetTour &in, KvNet_Ptz_PresetTour_s *out)
             start.hasRecurringTime = 1;
             start.recurringTime = *c->RecurringTime;
         }
-        nvc::copyIf(start.recurringDuration, sizeof(start.recurringDuration), c->RecurringDuration);
-        nvc::copyIf(start.direction, sizeof(start.direction), c->Direction);
+        nvc::copyWholeIf(start.recurringDuration, sizeof(start.recurringDuration), c->RecurringDuration,
+                         "tour duration");
+        nvc::copyWholeIf(start.direction, sizeof(start.direction), c->Direction, "tour direction");
     }
     if (in.Status && in.Status->State)
         for (uint8_t i = 0; i < 4; ++i)
@@ -187,7 +188,7 @@ void copyTour(const tt__PresetTour &in, KvNet_Ptz_PresetTour_s *out)
         const tt__PTZPresetTourSpot &spot = in.TourSpot[i];
         Ptz_Preset_s step{};
         if (spot.PresetDetail && spot.PresetDetail->PresetToken)
-            nvc::copyText(step.token, sizeof(step.token), spot.PresetDetail->PresetToken);
+            nvc::copyWhole(step.token, sizeof(step.token), spot.PresetDetail->PresetToken, "tour preset token");
         if (spot.Speed && spot.Speed->PanTilt) {
             step.panSpeed = spot.Speed->PanTilt->x;
             step.tiltSpeed = spot.Speed->PanTilt->y;
@@ -335,8 +336,8 @@ int32_t NVC_Get_PTZ_Presets_Operation(NVC_Dev_s *dev, KvNet_Ptz_Preset_s *list)
     std::string tok = token(dev, Rule::APresets, list->channel);
     return getPresets(dev, url, tok, &list->count, __func__, __LINE__, [&](const tt__PTZPreset &p, int i) {
         if (p.Name && p.token) {
-            nvc::copyText(list->presets[i].name, sizeof(list->presets[i].name), p.Name);
-            nvc::copyText(list->presets[i].token, sizeof(list->presets[i].token), p.token);
+            nvc::copyWhole(list->presets[i].name, sizeof(list->presets[i].name), p.Name, "preset name");
+            nvc::copyWhole(list->presets[i].token, sizeof(list->presets[i].token), p.token, "preset token");
         }
     });
 }
@@ -348,8 +349,8 @@ int32_t Get_PTZ_Presets_Operation(NVC_Dev_s *dev, NVC_PTZ_Preset_s *list)
     return getPresets(dev, url, tok, &list->count, __func__, __LINE__, [&](const tt__PTZPreset &p, int i) {
         NVC_PTZ_Preset_s::Entry &out = list->presets[i];
         if (p.Name && p.token) {
-            nvc::copyText(out.name, sizeof(out.name), p.Name);
-            nvc::copyText(out.token, sizeof(out.token), p.token);
+            nvc::copyWhole(out.name, sizeof(out.name), p.Name, "preset name");
+            nvc::copyWhole(out.token, sizeof(out.token), p.token, "preset token");
         }
         if (p.PTZPosition && p.PTZPosition->PanTilt) {
             out.panPosition = p.PTZPosition->PanTilt->x;
@@ -370,7 +371,7 @@ void AddOrRemove_PTZTokenName_Suffix(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *cmd, Ptz_P
     const int n = std::min<int>(list->count, kNvcMaxPresets);
     for (int i = 0; i < n; ++i)
         if (strcasestr(list->presets[i].name, cmd->name)) {
-            nvc::copyText(preset->token, sizeof(preset->token), list->presets[i].token);
+            nvc::copyWhole(preset->token, sizeof(preset->token), list->presets[i].token, "preset token");
             return;
         }
 }
@@ -399,7 +400,7 @@ int32_t NVC_Set_PTZ_Preset_Operation(NVC_Dev_s *dev, Ptz_Preset_s *preset)
         _tptz__SetPresetResponse resp{};
         const int e = soap_call___tptz__SetPreset(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK)
-            nvc::copyIf(preset->token, sizeof(preset->token), resp.PresetToken);
+            nvc::copyWholeIf(preset->token, sizeof(preset->token), resp.PresetToken, "token the camera made");
         return e;
     });
 }
@@ -539,9 +540,9 @@ int32_t NVC_Get_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config)
         const int e = getConfiguration(s, url, tok, &c);
         if (!c)
             return e;
-        nvc::copyIf(config->name, sizeof(config->name), childText(c, "Name"));
-        nvc::copyIf(config->token, sizeof(config->token), attr(c, "token"));
-        nvc::copyIf(config->nodeToken, sizeof(config->nodeToken), childText(c, "NodeToken"));
+        nvc::copyWholeIf(config->name, sizeof(config->name), childText(c, "Name"), "PTZ configuration name");
+        nvc::copyWholeIf(config->token, sizeof(config->token), attr(c, "token"), "PTZ configuration token");
+        nvc::copyWholeIf(config->nodeToken, sizeof(config->nodeToken), childText(c, "NodeToken"), "PTZ node token");
         const soap_dom_element *speed = child(c, "DefaultPTZSpeed");
         readSpeed(speed, "PanTilt", &config->defaultPanSpeed, &config->defaultTiltSpeed);
         readSpeed(speed, "Zoom", &config->defaultZoomSpeed, nullptr);
@@ -674,7 +675,7 @@ int32_t NVC_CreatePresetTour(NVC_Dev_s *dev, Ptz_Preset_s *tour, int32_t)
         _tptz__CreatePresetTourResponse resp{};
         const int e = soap_call___tptz__CreatePresetTour(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK)
-            nvc::copyIf(tour->token, sizeof(tour->token), resp.PresetTourToken);
+            nvc::copyWholeIf(tour->token, sizeof(tour->token), resp.PresetTourToken, "token the camera made");
         return e;
     });
 }

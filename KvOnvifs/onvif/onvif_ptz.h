@@ -30,8 +30,8 @@ struct KvNet_Ptz_Ctl_s {
     uint8_t speed;  // 0..100; above 100 becomes 50 in the record itself
     uint8_t mode;   // moves: non-zero RelativeMove; command 25: tour operation
     uint8_t stayTime; // seconds a preset or tour point holds, 0..255
-    char name[64];
-    char token[64]; // commands 9 and 28 write the camera's new token here
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes]; // commands 9 and 28 write the camera's new token here
     int32_t channel;
 };
 
@@ -47,9 +47,9 @@ struct KvNet_Ptz_Stop_s {
 };
 
 struct KvNet_Ptz_Config_t_s {
-    char name[64];
-    char token[64];
-    char nodeToken[64];
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes];
+    char nodeToken[kNvcTokenBytes];
     float defaultPanSpeed;
     float defaultTiltSpeed;
     float defaultZoomSpeed;
@@ -59,8 +59,8 @@ struct KvNet_Ptz_Config_t_s {
 
 // One preset or one tour point.
 struct Ptz_Preset_s {
-    char name[64];
-    char token[64];
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes];
     float panSpeed, tiltSpeed, zoomSpeed;
     int64_t stayTime; // seconds
     int32_t channel;
@@ -76,8 +76,8 @@ struct KvNet_Ptz_Preset_s {
 struct NVC_PTZ_Preset_s {
     int32_t count; // presets in the reply, not capped
     struct Entry {
-        char name[64];
-        char token[64];
+        char name[kNvcNameBytes];
+        char token[kNvcTokenBytes];
         float panPosition, tiltPosition, zoomPosition;
     } presets[kNvcMaxPresets];
 };
@@ -95,8 +95,8 @@ struct NVC_PTZ_AUX_ {
 enum AUX_CMD_ { AUX_WIPER_ON, AUX_WIPER_OFF, AUX_LAMP_ON, AUX_LAMP_OFF, AUX_IRIS_OPEN, AUX_IRIS_CLOSE };
 
 struct KvNet_Ptz_PresetTour_s {
-    char name[64];
-    char token[64];
+    char name[kNvcNameBytes];
+    char token[kNvcTokenBytes];
     std::list<Ptz_Preset_s> steps;
     uint8_t autoStart;
     uint8_t state; // 0 Idle, 1 Touring, 2 Paused, 3 Extended

@@ -65,11 +65,13 @@ int readPresets(NVC_Dev_s *dev, const KvNet_Ptz_Ctl_s &c, std::unique_ptr<KvNet_
     return NVC_Get_PTZ_Presets_Operation(dev, out->get());
 }
 
+// Fields of one width copied between the command and the preset records, and
+// tokens kept or listed from fields of that width: each fits whole.
 Ptz_Preset_s presetOf(const KvNet_Ptz_Ctl_s &c)
 {
     Ptz_Preset_s p{};
-    nvc::copyText(p.name, sizeof(p.name), c.name);
-    nvc::copyText(p.token, sizeof(p.token), c.token);
+    nvc::copyWhole(p.name, sizeof(p.name), c.name, "preset or tour name");
+    nvc::copyWhole(p.token, sizeof(p.token), c.token, "preset or tour token");
     p.channel = c.channel;
     return p;
 }
@@ -177,8 +179,8 @@ int addTourPoint(NVC_Dev_s *dev, const KvNet_Ptz_Ctl_s &c, float v)
     if (readPresets(dev, c, &presets) == 0 && presets->count != 0)
         changed.steps.remove_if([&](const Ptz_Preset_s &s) { return !knownPreset(*presets, s.token); });
     Ptz_Preset_s point{};
-    nvc::copyText(point.name, sizeof(point.name), c.name);
-    nvc::copyText(point.token, sizeof(point.token), c.token);
+    nvc::copyWhole(point.name, sizeof(point.name), c.name, "preset or tour name");
+    nvc::copyWhole(point.token, sizeof(point.token), c.token, "preset or tour token");
     point.stayTime = c.stayTime;
     point.panSpeed = point.tiltSpeed = v;
     point.channel = c.channel;
@@ -219,7 +221,7 @@ int tourCommand(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *c, float v)
         if (tours.empty())
             return -2;
         Ptz_Preset_s t{};
-        nvc::copyText(t.token, sizeof(t.token), tours.front().token);
+        nvc::copyWhole(t.token, sizeof(t.token), tours.front().token, "preset or tour token");
         return NVC_OperatePresetTour(dev, &t, c->mode);
     }
     case 27: {
@@ -234,7 +236,7 @@ int tourCommand(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *c, float v)
         Ptz_Preset_s t = presetOf(*c);
         const int e = NVC_CreatePresetTour(dev, &t, c->channel);
         if (e == 0)
-            nvc::copyText(c->token, sizeof(c->token), t.token);
+            nvc::copyWhole(c->token, sizeof(c->token), t.token, "preset or tour token");
         return e;
     }
     case 30: {
@@ -267,13 +269,13 @@ int dispatch(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *c)
         // (the set itself checks that the camera still has it).
         const std::string kept = keptPreset(dev, number);
         if (!kept.empty())
-            nvc::copyText(p.token, sizeof(p.token), kept.c_str());
+            nvc::copyWhole(p.token, sizeof(p.token), kept.c_str(), "preset or tour token");
         p.panSpeed = p.tiltSpeed = p.zoomSpeed = v;
         p.stayTime = c->stayTime;
         const int e = NVC_Set_PTZ_Preset_Operation(dev, &p);
         if (e == 0) {
             rememberPreset(dev, number, p.token);
-            nvc::copyText(c->token, sizeof(c->token), p.token);
+            nvc::copyWhole(c->token, sizeof(c->token), p.token, "preset or tour token");
         }
         return e;
     }
@@ -284,7 +286,8 @@ int dispatch(NVC_Dev_s *dev, KvNet_Ptz_Ctl_s *c)
         if (r != 0)
             return r;
         Ptz_Preset_s p = presetOf(*c);
-        nvc::copyText(p.token, sizeof(p.token), presetToken(dev, *presets, c->token).c_str());
+        nvc::copyWhole(p.token, sizeof(p.token), presetToken(dev, *presets, c->token).c_str(),
+                       "preset or tour token");
         if (c->enPtzCmd == 10)
             return NVC_Goto_PTZ_Preset_Operation(dev, &p);
         const int e = NVC_Remove_PTZ_Preset_Operation(dev, &p);

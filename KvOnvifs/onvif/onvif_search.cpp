@@ -119,11 +119,18 @@ struct RecordingFound {
 };
 
 // One recording of a result list, once (a camera may list again what it
-// listed before), at most kMaxRecordings.
+// listed before), at most kMaxRecordings. A recording whose token does not
+// fit its field is left out (no replay could name it); a source that does
+// not fit is none.
 void gather(std::vector<RecordingFound> &found, const tt__RecordingInformation &r)
 {
     if (!r.RecordingToken || found.size() >= size_t(kMaxRecordings))
         return;
+    if (strlen(r.RecordingToken) >= size_t(kNvcTokenBytes)) {
+        NVC_LOG("a recording token of %zu bytes is longer than %d: the recording is left out",
+                strlen(r.RecordingToken), kNvcTokenBytes - 1);
+        return;
+    }
     for (const RecordingFound &f : found)
         if (f.token == r.RecordingToken)
             return;
@@ -131,6 +138,10 @@ void gather(std::vector<RecordingFound> &found, const tt__RecordingInformation &
     const char *source = src && src->VideoSourceToken && *src->VideoSourceToken ? src->VideoSourceToken
                          : src && src->SourceId                                  ? src->SourceId
                                                                                  : "";
+    if (strlen(source) >= size_t(kNvcTokenBytes)) {
+        NVC_LOG("the source of recording %s is %zu bytes long: taken as none", r.RecordingToken, strlen(source));
+        source = "";
+    }
     found.push_back({r.RecordingToken, source});
 }
 
@@ -138,19 +149,20 @@ void gather(std::vector<RecordingFound> &found, const tt__RecordingInformation &
 int keepRecordings(NVC_Search_Capa_s *search, const std::vector<RecordingFound> &found)
 {
     const size_t count = found.size();
-    char(*tokens)[64] = nullptr;
-    char(*sources)[64] = nullptr;
+    char(*tokens)[kNvcTokenBytes] = nullptr;
+    char(*sources)[kNvcTokenBytes] = nullptr;
     if (count > 0) {
-        tokens = static_cast<char(*)[64]>(calloc(count, sizeof(*tokens)));
-        sources = static_cast<char(*)[64]>(calloc(count, sizeof(*sources)));
+        tokens = static_cast<char(*)[kNvcTokenBytes]>(calloc(count, sizeof(*tokens)));
+        sources = static_cast<char(*)[kNvcTokenBytes]>(calloc(count, sizeof(*sources)));
         if (!tokens || !sources) {
             free(tokens);
             free(sources);
             return -1;
         }
+        // gather took only tokens and sources that fit.
         for (size_t i = 0; i < count; ++i) {
-            nvc::copyText(tokens[i], sizeof(tokens[i]), found[i].token.c_str());
-            nvc::copyText(sources[i], sizeof(sources[i]), found[i].source.c_str());
+            nvc::copyWhole(tokens[i], sizeof(tokens[i]), found[i].token.c_str(), "recording token");
+            nvc::copyWhole(sources[i], sizeof(sources[i]), found[i].source.c_str(), "recording source");
         }
     }
     free(search->recordings);
@@ -190,8 +202,10 @@ int findEvents(NVC_Dev_s *dev, NVC_Search_Capa_s *search, int64_t start, int64_t
             req.KeepAliveTime = nvc::durationText(s, kFindRecordingsEventsKeepAliveMs);
         }
         const int e = soap_call___tse__FindEvents(s, url, nullptr, &req, &resp);
+        // A search token that does not fit is none: the results are not asked.
         if (e == SOAP_OK && resp.SearchToken)
-            nvc::copyText(search->eventSearchToken, sizeof(search->eventSearchToken), resp.SearchToken);
+            nvc::copyWhole(search->eventSearchToken, sizeof(search->eventSearchToken), resp.SearchToken,
+                           "event search token");
         return e;
     });
 }
@@ -214,7 +228,8 @@ int NVC_FindRecordings(NVC_Dev_s *dev)
         const int e = soap_call___tse__FindRecordings(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.SearchToken) {
             memset(search->recordingSearchToken, 0, sizeof(search->recordingSearchToken));
-            nvc::copyText(search->recordingSearchToken, sizeof(search->recordingSearchToken), resp.SearchToken);
+            nvc::copyWhole(search->recordingSearchToken, sizeof(search->recordingSearchToken), resp.SearchToken,
+                           "recording search token");
         }
         return e;
     });
@@ -269,7 +284,8 @@ int NVC_GetRecordResults(NVC_Dev_s *dev)
 namespace {
 
 // One GetReplayUri for a recording token at the replay service (else the
-// device service); the Uri into uri (256 bytes) when the reply names one.
+// device service); the Uri into uri (kNvcUriBytes) when the reply names one
+// that fits whole (a cut one would replay another stream).
 int replayUriOf(NVC_Dev_s *dev, const char *address, const char *recording, char *uri, bool &got, const char *fn,
                 int line)
 {
@@ -285,10 +301,8 @@ int replayUriOf(NVC_Dev_s *dev, const char *address, const char *recording, char
         req.StreamSetup = &setup;
         req.RecordingToken = const_cast<char *>(recording);
         const int e = soap_call___trp__GetReplayUri(s, url, nullptr, &req, &resp);
-        if (e == SOAP_OK && resp.Uri && *resp.Uri) {
-            nvc::copyText(uri, 256, resp.Uri);
-            got = true;
-        }
+        if (e == SOAP_OK && resp.Uri && *resp.Uri)
+            got = nvc::copyWhole(uri, kNvcUriBytes, resp.Uri, "replay URI");
         return e;
     });
 }
@@ -313,12 +327,13 @@ int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query)
     search->replayUris = nullptr;
     if (search->recordingCount <= 0 || !search->recordings)
         return 0;
-    search->replayUris = static_cast<char(*)[256]>(calloc(size_t(search->recordingCount), 256));
+    search->replayUris =
+        static_cast<char(*)[kNvcUriBytes]>(calloc(size_t(search->recordingCount), sizeof(*search->replayUris)));
     if (!search->replayUris)
         return -1;
     int result = 0;
     for (int i = 0; i < search->recordingCount; ++i) {
-        char uri[256] = {};
+        char uri[kNvcUriBytes] = {};
         bool got = false;
         const int rc = replayUriOf(dev, address, search->recordings[i], uri, got, __func__, __LINE__);
         if (rc == -1)
@@ -344,7 +359,7 @@ int NVC_QueryRecordingReplayUri(NVC_Dev_s *dev, int index, char *uri, size_t siz
         return -1;
     }
     uri[0] = 0;
-    char text[256] = {};
+    char text[kNvcUriBytes] = {};
     bool got = false;
     const int rc = replayUriOf(dev, address, search->recordings[index], text, got, __func__, __LINE__);
     if (rc != 0)
@@ -354,8 +369,8 @@ int NVC_QueryRecordingReplayUri(NVC_Dev_s *dev, int index, char *uri, size_t siz
         NVC_LOG("the camera names no replay address of recording %d", index);
         return -1;
     }
-    nvc::copyText(uri, size, text);
-    return 0;
+    // The caller's field takes the address whole or the call fails.
+    return nvc::copyWhole(uri, size, text, "replay URI") ? 0 : -1;
 }
 
 namespace {
@@ -583,7 +598,7 @@ int firstStorageToken(NVC_Dev_s *dev, char *out, size_t size)
         const int e = soap_call___tds__GetStorageConfigurations(s, url, nullptr, &req, &resp);
         for (int i = 0; e == SOAP_OK && resp.StorageConfigurations && i < resp.__sizeStorageConfigurations; ++i)
             if (resp.StorageConfigurations[i].token && *resp.StorageConfigurations[i].token) {
-                nvc::copyText(out, size, resp.StorageConfigurations[i].token);
+                nvc::copyWhole(out, size, resp.StorageConfigurations[i].token, "storage token");
                 break;
             }
         return e;
@@ -601,7 +616,7 @@ int NVC_ExportRecordData(NVC_Dev_s *dev, int64_t startTime, int64_t endTime, con
         return -1;
     }
     // The export names where the data goes: the device's own storage.
-    char storage[64];
+    char storage[kNvcTokenBytes];
     const int rc = firstStorageToken(dev, storage, sizeof(storage));
     if (rc != 0)
         return rc;

@@ -9,8 +9,10 @@
 //   NVC_FindRecordEvents -> NVC_GetRecordEventsResults (while searchRunning)
 // Results follow the layer's status rule: 0 success, -1 missing argument,
 // service address or profile table (nothing sent), 401 credentials refused,
-// else the SOAP runtime's code. Texts copied from replies are cut to their
-// field (63 characters for tokens, 255 for URIs).
+// else the SOAP runtime's code. Tokens and URIs of replies go into their
+// fields whole (64 characters for tokens, 1023 bytes for URIs) or not at
+// all: a recording whose token does not fit is left out, a URI that does not
+// fit is none.
 #include "onvif_client.h"
 
 #include <cstddef>
@@ -49,8 +51,9 @@ int NVC_FindRecordings(NVC_Dev_s *dev);
 int NVC_GetRecordResults(NVC_Dev_s *dev);
 int NVC_QueryRemotePlayback(NVC_Dev_s *dev, KvNetNewQueryRecordParamEx_t *query);
 // The replay address of one recording of the last search (index into
-// recordings) into uri (cut to size); -1 when there is no such recording or
-// the camera names no address; replayUriCount grows by one on success.
+// recordings) into uri, whole; -1 when there is no such recording, the
+// camera names no address or it does not fit size; replayUriCount grows by
+// one when the camera answered.
 int NVC_QueryRecordingReplayUri(NVC_Dev_s *dev, int index, char *uri, size_t size);
 // The recording of a channel among those of the last completed search: the
 // first whose source is one of the channel's video sources or names one of

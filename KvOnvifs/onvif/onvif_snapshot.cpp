@@ -115,7 +115,7 @@ int snapshotUri(NVC_Dev_s *dev, const NVC_Profile_s &p, char *uri, size_t size)
             },
             [&](const _trt__GetSnapshotUriResponse &resp) {
                 if (resp.MediaUri)
-                    nvc::copyIf(uri, size, resp.MediaUri->Uri);
+                    nvc::copyWholeIf(uri, size, resp.MediaUri->Uri, "snapshot URI");
             });
     if (p.token2[0])
         return nvc::callWithProfileToken<_tr2__GetSnapshotUri, _tr2__GetSnapshotUriResponse>(
@@ -124,7 +124,7 @@ int snapshotUri(NVC_Dev_s *dev, const NVC_Profile_s &p, char *uri, size_t size)
             [](soap *s, const char *url, auto *req, auto *resp) {
                 return soap_call___tr2__GetSnapshotUri(s, url, nullptr, req, resp);
             },
-            [&](const _tr2__GetSnapshotUriResponse &resp) { nvc::copyIf(uri, size, resp.Uri); });
+            [&](const _tr2__GetSnapshotUriResponse &resp) { nvc::copyWholeIf(uri, size, resp.Uri, "snapshot URI"); });
     return -1;
 }
 

@@ -20,7 +20,6 @@ namespace {
 constexpr int kMaxProfileNumber = 100;      // Profile_<n>: n above this is channel * 100 + stream
 constexpr int kMediaProfileGroup = 100;     // MediaProfile<n>: n / 100 is the channel's group
 constexpr size_t kProbeFieldChars = 35;     // scope texts, as the fields allow
-constexpr size_t kXAddrsChars = 255;
 constexpr size_t kMacDigits = 12;
 constexpr int kMaxPort = 65535;
 
@@ -144,10 +143,15 @@ void scopeField(const char *scopes, const char *key, size_t skip, char *out, siz
     size_t n = 0;
     while (v[n] && v[n] != ' ')
         ++n;
-    // A camera may write its name in the scope unescaped: a longer one keeps
-    // the letters that fit whole.
-    kvtext::copy_cut(out, std::min(kProbeFieldChars + 1, outSize), v, n);
+    // A scope is a URI: a name of blanks or letters beyond ASCII comes
+    // percent-encoded ("My%20Camera", "Caf%C3%A9"), and is shown decoded.
+    // The text is cut after decoding, so never inside an escape, and before
+    // the first letter that does not fit whole (a camera may write it
+    // unescaped too).
+    const std::string shown = nvc::percentDecoded(v, n);
+    kvtext::copy_cut(out, std::min(kProbeFieldChars + 1, outSize), shown.data(), shown.size());
 }
+
 
 const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -334,6 +338,47 @@ void copyText(char *dst, size_t dstSize, const char *src)
     kvtext::copy_cut(dst, dstSize, src, src ? strnlen(src, dstSize) : 0);
 }
 
+bool copyWhole(char *dst, size_t dstSize, const char *src, const char *what)
+{
+    if (!dst || dstSize == 0)
+        return false;
+    if (!src) {
+        dst[0] = 0;
+        return true;
+    }
+    if (kvtext::copy_whole(dst, dstSize, src, strnlen(src, dstSize)))
+        return true;
+    if (!what)
+        return false;
+    printf("<copyWhole> %s of %zu bytes is longer than its field of %zu: refused, not cut\n", what ? what : "a text",
+           strlen(src), dstSize - 1);
+    fflush(stdout);
+    return false;
+}
+
+bool copyWholeIf(char *dst, size_t dstSize, const char *src, const char *what)
+{
+    return !src || copyWhole(dst, dstSize, src, what);
+}
+
+std::string percentDecoded(const char *text, size_t size)
+{
+    std::string out;
+    out.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        const bool escape = text[i] == '%' && i + 2 < size && isxdigit(static_cast<unsigned char>(text[i + 1]))
+                            && isxdigit(static_cast<unsigned char>(text[i + 2]));
+        if (escape) {
+            const char digits[3] = {text[i + 1], text[i + 2], 0};
+            out += char(strtol(digits, nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 const char *findNoCase(const char *hay, size_t len, const char *needle)
 {
     const size_t n = strlen(needle);
@@ -362,8 +407,12 @@ bool servicePath(const char *address, char *out, size_t outSize)
     size_t n = 0;
     while (path[n] && path[n] != ' ')
         ++n;
-    if (n + 1 > outSize)
-        n = outSize - 1;
+    // A cut path would name another service: one that does not fit is none.
+    if (n + 1 > outSize) {
+        if (outSize > 0)
+            out[0] = 0;
+        return false;
+    }
     memcpy(out, path, n);
     out[n] = 0;
     return true;
@@ -379,22 +428,43 @@ bool bareIpv6(const char *host) { return host[0] != '[' && strchr(host, ':') != 
 
 std::string urlHost(const std::string &host) { return bareIpv6(host.c_str()) ? "[" + host + "]" : host; }
 
-void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
+bool buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
 {
-    buildUrlAt(dev, dev->https == 1 ? dev->httpsPort : dev->httpPort, path, out, outSize);
+    return buildUrlAt(dev, dev->https == 1 ? dev->httpsPort : dev->httpPort, path, out, outSize);
 }
 
-void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize)
+bool buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize)
 {
-    const bool v6 = bareIpv6(dev->address);
-    const char *scheme = dev->https == 1 ? "https" : "http";
-    // An '@' in the path would be taken by the SOAP runtime for the end of
-    // a user part, and the host after it called with it: it goes out
-    // percent-encoded, which names the same path.
-    std::string escaped;
-    for (const char *c = path ? path : ""; *c; ++c)
-        escaped += *c == '@' ? std::string("%40") : std::string(1, *c);
-    snprintf(out, outSize, v6 ? "%s://[%.64s]:%u/%s" : "%s://%.64s:%u/%s", scheme, dev->address, port, escaped.c_str());
+    if (!out || outSize == 0)
+        return false;
+    out[0] = 0;
+    const std::string host(dev->address, strnlen(dev->address, sizeof(dev->address)));
+    std::string url = dev->https == 1 ? "https://" : "http://";
+    url += urlHost(host);
+    url += ":" + std::to_string(port) + "/";
+    // An '@' in the path would be taken by the SOAP runtime for the end of a
+    // user part, and the host after it called with it; a blank or line break
+    // would end the request line the path goes into. They and the other
+    // bytes a URI does not hold as they are go out percent-encoded, which
+    // names the same path.
+    for (const char *c = path ? path : ""; *c; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        if (b == '@' || b <= 0x20 || b >= 0x7f || strchr("\"<>\\^`{|}", b)) {
+            char escape[4];
+            snprintf(escape, sizeof(escape), "%%%02X", b);
+            url += escape;
+        } else {
+            url += char(b);
+        }
+    }
+    if (url.size() + 1 > outSize) {
+        printf("<buildUrlAt> a URL of %zu bytes is longer than its field of %zu: not called\n", url.size(),
+               outSize - 1);
+        fflush(stdout);
+        return false;
+    }
+    memcpy(out, url.c_str(), url.size() + 1);
+    return true;
 }
 
 namespace {
@@ -577,8 +647,10 @@ bool parseProbeMatch(const char *xaddrs, const char *scopes, const char *endpoin
     memset(out, 0, sizeof(*out));
     if (!xaddrs)
         return false;
-    char addrs[kXAddrsChars + 1];
-    copyText(addrs, sizeof(addrs), xaddrs);
+    // The whole list: an address cut at its end (an IPv6 one without its
+    // bracket) would drop the camera.
+    const std::string list(xaddrs);
+    const char *addrs = list.c_str();
     servicePath(addrs, out->servicePath, sizeof(out->servicePath));
     const bool https = strstr(addrs, "https://") != nullptr;
     const char *scheme = https ? "https://" : "http://";
@@ -842,7 +914,7 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
         return;
     nvc::AddressParts a;
     if (!dev || !nvc::splitAddress(serviceAddress, a)) {
-        nvc::copyText(out, kUrlBytes, dev ? "" : serviceAddress);
+        nvc::copyWhole(out, kUrlBytes, dev ? "" : serviceAddress, "service address");
         return;
     }
     // Fault change: an address the runtime cannot call (a path alone, an

@@ -11,22 +11,42 @@
 namespace nvc {
 
 // Copies src into dst of size dstSize, always NUL-terminating; a longer text
-// is cut before the first letter that does not fit whole (for texts from
-// the device; credentials are never cut).
+// is cut before the first letter that does not fit whole. For texts that are
+// only shown (names, models, fault texts); an identifier, address or path
+// goes through copyWhole.
 void copyText(char *dst, size_t dstSize, const char *src);
+// Copies src with its NUL into dst of size dstSize when it fits whole: true.
+// Otherwise dst is left empty and false; a text that did not fit is logged
+// with its length and what names it (what: "profile token"), never its bytes
+// (an address may carry credentials); with what null nothing is logged (a
+// credential's length is none of the log's business). For tokens, addresses
+// and paths, which a cut would make name another one. A null src leaves dst
+// empty (true).
+bool copyWhole(char *dst, size_t dstSize, const char *src, const char *what);
+// copyWhole when src is present; a null src leaves dst as it was (true).
+bool copyWholeIf(char *dst, size_t dstSize, const char *src, const char *what);
+// Decodes the %XX escapes of a text ("My%20Camera" is "My Camera"); an escape
+// that is no two hexadecimal digits stays as it is.
+std::string percentDecoded(const char *text, size_t size);
 // Case-insensitive search of needle within the first len bytes of hay.
 const char *findNoCase(const char *hay, size_t len, const char *needle);
 
 // The path of a service address (the text after the host, up to the first
-// blank), as GetEndPointStr finds it; false when the address has no path.
+// blank), as GetEndPointStr finds it; false (out empty) when the address has
+// no path or its path does not fit outSize whole.
 bool servicePath(const char *address, char *out, size_t outSize);
 
 // Builds "scheme://host:port/path" from the record's address and ports; an
-// IPv6 address (one with a colon) is bracketed, an '@' of the path
-// percent-encoded.
-void buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
+// IPv6 address (one with a colon) is bracketed. Of the path, an '@' (which
+// the SOAP runtime would read as the end of a user part and call the host
+// after it) and every byte a URI may not hold as it is (blanks and other
+// controls, letters beyond ASCII, " < > \ ^ ` { | }) go percent-encoded,
+// which names the same path; its '%' escapes stay as written. False, out
+// empty, when the URL does not fit outSize whole: a cut one would call
+// another path.
+bool buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
 // The same with another port.
-void buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize);
+bool buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize);
 // A host as a URL writes it, by buildUrl's rule: an IPv6 address (one with a
 // colon, not yet in brackets) bracketed, any other host as it is. Every
 // client of the ONVIF camera (SOAP calls, the RTSP client) writes hosts so.

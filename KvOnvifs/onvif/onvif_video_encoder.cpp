@@ -18,11 +18,14 @@ constexpr uint16_t kOtherEncoding1 = 0xFFFF;
 constexpr uint32_t kOtherEncoding2 = 0xFFFFFFFFu;
 constexpr int kJpegKept = 32, kMpeg4Kept = 8, kH264Kept = 12;
 
+// A text of a configuration into its field: whole or not at all (empty,
+// logged). Tokens, names, encodings and profiles go back to the camera,
+// where a cut one names another; an empty profile keeps the camera's.
 template <size_t N>
 void copyField(char (&dst)[N], const char *src)
 {
     memset(dst, 0, N);
-    nvc::copyIf(dst, N, src);
+    nvc::copyWhole(dst, N, src, "text of a video encoder configuration");
 }
 
 uint16_t encoding1(const char *text)
@@ -130,8 +133,8 @@ int modifyConfig1(NVC_Dev_s *dev, const char *token, const char *fn, int line, C
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, nvc::dom::mediaAddress(dev), url, fn, line))
         return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), token);
+    char tok[kNvcTokenBytes];
+    nvc::copyWhole(tok, sizeof(tok), token, "video encoder configuration token");
     char persist[8] = "false";
     return readModifyWrite(
         dev, fn, line, "tt:VideoEncoderConfiguration",
@@ -276,8 +279,8 @@ int NVC_Get_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
     char url[nvc::kUrlBytes];
     if (!nvc::serviceUrl(dev, nvc::dom::mediaAddress(dev), url, __func__, __LINE__))
         return -1;
-    char tok[64];
-    nvc::copyText(tok, sizeof(tok), p->vecToken);
+    char tok[kNvcTokenBytes];
+    nvc::copyWhole(tok, sizeof(tok), p->vecToken, "video encoder configuration token");
     return callOnce(dev, __func__, __LINE__, [&](soap *s) {
         soap_dom_element *config = nullptr;
         const int e = getConfig1(s, url, tok, &config);
@@ -484,9 +487,9 @@ int NVC_Get_VideoEncoderConfigOptions(void *handle, KvNet_VideoEncOpts_t *opts)
     const NVC_Profile_s *p = profileAt(dev, opts->streamIndex, __func__, __LINE__);
     if (!p)
         return -1;
-    char configToken[64], profileToken[64];
-    nvc::copyText(configToken, sizeof(configToken), p->vecToken);
-    nvc::copyText(profileToken, sizeof(profileToken), p->token);
+    char configToken[kNvcTokenBytes], profileToken[kNvcTokenBytes];
+    nvc::copyWhole(configToken, sizeof(configToken), p->vecToken, "video encoder configuration token");
+    nvc::copyWhole(profileToken, sizeof(profileToken), p->token, "profile token");
     return nvc::callService(dev, nvc::dom::mediaAddress(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _trt__GetVideoEncoderConfigurationOptions req{};
         req.ConfigurationToken = configToken[0] ? configToken : nullptr;
@@ -525,9 +528,9 @@ int NVC_Get_VideoEncoder2ConfigOptions(void *handle, KvNet_VideoEnc2Opts_t *opts
     const NVC_Profile_s *p = profileAt(dev, opts->item[0].streamIndex, __func__, __LINE__);
     if (!p)
         return -1;
-    char configToken[64], profileToken[64];
-    nvc::copyText(configToken, sizeof(configToken), p->vecToken);
-    nvc::copyText(profileToken, sizeof(profileToken), p->token2);
+    char configToken[kNvcTokenBytes], profileToken[kNvcTokenBytes];
+    nvc::copyWhole(configToken, sizeof(configToken), p->vecToken, "video encoder configuration token");
+    nvc::copyWhole(profileToken, sizeof(profileToken), p->token2, "profile token");
     return nvc::callService(dev, nvc::dom::media2Address(dev), __func__, __LINE__, [&](soap *s, const char *url) {
         _tr2__GetVideoEncoderConfigurationOptions req{};
         req.ConfigurationToken = configToken[0] ? configToken : nullptr;

@@ -85,7 +85,8 @@ private slots:
     void delayshowPic();
     void processRecordsByPopup(unsigned long long id);
     void sendEmail();
-    void onEmailRsp(int code);
+    // refused: the receivers the mail server refused (the others got the mail).
+    void onEmailRsp(int code, const QStringList &refused = QStringList());
 
 private:
     void buildForm();

@@ -26,6 +26,8 @@ constexpr int kNothingCheckedText = 1712;
 constexpr int kMailOffText = 2790;
 constexpr int kMailSentText = 2707;
 constexpr int kMailResultTexts[] = {kMailSentText, 2708, 2709, 2710};
+constexpr int kMailSentButRefusedText = 4500;
+constexpr int kMailEveryReceiverRefusedText = 4501;
 constexpr int kPictureMissingText = 32;
 constexpr int kViewerTitleText = 165;
 constexpr int kViewerWidth = 800;
@@ -119,14 +121,20 @@ void Widget_Alarm_Event::sendEmail()
     mail->SendMailNow(mailSubject(m_pCurItem), mailBody(m_pCurItem), mailFiles(m_pCurItem));
 }
 
-void Widget_Alarm_Event::onEmailRsp(int code)
+void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused)
 {
     if (m_bMailSending) {
         m_bMailSending = false;
         m_btnSendEmail->setEnabled(true);
     }
     const bool failed = code >= 1 && code <= 3;
-    const QString text = LoadStringFromID(failed ? kMailResultTexts[code] : kMailSentText);
+    QString text = LoadStringFromID(failed ? kMailResultTexts[code] : kMailSentText);
+    // The receivers the server refused are named, whether the others got the mail or none did.
+    const QString names = refused.join(QStringLiteral(", "));
+    if (!refused.isEmpty() && !failed)
+        text = LoadStringFromID(kMailSentButRefusedText).arg(names);
+    else if (!refused.isEmpty() && code == int(KvSmtpClient::MailSendingError))
+        text = LoadStringFromID(kMailEveryReceiverRefusedText).arg(names);
     if (failed)
         Msg()->setMsg(text, kMessageMs);
     else

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,33 @@ TEST_F(ToolsTest, playback_thumbnail_start_refusals)
     void *none = nullptr;
     KvNetStopGetPlaybackThumbnails(&none);
     KvNetStopGetPlaybackThumbnails(nullptr);
+}
+
+// The folder is kept in a 256-byte field: one of 255 bytes is made and used,
+// a longer one is refused at the start, and the folder its cut would name
+// is never made (nor is anything written into it), for either kind.
+TEST_F(ToolsTest, a_thumbnail_folder_longer_than_its_field_is_refused_not_cut)
+{
+    const Bytes playback = descriptors(1, 76);
+    const Bytes channel = descriptors(1, 40);
+    for (const std::size_t length : {std::size_t(255), std::size_t(256), std::size_t(300)}) {
+        // <dir>/<part>/<part>/...: parts under the file system's name limit.
+        std::string f = dir.path().toStdString() + "/" + std::to_string(length);
+        while (f.size() < length)
+            f += "/" + std::string(std::min<std::size_t>(100, length - f.size() - 1), 'd');
+        ASSERT_EQ(f.size(), length);
+        const std::string cut = f.substr(0, 255);
+        ThumbSink sink;
+        const KvNetPlaybackThumbnailsParam pp = playback_param(playback, 1, sink, f.c_str());
+        const KvNetChannelThumbnailsParam cp = channel_param(channel, 1, sink, f.c_str());
+        void *ph = KvNetStartGetPlaybackThumbnails(dev.handle, &pp);
+        void *ch = KvNetStartGetChannelThumbnails(dev.handle, &cp);
+        EXPECT_EQ(ph != nullptr, length <= 255) << length;
+        EXPECT_EQ(ch != nullptr, length <= 255) << length;
+        EXPECT_EQ(QFileInfo(QString::fromStdString(cut)).isDir(), length <= 255) << length;
+        KvNetStopGetPlaybackThumbnails(&ph);
+        KvNetStopGetChannelThumbnails(&ch);
+    }
 }
 
 TEST_F(ToolsTest, channel_thumbnails_are_written_and_reported)

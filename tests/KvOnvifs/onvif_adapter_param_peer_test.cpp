@@ -24,7 +24,7 @@ QString osd(const char *token, const char *position, const char *textString)
 {
     return QStringLiteral("token=\"%1\"|<tt:VideoSourceConfigurationToken>VSC_0</tt:VideoSourceConfigurationToken>"
                           "<tt:Type>Text</tt:Type><tt:Position>%2</tt:Position><tt:TextString>%3</tt:TextString>")
-        .arg(QLatin1String(token), QLatin1String(position), QLatin1String(textString));
+        .arg(QString::fromUtf8(token), QString::fromUtf8(position), QString::fromUtf8(textString));
 }
 
 const char *const kCustomCorner = "<tt:Type>Custom</tt:Type><tt:Pos x=\"1\" y=\"-1\"/>";
@@ -164,6 +164,37 @@ TEST(AdapterParams, overlay_set_changes_or_deletes_the_cameras_items)
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
+// The live record holds 39 bytes of a name: a camera's longer overlay text is
+// shown cut before a whole letter, and saved back unchanged it goes to the
+// camera as the camera wrote it, under its 64-character token; a name the
+// operator changed goes as typed.
+TEST(AdapterParams, an_overlay_text_longer_than_the_record_goes_back_whole_when_unchanged)
+{
+    const QString token64(64, QLatin1Char('o'));
+    // 38 bytes, then a letter of two bytes across the record's 39th byte.
+    const QString head = QStringLiteral("Entrance hall, east wing, camera 12345");
+    ASSERT_EQ(head.size(), 38);
+    const QString text = head + QStringLiteral("\u00e9 north door");
+    SimCamera cam(QJsonObject{{"osds", QJsonArray{osd(token64.toUtf8().constData(), "<tt:Type>UpperLeft</tt:Type>",
+                                                      ("<tt:Type>Plain</tt:Type><tt:PlainText>" + text.toStdString()
+                                                       + "</tt:PlainText>").c_str())}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifLiveParam_t rec{};
+    ASSERT_TRUE(fill_live(cam.d.dev, &rec));
+    EXPECT_EQ(QString::fromUtf8(rec.ChnName), head);
+    ASSERT_TRUE(set_live(cam.d.dev, rec));
+    QJsonObject set = cam.last("SetOSD");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("OSD/TextString/PlainText")), text);
+    EXPECT_EQ(set.value(QStringLiteral("attrs")).toObject().value(QStringLiteral("OSD")).toArray().at(0).toObject()
+                  .value(QStringLiteral("token")).toString(),
+              token64);
+    strcpy(rec.ChnName, "Entrance");
+    ASSERT_TRUE(set_live(cam.d.dev, rec));
+    set = cam.last("SetOSD");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("OSD/TextString/PlainText")), QStringLiteral("Entrance"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 TEST(AdapterParams, overlay_set_on_a_camera_without_items_creates_only_what_is_shown)
 {
     SimCamera cam(QJsonObject{{"osds", QJsonArray{}}});
@@ -237,6 +268,41 @@ TEST(AdapterParams, presets_are_answered_as_json_or_as_records)
     deliver_presets(a, p);
     EXPECT_TRUE(other.items.empty());
     EXPECT_EQ(other.ends, 1);
+}
+
+// The JSON answer the client reads carries a preset token of 64 characters
+// whole; the 136-byte record has 64 bytes for it with its end, so such a
+// preset gets no record there rather than a cut token.
+TEST(AdapterParams, a_preset_token_of_64_characters_reaches_the_json_whole_and_no_record_cut)
+{
+    const QString token64(64, QLatin1Char('T'));
+    SimCamera cam(QJsonObject{{"ptz_presets", QJsonArray{QJsonArray{token64, "Door"}, QJsonArray{"2", "Gate"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    preset_answer a;
+    ASSERT_TRUE(read_presets(cam.d.dev, 0, &a));
+    struct Got {
+        std::vector<std::string> texts;
+        std::vector<KvOnvifPresetItem_t> items;
+        bool text = true;
+    } got;
+    KvNetQueryParamParam p{};
+    p.user = &got;
+    p.list_callback = [](const void *answer, void *user) {
+        auto *g = static_cast<Got *>(user);
+        if (answer && g->text)
+            g->texts.emplace_back(static_cast<const char *>(answer));
+        else if (answer)
+            g->items.push_back(*static_cast<const KvOnvifPresetItem_t *>(answer));
+    };
+    deliver_presets(a, p);
+    ASSERT_EQ(got.texts.size(), 1u);
+    EXPECT_EQ(got.texts[0], R"({"presets":[{"name":"Door","token":")" + token64.toStdString()
+                                + R"("},{"name":"Gate","token":"2"}],"max presets":255})");
+    got.text = false;
+    p.list_item_size = kPresetItemBytes;
+    deliver_presets(a, p);
+    ASSERT_EQ(got.items.size(), 1u);
+    EXPECT_STREQ(got.items[0].token, "2");
 }
 
 TEST(AdapterParams, firmware_upgrade_start_reports_where_and_how_long)

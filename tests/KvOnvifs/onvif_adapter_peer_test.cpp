@@ -1226,6 +1226,7 @@ struct LiveCase {
     const char *password;   // the ONVIF service asks for none
     bool frames;
     uint32_t refusedCode;   // 0: none expected
+    int uriBytes = 0;       // the stream address made this long (0: as the camera writes it)
 };
 
 class LiveView : public OnvifAdapter, public ::testing::WithParamInterface<LiveCase> {};
@@ -1235,7 +1236,8 @@ TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
     const LiveCase &c = GetParam();
     OnvifSim sim(QJsonObject{{"event_caps", kNoEvents},
                              {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
-                             {"rtsp", QJsonObject{{"uri_host", c.uriHost}, {"auth", c.rtspAuth}, {"decoy", true}}}});
+                             {"rtsp", QJsonObject{{"uri_host", c.uriHost}, {"auth", c.rtspAuth}, {"decoy", true},
+                                                  {"uri_bytes", c.uriBytes}}}});
     Events e;
     Connection handle_(connection(sim.port(), e, c.password));
     void *&handle = handle_.handle;
@@ -1281,14 +1283,22 @@ TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
     }
     if (std::string(c.uriHost) == "127.0.0.1")
         EXPECT_EQ(decoyRequests, 0);
-    if (std::string(c.uriHost).empty()) {
-        // A stream address without a host opens no second connection: an
-        // empty host would reach this computer's own RTSP service.
-        int describes = 0;
-        for (const QJsonObject &o : sim.requests())
-            describes += o.value("kind").toString() == "rtsp_describe" ? 1 : 0;
-        EXPECT_EQ(describes, 1);
+    int describes = 0;
+    for (const QJsonObject &o : sim.requests()) {
+        if (o.value("kind").toString() != "rtsp_describe")
+            continue;
+        ++describes;
+        // The address asked is the camera's whole, never one cut to a field.
+        if (c.uriBytes > 0)
+            EXPECT_EQ(o.value("uri").toString().size(), c.uriBytes) << o.value("uri").toString().toStdString();
     }
+    // A stream address without a host opens no second connection: an empty
+    // host would reach this computer's own RTSP service. One too long for its
+    // field is none: nothing is asked of the camera's RTSP service.
+    if (std::string(c.uriHost).empty())
+        EXPECT_EQ(describes, 1);
+    if (c.uriBytes > 1023)
+        EXPECT_EQ(describes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1297,7 +1307,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LiveCase{"", "none", "secret", true, 0},
                       // Refused credentials are told at once: the client gives up
                       // for good, and the view would stay black without a word.
-                      LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused}));
+                      LiveCase{"127.0.0.1", "digest", "wrong", false, kv_onvifs::kLiveRefused},
+                      // A stream address longer than 255 bytes plays whole; one
+                      // longer than its field is refused, and the window says
+                      // the stream did not open.
+                      LiveCase{"127.0.0.1", "none", "secret", true, 0, 300},
+                      LiveCase{"127.0.0.1", "none", "secret", false, kv_onvifs::kLiveClosed, 1124}));
 
 // A camera that names its H.265 stream "H265" in Media 1 (outside that
 // service's enumeration, so not a strict one) logs in and plays live.

@@ -232,11 +232,12 @@ TEST(AdapterPtz, preset_names_and_tokens_reach_the_requests)
 {
     SimCamera cam(QJsonObject{});
     ASSERT_NE(cam.d.dev, nullptr);
-    // A name that fills its field without a terminating zero is sent as 63 bytes.
+    // A name that fills its field without a terminating zero is sent whole
+    // (the command's name field is wider), not cut to 63 bytes.
     PTZControlReq_t set = presetRequest(40, "");
     memset(set.presetName, 'A', sizeof(set.presetName));
     ASSERT_TRUE(kv_onvifs::ptz_run(cam.d.dev, kv_onvifs::ptz_set_preset, set));
-    EXPECT_EQ(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetName")), QString(63, QLatin1Char('A')));
+    EXPECT_EQ(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetName")), QString(64, QLatin1Char('A')));
     // 40 is no preset of the camera: the camera names the new one.
     EXPECT_TRUE(OnvifSim::value(cam.last("SetPreset"), QStringLiteral("PresetToken")).isEmpty());
     EXPECT_EQ(set.value, 101u);

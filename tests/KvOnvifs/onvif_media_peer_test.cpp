@@ -466,6 +466,81 @@ TEST(Profiles, media1_encodings_are_read_and_another_text_does_not_fail)
         EXPECT_EQ(d.dev->profiles[i].videoEncoding, want[i]) << texts[i];
 }
 
+struct LongCase {
+    const char *name;
+    int tokenChars; // of the first profile
+    int uriBytes;   // of every stream address (0: as the camera writes it)
+    bool media2;
+};
+
+class LongTokensAndUris : public ::testing::TestWithParam<LongCase> {};
+
+// A profile token of 64 characters (the most ONVIF allows) is grouped and
+// asked for whole; a longer one is no stream (a cut one would name another
+// profile). A stream address of more than 255 bytes is kept whole; one
+// longer than its field is none, the stream stays without an address and the
+// reading goes on; never is a cut address kept.
+TEST_P(LongTokensAndUris, are_taken_whole_or_not_at_all)
+{
+    const LongCase &c = GetParam();
+    const std::string token = "P" + std::string(size_t(c.tokenChars - 1), 't');
+    OnvifSim sim(QJsonObject{{"media2", c.media2},
+                             {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                             {"profiles", profiles({token.c_str(), "Profile_101"})},
+                             {"stream_uri_bytes", c.uriBytes}});
+    DevCloser d{open(sim)};
+    ASSERT_NE(d.dev, nullptr);
+    if (c.media2)
+        ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+    ASSERT_EQ(c.media2 ? NVC_Get_Profiles2(d.dev) : NVC_Get_profiles(d.dev), 0);
+    // ONVIF's ReferenceToken holds 64 characters; a stream address field 1023 bytes.
+    const bool tokenFits = c.tokenChars <= 64;
+    const NVC_Channel_s &ch = d.dev->services->device->channelProfiles[0];
+    EXPECT_EQ(channelTokens(ch), tokenFits ? (std::vector<std::string>{token, "Profile_101"})
+                                           : std::vector<std::string>{"Profile_101"});
+    EXPECT_EQ(std::string(c.media2 ? d.dev->profiles[0].token2 : d.dev->profiles[0].token),
+              tokenFits ? token : std::string());
+    EXPECT_EQ(c.media2 ? NVC_Get_tr2_StreamUriNew(d.dev) : NVC_GetStreamUriNew(d.dev), 0);
+    QStringList asked;
+    for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
+        asked << OnvifSim::value(r, QStringLiteral("ProfileToken"));
+    EXPECT_EQ(asked, tokenFits ? (QStringList{QString::fromStdString(token), "Profile_101"})
+                               : QStringList{"Profile_101"});
+    const bool uriFits = c.uriBytes <= 1023;
+    for (int i = 0; i < ch.entryCount; ++i) {
+        const std::string uri = ch.entries[i].uri;
+        if (!uriFits) {
+            EXPECT_EQ(uri, "") << i;
+            continue;
+        }
+        EXPECT_EQ(uri.rfind(std::string("rtsp://10.0.0.5:554/") + (c.media2 ? "m2/" : "stream/") + ch.entries[i].token,
+                            0),
+                  0u)
+            << uri;
+        if (c.uriBytes > 0)
+            EXPECT_EQ(uri.size(), size_t(c.uriBytes));
+    }
+    // The single request of a profile fails rather than hand out a cut address.
+    NVC_Stream_Uri_s one{};
+    one.streamIndex = 1;
+    EXPECT_EQ(c.media2 ? NVC_Get_tr2_StreamUri(d.dev, &one) : NVC_GetStreamUri(d.dev, &one), uriFits ? 0 : -1);
+    if (c.uriBytes > 0)
+        EXPECT_EQ(strlen(one.uri), uriFits ? size_t(c.uriBytes) : 0u);
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LongTokensAndUris,
+    ::testing::Values(LongCase{"profile_token_of_64", 64, 0, false}, LongCase{"profile_token_of_65", 65, 0, false},
+                      LongCase{"media2_profile_token_of_64", 64, 0, true},
+                      LongCase{"media2_profile_token_of_65", 65, 0, true},
+                      LongCase{"stream_uri_of_300_bytes", 10, 300, false},
+                      LongCase{"media2_stream_uri_of_300_bytes", 10, 300, true},
+                      LongCase{"stream_uri_that_fills_its_field", 10, 1023, false},
+                      LongCase{"stream_uri_one_byte_too_long", 10, 1024, false},
+                      LongCase{"media2_stream_uri_too_long", 10, 1124, true}),
+    [](const ::testing::TestParamInfo<LongCase> &i) { return std::string(i.param.name); });
+
 TEST(StreamUris, a_reply_without_uri_fails_over_media_but_not_over_media2)
 {
     OnvifSim sim(QJsonObject{{"media2", true}, {"no_uri", QJsonArray{"Profile_2"}}});

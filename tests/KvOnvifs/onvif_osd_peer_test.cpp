@@ -80,21 +80,46 @@ TEST(Osd, a_camera_with_twenty_items_gives_sixteen)
     EXPECT_EQ(list.size(), size_t(kNvcOsdListMax));
 }
 
-TEST(Osd, texts_longer_than_their_fields_are_cut)
+// A token of 64 characters (the most ONVIF allows) is kept whole; an item
+// whose token is longer is left out, since no request could name it. Texts
+// that go back to the camera and do not fit their fields stay empty (a set
+// then keeps the camera's), never cut into another value.
+TEST(Osd, texts_longer_than_their_fields_are_not_cut)
 {
     const QString item = QStringLiteral("token=\"%1\"|<tt:Type>Text</tt:Type><tt:Position><tt:Type>%2</tt:Type>"
                                         "</tt:Position><tt:TextString><tt:Type>Plain</tt:Type>"
-                                        "<tt:PlainText>%3</tt:PlainText></tt:TextString>")
-                             .arg(QString(80, QLatin1Char('t')), QString(40, QLatin1Char('p')),
-                                  QString(1100, QLatin1Char('x')));
-    SimCamera cam(QJsonObject{{"osds", QJsonArray{item}}});
+                                        "<tt:PlainText>%3</tt:PlainText></tt:TextString>");
+    const QString token64(64, QLatin1Char('t'));
+    SimCamera cam(QJsonObject{
+        {"osds", QJsonArray{item.arg(QString(80, QLatin1Char('u')), QStringLiteral("UpperLeft"), QStringLiteral("a")),
+                            item.arg(token64, QString(40, QLatin1Char('p')), QString(1100, QLatin1Char('x'))),
+                            item.arg(QStringLiteral("OSD_9"), QString(15, QLatin1Char('p')), QString(1023, 'y'))}}});
     ASSERT_NE(cam.d.dev, nullptr);
     std::list<KvNet_OSD_s> list;
     ASSERT_EQ(NVC_Get_OSDs(cam.d.dev, &list, 0), 0);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(strlen(list.front().token), 63u);
-    EXPECT_EQ(strlen(list.front().positionType), 15u);
-    EXPECT_EQ(strlen(list.front().plainText), 1023u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::string(list.front().token), token64.toStdString());
+    EXPECT_STREQ(list.front().positionType, "");
+    EXPECT_STREQ(list.front().plainText, "");
+    EXPECT_STREQ(list.front().textType, "Plain");
+    // The texts that just fit are whole.
+    EXPECT_EQ(std::string(list.back().positionType), std::string(15, 'p'));
+    EXPECT_EQ(std::string(list.back().plainText), std::string(1023, 'y'));
+
+    // The 64-character token goes back whole in a set.
+    KvNet_OSD_s set = list.front();
+    set.streamIndex = 0;
+    ASSERT_EQ(NVC_Set_OSD(cam.d.dev, &set, 1), 0);
+    EXPECT_EQ(OnvifSim::value(cam.last("GetOSD"), QStringLiteral("OSDToken")), token64);
+    EXPECT_EQ(attrAt(cam.last("SetOSD"), "OSD", "token"), token64);
+    // A record whose token does not end within its field sends nothing.
+    KvNet_OSD_s unended = set;
+    memset(unended.token, 't', sizeof(unended.token));
+    const int sets = cam.sim.requests(QStringLiteral("SetOSD")).size();
+    EXPECT_EQ(NVC_Set_OSD(cam.d.dev, &unended, 1), -1);
+    EXPECT_EQ(NVC_Del_OSD(cam.d.dev, &unended, 0), -1);
+    EXPECT_EQ(cam.sim.requests(QStringLiteral("SetOSD")).size(), sets);
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("DeleteOSD")).isEmpty());
 }
 
 TEST(Osd, a_stream_index_out_of_range_sends_nothing)
@@ -275,6 +300,41 @@ TEST(Osd, create_makes_a_text_item_and_takes_the_cameras_token)
     ASSERT_EQ(NVC_Del_OSD(cam.d.dev, &osd, 12345), 0);
     EXPECT_EQ(OnvifSim::value(cam.last("DeleteOSD"), QStringLiteral("OSDToken")), QStringLiteral("OSD_11"));
 }
+
+struct MadeTokenCase {
+    const char *name;
+    int madeWidth;   // characters of the token the camera makes
+    int result;
+};
+
+class OsdCreateToken : public ::testing::TestWithParam<MadeTokenCase> {};
+
+// The record's token goes into a new item whole, all 64 characters of it
+// (a fault change: 63 of them named another item); the camera's token of
+// the new item comes back whole, or, when it does not fit, the caller
+// learns that the item cannot be reached and keeps its token.
+TEST_P(OsdCreateToken, sends_the_whole_token_and_takes_the_cameras_whole)
+{
+    const MadeTokenCase &c = GetParam();
+    SimCamera cam(QJsonObject{{"made_token_width", c.madeWidth}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    const std::string mine(64, 'm');
+    KvNet_OSD_s osd{};
+    osd.streamIndex = 0;
+    strcpy(osd.token, mine.c_str());
+    strcpy(osd.textType, "Plain");
+    strcpy(osd.plainText, "Dock");
+    EXPECT_EQ(NVC_Cre_OSD(cam.d.dev, &osd, 1), c.result);
+    EXPECT_EQ(attrAt(cam.last("CreateOSD"), "OSD", "token"), QString::fromStdString(mine));
+    const std::string made = std::string("OSD_11") + std::string(size_t(c.madeWidth - 6), 'x');
+    EXPECT_EQ(std::string(osd.token), c.result == 0 ? made : mine);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, OsdCreateToken,
+                         ::testing::Values(MadeTokenCase{"camera_token_of_64", 64, 0},
+                                           MadeTokenCase{"camera_token_of_65", 65, -1}),
+                         [](const ::testing::TestParamInfo<MadeTokenCase> &i) { return std::string(i.param.name); });
 
 TEST(Osd, a_failed_read_sends_no_set)
 {

@@ -352,6 +352,33 @@ TEST(PtzPresets, set_preset_sends_what_is_present_and_returns_the_cameras_token)
     EXPECT_STREQ(list->presets[4].token, "102");
 }
 
+// A preset token of 64 characters (the most ONVIF allows) is kept and sent
+// back whole by goto and removal; one that does not fit its field is none,
+// so no request names another preset by a cut one.
+TEST(PtzPresets, a_token_of_64_characters_is_kept_and_sent_whole)
+{
+    const std::string token64(64, 'T');
+    const std::string token65(65, 'U');
+    SimCamera cam(QJsonObject{{"ptz_presets", QJsonArray{QJsonArray{QString::fromStdString(token64), "Door"},
+                                                         QJsonArray{QString::fromStdString(token65), "Gate"}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    auto list = std::make_unique<KvNet_Ptz_Preset_s>();
+    ASSERT_EQ(NVC_Get_PTZ_Presets_Operation(cam.d.dev, list.get()), 0);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_EQ(std::string(list->presets[0].token), token64);
+    EXPECT_STREQ(list->presets[1].token, "");
+    EXPECT_STREQ(list->presets[1].name, "Gate");
+
+    for (const uint32_t cmd : {10u, 11u}) {
+        KvNet_Ptz_Ctl_s c = command(cmd);
+        strcpy(c.token, token64.c_str());
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0) << cmd;
+    }
+    EXPECT_EQ(values(cam.last("GotoPreset"), "PresetToken"), QStringList{QString::fromStdString(token64)});
+    EXPECT_EQ(values(cam.last("RemovePreset"), "PresetToken"), QStringList{QString::fromStdString(token64)});
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 TEST(PtzPresets, a_long_list_gives_the_full_count_and_301_entries)
 {
     QJsonArray many;

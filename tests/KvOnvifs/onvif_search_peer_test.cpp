@@ -70,7 +70,7 @@ TEST(RecordingSearch, a_search_still_running_keeps_the_earlier_recordings)
     ASSERT_NE(cam.d.dev, nullptr);
     ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
     ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
-    char(*before)[64] = search(cam)->recordings;
+    char(*before)[kNvcTokenBytes] = search(cam)->recordings;
     EXPECT_EQ(NVC_GetRecordResults(cam.d.dev), kNvcSearchGivenUp);
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetRecordingSearchResults")).size(), 1 + kNvcSearchMaxPolls);
     EXPECT_EQ(search(cam)->recordings, before);
@@ -170,22 +170,39 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"one_channel_naming_another_source", 1, QJsonArray{recordingOf("Rec1", "elsewhere", "id")}, 0, -1}),
     [](const ::testing::TestParamInfo<ChannelCase> &i) { return std::string(i.param.name); });
 
+// A recording token of 64 characters (the most ONVIF allows) is kept and
+// replayed whole; one longer is left out (a cut one would replay another
+// recording, or none), and so is a replay address too long for its field.
 TEST(RecordingSearch, a_failing_replay_uri_is_reported_and_the_others_kept)
 {
-    const std::string longToken(80, 'T');
-    SimCamera cam(QJsonObject{{"recordings", QJsonArray{"Rec_1", QString::fromStdString(longToken)}},
-                              {"replay_faults", QJsonArray{"Rec_1"}}});
+    const std::string token64(64, 'T');
+    const std::string tooLong(65, 'U');
+    SimCamera cam(QJsonObject{
+        {"recordings", QJsonArray{"Rec_1", QString::fromStdString(tooLong), QString::fromStdString(token64)}},
+        {"replay_faults", QJsonArray{"Rec_1"}}});
     ASSERT_NE(cam.d.dev, nullptr);
     ASSERT_EQ(NVC_FindRecordings(cam.d.dev), 0);
     ASSERT_EQ(NVC_GetRecordResults(cam.d.dev), 0);
     ASSERT_EQ(search(cam)->recordingCount, 2);
-    EXPECT_EQ(std::string(search(cam)->recordings[1]), longToken.substr(0, 63)); // cut to its field
+    EXPECT_EQ(std::string(search(cam)->recordings[1]), token64);
 
     KvNetNewQueryRecordParamEx_t query{};
     EXPECT_GT(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);
     EXPECT_STREQ(search(cam)->replayUris[0], "");
-    EXPECT_EQ(std::string(search(cam)->replayUris[1]), "rtsp://10.0.0.5:554/replay/" + longToken.substr(0, 63));
+    EXPECT_EQ(std::string(search(cam)->replayUris[1]), "rtsp://10.0.0.5:554/replay/" + token64);
     EXPECT_EQ(search(cam)->replayUriCount, 1);
+    QStringList asked;
+    for (const QJsonObject &r : cam.sim.requests(QStringLiteral("GetReplayUri")))
+        asked << OnvifSim::value(r, QStringLiteral("RecordingToken"));
+    EXPECT_EQ(asked, (QStringList{"Rec_1", QString::fromStdString(token64)}));
+
+    // The caller's field takes the address whole or the call fails.
+    char small[32];
+    EXPECT_EQ(NVC_QueryRecordingReplayUri(cam.d.dev, 1, small, sizeof(small)), -1);
+    EXPECT_STREQ(small, "");
+    char whole[kNvcUriBytes];
+    EXPECT_EQ(NVC_QueryRecordingReplayUri(cam.d.dev, 1, whole, sizeof(whole)), 0);
+    EXPECT_EQ(std::string(whole), "rtsp://10.0.0.5:554/replay/" + token64);
 }
 
 struct SummaryCase {
@@ -442,7 +459,7 @@ TEST(SeparateServices, a_call_at_the_wrong_address_is_refused)
     SimCamera cam(QJsonObject{{"service_paths", "services"}}, false);
     ASSERT_NE(cam.d.dev, nullptr);
     KvNetNewQueryRecordParamEx_t query{};
-    search(cam)->recordings = static_cast<char(*)[64]>(calloc(1, 64));
+    search(cam)->recordings = static_cast<char(*)[kNvcTokenBytes]>(calloc(1, kNvcTokenBytes));
     std::strcpy(search(cam)->recordings[0], "Rec_1");
     search(cam)->recordingCount = 1;
     EXPECT_NE(NVC_QueryRemotePlayback(cam.d.dev, &query), 0);

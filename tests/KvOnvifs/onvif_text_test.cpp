@@ -190,15 +190,99 @@ INSTANTIATE_TEST_SUITE_P(
         EndPointCase{"scheme_alone", "http://", ""}),
     [](const ::testing::TestParamInfo<EndPointCase> &i) { return std::string(i.param.name); });
 
-TEST(EndPointText, an_overlong_service_address_is_cut_to_the_url_buffer)
+// A URL that fills the 256-byte field is called; one byte more and it would
+// be cut into another path: it is none (empty, not callable), and nothing is
+// written past the field.
+TEST(EndPointText, a_service_address_too_long_for_the_url_gives_none_rather_than_a_cut_one)
 {
     NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
-    const std::string longPath = "http://h/" + std::string(600, 'p');
-    char url[256 + 16];
+    const std::string head = "http://192.168.1.10:80/";
+    for (const size_t length : {size_t(255), size_t(256), size_t(600)}) {
+        const std::string path(length - head.size(), 'p');
+        char url[256 + 16];
+        memset(url, 'Z', sizeof(url));
+        GetEndPointStr(("http://h/" + path).c_str(), url, &dev);
+        EXPECT_EQ(std::string(url), length < 256 ? head + path : std::string()) << length;
+        EXPECT_EQ(nvc::callableUrl(url), length < 256) << length;
+        EXPECT_EQ(url[256], 'Z') << length;
+    }
+}
+
+struct EscapeCase {
+    const char *path;
+    const char *url;
+};
+
+class UrlPathEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+// What the SOAP runtime would read otherwise (an '@' as the end of a user
+// part, a blank or line break as the end of the request line) and the bytes
+// a URI does not hold as they are go percent-encoded, which names the same
+// path; escapes written by the camera stay as written.
+TEST_P(UrlPathEscape, escapes_what_the_runtime_or_the_request_line_would_misread)
+{
+    NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
+    char url[256];
+    ASSERT_TRUE(nvc::buildUrl(&dev, GetParam().path, url, sizeof(url)));
+    EXPECT_STREQ(url, GetParam().url);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UrlPathEscape,
+    ::testing::Values(EscapeCase{"onvif/media@10.0.0.5", "http://192.168.1.10:80/onvif/media%4010.0.0.5"},
+                      EscapeCase{"onvif/my media", "http://192.168.1.10:80/onvif/my%20media"},
+                      EscapeCase{"onvif/a\r\nHost: evil", "http://192.168.1.10:80/onvif/a%0D%0AHost:%20evil"},
+                      EscapeCase{"onvif/\x01\x7f", "http://192.168.1.10:80/onvif/%01%7F"},
+                      EscapeCase{"onvif/caf\xc3\xa9", "http://192.168.1.10:80/onvif/caf%C3%A9"},
+                      EscapeCase{"onvif/\"<>\\^`{|}", "http://192.168.1.10:80/onvif/%22%3C%3E%5C%5E%60%7B%7C%7D"},
+                      EscapeCase{"onvif/a%20b?x=1&y=/2", "http://192.168.1.10:80/onvif/a%20b?x=1&y=/2"}));
+
+// An escape grows a path threefold: the escaped URL must fit whole.
+TEST(UrlPathEscapeRoom, an_escaped_path_that_no_longer_fits_gives_no_url)
+{
+    NVC_Dev_s dev = record("192.168.1.10", 0, 80, 443);
+    char url[128];
     memset(url, 'Z', sizeof(url));
-    GetEndPointStr(longPath.c_str(), url, &dev);
-    EXPECT_EQ(strlen(url), 255u);
-    EXPECT_EQ(url[256], 'Z');
+    // "http://192.168.1.10:80/" and 20 escapes of 3: 83 bytes and the end.
+    EXPECT_TRUE(nvc::buildUrl(&dev, std::string(20, '@').c_str(), url, 84));
+    EXPECT_EQ(strlen(url), 83u);
+    // 21 escapes: 86 bytes, one more than room is given for.
+    EXPECT_FALSE(nvc::buildUrl(&dev, std::string(21, '@').c_str(), url, 86));
+    EXPECT_STREQ(url, "");
+    EXPECT_EQ(url[86], 'Z');
+}
+
+struct WholeCase {
+    size_t length;
+    bool taken;
+};
+
+class CopyWhole : public ::testing::TestWithParam<WholeCase> {};
+
+// A 64-character token (the longest ONVIF allows) fills a token field; one
+// more and the field stays empty: a cut token would name another item.
+TEST_P(CopyWhole, takes_a_token_that_fits_and_refuses_a_longer_one)
+{
+    const std::string token(GetParam().length, 't');
+    char field[kNvcTokenBytes + 8];
+    memset(field, 'Z', sizeof(field));
+    EXPECT_EQ(nvc::copyWhole(field, kNvcTokenBytes, token.c_str(), "test token"), GetParam().taken);
+    EXPECT_EQ(std::string(field), GetParam().taken ? token : std::string());
+    EXPECT_EQ(field[kNvcTokenBytes], 'Z');
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CopyWhole,
+                         ::testing::Values(WholeCase{0, true}, WholeCase{63, true}, WholeCase{64, true},
+                                           WholeCase{65, false}, WholeCase{300, false}));
+
+TEST(CopyWholeIf, keeps_the_field_without_a_text_and_empties_it_for_one_too_long)
+{
+    char field[8] = "kept";
+    EXPECT_TRUE(nvc::copyWholeIf(field, sizeof(field), nullptr, "test"));
+    EXPECT_STREQ(field, "kept");
+    EXPECT_FALSE(nvc::copyWholeIf(field, sizeof(field), "12345678", "test"));
+    EXPECT_STREQ(field, "");
+    EXPECT_TRUE(nvc::copyWhole(field, sizeof(field), nullptr, "test"));
 }
 
 struct FindCase {
@@ -363,6 +447,43 @@ TEST(ProbeScopes, scope_texts_and_mac_address_are_taken)
     EXPECT_STREQ(p.vendor, "V1");
     EXPECT_STREQ(p.mac, "");
 }
+
+struct ScopeCase {
+    const char *scope; // the text after "onvif://www.onvif.org/name/"
+    const char *name;
+};
+
+class ProbeScopeName : public ::testing::TestWithParam<ScopeCase> {};
+
+// A scope is a URI: a name of blanks or letters beyond ASCII comes
+// percent-encoded and is shown decoded. The 35-byte cut falls after the
+// decoding, so never inside an escape, and before a letter that does not fit
+// whole.
+TEST_P(ProbeScopeName, is_decoded_and_cut_before_a_whole_letter)
+{
+    MVC_Probe_s p;
+    const std::string scopes = std::string("onvif://www.onvif.org/name/") + GetParam().scope + " onvif://x/hardware/H1";
+    ASSERT_TRUE(nvc::parseProbeMatch("http://1.2.3.4/x", scopes.c_str(), nullptr, &p));
+    EXPECT_STREQ(p.name, GetParam().name);
+    EXPECT_STREQ(p.hardware, "H1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProbeScopeName,
+    ::testing::Values(
+        ScopeCase{"My%20Camera", "My Camera"},
+        ScopeCase{"Caf%C3%A9%20Nord", "Caf\xc3\xa9 Nord"},
+        ScopeCase{"100%25", "100%"},
+        // Escapes that are none stay as written.
+        ScopeCase{"50%", "50%"}, ScopeCase{"a%zzb", "a%zzb"}, ScopeCase{"a%2", "a%2"},
+        // 34 letters and an escaped blank: the blank is the 35th byte.
+        ScopeCase{"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN%20tail", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN "},
+        // 33 letters and an escaped two-byte letter: it would end at byte 35, fits.
+        ScopeCase{"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN%C3%A9x", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN\xc3\xa9"},
+        // 34 letters and an escaped two-byte letter: the letter does not fit whole, nor does its escape.
+        ScopeCase{"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN%C3%A9", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
+        // The same letter written unescaped by a camera.
+        ScopeCase{"NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN\xc3\xa9", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"}));
 
 TEST(ProbeScopes, long_scope_texts_are_cut_to_35_characters_and_a_bare_key_gives_nothing)
 {

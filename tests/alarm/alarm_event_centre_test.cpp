@@ -622,6 +622,15 @@ TEST_F(AlarmEventCentreTest, mail_results_show_their_texts)
         alarmui::clearMessage();
         QMetaObject::invokeMethod(page.get(), "onEmailRsp", Q_ARG(int, r.first));
         EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(r.second)) << r.first;
+    }    // The receivers the mail server refused are named: the others got the
+    // mail (0), or it refused them all (3).
+    const QStringList refused{QStringLiteral("opps@refused.test"), QStringLiteral("po@refused.test")};
+    const std::pair<int, int> refusals[] = {{0, 4500}, {3, 4501}};
+    for (const auto &r : refusals) {
+        alarmui::clearMessage();
+        QMetaObject::invokeMethod(page.get(), "onEmailRsp", Q_ARG(int, r.first), Q_ARG(QStringList, refused));
+        EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(r.second).arg("opps@refused.test, po@refused.test"))
+            << r.first;
     }
 }
 

@@ -169,6 +169,29 @@ TEST_F(AlarmEventMailPeer, refused_login_and_missing_server_are_reported)
     EXPECT_EQ(peer.messageCount(), 0);
 }
 
+// A mistyped receiver of the list (the peer refuses refused.test with 550
+// "User unknown"): the others get the alarm's mail and the operator reads
+// which address the server refused; with none taken, nothing is sent.
+TEST_F(AlarmEventMailPeer, a_refused_receiver_is_named_and_the_others_get_the_mail)
+{
+    smtptest::SmtpPeer peer{QString(), QLatin1String(kMailUser), QLatin1String(kMailPassword)};
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    addAndSelect(ALARM_MOTION, QString());
+    MailInfo info = account(peer.port, kMailPassword);
+    info.receivers = QStringList{QStringLiteral("ops@example.test"), QStringLiteral("osp@refused.test")};
+    ASSERT_TRUE(m_mail->UpdateMailSetting(info));
+    ASSERT_TRUE(sendAndWaitResult());
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(4500).arg(QStringLiteral("osp@refused.test")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() >= 1; }, 10000));
+    EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), QJsonArray{"ops@example.test"});
+
+    info.receivers = QStringList{QStringLiteral("osp@refused.test")};
+    ASSERT_TRUE(m_mail->UpdateMailSetting(info));
+    ASSERT_TRUE(sendAndWaitResult());
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(4501).arg(QStringLiteral("osp@refused.test")));
+    EXPECT_EQ(peer.messageCount(), 1);
+}
+
 // Mails the mail client refuses before it connects answer inside the send
 // call: the operator gets the result and the button is usable at once, and
 // the next mail goes out.

@@ -7,6 +7,7 @@
 #include "KvEMailManager.h"
 #include "KvTestSupport.h"
 #include "SmtpPeerProcess.h"
+#include "SmtpTestAids.h"
 
 #include <QDir>
 #include <QFile>
@@ -372,6 +373,47 @@ TEST_F(EMailManagerTest, send_now_skips_unreadable_files_and_reports_once)
     EXPECT_EQ(results, QList<int>{0});
     ASSERT_EQ(m_peer.count(), 1);
     EXPECT_EQ(SmtpPeer::attachmentNames(m_peer.mail(1)), QStringList{"event.jpg"});
+}
+
+// One mistyped address of the receivers (the peer refuses the domain
+// refused.test with 550 "User unknown"): the alarm mail and the mail sent at
+// once reach the others, and the refused address reaches the log and the
+// result the alarm page shows.
+TEST_F(EMailManagerTest, a_refused_receiver_is_told_and_the_others_get_the_mail)
+{
+    ASSERT_TRUE(startPeer());
+    auto manager = makeLoaded();
+    MailInfo account = peerAccount();
+    account.receivers = QStringList{QStringLiteral("opps@refused.test"), QStringLiteral("ops@example.test"), QString()};
+    ASSERT_TRUE(manager->UpdateMailSetting(account));
+
+    smtptest::LogCapture log;
+    manager->SendMail(QStringLiteral("alarm"), QStringLiteral("body"), QString(), {});
+    ASSERT_TRUE(waitMails(1));
+    ASSERT_TRUE(waitIdle(*manager));
+    EXPECT_EQ(m_peer.mail(1).value("rcpt_tos").toArray(), QJsonArray{"ops@example.test"});
+    EXPECT_TRUE(kvtest::waitUntil([&] { return log.all().contains(QStringLiteral("did not reach opps@refused.test")); },
+                                  5000))
+        << log.all().toStdString();
+
+    QList<QPair<int, QStringList>> results;
+    QObject::connect(manager.get(), &KvEMailManager::SendMailResultSig,
+                     [&](int code, const QStringList &refused) { results.append({code, refused}); });
+    manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
+    EXPECT_EQ(results.value(0).first, int(KvSmtpClient::NoError));
+    EXPECT_EQ(results.value(0).second, QStringList{"opps@refused.test"});
+    ASSERT_EQ(m_peer.count(), 2);
+
+    // None taken: a failure, told with the addresses, and nothing sent.
+    account.receivers = QStringList{QStringLiteral("opps@refused.test"), QString(), QStringLiteral("po@refused.test")};
+    ASSERT_TRUE(manager->UpdateMailSetting(account));
+    results.clear();
+    manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
+    EXPECT_EQ(results.value(0).first, int(KvSmtpClient::MailSendingError));
+    EXPECT_EQ(results.value(0).second, (QStringList{"opps@refused.test", "po@refused.test"}));
+    EXPECT_EQ(m_peer.count(), 2);
 }
 
 TEST_F(EMailManagerTest, send_now_with_a_wrong_password_reports_authentication_error)

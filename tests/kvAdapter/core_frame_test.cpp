@@ -396,6 +396,44 @@ TEST(WrapperLog, init_log_hands_the_switches_and_path_to_the_network_sdk)
     kvnet::reset_log_switches();
 }
 
+// The log paths are kept in fields of 255 characters: a folder whose paths
+// fit gets its log files; one a byte longer opens none (-2, said in the
+// wrapper's log), and no file is made under a cut path.
+TEST(WrapperLog, init_log_refuses_a_folder_whose_paths_would_be_cut)
+{
+    install_receiver(&collect_line);
+    take_lines();
+    const std::string play = "/KvPlayLog.txt";
+    for (const std::size_t length : {std::size_t(255), std::size_t(256)}) {
+        kvnet::close_log();
+        kvnet::reset_log_switches();
+        char dirTemplate[] = "/tmp/kvwrap_long_XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        std::string dir = dirTemplate;
+        while (dir.size() + play.size() < length) {
+            dir += "/" + std::string(std::min<std::size_t>(100, length - play.size() - dir.size() - 1), 'd');
+            ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+        }
+        ASSERT_EQ(dir.size() + play.size(), length);
+        const std::string json = "{\"directory\": \"" + dir + "\", \"enable net log\": true}";
+        const bool fits = length <= 255;
+        EXPECT_EQ(kv_init_log(json.c_str()), fits ? 0 : -2) << length;
+        EXPECT_EQ(kvnet::log_file_open(), fits) << length;
+        struct stat st {};
+        EXPECT_EQ(::stat((dir + "/KvNetLog.txt").c_str(), &st) == 0, fits) << length;
+        const std::string cut = (dir + play).substr(0, 255);
+        if (!fits) {
+            EXPECT_NE(::stat(cut.c_str(), &st), 0) << cut;
+            const auto lines = take_lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("call <init log> error"), std::string::npos) << lines[0];
+        }
+    }
+    kvnet::close_log();
+    kvnet::reset_log_switches();
+    install_receiver(nullptr);
+}
+
 // ---- tables of the login request and the status messages ----
 
 TEST(WrapperLoginTables, protocol_mode)

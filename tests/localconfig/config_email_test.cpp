@@ -126,6 +126,34 @@ TEST_F(ConfigEmail, refusals_show_their_texts)
     EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(2708));
 }
 
+// A receiver the mail server refuses (a mistyped address) is named where the
+// test mail's result shows; the other receivers get the mail.
+TEST_F(ConfigEmail, test_mail_names_a_receiver_the_server_refused)
+{
+    MailPeer peer(s_certs->path());
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    Widget_Config_Email page;
+    fill(page, peer.port, 0, QLatin1String(kSecret));
+    page.m_LineEditReceiver1->setText(QStringLiteral("alarm.operator@refused.test"));
+    page.m_LineEditReceiver3->setText(QStringLiteral("night.shift.supervisor@refused.test"));
+    page.SendTestEMail();
+    ASSERT_TRUE(waitForResult(page));
+    EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(4500).arg(QStringLiteral(
+                                          "alarm.operator@refused.test, night.shift.supervisor@refused.test")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 5000));
+    EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), QJsonArray{"second@example.test"});
+    savePicture(&page, QStringLiteral("localconfig_email_receiver_refused"));
+
+    page.m_LineEditReceiver2->setText(QStringLiteral("second@refused.test"));
+    page.SendTestEMail();
+    ASSERT_TRUE(waitForResult(page));
+    EXPECT_EQ(page.m_LabTest->text(),
+              LoadStringFromID(4501).arg(QStringLiteral("alarm.operator@refused.test, second@refused.test, "
+                                                        "night.shift.supervisor@refused.test")));
+    EXPECT_EQ(peer.messageCount(), 1);
+    savePicture(&page, QStringLiteral("localconfig_email_every_receiver_refused"));
+}
+
 TEST_F(ConfigEmail, switch_enables_controls_and_settings_round_trip_through_the_manager)
 {
     KvEMailManager *manager = KvEMailManager::GetEMailManager();

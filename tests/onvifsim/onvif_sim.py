@@ -169,6 +169,9 @@ DEFAULTS = {
     # whose channels gain or lose profiles while it is watched), or None.
     "profiles_later": None,
     "no_uri": [],
+    # > 0: every stream address GetStreamUri gives is made this long by a
+    # "pad" parameter of its query (a camera's session or signature in it).
+    "stream_uri_bytes": 0,
     # The tokens GetVideoSources lists, in order; None: those the profiles
     # name, in the order they first name them.
     "video_sources": None,
@@ -1095,12 +1098,14 @@ class Camera:
                                                                  enumerate(self.served_profiles())))
         if service == "trt" and op == "GetStreamUri":
             tok = flatten(body).get("ProfileToken", [""])[0]
-            uri = "" if tok in cfg["no_uri"] else tt("Uri", "rtsp://10.0.0.5:554/stream/%s" % xml_escape(tok))
+            uri = "" if tok in cfg["no_uri"] else tt("Uri", xml_escape(self.padded_uri(
+                "rtsp://10.0.0.5:554/stream/%s" % tok)))
             return self.el("trt", "GetStreamUriResponse", self.el("trt", "MediaUri", uri + tt(
                 "InvalidAfterConnect", "false") + tt("InvalidAfterReboot", "false") + tt("Timeout", "PT0S")))
         if service == "tr2" and op == "GetStreamUri":
             tok = flatten(body).get("ProfileToken", [""])[0]
-            uri = "" if tok in cfg["no_uri"] else self.el("tr2", "Uri", "rtsp://10.0.0.5:554/m2/%s" % xml_escape(tok))
+            uri = "" if tok in cfg["no_uri"] else self.el("tr2", "Uri", xml_escape(self.padded_uri(
+                "rtsp://10.0.0.5:554/m2/%s" % tok)))
             return self.el("tr2", "GetStreamUriResponse", uri)
         if op == "GetVideoSources":
             return self.el("trt", "GetVideoSourcesResponse", "".join(
@@ -1186,6 +1191,12 @@ class Camera:
         return ('<%s:%s token="ASC_%d">%s%s%s</%s:%s>'
                 % (self.p(prefix), element, i, tt("Name", "AudioSourceConfig%d" % i), tt("UseCount", 1),
                    tt("SourceToken", "AudioSource_0"), self.p(prefix), element))
+
+    def padded_uri(self, uri):
+        length = self.cfg["stream_uri_bytes"]
+        if not length or len(uri) + 6 > length:
+            return uri
+        return uri + "?pad=" + "p" * (length - len(uri) - 5)
 
     def refused_uri_tokens(self):
         """The profiles whose GetStreamUri is refused: no video, or marked so."""

@@ -76,7 +76,13 @@ DEFAULTS = {
     "modules": [MOTION_MODULE, TAMPER_MODULE],
     # Relay outputs: [token, Mode, DelayTime, IdleState].
     "relays": [["Relay_A", "Monostable", "PT1.5S", "open"], ["Relay_B", "Bistable", "PT3S", "closed"]],
+    # > 0: the token of a created item or mask is padded with "x" to this
+    # many characters (64 is the most a ReferenceToken holds).
+    "made_token_width": 0,
 }
+
+# A ReferenceToken holds at most 64 characters (ONVIF common.xsd).
+TOKEN_CHARS = 64
 
 REQUESTS = {
     (TRT, "GetOSDOptions"): ["ConfigurationToken"],
@@ -153,6 +159,7 @@ class State:
         self.modules = [element("tan:AnalyticsModule", t) for t in cfg["modules"]]
         self.relays = [list(r) for r in cfg["relays"]]
         self.next_token = 10
+        self.made_token_width = cfg["made_token_width"]
 
 
 def state(cam):
@@ -211,10 +218,13 @@ def first(body, local):
 def store_item(st, kind, item, order, ns, op, prefix, token_xml, service):
     """SetX replaces the stored item of the same token; CreateX appends it under a new token."""
     check_order(item, order, ns, "%s/%s" % (op, prefix))
+    if len(item.get("token") or "") > TOKEN_CHARS:
+        raise BadRequest("%s: token of %d characters, more than a ReferenceToken holds"
+                         % (op, len(item.get("token"))))
     items = getattr(st, kind)
     if op.startswith("Create"):
         st.next_token += 1
-        tok = "%s_%d" % (prefix, st.next_token)
+        tok = ("%s_%d" % (prefix, st.next_token)).ljust(st.made_token_width, "x")
         item.set("token", tok)
         items.append(item)
         return wrap(service, op, token_xml % tok)

@@ -22,6 +22,16 @@ DEFAULTS = {
     "rtsp": None,   # {"uri_host": "127.0.0.1", "auth": "none", "decoy": False, "codec": "h264", "recorded": False}
 }
 
+# "rtsp"["uri_bytes"]: the stream address GetStreamUri gives is made this long
+# by a "pad" parameter of its query (0: as it is), the way cameras that put a
+# session or signature into the address name theirs.
+
+
+def padded(uri, length):
+    if not length or len(uri) + 5 > length:
+        return uri
+    return uri + "&pad=" + "p" * (length - len(uri) - 5)
+
 LAUNCH = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
           "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=10 bframes=0 ! "
           "rtph264pay name=pay0 pt=96 config-interval=1 )")
@@ -58,7 +68,9 @@ def stream_uri_reply(cam, service, op, body):
     if not rtsp or op != "GetStreamUri" or service not in ("trt", "tr2"):
         return None
     tok = sim.flatten(body).get("ProfileToken", [""])[0]
-    uri = "rtsp://%s:%d/stream?profile=%s" % (rtsp.get("uri_host", "127.0.0.1"), cam.cfg["_rtsp_port"], sim.xml_escape(tok))
+    uri = sim.xml_escape(padded("rtsp://%s:%d/stream?profile=%s" % (rtsp.get("uri_host", "127.0.0.1"),
+                                                                    cam.cfg["_rtsp_port"], tok),
+                                rtsp.get("uri_bytes", 0)))
     if service == "tr2":
         return cam.el("tr2", "GetStreamUriResponse", cam.el("tr2", "Uri", uri))
     tt = lambda n, v: cam.el("tt", n, v)

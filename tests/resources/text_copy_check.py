@@ -11,9 +11,13 @@ kvtext::utf8_cut, or a variable or field named as a text: name, path, user,
 ...) or whose source is a text the function was given or declares (a copy
 helper of its own, whatever its names), the calls of the shared copies
 kvtext::copy_cut and kvtext::copy_whole and of the shared cuts of a QString
-(kvLineEdit::fitted, fittedEnd and holdToLength), the snprintf calls whose format has
-a %s, every .truncate( of a text, and every .substr(0, ...), .mid(0, ...),
-.left(...) or .right(...) to a width the code names as one.
+(kvLineEdit::fitted, fittedEnd and holdToLength), each call of the ONVIF
+client's copies of a reply's texts into its fields (nvc::copyText and
+copyIf, which cut, and nvc::copyWhole and copyWholeIf, which refuse), the
+snprintf calls whose format has a %s, every .truncate( of a text, and every
+.resize(...), .substr(0, ...), .mid(0, ...), .left(...) or .right(...) to a
+width the code names as one or writes as a number (a std::string or
+QByteArray cut to a byte width, a QString to a letter count).
 
 Each site is named by its file and its call, blanks folded, so an edit of
 the call or a new one is a site to review again. The list file holds one
@@ -55,12 +59,19 @@ TRUNCATE = r"\.\s*truncate\s*\("
 # into a fixed field to review.
 SHARED_CUT_CALLS = (r"(?<![A-Za-z0-9_])(?:kvtext::(copy_cut|copy_whole)|"
                     r"kvLineEdit::(fitted|fittedEnd|holdToLength))\s*\(")
-# A cut to a named width: .substr(0, <limit>), .mid(0, <limit>), .left(<limit>)
-# and .right(<limit>) where the limit is a name that says so (max, limit,
-# chars, bytes, width, length, or the part kept of a text shortened to show).
-CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|mid\s*\(\s*0\s*,|left\s*\(|right\s*\()\s*[A-Za-z_:]*"
+# A cut to a named width: .substr(0, <limit>), .mid(0, <limit>), .left(<limit>),
+# .right(<limit>) and .resize(<limit>) where the limit is a name that says so
+# (max, limit, chars, bytes, width, length, or the part kept of a text
+# shortened to show), or a number written out (.left(8), .resize(255)).
+CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|mid\s*\(\s*0\s*,|left\s*\(|right\s*\(|resize\s*\()\s*"
+                r"(?:[A-Za-z_:]*"
                 r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length|"
-                r"keep|Keep|kept|Kept|ends|Ends|cut|Cut|head|Head|shown|Shown)")
+                r"keep|Keep|kept|Kept|ends|Ends|cut|Cut|head|Head|shown|Shown)"
+                r"|[0-9]+\s*\))")
+# The ONVIF client's copies of a text into a field (three arguments and more:
+# a member copyText(text) of another class is no such copy).
+ONVIF_COPY_CALLS = r"(?<![A-Za-z0-9_.>:])(?:nvc::)?(copyText|copyIf|copyWhole|copyWholeIf)\s*\("
+DECLARED_BEFORE = re.compile(r"(?:\bvoid|\bbool|\binline)\s*(?:nvc::)?$")
 # What marks an argument as a text.
 TEXTISH = re.compile(
     r"c_str\s*\(|toUtf8\s*\(|toLatin1\s*\(|toLocal8Bit\s*\(|utf8_cut|"
@@ -165,6 +176,14 @@ def sites(root):
             # Their own definitions are no copies.
             if not re.match(r"\s*(?:const\s*)?\{", code[close + 1:]):
                 out.append((rel, fold(raw[start:close + 1]), line_of(start)))
+        for start, open_pos, close in calls(ONVIF_COPY_CALLS, code) if rel.startswith(os.path.join("KvOnvifs", "")) else []:
+            # Its own definition and declaration are no copies.
+            line_start = code.rfind("\n", 0, start) + 1
+            if DECLARED_BEFORE.search(code[line_start:start]):
+                continue
+            if len(split_top(code[open_pos + 1:close])) < 3:
+                continue
+            out.append((rel, fold(raw[start:close + 1]), line_of(start)))
         for start, open_pos, close in calls(PRINT_CALLS, code):
             # The format is a literal: its text is read where the code's is blanked.
             if "%s" in raw[open_pos + 1:close] or "%.*s" in raw[open_pos + 1:close]:

@@ -158,5 +158,72 @@ class CopyHelpers(unittest.TestCase):
         self.assertEqual(len(found), 5, found)
 
 
+ONVIF = """\
+    namespace nvc {
+    void copyText(char *dst, size_t dstSize, const char *src);
+    bool copyWhole(char *dst, size_t dstSize, const char *src, const char *what)
+    {
+        return true;
+    }
+    } // namespace nvc
+    void fill(Profile &p, const tt__Profile &src, Event &e)
+    {
+        nvc::copyText(p.name, sizeof(p.name), src.Name);
+        nvc::copyWhole(p.token, sizeof(p.token), src.token, "profile token");
+        copyIf(p.model, 64, src.Model);
+        e.copyText(src.Name);
+    }
+"""
+
+WIDTHS = """\
+    std::string folder(const char *f, std::vector<char> &buffer)
+    {
+        std::string path(f);
+        path.resize(folder_max_chars);
+        std::string head = path;
+        head.resize(255);
+        buffer.resize(size_t(4096));
+        return path.substr(0, 40) + head.left(kShownChars);
+    }
+"""
+
+
+class OnvifCopiesAndWidths(unittest.TestCase):
+    """Each call of the ONVIF client's copies of a reply's texts is a site of
+    its own (a token copied short was hidden behind the one helper), and so
+    is a resize or cut of a text to a width, named or written as a number."""
+
+    def setUp(self):
+        self.tree = Tree()
+        self.tree.write("KvOnvifs/onvif/fill.cpp", ONVIF)
+        self.tree.write("appcore/event.cpp", ONVIF)
+        self.tree.write("KvNet/paths.cpp", WIDTHS)
+
+    def tearDown(self):
+        self.tree.drop()
+
+    def test_each_onvif_copy_call_and_each_cut_to_a_width_is_a_site(self):
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        found = [l for l in lines if "not reviewed" in l]
+        onvif = [l for l in found if "KvOnvifs/" in l]
+        self.assertTrue(any("nvc::copyText(p.name, sizeof(p.name), src.Name)" in l for l in onvif), onvif)
+        self.assertTrue(any('nvc::copyWhole(p.token, sizeof(p.token), src.token, "profile token")' in l
+                            for l in onvif), onvif)
+        self.assertTrue(any("copyIf(p.model, 64, src.Model)" in l for l in onvif), onvif)
+        # Its declaration and definition, a member of another class and the
+        # same calls outside the ONVIF client are no such copies.
+        self.assertEqual(len(onvif), 3, onvif)
+        self.assertFalse(any("appcore/" in l for l in found), found)
+        widths = [l for l in found if "KvNet/paths.cpp" in l]
+        self.assertTrue(any("path.resize(folder_max_chars)" in l for l in widths), widths)
+        self.assertTrue(any("head.resize(255)" in l for l in widths), widths)
+        self.assertTrue(any(".substr(0, 40)" in l for l in widths), widths)
+        self.assertTrue(any("head.left(kShownChars)" in l for l in widths), widths)
+        # A buffer sized by an expression is no width.
+        self.assertFalse(any("buffer.resize" in l for l in widths), widths)
+        self.assertEqual(len(widths), 4, widths)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -27,6 +27,11 @@ bool ScriptedSmtpServer::start() { return listen(QHostAddress::LocalHost, 0); }
 
 void ScriptedSmtpServer::setReply(Step step, const Reply &reply) { m_replies[step] = reply; }
 
+void ScriptedSmtpServer::setRecipientReply(const QByteArray &address, const Reply &reply)
+{
+    m_recipientReplies[address] = reply;
+}
+
 void ScriptedSmtpServer::setTls(const QSslCertificate &certificate, const QSslKey &key)
 {
     m_certificate = certificate;
@@ -106,7 +111,10 @@ void ScriptedSmtpServer::handleLine(const QByteArray &line)
     } else if (upper.startsWith("MAIL FROM")) {
         answer(MailFrom);
     } else if (upper.startsWith("RCPT TO")) {
-        answer(RcptTo);
+        const int open = line.indexOf('<');
+        const int close = line.lastIndexOf('>');
+        const QByteArray address = open >= 0 && close > open ? line.mid(open + 1, close - open - 1) : QByteArray();
+        answer(m_recipientReplies.value(address, m_replies.value(RcptTo)), RcptTo);
     } else if (upper == "DATA") {
         // Data mode only when the script lets DATA through.
         m_inData = m_replies[Data].chunks.value(0).startsWith("354");
@@ -120,9 +128,10 @@ void ScriptedSmtpServer::handleLine(const QByteArray &line)
     }
 }
 
-void ScriptedSmtpServer::answer(Step step)
+void ScriptedSmtpServer::answer(Step step) { answer(m_replies.value(step), step); }
+
+void ScriptedSmtpServer::answer(const Reply &reply, Step step)
 {
-    const Reply reply = m_replies.value(step);
     if (reply.silent)
         return;
     if (reply.close) {

@@ -43,6 +43,9 @@ public:
     // Listens on 127.0.0.1 on a port the system picks.
     bool start();
     void setReply(Step step, const Reply &reply);
+    // The reply to RCPT TO for one address (the text between the brackets),
+    // in place of the RcptTo step's.
+    void setRecipientReply(const QByteArray &address, const Reply &reply);
     // Answers STARTTLS and then encrypts with this certificate.
     void setTls(const QSslCertificate &certificate, const QSslKey &key);
 
@@ -61,9 +64,11 @@ private:
     void onReadyRead();
     void handleLine(const QByteArray &line);
     void answer(Step step);
+    void answer(const Reply &reply, Step step);
     void writeChunks(QList<QByteArray> chunks, bool thenEncrypt);
 
     QMap<Step, Reply> m_replies;
+    QMap<QByteArray, Reply> m_recipientReplies;
     QSslCertificate m_certificate;
     QSslKey m_key;
     QPointer<QSslSocket> m_client;

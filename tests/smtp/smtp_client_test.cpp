@@ -147,6 +147,83 @@ INSTANTIATE_TEST_SUITE_P(Faults, PhaseFaultTest, ::testing::Values(
                KvSmtpClient::SMTP_ServerError, KvSmtpClient::ConnectionError}),
     [](const ::testing::TestParamInfo<PhaseFault> &i) { return std::string(i.param.name); });
 
+struct RecipientRefusal {
+    const char *name;
+    QList<QPair<QByteArray, QByteArray>> refusals; // address, reply
+    bool delivered;
+    QStringList refused;                // as the client tells them
+    KvSmtpClient::SmtpError error;      // when not delivered
+    QList<QByteArray> asked;            // the RCPT TO addresses sent
+};
+
+void PrintTo(const RecipientRefusal &r, std::ostream *os) { *os << r.name; }
+
+class RecipientRefusalTest : public ::testing::TestWithParam<RecipientRefusal> {};
+
+// A refused recipient (a mistyped address of the list) must not keep the
+// mail from the others the server took.
+TEST_P(RecipientRefusalTest, mail_goes_to_the_recipients_the_server_took)
+{
+    const RecipientRefusal r = GetParam();
+    Server server;
+    ASSERT_TRUE(server.start());
+    for (const auto &refusal : r.refusals)
+        server.setRecipientReply(refusal.first, Server::say(refusal.second));
+    MailInfo info = account(server.serverPort());
+    info.receivers = QStringList{"a@example.test", "b@example.test", "", "c@example.test"};
+    KvSmtpClient client(info, nullptr);
+    ResultSpy spy(&client);
+    QList<QStringList> told;
+    QObject::connect(&client, &KvSmtpClient::RecipientsRefused, &client,
+                     [&](const QStringList &addresses) { told.append(addresses); });
+    client.SendEmail("Alarm", "body");
+    ASSERT_TRUE(spy.wait());
+
+    QList<QByteArray> asked;
+    for (const QByteArray &c : server.commands)
+        if (c.startsWith("RCPT TO: <"))
+            asked.append(c.mid(10, c.size() - 11));
+    EXPECT_EQ(asked, r.asked);
+    EXPECT_EQ(client.RefusedRecipients(), r.refused);
+    if (r.delivered) {
+        EXPECT_EQ(spy.results, QList<bool>{true});
+        EXPECT_EQ(spy.codes.value(0), KvSmtpClient::NoError);
+        EXPECT_TRUE(spy.errors.isEmpty());
+        EXPECT_EQ(told, QList<QStringList>{r.refused});
+        ASSERT_EQ(server.messages.size(), 1);
+    } else {
+        EXPECT_EQ(spy.results, QList<bool>{false});
+        EXPECT_EQ(spy.codes.value(0), KvSmtpClient::MailSendingError);
+        EXPECT_EQ(spy.errors.value(0), r.error);
+        EXPECT_TRUE(told.isEmpty());
+        EXPECT_FALSE(server.commands.contains("DATA"));
+        EXPECT_TRUE(server.messages.isEmpty());
+    }
+}
+
+const QList<QByteArray> kAllAsked{"a@example.test", "b@example.test", "c@example.test"};
+
+INSTANTIATE_TEST_SUITE_P(Replies, RecipientRefusalTest, ::testing::Values(
+    RecipientRefusal{"one_unknown_user", {{"b@example.test", "550 5.1.1 User unknown\r\n"}}, true,
+                     {"b@example.test"}, KvSmtpClient::SMTP_ClientError, kAllAsked},
+    RecipientRefusal{"first_and_last_refused_for_now_and_for_good",
+                     {{"a@example.test", "450 mailbox busy\r\n"}, {"c@example.test", "553 bad address\r\n"}},
+                     true, {"a@example.test", "c@example.test"}, KvSmtpClient::SMTP_ClientError, kAllAsked},
+    RecipientRefusal{"every_recipient_refused_last_for_good",
+                     {{"a@example.test", "452 too many\r\n"}, {"b@example.test", "550 no\r\n"},
+                      {"c@example.test", "550 no\r\n"}},
+                     false, {"a@example.test", "b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ClientError,
+                     kAllAsked},
+    RecipientRefusal{"every_recipient_refused_last_for_now",
+                     {{"a@example.test", "550 no\r\n"}, {"b@example.test", "550 no\r\n"},
+                      {"c@example.test", "451 later\r\n"}},
+                     false, {"a@example.test", "b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ServerError,
+                     kAllAsked},
+    // A server that closes the channel takes no further recipient.
+    RecipientRefusal{"server_closing_ends_the_mail", {{"b@example.test", "421 closing\r\n"}}, false, {},
+                     KvSmtpClient::SMTP_ServerError, {"a@example.test", "b@example.test"}}),
+    [](const ::testing::TestParamInfo<RecipientRefusal> &i) { return std::string(i.param.name); });
+
 TEST(SmtpClient, bare_code_lines_end_replies)
 {
     Server server;

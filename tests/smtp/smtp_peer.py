@@ -11,6 +11,8 @@
       when stdin closes. Every AUTH attempt is appended to DIR/auth.jsonl
       (mechanism, login, success; never the password); every accepted mail is
       parsed with Python's email package and written to DIR/msg-<n>.json.
+      A recipient of the domain refused.test is refused with 550 (an
+      address nobody has, as a mistyped one of a list).
 """
 import argparse
 import asyncio
@@ -149,6 +151,12 @@ class Recorder:
             return AuthResult(success=True)
         # handled=False lets aiosmtpd answer 535 itself.
         return AuthResult(success=False, handled=False)
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().endswith('@refused.test'):
+            return '550 5.1.1 User unknown'
+        envelope.rcpt_tos.append(address)
+        return '250 OK'
 
     async def handle_DATA(self, server, session, envelope):
         tls = server.transport.get_extra_info('ssl_object') is not None

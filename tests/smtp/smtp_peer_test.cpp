@@ -320,6 +320,44 @@ TEST_F(PeerSuite, long_lived_client_sends_each_mail_with_only_its_own_files)
     EXPECT_TRUE(fileNames(3).isEmpty());
 }
 
+// A mistyped address of the list (550 "User unknown" from the server) leaves
+// the mail to the others; a list of none but such addresses is not sent.
+TEST_F(PeerSuite, a_refused_recipient_is_told_and_the_others_get_the_mail)
+{
+    SmtpPeer *peer = sharedPeer("starttls");
+    ASSERT_NE(peer, nullptr);
+    const SmtpPeer::Mark before = peer->mark();
+    MailInfo info = account(peer->port, KvSmtpClient::TlsConnection);
+    info.receivers = QStringList{"first@example.test", "frist@refused.test", "second@example.test"};
+    KvSmtpClient client(info, nullptr);
+    client.AddCaCertificates(testCa());
+    ResultSpy spy(&client);
+    QList<QStringList> told;
+    QObject::connect(&client, &KvSmtpClient::RecipientsRefused, &client,
+                     [&](const QStringList &addresses) { told.append(addresses); });
+    client.SendEmail("Motion detected on CH01", "b");
+    ASSERT_TRUE(spy.wait());
+    EXPECT_EQ(spy.results, QList<bool>{true});
+    EXPECT_EQ(spy.codes.value(0), KvSmtpClient::NoError);
+    EXPECT_EQ(told, QList<QStringList>{QStringList{"frist@refused.test"}});
+    EXPECT_EQ(client.RefusedRecipients(), QStringList{"frist@refused.test"});
+    ASSERT_EQ(peer->messageCount() - before.mails, 1);
+    EXPECT_EQ(strings(peer->message(before.mails + 1).value("rcpt_tos")),
+              (QStringList{"first@example.test", "second@example.test"}));
+
+    info.receivers = QStringList{"frist@refused.test", "", "scond@refused.test"};
+    KvSmtpClient none(info, nullptr);
+    none.AddCaCertificates(testCa());
+    ResultSpy noneSpy(&none);
+    none.SendEmail("Motion detected on CH01", "b");
+    ASSERT_TRUE(noneSpy.wait());
+    EXPECT_EQ(noneSpy.results, QList<bool>{false});
+    EXPECT_EQ(noneSpy.codes.value(0), KvSmtpClient::MailSendingError);
+    EXPECT_EQ(noneSpy.errors.value(0), KvSmtpClient::SMTP_ClientError);
+    EXPECT_EQ(none.RefusedRecipients(), (QStringList{"frist@refused.test", "scond@refused.test"}));
+    EXPECT_EQ(peer->messageCount() - before.mails, 1);
+}
+
 class CredentialLogTest : public PeerSuite, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(CredentialLogTest, credentials_never_reach_the_log)

@@ -171,7 +171,7 @@ int device::play_record_by_time(const KvNetRecordPlayParamEx *param)
             fprintf(stderr, "no recording of channel %u among the camera's\n", param->channel);
             return 0;
         }
-        char text[256];
+        char text[kNvcUriBytes];
         if (NVC_QueryRecordingReplayUri(dev_, recording, text, sizeof text) != 0)
             return 0;
         uri = text;

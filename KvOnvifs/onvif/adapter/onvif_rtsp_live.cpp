@@ -171,8 +171,19 @@ void rtsp_live::start(const KvNetPreviewParam &param)
     m_replay = false;
     std::shared_ptr<device> dev;
     rtsp_address a;
-    if (!address_parts(dev, a))
+    if (!address_parts(dev, a)) {
+        // No stream address (none given, or one the client refused as too
+        // long for its field): the window says the stream did not open
+        // instead of waiting without a word.
+        // Told at once, on the caller's thread: the stream has not started,
+        // so no stop can come between.
+        if (dev && m_live.status_callback) {
+            fprintf(stderr, "channel %u stream %u has no stream address: not opened\n", unsigned(m_live.channel),
+                    unsigned(m_live.stream_type));
+            m_live.status_callback(kLiveClosed, m_live.user);
+        }
         return;
+    }
     const std::string devHost = dev->address();
     const bool same = !a.host.empty() && a.host == devHost;
     if (!same)

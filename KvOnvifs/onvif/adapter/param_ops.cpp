@@ -37,9 +37,17 @@ const char *const kDateAndTime = "DateAndTime";
 const char *const kDateFormats[] = {"MM/dd/yyyy", "yyyy/MM/dd", "dd/MM/yyyy", "yyyy-MM-dd"};
 constexpr int kDateFormatCount = int(sizeof(kDateFormats) / sizeof(kDateFormats[0]));
 
+// A text shown in a record of the line (a name, a model): a longer one keeps
+// the letters that fit whole.
 template <size_t N> void copyTo(char (&dst)[N], const char *src)
 {
     nvc::copyText(dst, N, src);
+}
+
+// A token, address or value that goes back to a device: whole or not at all.
+template <size_t N> bool copyWholeTo(char (&dst)[N], const char *src, const char *what)
+{
+    return nvc::copyWhole(dst, N, src, what);
 }
 
 uint16_t toGrid(float v, float half, bool flip)
@@ -69,12 +77,21 @@ void ipv4Text(const uint8_t a[4], char *out, size_t size)
 }
 
 // A token for a new overlay: osdtoken_N, N = r1 mod 10000 + r2 mod 1000 + 300.
-void newOverlayToken(char (&out)[64])
+void newOverlayToken(char (&out)[kNvcTokenBytes])
 {
     std::minstd_rand gen(uint32_t(time(nullptr)));
     const uint32_t r1 = gen();
     const uint32_t r2 = gen();
     snprintf(out, sizeof(out), "osdtoken_%u", r1 % 10000 + r2 % 1000 + 300);
+}
+
+// A camera's overlay text as the 573 record holds it: cut to the record's
+// field (its last byte for the end), before a letter that does not fit whole.
+std::string shownName(const char *text)
+{
+    char shown[sizeof(KvOnvifLiveParam_t::ChnName)];
+    copyTo(shown, text);
+    return shown;
 }
 
 // The first overlay of a text type, or null.
@@ -101,29 +118,35 @@ int applyOverlay(NVC_Dev_s *dev, const KvOnvifLiveParam_t &live, const KvNet_OSD
         return 0;
     KvNet_OSD_s o{};
     if (existing) {
-        copyTo(o.token, existing->token);
-        copyTo(o.positionType, existing->positionType);
+        copyWholeTo(o.token, existing->token, "OSD token");
+        copyWholeTo(o.positionType, existing->positionType, "OSD position type");
     } else {
-        copyTo(o.positionType, "Custom");
+        copyWholeTo(o.positionType, "Custom", "OSD position type");
         newOverlayToken(o.token);
     }
     if (plainText) {
         o.positionX = onvif_x(live.ChnNamePosX);
         o.positionY = onvif_y(live.ChnNamePosY);
-        copyTo(o.textType, kPlain);
+        copyWholeTo(o.textType, kPlain, "OSD text type");
         // The record's name need not be terminated within its field.
         char name[sizeof(live.ChnName) + 1] = {};
         memcpy(name, live.ChnName, sizeof(live.ChnName));
-        copyTo(o.plainText, name);
+        // The record holds the camera's text cut to its field: a name the
+        // operator left as it was shown goes back as the camera wrote it,
+        // not cut.
+        if (existing && shownName(existing->plainText) == name)
+            copyWholeTo(o.plainText, existing->plainText, "OSD text");
+        else
+            copyWholeTo(o.plainText, name, "OSD text");
     } else {
         o.positionX = onvif_x(live.DateTimePosX);
         o.positionY = onvif_y(live.DateTimePosY);
-        copyTo(o.textType, kDateAndTime);
+        copyWholeTo(o.textType, kDateAndTime, "OSD text type");
         const int timeMode = live.DateTimeMode & 0x0F;
         const int date = live.DateTimeMode >> 4;
-        copyTo(o.timeFormat, timeMode != 0 ? "hh:mm:ss tt" : "HH:mm:ss");
+        copyWholeTo(o.timeFormat, timeMode != 0 ? "hh:mm:ss tt" : "HH:mm:ss", "OSD time format");
         if (date < kDateFormatCount)
-            copyTo(o.dateFormat, kDateFormats[date]);
+            copyWholeTo(o.dateFormat, kDateFormats[date], "OSD date format");
     }
     return existing ? NVC_Set_OSD(dev, &o, plainText) : NVC_Cre_OSD(dev, &o, plainText);
 }
@@ -135,12 +158,12 @@ std::string presetsJson(const preset_answer &a)
     w.StartObject();
     w.Key("presets");
     w.StartArray();
-    for (const KvOnvifPresetItem_t &p : a.presets) {
+    for (const preset_answer::preset &p : a.presets) {
         w.StartObject();
         w.Key("name");
-        w.String(p.name);
+        w.String(p.name.c_str(), rapidjson::SizeType(p.name.size()));
         w.Key("token");
-        w.String(p.token);
+        w.String(p.token.c_str(), rapidjson::SizeType(p.token.size()));
         w.EndObject();
     }
     w.EndArray();
@@ -216,7 +239,8 @@ bool fill_system_info(NVC_Dev_s *dev, KvOnvifSysBaseInfo_t *out)
     copyTo(rec.HardwareVer, info.hardwareId);
     copyTo(rec.SerialNumberEX, info.serialNumber);
     copyTo(rec.MacAddr, net.macAddress);
-    copyTo(rec.IpAddr, dev->address);
+    // An address cut to the field would be another address.
+    copyWholeTo(rec.IpAddr, dev->address, "device address of the 502 record");
     rec.WebPort = dev->httpPort;
     *out = rec;
     return r1 == 0 && r2 == 0;
@@ -276,12 +300,14 @@ bool fill_firmware_upgrade(NVC_Dev_s *dev, KvOnvifUpgradeInfo_t *out)
     const int r = NVC_StartFirmwareUpgrade_Operation(dev, &fw);
     KvOnvifUpgradeInfo_t rec{};
     rec.size = sizeof(rec);
-    copyTo(rec.url, fw.filePath.c_str());
+    // A cut address would upload the firmware to another place: one that
+    // does not fit is no address, and the answer is false.
+    const bool whole = copyWholeTo(rec.url, fw.filePath.c_str(), "firmware upload address");
     rec.UploadDelay = uint32_t(fw.timeoutSeconds);
     if (!fw.reply.empty() && fw.reply[0] >= '0' && fw.reply[0] <= '9')
         rec.ExpectedDownTime = strtoull(fw.reply.c_str(), nullptr, 10);
     *out = rec;
-    return r == 0;
+    return r == 0 && whole;
 }
 
 bool read_presets(NVC_Dev_s *dev, int32_t channel, preset_answer *out)
@@ -296,13 +322,8 @@ bool read_presets(NVC_Dev_s *dev, int32_t channel, preset_answer *out)
     out->max_presets = aux.maxPresets;
     const int count = std::clamp(list->count, 0, kNvcMaxPresets);
     out->presets.clear();
-    for (int i = 0; i < count; ++i) {
-        KvOnvifPresetItem_t item{};
-        copyTo(item.name, list->presets[i].name);
-        copyTo(item.token, list->presets[i].token);
-        item.size = kPresetItemBytes;
-        out->presets.push_back(item);
-    }
+    for (int i = 0; i < count; ++i)
+        out->presets.push_back({list->presets[i].name, list->presets[i].token});
     return true;
 }
 
@@ -312,8 +333,15 @@ void deliver_presets(const preset_answer &a, const KvNetQueryParamParam &p)
         const std::string text = presetsJson(a);
         p.list_callback(text.c_str(), p.user);
     } else if (p.list_item_size == kPresetItemBytes) {
-        for (const KvOnvifPresetItem_t &item : a.presets)
+        for (const preset_answer::preset &preset : a.presets) {
+            KvOnvifPresetItem_t item{};
+            // The name is shown; the token names the preset to the camera.
+            copyTo(item.name, preset.name.c_str());
+            if (!copyWholeTo(item.token, preset.token.c_str(), "preset token of the 136-byte record"))
+                continue;
+            item.size = kPresetItemBytes;
             p.list_callback(&item, p.user);
+        }
     }
     p.list_callback(nullptr, p.user);
 }

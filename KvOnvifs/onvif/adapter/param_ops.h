@@ -7,6 +7,7 @@
 #include "onvif/onvif_client.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kv_onvifs::param_ops {
@@ -48,14 +49,20 @@ bool fill_firmware_upgrade(NVC_Dev_s *dev, KvOnvifUpgradeInfo_t *out);
 
 // 510: the presets of a channel and the first node's preset limit.
 struct preset_answer {
+    struct preset {
+        std::string name;
+        std::string token;
+    };
     int nodes_result = -1;
     int max_presets = 0;
-    std::vector<KvOnvifPresetItem_t> presets; // at most kNvcMaxPresets
+    std::vector<preset> presets; // at most kNvcMaxPresets, names and tokens whole
 };
 // False when the presets could not be read.
 bool read_presets(NVC_Dev_s *dev, int32_t channel, preset_answer *out);
 // Hands the presets to the channel-level callback: one JSON text (answer
-// size 0) or one record each (size 136), then a call with no answer.
+// size 0) or one record each (size 136), then a call with no answer. A
+// preset whose token does not fit the record's 64 bytes with its end gets no
+// record (logged): a cut token would name another preset.
 void deliver_presets(const preset_answer &a, const KvNetQueryParamParam &p);
 // Only reads the presets of a channel; nothing changes on the camera.
 bool check_presets(NVC_Dev_s *dev, int32_t channel);

@@ -45,16 +45,18 @@ enum : int { detail_move_speed = 0, detail_preset_time = 1, detail_preset_speed 
 // Largest token number sent as a token; above it the camera picks one.
 constexpr uint32_t kMaxPresetToken = 9999;
 
-void decimal(char (&out)[64], uint32_t value)
+template <size_t N> void decimal(char (&out)[N], uint32_t value)
 {
     snprintf(out, sizeof(out), "%u", value);
 }
 
-void presetName(char (&out)[64], const PTZControlReq_t &req)
+// The request's name need not be terminated within its field: the command's
+// field is larger, so the whole field goes in, never cut.
+void presetName(char (&out)[kNvcNameBytes], const PTZControlReq_t &req)
 {
-    // The request's name need not be terminated within its field.
-    memcpy(out, req.presetName, sizeof(out) - 1);
-    out[sizeof(out) - 1] = '\0';
+    static_assert(sizeof(out) > sizeof(req.presetName), "the whole name field fits");
+    memcpy(out, req.presetName, sizeof(req.presetName));
+    out[sizeof(req.presetName)] = '\0';
 }
 
 // A token text read as a signed decimal number (0 when no digit comes first).
@@ -138,6 +140,7 @@ bool ptz_run(NVC_Dev_s *dev, uint32_t code, PTZControlReq_t &req)
         KvNet_Ptz_Ctl_s point{};
         point.enPtzCmd = cmd_add_tour_point;
         memcpy(point.name, first.name, sizeof(point.name));
+        // The camera's new token, written whole by the set (or left empty).
         memcpy(point.token, first.token, sizeof(point.token));
         point.token[sizeof(point.token) - 1] = '\0';
         point.speed = req.detail[detail_preset_speed];
