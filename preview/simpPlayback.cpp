@@ -674,6 +674,11 @@ void simpPlayback::goOnOnNewSession()
         m_nPlayState = kStatePaused;
         setPlayIcon(false);
     }
+    // The sound the operator had on (its button still shows it on).
+    if (m_bSound) {
+        if (devBase *c = conn())
+            c->soundControl(m_playID, 1);
+    }
 }
 
 void simpPlayback::recvsimpvideomsg(unsigned char msg)

@@ -239,8 +239,10 @@ TEST_F(NewSession, instant_playback_goes_on_on_the_new_session_where_it_was)
         const char *what;
         bool playing;
         bool paused;
+        bool sound = false;
     };
-    for (const Phase phase : {Phase{"playing", true, false}, Phase{"paused", true, true}, Phase{"searching", false, false}})
+    for (const Phase phase : {Phase{"playing", true, false}, Phase{"paused", true, true},
+                              Phase{"playing with sound", true, false, true}, Phase{"searching", false, false}})
         for (const How how : {How::Edited, How::RefusedThenEdited, How::LoggedOutForGood}) {
             SCOPED_TRACE(std::string(phase.what) + ", " + name(how));
             QWidget cell;
@@ -260,6 +262,8 @@ TEST_F(NewSession, instant_playback_goes_on_on_the_new_session_where_it_was)
                 ASSERT_NE(pb.playHandle(), nullptr);
                 if (phase.paused)
                     pb.playback();
+                if (phase.sound)
+                    pb.OpenSoundOn();
             }
             const size_t plays = FakeSdk::instance().count("kv_start_remote_playback");
             const size_t seeks = FakeSdk::instance().count("kv_seek_by_time");
@@ -294,6 +298,12 @@ TEST_F(NewSession, instant_playback_goes_on_on_the_new_session_where_it_was)
                           .toString(),
                       reached);
             EXPECT_EQ(pb.playState(), phase.paused ? simpPlayback::kStatePaused : simpPlayback::kStatePlaying);
+            // Sound the operator had on is on again on the new session (the
+            // button still shows it on); none is opened for one without.
+            const std::vector<FakeCall> opened = FakeSdk::instance().callsOf("kv_open_sound");
+            const bool openedOnNew =
+                !opened.empty() && opened.back().pointers.at(0) == reinterpret_cast<void *>(nextPlay);
+            EXPECT_EQ(openedOnNew, phase.sound);
             pb.stopPlayback();
         }
 }
