@@ -181,10 +181,36 @@ TEST_F(HomePagesUnderWindowManager, every_home_page_and_tab_lies_inside_the_fram
     EXPECT_GE(pictures, kLeastPictures);
 }
 
+// The snapshot notice's case runs the client at its own pace: at the walk's
+// hundredfold pace the notice's three seconds are 30 ms, gone before the
+// picture of the screen is taken.
+class SnapshotNoticeUnderWindowManager : public HomePagesUnderWindowManager {
+protected:
+    void SetUp() override
+    {
+        m_scale = qgetenv("KV_TIME_SCALE");
+        m_hadScale = qEnvironmentVariableIsSet("KV_TIME_SCALE");
+        qputenv("KV_TIME_SCALE", "1");
+        HomePagesUnderWindowManager::SetUp();
+    }
+    void TearDown() override
+    {
+        HomePagesUnderWindowManager::TearDown();
+        if (m_hadScale)
+            qputenv("KV_TIME_SCALE", m_scale);
+        else
+            qunsetenv("KV_TIME_SCALE");
+    }
+
+private:
+    QByteArray m_scale;
+    bool m_hadScale = false;
+};
+
 // The notice of a live snapshot (its file's path) shows at the bottom right
 // of the screen's free area, at its right edge, and above the framed main
 // window's buttons it would cover there.
-TEST_F(HomePagesUnderWindowManager, the_snapshot_notice_lies_at_the_screens_bottom_right_clear_of_the_buttons)
+TEST_F(SnapshotNoticeUnderWindowManager, the_snapshot_notice_lies_at_the_screens_bottom_right_clear_of_the_buttons)
 {
     ASSERT_NO_FATAL_FAILURE(leaveFullScreen());
     QList<QRect> cells;
