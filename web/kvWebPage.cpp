@@ -561,9 +561,6 @@ void kvWebPage::recvCloseAllStream(qulonglong devid, int chid)
         return;
     const bool streaming = m_previewHandle || m_sessionWait->waiting();
     stopSessions();
-    // The picture's handle ends with the session it was started on, also
-    // where that session was no longer on line to be asked.
-    m_previewHandle = nullptr;
     // A new session follows (an edit of the device, a new login after the
     // device ended the session): the page's picture, ended with the old
     // session, plays again on the new one, on the channel it showed.

@@ -204,7 +204,9 @@ TEST_F(AiNewSession, a_device_gone_off_line_leaves_the_setup_window_told)
         ASSERT_TRUE(replace(how));
         settleWorker();
         EXPECT_EQ(starts().size(), before) << "a window that let its device go starts nothing";
-        EXPECT_EQ(said.value(0), LoadStringFromID(kTextDeviceOffline));
+        const QString told = LoadStringFromID(kTextDeviceOffline);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(said, QStringList{told}) << "told once";
         sessions->logBackIn(d);
     }
 }
