@@ -24,6 +24,19 @@ constexpr int kTextDeviceOffline = 4453;
 
 class AiNewSession : public NewSession {
 protected:
+    // The AI setup window's services over the case's device, its messages
+    // kept in `said`.
+    kvSetupWidgetEnv setupEnv(QStringList &said)
+    {
+        kvSetupWidgetEnv env;
+        env.devices = [this] { return QList<DeviceIteminfo *>{d}; };
+        env.device = [this](quint64 id) { return id == d->deviceId() ? d : nullptr; };
+        env.message = [&said](const QString &text, bool) { said << text; };
+        env.startWait = [](QWidget *, int) {};
+        env.stopWait = [] {};
+        env.language = [] { return 1u; };
+        return env;
+    }
     // The cases' check after the replacement: a window that plays again
     // plays on the device's last session, once; a logout for good starts
     // nothing, also once the device is back.
@@ -135,14 +148,7 @@ TEST_F(AiNewSession, the_setup_windows_picture_plays_again_on_the_new_session)
                          Case{"logged out for good", How::LoggedOutForGood, false}}) {
         SCOPED_TRACE(c.what);
         QStringList said;
-        kvSetupWidgetEnv env;
-        env.devices = [this] { return QList<DeviceIteminfo *>{d}; };
-        env.device = [this](quint64 id) { return id == d->deviceId() ? d : nullptr; };
-        env.message = [&](const QString &text, bool) { said << text; };
-        env.startWait = [](QWidget *, int) {};
-        env.stopWait = [] {};
-        env.language = [] { return 1u; };
-        kvSetupWidget window(nullptr, env);
+        kvSetupWidget window(nullptr, setupEnv(said));
         QListWidgetItem row(d->m_name, nullptr, int(d->deviceId()));
         window.OnSingleClicked(&row);
         ASSERT_EQ(window.currentDevice(), d);
@@ -176,14 +182,7 @@ TEST_F(AiNewSession, a_device_gone_off_line_leaves_the_setup_window_told)
     for (const How how : {How::Edited, How::RefusedThenEdited}) {
         SCOPED_TRACE(name(how));
         QStringList said;
-        kvSetupWidgetEnv env;
-        env.devices = [this] { return QList<DeviceIteminfo *>{d}; };
-        env.device = [this](quint64 id) { return id == d->deviceId() ? d : nullptr; };
-        env.message = [&](const QString &text, bool) { said << text; };
-        env.startWait = [](QWidget *, int) {};
-        env.stopWait = [] {};
-        env.language = [] { return 1u; };
-        kvSetupWidget window(nullptr, env);
+        kvSetupWidget window(nullptr, setupEnv(said));
         window.show();
         d->m_supportFaceOp = true;
         d->m_realProtocol = 0;
