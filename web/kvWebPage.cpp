@@ -8,6 +8,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
+#include "KvSessionWait.h"
 #include "KvWebAddressRules.h"
 #include "KvWebClientDef.h"
 #include "KvWebEngineView.h"
@@ -101,6 +102,10 @@ kvWebPage::kvWebPage(QWidget *parent) : QWidget(parent), m_host(parent)
     m_layout->setSpacing(0);
     m_layout->setContentsMargins(0, 0, 0, 0);
     setWindowTitle(QCoreApplication::translate("kvWebPage", "Form"));
+    m_sessionWait = new KvSessionWait(this, [this] {
+        if (!m_previewHandle)
+            startStream(m_curChannel, m_streamType);
+    });
     initPage();
     readImage();
     registerLive(this, true);
@@ -181,6 +186,7 @@ void kvWebPage::setDev(DeviceIteminfo *device)
         return;
     if (m_device)
         disconnect(m_device, nullptr, this, nullptr);
+    m_sessionWait->cancel();
     m_device = device;
     connect(device, &DeviceIteminfo::webConnectstatus, this, &kvWebPage::connectStatus, Qt::UniqueConnection);
     connect(device, &DeviceIteminfo::AlarmRptSgl, this, &kvWebPage::AlarmRpt, Qt::UniqueConnection);
@@ -547,8 +553,19 @@ void kvWebPage::stopSessions()
 
 void kvWebPage::CloseAllStream() { stopSessions(); }
 
+bool kvWebPage::waitsForSession() const { return m_sessionWait->waiting(); }
+
 void kvWebPage::recvCloseAllStream(qulonglong devid, int chid)
 {
-    if (m_device && devid == m_device->deviceId() && chid == -1)
-        stopSessions();
+    if (!m_device || devid != m_device->deviceId() || chid != -1)
+        return;
+    const bool streaming = m_previewHandle || m_sessionWait->waiting();
+    stopSessions();
+    // A new session follows (an edit of the device, a new login after the
+    // device ended the session): the page's picture, ended with the old
+    // session, plays again on the new one, on the channel it showed.
+    if (streaming && KvSessionWait::newSessionFollows(m_device, chid)) {
+        stopStream();
+        m_sessionWait->begin(m_device);
+    }
 }

@@ -20,6 +20,7 @@
 #include <json/json.h>
 
 class DeviceIteminfo;
+class KvSessionWait;
 class KvWebEngineView;
 class QDevDataEvent;
 class QGridLayout;
@@ -89,6 +90,8 @@ public:
     void *previewHandle() const { return m_previewHandle; }
     int streamChannel() const { return m_curChannel; }
     int streamType() const { return m_streamType; }
+    // The page's picture waits for the device's new session to play again.
+    bool waitsForSession() const;
 
     // How the window shows and ends the shared waiting indicator (tests
     // install a recorder; by default the registry's waiting dialog).
@@ -164,6 +167,7 @@ private:
     QTimer *m_streamTimer = nullptr;
     QPointer<DeviceIteminfo> m_device;
     void *m_previewHandle = nullptr;
+    KvSessionWait *m_sessionWait = nullptr;
     void *m_remoteTestHandle = nullptr;
     void *m_upgradeHandle = nullptr;
     void *m_asyncJsonHandle = nullptr;

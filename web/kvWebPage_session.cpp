@@ -9,6 +9,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
+#include "KvSessionWait.h"
 #include "KvWebFiles.h"
 #include "KvWebReports.h"
 #include "KvWebRules.h"
@@ -261,6 +262,15 @@ void kvWebPage::startStream(int channel, int type)
             return;
         stopStream();
     }
+    // Waiting for the device's new session: that session's login plays the
+    // channel asked for.
+    if (m_sessionWait->waiting()) {
+        if (channel >= 0 && channel < m_channelCount) {
+            m_curChannel = channel;
+            m_streamType = type;
+        }
+        return;
+    }
     devBase *conn = getConn();
     if (!conn || !m_bridgePage)
         return;
@@ -299,6 +309,7 @@ void kvWebPage::startStream(int channel, int type)
 
 void kvWebPage::stopStream()
 {
+    m_sessionWait->cancel();
     devBase *conn = getConn();
     if (m_previewHandle && conn) {
         conn->stopPreview(m_previewHandle);

@@ -7,6 +7,7 @@
 #include "KvAlarmConfigBtn.h"
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
+#include "KvSessionWait.h"
 #include "play/KvPlayTypes.h"
 #include "KvXPComboBox.h"
 #include "devBase.h"
@@ -104,6 +105,10 @@ kvSceneCCountWidget::kvSceneCCountWidget(DeviceIteminfo *device, int channel, QW
 {
     if (device)
         m_curDevId = quint64(device->m_id);
+    m_sessionWait = new KvSessionWait(this, [this] {
+        if (!m_previewHandle)
+            startStream();
+    });
     buildForm();
     hideWidget();
     init();
@@ -615,6 +620,9 @@ void kvSceneCCountWidget::startStream()
 {
     if (m_previewHandle)
         stopStream();
+    // Waiting for the device's new session: that session's login plays it.
+    if (m_sessionWait->waiting())
+        return;
     devBase *session = m_curDev ? m_curDev->m_conn : nullptr;
     if (!session)
         return;
@@ -640,7 +648,15 @@ void kvSceneCCountWidget::startStream()
     m_previewSession = session;
 }
 
+bool kvSceneCCountWidget::waitsForSession() const { return m_sessionWait->waiting(); }
+
 void kvSceneCCountWidget::stopStream()
+{
+    m_sessionWait->cancel();
+    endStream();
+}
+
+void kvSceneCCountWidget::endStream()
 {
     if (!m_previewHandle)
         return;
@@ -659,8 +675,17 @@ void kvSceneCCountWidget::stopStreamOf(quint64 id)
 
 void kvSceneCCountWidget::logoutStreamstop(quint64 devid, int chid)
 {
-    if (m_curDev && m_curDevId == devid && chid == -1)
-        stopStream();
+    if (!m_curDev || m_curDevId != devid || chid != -1)
+        return;
+    // A new session follows (an edit of the device, a new login after the
+    // device ended the session): the picture ends with the old session and
+    // plays again on the new one, on the same channel.
+    if ((m_previewHandle || m_sessionWait->waiting()) && KvSessionWait::newSessionFollows(m_curDev, chid)) {
+        endStream();
+        m_sessionWait->begin(m_curDev);
+        return;
+    }
+    stopStream();
 }
 
 void kvSceneCCountWidget::pictureCb(PICTURE_RENDER_INFO *info, void *user)

@@ -15,6 +15,7 @@
 #include <atomic>
 
 class DeviceIteminfo;
+class KvSessionWait;
 class KvAlarmConfigBtn;
 class KvXPComboBox;
 class QLabel;
@@ -53,6 +54,8 @@ public:
     bool ruleExists() const { return m_bRuleExists; }
     QRect checkRect() const { return m_checkRect; }
     bool streaming() const { return m_previewHandle != nullptr; }
+    // The page waits for its device's new session to play again.
+    bool waitsForSession() const;
 
     void sendHttpReq(int type);
     void analysisCCRange(const QJsonObject &reply);
@@ -107,6 +110,8 @@ private:
         int xL = 0, yL = 0, xR = 0, yR = 0;
     };
     void buildForm();
+    // Closes the stream; stopStream() also ends a wait for a new session.
+    void endStream();
     void init();
     void createConnect();
     void hideWidget();
@@ -147,6 +152,7 @@ private:
     quint64 m_curDevId = 0;
     void *m_previewHandle = nullptr;
     QObject *m_previewSession = nullptr;
+    KvSessionWait *m_sessionWait = nullptr;
     QString m_curType;
     bool m_bDrawing = false;
     int m_hitMode = HitNone;

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
+#include "KvSessionWait.h"
 #include "ResFun.h"
 #include "devBase.h"
 #include "kvChannelData.h"
@@ -80,10 +81,13 @@ kvScenePreview::kvScenePreview(QWidget *parent) : QWidget(parent)
     m_pPointTimer = new QTimer(this);
     m_pPointTimer->setInterval(kPointTimerMs);
     connect(m_pPointTimer, &QTimer::timeout, this, &kvScenePreview::setpoint);
+    m_sessionWait = new KvSessionWait(this, [this] { playOnNewSession(); });
     readImage();
 }
 
 kvScenePreview::~kvScenePreview() { stopPreview(); }
+
+bool kvScenePreview::waitsForSession() const { return m_sessionWait->waiting(); }
 
 kvChannelData *kvScenePreview::getCurChannel() const { return m_pCurChannel.data(); }
 
@@ -93,6 +97,8 @@ void kvScenePreview::setCurChannel(kvChannelData *channel)
 {
     if (!channel)
         return;
+    if (m_pDevice && m_pDevice != channel->getDevice())
+        m_sessionWait->cancel();
     m_pCurChannel = channel;
     m_nChannel = int(channel->getNO());
     m_pDevice = channel->getDevice();
@@ -109,6 +115,9 @@ void kvScenePreview::startPreview()
     if (m_pPreviewHandle)
         stopPreview();
     m_bPreviewOn = true;
+    // Waiting for the device's new session: that session's login plays it.
+    if (m_sessionWait->waiting())
+        return;
     if (!m_pDevice || !m_pDevice->m_conn)
         return;
     int total = 0;
@@ -138,6 +147,12 @@ void kvScenePreview::startPreview()
 void kvScenePreview::stopPreview()
 {
     m_bPreviewOn = false;
+    m_sessionWait->cancel();
+    endStream();
+}
+
+void kvScenePreview::endStream()
+{
     if (!m_pPreviewHandle)
         return;
     if (m_pDevice && m_pDevice->m_conn)
@@ -199,8 +214,24 @@ void kvScenePreview::readImage()
 
 void kvScenePreview::logoutStreamstop(qulonglong devid, int chid)
 {
-    if (m_pDevice && devid == m_pDevice->deviceId() && chid == -1)
-        stopPreview();
+    if (!m_pDevice || devid != m_pDevice->deviceId() || chid != -1)
+        return;
+    // A new session follows (an edit of the device, a new login after the
+    // device ended the session): a window that plays, or is to play, ends
+    // its stream with the old session, keeps its channel and plays again on
+    // the new one.
+    if (m_bPreviewOn && KvSessionWait::newSessionFollows(m_pDevice, chid)) {
+        endStream();
+        m_sessionWait->begin(m_pDevice);
+        return;
+    }
+    stopPreview();
+}
+
+void kvScenePreview::playOnNewSession()
+{
+    if (m_bPreviewOn && !m_pPreviewHandle)
+        startPreview();
 }
 
 void kvScenePreview::setpoint()

@@ -12,6 +12,7 @@
 #include "kvDisplayNumbar.h"
 
 class DeviceIteminfo;
+class KvSessionWait;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -43,6 +44,8 @@ public:
     int channelNumber() const { return m_nChannel; }
     DeviceIteminfo *device() const;
     bool isPlaying() const { return m_pPreviewHandle != nullptr; }
+    // The window waits for its device's new session to play again.
+    bool waitsForSession() const;
     bool previewWanted() const { return m_bPreviewOn; }
     bool isShownOnPage() const { return m_bShowDisplaybar; }
     QPushButton *addButton() const { return m_pBtnToSetup; }
@@ -70,6 +73,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Closes the stream, the window staying as it is meant to be.
+    void endStream();
+    void playOnNewSession();
+
     int m_nChannel = -1;
     // The tree deletes devices and channels while a window shows them: both
     // are watched, never kept as bare pointers.
@@ -81,6 +88,7 @@ private:
     QWidget *m_pInner = nullptr;
     QWidget *m_pVideo = nullptr;
     QPushButton *m_pBtnToSetup = nullptr;
+    KvSessionWait *m_sessionWait = nullptr;
     bool m_bPreviewOn = false;
     bool m_bInfoHide = false;
     bool m_bShowDisplaybar = false;

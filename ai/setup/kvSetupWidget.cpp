@@ -6,6 +6,7 @@
 #include "KvDevParamWrap.h"
 #include "KvEquipmentModel.h"
 #include "KvFaceDevBtn.h"
+#include "KvSessionWait.h"
 #include "play/KvPlayTypes.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kTextCopy = 716;
+constexpr int kTextDeviceOffline = 4453;
 constexpr int kButtonMinWidth = 75;
 constexpr int kListRowHeight = 30;
 constexpr int kGroupIconKind = 364;
@@ -112,6 +114,7 @@ kvSetupWidget::kvSetupWidget(QWidget *parent) : kvSetupWidget(parent, kvSetupWid
 
 kvSetupWidget::kvSetupWidget(QWidget *parent, kvSetupWidgetEnv env) : QWidget(parent), m_env(std::move(env))
 {
+    m_sessionWait = new KvSessionWait(this, [this] { playOnNewSession(); });
     buildForm();
     buildPages();
     fitStackToPage(m_stack->currentIndex());
@@ -340,9 +343,15 @@ void kvSetupWidget::updataDevLogin(quint64 id)
             m_pListGroup->setCurrentRow(row);
             return;
         }
+        // Off line (a logout, an edit of the device, a lost connection): the
+        // device leaves the list of online devices with its settings and its
+        // picture, which the operator is told; a removed device just goes.
+        const bool offline = m_env.device && m_env.device(m_curDevId) && isVisible();
         m_curChannel = -1;
         stopStream();
         detachDevice();
+        if (offline)
+            message(LoadStringFromID(kTextDeviceOffline));
     }
     m_menuLayout.forget();
     resetToFirstPage();
@@ -365,6 +374,7 @@ void kvSetupWidget::attachDevice(DeviceIteminfo *dev)
 
 void kvSetupWidget::detachDevice()
 {
+    m_sessionWait->cancel();
     if (m_attached) {
         disconnect(m_attached, &DeviceIteminfo::sendHttpObjSigSetupWidget, this, &kvSetupWidget::HttpRespSlot);
         disconnect(m_attached, &DeviceIteminfo::DevLogout, this, &kvSetupWidget::logoutStreamstop);
@@ -435,6 +445,10 @@ void kvSetupWidget::startStream(int channel)
 {
     if (m_previewHandle)
         stopStream();
+    // Another channel chosen while the picture waits for the device's new
+    // session: that session's login plays it.
+    if (m_sessionWait->waiting())
+        return;
     DeviceIteminfo *dev = currentDevice();
     devBase *session = dev ? dev->m_conn : nullptr;
     if (!session)
@@ -461,7 +475,15 @@ void kvSetupWidget::startStream(int channel)
     s_oldtime.store(s_clock.load()());
 }
 
+bool kvSetupWidget::waitsForSession() const { return m_sessionWait->waiting(); }
+
 void kvSetupWidget::stopStream()
+{
+    m_sessionWait->cancel();
+    endStream();
+}
+
+void kvSetupWidget::endStream()
 {
     if (!m_previewHandle)
         return;
@@ -482,8 +504,24 @@ void kvSetupWidget::stopStream(quint64 id)
 
 void kvSetupWidget::logoutStreamstop(quint64 devid, qint32 chid)
 {
-    if (m_hasCurDev && m_curDevId == devid && chid == -1)
-        stopStream();
+    if (!m_hasCurDev || m_curDevId != devid || chid != -1)
+        return;
+    // A new session follows (an edit of the device, a new login after the
+    // device ended the session): the picture of the chosen channel ends with
+    // the old session and plays again on the new one.
+    DeviceIteminfo *dev = currentDevice();
+    if ((m_previewHandle || m_sessionWait->waiting()) && KvSessionWait::newSessionFollows(dev, chid)) {
+        endStream();
+        m_sessionWait->begin(dev);
+        return;
+    }
+    stopStream();
+}
+
+void kvSetupWidget::playOnNewSession()
+{
+    if (!m_previewHandle && m_hasCurDev && m_curChannel >= 0)
+        startStream(m_curChannel);
 }
 
 void kvSetupWidget::pictureCb(PICTURE_RENDER_INFO *info, void *user)

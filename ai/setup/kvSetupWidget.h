@@ -20,6 +20,7 @@
 #include <functional>
 
 class DeviceIteminfo;
+class KvSessionWait;
 class KvFaceDevBtn;
 class QListWidget;
 class QListWidgetItem;
@@ -98,6 +99,8 @@ public:
     bool refreshing() const { return m_bRefreshing; }
     bool saving() const { return m_bSaving; }
     int currentChannel() const { return m_curChannel; }
+    // The live picture waits for its device's new session to play again.
+    bool waitsForSession() const;
     // Where a button stands in the function button grid (-1, -1 when hidden).
     QPoint buttonCell(int function) const;
 
@@ -144,6 +147,9 @@ private:
     void detachDevice();
     void startStream(int channel);
     void stopStream();
+    // Closes the stream; stopStream() also ends a wait for a new session.
+    void endStream();
+    void playOnNewSession();
     void setPixmap(const char *data, int length);
     void resetToFirstPage();
 
@@ -179,6 +185,7 @@ private:
     kvaisetup::MenuLayout m_menuLayout;
     void *m_previewHandle = nullptr;
     QPointer<QObject> m_previewSession;
+    KvSessionWait *m_sessionWait = nullptr;
     int m_httpTimeoutSec = kDefaultHttpTimeoutSec;
 
     QListWidget *m_pListGroup = nullptr;

@@ -19,10 +19,12 @@
 #include <memory>
 #include <vector>
 
+class DeviceIteminfo;
 class KvAlarmEventModel;
 class KvAlarmPopupView;
 class KvAlarmSound;
 class KvAlarmSoundPlayer;
+class KvSessionWait;
 class QTimer;
 class alarm_modelitem;
 class kvChannelData;
@@ -67,6 +69,8 @@ public:
     void processDelRealDev(DeviceIteminfo *device, bool unused = false);
     void processDelGroupChannel(kvChannelData *node);
     bool hasProcess(kvChannelData *node) const { return m_processes.contains(node); }
+    // The pop-up keeps the node for its device's new session.
+    bool popupKeeps(kvChannelData *node) const;
 
     // Pop-up (the view is not owned; null: no pop-up).
     void setPopupView(KvAlarmPopupView *view) { m_popup = view; }
@@ -113,6 +117,13 @@ private:
     using StartKey = QPair<quint64, qint16>; // (node id, or channel number in direct login; type)
 
     void stopAlarmProcess(kvChannelData *node);
+    // Ends the node's processing and its alarm recording, the pop-up left as it is.
+    void endAlarmProcess(kvChannelData *node);
+    // The pop-up's nodes of a device whose session is replaced: they stay
+    // shown, the live view playing again on the new session; the device's
+    // next logout for good lets them go (releaseKept).
+    void keepForNewSession(DeviceIteminfo *device, kvChannelData *node);
+    void releaseKept(quint64 deviceId);
     void sendAlarmMail(const alarm_modelitem *row);
 
     QList<alarm_modelitem *> m_rows;
@@ -120,6 +131,8 @@ private:
     QMap<StartKey, QDateTime> m_alarmStartTimes;
     bool m_startupDone = false;
     KvAlarmPopupView *m_popup = nullptr;
+    QHash<quint64, QList<kvChannelData *>> m_popupKept; // by device id
+    QHash<quint64, KvSessionWait *> m_popupWaits;       // by device id, owned as children
     KvAlarmSoundPlayer *m_soundPlayer = nullptr;
     QList<SoundEntry *> m_soundQueue;
     SoundEntry *m_currentSound = nullptr;

@@ -3,6 +3,7 @@
 #include "KvAlarmLinkageEnv.h"
 #include "KvAlarmLinkagePlan.h"
 #include "KvDate.h"
+#include "KvSessionWait.h"
 #include "alarm_modelitem.h"
 #include "alarm_tablemodel.h"
 #include "kvChannelData.h"
@@ -148,20 +149,85 @@ void alarm_tablemodel::processDelRealDev(DeviceIteminfo *device, bool)
 {
     if (!device)
         return;
+    // The processing of the old session ends either way; with a new session
+    // to follow (an edit of the device, a new login after the device ended
+    // the session) the pop-up keeps showing the device's channels.
+    const bool newSession = m_popup && KvSessionWait::newSessionFollows(device, -1);
+    if (!newSession)
+        releaseKept(device->deviceId());
     const QList<kvChannelData *> nodes = m_processes.values();
     for (kvChannelData *node : nodes) {
-        if (node && node->getDeviceID() == device->deviceId())
+        if (!node || node->getDeviceID() != device->deviceId())
+            continue;
+        if (newSession) {
+            endAlarmProcess(node);
+            keepForNewSession(device, node);
+        } else {
             stopAlarmProcess(node);
+        }
     }
     KvAlarmLinkageEnv::get()->discardCaptures(device, nullptr);
+}
+
+bool alarm_tablemodel::popupKeeps(kvChannelData *node) const
+{
+    for (const QList<kvChannelData *> &nodes : m_popupKept) {
+        if (nodes.contains(node))
+            return true;
+    }
+    return false;
+}
+
+void alarm_tablemodel::keepForNewSession(DeviceIteminfo *device, kvChannelData *node)
+{
+    const quint64 id = device->deviceId();
+    QList<kvChannelData *> &kept = m_popupKept[id];
+    if (!kept.contains(node))
+        kept << node;
+    if (m_popupWaits.contains(id))
+        return;
+    // Logged in again: the pop-up's live view plays on the new session by
+    // itself; the nodes stay the pop-up's until the device's next logout for
+    // good (or their next alarm's processing ends).
+    auto *wait = new KvSessionWait(this, [this, id] {
+        if (KvSessionWait *w = m_popupWaits.take(id))
+            w->deleteLater();
+    });
+    m_popupWaits.insert(id, wait);
+    wait->begin(device);
+    // No new session after all, or a logout for good while waiting.
+    connect(device, &DeviceIteminfo::DevLogout, wait, [this, device, id](qulonglong devId, int channel) {
+        if (devId == id && channel == -1 && !device->replacesSession())
+            releaseKept(id);
+    });
+}
+
+void alarm_tablemodel::releaseKept(quint64 deviceId)
+{
+    if (KvSessionWait *w = m_popupWaits.take(deviceId)) {
+        w->cancel();
+        w->deleteLater();
+    }
+    const QList<kvChannelData *> kept = m_popupKept.take(deviceId);
+    for (kvChannelData *node : kept) {
+        // A node with an alarm of the new session is let go with its processing.
+        if (m_popup && !m_processes.contains(node))
+            m_popup->forgetChannel(node);
+    }
 }
 
 void alarm_tablemodel::processDelGroupChannel(kvChannelData *node)
 {
     if (!node)
         return;
-    if (m_processes.contains(node))
+    if (m_processes.contains(node)) {
         stopAlarmProcess(node);
+    } else if (popupKeeps(node)) {
+        for (QList<kvChannelData *> &kept : m_popupKept)
+            kept.removeAll(node);
+        if (m_popup)
+            m_popup->forgetChannel(node);
+    }
     KvAlarmLinkageEnv::get()->discardCaptures(nullptr, node);
     // Rows and sounds keep the node only to compare it: forget it.
     for (SoundEntry *entry : qAsConst(m_soundQueue)) {
@@ -178,10 +244,15 @@ void alarm_tablemodel::processDelGroupChannel(kvChannelData *node)
 
 void alarm_tablemodel::stopAlarmProcess(kvChannelData *node)
 {
-    m_processes.remove(node);
-    KvAlarmLinkageEnv::get()->endRecord(node);
+    endAlarmProcess(node);
     if (m_popup)
         m_popup->forgetChannel(node);
+}
+
+void alarm_tablemodel::endAlarmProcess(kvChannelData *node)
+{
+    m_processes.remove(node);
+    KvAlarmLinkageEnv::get()->endRecord(node);
 }
 
 void alarm_tablemodel::sendAlarmMail(const alarm_modelitem *row)

@@ -6,6 +6,7 @@
 #include "DevicePageAids.h"
 #include "KvNetworkRuleCases.h"
 #include "DeviceIteminfo.h"
+#include "FakeLogins.h"
 #include "FakeSdk.h"
 #include "GlobalArg.h"
 #include "Dialog_Base.h"
@@ -1194,6 +1195,92 @@ TEST_F(WebPage, the_live_picture_reaches_a_client_with_the_token)
     window->startOrstopStream(true);
     EXPECT_EQ(session->stoppedPreviews.size(), 2);
     EXPECT_EQ(window->previewHandle(), nullptr);
+}
+
+// The device's session replaced by a new one through its own logins on the
+// fake device library (Edit Device and Save; a refused login, then the
+// operator's next edit): the page's picture ends with the old session,
+// starts nothing while it waits, also when the page asks for it again, and
+// plays the channel it showed again on the new session; a logout for good
+// ends it.
+TEST_F(WebPage, the_pages_picture_plays_again_on_the_devices_new_session)
+{
+    kvtest::FakeLogins logins;
+    struct Start {
+        int channel;
+        void *device;
+    };
+    QList<Start> starts;
+    FakeSdk::instance().script("kv_start_preview", [&](FakeCall &call) {
+        auto *p = static_cast<_preview_param_ *>(call.pointers.at(0));
+        starts << Start{QJsonDocument::fromJson(QByteArray(p->json)).object().value("channel").toInt(-1), p->device};
+        return std::intptr_t(0x900 + starts.size());
+    });
+    makeDevice();
+    session = nullptr; // the device's logins replace the scripted session
+    device->ResetLoginCurDev();
+    settle();
+    logins.report("success");
+    ASSERT_TRUE(device->isLoggedIn());
+    window = std::make_unique<kvWebPage>(nullptr);
+    window->setDev(device.get());
+    window->startPage(0, QStringLiteral("no such edition"), QStringLiteral("VIE"), -1);
+    ASSERT_NE(window->bridgePage(), nullptr);
+    window->show();
+    ASSERT_TRUE(waitFor([](const QJsonObject &m) { return m.value("msgID").toInt(-1) == 0; }, kPageWaitMs));
+    pageSends(QJsonObject{{"msgID", 1}}); // the login reply gives the channel count
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    struct Case {
+        const char *what;
+        bool refusedFirst;
+        bool forGood;
+    };
+    for (const Case c : {Case{"Edit Device and Save", false, false}, Case{"a wrong password, then the right one", true, false},
+                         Case{"a logout for good", false, true}}) {
+        SCOPED_TRACE(c.what);
+        window->startStream(2, 0);
+        ASSERT_NE(window->previewHandle(), nullptr);
+        const int before = starts.size();
+        ASSERT_EQ(starts.last().channel, 2);
+        const auto waits = [&] {
+            EXPECT_EQ(window->previewHandle(), nullptr);
+            EXPECT_TRUE(window->waitsForSession());
+            window->startStream(2, 0); // the page asks for its picture again
+            EXPECT_EQ(starts.size(), before) << "nothing starts before the new session is logged in";
+        };
+        if (c.forGood) {
+            device->logout(false, true, true, true);
+            settle();
+            EXPECT_EQ(window->previewHandle(), nullptr);
+            EXPECT_FALSE(window->waitsForSession());
+            device->login(false, true, QString());
+            logins.report("success");
+            EXPECT_EQ(starts.size(), before) << "a picture let go of does not start";
+            continue;
+        }
+        device->ResetLoginCurDev();
+        settle();
+        waits();
+        if (c.refusedFirst) {
+            logins.report("user or password error");
+            EXPECT_FALSE(device->isLoggedIn());
+            waits();
+            device->ResetLoginCurDev();
+            settle();
+            waits();
+        }
+        logins.report("success");
+        ASSERT_TRUE(device->isLoggedIn());
+        ASSERT_EQ(starts.size(), before + 1);
+        EXPECT_EQ(starts.last().channel, 2) << "the channel the page showed";
+        EXPECT_EQ(starts.last().device, logins.lastSession());
+        EXPECT_NE(window->previewHandle(), nullptr);
+        window->startOrstopStream(true);
+    }
+    window.reset();
+    settle();
+    device->logout(false, true, true, true);
+    settle();
 }
 
 TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)

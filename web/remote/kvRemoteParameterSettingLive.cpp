@@ -5,6 +5,7 @@
 #include "KvClock.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
+#include "KvSessionWait.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -120,6 +121,10 @@ void kvRemoteParameterSettingLive::init()
         m_pComDateMode->addItem(QLatin1String(dates[i]), i);
     m_refresh = new QTimer(this);
     m_refresh->setInterval(kv::scaledMs(kRefreshMs));
+    m_sessionWait = new KvSessionWait(this, [this] {
+        if (!m_handle && m_streamChannel >= 0)
+            startStream(m_streamChannel);
+    });
 }
 
 void kvRemoteParameterSettingLive::CreateConnect()
@@ -165,6 +170,11 @@ void kvRemoteParameterSettingLive::startStream(int channel)
 {
     if (m_handle)
         stopStream();
+    // Waiting for the device's new session: that session's login plays it.
+    if (m_sessionWait->waiting()) {
+        m_streamChannel = channel;
+        return;
+    }
     devBase *session = m_device ? m_device->m_conn : nullptr;
     if (!session)
         return;
@@ -187,6 +197,7 @@ void kvRemoteParameterSettingLive::startStream(int channel)
     param.pictureCallback = reinterpret_cast<void *>(&kvRemoteParameterSettingLive::DrawCallback);
     s_oldtime = kv::clock().monotonicMs();
     m_handle = session->startPreview(param);
+    m_streamChannel = channel;
     if (m_handle) {
         m_refresh->start();
         return;
@@ -196,7 +207,15 @@ void kvRemoteParameterSettingLive::startStream(int channel)
         msg->setMsg(LoadStringFromID(kTextNoStream), false, 0, false, kLiveMessageMs, true);
 }
 
+bool kvRemoteParameterSettingLive::waitsForSession() const { return m_sessionWait->waiting(); }
+
 void kvRemoteParameterSettingLive::stopStream()
+{
+    m_sessionWait->cancel();
+    endStream();
+}
+
+void kvRemoteParameterSettingLive::endStream()
 {
     if (!m_handle)
         return;
@@ -207,7 +226,18 @@ void kvRemoteParameterSettingLive::stopStream()
     qDebug() << "close video";
 }
 
-void kvRemoteParameterSettingLive::logoutStreamstop(qulonglong, int) { stopStream(); }
+void kvRemoteParameterSettingLive::logoutStreamstop(qulonglong, int code)
+{
+    // A new session follows the device's logout (an edit of the device, a
+    // new login after the device ended the session): the picture ends with
+    // the old session and plays again on the new one, on the same channel.
+    if ((m_handle || m_sessionWait->waiting()) && KvSessionWait::newSessionFollows(m_device, code)) {
+        endStream();
+        m_sessionWait->begin(m_device);
+        return;
+    }
+    stopStream();
+}
 
 void kvRemoteParameterSettingLive::DrawCallback(KvPictureRenderInfo *info, void *user)
 {

@@ -13,6 +13,7 @@
 #include <atomic>
 
 class DeviceIteminfo;
+class KvSessionWait;
 class KvXPComboBox;
 class PreviewPicStream;
 class QCheckBox;
@@ -48,6 +49,8 @@ public:
     static QPoint toDevice(QPoint view, QSize viewSize);
 
     void *previewHandle() const { return m_handle; }
+    // The picture waits for the device's new session to play again.
+    bool waitsForSession() const;
     const QImage &lastPicture() const { return m_lastPicture; }
     PreviewPicStream *view() const { return widget; }
     const InfoShow *record() const { return m_info; }
@@ -79,10 +82,14 @@ private:
     void init();
     void CreateConnect();
     void refreshTick();
+    // Closes the stream; stopStream() also ends a wait for a new session.
+    void endStream();
 
     QPointer<DeviceIteminfo> m_device;
     QList<kvChannelData *> m_channels;
     void *m_handle = nullptr;
+    int m_streamChannel = -1;
+    KvSessionWait *m_sessionWait = nullptr;
     InfoShow *m_info = nullptr;
     QTimer *m_refresh = nullptr;
     QImage m_lastPicture;
