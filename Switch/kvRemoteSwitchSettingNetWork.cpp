@@ -181,7 +181,11 @@ bool kvRemoteSwitchSettingNetWork::addressKept()
     const QString address = m_pLineIPv4Address->text();
     const QString mask = m_pLineMaskAddress->text();
     const QString gateway = m_pLineGateway->text();
-    if (address == m_reportedWan.value(QStringLiteral("ip_address")).toString()
+    // A fixed address the switch reported and nobody changed stays its own;
+    // what it reported under DHCP (0.0.0.0 while no server answered, or a
+    // link-local address) is checked once it is to be kept fixed.
+    if (!m_reportedWan.value(QStringLiteral("dhcp")).toBool()
+        && address == m_reportedWan.value(QStringLiteral("ip_address")).toString()
         && mask == m_reportedWan.value(QStringLiteral("subnet_mask")).toString()
         && gateway == m_reportedWan.value(QStringLiteral("gateway")).toString())
         return true;

@@ -75,7 +75,7 @@ private:
 
     QJsonObject m_savedWan;
     // The address, mask and gateway the switch reported: sent back unchanged
-    // they are its own and not checked.
+    // from a fixed address they are its own and not checked.
     QJsonObject m_reportedWan;
     QJsonArray m_ports;
     DeviceIteminfo *m_device = nullptr;

@@ -248,6 +248,9 @@ TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it
     EXPECT_EQ(page.m_pLineIPv4Address->text(), "10.0.0.9");
     page.m_pWidDHCP->setBtnStatus(false);
     EXPECT_TRUE(page.m_pLineIPv4Address->isEnabled());
+    // The address the switch had from DHCP, now to be fixed, is checked as
+    // typed: it needs its mask.
+    page.m_pLineMaskAddress->setText(QStringLiteral("255.0.0.0"));
     // A prefix that is no length is refused, where it went as 0.
     page.m_pLineIpv6Prefix->setText(QStringLiteral("12a"));
     QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);

@@ -8,6 +8,7 @@
 #include "DeviceIteminfo.h"
 #include "KvDialogRunner.h"
 #include "KvFaceDevBtn.h"
+#include "KvNetworkRuleCases.h"
 #include "KvOnvif.h"
 #include "KvOnvifGuiBackend.h"
 #include "KvPlayer.h"
@@ -36,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -251,6 +253,56 @@ TEST_F(RemoteSettingsOnvif, a_camera_that_refuses_the_gateway_is_left_as_it_was)
     EXPECT_EQ(accepted(sim, "SetNetworkDefaultGateway").size(), 1);
     EXPECT_TRUE(accepted(sim, "SetNetworkProtocols").isEmpty()) << "the port was changed before the refusal";
     EXPECT_TRUE(accepted(sim, "SetNetworkInterfaces").isEmpty());
+}
+
+// A camera on DHCP that took a link-local address (no DHCP server
+// answered) made fixed with nothing else changed: the address is checked as
+// typed and never reaches the camera, where it went as the camera's own
+// and the camera, kept there, left the network. A leased address may be
+// kept fixed.
+TEST_F(RemoteSettingsOnvif, a_link_local_dhcp_address_made_fixed_never_reaches_the_camera)
+{
+    for (const kvtest::NetworkRuleCase &c : kvtest::dhcpReportedCases()) {
+        if (QLatin1String(c.address) == QLatin1String("0.0.0.0"))
+            continue; // a camera without an address answers no login
+        SCOPED_TRACE(c.what);
+        int prefix = 0;
+        for (quint32 m = QHostAddress(QLatin1String(c.mask)).toIPv4Address(); m & 0x80000000u; m <<= 1)
+            ++prefix;
+        const QJsonObject iface{{"token", "eth0"}, {"enabled", true}, {"mac", "00:1a:2b:3c:4d:5e"}, {"mtu", 1500},
+                                {"manual", QJsonValue()},
+                                {"from_dhcp", QJsonObject{{"Address", QLatin1String(c.address)}, {"PrefixLength", prefix}}},
+                                {"dhcp", true}};
+        OnvifSim sim(QJsonObject{{"auth", "digest"}, {"interface", iface}, {"gateway", QLatin1String(c.gateway)}});
+        kvRemoteParameterSetting *w = open(sim, 2);
+        ASSERT_NE(w, nullptr);
+        kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+        ASSERT_EQ(net->m_pComType->currentIndex(), 0) << sim.errorText();
+        ASSERT_EQ(net->m_pLineIPAddress->text(), QLatin1String(c.address));
+        net->m_pComType->setCurrentIndex(1);
+        const int from = sim.requests().size();
+        w->m_pBtnSave->click();
+        QStringList sets;
+        const QList<QJsonObject> all = sim.requests();
+        for (int i = from; i < all.size(); ++i) {
+            const QString op = all[i].value(QStringLiteral("op")).toString();
+            if (all[i].value(QStringLiteral("auth_ok")).toBool() && op.startsWith(QLatin1String("Set")))
+                sets << op;
+        }
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+            ASSERT_FALSE(accepted(sim, "SetNetworkInterfaces").isEmpty());
+            EXPECT_EQ(OnvifSim::value(accepted(sim, "SetNetworkInterfaces").last(),
+                                      QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+                      QLatin1String(c.address));
+        } else {
+            EXPECT_EQ(shownMessage(), t(1061));
+            EXPECT_EQ(sets, QStringList()) << "sent to the camera";
+        }
+        window.reset();
+        device->m_conn->stopConnect();
+        device.reset();
+    }
 }
 
 TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)

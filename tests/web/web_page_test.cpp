@@ -2728,10 +2728,20 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
     };
     const auto open = [&](const QJsonObject &answer) {
         bridge.answers[511] = answer;
+        QStringList address;
+        for (const QJsonValue &octet : answer.value("IPAddr").toArray())
+            address << QString::number(octet.toInt());
+        // Away and back: the page reads the device afresh.
+        shown(QStringLiteral("document.getElementById('nav-info').click(); ''"));
+        if (!kvtest::waitUntil(
+                [&] { return shown(QStringLiteral("String(!!document.getElementById('field-network-IPAddr'))")) ==
+                             QStringLiteral("false"); },
+                kWaitMs))
+            return false;
         shown(QStringLiteral("document.getElementById('nav-network').click(); ''"));
         return kvtest::waitUntil(
             [&] { return shown(QStringLiteral("var e = document.getElementById('field-network-IPAddr'); e ? e.value : ''")) ==
-                         QStringLiteral("192.168.1.20"); },
+                         address.join(QLatin1Char('.')); },
             kWaitMs);
     };
     const auto type = [&](const char *key, const char *text) {
@@ -2786,4 +2796,31 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
     before = bridge.sets.size();
     save();
     ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+
+    // What a device on DHCP reported, made fixed with nothing else changed,
+    // is checked as typed, where it went as the device's own and a recorder
+    // kept at 0.0.0.0 or a link-local address left the network.
+    for (const kvtest::NetworkRuleCase &c : kvtest::dhcpReportedCases()) {
+        SCOPED_TRACE(c.what);
+        QJsonObject onDhcp = device(1, c.mask);
+        onDhcp.insert("IPAddr", quad(QLatin1String(c.address)));
+        onDhcp.insert("GateWay", quad(QLatin1String(c.gateway)));
+        ASSERT_TRUE(open(onDhcp));
+        shown(QStringLiteral("var e = document.getElementById('field-network-EnableDHCP'); e.checked = false;"
+                             " e.dispatchEvent(new Event('change')); ''"));
+        before = bridge.sets.size();
+        save();
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+            const QJsonObject sent = sentData(bridge.sets.last()).toObject();
+            EXPECT_EQ(sent.value("EnableDHCP").toInt(-1), 0);
+            EXPECT_EQ(sent.value("IPAddr").toArray(), quad(QLatin1String(c.address)));
+            continue;
+        }
+        const QString text = LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(note("IPAddr"), text);
+        EXPECT_EQ(bridge.sets.size(), before);
+    }
+
 }

@@ -151,9 +151,13 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
     if (m_pComType->currentIndex() == kNetModeFixed) {
         // The address, mask and gateway follow the rules every page that
         // sends a fixed address keeps; a camera may be left without a
-        // gateway, and what it reported and nobody changed stays its own.
+        // gateway, and a fixed address it reported and nobody changed stays
+        // its own. What it reported under DHCP is the network's (a
+        // link-local address where no server answered): made fixed, it is
+        // checked as typed.
         const bool gateway = !m_pLineGateway->text().isEmpty();
-        const bool reported = m_pLineIPAddress->text() == m_info->IPAddr && m_pLineSubnetMask->text() == m_info->NetMask
+        const bool reported = m_info->NetworkMode == kNetModeFixed && m_pLineIPAddress->text() == m_info->IPAddr
+                              && m_pLineSubnetMask->text() == m_info->NetMask
                               && m_pLineGateway->text() == m_info->GateWay;
         const kvaddress::NetworkProblem problem = reported ? kvaddress::NetworkProblem::None : kvaddress::fixedNetworkProblem(
             m_pLineIPAddress->text(), m_pLineSubnetMask->text(), m_pLineGateway->text(),

@@ -766,14 +766,16 @@
   // keeps (an address no device can have, a mask that is none or leaves no
   // room, a gateway outside the subnet). The field it names is marked with
   // the client's text; `done` gets that text, '' when all may be kept.
-  // Under DHCP, and while the three are as the device gave them, nothing is
-  // asked: what the device reported and nobody changed stays its own.
+  // Under DHCP, and while the three are as the device gave them with a
+  // fixed address, nothing is asked: what the device reported and nobody
+  // changed stays its own. What it reported under DHCP (a link-local
+  // address where no server answered) is checked once it is to be fixed.
   function checkNetwork(s, obj, done) {
     var n = s.network;
     var controls = {};
     var parts = {};
-    var same = true;
     var device = given(s) || {};
+    var same = !(n.dhcp && read(device, n.dhcp));
     ['address', 'mask', 'gateway'].forEach(function (p) {
       var c = document.getElementById('field-' + s.id + '-' + n[p].replace(/\./g, '-'));
       if (c)
