@@ -211,16 +211,18 @@ void kvRemoteSwitchSettingNetWork::refuse(kvBaseLineEdit *field, int textId)
 bool kvRemoteSwitchSettingNetWork::othersKept()
 {
     // What the switch reported and nobody changed goes back as its own. An
-    // empty server or address is none; a prefix that is no length would
-    // have gone as 0.
+    // empty server or address is none (a DNS server of 0.0.0.0 too); a
+    // prefix that is no length would have gone as 0.
     const auto changed = [this](kvBaseLineEdit *field, const char *key) {
         const QJsonValue reported = m_reportedWan.value(QLatin1String(key));
         const QString was = reported.isDouble() ? QString::number(reported.toInt()) : reported.toString();
         return field->text() != was;
     };
     for (const auto &dns : {std::make_pair(m_pLineDns1, "dns1"), std::make_pair(m_pLineDns2, "dns2")}) {
-        if (changed(dns.first, dns.second) && !dns.first->text().isEmpty() && !kvaddress::isIpv4(dns.first->text())) {
-            refuse(dns.first, kNetBadIpv4Text);
+        const kvaddress::HostProblem problem = kvaddress::dnsServerProblem(dns.first->text());
+        if (changed(dns.first, dns.second) && problem != kvaddress::HostProblem::None) {
+            refuse(dns.first, problem == kvaddress::HostProblem::NoHostAddress ? kvaddress::noDnsServerTextId()
+                                                                               : kNetBadIpv4Text);
             return false;
         }
     }

@@ -4,7 +4,8 @@
 // IPv6 rows are loaded and saved but not shown. A fixed address, mask and
 // gateway follow the rules of every page that sends them (kvaddress); a
 // switch may be left without a gateway. The DNS servers and the IPv6 rows,
-// where changed, must be addresses (or empty) and the prefix a length.
+// where changed, must be addresses (or empty) and the prefix a length; a DNS
+// server an address a server other than the switch can have.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>

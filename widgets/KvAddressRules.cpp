@@ -18,6 +18,7 @@ constexpr int kMaxLocalPartLength = 64;
 // The first byte of every IPv6 multicast address (ff00::/8).
 constexpr quint8 kIpv6MulticastByte = 0xFF;
 constexpr int kNoHostAddressText = 4434;
+constexpr int kNoDnsServerText = 4439;
 
 bool allDigitsAndDots(const QString &text)
 {
@@ -52,6 +53,8 @@ constexpr Block kNoHostBlocks[] = {{0x00000000u, 8}, {0xE0000000u, 4}, {0xF00000
 // Beside those, loopback and link-local: a host's own, never a device's set
 // address or the gateway it is sent.
 constexpr Block kNoDeviceBlocks[] = {{0x7F000000u, 8}, {0xA9FE0000u, 16}};
+// A device's own loopback: no server of another host.
+constexpr Block kLoopbackBlock[] = {{0x7F000000u, 8}};
 
 template <std::size_t N>
 bool inAny(quint32 address, const Block (&blocks)[N])
@@ -132,6 +135,19 @@ kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
 bool kvaddress::isHostAddressOrName(const QString &text) { return hostProblem(text) == HostProblem::None; }
 
 int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
+
+kvaddress::HostProblem kvaddress::dnsServerProblem(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("0.0.0.0"))
+        return HostProblem::None;
+    if (hostProblem(text) == HostProblem::NoHostAddress)
+        return HostProblem::NoHostAddress;
+    if (!isIpv4(text))
+        return HostProblem::NotAHost;
+    return inAny(bitsOf(text), kLoopbackBlock) ? HostProblem::NoHostAddress : HostProblem::None;
+}
+
+int kvaddress::noDnsServerTextId() { return kNoDnsServerText; }
 
 bool kvaddress::isDeviceIpv4(const QString &text) { return isIpv4(text) && isDeviceIpv4Bits(bitsOf(text)); }
 

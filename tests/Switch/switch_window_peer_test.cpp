@@ -177,7 +177,8 @@ TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_only_a_new_ad
 }
 
 // A gateway outside the switch's subnet, an address no switch can have, a
-// DNS server or an IPv6 row that is no address is refused at the page and never reaches the switch (which
+// DNS server that is no address or one no DNS server can have (broadcast,
+// multicast, loopback) or an IPv6 row that is no address is refused at the page and never reaches the switch (which
 // took the gateway and dropped off its network, a DNS server as typed and a
 // prefix that is no length as 0): the next save, with values that hold, is
 // the one request the switch gets.
@@ -200,6 +201,11 @@ TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_or_a_server_that_is_no_add
     page.m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     page.m_pLineDns1->setText(QStringLiteral("dns.example"));
     page.onSaveClicked();
+    // Addresses no DNS server of the switch can have.
+    for (const char *dns : {"255.255.255.255", "224.0.0.1", "127.0.0.1"}) {
+        page.m_pLineDns1->setText(QLatin1String(dns));
+        page.onSaveClicked();
+    }
     page.m_pLineDns1->setText(QStringLiteral("192.168.1.53"));
     page.m_pLineIpv6Prefix->setText(QStringLiteral("abc"));
     page.onSaveClicked();

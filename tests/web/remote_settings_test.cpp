@@ -377,6 +377,9 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
         {page.m_pLineIPAddress, "camera", 2410},     {page.m_pLineIPAddress, "", 2410},
         {page.m_pLineSubnetMask, "255.255.0", 4480}, {page.m_pLineGateway, "10.1.0.x", 4481},
         {page.m_pLineDNS1, "1.2.3.4.5", 3735},
+        // Addresses no DNS server of the camera's can have (0.0.0.0 is none).
+        {page.m_pLineDNS1, "255.255.255.255", 4439}, {page.m_pLineDNS1, "224.0.0.1", 4439},
+        {page.m_pLineDNS1, "127.0.0.1", 4439},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);

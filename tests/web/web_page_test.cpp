@@ -2823,4 +2823,29 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
         EXPECT_EQ(bridge.sets.size(), before);
     }
 
+    // A DNS server is one a recorder can ask: neither an address no host has
+    // nor loopback, the recorder itself (where 255.255.255.255, 224.0.0.1
+    // and 127.0.0.1 were saved); 0.0.0.0 is none and kept.
+    const QString noDns = LoadStringFromID(4439);
+    ASSERT_FALSE(noDns.isEmpty());
+    struct Dns {
+        const char *typed;
+        bool refused;
+    };
+    for (const Dns &d : {Dns{"255.255.255.255", true}, Dns{"224.0.0.1", true}, Dns{"127.0.0.1", true},
+                         Dns{"0.1.2.3", true}, Dns{"0.0.0.0", false}, Dns{"8.8.8.8", false}}) {
+        SCOPED_TRACE(d.typed);
+        ASSERT_TRUE(open(device(0, "255.255.255.0")));
+        type("dns1", d.typed);
+        before = bridge.sets.size();
+        save();
+        if (!d.refused) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+            EXPECT_EQ(sentData(bridge.sets.last()).toObject().value("dns1").toArray(), quad(QLatin1String(d.typed)));
+            continue;
+        }
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(noDns); }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(note("dns1"), noDns);
+        EXPECT_EQ(bridge.sets.size(), before);
+    }
 }
