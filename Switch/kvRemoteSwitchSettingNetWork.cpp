@@ -249,6 +249,10 @@ bool kvRemoteSwitchSettingNetWork::othersKept()
 
 bool kvRemoteSwitchSettingNetWork::lastSaveChangedAddress() const
 {
+    // Under DHCP the switch takes its address from the network: the one in
+    // the greyed field is not where it will be.
+    if (m_savedWan.value(QStringLiteral("dhcp")).toBool())
+        return false;
     const QLatin1String key("ip_address");
     return m_savedWan.value(key).toString() != m_reportedWan.value(key).toString();
 }

@@ -34,8 +34,8 @@ public:
     void setcurNetworkInfo(QJsonObject reply);
     // The "wan" object sent with the last save.
     QJsonObject lastSavedWan() const { return m_savedWan; }
-    // Whether the last save gave the switch another IPv4 address than the
-    // one it reported: only then is the switch to be reached at it.
+    // Whether the last save gave the switch another fixed IPv4 address than
+    // the one it reported: only then is the switch to be reached at it.
     bool lastSaveChangedAddress() const;
 
     bool refreshPending = false;

@@ -275,6 +275,28 @@ TEST_F(SwitchWindowPeer, a_dhcp_address_made_fixed_is_checked_before_it_reaches_
     EXPECT_EQ(wan.value("ip_address"), "192.168.1.40");
 }
 
+// An address typed and then DHCP turned on: the switch takes its address
+// from the network, so the login stays where the client reaches it, where
+// it moved to the typed address and the switch went off line.
+TEST_F(SwitchWindowPeer, a_save_under_dhcp_keeps_the_login_where_it_was)
+{
+    open();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(replies, 159));
+    kvRemoteSwitchSettingNetWork &page = *ui()->m_General;
+    page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.30"));
+    page.m_pWidDHCP->setBtnStatus(true);
+    page.onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(222));
+    const QJsonObject wan = kept().value("net").toObject().value("data").toObject().value("wan").toObject();
+    EXPECT_EQ(wan.value("dhcp"), true);
+    EXPECT_EQ(sw.m_address, "127.0.0.1");
+    EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kOldPassword});
+    EXPECT_EQ(saved, QStringList{QStringLiteral("127.0.0.1")});
+}
+
 TEST_F(SwitchWindowPeer, a_refused_network_change_only_says_so)
 {
     open(QJsonObject{{"errors", QJsonObject{{"net_set", "network_changed"}}}});
