@@ -187,9 +187,12 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
 // (the simulated camera refuses one no host has): an empty gateway field
 // sends no gateway, where 0.0.0.0 went and the camera refused the Save or
 // was left without a route, and the Save still changes the address; under
-// DHCP no gateway goes either. A camera that refuses the gateway is left as
-// it was: nothing was changed before it (the HTTP port went first). An
-// address no device can have never leaves the page.
+// DHCP no gateway goes either, and the camera on its fixed address is told
+// to take its address from DHCP, where nothing told it so and the page said
+// "Saved successfully" with the camera still at its fixed address. A camera
+// that refuses the gateway is left as it was: nothing was changed before it
+// (the HTTP port went first). An address no device can have never leaves
+// the page.
 TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_first)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
@@ -211,7 +214,7 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
         {"no gateway", 1, "192.168.1.11", "", 1171, {"SetNetworkProtocols", "SetNetworkInterfaces"}},
         {"a gateway", 1, "192.168.1.12", "192.168.1.254", 1171,
          {"SetNetworkDefaultGateway", "SetNetworkProtocols", "SetNetworkInterfaces"}},
-        {"DHCP", 0, "192.168.1.12", "192.168.1.254", 1171, {"SetNetworkProtocols"}},
+        {"DHCP", 0, "192.168.1.12", "192.168.1.254", 1171, {"SetNetworkProtocols", "SetNetworkInterfaces"}},
         {"an address no device can have", 1, "127.0.0.10", "127.0.0.1", 1061, {}},
     };
     const QStringList watched{"SetNetworkDefaultGateway", "SetNetworkProtocols", "SetNetworkInterfaces"};
@@ -232,8 +235,14 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
         }
         EXPECT_EQ(sent, step.sent);
     }
-    EXPECT_EQ(OnvifSim::value(accepted(sim, "SetNetworkInterfaces").last(), QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+    const QList<QJsonObject> interfaces = accepted(sim, "SetNetworkInterfaces");
+    ASSERT_EQ(interfaces.size(), 3);
+    EXPECT_EQ(OnvifSim::value(interfaces[1], QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
               QStringLiteral("192.168.1.12"));
+    EXPECT_EQ(OnvifSim::value(interfaces[1], QStringLiteral("NetworkInterface/IPv4/DHCP")), QStringLiteral("false"));
+    // The change to DHCP: DHCP on and no manual address.
+    EXPECT_EQ(OnvifSim::value(interfaces[2], QStringLiteral("NetworkInterface/IPv4/DHCP")), QStringLiteral("true"));
+    EXPECT_EQ(OnvifSim::value(interfaces[2], QStringLiteral("NetworkInterface/IPv4/Manual/Address")), QString());
     EXPECT_EQ(count("SetNetworkDefaultGateway"), 1);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
@@ -253,6 +262,45 @@ TEST_F(RemoteSettingsOnvif, a_camera_that_refuses_the_gateway_is_left_as_it_was)
     EXPECT_EQ(accepted(sim, "SetNetworkDefaultGateway").size(), 1);
     EXPECT_TRUE(accepted(sim, "SetNetworkProtocols").isEmpty()) << "the port was changed before the refusal";
     EXPECT_TRUE(accepted(sim, "SetNetworkInterfaces").isEmpty());
+}
+
+// Automatic addressing on a camera already on DHCP changes nothing of its
+// interface (a new DHCP request could move it); on a camera on a fixed
+// address that refuses the change, the Save says it failed, where it said
+// "Saved successfully" and the camera stayed on its fixed address.
+TEST_F(RemoteSettingsOnvif, automatic_addressing_reaches_the_camera_or_is_told_failed)
+{
+    struct Row {
+        const char *what;
+        QJsonObject script;
+        int message;
+        int interfaceSets; // the interface changes the camera got (a refused one too)
+    };
+    const QJsonObject onDhcp{{"token", "eth0"}, {"enabled", true}, {"mac", "00:1a:2b:3c:4d:5e"}, {"mtu", 1500},
+                             {"manual", QJsonValue()}, {"from_dhcp", QJsonObject{{"Address", "192.168.1.77"},
+                                                                                 {"PrefixLength", 24}}},
+                             {"dhcp", true}};
+    const Row rows[] = {
+        {"a camera on DHCP", QJsonObject{{"auth", "digest"}, {"interface", onDhcp}}, 1171, 0},
+        {"a fixed camera that refuses the change",
+         QJsonObject{{"auth", "digest"}, {"faults", QJsonObject{{"SetNetworkInterfaces", "500"}}}}, 1061, 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        OnvifSim sim(r.script);
+        kvRemoteParameterSetting *w = open(sim, 2);
+        ASSERT_NE(w, nullptr);
+        kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+        ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+        net->m_pComType->setCurrentIndex(0);
+        w->m_pBtnSave->click();
+        EXPECT_EQ(shownMessage(), t(r.message)) << sim.errorText();
+        EXPECT_EQ(accepted(sim, "SetNetworkInterfaces").size(), r.interfaceSets);
+        EXPECT_FALSE(accepted(sim, "SetNetworkProtocols").isEmpty());
+        window.reset();
+        device->m_conn->stopConnect();
+        device.reset();
+    }
 }
 
 // A camera on DHCP that took a link-local address (no DHCP server
