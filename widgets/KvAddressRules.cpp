@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -63,6 +65,23 @@ bool inAny(quint32 address, const Block (&blocks)[N])
 }
 
 bool isHostIpv4Bits(quint32 address) { return !inAny(address, kNoHostBlocks); }
+
+// The IPv4 address the system's resolver reads a text as, when it reads it
+// as one: inet_aton takes one to four numbers, each decimal, octal (a
+// leading 0) or hexadecimal (0x), so "0x0", "0" and "0xe0000001" are
+// 0.0.0.0 and 224.0.0.1 to every program that connects by the text, and are
+// never looked up as names.
+bool resolverIpv4(const QString &text, quint32 &bits)
+{
+    const QByteArray latin = text.toLatin1();
+    if (QString::fromLatin1(latin) != text)
+        return false; // a letter outside Latin-1 is no number
+    in_addr address{};
+    if (inet_aton(latin.constData(), &address) == 0)
+        return false;
+    bits = ntohl(address.s_addr);
+    return true;
+}
 
 bool isDeviceIpv4Bits(quint32 address) { return isHostIpv4Bits(address) && !inAny(address, kNoDeviceBlocks); }
 
@@ -124,11 +143,16 @@ kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
         const bool multicast = address.toIPv6Address()[0] == kIpv6MulticastByte;
         return none || multicast ? HostProblem::NoHostAddress : HostProblem::None;
     }
-    if (allDigitsAndDots(text)) {
-        if (!isIpv4(text))
-            return HostProblem::NotAHost;
-        return isHostIpv4Bits(bitsOf(text)) ? HostProblem::None : HostProblem::NoHostAddress;
+    // What the resolver reads as an address is judged as the address it
+    // means; only its four decimal numbers are taken as its spelling.
+    quint32 meant = 0;
+    if (resolverIpv4(text, meant)) {
+        if (!isHostIpv4Bits(meant))
+            return HostProblem::NoHostAddress;
+        return isIpv4(text) ? HostProblem::None : HostProblem::NotAHost;
     }
+    if (allDigitsAndDots(text))
+        return HostProblem::NotAHost;
     return isHostName(text) ? HostProblem::None : HostProblem::NotAHost;
 }
 
@@ -165,7 +189,10 @@ bool kvaddress::isMailAddress(const QString &text)
     static const QRegularExpression localPart(QStringLiteral("\\A[\\p{L}\\p{N}!#$%&'*+/=?^_`{|}~.-]+\\z"));
     if (!localPart.match(local).hasMatch())
         return false;
-    return !allDigitsAndDots(domain) && isHostName(domain);
+    // A domain is a name: an address (also one the resolver reads in
+    // another spelling, "0x0") is none.
+    quint32 meant = 0;
+    return !allDigitsAndDots(domain) && !resolverIpv4(domain, meant) && isHostName(domain);
 }
 
 bool kvaddress::isSubnetMask(const QString &text)

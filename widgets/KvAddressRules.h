@@ -73,6 +73,10 @@ enum class HostProblem {
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
 // of numbers and full stops only is taken as an IPv4 address and must be one.
+// A text the system's resolver reads as an IPv4 address in another spelling
+// (inet_aton: "0x0", "0", "0xe0000001", "1.2", "0x7f.1") is no host name: it
+// is judged as the address it means, an address no host has or else
+// NotAHost (an address is written as four decimal numbers).
 // Loopback and link-local addresses are hosts' own and taken.
 HostProblem hostProblem(const QString &text);
 bool isHostAddressOrName(const QString &text);

@@ -360,6 +360,15 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
          LoadStringFromID(kTextSaved)},
         {true, "localhost", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
          LoadStringFromID(kTextSaved)},
+        // What the resolver reads as an address in another spelling is
+        // judged as that address, where "0x0" was taken as a host name and
+        // every alarm mail went to 0.0.0.0; a mail address's domain is a
+        // name, never an address.
+        {true, "0x0", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "0xe0000001", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "0x7f.1", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, server, "alarm@0x0", "Alarm Center", {"a@example.test", "", ""}, LoadStringFromID(3793)},
+        {true, server, "alarm@example.test", "Alarm Center", {"a@0xe0000001", "", ""}, LoadStringFromID(3794).arg(1)},
     };
     Widget_Config window;
     Widget_Config_Email *page = window.emailPage();

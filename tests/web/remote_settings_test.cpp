@@ -380,6 +380,8 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
         // Addresses no DNS server of the camera's can have (0.0.0.0 is none).
         {page.m_pLineDNS1, "255.255.255.255", 4439}, {page.m_pLineDNS1, "224.0.0.1", 4439},
         {page.m_pLineDNS1, "127.0.0.1", 4439},
+        // What the resolver reads as 0.0.0.0.
+        {page.m_pLineDNS1, "0x0", 4439},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
