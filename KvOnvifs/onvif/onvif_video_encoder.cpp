@@ -35,7 +35,10 @@ uint16_t encoding1(const char *text)
         return 1;
     if (strcmp(text, "H264") == 0)
         return 2;
-    if (strcmp(text, "H265") == 0) // outside Media 1's enumeration, yet written by many cameras
+    // Outside Media 1's enumeration, yet written by many H.265 cameras: read
+    // as 0xFFFF, it would go back as "H264" at the next set, and a Save of
+    // any other field would switch the camera's stream to H.264.
+    if (strcmp(text, "H265") == 0)
         return 3;
     return kOtherEncoding1;
 }
@@ -305,7 +308,9 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
         setText(ensureChild(c, "Encoding"),
                 in.encoding == 0   ? "JPEG"
                 : in.encoding == 1 ? "MPEG4"
-                : in.encoding == 3 ? "H265" // the camera's own word for its H.265 stream
+                // H.265 goes back as it was read (see encoding1): a Save
+                // does not switch an H.265 camera to H.264.
+                : in.encoding == 3 ? "H265"
                                    : "H264");
         setResolution(c, in.width, in.height);
         setFloat(ensureChild(c, "Quality"), in.quality);

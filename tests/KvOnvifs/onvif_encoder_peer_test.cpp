@@ -337,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "</tt:IPv4Address></tt:Address></tt:Multicast>",
                                   "true", "0"}));
 
-// A camera writing H265 in Media 1 reads as H.265 (3) and keeps its encoding when set.
+// A camera writing H265 in Media 1 reads as H.265 (3) and keeps its encoding
+// when set: read as another encoding (0xFFFF), it would be sent back as H264,
+// and a Save of the camera's other settings would switch its stream to H.264.
 TEST(VideoEncoder, media_h265_is_read_and_kept)
 {
     const QString vec = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
