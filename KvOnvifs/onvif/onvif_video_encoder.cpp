@@ -305,13 +305,20 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
         if (!name || !*name)
             setText(ensureChild(c, "Name"), p->vecName);
         setAttr(c, "token", p->vecToken);
-        setText(ensureChild(c, "Encoding"),
-                in.encoding == 0   ? "JPEG"
-                : in.encoding == 1 ? "MPEG4"
-                // H.265 goes back as it was read (see encoding1): a Save
-                // does not switch an H.265 camera to H.264.
-                : in.encoding == 3 ? "H265"
-                                   : "H264");
+        // Fault change: an encoding and an H.264 profile the caller left as
+        // they were read go back in the camera's own words. The record's
+        // codes are fewer than the texts ("Extended" reads as Main, a text
+        // outside the enumeration as 0xFFFF): written from the code, a Save
+        // of the camera's other settings would change its stream.
+        const char *encoding = childText(c, "Encoding");
+        if (!encoding || encoding1(encoding) != in.encoding)
+            setText(ensureChild(c, "Encoding"),
+                    in.encoding == 0   ? "JPEG"
+                    : in.encoding == 1 ? "MPEG4"
+                    // H.265 goes back as it was read (see encoding1): a Save
+                    // does not switch an H.265 camera to H.264.
+                    : in.encoding == 3 ? "H265"
+                                       : "H264");
         setResolution(c, in.width, in.height);
         setFloat(ensureChild(c, "Quality"), in.quality);
         if (soap_dom_element *rc = child(c, "RateControl")) {
@@ -322,8 +329,10 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
         }
         soap_dom_element *h = ensureChild(c, "H264");
         setInt(ensureChild(h, "GovLength"), in.govLength);
-        setText(ensureChild(h, "H264Profile"),
-                in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        const char *profile = childText(h, "H264Profile");
+        if (!profile || h264Profile(profile) != in.h264Profile)
+            setText(ensureChild(h, "H264Profile"),
+                    in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
         completeMulticast(c);
         return true;
     });
