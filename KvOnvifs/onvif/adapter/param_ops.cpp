@@ -276,7 +276,13 @@ bool fill_firmware_upgrade(NVC_Dev_s *dev, KvOnvifUpgradeInfo_t *out)
     const int r = NVC_StartFirmwareUpgrade_Operation(dev, &fw);
     KvOnvifUpgradeInfo_t rec{};
     rec.size = sizeof(rec);
-    copyTo(rec.url, fw.filePath.c_str());
+    // Where the file goes with the device's credentials: the device's host
+    // whatever form the camera wrote (a path alone, a host name, IPv6),
+    // which the upload's own check takes. One that cannot be used is told
+    // as written, and refused there; never cut, which would name another path.
+    if (!NVC_FirmwareUploadUrl(dev, fw.filePath.c_str(), rec.url, sizeof(rec.url)) &&
+        fw.filePath.size() < sizeof(rec.url))
+        copyTo(rec.url, fw.filePath.c_str());
     rec.UploadDelay = uint32_t(fw.timeoutSeconds);
     if (!fw.reply.empty() && fw.reply[0] >= '0' && fw.reply[0] <= '9')
         rec.ExpectedDownTime = strtoull(fw.reply.c_str(), nullptr, 10);
