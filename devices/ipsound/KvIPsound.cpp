@@ -10,6 +10,7 @@
 #include "KvQtAudio.h"
 #include "TalkAudio.h"
 #include "client.h"
+#include "hl_strand.h"
 #include "session_description.h"
 #include "talkback_handler.h"
 
@@ -446,6 +447,13 @@ int KvIPsoundStopTalk(void *handle)
     holder->talk->stop();
     delete holder;
     return 0;
+}
+
+void KvIPsoundRelease()
+{
+    // The library's own executors (its RTSP client is linked in, hidden):
+    // the program's stop of its executors does not reach these.
+    hl::strand::stop_backends();
 }
 
 void KvIPsoundRedirectPort(const char *port, const char *to)
