@@ -34,7 +34,7 @@ using namespace onvif_adapter_test;
 
 std::map<int, int> snapshot(Events &e)
 {
-    std::lock_guard<std::mutex> lock(e.m);
+    std::lock_guard<std::recursive_mutex> lock(e.m);
     return byChannel(e);
 }
 
