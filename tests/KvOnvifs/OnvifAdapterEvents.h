@@ -118,10 +118,19 @@ struct Connection {
     Connection &operator=(const Connection &) = delete;
 };
 
-// True once the connection reported 101 as its latest status.
+// The status that tells, after a login, that the event service refuses the
+// credentials (KvOnvif.h): a notice, not a state of the connection.
+constexpr uint32_t kEventsRefusedNotice = 125;
+
+// True once the connection reported 101 as its latest status (a notice after it aside).
 inline bool loggedIn(Events &e)
 {
-    return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
+    return e.wait([&] {
+        for (auto it = e.statuses.rbegin(); it != e.statuses.rend(); ++it)
+            if (*it != kEventsRefusedNotice)
+                return *it == 101;
+        return false;
+    });
 }
 
 // Logged in at the first attempt: the statuses begin with 0, then 101.

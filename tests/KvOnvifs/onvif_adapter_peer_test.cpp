@@ -45,6 +45,8 @@ namespace {
 
 using namespace onvif_adapter_test;
 
+static_assert(kEventsRefusedNotice == kv_onvifs::kStatusEventsRefused, "the notice the waits leave aside");
+
 void onLiveStatus(uint32_t code, void *user)
 {
     auto *e = static_cast<Events *>(user);
@@ -573,7 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A camera whose event service alone refuses the session's credentials (an
 // account without the right to events): the device is logged in at its
-// first try and can be viewed, the log says why once, and the refusing
+// first try and can be viewed, the log and the caller (a status after the
+// login's) are told why once, and the refusing
 // service is asked once per login, neither by the alarm thread nor at every
 // supervision pass of a recorder (each question a refusal more, and cameras
 // lock an account after a few). A reconnection asks once more and says
@@ -617,7 +620,8 @@ TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_p
         EXPECT_TRUE(e.wait([&] { return int(sim.requests(QStringLiteral("GetServices")).size()) >= services + 2; },
                            3 * kWaitMs));
         EXPECT_EQ(eventServiceRequests(sim), atLogin);
-        EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "no reconnection";
+        // Logged in, and told once that no alarms come; no reconnection.
+        EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101, kv_onvifs::kStatusEventsRefused}));
         LoginRsp rsp{};
         EXPECT_TRUE(KvOnvifGetDevInfo(handle_.handle, &rsp, sizeof rsp)) << "the session answers";
         // A refusal of the device service itself ends the session; the next
@@ -629,6 +633,10 @@ TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_p
         EXPECT_GT(eventServiceRequests(sim), atLogin);
         EXPECT_LE(eventServiceRequests(sim), 2 * atLogin);
         EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), 0);
+        // The reconnection is the same login of the caller's: told once in all.
+        const std::vector<uint32_t> statuses = e.statusCopy();
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), uint32_t(kv_onvifs::kStatusEventsRefused)), 1)
+            << testing::PrintToString(statuses);
     }
     const std::string out = testing::internal::GetCapturedStdout();
     size_t said = 0;

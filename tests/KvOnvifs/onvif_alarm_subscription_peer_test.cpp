@@ -397,7 +397,7 @@ TEST_P(StrayRefusal, the_alarm_thread_goes_on)
 // to events): the device stays online, the alarm thread asks the event
 // service once more (a first refusal may be a stray one), then nothing until
 // the next login, through any number of supervision passes, and the log
-// says why once. Left to ask again after each pass found the credentials
+// and the caller say why once. Left to ask again after each pass found the credentials
 // good, it drew a refusal every few seconds at this speed (about every 35 s
 // unscaled), on cameras that lock an account after a few.
 class EventServiceStartsRefusing : public ScaledAlarmSuite<DigestCamera, kScale> {};
@@ -433,7 +433,10 @@ TEST_P(EventServiceStartsRefusing, the_alarm_thread_stops_asking_it_until_the_ne
         EXPECT_EQ(refusedEventRequests(cam.sim), settled) << opsOf(afterLogin(cam.sim));
         // One call after the first refusal, each climbing the ladder at most.
         EXPECT_LE(settled, 6) << opsOf(afterLogin(cam.sim));
-        EXPECT_EQ(cam.a.statusCopy().size(), online) << "no reconnection: " << testing::PrintToString(cam.a.statusCopy());
+        // No reconnection; the caller told once that no alarms come.
+        std::vector<uint32_t> since = cam.a.statusCopy();
+        since.erase(since.begin(), since.begin() + long(std::min(online, since.size())));
+        EXPECT_EQ(since, (std::vector<uint32_t>{kv_onvifs::kStatusEventsRefused}));
         LoginRsp rsp{};
         EXPECT_TRUE(KvOnvifGetDevInfo(cam.conn.handle, &rsp, sizeof rsp)) << "the session answers";
     }
