@@ -451,8 +451,9 @@ int KvIPsoundStopTalk(void *handle)
 
 void KvIPsoundRelease()
 {
-    // The library's own executors (its RTSP client is linked in, hidden):
-    // the program's stop of its executors does not reach these.
+    // The library's executors: its own where its RTSP client is linked into
+    // it (hidden, which the program's stop of its executors does not reach),
+    // else the program's, whose stop runs once.
     hl::strand::stop_backends();
 }
 

@@ -71,7 +71,9 @@ int main(int argc, char **argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     // As the client's exit does: the speaker library's threads (a talk's
-    // teardown on its way) end before the program's statics go.
+    // teardown on its way) end before the program's statics go. The
+    // program's own executors are left to their exit handler, whose order
+    // some groups test.
     if (KvIPsoundRelease)
         KvIPsoundRelease();
     return result;
