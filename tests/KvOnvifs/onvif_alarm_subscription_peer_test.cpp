@@ -217,6 +217,10 @@ struct DigestCamera {
     // One video source, and GetServices answered without credentials, as
     // many cameras do: its supervision alone never meets a refusal.
     bool oneChannelServicesOpen = false;
+    // The camera answers each request this late (a slow camera, or a loaded
+    // client that reads its answers late): the connection thread's and the
+    // alarm thread's requests meet on one nonce.
+    int answerDelayMs = 0;
 };
 
 class DigestAlarms : public ScaledAlarmSuite<DigestCamera, kScale> {};
@@ -226,6 +230,8 @@ QJsonObject digestCamera(const DigestCamera &c)
     QJsonObject config = camera(Mode{"", c.push, 0});
     config.insert("auth", c.auth);
     config.insert("digest_stale_after", c.staleAfter);
+    if (c.answerDelayMs > 0)
+        config.insert("answer_delay_ms", c.answerDelayMs);
     if (c.oneChannelServicesOpen) {
         config.insert("profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front")});
         config.insert("device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}});
@@ -305,7 +311,11 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DigestAlarms,
                                            DigestCamera{"pull", "digest", false, 0},
                                            DigestCamera{"push_without_qop", "digest-noqop", true, 0},
                                            DigestCamera{"push_with_stale_nonces", "digest", true, 5},
-                                           DigestCamera{"pull_with_stale_nonces", "digest", false, 5}),
+                                           DigestCamera{"pull_with_stale_nonces", "digest", false, 5},
+                                           DigestCamera{"push_with_stale_nonces_answered_late", "digest", true, 5,
+                                                        false, 700},
+                                           DigestCamera{"pull_with_stale_nonces_answered_late", "digest", false, 5,
+                                                        false, 700}),
                          [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
 
 // The camera's password is changed while it pushes (or is pulled): at most
