@@ -9,10 +9,12 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "Model_MsgHelper.h"
+#include "Model_ServiceLocator.h"
 #include "OnvifGuiEnv.h"
 #include "OnvifSim.h"
 #include "ResFun.h"
 #include "devBase.h"
+#include "kvDevThread.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -51,6 +53,9 @@ protected:
     {
         if (device)
             device->logout(false, false, true, true);
+        // The session goes on the devices' worker: it has ended before the
+        // adapter that frees its camera does.
+        Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
         device.reset();
         Model_MsgHelper::setInstance(nullptr);
         QCoreApplication::processEvents();
