@@ -324,7 +324,8 @@ TEST(AdapterParams, firmware_upgrade_start_reports_where_and_how_long)
 // address in is reported as the device's URL (the camera's path at the
 // device's address and port), where the page refused a path alone, a host
 // name or an IPv6 host as another host's. One that cannot be used is told as
-// written (and refused there), one too long for the record not at all.
+// written (and refused there); one too long for the record is no address
+// and the start is told failed.
 struct UpgradeUrlCase {
     const char *name;
     const char *uploadHost; // the simulator's form of the UploadUri
@@ -338,7 +339,8 @@ TEST_P(FirmwareUpgradeUrl, names_the_device_in_every_form_of_the_upload_uri)
     SimCamera cam(QJsonObject{{"upload_host", GetParam().uploadHost}});
     ASSERT_NE(cam.d.dev, nullptr);
     KvOnvifUpgradeInfo_t rec{};
-    ASSERT_TRUE(fill_firmware_upgrade(cam.d.dev, &rec));
+    // One too long for the record is refused: no address and a failed start.
+    EXPECT_EQ(fill_firmware_upgrade(cam.d.dev, &rec), GetParam().deviceUrl);
     if (GetParam().deviceUrl)
         EXPECT_EQ(std::string(rec.url),
                   QStringLiteral("http://127.0.0.1:%1/onvif/upload/firmware").arg(cam.sim.port()).toStdString());
