@@ -2857,5 +2857,9 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
         EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(noDns); }, kWaitMs)) << said().toStdString();
         EXPECT_EQ(note("dns1"), noDns);
         EXPECT_EQ(bridge.sets.size(), before);
+        if (QLatin1String(d.typed) == QLatin1String("255.255.255.255")) {
+            QCoreApplication::processEvents();
+            kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_refused_dns_server.png"));
+        }
     }
 }
