@@ -121,6 +121,44 @@ bool isUnderAbsentMount(const QString &folder, const QString &fstab)
     return false;
 }
 
+namespace {
+
+const QLatin1String kNewFileMark(".kvnew-");
+constexpr int kTemporaryLetters = 6;
+
+QString newFilePrefix(const QFileInfo &target) { return QLatin1Char('.') + target.fileName() + kNewFileMark; }
+
+bool isCutNewFile(const QString &name, const QString &prefix)
+{
+    const int end = prefix.size() + kTemporaryLetters;
+    if (!name.startsWith(prefix) || name.size() < end)
+        return false;
+    for (int i = prefix.size(); i < end; ++i) {
+        const QChar c = name.at(i);
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber())
+            return false;
+    }
+    return name.size() == end || (name.at(end) == QLatin1Char('.') && name.size() > end + 1);
+}
+
+} // namespace
+
+QString newFileTemplate(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + newFilePrefix(info) + QStringLiteral("XXXXXX");
+}
+
+void removeCutNewFiles(const QString &target)
+{
+    const QFileInfo info(target);
+    QDir folder(info.absolutePath());
+    const QString prefix = newFilePrefix(info);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isCutNewFile(name, prefix))
+            folder.remove(name);
+}
+
 unsigned newFileMode(const QString &target)
 {
     struct stat st {};

@@ -25,6 +25,19 @@ bool canWriteIntoKept(const QString &folder);
 // one and it mounted. False for a folder that exists.
 bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
 
+// The name (a QTemporaryFile template) of a new file written beside
+// `target` to be renamed over it: hidden, and marked as nothing but such a
+// write names files ("." + the file's name + ".kvnew-" + six letters or
+// digits), so that what a write cut by a kill leaves can be told from every
+// other file of the folder (an administrator's "client.ini.backup" or
+// "Alarm.db.v1" beside the file).
+QString newFileTemplate(const QString &target);
+// Removes what writes of new files for `target` left when a kill cut them:
+// the files named by newFileTemplate, and those named after one of them with
+// a suffix (".lock" and the like, which QSettings or QSaveFile made for it).
+// Nothing else of the folder is touched.
+void removeCutNewFiles(const QString &target);
+
 // The permission bits a file written in place of `target` (a new file
 // renamed over it) is given, as QSaveFile gives them: those of the file
 // there, else 0666 less the process's umask, as the system gives a file it
