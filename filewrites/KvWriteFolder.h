@@ -15,7 +15,8 @@ constexpr int kDiskFullText = 1130;
 enum class Problem {
     None = 1,    // nothing found wrong with the folder
     Missing,     // it does not exist, and could have been made
-    NotWritable, // it, or the folder it would be made in, cannot be written
+    NotWritable, // it, or the folder it would be made in, cannot be written, or
+                 // it lies on the empty mount point of a disk that is away
     Full,        // its disk holds less than KvRecordWriteFailure::kDiskFullBelowBytes
 };
 Problem problemOf(const QString &folder);
