@@ -34,7 +34,7 @@ QString shortPath(const QString &path);
 QString diskFullText(const QString &folder);
 
 // Texts of a snapshot whose folder cannot take it: the folder and the reason.
-constexpr int kSnapshotDiskFull = 3981;
+constexpr int kSnapshotDiskFull = 4445;
 constexpr int kSnapshotNoFolder = 3982;
 constexpr int kSnapshotNotWritable = 3983;
 

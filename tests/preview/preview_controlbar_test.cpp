@@ -912,6 +912,10 @@ TEST_P(SnapshotFolder, a_snapshot_that_cannot_be_saved_names_its_folder_and_the_
     m->OnCaptureBtnClick();
     // The picture folder as the operator set it, shortened to fit.
     EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+    // The folder is said to be on a full disk, not to be one.
+    if (c.text == kvwritefolder::kSnapshotDiskFull)
+        EXPECT_EQ(lastMessage(),
+                  QStringLiteral("Snapshot not saved: %1 is on a full disk.").arg(kvwritefolder::shortPath(folder)));
     ASSERT_TRUE(Msg()->popup());
     QLabel *label = Msg()->popup()->textLabel();
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
