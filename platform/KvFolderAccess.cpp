@@ -179,6 +179,11 @@ bool isUnderAbsentMount(const QString &folder, const QString &fstab)
     }
 }
 
+bool isFolderThere(const QString &folder)
+{
+    return !folder.trimmed().isEmpty() && QFileInfo(folder).isDir() && !isUnderAbsentMount(folder);
+}
+
 bool makeFolderUnlessAway(const QString &folder)
 {
     if (folder.trimmed().isEmpty() || isUnderAbsentMount(folder))

@@ -29,6 +29,11 @@ bool canWriteIntoKept(const QString &folder);
 // part of the path that exists are followed first.
 bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
 
+// Whether `folder` is there to take files: a folder that exists and is not
+// on a mount point whose disk is away (isUnderAbsentMount), where the files
+// would go onto the disk underneath.
+bool isFolderThere(const QString &folder);
+
 // Makes `folder` (and the folders above it) unless it is on a mount point
 // whose disk is away (isUnderAbsentMount), where it would be made on the
 // disk underneath. True when the folder is there to be written into.
