@@ -2615,6 +2615,14 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
         return pageText(page, expression);
     };
     ASSERT_EQ(shown(QStringLiteral("document.getElementById('state').textContent")), QStringLiteral("Saved"));
+    // The page reads what the recorder keeps after a Save and shows its
+    // fields again once that answer is in.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return shown(QStringLiteral("(function () { var e = document.getElementById('field-email-SMTP');"
+                                        " return e ? e.value : ''; })()")) == QStringLiteral("mail.example.org");
+        },
+        kWaitMs));
     pageText(page, QStringLiteral("var e = document.getElementById('field-email-SMTP'); e.value = '0.0.0.0';"
                                   " e.dispatchEvent(new Event('input')); document.getElementById('save').click(); ''"));
     const QString refusal = QStringLiteral("Correct the marked values first: %1").arg(LoadStringFromID(4434));
