@@ -416,6 +416,7 @@ void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, u
         m_index = otherIndex;
     }
     restoreMode(s);
+    HoldAcrossMove();
     StartPlay();
     restoreSound(s);
 }
