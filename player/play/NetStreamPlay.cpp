@@ -150,7 +150,7 @@ uint64_t longestWaitedGap(const PacerState &s, const PacerInput &in, uint64_t d)
     // between two is a hole, gone through at once. Their list of recordings
     // tells a still stretch inside one from a hole.
     const RecordingSpans::Gap gap =
-        in.recordings ? in.recordings->gap(s.last_pts, in.pts) : RecordingSpans::Gap::Unknown;
+        in.recordings ? in.recordings->gap(s.last_time, in.time) : RecordingSpans::Gap::Unknown;
     if (gap == RecordingSpans::Gap::Hole && (in.kind == 0 || in.kind == 1))
         return kMaxIntervalUs;
     // A file's own gaps, its still stretches (a smart codec's still scene,
@@ -237,6 +237,7 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
         s.started = true;
         s.render_clock_us = now;
         s.last_pts = in.pts;
+        s.last_time = in.time;
         s.last_key = in.key;
         s.prev_mode = in.mode;
         s.carried = false;
@@ -304,6 +305,7 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     s.render_clock_us = due;
     s.carried = false;
     s.last_pts = in.pts;
+    s.last_time = in.time;
     s.last_key = in.key;
     if (!jump)
         s.pace_us = d;
@@ -320,9 +322,10 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     return r;
 }
 
-void pacerShownWhilePaused(PacerState &s, uint64_t pts, bool key)
+void pacerShownWhilePaused(PacerState &s, uint64_t pts, uint64_t time, bool key)
 {
     s.last_pts = pts;
+    s.last_time = time;
     s.last_key = key;
     s.held = true;
     s.held_whole = true;
@@ -2048,6 +2051,7 @@ kvplay::PacerInput CNetStreamPlay::PacerInputWithoutLock(const __Kv_PICTURE_S__ 
     kvplay::PacerInput in;
     if (head) {
         in.pts = head->head.time_stamp2;
+        in.time = head->head.time_stamp;
         in.key = kvframe::isKeyType(head->head.frame_type);
     }
     in.now_ms = now_ms;
@@ -2171,7 +2175,7 @@ void CNetStreamPlay::Render(bool drop)
                 if (paced && taken == m_plannedPicture)
                     due = m_plannedDueUs;
                 if (!paced)
-                    kvplay::pacerShownWhilePaused(m_pacer, taken->head.time_stamp2,
+                    kvplay::pacerShownWhilePaused(m_pacer, taken->head.time_stamp2, taken->head.time_stamp,
                                                   kvframe::isKeyType(taken->head.frame_type));
                 m_plannedPicture = nullptr;
                 DecodeTrigger();

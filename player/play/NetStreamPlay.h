@@ -32,6 +32,9 @@ struct PacerState {
     bool started = false;
     uint64_t render_clock_us = 0;
     uint64_t last_pts = 0;
+    // The time stamp of that picture (the clock a window's list of
+    // recordings is in, where its pts may count on another).
+    uint64_t last_time = 0;
     bool last_key = false;
     int late_renders = 0;
     int prev_mode = 1;
@@ -56,7 +59,9 @@ struct PacerState {
 };
 
 struct PacerInput {
+    // The picture's pts, which paces it, and its time stamp.
     uint64_t pts = 0;
+    uint64_t time = 0;
     bool key = false;
     int64_t now_ms = 0;
     int mode = 1;
@@ -83,7 +88,7 @@ uint64_t applyPlayModeSpeed(uint64_t interval_us, int mode);
 RenderDecision planRender(PacerState &state, const PacerInput &in);
 // A picture was shown while paused or by a single step: the next one waits
 // its whole interval from it once play goes on.
-void pacerShownWhilePaused(PacerState &state, uint64_t pts, bool key);
+void pacerShownWhilePaused(PacerState &state, uint64_t pts, uint64_t time, bool key);
 // A new place (a seek): the next picture is a first picture.
 void pacerLeavePlace(PacerState &state);
 // The pacer paused where it stands, for a file moved back to the picture on
