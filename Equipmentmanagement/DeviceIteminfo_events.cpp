@@ -8,7 +8,9 @@
 #include "KvChannelRightTable.h"
 #include "KvCustomEvent.h"
 #include "KvDevParamWrap.h"
+#include "CXmlLanguage.h"
 #include "KvEquipmentModel.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "QDataBaseEvent.h"
 #include "kvChannelData.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int kChannelNameMessage = 573;
 constexpr int kRemoteUpgradeTest = 626;
 constexpr int kChannelsAddedOperation = 4;
+constexpr int kTextEventsRefused = 4423;
+constexpr int kEventsRefusedNoticeMs = 8000;
 
 QJsonObject parseObject(const char *data, int length, bool *ok)
 {
@@ -132,6 +136,15 @@ void DeviceIteminfo::handleConnectStatus(QDevDataEvent *event)
     // speaks for that session only: the new one decides the row.
     if (event->source && m_conn && event->source != m_conn) {
         qDebug() << "status of a replaced session ignored:" << m_address << status;
+        return;
+    }
+    // A camera logged in whose event service refuses the account: the
+    // session and its state stay as they are, the operator is told why no
+    // alarm comes (once per login: the session says it once).
+    if (status == QLatin1String("events refused by the camera")) {
+        if (Model_MsgHelper *helper = Model_MsgHelper::instance())
+            helper->setMsg(LoadStringFromID(kTextEventsRefused).arg(m_name.isEmpty() ? m_address : m_name),
+                           kEventsRefusedNoticeMs);
         return;
     }
     updateLoginInfo(report);

@@ -100,7 +100,8 @@ bool KvOnvifSetSearchTimeout(int32_t probeTimeout, int32_t unused, int32_t recei
 
 // Logs in on a thread of its own; statuses reach the record's connection
 // callback: 0 connecting, 101 logged in, 104 credentials refused, 2 failed or
-// lost (retried every 8 s). Kind 611 on the alarm callback carries the channel
+// lost (retried every 8 s), and once after 101, while logged in, 125: the
+// event service refuses the credentials (no alarms until the next login). Kind 611 on the alarm callback carries the channel
 // status JSON. Null when memory is short.
 void *KvOnvifConnectionStart(const KvNetConnectionParam *param);
 // Logs out (waits for the device's threads and for callbacks in flight),

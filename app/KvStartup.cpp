@@ -4,6 +4,7 @@
 #include "DataBaseWrap.h"
 #include "KvAppSettings.h"
 #include "KvNet.h"
+#include "KvIPsound.h"
 #include "KvOnvif.h"
 #include "KvPlayer.h"
 #include "hl_strand.h"
@@ -40,11 +41,14 @@ void kvReleaseDeviceLibraries()
     }
     if (s_global_onvif_init_lib == 0) {
         KvOnvifRelease();
-        // The RTSP sessions' threads end here, not inside the program's
-        // static teardown, where the libraries they use go away.
-        hl::strand::stop_backends();
         s_global_onvif_init_lib = 1;
     }
+    // The RTSP sessions' threads end here, not inside the program's static
+    // teardown, where what they use goes away: the program's own (the ONVIF
+    // cameras' streams) and the IP speaker library's (its talks' teardowns),
+    // which has executors of its own.
+    hl::strand::stop_backends();
+    KvIPsoundRelease();
 }
 
 namespace {

@@ -96,6 +96,7 @@ const char *onvif_connection::status_text(int64_t code)
     case 121: return "p2p mode";
     case 122: return "relay mode";
     case 124: return "TLS refused by the camera";
+    case 125: return "events refused by the camera";
     default: return nullptr;
     }
 }

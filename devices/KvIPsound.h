@@ -47,6 +47,13 @@ KVIPSOUND_EXPORT void *KvIPsoundStartTalk(IPSoundTalkParam *param);
 KVIPSOUND_EXPORT int KvIPsoundSendPlayFile(void *handle, IPSoundPlayFileParam *param);
 // Closes the connection; no report of it follows once this returns.
 KVIPSOUND_EXPORT int KvIPsoundStopTalk(void *handle);
+// Stops the library's threads and waits for them: what a stopped talk still
+// has on its way (its TEARDOWN to the speaker) ends unsent. Once, when the
+// program ends, after its talks were stopped and before its statics go: left
+// to the library's own exit handler, the threads would still run while the
+// statics they use are destroyed. A later call, or a talk started after it,
+// does nothing.
+KVIPSOUND_EXPORT void KvIPsoundRelease();
 // Tests: connections asked for port `port` go to port `to` (null `to` ends
 // the redirection).
 KVIPSOUND_EXPORT void KvIPsoundRedirectPort(const char *port, const char *to);

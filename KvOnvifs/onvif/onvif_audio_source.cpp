@@ -350,6 +350,11 @@ int readSource(soap *s, const char *url, const NVC_Profile_s &p, soap_dom_elemen
 
 const char *const kBoundNames[] = {"x", "y", "width", "height"};
 
+// The record's codes of a scene orientation's texts: 1 for AUTO, else 0;
+// 1..3 for the vendor orientations, else 0.
+int32_t modeCode(const char *mode) { return mode && strcmp(mode, "AUTO") == 0 ? 1 : 0; }
+int32_t orientationCode(const char *orientation) { return indexOf(kOrientations, 3, orientation) + 1; }
+
 } // namespace
 
 int NVC_Get_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
@@ -390,9 +395,9 @@ int NVC_Get_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
             if (const soap_dom_element *so = child(child(ext, "Extension"), "SceneOrientation")) {
                 const char *mode = childText(so, "Mode");
                 if (mode)
-                    info->sceneOrientationMode = strcmp(mode, "AUTO") == 0 ? 1 : 0;
+                    info->sceneOrientationMode = modeCode(mode);
                 if (const char *o = childText(so, "Orientation"))
-                    info->lensFlip = indexOf(kOrientations, 3, o) + 1;
+                    info->lensFlip = orientationCode(o);
             }
         }
         return e;
@@ -439,9 +444,18 @@ int NVC_Set_VideoSourceInfo(void *handle, Kv_VideoSourceInfo *info)
                 setText(ensureChild(rot, "Mode"), kRotateModes[known ? in.rotateMode : 0]);
             setInt(ensureChild(rot, "Degree"), in.rotateDegree);
             soap_dom_element *so = ensureChild(ensureChild(ext, "Extension"), "SceneOrientation");
-            setText(ensureChild(so, "Mode"), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
-            setText(ensureChild(so, "Orientation"),
-                    in.lensFlip >= 1 && in.lensFlip <= 3 ? kOrientations[in.lensFlip - 1] : "Close");
+            // Fault change: a value the caller left as it was read goes back
+            // in the camera's own words. The record's codes name only AUTO
+            // and three vendor orientations, everything else reads as 0 and
+            // would go back as "Close": a camera that gave "Horizon" would
+            // be turned, or refuse the whole set.
+            const char *mode = childText(so, "Mode");
+            if (!mode || modeCode(mode) != in.sceneOrientationMode)
+                setText(ensureChild(so, "Mode"), in.sceneOrientationMode == 1 ? "AUTO" : "MANUAL");
+            const char *orientation = childText(so, "Orientation");
+            if (!orientation || orientationCode(orientation) != in.lensFlip)
+                setText(ensureChild(so, "Orientation"),
+                        in.lensFlip >= 1 && in.lensFlip <= 3 ? kOrientations[in.lensFlip - 1] : "Close");
             rename(c, kAudioTrt, "Configuration");
         },
         [&](soap *s, soap_dom_element *c) {

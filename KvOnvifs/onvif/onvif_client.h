@@ -662,7 +662,8 @@ struct Kv_VideoSourceInfo {
     int32_t rotateMode;   // 0 OFF, 1 ON, 2 AUTO
     int32_t rotateDegree;
     int32_t sceneOrientationMode; // 0 MANUAL, 1 AUTO
-    int32_t lensFlip;             // 1 "LensFilp", 2 "AngleFlip", 3 "LensAngle", 0 other ("Close")
+    int32_t lensFlip;             // 1 "LensFilp", 2 "AngleFlip", 3 "LensAngle", 0 other: a set sends
+                                  // the camera's own text when left as read, else "Close"
 };
 
 int NVC_Get_Audio_infoOptions(void *handle, KvNet_AudioEncOpts_t *opts);

@@ -449,59 +449,44 @@ void noteBeside(NVC_Digest_Cache *cache)
     if (cache->besideLogged)
         return;
     cache->besideLogged = true;
-    NVC_LOG("the camera names one Digest nonce in every challenge: a request answers it beside another one "
-            "once the camera has had that one %lld ms",
+    NVC_LOG("a request answers a Digest nonce beside another one of it once the camera has had that one %lld ms",
             static_cast<long long>(kNonceWait.count()));
 }
 
 // A request that answers a Digest challenge holds its nonce from before its
 // connection is made until the camera's answer arrives (NVC_Digest_Cache::inFlight),
 // and draws its count as it is written: no other request of that nonce is
-// on its way, so the counts reach the camera in the order they were drawn
-// whatever connection or thread of the camera takes them. A request whose
-// nonce is on its way waits for it, but only briefly (kNonceWait): a camera
-// that answers each request seconds late would otherwise have every request
-// of every thread wait for the one before. One that would answer the kept
-// challenge and still finds its nonce on the way (or held by a pull, which
-// the camera holds for seconds) goes without an answer and draws a challenge
-// of its own (one camera round more, then no wait when the camera names a
-// nonce per challenge). A camera that names one nonce in every challenge has
-// that answer go beside the other one once the camera has had that one for
-// the brief wait (waitUntilChecked): a camera checks a count as the request
-// arrives, long before a slow answer comes back. A pull written that long
-// ago keeps nobody waiting.
+// on its way unchecked, so the counts reach the camera in the order they
+// were drawn whatever connection or thread of the camera takes them. A
+// request whose nonce is on its way waits until the camera has had the
+// other one for a brief wait (waitUntilChecked: a camera checks a count as
+// the request arrives, long before a slow answer comes back, and a pull it
+// holds for seconds keeps nobody waiting past that), and then answers the
+// nonce beside it with the next count. Its wait is bounded by its own
+// time-out: a request of another thread that is never written (its
+// connection failed) gives its nonce back at once, and one whose connection
+// takes its whole time-out is waited for no longer than that. It never goes
+// without an answer to draw a challenge of its own: each such request was
+// one refusal more, on a loaded client at nearly every request, which a
+// camera that locks an account after a few refusals counts.
 void leaseNonce(soap *s, FrameData *fd)
 {
     NVC_Digest_Cache *cache = fd && fd->dev ? fd->dev->digestCache : nullptr;
     if (!cache || !fd->leased.empty())
         return;
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + kNonceWait;
-    // A request that is never written (its connection failed) gives its
-    // nonce back at once; one whose connection takes its whole time-out is
-    // not waited for longer than that.
-    const auto cap = deadline + kNonceWait + std::chrono::seconds(s->connect_timeout > 0 ? s->connect_timeout : 1);
+    const auto cap = start + kNonceWait + std::chrono::seconds(s->connect_timeout > 0 ? s->connect_timeout : 1);
     std::unique_lock<std::mutex> lock(cache->mutex);
     std::string nonce;
     if (fd->answerKnown) {
         fd->answeredNonce.clear();
-        if (!cache->repeatsNonce) {
-            auto free = [&] {
-                return cache->repeatsNonce || !cache->valid || !nonceInFlight(*cache, cache->kept.nonce) ||
-                       pullInFlight(*cache, cache->kept.nonce);
-            };
-            cache->released.wait_until(lock, deadline, free);
-        }
-        // A camera known to name the same nonce in every challenge would
-        // only hand the one on the way out again: no challenge is drawn.
         bool beside = false;
         // The kept challenge may be replaced meanwhile: its nonce is waited for.
-        for (std::string waited; cache->repeatsNonce && cache->valid && waited != cache->kept.nonce;) {
+        for (std::string waited; cache->valid && waited != cache->kept.nonce;) {
             waited = cache->kept.nonce;
             beside = waitUntilChecked(lock, cache, waited, cap);
         }
-        if (!cache->valid || !answerable(cache->kept) ||
-            (nonceInFlight(*cache, cache->kept.nonce) && !cache->repeatsNonce)) {
+        if (!cache->valid || !answerable(cache->kept)) {
             fd->answerKnown = false;
             return;
         }
@@ -954,9 +939,6 @@ void keepChallenge(NVC_Dev_s *dev, soap *, const http_da_info &info, bool withTo
         return;
     std::lock_guard<std::mutex> lock(cache->mutex);
     NVC_Digest_Challenge &c = cache->kept;
-    // A challenge drawn while one was kept names a nonce of its own, unless
-    // the camera has but one.
-    cache->repeatsNonce = cache->valid && c.nonce == info.nonce;
     c.realm = info.authrealm;
     c.nonce = info.nonce;
     c.opaque = info.opaque ? info.opaque : "";

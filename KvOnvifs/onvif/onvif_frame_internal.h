@@ -46,17 +46,11 @@ struct NVC_Digest_Challenge {
 struct NVC_Digest_Cache {
     std::mutex mutex;
     // The challenge last answered and accepted. A request answers it once no
-    // other request has its nonce on the way; one that still finds it on the
-    // way after a brief wait (a slow camera's answer, a pull the camera holds
-    // for seconds) draws a challenge of its own instead, whose answer, once
-    // accepted, is kept in its place.
+    // other request has its nonce on the way unchecked: one that finds it on
+    // the way (a slow camera's answer, a pull the camera holds for seconds)
+    // goes beside it once the camera has had the other one for a brief wait.
     bool valid = false;
     NVC_Digest_Challenge kept;
-    // A challenge drawn beside the kept one named the kept nonce again: the
-    // camera names one nonce in every challenge, so a request that finds it
-    // on the way draws none, and goes beside it once the camera has had the
-    // other one for a brief wait.
-    bool repeatsNonce = false;
     // A request has gone beside another of its nonce: said once in the log.
     bool besideLogged = false;
     // The next nonce count of each nonce answered lately (kept or not), the

@@ -187,12 +187,19 @@ void ONVIF_ProcessSnapShotHttpMsg(snapshotInfo *info, NVC_Dev_s *dev)
         info->image->clear(); // an error page is no picture
 }
 
+bool NVC_FirmwareUploadUrl(const NVC_Dev_s *dev, const char *uploadUri, char *out, size_t outSize)
+{
+    if (out && outSize > 0)
+        out[0] = 0;
+    return dev && nvc::transferUrl(uploadUri, dev->address, dev->https == 1, devicePort(dev), out, outSize);
+}
+
 int ONVIF_ProcessStartFirmwareUpgradeHttpMsg(NVC_Dev_s *dev, Kv_FirmwareUpgrade_s *fw, const char *uploadUri)
 {
     if (!dev || !fw || !uploadUri)
         return -1;
     char url[nvc::kUrlBytes];
-    if (!nvc::transferUrl(uploadUri, dev->address, dev->https == 1, devicePort(dev), url, sizeof(url))) {
+    if (!NVC_FirmwareUploadUrl(dev, uploadUri, url, sizeof(url))) {
         NVC_LOG("upload uri not usable");
         return -1;
     }
@@ -244,7 +251,9 @@ int NVC_StartFirmwareUpgrade_Operation(NVC_Dev_s *dev, Kv_FirmwareUpgrade_s *fw)
         _tds__StartFirmwareUpgradeResponse resp{};
         const int e = soap_call___tds__StartFirmwareUpgrade(s, url, nullptr, &req, &resp);
         if (e == SOAP_OK && resp.UploadUri && *resp.UploadUri) {
-            uploadUri.assign(resp.UploadUri, strnlen(resp.UploadUri, nvc::kUrlBytes - 1));
+            // Whole: a URI cut short would name another path (the upload
+            // refuses one too long to be sent).
+            uploadUri = resp.UploadUri;
             delayMs = std::max<int64_t>(nvc::durationMs(resp.UploadDelay), 0);
             downMs = std::max<int64_t>(nvc::durationMs(resp.ExpectedDownTime), 0);
         }

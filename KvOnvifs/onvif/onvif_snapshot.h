@@ -53,5 +53,9 @@ void ONVIF_ProcessSnapShotHttpMsg(snapshotInfo *info, NVC_Dev_s *dev);
 // outcome, which is logged); -1 for missing arguments or device address;
 // else the exchange's status.
 int NVC_StartFirmwareUpgrade_Operation(NVC_Dev_s *dev, Kv_FirmwareUpgrade_s *fw);
+// The URL an upload to uploadUri goes to with the device's credentials (in
+// every form the client takes an address in; another host's is asked of the
+// device), in outSize bytes; false (out empty) when it cannot be used.
+bool NVC_FirmwareUploadUrl(const NVC_Dev_s *dev, const char *uploadUri, char *out, size_t outSize);
 // 0 when the POST completed with a 2xx status, -1 otherwise.
 int ONVIF_ProcessStartFirmwareUpgradeHttpMsg(NVC_Dev_s *dev, Kv_FirmwareUpgrade_s *fw, const char *uploadUri);

@@ -1,5 +1,7 @@
 #include "onvif_transfer_uri.h"
 
+#include "onvif_text.h"
+
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -13,6 +15,8 @@ namespace {
 constexpr uint32_t kHttpPort = 80;
 constexpr uint32_t kHttpsPort = 443;
 constexpr uint32_t kMaxPort = 65535;
+// Texts of this many bytes or more are refused whole, never cut.
+constexpr size_t kMaxUriBytes = 256;
 
 } // namespace
 
@@ -68,19 +72,42 @@ bool parseTransferUri(const char *uri, TransferUri *out)
 bool transferUrl(const char *uri, const char *deviceAddress, bool deviceHttps, uint32_t devicePort, char *out,
                  size_t outSize)
 {
-    TransferUri t;
-    if (!out || outSize == 0 || !parseTransferUri(uri, &t))
+    if (!out || outSize == 0)
         return false;
+    out[0] = 0;
+    AddressParts a;
+    if (!deviceAddress || !*deviceAddress || !uri || strnlen(uri, kMaxUriBytes) >= kMaxUriBytes || !splitAddress(uri, a))
+        return false;
+    // Taken in every form the client takes a service address in: a path
+    // alone, no scheme, a host name or an IPv6 host, a user part (never sent
+    // on). Only HTTP moves these files; another scheme is no address here.
+    bool https = deviceHttps;
+    if (strcasecmp(a.scheme.c_str(), "https") == 0)
+        https = true;
+    else if (strcasecmp(a.scheme.c_str(), "http") == 0)
+        https = false;
+    else if (!a.scheme.empty())
+        return false;
+    if (a.portWritten && a.port == 0)
+        return false;
+    const std::string path = "/" + a.path; // a query straight after the host asks the root
+    // The device's IPv6 address may come bare or in its brackets.
+    std::string device = deviceAddress;
+    if (device.size() > 2 && device.front() == '[' && device.back() == ']')
+        device = device.substr(1, device.size() - 2);
+    const std::string host = urlHost(device);
     int n = 0;
-    if (deviceAddress && strcmp(t.host, deviceAddress) == 0) {
-        n = snprintf(out, outSize, "%s://%s:%u%s", t.https ? "https" : "http", t.host, t.port, t.path);
+    if (!a.host.empty() && strcasecmp(a.host.c_str(), device.c_str()) == 0) {
+        const uint32_t port = a.portWritten ? a.port : (https ? kHttpsPort : kHttpPort);
+        n = snprintf(out, outSize, "%s://%s:%u%s", https ? "https" : "http", host.c_str(), port, path.c_str());
     } else {
-        // Another host never sees the device's credentials: the device is asked instead.
-        const bool v6 = deviceAddress && strchr(deviceAddress, ':');
-        n = snprintf(out, outSize, v6 ? "%s://[%s]:%u%s" : "%s://%s:%u%s", deviceHttps ? "https" : "http",
-                     deviceAddress ? deviceAddress : "", devicePort, t.path);
+        // Another host, or none: the device's credentials go to the device
+        // alone, so the URI's path is asked of the device, in its session's
+        // scheme and port.
+        n = snprintf(out, outSize, "%s://%s:%u%s", deviceHttps ? "https" : "http", host.c_str(), devicePort,
+                     path.c_str());
     }
-    if (n < 0 || size_t(n) >= outSize || !deviceAddress || !*deviceAddress) {
+    if (n < 0 || size_t(n) >= outSize) {
         out[0] = 0;
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Reader of the snapshot and upload URIs that a camera names, and the rule
-// for where the client may send the camera's credentials. No network: text
+// Reader of the snapshot URI that a camera names, and the rule for where the
+// client may send the camera's credentials with a snapshot or an upload. No network: text
 // in, fields out, every read bounded by the text.
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,13 @@ struct TransferUri {
 // 1..65535, or a text of 256 bytes or more.
 bool parseTransferUri(const char *uri, TransferUri *out);
 
-// The URL a transfer with the device's credentials goes to (outSize bytes):
-// the URI's own when it names the device's address, else the URI's path at
-// the device's address, scheme and port. False when the URI cannot be read.
+// The URL a transfer with the device's credentials goes to (outSize bytes),
+// of a URI in any form splitAddress takes (a path alone, no scheme, a host
+// name, an IPv6 host, a user part, which is never sent): the URI's scheme,
+// host and port when it names the device's address, else the URI's path at
+// the device's address, scheme and port. False (out empty) for a scheme other
+// than HTTP(S), a port that cannot be read, a text of 256 bytes or more, no
+// device address, or a URL that does not fit.
 bool transferUrl(const char *uri, const char *deviceAddress, bool deviceHttps, uint32_t devicePort, char *out,
                  size_t outSize);
 

@@ -38,7 +38,10 @@ uint16_t encoding1(const char *text)
         return 1;
     if (strcmp(text, "H264") == 0)
         return 2;
-    if (strcmp(text, "H265") == 0) // outside Media 1's enumeration, yet written by many cameras
+    // Outside Media 1's enumeration, yet written by many H.265 cameras: read
+    // as 0xFFFF, it would go back as "H264" at the next set, and a Save of
+    // any other field would switch the camera's stream to H.264.
+    if (strcmp(text, "H265") == 0)
         return 3;
     return kOtherEncoding1;
 }
@@ -305,11 +308,20 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
         if (!name || !*name)
             setText(ensureChild(c, "Name"), p->vecName);
         setAttr(c, "token", p->vecToken);
-        setText(ensureChild(c, "Encoding"),
-                in.encoding == 0   ? "JPEG"
-                : in.encoding == 1 ? "MPEG4"
-                : in.encoding == 3 ? "H265" // the camera's own word for its H.265 stream
-                                   : "H264");
+        // Fault change: an encoding and an H.264 profile the caller left as
+        // they were read go back in the camera's own words. The record's
+        // codes are fewer than the texts ("Extended" reads as Main, a text
+        // outside the enumeration as 0xFFFF): written from the code, a Save
+        // of the camera's other settings would change its stream.
+        const char *encoding = childText(c, "Encoding");
+        if (!encoding || encoding1(encoding) != in.encoding)
+            setText(ensureChild(c, "Encoding"),
+                    in.encoding == 0   ? "JPEG"
+                    : in.encoding == 1 ? "MPEG4"
+                    // H.265 goes back as it was read (see encoding1): a Save
+                    // does not switch an H.265 camera to H.264.
+                    : in.encoding == 3 ? "H265"
+                                       : "H264");
         setResolution(c, in.width, in.height);
         setFloat(ensureChild(c, "Quality"), in.quality);
         if (soap_dom_element *rc = child(c, "RateControl")) {
@@ -320,8 +332,10 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
         }
         soap_dom_element *h = ensureChild(c, "H264");
         setInt(ensureChild(h, "GovLength"), in.govLength);
-        setText(ensureChild(h, "H264Profile"),
-                in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        const char *profile = childText(h, "H264Profile");
+        if (!profile || h264Profile(profile) != in.h264Profile)
+            setText(ensureChild(h, "H264Profile"),
+                    in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
         completeMulticast(c);
         return true;
     });

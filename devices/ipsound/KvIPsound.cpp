@@ -10,6 +10,7 @@
 #include "KvQtAudio.h"
 #include "TalkAudio.h"
 #include "client.h"
+#include "hl_strand.h"
 #include "session_description.h"
 #include "talkback_handler.h"
 
@@ -450,6 +451,14 @@ int KvIPsoundStopTalk(void *handle)
     holder->talk->stop();
     delete holder;
     return 0;
+}
+
+void KvIPsoundRelease()
+{
+    // The library's executors: its own where its RTSP client is linked into
+    // it (hidden, which the program's stop of its executors does not reach),
+    // else the program's, whose stop runs once.
+    hl::strand::stop_backends();
 }
 
 void KvIPsoundRedirectPort(const char *port, const char *to)

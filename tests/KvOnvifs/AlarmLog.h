@@ -16,9 +16,10 @@
 
 namespace onvif_adapter_test {
 
-// Motion alarms by the channel of their report (under the events' lock).
+// Motion alarms by the channel of their report.
 inline std::map<int, int> byChannel(Events &e)
 {
+    std::lock_guard<std::recursive_mutex> lock(e.m);
     std::map<int, int> out;
     for (const auto &[kind, data] : e.alarms) {
         if (kind != kv_onvifs::kAlarmMotion || data.size() != sizeof(kv_onvifs::onvif_alarm_report))

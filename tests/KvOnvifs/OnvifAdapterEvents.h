@@ -21,10 +21,13 @@ namespace onvif_adapter_test {
 
 constexpr int kWaitMs = 20000;
 
-// What the adapter's callbacks delivered, with waits on conditions.
+// What the adapter's callbacks delivered, with waits on conditions. The
+// callbacks write under m from the adapter's threads: every reader holds it,
+// and the readers here take it themselves, also where the caller holds it
+// already (a wait's condition, a block of its own under m).
 struct Events {
-    std::mutex m;
-    std::condition_variable cv;
+    std::recursive_mutex m;
+    std::condition_variable_any cv;
     std::vector<uint32_t> statuses;
     std::vector<std::pair<uint16_t, std::string>> alarms; // kind, data as bytes
     std::vector<uint32_t> liveStatuses;
@@ -42,7 +45,7 @@ struct Events {
         // Only bounds a hang: slow machines and sanitizers get more.
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(qint64(ms) * kvtest::slowdown());
-        std::unique_lock<std::mutex> lock(m);
+        std::unique_lock<std::recursive_mutex> lock(m);
         while (!pred()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
@@ -52,11 +55,12 @@ struct Events {
     }
     std::vector<uint32_t> statusCopy()
     {
-        std::lock_guard<std::mutex> lock(m);
+        std::lock_guard<std::recursive_mutex> lock(m);
         return statuses;
     }
     int count(uint16_t kind)
     {
+        std::lock_guard<std::recursive_mutex> lock(m);
         int n = 0;
         for (auto &a : alarms)
             n += a.first == kind ? 1 : 0;
@@ -68,7 +72,7 @@ inline void onStatus(uint32_t code, void *user)
 {
     auto *e = static_cast<Events *>(user);
     {
-        std::lock_guard<std::mutex> lock(e->m);
+        std::lock_guard<std::recursive_mutex> lock(e->m);
         e->statuses.push_back(code);
     }
     e->cv.notify_all();
@@ -80,7 +84,7 @@ inline void onAlarm(uint16_t kind, void *data, uint32_t length, void *user)
 {
     auto *e = static_cast<Events *>(user);
     {
-        std::lock_guard<std::mutex> lock(e->m);
+        std::lock_guard<std::recursive_mutex> lock(e->m);
         e->alarms.emplace_back(kind, std::string(static_cast<const char *>(data), length));
     }
     e->cv.notify_all();
@@ -114,10 +118,19 @@ struct Connection {
     Connection &operator=(const Connection &) = delete;
 };
 
-// True once the connection reported 101 as its latest status.
+// The status that tells, after a login, that the event service refuses the
+// credentials (KvOnvif.h): a notice, not a state of the connection.
+constexpr uint32_t kEventsRefusedNotice = 125;
+
+// True once the connection reported 101 as its latest status (a notice after it aside).
 inline bool loggedIn(Events &e)
 {
-    return e.wait([&] { return !e.statuses.empty() && e.statuses.back() == 101; });
+    return e.wait([&] {
+        for (auto it = e.statuses.rbegin(); it != e.statuses.rend(); ++it)
+            if (*it != kEventsRefusedNotice)
+                return *it == 101;
+        return false;
+    });
 }
 
 // Logged in at the first attempt: the statuses begin with 0, then 101.

@@ -319,6 +319,46 @@ TEST(AdapterParams, firmware_upgrade_start_reports_where_and_how_long)
     EXPECT_EQ(rec.ExpectedDownTime, 120000u);
 }
 
+// The upgrade page posts the firmware to the URL the start reports, and only
+// to the device's own host: an upload URI in any form the client takes an
+// address in is reported as the device's URL (the camera's path at the
+// device's address and port), where the page refused a path alone, a host
+// name or an IPv6 host as another host's. One that cannot be used is told as
+// written (and refused there); one too long for the record is no address
+// and the start is told failed.
+struct UpgradeUrlCase {
+    const char *name;
+    const char *uploadHost; // the simulator's form of the UploadUri
+    bool deviceUrl;         // reported as the device's own URL
+};
+
+class FirmwareUpgradeUrl : public ::testing::TestWithParam<UpgradeUrlCase> {};
+
+TEST_P(FirmwareUpgradeUrl, names_the_device_in_every_form_of_the_upload_uri)
+{
+    SimCamera cam(QJsonObject{{"upload_host", GetParam().uploadHost}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvOnvifUpgradeInfo_t rec{};
+    // One too long for the record is refused: no address and a failed start.
+    EXPECT_EQ(fill_firmware_upgrade(cam.d.dev, &rec), GetParam().deviceUrl);
+    if (GetParam().deviceUrl)
+        EXPECT_EQ(std::string(rec.url),
+                  QStringLiteral("http://127.0.0.1:%1/onvif/upload/firmware").arg(cam.sim.port()).toStdString());
+    else
+        EXPECT_EQ(std::string(rec.url), "");
+    EXPECT_EQ(rec.UploadDelay, 5000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FirmwareUpgradeUrl,
+                         ::testing::Values(UpgradeUrlCase{"host_name", "name", true},
+                                           UpgradeUrlCase{"path_alone", "path", true},
+                                           UpgradeUrlCase{"path_without_its_slash", "relative", true},
+                                           UpgradeUrlCase{"no_scheme", "no_scheme", true},
+                                           UpgradeUrlCase{"ipv6_host", "ipv6", true},
+                                           UpgradeUrlCase{"user_part", "user", true},
+                                           UpgradeUrlCase{"too_long_for_the_record", "long", false}),
+                         [](const ::testing::TestParamInfo<UpgradeUrlCase> &i) { return std::string(i.param.name); });
+
 TEST(AdapterParams, network_settings_read_into_the_line_record)
 {
     struct Row {

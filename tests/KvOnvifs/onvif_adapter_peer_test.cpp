@@ -45,11 +45,13 @@ namespace {
 
 using namespace onvif_adapter_test;
 
+static_assert(kEventsRefusedNotice == kv_onvifs::kStatusEventsRefused, "the notice the waits leave aside");
+
 void onLiveStatus(uint32_t code, void *user)
 {
     auto *e = static_cast<Events *>(user);
     {
-        std::lock_guard<std::mutex> lock(e->m);
+        std::lock_guard<std::recursive_mutex> lock(e->m);
         e->liveStatuses.push_back(code);
     }
     e->cv.notify_all();
@@ -63,7 +65,7 @@ void onFrame(const char *frame, uint32_t length, void *user)
     uint64_t time = 0; // the frame's time, microseconds of the local wall clock
     std::memcpy(&time, frame + 16, sizeof time);
     {
-        std::lock_guard<std::mutex> lock(e->m);
+        std::lock_guard<std::recursive_mutex> lock(e->m);
         ++e->frames;
         if (frame[4] != 'A' && e->frameTimes.size() < 1000)
             e->frameTimes.push_back(time);
@@ -191,7 +193,7 @@ TEST_F(OnvifAdapter, logs_in_and_reports_the_channels_that_have_profiles)
         << sim.errorText() << testing::PrintToString(e.statusCopy());
     EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101}));
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_EQ(e.alarms.front().second, R"({"data":[{"ChnStatus":2},{"ChnStatus":0},{"ChnStatus":2}]})");
     }
 
@@ -481,7 +483,7 @@ TEST_P(Supervision, asks_what_the_channel_count_needs_on_every_pass)
     const int profilesRead = count("GetProfiles");
     const int uris = count("GetStreamUri");
     const int reports = [&] {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         return e.count(kv_onvifs::kAlarmChannelStatus);
     }();
 
@@ -496,7 +498,7 @@ TEST_P(Supervision, asks_what_the_channel_count_needs_on_every_pass)
     EXPECT_EQ(count("GetStreamUri"), uris);
     EXPECT_TRUE(hasSequence(e.statusCopy(), {0, 101}));
     EXPECT_EQ(e.statusCopy().size(), 2u) << "no reconnection";
-    std::lock_guard<std::mutex> lock(e.m);
+    std::lock_guard<std::recursive_mutex> lock(e.m);
     if (c.recorder) {
         EXPECT_GE(count("GetProfiles"), profilesRead + 2);
         EXPECT_GE(count("GetServiceCapabilities"), 2);
@@ -573,7 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A camera whose event service alone refuses the session's credentials (an
 // account without the right to events): the device is logged in at its
-// first try and can be viewed, the log says why once, and the refusing
+// first try and can be viewed, the log and the caller (a status after the
+// login's) are told why once, and the refusing
 // service is asked once per login, neither by the alarm thread nor at every
 // supervision pass of a recorder (each question a refusal more, and cameras
 // lock an account after a few). A reconnection asks once more and says
@@ -617,7 +620,8 @@ TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_p
         EXPECT_TRUE(e.wait([&] { return int(sim.requests(QStringLiteral("GetServices")).size()) >= services + 2; },
                            3 * kWaitMs));
         EXPECT_EQ(eventServiceRequests(sim), atLogin);
-        EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "no reconnection";
+        // Logged in, and told once that no alarms come; no reconnection.
+        EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101, kv_onvifs::kStatusEventsRefused}));
         LoginRsp rsp{};
         EXPECT_TRUE(KvOnvifGetDevInfo(handle_.handle, &rsp, sizeof rsp)) << "the session answers";
         // A refusal of the device service itself ends the session; the next
@@ -629,6 +633,10 @@ TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_p
         EXPECT_GT(eventServiceRequests(sim), atLogin);
         EXPECT_LE(eventServiceRequests(sim), 2 * atLogin);
         EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), 0);
+        // The reconnection is the same login of the caller's: told once in all.
+        const std::vector<uint32_t> statuses = e.statusCopy();
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), uint32_t(kv_onvifs::kStatusEventsRefused)), 1)
+            << testing::PrintToString(statuses);
     }
     const std::string out = testing::internal::GetCapturedStdout();
     size_t said = 0;
@@ -737,13 +745,13 @@ TEST_F(OnvifAdapter, a_channel_that_gains_profiles_is_reported_online_and_its_ad
     const char *const after = R"({"data":[{"ChnStatus":2},{"ChnStatus":2},{"ChnStatus":2}]})";
     ASSERT_TRUE(e.wait([&] { return reported(after); }, 3 * kWaitMs)) << sim.errorText();
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_TRUE(reported(before)) << "the login saw the first layout";
     }
     const int urisAfterChange = count("GetStreamUri");
     EXPECT_GT(urisAfterChange, urisAtLogin);
     const int reports = [&] {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         return e.count(kv_onvifs::kAlarmChannelStatus);
     }();
     // Two more whole passes, each ending with its report.
@@ -939,7 +947,7 @@ TEST_F(OnvifAdapter, https_listed_but_not_served_logs_in_over_http)
 std::vector<kv_onvifs::onvif_alarm_report> motionReports(Events &e)
 {
     std::vector<kv_onvifs::onvif_alarm_report> out;
-    std::lock_guard<std::mutex> lock(e.m);
+    std::lock_guard<std::recursive_mutex> lock(e.m);
     for (const auto &a : e.alarms) {
         if (a.first != kv_onvifs::kAlarmMotion)
             continue;
@@ -1069,7 +1077,7 @@ TEST_F(OnvifAdapter, alarm_server_answers_and_reports_every_message_of_a_request
     const std::string longer = notifyRequest(body) + "extra";
     EXPECT_EQ(post(port, longer).rfind("HTTP/1.1 400", 0), 0u);
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), 2);
     }
     // Ended connections are not kept.
@@ -1120,7 +1128,7 @@ TEST_F(OnvifAdapter, alarm_server_reads_chunked_batches_and_answers_every_reques
     EXPECT_EQ(post(port, chunked).rfind("HTTP/1.1 200", 0), 0u);
     ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmMotion) >= kMessages; }));
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_EQ(e.count(kv_onvifs::kAlarmMotion), kMessages);
     }
     // A body beyond the bound is refused as too large, before it is read.
@@ -1252,7 +1260,7 @@ TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
     EXPECT_GE(stream, 2);
     if (c.frames) {
         ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_TRUE(e.frameHeadsConsistent);
     }
     if (c.refusedCode) {
@@ -1264,12 +1272,12 @@ TEST_P(LiveView, plays_from_the_device_address_and_never_sends_basic_elsewhere)
     EXPECT_FALSE(KvOnvifStopPreview(handle, 0));
     EXPECT_TRUE(KvOnvifStopPreview(handle, 999));
     const int framesAtStop = [&] {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         return e.frames;
     }();
     KvOnvifConnectionStop(&handle);
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_EQ(e.frames, framesAtStop); // nothing arrives after the stop returned
     }
     // The host that only the camera named: tried when it differs from the
@@ -1334,7 +1342,7 @@ TEST_F(OnvifAdapter, a_media1_h265_camera_opens_live)
     EXPECT_GE(stream, 2);
     ASSERT_TRUE(e.wait([&] { return e.frames >= 10; }));
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_TRUE(e.frameHeadsConsistent);
         EXPECT_EQ(e.lastVideoCodec, 8) << "H.265 frames";
     }
@@ -1372,7 +1380,7 @@ TEST_P(H265Main, is_the_main_stream_of_a_media1_camera)
     EXPECT_EQ(e.statusCopy(), (std::vector<uint32_t>{0, 101})) << "logged in at the first try";
     ASSERT_TRUE(e.wait([&] { return e.count(kv_onvifs::kAlarmChannelStatus) > 0; }));
     {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         EXPECT_EQ(e.alarms.front().second, c.report);
     }
     QStringList asked;
@@ -1395,7 +1403,7 @@ TEST_P(H265Main, is_the_main_stream_of_a_media1_camera)
     ASSERT_TRUE(main.wait([&] { return main.frames >= 10; })) << sim.errorText();
     ASSERT_TRUE(sub.wait([&] { return sub.frames >= 10; })) << sim.errorText();
     {
-        std::lock_guard<std::mutex> lock(main.m);
+        std::lock_guard<std::recursive_mutex> lock(main.m);
         EXPECT_EQ(main.lastVideoCodec, 8) << "H.265 frames";
     }
     EXPECT_TRUE(KvOnvifStopPreview(handle, mainStream));
@@ -1455,7 +1463,7 @@ TEST_F(OnvifAdapter, replays_a_recording_and_plays_a_given_address)
     EXPECT_TRUE(g.wait([&] { return g.frames >= 5; }));
     KvOnvifStopRtspLive(&live);
     EXPECT_EQ(live, nullptr);
-    std::lock_guard<std::mutex> lock(g.m);
+    std::lock_guard<std::recursive_mutex> lock(g.m);
     ASSERT_FALSE(g.liveStatuses.empty());
     EXPECT_EQ(g.liveStatuses.front(), uint32_t(kv_onvifs::kLiveAnnounce));
 }
@@ -1561,9 +1569,12 @@ TEST_F(OnvifAdapter, live_view_reports_a_drop_and_the_reconnection)
         const auto closed = std::find(e.liveStatuses.begin(), e.liveStatuses.end(), uint32_t(kv_onvifs::kLiveClosed));
         return closed != e.liveStatuses.end() &&
                std::find(closed, e.liveStatuses.end(), uint32_t(kv_onvifs::kLivePlaying)) != e.liveStatuses.end();
-    }, 40000)) << testing::PrintToString(e.liveStatuses);
+    }, 40000)) << [&] {
+        std::lock_guard<std::recursive_mutex> lock(e.m);
+        return testing::PrintToString(e.liveStatuses);
+    }();
     const int before = [&] {
-        std::lock_guard<std::mutex> lock(e.m);
+        std::lock_guard<std::recursive_mutex> lock(e.m);
         return e.frames;
     }();
     EXPECT_TRUE(e.wait([&] { return e.frames >= before + 5; }));
@@ -1668,10 +1679,13 @@ TEST_F(OnvifAdapter, replay_of_a_uri_without_times_plays_frames_with_their_recor
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
     const int stream = replayTheFirstHour(handle_.handle, e);
     ASSERT_GT(stream, 0) << sim.errorText();
-    ASSERT_TRUE(e.wait([&] { return e.frames >= 25; })) << e.frames << " frames " << sim.errorText();
+    ASSERT_TRUE(e.wait([&] { return e.frames >= 25; })) << [&] {
+        std::lock_guard<std::recursive_mutex> lock(e.m);
+        return e.frames;
+    }() << " frames " << sim.errorText();
     EXPECT_TRUE(KvOnvifStopPlayRecord(handle_.handle, stream));
     EXPECT_EQ(sim.ofKind("rtsp_play").last().value(QStringLiteral("range")).toString(), QLatin1String(kFirstHourRange));
-    std::lock_guard<std::mutex> lock(e.m);
+    std::lock_guard<std::recursive_mutex> lock(e.m);
     EXPECT_TRUE(e.frameHeadsConsistent);
     ASSERT_GE(e.frameTimes.size(), 25u);
     const uint64_t start = localMicroseconds(1796094245); // 2026-12-01T03:04:05Z

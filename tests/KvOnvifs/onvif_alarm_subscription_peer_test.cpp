@@ -34,7 +34,7 @@ using namespace onvif_adapter_test;
 
 std::map<int, int> snapshot(Events &e)
 {
-    std::lock_guard<std::mutex> lock(e.m);
+    std::lock_guard<std::recursive_mutex> lock(e.m);
     return byChannel(e);
 }
 
@@ -217,6 +217,10 @@ struct DigestCamera {
     // One video source, and GetServices answered without credentials, as
     // many cameras do: its supervision alone never meets a refusal.
     bool oneChannelServicesOpen = false;
+    // The camera answers each request this late (a slow camera, or a loaded
+    // client that reads its answers late): the connection thread's and the
+    // alarm thread's requests meet on one nonce.
+    int answerDelayMs = 0;
 };
 
 class DigestAlarms : public ScaledAlarmSuite<DigestCamera, kScale> {};
@@ -226,6 +230,8 @@ QJsonObject digestCamera(const DigestCamera &c)
     QJsonObject config = camera(Mode{"", c.push, 0});
     config.insert("auth", c.auth);
     config.insert("digest_stale_after", c.staleAfter);
+    if (c.answerDelayMs > 0)
+        config.insert("answer_delay_ms", c.answerDelayMs);
     if (c.oneChannelServicesOpen) {
         config.insert("profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front")});
         config.insert("device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}});
@@ -305,7 +311,11 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DigestAlarms,
                                            DigestCamera{"pull", "digest", false, 0},
                                            DigestCamera{"push_without_qop", "digest-noqop", true, 0},
                                            DigestCamera{"push_with_stale_nonces", "digest", true, 5},
-                                           DigestCamera{"pull_with_stale_nonces", "digest", false, 5}),
+                                           DigestCamera{"pull_with_stale_nonces", "digest", false, 5},
+                                           DigestCamera{"push_with_stale_nonces_answered_late", "digest", true, 5,
+                                                        false, 700},
+                                           DigestCamera{"pull_with_stale_nonces_answered_late", "digest", false, 5,
+                                                        false, 700}),
                          [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
 
 // The camera's password is changed while it pushes (or is pulled): at most
@@ -397,7 +407,7 @@ TEST_P(StrayRefusal, the_alarm_thread_goes_on)
 // to events): the device stays online, the alarm thread asks the event
 // service once more (a first refusal may be a stray one), then nothing until
 // the next login, through any number of supervision passes, and the log
-// says why once. Left to ask again after each pass found the credentials
+// and the caller say why once. Left to ask again after each pass found the credentials
 // good, it drew a refusal every few seconds at this speed (about every 35 s
 // unscaled), on cameras that lock an account after a few.
 class EventServiceStartsRefusing : public ScaledAlarmSuite<DigestCamera, kScale> {};
@@ -433,7 +443,10 @@ TEST_P(EventServiceStartsRefusing, the_alarm_thread_stops_asking_it_until_the_ne
         EXPECT_EQ(refusedEventRequests(cam.sim), settled) << opsOf(afterLogin(cam.sim));
         // One call after the first refusal, each climbing the ladder at most.
         EXPECT_LE(settled, 6) << opsOf(afterLogin(cam.sim));
-        EXPECT_EQ(cam.a.statusCopy().size(), online) << "no reconnection: " << testing::PrintToString(cam.a.statusCopy());
+        // No reconnection; the caller told once that no alarms come.
+        std::vector<uint32_t> since = cam.a.statusCopy();
+        since.erase(since.begin(), since.begin() + long(std::min(online, since.size())));
+        EXPECT_EQ(since, (std::vector<uint32_t>{kv_onvifs::kStatusEventsRefused}));
         LoginRsp rsp{};
         EXPECT_TRUE(KvOnvifGetDevInfo(cam.conn.handle, &rsp, sizeof rsp)) << "the session answers";
     }

@@ -181,6 +181,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioSetToken,
                                            AudioTokenCase{"no_device_token", "", nullptr}),
                          [](const ::testing::TestParamInfo<AudioTokenCase> &i) { return std::string(i.param.name); });
 
+// A read and a set of the video source configuration sends the camera's
+// own scene orientation back where the caller left it as it was read: the
+// record's codes name only AUTO and three vendor words, so "Horizon" reads as
+// 0, and 0 written back as "Close" would turn the camera, or have one that
+// checks its values ("Below", "Horizon", "Above" here) refuse the whole set.
+// What the caller changes goes out in the record's words.
+struct SceneCase {
+    const char *name;
+    const char *mode, *orientation;          // the camera's
+    std::function<void(Kv_VideoSourceInfo &)> change; // the caller's, after the read
+    const char *wantMode, *wantOrientation;   // sent
+    bool checked;                             // the camera takes only its three words
+};
+
+class SceneOrientationSet : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(SceneOrientationSet, sends_the_cameras_words_for_what_the_caller_left)
+{
+    const SceneCase &c = GetParam();
+    const QString vsc = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                       "<tt:SourceToken>S</tt:SourceToken>"
+                                       "<tt:Bounds x=\"0\" y=\"0\" width=\"1920\" height=\"1080\"/>"
+                                       "<tt:Extension><tt:Rotate><tt:Mode>OFF</tt:Mode><tt:Degree>0</tt:Degree></tt:Rotate>"
+                                       "<tt:Extension><tt:SceneOrientation><tt:Mode>%1</tt:Mode>"
+                                       "<tt:Orientation>%2</tt:Orientation></tt:SceneOrientation>"
+                                       "</tt:Extension></tt:Extension>")
+                            .arg(QLatin1String(c.mode), QLatin1String(c.orientation));
+    QJsonObject config{{"vsc", QJsonObject{{"VSC_0", vsc}}}, {"strict", true}};
+    if (c.checked)
+        config.insert("vsc_orientations", QJsonArray{"Below", "Horizon", "Above"});
+    SimCamera cam(config);
+    ASSERT_NE(cam.d.dev, nullptr);
+    Kv_VideoSourceInfo info{};
+    ASSERT_EQ(NVC_Get_VideoSourceInfo(cam.d.dev, &info), 0);
+    c.change(info);
+    ASSERT_EQ(NVC_Set_VideoSourceInfo(cam.d.dev, &info), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetVideoSourceConfiguration");
+    auto v = [&](const char *path) { return OnvifSim::value(set, QLatin1String(path)); };
+    EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Mode"), QLatin1String(c.wantMode));
+    EXPECT_EQ(v("Configuration/Extension/Extension/SceneOrientation/Orientation"), QLatin1String(c.wantOrientation));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, SceneOrientationSet,
+    ::testing::Values(
+        SceneCase{"horizon_unchanged", "MANUAL", "Horizon", [](Kv_VideoSourceInfo &) {}, "MANUAL", "Horizon", true},
+        SceneCase{"horizon_unchanged_on_a_camera_taking_any_text", "MANUAL", "Horizon", [](Kv_VideoSourceInfo &) {},
+                  "MANUAL", "Horizon", false},
+        SceneCase{"above_in_auto_unchanged", "AUTO", "Above", [](Kv_VideoSourceInfo &) {}, "AUTO", "Above", true},
+        SceneCase{"rotation_changed_orientation_left", "MANUAL", "Below",
+                  [](Kv_VideoSourceInfo &i) {
+                      i.rotateMode = 1;
+                      i.rotateDegree = 180;
+                  },
+                  "MANUAL", "Below", true},
+        SceneCase{"mode_changed_orientation_left", "MANUAL", "Horizon",
+                  [](Kv_VideoSourceInfo &i) { i.sceneOrientationMode = 1; }, "AUTO", "Horizon", true},
+        SceneCase{"vendor_word_unchanged", "MANUAL", "LensFilp", [](Kv_VideoSourceInfo &) {}, "MANUAL", "LensFilp",
+                  false},
+        SceneCase{"changed_to_a_vendor_word", "MANUAL", "Horizon", [](Kv_VideoSourceInfo &i) { i.lensFlip = 3; },
+                  "MANUAL", "LensAngle", false},
+        SceneCase{"a_vendor_word_changed_to_none", "AUTO", "LensAngle", [](Kv_VideoSourceInfo &i) { i.lensFlip = 0; },
+                  "AUTO", "Close", false}),
+    [](const ::testing::TestParamInfo<SceneCase> &i) { return std::string(i.param.name); });
+
 // A camera that writes a vendor element (and vendor and unqualified
 // attributes) under every member of its audio encoder configuration: each
 // set carries them only where the schema's types take them (after the

@@ -337,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "</tt:IPv4Address></tt:Address></tt:Multicast>",
                                   "true", "0"}));
 
-// A camera writing H265 in Media 1 reads as H.265 (3) and keeps its encoding when set.
+// A camera writing H265 in Media 1 reads as H.265 (3) and keeps its encoding
+// when set: read as another encoding (0xFFFF), it would be sent back as H264,
+// and a Save of the camera's other settings would switch its stream to H.264.
 TEST(VideoEncoder, media_h265_is_read_and_kept)
 {
     const QString vec = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
@@ -351,6 +353,56 @@ TEST(VideoEncoder, media_h265_is_read_and_kept)
     EXPECT_EQ(OnvifSim::value(cam.last("SetVideoEncoderConfiguration"), QStringLiteral("Configuration/Encoding")),
               QStringLiteral("H265"));
 }
+
+// A read and a set of the Media 1 encoder send the camera's encoding and
+// H.264 profile back in its own words where the caller left them as read:
+// the record has fewer codes than the texts ("Extended" reads as Main, a
+// text outside the enumeration as 0xFFFF), and a Save of the bit rate would
+// otherwise change the camera's stream. What the caller changes goes out in
+// the record's words.
+struct EncoderWordsCase {
+    const char *name;
+    const char *encoding, *profile;    // the camera's
+    std::function<void(Video_Enc_s &)> change;
+    const char *wantEncoding, *wantProfile;
+};
+
+class EncoderWords : public ::testing::TestWithParam<EncoderWordsCase> {};
+
+TEST_P(EncoderWords, go_back_as_read_where_the_caller_left_them)
+{
+    const EncoderWordsCase &c = GetParam();
+    const QString vec = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                       "<tt:Encoding>%1</tt:Encoding><tt:Quality>1</tt:Quality>"
+                                       "<tt:H264><tt:GovLength>30</tt:GovLength><tt:H264Profile>%2</tt:H264Profile>"
+                                       "</tt:H264>")
+                            .arg(QLatin1String(c.encoding), QLatin1String(c.profile));
+    SimCamera cam(config({{"vec1", QJsonObject{{"VEC_0", vec}}}, {"strict", false}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    Video_Enc_s e{};
+    ASSERT_EQ(NVC_Get_Video_info(cam.d.dev, &e), 0);
+    e.bitrateLimit = 2048;
+    c.change(e);
+    ASSERT_EQ(NVC_Set_Video_info(cam.d.dev, &e), 0);
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QLatin1String(c.wantEncoding));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/H264/H264Profile")), QLatin1String(c.wantProfile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, EncoderWords,
+    ::testing::Values(
+        EncoderWordsCase{"extended_profile_unchanged", "H264", "Extended", [](Video_Enc_s &) {}, "H264", "Extended"},
+        EncoderWordsCase{"a_profile_outside_the_enumeration_unchanged", "H264", "Odd", [](Video_Enc_s &) {}, "H264",
+                         "Odd"},
+        EncoderWordsCase{"an_encoding_outside_the_enumeration_unchanged", "MPV4-ES", "Main", [](Video_Enc_s &) {},
+                         "MPV4-ES", "Main"},
+        EncoderWordsCase{"extended_changed_to_high", "H264", "Extended", [](Video_Enc_s &v) { v.h264Profile = 2; },
+                         "H264", "High"},
+        EncoderWordsCase{"extended_changed_to_baseline", "H264", "Extended", [](Video_Enc_s &v) { v.h264Profile = 0; },
+                         "H264", "Baseline"},
+        EncoderWordsCase{"h264_changed_to_jpeg", "H264", "High", [](Video_Enc_s &v) { v.encoding = 0; }, "JPEG", "High"}),
+    [](const ::testing::TestParamInfo<EncoderWordsCase> &i) { return std::string(i.param.name); });
 
 // Preconditions and failed reads: nothing is sent.
 TEST(VideoEncoder, refused_calls_send_nothing)

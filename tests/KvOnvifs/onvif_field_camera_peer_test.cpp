@@ -113,7 +113,7 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsIn3Minutes; }, kLongWaitMs));
     std::map<int, int> before;
     {
-        std::lock_guard<std::mutex> lock(a.m);
+        std::lock_guard<std::recursive_mutex> lock(a.m);
         before = byChannel(a);
     }
     ASSERT_TRUE(bothChannels(a, std::max(before[0], before[1]) + 1, kLongWaitMs)) << summary(sim);
@@ -121,7 +121,7 @@ TEST_P(FieldCamera, logs_in_at_once_and_hears_both_channels_without_a_password_i
     // A push subscription is renewed; a pull point is kept by the pulls.
     EXPECT_EQ(sim.ofKind("renewal").isEmpty(), !v.push) << summary(sim);
     {
-        std::lock_guard<std::mutex> lock(a.m);
+        std::lock_guard<std::recursive_mutex> lock(a.m);
         for (const auto &[channel, count] : byChannel(a))
             EXPECT_TRUE(channel == 0 || channel == 1) << count << " alarms on channel " << channel;
     }

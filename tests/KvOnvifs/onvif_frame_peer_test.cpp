@@ -472,6 +472,7 @@ namespace nonce_count {
 struct Answers {
     int requests = 0;
     int refused = 0;      // other than for a stale nonce
+    int bare = 0;         // sent without an answer to a challenge, and so refused
     int notRising = 0;    // arrived with a count the camera had seen on its nonce
     int overlapping = 0;  // arrived while another answer of its nonce was not yet checked
     QMap<QString, int> first; // nonce -> the lowest count it was answered with
@@ -483,9 +484,13 @@ Answers answersAfter(const OnvifSim &sim, int before)
     const QList<QJsonObject> all = sim.requests();
     for (int k = 0; k < all.size(); ++k) {
         const QJsonObject &o = all[k];
-        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request") ||
-            !o.contains(QStringLiteral("nc")))
+        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("request"))
             continue;
+        if (!o.contains(QStringLiteral("nc"))) {
+            a.bare += k >= before && !o.value(QStringLiteral("digest_header")).toBool() &&
+                      !o.value(QStringLiteral("auth_ok")).toBool();
+            continue;
+        }
         const QString nonce = o.value(QStringLiteral("nonce")).toString();
         const int nc = o.value(QStringLiteral("nc")).toInt();
         a.first[nonce] = a.first.contains(nonce) ? std::min(a.first[nonce], nc) : nc;
@@ -500,12 +505,15 @@ Answers answersAfter(const OnvifSim &sim, int before)
 }
 
 // At least requests answers, none refused, each count above those before it
-// on its nonce, and each nonce counted from 1.
+// on its nonce, and each nonce counted from 1. No request went without an
+// answer to draw a challenge of its own: each such one is a refusal the
+// camera counts against the account.
 void expectRisingFromOne(const Answers &a, int requests)
 {
     EXPECT_GE(a.requests, requests);
     EXPECT_EQ(a.notRising, 0);
     EXPECT_EQ(a.refused, 0);
+    EXPECT_EQ(a.bare, 0) << "requests sent without an answer while the camera's nonce was known";
     for (auto it = a.first.cbegin(); it != a.first.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "the first count of nonce " << it.key().toStdString();
 }
@@ -593,9 +601,9 @@ void expectOrderlyAnswers(const OnvifSim &sim, int before, int requests)
 // milliseconds before it checks a Digest answer's nonce count, and refuses a
 // count at or below one it has checked. The connection thread (its liveness
 // check) and the alarm thread of one device call at the same time: no two
-// requests of one nonce are ever at the camera together, so none is refused
-// and no call fails; a request that finds the kept nonce on its way draws a
-// challenge of its own.
+// requests of one nonce are ever at the camera together unchecked, so none
+// is refused and no call fails; a request that finds the kept nonce on its
+// way waits for it, and never goes without an answer.
 TEST_P(ThreadedCamera, never_has_two_requests_of_one_nonce_in_flight)
 {
     const ThreadedCase &c = GetParam();
@@ -660,11 +668,10 @@ private:
 };
 
 // A pull that the camera holds until its time-out has its nonce on the way
-// all that while. A call of another thread meanwhile draws a challenge of
-// its own: a camera that names a nonce per challenge answers it while the
-// pull still waits; one with a nonce for all has it wait briefly and then go
-// beside the pull, whose count the camera checked as it arrived. Neither
-// call is refused.
+// all that while. A call of another thread meanwhile waits briefly and then
+// goes beside the pull, whose count the camera checked as it arrived, while
+// the pull still waits, on a camera that names a nonce per challenge and on
+// one with a nonce for all. Neither call is refused.
 TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
 {
     const ThreadedCase &c = GetParam();
@@ -677,7 +684,7 @@ TEST_P(ThreadedCamera, a_call_beside_a_held_pull_is_not_refused)
     const bool held = PullOnThread::reachedCamera(sim);
     EXPECT_TRUE(held) << "the pull never reached the camera";
     EXPECT_EQ(NVC_Get_Service(cam.d.dev), 0); // the connection thread's look at the device
-    if (c.noncePerChallenge && held)
+    if (held)
         EXPECT_FALSE(pull.done()) << "the call waited for the pull";
     EXPECT_EQ(pull.finish(), 0);
     expectOrderlyAnswers(sim, before, 2);
@@ -698,8 +705,8 @@ int mostInFlight(const OnvifSim &sim, int before)
 // subscription the alarm thread renews while the operator's calls go on
 // beside it: the two threads' requests are at the camera together, never
 // one after the other only, and still no two answers of one nonce are there
-// unchecked at once, so none is refused and no call fails. A camera with one
-// nonce for all has its answers wait only briefly for each other.
+// unchecked at once, so none is refused and no call fails: the answers wait
+// only briefly for each other.
 TEST_P(ThreadedCamera, a_slow_camera_answers_the_calls_of_two_threads_at_once)
 {
     const ThreadedCase &c = GetParam();

@@ -185,9 +185,72 @@ TEST(TransferUrl, another_host_is_replaced_by_the_device)
     EXPECT_STREQ(out, "http://10.0.0.5:8000/s.jpg");
     ASSERT_TRUE(nvc::transferUrl("http://10.9.9.9/s.jpg", "fd00::5", true, 443, out, sizeof(out)));
     EXPECT_STREQ(out, "https://[fd00::5]:443/s.jpg");
-    EXPECT_FALSE(nvc::transferUrl("http://cam.local/s.jpg", "10.0.0.5", false, 80, out, sizeof(out)));
     EXPECT_FALSE(nvc::transferUrl("http://10.0.0.5/s.jpg", "10.0.0.5", false, 80, out, 8)); // does not fit
     EXPECT_STREQ(out, "");
+}
+
+// An upload (or download) URI in each form the client takes a service
+// address in goes to the device, never to a host the URI names instead and
+// never with a user part; only HTTP moves the file. A host name, a path
+// alone or an IPv6 host were refused ("upload uri not usable") although the
+// device's host takes their place anyway.
+struct TransferUrlCase {
+    const char *name;
+    const char *uri;
+    const char *device;
+    bool https;
+    uint32_t port;
+    const char *want; // null: refused
+};
+
+class TransferUrlForm : public ::testing::TestWithParam<TransferUrlCase> {};
+
+TEST_P(TransferUrlForm, names_the_device)
+{
+    const TransferUrlCase &c = GetParam();
+    char out[256];
+    memset(out, 'x', sizeof(out));
+    ASSERT_EQ(nvc::transferUrl(c.uri, c.device, c.https, c.port, out, sizeof(out)), c.want != nullptr) << c.uri;
+    EXPECT_STREQ(out, c.want ? c.want : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TransferUrlForm,
+    ::testing::Values(
+        TransferUrlCase{"host_name", "http://cam.local/fw", "10.0.0.5", false, 8000, "http://10.0.0.5:8000/fw"},
+        TransferUrlCase{"host_name_with_port", "http://cam.local:81/fw", "10.0.0.5", false, 80, "http://10.0.0.5:80/fw"},
+        TransferUrlCase{"path_alone", "/onvif/upload", "10.0.0.5", false, 8000, "http://10.0.0.5:8000/onvif/upload"},
+        TransferUrlCase{"path_without_its_slash", "onvif/upload", "10.0.0.5", true, 8443,
+                        "https://10.0.0.5:8443/onvif/upload"},
+        TransferUrlCase{"no_scheme", "10.0.0.5:8081/up?x=1", "10.0.0.5", false, 80, "http://10.0.0.5:8081/up?x=1"},
+        TransferUrlCase{"no_scheme_another_host", "10.9.9.9:8081/up", "10.0.0.5", false, 80, "http://10.0.0.5:80/up"},
+        TransferUrlCase{"double_slash", "//10.0.0.5/up", "10.0.0.5", false, 8000, "http://10.0.0.5:80/up"},
+        TransferUrlCase{"ipv6_host", "http://[fd00::9]:8080/up", "10.0.0.5", false, 8000, "http://10.0.0.5:8000/up"},
+        TransferUrlCase{"ipv6_device", "http://[fd00::5]:8080/up", "fd00::5", false, 80, "http://[fd00::5]:8080/up"},
+        TransferUrlCase{"ipv6_device_in_brackets", "http://[fd00::5]:8080/up", "[fd00::5]", false, 80,
+                        "http://[fd00::5]:8080/up"},
+        TransferUrlCase{"another_host_for_a_device_in_brackets", "/up", "[fd00::5]", false, 80, "http://[fd00::5]:80/up"},
+        TransferUrlCase{"user_part_at_the_device", "http://admin:pw@10.0.0.5:8080/up", "10.0.0.5", false, 80,
+                        "http://10.0.0.5:8080/up"},
+        TransferUrlCase{"user_part_naming_another_host", "http://10.0.0.5:pw@10.9.9.9/up", "10.0.0.5", false, 80,
+                        "http://10.0.0.5:80/up"},
+        TransferUrlCase{"query_after_the_host", "http://cam.local?fw=1", "10.0.0.5", false, 80, "http://10.0.0.5:80/?fw=1"},
+        TransferUrlCase{"https_at_the_device_without_port", "https://10.0.0.5/up", "10.0.0.5", false, 80,
+                        "https://10.0.0.5:443/up"},
+        TransferUrlCase{"another_scheme", "ftp://10.0.0.5/up", "10.0.0.5", false, 80, nullptr},
+        TransferUrlCase{"a_port_that_cannot_be_read", "http://10.0.0.5:99999/up", "10.0.0.5", false, 80, nullptr},
+        TransferUrlCase{"blank", "  ", "10.0.0.5", false, 80, nullptr},
+        TransferUrlCase{"no_device_address", "/up", "", false, 80, nullptr},
+        TransferUrlCase{"no_uri", nullptr, "10.0.0.5", false, 80, nullptr}),
+    [](const ::testing::TestParamInfo<TransferUrlCase> &i) { return std::string(i.param.name); });
+
+TEST(TransferUrl, a_text_too_long_to_be_held_is_refused_not_cut)
+{
+    char out[1024];
+    const std::string uri = "/" + std::string(255, 'a'); // 256 bytes: the path would fit the larger buffer
+    EXPECT_FALSE(nvc::transferUrl(uri.c_str(), "10.0.0.5", false, 80, out, sizeof(out)));
+    EXPECT_STREQ(out, "");
+    EXPECT_TRUE(nvc::transferUrl(uri.substr(1).c_str(), "10.0.0.5", false, 80, out, sizeof(out)));
 }
 
 // The firmware file of a test: size bytes of a fixed pattern.
@@ -254,8 +317,31 @@ TEST_P(FirmwareUpload, posts_the_file_to_the_device_with_digest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirmwareUpload,
-                         ::testing::Values(UploadCase{"own_address", "self"}, UploadCase{"uri_naming_another_host", "decoy"}),
+                         ::testing::Values(UploadCase{"own_address", "self"}, UploadCase{"uri_naming_another_host", "decoy"},
+                                           UploadCase{"host_name", "name"}, UploadCase{"path_alone", "path"},
+                                           UploadCase{"path_without_its_slash", "relative"},
+                                           UploadCase{"no_scheme", "no_scheme"}, UploadCase{"ipv6_host", "ipv6"},
+                                           UploadCase{"user_part", "user"},
+                                           UploadCase{"user_part_naming_another_host", "user_at_decoy"}),
                          [](const ::testing::TestParamInfo<UploadCase> &info) { return std::string(info.param.name); });
+
+// An upload URI too long for any URL the client sends is told whole and
+// posted nowhere: cut, it would name another path of the camera.
+TEST(Firmware, an_upload_uri_too_long_to_send_is_told_whole_and_posted_nowhere)
+{
+    SimCamera cam(QJsonObject{{"upload_host", "long"}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    QTemporaryDir dir;
+    QByteArray content;
+    Kv_FirmwareUpgrade_s fw{};
+    fw.filePath = firmwareFile(dir, 1024, &content).toStdString();
+    fw.timeoutSeconds = 60;
+    EXPECT_EQ(NVC_StartFirmwareUpgrade_Operation(cam.d.dev, &fw), 0); // the camera answered
+    EXPECT_EQ(fw.filePath, "http://127.0.0.1:" + std::to_string(cam.sim.port()) + "/onvif/upload/firmware?pad=" +
+                               std::string(300, 'a'));
+    EXPECT_EQ(fw.reply, "120000");
+    EXPECT_TRUE(cam.sim.requests(QStringLiteral("upload")).isEmpty());
+}
 
 TEST(Firmware, no_upload_uri_and_missing_arguments)
 {

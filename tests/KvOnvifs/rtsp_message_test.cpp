@@ -393,16 +393,17 @@ INSTANTIATE_TEST_SUITE_P(Table, SetupSession,
 
 TEST(Keepalive, period_follows_the_session_timeout)
 {
-    // A third of the time-out from 33 s on, 11 s without one (60 s, what a
-    // time-out that cannot be read counts as, gives 20 s). Below 33 s half of
-    // it, at most 11 s: a fixed 11 s left a 12 s time-out a single second of
-    // margin, so one late keep-alive let the camera drop the session; and in
-    // milliseconds, since whole seconds sent a time-out of 1 s a keep-alive
-    // every 1 s and one of 3 s one every 1 s, not 1.5 s.
-    const uint64_t rows[][2] = {{0, 11000},   {60, 20000},  {33, 11000}, {34, 11333}, {35, 11666},
-                                {36, 12000},  {90, 30000},  {120, 40000}, {32, 11000}, {30, 11000},
-                                {23, 11000},  {22, 11000},  {21, 10500}, {12, 6000},  {11, 5500},
-                                {10, 5000},   {3, 1500},    {2, 1000},   {1, 500},
+    // A third of the time-out in whole seconds from 33 s on (34 and 35 s
+    // give 11 s, as 33 s does), 11 s without one (60 s, what a time-out that
+    // cannot be read counts as, gives 20 s). Below 33 s half of it, at most
+    // 11 s: a fixed 11 s left a 12 s time-out a single second of margin, so
+    // one late keep-alive let the camera drop the session, and one of 11 s or
+    // less none; and that half in milliseconds, since whole seconds sent a
+    // time-out of 1 s a keep-alive every 1 s and one of 3 s one every 1 s.
+    const uint64_t rows[][2] = {{0, 11000},   {60, 20000},  {33, 11000}, {34, 11000}, {35, 11000},
+                                {36, 12000},  {37, 12000},  {90, 30000}, {120, 40000}, {32, 11000},
+                                {30, 11000},  {23, 11000},  {22, 11000}, {21, 10500}, {12, 6000},
+                                {11, 5500},   {10, 5000},   {3, 1500},   {2, 1000},   {1, 500},
                                 {999999999, 333333333000}};
     for (const auto &r : rows)
         EXPECT_EQ(rtsp::rtsp_client::keepalive_period_ms(static_cast<uint32_t>(r[0])), r[1]) << r[0];

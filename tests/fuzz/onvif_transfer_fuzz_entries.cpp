@@ -36,6 +36,20 @@ int kvfuzz_onvif_notify_request(const std::uint8_t *data, std::size_t size)
 int kvfuzz_onvif_transfer_uri(const std::uint8_t *data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size); // cut at the first NUL by the reader
+    // Whatever the text, a transfer with the device's credentials goes to the device.
+    for (const char *device : {"10.0.0.5", "fd00::5"}) {
+        char url[256];
+        if (!nvc::transferUrl(text.c_str(), device, false, 80, url, sizeof(url))) {
+            kvfuzz::require(url[0] == 0, "a refused URI leaves no URL");
+            continue;
+        }
+        const std::string u(url);
+        const std::string host = strchr(device, ':') ? "[" + std::string(device) + "]" : std::string(device);
+        kvfuzz::require(u.rfind("http://" + host + ":", 0) == 0 || u.rfind("https://" + host + ":", 0) == 0,
+                        "any URI's URL names the device");
+        kvfuzz::require(u.find('@', 0) == std::string::npos || u.find('@') > u.find('/', u.find("//") + 2),
+                        "no user part reaches the URL");
+    }
     nvc::TransferUri t;
     if (!nvc::parseTransferUri(text.c_str(), &t)) {
         kvfuzz::require(t.host[0] == 0 && t.port == 0, "a refused URI leaves nothing behind");

@@ -226,6 +226,9 @@ DEFAULTS = {
     "aec1_missing": False,      # GetAudioEncoderConfiguration answers without a Configuration
     "audio_options": {"sets": 1, "bitrates": 2},
     "vsc_degrees": [0, 90, 180, 270],
+    # The scene orientations SetVideoSourceConfiguration takes (empty: any
+    # text), as a camera that checks its values: another one is refused.
+    "vsc_orientations": [],
     "vec2_count": 1,            # configurations listed by GetVideoEncoderConfigurations
     "enc_options": {"jpeg": 3, "mpeg4": 2, "h264": 4},   # resolutions offered per encoding
     # PTZ: presets as [token, name]; preset tours as {"token", "name", "auto", "state",
@@ -1142,6 +1145,10 @@ class Camera:
         if op in ("SetAudioEncoderConfiguration", "SetVideoSourceConfiguration"):
             conf = body.find("{%s}Configuration" % (TRT if service == "trt" else TR2))
             kind = "vsc" if op == "SetVideoSourceConfiguration" else ("aec1" if service == "trt" else "aec2")
+            taken = cfg["vsc_orientations"]
+            orientation = conf.findtext(".//{%s}SceneOrientation/{%s}Orientation" % (TT, TT))
+            if kind == "vsc" and taken and orientation is not None and orientation not in taken:
+                raise BadRequest("ter:ConfigModify: Orientation %r is none of %s" % (orientation, "/".join(taken)))
             self.encoders[(kind, conf.get("token", "AEC_0"))] = conf
         if service == "tr2" and op == "GetVideoEncoderConfigurations":
             tok = flatten(body).get("ConfigurationToken", ["VEC_0"])[0]

@@ -39,12 +39,13 @@ DEFAULTS = {
     "information_faults": [],    # recording tokens whose GetRecordingInformation fails
     "summary": {"DataFrom": "2026-12-01T00:00:00Z", "DataUntil": "2026-12-15T10:04:05Z", "NumberRecordings": 2},
     # Snapshot: where GetSnapshotUri points ("self", "decoy" = 127.0.0.2, "name"
-    # = a host name), how the picture is protected ("digest", "basic", "none")
+    # = a host name, or one of the forms of host_uri), how the picture is protected ("digest", "basic", "none")
     # and what it answers ("jpeg", "empty", "404").
     "snapshot_host": "self",
     "snapshot_auth": "digest",
     "snapshot_body": "jpeg",
-    # Firmware: whether StartFirmwareUpgrade names an UploadUri, and where.
+    # Firmware: whether StartFirmwareUpgrade names an UploadUri, and where (as
+    # the snapshot's).
     "upload_uri": True,
     "upload_host": "self",
     "upload_delay": "PT5S",
@@ -218,6 +219,22 @@ def host_uri(cam, where, path):
         return "http://127.0.0.2:%d%s" % (cam.cfg["_decoy_port"], path)
     if where == "name":
         return "http://camera.invalid:%d%s" % (cam.cfg["_port"], path)
+    # The other forms cameras write an address in: a path alone (with and
+    # without its first slash), no scheme, a bracketed IPv6 host, a user part.
+    if where == "path":
+        return path
+    if where == "relative":
+        return path.lstrip("/")
+    if where == "no_scheme":
+        return "127.0.0.1:%d%s" % (cam.cfg["_port"], path)
+    if where == "ipv6":
+        return "http://[fd00::5]:8080%s" % path
+    if where == "user":
+        return "http://admin:secret@127.0.0.1:%d%s" % (cam.cfg["_port"], path)
+    if where == "long":  # longer than any URL the client sends
+        return "http://127.0.0.1:%d%s?pad=%s" % (cam.cfg["_port"], path, "a" * 300)
+    if where == "user_at_decoy":
+        return "http://admin:secret@127.0.0.2:%d%s" % (cam.cfg["_decoy_port"], path)
     return "http://127.0.0.1:%d%s" % (cam.cfg["_port"], path)
 
 

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <memory>
 
+// The IP speaker library's stop of its threads, in the programs that link it.
+extern "C" __attribute__((weak)) void KvIPsoundRelease();
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #endif
@@ -71,5 +74,11 @@ int main(int argc, char **argv)
     // still lives (a browser profile must not outlive it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // As the client's exit does: the speaker library's threads (a talk's
+    // teardown on its way) end before the program's statics go. The
+    // program's own executors are left to their exit handler, whose order
+    // some groups test.
+    if (KvIPsoundRelease)
+        KvIPsoundRelease();
     return result;
 }

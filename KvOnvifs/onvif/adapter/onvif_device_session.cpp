@@ -416,6 +416,7 @@ void device::run_conn()
                 events_refused();
             notify_status(true, policy, pull);
             LoginStatusFun(kStatusLoggedIn);
+            tell_events_refused();
             access_info();
         }
         while (running_) {
@@ -487,6 +488,7 @@ void device::run_conn()
                 reconnect_wait(0);
                 break;
             }
+            tell_events_refused(); // a refusal this pass weighed
             wait_event(true, kSuperviseSeconds);
         }
     }
@@ -533,7 +535,9 @@ int device::ask_event_capabilities(bool &subscriptionPolicy, bool &pullPoint)
 // A camera whose event service alone refuses the credentials (an account
 // without the right to events, a service with users of its own) is still
 // one to view and to steer: it logs in, or stays logged in, without events,
-// and the log says so once, not at every login that finds it so.
+// and the log and the operator are told so once, not at every login that
+// finds it so (the caller by tell_events_refused: this runs under the
+// device's lock).
 void device::events_refused()
 {
     if (!events_refused_.exchange(true)) {
@@ -541,8 +545,15 @@ void device::events_refused()
                     "without events until the next login\n",
                     __func__, __LINE__, address_.c_str());
         std::fflush(stdout);
+        events_refusal_untold_ = true;
     }
     events_unreachable_ = false;
+}
+
+void device::tell_events_refused()
+{
+    if (events_refusal_untold_.exchange(false))
+        LoginStatusFun(kStatusEventsRefused);
 }
 
 void device::notify_status(bool start, bool subscriptionPolicy, bool pullPoint)

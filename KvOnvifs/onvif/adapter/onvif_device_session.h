@@ -38,6 +38,10 @@ enum : uint32_t {
     kStatusLoggedIn = 101,
     kStatusRefused = 104,
     kStatusFailed = 2,
+    // Logged in, but the event service refuses the credentials the device
+    // service takes: no alarms until the next login. Told once after the
+    // device is reported logged in, not as a state of its connection.
+    kStatusEventsRefused = 125,
 };
 // Alarm kind of the channel status report.
 constexpr uint16_t kAlarmChannelStatus = 611;
@@ -150,6 +154,9 @@ private:
     // in the same pass: logged once, and the service is not asked again
     // until the next login.
     void events_refused();
+    // Tells the caller of a refusal events_refused found first (once, outside
+    // every lock, the device reported logged in).
+    void tell_events_refused();
     void refresh_stream_uris_locked();
     static void pull_callback(const char *topic, const char *message, void *user);
     void stop_registered_streams(bool drop);
@@ -219,6 +226,8 @@ private:
     // one more refusal (cameras lock an account after a few). The next login
     // asks it once again.
     std::atomic<bool> events_refused_{false};
+    // events_refused_ was set and the caller was not told yet.
+    std::atomic<bool> events_refusal_untold_{false};
     bool pull_point_ = false;
     // The camera refused the session's credentials (a call answered 401): the
     // alarm thread sends nothing more until the device logs in again, or

@@ -300,9 +300,13 @@ bool fill_firmware_upgrade(NVC_Dev_s *dev, KvOnvifUpgradeInfo_t *out)
     const int r = NVC_StartFirmwareUpgrade_Operation(dev, &fw);
     KvOnvifUpgradeInfo_t rec{};
     rec.size = sizeof(rec);
-    // A cut address would upload the firmware to another place: one that
-    // does not fit is no address, and the answer is false.
-    const bool whole = copyWholeTo(rec.url, fw.filePath.c_str(), "firmware upload address");
+    // Where the file goes with the device's credentials: the device's host
+    // whatever form the camera wrote (a path alone, a host name, IPv6),
+    // which the upload's own check takes. One that cannot be used is told
+    // as written, and refused there; one that does not fit is no address
+    // (never cut, which would name another path), and the answer is false.
+    const bool whole = NVC_FirmwareUploadUrl(dev, fw.filePath.c_str(), rec.url, sizeof(rec.url)) ||
+                       copyWholeTo(rec.url, fw.filePath.c_str(), "firmware upload address");
     rec.UploadDelay = uint32_t(fw.timeoutSeconds);
     if (!fw.reply.empty() && fw.reply[0] >= '0' && fw.reply[0] <= '9')
         rec.ExpectedDownTime = strtoull(fw.reply.c_str(), nullptr, 10);

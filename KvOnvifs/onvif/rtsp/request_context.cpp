@@ -75,19 +75,19 @@ bool stale_of(const std::string &challenge)
 
 } // namespace
 
-// A third of the time-out from 33 s on (two whole periods of margin), 11 s
-// without one. A short time-out gets half of it, at most 11 s: a fixed 11 s
-// let a camera with a time-out of 12 s drop the session whenever one
-// keep-alive came a little late. In milliseconds: whole seconds gave a
-// time-out of 1 s a keep-alive every 1 s, no margin at all.
+// A third of the time-out, in whole seconds, from 33 s on (two whole periods
+// of margin), 11 s without one. A short time-out gets half of it, at most
+// 11 s: a fixed 11 s let a camera with a time-out of 12 s drop the session
+// whenever one keep-alive came a little late, and one of 11 s or less drop
+// it every time. That half in milliseconds: whole seconds gave a time-out of
+// 1 s a keep-alive every 1 s, no margin at all.
 uint64_t keepalive_period_ms(uint32_t t)
 {
-    const uint64_t ms = uint64_t{t} * 1000;
     if (t == 0)
         return kKeepaliveMs;
     if (t >= kThirdsFromS)
-        return ms / 3;
-    return std::min(kKeepaliveMs, ms / 2);
+        return uint64_t{t / 3} * 1000;
+    return std::min(kKeepaliveMs, uint64_t{t} * 1000 / 2);
 }
 
 request_context::request_context(const client_types::connect_param &p) : param(p)

@@ -23,9 +23,9 @@ struct track_setup {
 };
 
 // Milliseconds between keep-alive requests for a SETUP time-out of t
-// seconds (0: none given): a third of it from 33 s on, 11 s without one, and
-// below 33 s half of it, at most 11 s (500 ms for a time-out of 1 s). The
-// talk back-channel keeps its own session by the same rule.
+// seconds (0: none given): a third of it in whole seconds from 33 s on, 11 s
+// without one, and below 33 s half of it, at most 11 s (500 ms for a
+// time-out of 1 s).
 uint64_t keepalive_period_ms(uint32_t session_timeout_s);
 
 class request_context {

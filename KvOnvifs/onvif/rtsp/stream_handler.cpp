@@ -817,6 +817,8 @@ void stream_handler::release(uint32_t next)
 // seen to mark slices inside pictures. Another marked end is looked at with
 // the next packet when that is here already: a camera that marks every
 // slice is told by a later slice of the same picture before it is known.
+// Once it is known, its every slice end waits: the last slice of a picture
+// looks like any other (see picture_end_wait_us).
 stream_handler::next_need stream_handler::end_needs_next_unit() const
 {
     if (m_codec == codec_jpeg)

@@ -51,7 +51,14 @@ public:
     // the marker is known to end pictures): half the stream's frame gap, so
     // that such a picture is handed over before the next one is due, not one
     // frame late; kMaxPictureEndWaitUs while the gap is unknown, and never
-    // more. An unmarked slice end of a camera that marks its pictures' ends
+    // more. Such a picture is never handed over at its last slice: nothing in
+    // that slice tells it is the last (a slice header names only where the
+    // slice begins, how much of the picture it holds shows in its coded data,
+    // and such a camera's marker is on every slice), so its end is known at
+    // the next packet, the next picture's first, or at this bound, whichever
+    // comes first: each picture of a camera that marks every slice and sends
+    // its pictures one frame gap apart comes about half a frame gap (20 ms
+    // at 25 pictures a second) after its last slice. An unmarked slice end of a camera that marks its pictures' ends
     // is, but for a camera that leaves some ends unmarked, a slice inside a
     // picture whose next slice is on its way: it waits at least two frame
     // gaps and kMinSliceWaitUs, so that a link that stalls for a

@@ -64,7 +64,8 @@ TEST_F(Connection, status_codes_become_the_lines_status_texts)
 {
     const std::pair<uint32_t, const char *> table[] = {
         {0, "connecting"}, {2, "close"}, {3, "close"}, {4, "close"}, {104, "user or password error"},
-        {103, "user or password error"}, {108, "max user"}, {124, "TLS refused by the camera"}, {105, nullptr},
+        {103, "user or password error"}, {108, "max user"}, {124, "TLS refused by the camera"},
+        {125, "events refused by the camera"}, {105, nullptr},
         {999, nullptr},
     };
     ASSERT_EQ(login(), 0);
