@@ -2716,16 +2716,21 @@ void CNetStreamPlay::WritePictureOfKeyFrame(__Kv_FRAME_S__ *frame)
     __Kv_DEC_FRAME_S__ dec{};
     if (frame->head.frame_type == 'V' && m_lastKeyFrame)
         decoder.DecodeVideoFrame(m_lastKeyFrame, &dec, true);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        dec = __Kv_DEC_FRAME_S__{};
-        if (decoder.DecodeVideoFrame(frame, &dec, true) == 0 && dec.PlaneY && !dec.NoOutput) {
-            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-            req.delivery = kvplay::kToFile;
-            req.target = const_cast<char *>(m_pendingPicturePath.c_str());
-            req.time = frame->head.time_stamp;
-            kvplay::SaveImageWithoutLock(dec, req);
-            break;
-        }
+    dec = __Kv_DEC_FRAME_S__{};
+    int rc = decoder.DecodeVideoFrame(frame, &dec, true);
+    if (rc == -3) {
+        // A decoder of a stream with reordered pictures (B-frames) holds the
+        // key frame's picture back for the frames that follow: the end of
+        // the stream gives it out.
+        decoder.Drain();
+        rc = decoder.NextPicture(&dec, nullptr);
+    }
+    if (rc == 0 && dec.PlaneY && !dec.NoOutput) {
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToFile;
+        req.target = const_cast<char *>(m_pendingPicturePath.c_str());
+        req.time = frame->head.time_stamp;
+        kvplay::SaveImageWithoutLock(dec, req);
     }
     decoder.UnInit();
 }
