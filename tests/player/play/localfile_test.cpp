@@ -351,6 +351,21 @@ struct Thumbs {
     }
 };
 
+// A thumbnail instance on the one file `path`, its pictures going to `thumbs`
+// (null when the file did not open).
+KvPlayHandle thumbnailsOf(const std::string &path, Thumbs &thumbs)
+{
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, path.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    if (KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1) != 0) {
+        KvPlayDestroyPlayInstance(th);
+        return nullptr;
+    }
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    return th;
+}
+
 TEST_F(LocalFile, thumbnails_at_requested_times_with_the_first_openable_entry)
 {
     const std::string a = writeRecord("thumb.264", rectest::kStart);
@@ -499,12 +514,9 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     int w = 0, h = 0;
     const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
 
-    std::vector<PlayFileListTextEntry> entries(1);
-    std::strncpy(entries[0].path, path.c_str(), sizeof entries[0].path - 1);
-    KvPlayHandle th = KvPlayCreatePlayInstance(7);
-    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
     Thumbs thumbs;
-    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
     const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
     KvPlaySetCurPlayedTime(th, t10);
     ASSERT_EQ(KvPlayStartPlay(th), 0);
@@ -548,12 +560,9 @@ TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
     // The start first, then the last key frame and back to the one before
     // it: what a decoder kept of one place would come out for the next.
     const size_t keys[] = {0, 50, 25};
-    std::vector<PlayFileListTextEntry> entries(1);
-    std::strncpy(entries[0].path, path.c_str(), sizeof entries[0].path - 1);
-    KvPlayHandle th = KvPlayCreatePlayInstance(7);
-    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
     Thumbs thumbs;
-    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
     for (const size_t k : keys)
         KvPlaySetCurPlayedTime(th, start + k * kPictureUs);
     ASSERT_EQ(KvPlayStartPlay(th), 0);
