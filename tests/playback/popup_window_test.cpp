@@ -651,6 +651,21 @@ TEST_F(Popup, the_session_is_told_of_the_recordings_as_found_in_its_own_span)
     popup->changeMinus30();
     EXPECT_EQ(popup->getAllRecFiles()->at(0).beginText, QStringLiteral("2024-03-05 09:59:30"));
     EXPECT_EQ(FakeSdk::instance().callsOf("kv_start_remote_playback").size(), starts);
+
+    // The same pop-up then handed one record to play: its session is told of
+    // that record, not of what the search before found.
+    popup->ResetAllRocord();
+    popup->video()->setPlayMode(true);
+    recordInfo r;
+    r.recordType = 4;
+    r.sizeBytes = 300;
+    kveventrec::setExtras(r, 77, 4, dev->deviceId(), nullptr);
+    popup->setPlayInfo(channel, r, whenAt("2024-03-05 11:00:00"), whenAt("2024-03-05 11:05:00"), nullptr);
+    ASSERT_EQ(FakeSdk::instance().callsOf("kv_start_remote_playback").size(), starts + 1);
+    const QJsonArray record{QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 11:00:00")},
+                                        {QStringLiteral("end time"), QStringLiteral("2024-03-05 11:05:00")}}};
+    EXPECT_EQ(request.value(QStringLiteral("recordings")).toArray(), record)
+        << QJsonDocument(request).toJson().toStdString();
 }
 
 TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
