@@ -4,7 +4,7 @@
 #include "KvAppPaths.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
-#include "KvWriteFolder.h"
+#include "record/WholeFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <atomic>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -266,12 +267,12 @@ void kvDoublecheckPross::writePidFile(qint64 pid)
     // Whole or not at all: a cut or empty file names no helper, and the
     // next run could not end this one by it all the same.
     const QString path = pidFilePath();
-    const kvwritefolder::WholeFile written =
-        kvwritefolder::writeWhole(path, QByteArray::number(pid), kvwritefolder::Existing::Replace);
-    if (written != kvwritefolder::WholeFile::Saved)
+    const QByteArray text = QByteArray::number(pid);
+    if (!kvrec::writeWholeFile(QFile::encodeName(path).toStdString(), text.constData(), size_t(text.size()))) {
+        const int error = errno;
         qWarning() << "P2P helper: its process id could not be recorded in" << path
-                   << (written == kvwritefolder::WholeFile::DiskFull ? "(the disk is full)" : "")
-                   << "- a run after a crash cannot end it";
+                   << (error == ENOSPC ? "(the disk is full)" : "") << "- a run after a crash cannot end it";
+    }
 }
 
 void kvDoublecheckPross::removePidFile() { QFile::remove(pidFilePath()); }
