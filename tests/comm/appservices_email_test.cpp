@@ -396,13 +396,20 @@ TEST_F(EMailManagerTest, a_refused_receiver_is_told_and_the_others_get_the_mail)
                                   5000))
         << log.all().toStdString();
 
-    QList<QPair<int, QStringList>> results;
+    struct Result {
+        int code;
+        QStringList refused;
+        bool every;
+    };
+    QList<Result> results;
     QObject::connect(manager.get(), &KvEMailManager::SendMailResultSig,
-                     [&](int code, const QStringList &refused) { results.append({code, refused}); });
+                     [&](int code, const QStringList &refused, bool every) { results.append({code, refused, every}); });
     manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
     ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
-    EXPECT_EQ(results.value(0).first, int(KvSmtpClient::NoError));
-    EXPECT_EQ(results.value(0).second, QStringList{"opps@refused.test"});
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].code, int(KvSmtpClient::NoError));
+    EXPECT_EQ(results[0].refused, QStringList{"opps@refused.test"});
+    EXPECT_FALSE(results[0].every);
     ASSERT_EQ(m_peer.count(), 2);
 
     // None taken: a failure, told with the addresses, and nothing sent.
@@ -411,8 +418,34 @@ TEST_F(EMailManagerTest, a_refused_receiver_is_told_and_the_others_get_the_mail)
     results.clear();
     manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
     ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
-    EXPECT_EQ(results.value(0).first, int(KvSmtpClient::MailSendingError));
-    EXPECT_EQ(results.value(0).second, (QStringList{"opps@refused.test", "po@refused.test"}));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].code, int(KvSmtpClient::MailSendingError));
+    EXPECT_EQ(results[0].refused, (QStringList{"opps@refused.test", "po@refused.test"}));
+    EXPECT_TRUE(results[0].every);
+    EXPECT_EQ(m_peer.count(), 2);
+
+    // One refused, the other taken but its mail refused after its data (the
+    // peer refuses mails to spamtrap.test with 554): a failure that is not
+    // one of every receiver refused, in the result and in the log.
+    account.receivers = QStringList{QStringLiteral("opps@refused.test"), QStringLiteral("ops@spamtrap.test"), QString()};
+    ASSERT_TRUE(manager->UpdateMailSetting(account));
+    results.clear();
+    manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].code, int(KvSmtpClient::MailSendingError));
+    EXPECT_EQ(results[0].refused, QStringList{"opps@refused.test"});
+    EXPECT_FALSE(results[0].every);
+    // The mail sent at once and the timed alarm mail each log it so.
+    const QString told = QStringLiteral("did not reach opps@refused.test (the mail server refused them, and the mail "
+                                        "was not sent: error 3)");
+    const int everyBefore = log.all().count(QStringLiteral("refused every receiver"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return log.all().count(told) == 1; }, 10000)) << log.all().toStdString();
+    // Within the interval of the first alarm mail: queued, and sent when its timer comes.
+    manager->SendMail(QStringLiteral("alarm"), QStringLiteral("body"), QString(), {});
+    manager->SendMailByTimer();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return log.all().count(told) == 2; }, 10000)) << log.all().toStdString();
+    EXPECT_EQ(log.all().count(QStringLiteral("refused every receiver")), everyBefore) << log.all().toStdString();
     EXPECT_EQ(m_peer.count(), 2);
 }
 
