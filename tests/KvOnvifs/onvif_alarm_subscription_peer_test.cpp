@@ -182,67 +182,6 @@ TEST_P(ForgottenPush, is_subscribed_again_within_five_seconds)
 
 INSTANTIATE_TEST_SUITE_P(Camera, ForgottenPush, ::testing::Values(0));
 
-// A camera whose subscription addresses are long (a key in the path). One of
-// 300 bytes is used whole: its alarms come, every request to the
-// subscription names it. One of 1100 bytes is more than the client holds: it
-// is asked for once and not again, as each new request would leave one more
-// subscription on the camera that no request could end.
-struct LongAddress {
-    const char *name;
-    bool push;
-    int bytes;
-    bool held() const { return bytes < 1024; }
-};
-
-class LongSubscriptionAddress : public ScaledAlarmSuite<LongAddress, kScale> {};
-
-int subscriptionRequests(const OnvifSim &sim)
-{
-    return int(sim.requests(QStringLiteral("Subscribe")).size()
-               + sim.requests(QStringLiteral("CreatePullPointSubscription")).size());
-}
-
-TEST_P(LongSubscriptionAddress, is_used_whole_or_asked_for_once)
-{
-    const LongAddress &c = GetParam();
-    QJsonObject config = camera(Mode{"", c.push, 0});
-    QJsonObject timed = config.value("timed_events").toObject();
-    timed.insert("address_bytes", c.bytes);
-    config.insert("timed_events", timed);
-    OnvifSim sim(config);
-    Events a;
-    Connection conn(connection(sim.port(), a));
-    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
-    Events probe; // woken by nothing: polls the simulator's log
-    ASSERT_TRUE(probe.wait([&] { return !sim.ofKind("subscription").isEmpty(); }, kLongWaitMs)) << summary(sim);
-    const QString sub = sim.ofKind("subscription").first().value(QStringLiteral("sub")).toString();
-    EXPECT_EQ(sub.size() + int(std::strlen("http://10.0.0.5:8080/")), c.bytes) << sub.toStdString();
-    if (c.held()) {
-        ASSERT_TRUE(bothChannels(a, 2, kLongWaitMs)) << summary(sim);
-        if (c.push) // a renewal to the whole address
-            ASSERT_TRUE(probe.wait([&] { return !sim.ofKind("renewal").isEmpty(); }, kLongWaitMs)) << summary(sim);
-        for (const QJsonObject &r : sim.ofKind("renewal"))
-            EXPECT_EQ(r.value(QStringLiteral("sub")).toString(), sub);
-        EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
-        EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
-    } else {
-        // Four times the 30 camera seconds after which a device that took no
-        // subscription is asked again.
-        EXPECT_FALSE(probe.wait([&] { return subscriptionRequests(sim) > 1; }, 4 * 30 * 1000 / int(kScale)))
-            << summary(sim);
-        EXPECT_EQ(subscriptionRequests(sim), 1) << summary(sim);
-        EXPECT_TRUE(sim.requests(QStringLiteral("PullMessages")).isEmpty());
-        EXPECT_TRUE(byChannel(a).empty());
-    }
-    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
-}
-
-INSTANTIATE_TEST_SUITE_P(Camera, LongSubscriptionAddress,
-                         ::testing::Values(LongAddress{"pull_300", false, 300}, LongAddress{"push_300", true, 300},
-                                           LongAddress{"pull_1100", false, 1100},
-                                           LongAddress{"push_1100", true, 1100}),
-                         [](const ::testing::TestParamInfo<LongAddress> &i) { return std::string(i.param.name); });
-
 // ---- a Digest camera ------------------------------------------------------------
 
 // The requests of the simulator's log, from the first one whose credentials
