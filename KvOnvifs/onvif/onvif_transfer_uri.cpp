@@ -91,18 +91,21 @@ bool transferUrl(const char *uri, const char *deviceAddress, bool deviceHttps, u
     if (a.portWritten && a.port == 0)
         return false;
     const std::string path = "/" + a.path; // a query straight after the host asks the root
-    const bool v6 = strchr(deviceAddress, ':') != nullptr;
+    // The device's IPv6 address may come bare or in its brackets.
+    std::string device = deviceAddress;
+    if (device.size() > 2 && device.front() == '[' && device.back() == ']')
+        device = device.substr(1, device.size() - 2);
+    const std::string host = urlHost(device);
     int n = 0;
-    if (!a.host.empty() && strcasecmp(a.host.c_str(), deviceAddress) == 0) {
+    if (!a.host.empty() && strcasecmp(a.host.c_str(), device.c_str()) == 0) {
         const uint32_t port = a.portWritten ? a.port : (https ? kHttpsPort : kHttpPort);
-        n = snprintf(out, outSize, v6 ? "%s://[%s]:%u%s" : "%s://%s:%u%s", https ? "https" : "http", deviceAddress,
-                     port, path.c_str());
+        n = snprintf(out, outSize, "%s://%s:%u%s", https ? "https" : "http", host.c_str(), port, path.c_str());
     } else {
         // Another host, or none: the device's credentials go to the device
         // alone, so the URI's path is asked of the device, in its session's
         // scheme and port.
-        n = snprintf(out, outSize, v6 ? "%s://[%s]:%u%s" : "%s://%s:%u%s", deviceHttps ? "https" : "http",
-                     deviceAddress, devicePort, path.c_str());
+        n = snprintf(out, outSize, "%s://%s:%u%s", deviceHttps ? "https" : "http", host.c_str(), devicePort,
+                     path.c_str());
     }
     if (n < 0 || size_t(n) >= outSize) {
         out[0] = 0;

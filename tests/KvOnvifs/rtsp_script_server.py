@@ -453,7 +453,7 @@ class Conn(threading.Thread):
                      "authorization": auth, "auth_ok": ok, "require": headers.get("require", ""),
                      "transport": headers.get("transport", ""), "session": headers.get("session", ""),
                      "range": headers.get("range", ""), "scale": headers.get("scale", ""),
-                     "has_authorization": "authorization" in headers})
+                     "has_authorization": "authorization" in headers, "at": time.monotonic()})
                 if ok and a and auth and self.stale_due(method):
                     self.state["nonce"] = "n%d" % next(_counter)
                     log({"event": "stale", "conn": self.n, "method": method, "cseq": cseq})

@@ -768,6 +768,29 @@ TEST_F(TalkPeer, a_short_back_channel_time_out_is_kept_within_it)
     EXPECT_EQ(results_after(1), (std::vector<int>{rtsp::client::talk_ready}));
 }
 
+// A back-channel whose SETUP reply names a long time-out (60 s) is still
+// kept every 11 s: the talk session's keep-alive is never longer than that,
+// where a third of the time-out (20 s) left a camera that ends a quiet talk
+// sooner than its session without a word.
+TEST_F(TalkPeer, a_long_back_channel_time_out_is_still_kept_every_eleven_seconds)
+{
+    start_server(QJsonObject{{"replies", talk_replies_timing_out(60, "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER")}});
+    make_handler()->start();
+    ASSERT_TRUE(wait_results(1));
+    const auto at = [&](const QString &method) {
+        for (const QJsonObject &o : m_server->events("request"))
+            if (o["method"].toString() == method)
+                return o["at"].toDouble();
+        return -1.0;
+    };
+    ASSERT_TRUE(kvtest::waitUntil([&] { return at("SET_PARAMETER") >= 0; }, 60000))
+        << m_server->lines().join('\n').toStdString();
+    const double after = at("SET_PARAMETER") - at("PLAY");
+    // A late timer only makes it later; a third of the time-out is 20 s.
+    EXPECT_GE(after, 10.5);
+    EXPECT_LT(after, 17.0);
+}
+
 TEST_F(TalkPeer, keep_alive_and_audio_share_the_connection_without_mixing)
 {
     start_server(QJsonObject{{"replies", talk_replies_timing_out(12, "OPTIONS, DESCRIBE, SETUP, PLAY, SET_PARAMETER")}});

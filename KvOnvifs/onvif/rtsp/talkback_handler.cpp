@@ -12,6 +12,10 @@
 namespace rtsp {
 namespace rtsp_client {
 
+namespace {
+constexpr uint64_t kBackChannelKeepaliveMs = 11000;
+} // namespace
+
 talkback_handler::talkback_handler(int32_t channel, int32_t stream_index, const client_types::connect_param &param,
                                    result_callback done)
     : m_context(param), m_keepalive(m_strand.context()), m_channel(channel), m_stream_index(stream_index),
@@ -330,9 +334,11 @@ void talkback_handler::arm_keepalive()
 {
     if (m_stopped)
         return;
-    // The back-channel's own session time-out, from its SETUP reply, by the
-    // rule of every session: 11 s when it names none.
-    m_keepalive.expires_after(std::chrono::milliseconds(keepalive_period_ms(m_context.session_timeout_s)));
+    // Every 11 s; sooner only when the back-channel's own session time-out,
+    // from its SETUP reply, is too short for that (half of it, as for every
+    // session), so that a camera with a short time-out keeps the talk.
+    m_keepalive.expires_after(std::chrono::milliseconds(
+        std::min<uint64_t>(kBackChannelKeepaliveMs, keepalive_period_ms(m_context.session_timeout_s))));
     m_keepalive.async_wait(boost::asio::bind_executor(
         m_strand.native(), [self = shared_from_this()](const boost::system::error_code &ec) { self->on_keepalive(ec); }));
 }
