@@ -467,7 +467,8 @@ void http_client::deliver(http_response &res, const boost::system::error_code &d
                                   ip_label().c_str(), static_cast<void *>(this), target.c_str(), status,
                                   int(res.body().size()), called ? 1 : 0);
         } else {
-            const std::string head = res.body().empty() ? "empty body" : res.body().substr(0, 255);
+            const std::string &body = res.body();
+            const std::string head = body.empty() ? "empty body" : body.substr(0, kvtext::utf8_cut(body, 255));
             kvnet::log_status(kvnet::log_err, kvnet::log_cat_http_cli,
                               "===[ip:%s, this:%p]: stop post:%s, callback data:%d===<%s>, send_to_app:%d\n",
                               ip_label().c_str(), static_cast<void *>(this), target.c_str(), status, head.c_str(),

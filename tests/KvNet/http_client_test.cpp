@@ -4,6 +4,8 @@
 #include "kv_http_client.h"
 #include "KvTestSupport.h"
 
+#include "io_context_pool.h"
+#include "kv_net_log.h"
 #include "kvnet_peer_util.h"
 #include "media_login.h"
 
@@ -401,6 +403,27 @@ TEST(HttpClientFields, the_relay_debug_text_is_cut_at_a_whole_letter)
         EXPECT_EQ(texts.back(), whole.substr(0, c.kept)) << c.at << " " << c.letter;
     }
     EXPECT_EQ(peer.requests().size(), std::size(cases));
+}
+
+// The head of a refused answer's body goes to the log: its first 255 bytes
+// at most, ending before the first letter that does not fit whole.
+TEST(HttpClientFields, the_logged_head_of_a_refused_answer_ends_at_a_whole_letter)
+{
+    const std::string body = std::string(254, 'b') + "\xc3\xa9" + "tail";
+    ScriptedHttpPeer peer([&](int, const SeenRequest &) {
+        return ScriptedHttpPeer::Reply{"HTTP/1.1 500 Internal Server Error\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body};
+    });
+    kv::io_context &io = kv::net_io_pool::instance().get_io_context();
+    auto client = client_for(peer);
+    testing::internal::CaptureStdout();
+    io.sync_call([] { gEnableHttpStatus = true; });
+    const Outcome out = run(*client, "/API/Refused");
+    io.sync_call([] { gEnableHttpStatus = false; });
+    client->stop("test", true);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.status, 500);
+    EXPECT_NE(log.find("===<" + std::string(254, 'b') + ">"), std::string::npos) << log;
 }
 
 TEST(HttpClientRunning, a_client_that_is_not_running_answers_app_stopped_at_once)
