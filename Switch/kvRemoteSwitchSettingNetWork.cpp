@@ -181,7 +181,11 @@ bool kvRemoteSwitchSettingNetWork::addressKept()
     const QString address = m_pLineIPv4Address->text();
     const QString mask = m_pLineMaskAddress->text();
     const QString gateway = m_pLineGateway->text();
-    if (address == m_reportedWan.value(QStringLiteral("ip_address")).toString()
+    // A fixed address the switch reported and nobody changed stays its own;
+    // what it reported under DHCP (0.0.0.0 while no server answered, or a
+    // link-local address) is checked once it is to be kept fixed.
+    if (!m_reportedWan.value(QStringLiteral("dhcp")).toBool()
+        && address == m_reportedWan.value(QStringLiteral("ip_address")).toString()
         && mask == m_reportedWan.value(QStringLiteral("subnet_mask")).toString()
         && gateway == m_reportedWan.value(QStringLiteral("gateway")).toString())
         return true;
@@ -207,16 +211,18 @@ void kvRemoteSwitchSettingNetWork::refuse(kvBaseLineEdit *field, int textId)
 bool kvRemoteSwitchSettingNetWork::othersKept()
 {
     // What the switch reported and nobody changed goes back as its own. An
-    // empty server or address is none; a prefix that is no length would
-    // have gone as 0.
+    // empty server or address is none (a DNS server of 0.0.0.0 too); a
+    // prefix that is no length would have gone as 0.
     const auto changed = [this](kvBaseLineEdit *field, const char *key) {
         const QJsonValue reported = m_reportedWan.value(QLatin1String(key));
         const QString was = reported.isDouble() ? QString::number(reported.toInt()) : reported.toString();
         return field->text() != was;
     };
     for (const auto &dns : {std::make_pair(m_pLineDns1, "dns1"), std::make_pair(m_pLineDns2, "dns2")}) {
-        if (changed(dns.first, dns.second) && !dns.first->text().isEmpty() && !kvaddress::isIpv4(dns.first->text())) {
-            refuse(dns.first, kNetBadIpv4Text);
+        const kvaddress::HostProblem problem = kvaddress::dnsServerProblem(dns.first->text());
+        if (changed(dns.first, dns.second) && problem != kvaddress::HostProblem::None) {
+            refuse(dns.first, problem == kvaddress::HostProblem::NoHostAddress ? kvaddress::noDnsServerTextId()
+                                                                               : kNetBadIpv4Text);
             return false;
         }
     }
@@ -243,6 +249,10 @@ bool kvRemoteSwitchSettingNetWork::othersKept()
 
 bool kvRemoteSwitchSettingNetWork::lastSaveChangedAddress() const
 {
+    // Under DHCP the switch takes its address from the network: the one in
+    // the greyed field is not where it will be.
+    if (m_savedWan.value(QStringLiteral("dhcp")).toBool())
+        return false;
     const QLatin1String key("ip_address");
     return m_savedWan.value(key).toString() != m_reportedWan.value(key).toString();
 }

@@ -4,7 +4,8 @@
 // IPv6 rows are loaded and saved but not shown. A fixed address, mask and
 // gateway follow the rules of every page that sends them (kvaddress); a
 // switch may be left without a gateway. The DNS servers and the IPv6 rows,
-// where changed, must be addresses (or empty) and the prefix a length.
+// where changed, must be addresses (or empty) and the prefix a length; a DNS
+// server an address a server other than the switch can have.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
@@ -33,8 +34,8 @@ public:
     void setcurNetworkInfo(QJsonObject reply);
     // The "wan" object sent with the last save.
     QJsonObject lastSavedWan() const { return m_savedWan; }
-    // Whether the last save gave the switch another IPv4 address than the
-    // one it reported: only then is the switch to be reached at it.
+    // Whether the last save gave the switch another fixed IPv4 address than
+    // the one it reported: only then is the switch to be reached at it.
     bool lastSaveChangedAddress() const;
 
     bool refreshPending = false;
@@ -75,7 +76,7 @@ private:
 
     QJsonObject m_savedWan;
     // The address, mask and gateway the switch reported: sent back unchanged
-    // they are its own and not checked.
+    // from a fixed address they are its own and not checked.
     QJsonObject m_reportedWan;
     QJsonArray m_ports;
     DeviceIteminfo *m_device = nullptr;

@@ -8,6 +8,6 @@ kv_add_library(kv_appservices WIDGETS
     RSizeWidget.cpp
     KvWatchDogManagement.cpp
     kvAuth.cpp
-  PUBLIC_LIBS kv_debug kv_config kv_platform kv_database kv_devhttp KvSmtpClient Qt5::Widgets Qt5::Sql
+  PUBLIC_LIBS kv_debug kv_config kv_platform kv_database kv_devhttp kv_filewrites KvSmtpClient Qt5::Widgets Qt5::Sql
   PRIVATE_LIBS OpenSSL::Crypto
 )

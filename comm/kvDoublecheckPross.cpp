@@ -4,6 +4,7 @@
 #include "KvAppPaths.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvWriteFolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QThread>
 #include <atomic>
 
@@ -263,11 +263,15 @@ void kvDoublecheckPross::endStaleHelper()
 
 void kvDoublecheckPross::writePidFile(qint64 pid)
 {
-    QSaveFile file(pidFilePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(pid));
-        file.commit();
-    }
+    // Whole or not at all: a cut or empty file names no helper, and the
+    // next run could not end this one by it all the same.
+    const QString path = pidFilePath();
+    const kvwritefolder::WholeFile written =
+        kvwritefolder::writeWhole(path, QByteArray::number(pid), kvwritefolder::Existing::Replace);
+    if (written != kvwritefolder::WholeFile::Saved)
+        qWarning() << "P2P helper: its process id could not be recorded in" << path
+                   << (written == kvwritefolder::WholeFile::DiskFull ? "(the disk is full)" : "")
+                   << "- a run after a crash cannot end it";
 }
 
 void kvDoublecheckPross::removePidFile() { QFile::remove(pidFilePath()); }

@@ -44,16 +44,6 @@ bool isIniLine(const QByteArray &raw)
     return line.indexOf('=') > 0;
 }
 
-// New files that a write cut by a kill left beside the file (the name, a
-// dot and the six characters of QTemporaryFile), with their lock files.
-void removeCutWrites(const QFileInfo &target)
-{
-    QDir folder(target.absolutePath());
-    const QString pattern = target.fileName() + QStringLiteral(".??????");
-    for (const QString &name : folder.entryList({pattern, pattern + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        folder.remove(name);
-}
-
 // Whether the INI file QSettings wrote holds all of its `keys`, read as its
 // bytes (another QSettings on the file would share the writer's cache): a
 // line of its own for each key, and the last line, the last key's, ending
@@ -109,8 +99,9 @@ void dateAfter(const QString &next, const QString &replaced)
 bool writeIniFile(const QString &path, const std::function<void(QSettings &)> &fill)
 {
     const QFileInfo target(path);
-    removeCutWrites(target);
-    QTemporaryFile next(target.absolutePath() + QLatin1Char('/') + target.fileName() + QStringLiteral(".XXXXXX"));
+    // What an earlier write that a kill cut left beside the file.
+    removeCutNewFiles(path);
+    QTemporaryFile next(newFileTemplate(path));
     if (!next.open()) {
         qWarning() << "settings file: cannot write beside" << path;
         return false;

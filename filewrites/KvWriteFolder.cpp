@@ -2,6 +2,7 @@
 
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvFolderAccess.h"
 #include "KvRecordWriteFailure.h"
 #include "Model_MsgHelper.h"
 
@@ -43,6 +44,10 @@ Problem problemOf(const QString &folder)
 {
     if (folder.isEmpty())
         return Problem::Missing;
+    // On the empty mount point of a disk that is away: what is there is the
+    // disk underneath, which the client does not write.
+    if (kv::isUnderAbsentMount(folder))
+        return Problem::NotWritable;
     const QString existing = nearestExisting(folder);
     // The writable check asks the system (access), which also refuses a
     // read-only file system to the superuser.

@@ -15,7 +15,8 @@ constexpr int kDiskFullText = 1130;
 enum class Problem {
     None = 1,    // nothing found wrong with the folder
     Missing,     // it does not exist, and could have been made
-    NotWritable, // it, or the folder it would be made in, cannot be written
+    NotWritable, // it, or the folder it would be made in, cannot be written, or
+                 // it lies on the empty mount point of a disk that is away
     Full,        // its disk holds less than KvRecordWriteFailure::kDiskFullBelowBytes
 };
 Problem problemOf(const QString &folder);
@@ -33,7 +34,7 @@ QString shortPath(const QString &path);
 QString diskFullText(const QString &folder);
 
 // Texts of a snapshot whose folder cannot take it: the folder and the reason.
-constexpr int kSnapshotDiskFull = 3981;
+constexpr int kSnapshotDiskFull = 4445;
 constexpr int kSnapshotNoFolder = 3982;
 constexpr int kSnapshotNotWritable = 3983;
 

@@ -4,6 +4,7 @@
 #include "KvDbOpenCodes.h"
 #include "KvClock.h"
 #include "KvFileAside.h"
+#include "KvFolderAccess.h"
 #include "X25519EncDec.h"
 #include "useRecoverPwdInfo.h"
 
@@ -965,7 +966,7 @@ bool placeCopy(const QString &from, const QString &to)
         return false;
     }
     QDir().mkpath(QFileInfo(to).absolutePath());
-    QTemporaryFile out(to + QStringLiteral(".XXXXXX"));
+    QTemporaryFile out(kv::newFileTemplate(to));
     if (!out.open()) {
         qWarning() << "import install: cannot write beside" << to << out.errorString();
         return false;
@@ -993,16 +994,14 @@ bool placeCopy(const QString &from, const QString &to)
     return true;
 }
 
-// Copies a kill left beside the files of an install.
+// Copies a kill left beside the files of an install (placeCopy's), and
+// nothing else of their folders: an administrator's "Alarm.db.backup" beside
+// the file in use stays.
 void removeInstallLeftovers(const Journal &j)
 {
     for (const Swap &s : j.swaps) {
-        for (const QString &f : {s.target, s.kept}) {
-            const QFileInfo info(f);
-            const QDir dir = info.absoluteDir();
-            for (const QString &name : dir.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files))
-                QFile::remove(dir.filePath(name));
-        }
+        for (const QString &f : {s.target, s.kept})
+            kv::removeCutNewFiles(f);
     }
 }
 

@@ -114,19 +114,17 @@ QString FileSearch::generateFilePath(const QDateTime &time, FileType kind, int &
         }
     }
     if (!direct) {
-        // The login's folder is not made under the empty mount point of a
-        // disk that is away (its removable disk unplugged): the files would
-        // go onto the disk underneath.
-        if (root.isEmpty() || kv::isUnderAbsentMount(root))
+        if (root.isEmpty())
             return QString();
         path = withSlashLocal(root) + typeFolder;
         path = withSlashLocal(path) + KvDateTime::toString(time, kDateFolderFormat);
         if (subFolder != -1)
             path += QLatin1Char('/') + QString::number(subFolder);
     }
-    if (QDir(path).exists() || QDir().mkpath(path))
-        return path;
-    return QString();
+    // No file goes onto the disk underneath the empty mount point of a disk
+    // that is away (its removable disk unplugged), whether the folder is the
+    // mount point, lies below it or is still to be made there.
+    return kv::makeFolderUnlessAway(path) ? path : QString();
 }
 
 QString FileSearch::composeFileName(quint64 channelId, int typeIndex, const QString &deviceName,

@@ -4,6 +4,7 @@
 
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvFolderAccess.h"
 #include "KvLocalFilesHooks.h"
 #include "Model_ServiceLocator.h"
 
@@ -247,7 +248,9 @@ QList<QFileInfo> FileSearch::getSearchDirInfoList(QString folder, bool twoLevels
 {
     QDir dir(folder);
     if (!dir.exists()) {
-        QDir().mkdir(folder);
+        // Not on the disk underneath the empty mount point of a disk that
+        // is away.
+        kv::makeFolderUnlessAway(folder);
         return {};
     }
     QList<QFileInfo> kept;

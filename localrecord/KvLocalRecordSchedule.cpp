@@ -1,5 +1,6 @@
 #include "KvLocalRecordSchedule.h"
 
+#include "KvFolderAccess.h"
 #include "KvLocalRecordStrategy.h"
 
 #include <QDir>
@@ -87,7 +88,9 @@ QString recordFileName(const RecordFileName &r)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     folder += c.toString(r.time, QStringLiteral("yyyyMMdd"));
-    if (!QDir().mkpath(folder))
+    // Not on the disk underneath the empty mount point of a record disk
+    // that is away: no file rather than one there.
+    if (!kv::makeFolderUnlessAway(folder))
         return QString();
     QString name = r.channelName;
     for (QChar &ch : name) {

@@ -39,7 +39,7 @@ unsigned processUmask()
 
 bool canWriteInto(const QString &folder)
 {
-    if (folder.trimmed().isEmpty())
+    if (folder.trimmed().isEmpty() || isUnderAbsentMount(folder))
         return false;
     QString dir = QDir::cleanPath(QDir(folder).absolutePath());
     while (!QFileInfo::exists(dir)) {
@@ -61,8 +61,46 @@ bool canWriteIntoKept(const QString &folder)
 
 namespace {
 
-// A folder something is mounted on: its device is not its parent's.
-bool isMounted(const QString &folder)
+// A mount point as /proc/self/mountinfo writes it: a blank, a tab, a line
+// break and a backslash as three octal digits after a backslash.
+QString unescapedMountPoint(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok && code >= 0 && code < 0400) {
+                out += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        out += field.at(i);
+    }
+    return QDir::cleanPath(QFile::decodeName(out));
+}
+
+// The folders something is mounted on now, as the system lists them for
+// this process (a bind mount of a folder of the same disk included, which
+// the devices of a folder and its parent do not tell). Unknown (false)
+// where the list cannot be read.
+bool mountPoints(QStringList *points)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4)
+            *points << unescapedMountPoint(fields.at(4));
+    }
+    return !points->isEmpty();
+}
+
+// Where the list cannot be read: a folder whose device is not its
+// parent's, or the root.
+bool isMountedByDevice(const QString &folder)
 {
     struct stat self {};
     struct stat parent {};
@@ -89,36 +127,106 @@ QStringList fstabMountPoints(const QString &fstab)
     return points;
 }
 
+// `path` with the links of the part of it that exists followed: a folder
+// reached through a link to a mount point lies on that mount point.
+QString resolvedPath(const QString &path)
+{
+    QString existing = path;
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const QString up = QFileInfo(existing).absolutePath();
+        if (up == existing)
+            return path;
+        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
+        existing = up;
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty())
+        return path;
+    return rest.isEmpty() ? real : QDir::cleanPath(real + QLatin1Char('/') + rest);
+}
+
 } // namespace
 
 bool isUnderAbsentMount(const QString &folder, const QString &fstab)
 {
     if (folder.trimmed().isEmpty())
         return false;
-    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
-    if (QFileInfo::exists(path))
-        return false;
-    // The folders above it, nearest first.
-    QStringList above;
-    for (QString dir = QFileInfo(path).absolutePath(); ; dir = QFileInfo(dir).absolutePath()) {
-        above << dir;
-        if (dir == QLatin1String("/"))
-            break;
-    }
-    for (const QString &point : fstabMountPoints(fstab))
-        if (above.contains(point) && (!QFileInfo(point).isDir() || !isMounted(point)))
+    const QString path = resolvedPath(QDir::cleanPath(QDir(folder).absolutePath()));
+    QStringList mounted;
+    const bool listed = mountPoints(&mounted);
+    const auto isMounted = [&](const QString &dir) {
+        return listed ? mounted.contains(dir) : isMountedByDevice(dir);
+    };
+    const QStringList fstabPoints = fstabMountPoints(fstab);
+    // Removable disks are mounted on a folder of their own below these.
+    QString removableBase;
+    for (const QString base : {QStringLiteral("/media"), QStringLiteral("/run/media")})
+        if (path.startsWith(base + QLatin1Char('/')))
+            removableBase = base;
+    // The folder itself and the folders above it, nearest first: the first
+    // one mounted holds the folder, unless a mount point without its disk
+    // comes before it.
+    for (QString dir = path;; dir = QFileInfo(dir).absolutePath()) {
+        if (dir == removableBase)
             return true;
-    for (const QString base : {QStringLiteral("/media"), QStringLiteral("/run/media")}) {
-        if (!path.startsWith(base + QLatin1Char('/')))
-            continue;
-        for (const QString &dir : above) {
-            if (dir == base)
-                return true;
-            if (QFileInfo(dir).isDir() && isMounted(dir))
-                return false;
-        }
+        if (isMounted(dir))
+            return false;
+        if (fstabPoints.contains(dir))
+            return true;
+        if (dir == QLatin1String("/"))
+            return false;
     }
-    return false;
+}
+
+bool isFolderThere(const QString &folder)
+{
+    return !folder.trimmed().isEmpty() && QFileInfo(folder).isDir() && !isUnderAbsentMount(folder);
+}
+
+bool makeFolderUnlessAway(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || isUnderAbsentMount(folder))
+        return false;
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
+
+namespace {
+
+const QLatin1String kNewFileMark(".kvnew-");
+constexpr int kTemporaryLetters = 6;
+
+QString newFilePrefix(const QFileInfo &target) { return QLatin1Char('.') + target.fileName() + kNewFileMark; }
+
+bool isCutNewFile(const QString &name, const QString &prefix)
+{
+    const int end = prefix.size() + kTemporaryLetters;
+    if (!name.startsWith(prefix) || name.size() < end)
+        return false;
+    for (int i = prefix.size(); i < end; ++i) {
+        const QChar c = name.at(i);
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber())
+            return false;
+    }
+    return name.size() == end || (name.at(end) == QLatin1Char('.') && name.size() > end + 1);
+}
+
+} // namespace
+
+QString newFileTemplate(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + newFilePrefix(info) + QStringLiteral("XXXXXX");
+}
+
+void removeCutNewFiles(const QString &target)
+{
+    const QFileInfo info(target);
+    QDir folder(info.absolutePath());
+    const QString prefix = newFilePrefix(info);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isCutNewFile(name, prefix))
+            folder.remove(name);
 }
 
 unsigned newFileMode(const QString &target)

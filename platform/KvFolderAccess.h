@@ -7,23 +7,50 @@ namespace kv {
 // nearest folder above it that exists when it is still to be made. Asked by
 // making (and removing) a file there, since a permission bit says nothing of
 // a read-only mount or a kernel folder such as /proc/sys, which even root
-// cannot fill.
+// cannot fill. Never for a folder on a mount point whose disk is away
+// (isUnderAbsentMount), whose files would go onto the disk underneath.
 bool canWriteInto(const QString &folder);
 
 // The same for a folder the client kept from before (a stored picture or
 // video folder), which is not to be made again: only the folder itself
-// counts. One that no longer exists is away (its removable disk unplugged
-// leaves an empty mount point, where the folders above would take the files
-// onto the disk underneath): false, and nothing is made or probed.
+// counts. One that no longer exists is away, and so is one on a mount point
+// whose disk is away (isUnderAbsentMount: its removable disk unplugged
+// leaves an empty mount point, where the files would go onto the disk
+// underneath): false, and nothing is made or probed.
 bool canWriteIntoKept(const QString &folder);
 
-// Whether `folder`, when it is to be made, would be made under a mount point
-// whose disk is away (an empty mount point, where the folder would go onto
-// the disk underneath): a folder above it that `fstab` names as a mount
-// point and that nothing is mounted on now, or, for a folder below /media or
-// /run/media (where removable disks are mounted), no folder between that
-// one and it mounted. False for a folder that exists.
+// Whether files of `folder` would go onto the disk underneath an empty
+// mount point, whose disk is away: the folder itself or a folder above it
+// that `fstab` names as a mount point with nothing mounted on it now, nearer
+// to it than any folder something is mounted on (as /proc/self/mountinfo
+// lists them; a mount point that is there but empty counts as away), or, for
+// a folder below /media or /run/media (where removable disks are mounted),
+// nothing mounted between that folder and it, itself included. Links of the
+// part of the path that exists are followed first.
 bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
+
+// Whether `folder` is there to take files: a folder that exists and is not
+// on a mount point whose disk is away (isUnderAbsentMount), where the files
+// would go onto the disk underneath.
+bool isFolderThere(const QString &folder);
+
+// Makes `folder` (and the folders above it) unless it is on a mount point
+// whose disk is away (isUnderAbsentMount), where it would be made on the
+// disk underneath. True when the folder is there to be written into.
+bool makeFolderUnlessAway(const QString &folder);
+
+// The name (a QTemporaryFile template) of a new file written beside
+// `target` to be renamed over it: hidden, and marked as nothing but such a
+// write names files ("." + the file's name + ".kvnew-" + six letters or
+// digits), so that what a write cut by a kill leaves can be told from every
+// other file of the folder (an administrator's "client.ini.backup" or
+// "Alarm.db.v1" beside the file).
+QString newFileTemplate(const QString &target);
+// Removes what writes of new files for `target` left when a kill cut them:
+// the files named by newFileTemplate, and those named after one of them with
+// a suffix (".lock" and the like, which QSettings or QSaveFile made for it).
+// Nothing else of the folder is touched.
+void removeCutNewFiles(const QString &target);
 
 // The permission bits a file written in place of `target` (a new file
 // renamed over it) is given, as QSaveFile gives them: those of the file

@@ -8,6 +8,7 @@
 #include "KvComboBox.h"
 #include "KvCustomEvent.h"
 #include "KvCutRecordings.h"
+#include "KvFolderAccess.h"
 #include "KvLocalOpenRecordTable.h"
 #include "KvDialogRunner.h"
 #include "Model_MsgHelper.h"
@@ -249,6 +250,10 @@ void KvEventDownloadWidget::btnDownLoadOk()
     const QString folder = m_comboxfilepath->currentText();
     if (folder.isEmpty())
         return message(LoadStringFromID(kEvMsgNoFolderText), true);
+    // Not a folder that is gone, nor the empty mount point of a disk that is
+    // away, where the records would go onto the disk underneath.
+    if (!kv::isFolderThere(folder))
+        return message(LoadStringFromID(kEvMsgMissingFolder));
     m_targetFolder = folder;
     Model_ServiceLocator::setPlaybackVideoPath(folder);
     if (m_RFradio->isChecked())
@@ -278,7 +283,7 @@ void KvEventDownloadWidget::downloadFile()
     m_total = m_records.size();
     if (m_total == 0)
         return message(LoadStringFromID(kEvMsgNoRecords));
-    if (!QFileInfo(m_targetFolder).isDir())
+    if (!kv::isFolderThere(m_targetFolder))
         return message(LoadStringFromID(kEvMsgMissingFolder));
     m_password.clear();
     if (m_RFradio->isChecked()) {

@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvFolderAccess.h"
 #include "KvPicPlayBackWidget.h"
 #include "KvWriteFolder.h"
 #include "kvBaseLineEdit.h"
@@ -102,7 +103,7 @@ void KvPicExportDlg::save()
     const QString folder = m_folder->text().trimmed();
     const QString name = m_name->text().trimmed();
     // Names with a folder separator would write outside the chosen folder.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir() || name.isEmpty() || name.contains(QLatin1Char('/')) ||
+    if (!kv::isFolderThere(folder) || name.isEmpty() || name.contains(QLatin1Char('/')) ||
         name == QLatin1String(".") || name == QLatin1String(".."))
         return;
     m_written = exportTo(folder, name, m_format->currentText(), m_pictures, m_paths);

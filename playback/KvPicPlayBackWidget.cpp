@@ -10,6 +10,7 @@
 #include "KvEquipmentModelEnv.h"
 #include "KvFacePicWidget.h"
 #include "KvFlowlayout.h"
+#include "KvFolderAccess.h"
 #include "KvRevealFile.h"
 #include "KvWidgetAction.h"
 #include "KvWriteFolder.h"
@@ -42,6 +43,7 @@ constexpr int kPicMsgMs = 3000;
 constexpr int kTextReveal = 1056;
 constexpr int kMsgDownloadFailed = 1113;
 constexpr int kMsgDownloadDiskFull = 4460;
+constexpr int kMsgFolderAway = 4581;
 constexpr int kFlowSpacing = 10;
 constexpr int kNameCutAt = 19;
 constexpr int kNameKeep = 15;
@@ -253,12 +255,20 @@ void KvPlayBackImageWidget::DrawColorRect()
 QString KvPlayBackImageWidget::DownLoadPic()
 {
     DrawColorRect();
-    QString folder = KvAppSettings::instance() ? KvAppSettings::instance()->getCapturePath() : QString();
-    QDir().mkpath(folder);
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    folder += QStringLiteral("Download Capture");
-    QDir().mkpath(folder);
+    const QString root = KvAppSettings::instance() ? KvAppSettings::instance()->getCapturePath() : QString();
+    QString folder = root + (root.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
+        + QStringLiteral("Download Capture");
+    // The kept picture folder on the empty mount point of a disk that is
+    // away: nothing is made there, where the picture would go onto the disk
+    // underneath, and the folder is said.
+    if (root.isEmpty() || !kv::makeFolderUnlessAway(folder)) {
+        QString text = LoadStringFromID(kMsgDownloadFailed);
+        if (!root.isEmpty())
+            text += QLatin1Char('\n') + LoadStringFromID(kMsgFolderAway).arg(kvwritefolder::shortPath(root));
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text, false, 0, false, kPicMsgMs, true);
+        return QString();
+    }
     folder += QLatin1Char('/');
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString suffix = FileSearch::getLocalCaptureFileType();

@@ -4,6 +4,7 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvFolderAccess.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBackupCalc.h"
@@ -344,7 +345,7 @@ void Widget_Playback_DownloadRecord_Cut::downloadFile()
             ++checked;
     if (checked == 0)
         return message(kMsgNoEntry);
-    if (!QFileInfo(m_strDownloadPath).isDir())
+    if (!kv::isFolderThere(m_strDownloadPath))
         return message(kMsgNoFolder);
     if (InitDownloadWnd(false) <= 0.0)
         return message(kMsgNothingRecorded);

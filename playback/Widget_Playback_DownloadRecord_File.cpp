@@ -5,6 +5,7 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvEquipmentModelEnv.h"
+#include "KvFolderAccess.h"
 #include "KvPBDownloadFileModel.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
@@ -300,7 +301,7 @@ void Widget_Playback_DownloadRecord_File::downloadFile()
     int waiting = 0;
     if (m_model->IsDownloadCompleted(waiting) || waiting == 0)
         return message(kFileMsgAllDone, true);
-    if (!QFileInfo(m_strDownloadPath).isDir())
+    if (!kv::isFolderThere(m_strDownloadPath))
         return message(kFileMsgNoFolder);
     if (!IsDiskSizeSufficient())
         return message(kFileMsgNoSpace);

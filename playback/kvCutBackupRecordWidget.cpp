@@ -4,6 +4,7 @@
 #include "FileSearch.h"
 #include "KvAppSettings.h"
 #include "KvDate.h"
+#include "KvFolderAccess.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBackupCalc.h"
@@ -240,7 +241,7 @@ void kvCutBackupRecordWidget::selectCustomDirectory()
 
 void kvCutBackupRecordWidget::downloadFile()
 {
-    if (!QFileInfo(m_folder).isDir())
+    if (!kv::isFolderThere(m_folder))
         return message(kCbMsgNoFolder);
     if (InitDownloadWnd() <= 0.0)
         return message(kCbMsgNothing);

@@ -3,6 +3,7 @@
 #include "CXmlLanguage.h"
 #include "FileSearch.h"
 #include "KvAppSettings.h"
+#include "KvFolderAccess.h"
 #include "KvLoDownloadFileModel.h"
 #include "KvLocalDiskInfo.h"
 #include "KvLocalRecordFileInfo.h"
@@ -295,7 +296,7 @@ void widget_localplayback_downloadrecord_file::downloadFile()
     m_nCheckedCount = checked.size();
     if (m_nCheckedCount < 1)
         return lxMessage(kLxMsgNoneChecked);
-    if (!QFileInfo(m_strDownloadDir).isDir())
+    if (!kv::isFolderThere(m_strDownloadDir))
         return lxMessage(kLxMsgNoFolder);
     if (!(double(m_nFreeDiskSize) > m_dSelectFileSize + kLxReserveMiB))
         return lxMessage(kLxMsgNoSpace);

@@ -43,3 +43,15 @@ QString KvWebAddressRules::hostProblem(const QString &text) const
                                         : QString()}};
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
+
+QString KvWebAddressRules::dnsServerProblem(const QString &text) const
+{
+    constexpr int kNotIpv4Text = 3735;
+    const kvaddress::HostProblem problem = kvaddress::dnsServerProblem(text);
+    const int refusal = problem == kvaddress::HostProblem::NoHostAddress ? kvaddress::noDnsServerTextId()
+                        : problem == kvaddress::HostProblem::NotAHost    ? kNotIpv4Text
+                                                                         : 0;
+    const QJsonObject answer{{QStringLiteral("host"), problem == kvaddress::HostProblem::None},
+                             {QStringLiteral("problem"), refusal ? LoadStringFromID(refusal) : QString()}};
+    return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+}

@@ -2,8 +2,8 @@
 // The address rules of the client's own device pages: the page asks this
 // object, published on the web channel as "kvAddressRules", whether the
 // fixed address it is about to send holds and whether a server's address
-// it is given (a time, mail or DDNS server, the host of a mail address) is
-// one, so that the pages refuse what the client's dialogs refuse, by the
+// it is given (a time, mail or DDNS server, the host of a mail address, a
+// DNS server) is one, so that the pages refuse what the client's dialogs refuse, by the
 // same rules (kvaddress).
 #include <QObject>
 #include <QString>
@@ -24,4 +24,8 @@ public slots:
     // take it, and "problem", the client's text when it is an address no
     // host has ("" otherwise: the page says its field's own text).
     QString hostProblem(const QString &text) const;
+    // `text`, the four numbers of a DNS server the device is given (0.0.0.0
+    // is none). Answers as hostProblem, "problem" being the client's text
+    // whenever the rules do not take it.
+    QString dnsServerProblem(const QString &text) const;
 };

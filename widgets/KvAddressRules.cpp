@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -18,6 +20,7 @@ constexpr int kMaxLocalPartLength = 64;
 // The first byte of every IPv6 multicast address (ff00::/8).
 constexpr quint8 kIpv6MulticastByte = 0xFF;
 constexpr int kNoHostAddressText = 4434;
+constexpr int kNoDnsServerText = 4439;
 
 bool allDigitsAndDots(const QString &text)
 {
@@ -52,6 +55,8 @@ constexpr Block kNoHostBlocks[] = {{0x00000000u, 8}, {0xE0000000u, 4}, {0xF00000
 // Beside those, loopback and link-local: a host's own, never a device's set
 // address or the gateway it is sent.
 constexpr Block kNoDeviceBlocks[] = {{0x7F000000u, 8}, {0xA9FE0000u, 16}};
+// A device's own loopback: no server of another host.
+constexpr Block kLoopbackBlock[] = {{0x7F000000u, 8}};
 
 template <std::size_t N>
 bool inAny(quint32 address, const Block (&blocks)[N])
@@ -60,6 +65,23 @@ bool inAny(quint32 address, const Block (&blocks)[N])
 }
 
 bool isHostIpv4Bits(quint32 address) { return !inAny(address, kNoHostBlocks); }
+
+// The IPv4 address the system's resolver reads a text as, when it reads it
+// as one: inet_aton takes one to four numbers, each decimal, octal (a
+// leading 0) or hexadecimal (0x), so "0x0", "0" and "0xe0000001" are
+// 0.0.0.0 and 224.0.0.1 to every program that connects by the text, and are
+// never looked up as names.
+bool resolverIpv4(const QString &text, quint32 &bits)
+{
+    const QByteArray latin = text.toLatin1();
+    if (QString::fromLatin1(latin) != text)
+        return false; // a letter outside Latin-1 is no number
+    in_addr address{};
+    if (inet_aton(latin.constData(), &address) == 0)
+        return false;
+    bits = ntohl(address.s_addr);
+    return true;
+}
 
 bool isDeviceIpv4Bits(quint32 address) { return isHostIpv4Bits(address) && !inAny(address, kNoDeviceBlocks); }
 
@@ -121,17 +143,35 @@ kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
         const bool multicast = address.toIPv6Address()[0] == kIpv6MulticastByte;
         return none || multicast ? HostProblem::NoHostAddress : HostProblem::None;
     }
-    if (allDigitsAndDots(text)) {
-        if (!isIpv4(text))
-            return HostProblem::NotAHost;
-        return isHostIpv4Bits(bitsOf(text)) ? HostProblem::None : HostProblem::NoHostAddress;
+    // What the resolver reads as an address is judged as the address it
+    // means; only its four decimal numbers are taken as its spelling.
+    quint32 meant = 0;
+    if (resolverIpv4(text, meant)) {
+        if (!isHostIpv4Bits(meant))
+            return HostProblem::NoHostAddress;
+        return isIpv4(text) ? HostProblem::None : HostProblem::NotAHost;
     }
+    if (allDigitsAndDots(text))
+        return HostProblem::NotAHost;
     return isHostName(text) ? HostProblem::None : HostProblem::NotAHost;
 }
 
 bool kvaddress::isHostAddressOrName(const QString &text) { return hostProblem(text) == HostProblem::None; }
 
 int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
+
+kvaddress::HostProblem kvaddress::dnsServerProblem(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("0.0.0.0"))
+        return HostProblem::None;
+    if (hostProblem(text) == HostProblem::NoHostAddress)
+        return HostProblem::NoHostAddress;
+    if (!isIpv4(text))
+        return HostProblem::NotAHost;
+    return inAny(bitsOf(text), kLoopbackBlock) ? HostProblem::NoHostAddress : HostProblem::None;
+}
+
+int kvaddress::noDnsServerTextId() { return kNoDnsServerText; }
 
 bool kvaddress::isDeviceIpv4(const QString &text) { return isIpv4(text) && isDeviceIpv4Bits(bitsOf(text)); }
 
@@ -149,7 +189,10 @@ bool kvaddress::isMailAddress(const QString &text)
     static const QRegularExpression localPart(QStringLiteral("\\A[\\p{L}\\p{N}!#$%&'*+/=?^_`{|}~.-]+\\z"));
     if (!localPart.match(local).hasMatch())
         return false;
-    return !allDigitsAndDots(domain) && isHostName(domain);
+    // A domain is a name: an address (also one the resolver reads in
+    // another spelling, "0x0") is none.
+    quint32 meant = 0;
+    return !allDigitsAndDots(domain) && !resolverIpv4(domain, meant) && isHostName(domain);
 }
 
 bool kvaddress::isSubnetMask(const QString &text)

@@ -73,6 +73,10 @@ enum class HostProblem {
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
 // of numbers and full stops only is taken as an IPv4 address and must be one.
+// A text the system's resolver reads as an IPv4 address in another spelling
+// (inet_aton: "0x0", "0", "0xe0000001", "1.2", "0x7f.1") is no host name: it
+// is judged as the address it means, an address no host has or else
+// NotAHost (an address is written as four decimal numbers).
 // Loopback and link-local addresses are hosts' own and taken.
 HostProblem hostProblem(const QString &text);
 bool isHostAddressOrName(const QString &text);
@@ -80,9 +84,21 @@ bool isHostAddressOrName(const QString &text);
 // says NotAHost with its own text.
 int noHostAddressTextId();
 
+// What is wrong with a text typed as a DNS server a device is given: empty
+// and 0.0.0.0 are none and taken; otherwise an IPv4 address (NotAHost when
+// it is not four numbers) that a server other than the device can have:
+// neither an address no host has (see hostProblem) nor loopback, which is
+// the device itself (NoHostAddress).
+HostProblem dnsServerProblem(const QString &text);
+// The client's text of a DNS server at an address no DNS server can be
+// reached at (NoHostAddress); NotAHost is said with the field's text of an
+// IPv4 address.
+int noDnsServerTextId();
+
 // local-part@domain: a local part of at most 64 characters without blanks,
 // angle brackets, quotes or other characters a mail address cannot hold
-// unquoted, and a domain that is a host name.
+// unquoted, and a domain that is a host name (no address, in any spelling
+// the resolver reads as one).
 bool isMailAddress(const QString &text);
 
 } // namespace kvaddress

@@ -9,6 +9,8 @@
 #include "KvDialogsSupport.h"
 #include "KvFileDialog.h"
 #include "KvFlowlayout.h"
+#include "KvFolderAccess.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "kvBaseLineEdit.h"
@@ -43,6 +45,7 @@ enum DialogTexts {
     kTextTitle = 2276,
     kTextDiskFull = 4511,
     kTextListDiskFull = 4442,
+    kTextFolderAway = 4581,
 };
 
 constexpr int kFormWidth = 400;
@@ -207,11 +210,12 @@ void KvExportFacePicDlg::init()
     KvAppSettings *settings = Model_ServiceLocator::getSettings();
     QString folder = settings ? settings->getCapturePath() : QString();
     if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         folder += QStringLiteral("Download Capture");
-        QDir().mkpath(folder);
+        // Not on the disk underneath the empty mount point of a disk that
+        // is away: Start says so.
+        kv::makeFolderUnlessAway(folder);
     }
     m_pLineeditPath->setText(folder);
     m_strExportDir = folder;
@@ -324,6 +328,15 @@ void KvExportFacePicDlg::start()
     }
     if (m_bRunning)
         return;
+    // The folder is made now when it is not there yet (its disk was away
+    // when the dialog opened), but not on the empty mount point of a disk
+    // that is away (the kept picture folder's, its removable disk
+    // unplugged), where the pictures would go onto the disk underneath.
+    if (!kv::makeFolderUnlessAway(path)) {
+        Msg()->setMsg(LoadStringFromID(kTextFolderAway).arg(kvwritefolder::shortPath(path)), false, 0, false,
+                      kMessageMs, true);
+        return;
+    }
     m_bRunning = true;
     m_bStop = false;
     m_nExportTried = 0;

@@ -8,6 +8,7 @@
 #include "KvCustomEvent.h"
 #include "KvDate.h"
 #include "KvDevParamWrap.h"
+#include "KvFolderAccess.h"
 #include "KvRecordExportForm.h"
 #include "KvXPComboBox.h"
 #include "Model_MsgHelper.h"
@@ -33,6 +34,7 @@ constexpr int kTextTips = 3295;
 constexpr int kTextOk = 715;
 constexpr int kTextCancel = 28;
 constexpr int kTextNoFolder = 2416;
+constexpr int kTextFolderGone = 1058;
 constexpr int kTextNoRight = 2426;
 constexpr int kTextNothing = 151;
 constexpr int kTextLoggedOut = 1720;
@@ -181,6 +183,12 @@ void KvBackupFaceRecordWidget::btnDownLoadOk()
     const QString folder = m_comboxfilepath->currentText();
     if (folder.isEmpty()) {
         notice(LoadStringFromID(kTextNoFolder));
+        return;
+    }
+    // Not a folder that is gone, nor the empty mount point of a disk that is
+    // away, where the recordings would go onto the disk underneath.
+    if (!kv::isFolderThere(folder)) {
+        notice(LoadStringFromID(kTextFolderGone));
         return;
     }
     m_folder = folder;

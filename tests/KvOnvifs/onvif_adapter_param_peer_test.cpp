@@ -405,6 +405,9 @@ TEST(AdapterParams, network_settings_read_into_the_line_record)
 // untouched. No gateway goes under DHCP, where the camera takes it from the
 // network, nor for a page's empty gateway (0.0.0.0), which would leave the
 // camera without a route; the address, which moves the camera, goes last.
+// DHCP asked of this camera, on a fixed address, changes its interface to
+// DHCP (read first, then set last), where only the port went and the set
+// answered true with the camera still on its fixed address.
 TEST(AdapterParams, network_set_sends_the_gateway_first_and_only_with_a_manual_address_that_has_one)
 {
     struct Row {
@@ -418,9 +421,11 @@ TEST(AdapterParams, network_set_sends_the_gateway_first_and_only_with_a_manual_a
     };
     const QStringList manualOps{"SetNetworkDefaultGateway", "SetNetworkProtocols", "GetNetworkInterfaces",
                                 "SetNetworkInterfaces"};
+    const QStringList dhcpOps{"GetNetworkInterfaces", "GetDNS", "GetHostname", "GetNetworkDefaultGateway",
+                              "SetNetworkProtocols", "GetNetworkInterfaces", "SetNetworkInterfaces"};
     const std::vector<Row> rows = {
-        {"dhcp", 0, 8080, {0, 0, 0, 0}, {192, 168, 1, 254}, true, {"SetNetworkProtocols"}},
-        {"dhcp without gateway", 0, 8080, {0, 0, 0, 0}, {0, 0, 0, 0}, true, {"SetNetworkProtocols"}},
+        {"dhcp", 0, 8080, {0, 0, 0, 0}, {192, 168, 1, 254}, true, dhcpOps},
+        {"dhcp without gateway", 0, 8080, {0, 0, 0, 0}, {0, 0, 0, 0}, true, dhcpOps},
         {"manual", 1, 8080, {192, 168, 1, 20}, {192, 168, 1, 254}, true, manualOps},
         {"manual without gateway", 1, 8080, {192, 168, 1, 20}, {0, 0, 0, 0}, true,
          {"SetNetworkProtocols", "GetNetworkInterfaces", "SetNetworkInterfaces"}},
@@ -454,8 +459,49 @@ TEST(AdapterParams, network_set_sends_the_gateway_first_and_only_with_a_manual_a
         if (r.ops.contains(QStringLiteral("SetNetworkDefaultGateway")))
             EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkDefaultGateway"), QStringLiteral("IPv4Address")),
                       QStringLiteral("192.168.1.254"));
+        if (r.ops.contains(QStringLiteral("SetNetworkInterfaces")))
+            EXPECT_EQ(OnvifSim::value(cam.last("SetNetworkInterfaces"), QStringLiteral("NetworkInterface/IPv4/DHCP")),
+                      r.mode == 0 ? QStringLiteral("true") : QStringLiteral("false"));
     }
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+// DHCP asked of a camera already on DHCP reads its interface and changes
+// only the port: a new DHCP request could move it. A camera on a fixed
+// address that refuses the change to DHCP makes the set false, where it
+// was true and the camera stayed where it was.
+TEST(AdapterParams, network_set_to_dhcp_changes_the_interface_only_of_a_camera_on_a_fixed_address)
+{
+    const QJsonObject onDhcp{{"token", "eth0"}, {"enabled", true}, {"mac", "00:1a:2b:3c:4d:5e"}, {"mtu", 1500},
+                             {"manual", QJsonValue()},
+                             {"from_dhcp", QJsonObject{{"Address", "192.168.1.77"}, {"PrefixLength", 24}}},
+                             {"dhcp", true}};
+    struct Row {
+        const char *name;
+        QJsonObject script;
+        bool result;
+        int interfaceSets;
+    };
+    const std::vector<Row> rows = {
+        {"on DHCP", QJsonObject{{"interface", onDhcp}}, true, 0},
+        {"fixed, refusing the change", QJsonObject{{"faults", QJsonObject{{"SetNetworkInterfaces", "500"}}}}, false, 1},
+        // The interface does not read: the change is tried, and fails with the read it needs.
+        {"an interface that does not read", QJsonObject{{"faults", QJsonObject{{"GetNetworkInterfaces", "500"}}}},
+         false, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SimCamera cam(r.script);
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvOnvifNetworkParam_t rec{};
+        rec.size = sizeof(rec);
+        rec.NetworkMode = 0;
+        rec.WebPort = 8080;
+        const int from = cam.sim.requests().size();
+        EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
+        EXPECT_TRUE(acceptedOps(cam.sim, from).contains(QStringLiteral("SetNetworkProtocols")));
+        EXPECT_EQ(acceptedOps(cam.sim, from).count(QStringLiteral("SetNetworkInterfaces")), r.interfaceSets);
+    }
 }
 
 TEST(AdapterParams, reboot_and_factory_default_reach_the_camera)

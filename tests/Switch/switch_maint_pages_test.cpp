@@ -248,6 +248,9 @@ TEST_F(SwitchPages, the_network_page_loads_disables_under_dhcp_and_saves_what_it
     EXPECT_EQ(page.m_pLineIPv4Address->text(), "10.0.0.9");
     page.m_pWidDHCP->setBtnStatus(false);
     EXPECT_TRUE(page.m_pLineIPv4Address->isEnabled());
+    // The address the switch had from DHCP, now to be fixed, is checked as
+    // typed: it needs its mask.
+    page.m_pLineMaskAddress->setText(QStringLiteral("255.0.0.0"));
     // A prefix that is no length is refused, where it went as 0.
     page.m_pLineIpv6Prefix->setText(QStringLiteral("12a"));
     QSignalSpy saves(&page, &kvRemoteSwitchSettingNetWork::SaveNetworkInfo);
@@ -354,6 +357,12 @@ TEST_F(SwitchPages, the_dns_and_ipv6_rows_go_only_as_addresses_and_a_prefix_leng
         {"a DNS server of five numbers", &Page::m_pLineDns1, "dns1", "192.168.1.53.1", 3735},
         {"a DNS server over 255", &Page::m_pLineDns1, "dns1", "192.168.1.300", 3735},
         {"a DNS server by name", &Page::m_pLineDns2, "dns2", "dns.example", 3735},
+        // Addresses no DNS server can have, where they were sent; 0.0.0.0 is none.
+        {"a broadcast DNS server", &Page::m_pLineDns1, "dns1", "255.255.255.255", 4439},
+        {"a multicast DNS server", &Page::m_pLineDns1, "dns1", "224.0.0.1", 4439},
+        {"the switch itself as DNS server", &Page::m_pLineDns2, "dns2", "127.0.0.1", 4439},
+        {"a DNS server of this network", &Page::m_pLineDns1, "dns1", "0.1.2.3", 4439},
+        {"a DNS server of none", &Page::m_pLineDns1, "dns1", "0.0.0.0", 0},
         {"a second DNS server", &Page::m_pLineDns2, "dns2", "8.8.4.4", 0},
         {"an IPv6 address", &Page::m_pLineIpv6Address, "ipv6_address", "2001:db8::20", 0},
         {"no IPv6 address", &Page::m_pLineIpv6Address, "ipv6_address", "", 0},

@@ -4,6 +4,8 @@
 // download run end to end with the switch checking every proof.
 #include "SwitchSettingsAids.h"
 #include "SwitchWindowAids.h"
+#include "KvAddressRules.h"
+#include "KvAlarmConfigBtn.h"
 #include "KvSmallDisk.h"
 #include "KvWriteFolder.h"
 #include "kvBaseLineEdit.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <utility>
 
@@ -174,7 +177,8 @@ TEST_F(SwitchWindowPeer, the_pages_read_what_the_switch_serves_and_only_a_new_ad
 }
 
 // A gateway outside the switch's subnet, an address no switch can have, a
-// DNS server or an IPv6 row that is no address is refused at the page and never reaches the switch (which
+// DNS server that is no address or one no DNS server can have (broadcast,
+// multicast, loopback) or an IPv6 row that is no address is refused at the page and never reaches the switch (which
 // took the gateway and dropped off its network, a DNS server as typed and a
 // prefix that is no length as 0): the next save, with values that hold, is
 // the one request the switch gets.
@@ -197,6 +201,11 @@ TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_or_a_server_that_is_no_add
     page.m_pLineGateway->setText(QStringLiteral("192.168.1.254"));
     page.m_pLineDns1->setText(QStringLiteral("dns.example"));
     page.onSaveClicked();
+    // Addresses no DNS server of the switch can have.
+    for (const char *dns : {"255.255.255.255", "224.0.0.1", "127.0.0.1"}) {
+        page.m_pLineDns1->setText(QLatin1String(dns));
+        page.onSaveClicked();
+    }
     page.m_pLineDns1->setText(QStringLiteral("192.168.1.53"));
     page.m_pLineIpv6Prefix->setText(QStringLiteral("abc"));
     page.onSaveClicked();
@@ -219,6 +228,73 @@ TEST_F(SwitchWindowPeer, a_gateway_outside_the_subnet_or_a_server_that_is_no_add
     EXPECT_EQ(wan.value("dns1"), "192.168.1.53");
     EXPECT_EQ(wan.value("ipv6_prefixlen").toInt(-1), 64);
     EXPECT_EQ(wan.value("ipv6_gateway"), "fe80::1");
+}
+
+// A switch on DHCP that no server answered reports 0.0.0.0 for its
+// address, mask and gateway: DHCP turned off with nothing else changed is
+// refused at the address, where the switch was sent 0.0.0.0 as its fixed
+// address and dropped off the network. The next save, with an address that
+// holds, is the one the switch gets.
+TEST_F(SwitchWindowPeer, a_dhcp_address_made_fixed_is_checked_before_it_reaches_the_switch)
+{
+    open(QJsonObject{{"net", QJsonObject{{"data", QJsonObject{{"wan", QJsonObject{{"dhcp", true},
+                                                                                 {"ip_address", "0.0.0.0"},
+                                                                                 {"subnet_mask", "0.0.0.0"},
+                                                                                 {"gateway", "0.0.0.0"}}},
+                                                              {"port", QJsonArray{QJsonObject{{"internal_port", 80}}}}}}}}});
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(replies, 159));
+    kvRemoteSwitchSettingNetWork &page = *ui()->m_General;
+    ASSERT_EQ(page.m_pLineIPv4Address->text(), "0.0.0.0");
+    page.m_pWidDHCP->setBtnStatus(false);
+    QToolTip::hideText();
+    page.onSaveClicked();
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            return QToolTip::text() == LoadStringFromID(kvaddress::networkProblemTextId(kvaddress::NetworkProblem::Address));
+        },
+        kPeerWaitMs))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+    page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.40"));
+    page.m_pLineMaskAddress->setText(QStringLiteral("255.255.255.0"));
+    page.m_pLineGateway->clear();
+    page.onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    // One round trip more: a second answer to a save would be in by then.
+    QSignalSpy again(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(again, 159));
+    int sets = 0;
+    for (const QList<QVariant> &r : replies)
+        sets += r.at(0).toInt() == 160 ? 1 : 0;
+    EXPECT_EQ(sets, 1) << "the refused save never reached the switch";
+    const QJsonObject wan = kept().value("net").toObject().value("data").toObject().value("wan").toObject();
+    EXPECT_EQ(wan.value("dhcp"), false);
+    EXPECT_EQ(wan.value("ip_address"), "192.168.1.40");
+}
+
+// An address typed and then DHCP turned on: the switch takes its address
+// from the network, so the login stays where the client reaches it, where
+// it moved to the typed address and the switch went off line.
+TEST_F(SwitchWindowPeer, a_save_under_dhcp_keeps_the_login_where_it_was)
+{
+    open();
+    QSignalSpy replies(&sw, &DeviceIteminfo::sendSwitchRemoteSetting);
+    window->CurItemWidget(entry(2));
+    ASSERT_TRUE(waitForReply(replies, 159));
+    kvRemoteSwitchSettingNetWork &page = *ui()->m_General;
+    page.m_pLineIPv4Address->setText(QStringLiteral("192.168.1.30"));
+    page.m_pWidDHCP->setBtnStatus(true);
+    page.onSaveClicked();
+    ASSERT_TRUE(waitForReply(replies, 160));
+    EXPECT_EQ(nextNotice(), LoadStringFromID(222));
+    const QJsonObject wan = kept().value("net").toObject().value("data").toObject().value("wan").toObject();
+    EXPECT_EQ(wan.value("dhcp"), true);
+    EXPECT_EQ(sw.m_address, "127.0.0.1");
+    EXPECT_EQ(logins, QStringList{QStringLiteral("127.0.0.1|") + kOldPassword});
+    EXPECT_EQ(saved, QStringList{QStringLiteral("127.0.0.1")});
 }
 
 TEST_F(SwitchWindowPeer, a_refused_network_change_only_says_so)

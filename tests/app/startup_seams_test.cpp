@@ -6,6 +6,7 @@
 // one still in place that startup_seams_left_empty.txt does not list with
 // its reason.
 #include "KvCommaLocale.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 
 #include <QCoreApplication>
@@ -150,6 +151,50 @@ TEST(StartupSeams, a_client_started_in_a_comma_decimal_locale_keeps_the_point_fo
     ASSERT_TRUE(run.ran) << "the client did not reach its main window:\n" << run.output.constData();
     EXPECT_EQ(reportValue(run.report, QStringLiteral("decimal point")).toStdString(), ".")
         << run.output.constData();
+}
+
+// The English text of a string id, as the client shows it.
+QString englishText(int id)
+{
+    QFile f(productRoot() + QStringLiteral("/resources/language/strings_en.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray key = QByteArray::number(id) + '\t';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return QString::fromUtf8(line.mid(key.size()));
+    return QString();
+}
+
+// The fisheye settings of a window stored when its renderer goes, in the
+// player's cache folder on a disk that has no room left: the client started
+// as an operator starts it (main and its installers) tells the operator that
+// they were not saved and that the folder's disk is full, where the failure
+// went without a word; nothing of the file is left on the disk.
+TEST(StartupSeams, fisheye_settings_a_full_disk_cannot_take_are_told_by_the_started_client)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString probe = qEnvironmentVariable("KV_SEAM_PROBE");
+    ASSERT_TRUE(QFileInfo(probe).isFile()) << "the seam probe library: " << probe.toStdString();
+    kvtest::TempInstall install(true);
+    ASSERT_TRUE(install.isValid());
+    const QString cache = install.root() + QStringLiteral("/cache");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(cache, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::fillDisk(cache, 0));
+    QProcessEnvironment fisheye;
+    fisheye.insert(QStringLiteral("KV_SEAM_FISHEYE"), cache);
+    fisheye.insert(QStringLiteral("KV_SEAM_NOTICE_MS"), QString::number(kvtest::deadlineMs(20000)));
+    const ProbeRun run = runClientWithProbe(install, fisheye);
+    ASSERT_TRUE(run.ran) << "the client did not reach its main window:\n" << run.output.constData();
+    const QString notice = reportValue(run.report, QStringLiteral("fisheye notice"));
+    ASSERT_NE(notice, QStringLiteral("(no GL surface)")) << run.output.constData();
+    const QString notSaved = englishText(4441);
+    ASSERT_FALSE(notSaved.isEmpty());
+    EXPECT_TRUE(notice.startsWith(notSaved + QStringLiteral("\\n"))) << notice.toStdString() << "\n"
+                                                                       << run.output.constData();
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("cache ") + englishText(1130))) << notice.toStdString();
+    EXPECT_EQ(QDir(cache).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
 }
 
 // The comparison itself, on a made-up report: a default still in place and

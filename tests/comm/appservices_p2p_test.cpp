@@ -6,12 +6,14 @@
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 #include "KvClock.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "appservices_fixture.h"
 #include "kvDoublecheckPross.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -334,6 +336,40 @@ TEST_F(P2pHelperTest, leftover_helper_of_an_earlier_run_is_ended_by_its_recorded
     auto controller = ControllerFactory::make();
     EXPECT_TRUE(kvtest::waitUntil([&] { return !processRuns(stalePid); }, 6000));
     ASSERT_TRUE(waitStarts(2));
+    controller->ExitCurP2pPross();
+}
+
+// The id of the helper is recorded whole or not at all: on a disk that
+// takes no more bytes no empty or cut file is left in its place (which would
+// name no process, and hide that nothing was recorded). With room again the
+// next start records the helper's id, which a run after a crash reads to
+// end that helper.
+TEST_F(P2pHelperTest, the_helpers_id_on_a_full_disk_leaves_no_empty_file_and_is_recorded_once_there_is_room)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    installFakeHelper();
+    const QString disk = m_install.root() + QStringLiteral("/small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+    kvDoublecheckPross::setPidFilePath(disk + QStringLiteral("/helper.pid"));
+    ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+
+    auto controller = ControllerFactory::make();
+    ASSERT_TRUE(waitStarts(1));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return controller->helperState() == QProcess::Running; }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(kvDoublecheckPross::pidFilePath()));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
+    controller->ExitCurP2pPross();
+
+    ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+    controller->StartPross();
+    ASSERT_TRUE(waitStarts(2));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return controller->helperState() == QProcess::Running; }, 5000));
+    const qint64 pid = controller->helperPid();
+    QFile recorded(kvDoublecheckPross::pidFilePath());
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recorded.readAll(), QByteArray::number(pid));
+    recorded.close();
     controller->ExitCurP2pPross();
 }
 

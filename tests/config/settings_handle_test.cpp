@@ -2,11 +2,13 @@
 // on a disk that cannot take it, and merged with another writer's file.
 #include "ConfigTestFixture.h"
 #include "KvIniFile.h"
+#include "KvKillDuringWrite.h"
 #include "KvSmallDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +25,12 @@ void putKeys(QSettings *s, int count, int generation)
 }
 
 using SettingsHandle = ConfigFixture;
+
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
 
 // On a 512 KiB disk a 20 KiB settings file rewritten as a 40 KiB one, with
 // 36 or 40 KiB free (where QSettings' own sync reports no fault and leaves
@@ -140,6 +148,77 @@ TEST_F(SettingsHandle, a_write_with_nothing_changed_leaves_the_file_untouched)
     EXPECT_TRUE(KvAppSettingItemBase::writeSettings());
     EXPECT_EQ(kvtest::fileBytes(settingsPath()), text);
     EXPECT_EQ(KvAppSettings::instance()->fileName(), settingsPath());
+}
+
+// Files beside the settings file that an administrator or an editor keeps
+// (copies made by hand, whatever they are called) are no leftovers of a
+// write: a write of the handle leaves every one of them as it was, and
+// removes only what a write of its own left when a kill cut it (its hidden
+// new file, with the lock file and the new file QSettings made for that).
+TEST_F(SettingsHandle, a_write_leaves_the_files_beside_the_settings_file_and_removes_what_a_cut_write_left)
+{
+    writeSettingsText("[gen]\na=1\n");
+    const QDir folder = QFileInfo(settingsPath()).absoluteDir();
+    const QStringList kept{
+        "lumivest.ini.backup",          "lumivest.ini.before",          "lumivest.ini.v1.txt",
+        "lumivest.ini.bak",             "lumivest.ini.AbC123",          "lumivest.ini.AbC123.lock",
+        "lumivest.ini.kvnew-AbC123",    ".lumivest.ini.swp",            ".lumivest.ini.kvnew-",
+        ".lumivest.ini.kvnew-AbC12",    ".lumivest.ini.kvnew-notes.txt", ".lumivest.ini.kvnew-Ab-123",
+        ".lumivest.ini.kvnew-AbC123.",  ".other.ini.kvnew-AbC123",      ".lumivest.ini.kvnew-AbC123x",
+    };
+    const QStringList cut{".lumivest.ini.kvnew-AbC123", ".lumivest.ini.kvnew-AbC123.lock",
+                          ".lumivest.ini.kvnew-xyZ789.QrS456"};
+    for (const QString &name : kept + cut)
+        ASSERT_TRUE(putFile(folder.filePath(name), "kept " + name.toUtf8() + "\n")) << name.toStdString();
+
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/a"), 2);
+    ASSERT_TRUE(KvAppSettingItemBase::writeSettings());
+    EXPECT_EQ(kv::readIniFile(settingsPath()).value(QStringLiteral("gen/a")).toInt(), 2);
+    for (const QString &name : kept)
+        EXPECT_EQ(kvtest::fileBytes(folder.filePath(name)), "kept " + name.toUtf8() + "\n") << name.toStdString();
+    for (const QString &name : cut)
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+}
+
+// Writes of the settings file killed at moments nobody chose: what each left
+// beside the file goes at the next write of the handle, and the folder then
+// holds what it held before the writes (an administrator's copy included).
+TEST_F(SettingsHandle, what_a_killed_write_left_beside_the_settings_file_goes_at_the_next_write)
+{
+    constexpr int kRounds = 12;
+    constexpr int kKeys = 400;
+    writeSettingsText("[gen]\na=1\n");
+    const QDir folder = QFileInfo(settingsPath()).absoluteDir();
+    ASSERT_TRUE(putFile(folder.filePath("lumivest.ini.backup"), "[gen]\na=0\n"));
+    const auto names = [&folder] {
+        return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = names();
+    ASSERT_TRUE(before.contains(QStringLiteral("lumivest.ini")));
+    const QString path = settingsPath();
+    int leftSomething = 0;
+    int round = 0;
+    const QString failed = kvtest::killDuringWrites(
+        path, kRounds,
+        [&path](int write) {
+            kv::writeIniFile(path, [write](QSettings &ini) {
+                for (int k = 0; k < kKeys; ++k)
+                    ini.setValue(QStringLiteral("gen/key%1").arg(k), QStringLiteral("value %1 of write %2").arg(k).arg(write));
+            });
+        },
+        [&](const QByteArray &) {
+            if (names() != before)
+                ++leftSomething;
+            KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/a"), ++round + 1);
+            if (!KvAppSettingItemBase::writeSettings())
+                return false;
+            const QStringList after = names();
+            EXPECT_EQ(after, before) << "round " << round;
+            return after == before;
+        });
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    // The kills fell inside writes often enough to leave something.
+    EXPECT_GT(leftSomething, 0);
 }
 
 } // namespace

@@ -330,6 +330,23 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         {false, "n", 0, 0, "1.0.0.1", "80", None, 0, 80},
         {false, "n", 0, 0, "169.254.10.20", "80", None, 0, 80},
         {false, "n", 0, 0, "::1", "80", None, 0, 80},
+        // Spellings the system's resolver reads as an IPv4 address (one to
+        // four numbers, octal or hexadecimal): judged as the address they
+        // mean, where "0x0" and "0xe0000001" were taken as host names and
+        // reached 0.0.0.0 and 224.0.0.1. Another spelling of a host's
+        // address is no name either.
+        {false, "n", 0, 0, "0x0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0xe0000001", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0XFFFFFFFF", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "4294967295", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0x0.0", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "0340.1", "80", Address, 4434, 0},
+        {false, "n", 0, 0, "1.2", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "0x7f.1", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "0xa000001", "80", Address, 3791, 0},
+        {false, "n", 0, 0, "0x1e.example", "80", None, 0, 80},
+        {false, "n", 0, 0, "cafe0x0", "80", None, 0, 80},
         {true, "Hall", 0, 0, "0.0.0.0", "9000", Address, 4434, 0},
         {false, "   ", 0, 0, "127.0.0.9", "80", Name, 3792, 0},
         {true, "Hall", 0, 0, "10.0.0.6", "70000", Port, 3790, 0},

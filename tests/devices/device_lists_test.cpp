@@ -1152,6 +1152,8 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         {"Reserved", "240.0.0.1", false},
         {"Unspecified", "::", false},
         {"Mapped", "::ffff:0.0.0.0", false},
+        // The resolver reads it as 224.0.0.1: no host name.
+        {"Hex", "0xe0000001", false},
         {"Loopback", "127.0.0.9", false},
         {"Cam39", onvif39, true},
         {"Cam40", onvif40, true},
@@ -1162,7 +1164,7 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
     ASSERT_EQ(qstrlen(onvif40), 40U);
     ASSERT_EQ(QString::fromUtf8(wide40).size(), 39);
     ASSERT_EQ(qstrlen(wide40), 40U);
-    const QStringList noHost{"Zero", "Padded", "Broadcast", "Multicast", "Reserved", "Unspecified", "Mapped"};
+    const QStringList noHost{"Zero", "Padded", "Broadcast", "Multicast", "Reserved", "Unspecified", "Mapped", "Hex"};
     const QStringList tooLong{"Cam40", "CamWide"};
     const QStringList keptNames{"Low", "High", "Loopback", "Cam39", "Own40"};
     const auto named = [](const char *form, const QStringList &names) {

@@ -244,6 +244,8 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
         {"ff02::1", true},         {"::ffff:0.0.0.0", true}, {"::ffff:224.0.0.251", true},
         {"1.0.0.0", false},        {"223.255.255.255", false}, {"127.0.0.1", false},  {"169.254.1.2", false},
         {"::1", false},            {"fe80::1", false},      {"nvr.lobby.example", false},
+        // What the resolver reads as 0.0.0.0 and 224.0.0.1.
+        {"0x0", true},             {"0xe0000001", true},
         // Longer than an ONVIF camera's login takes: this page logs in with
         // the line's own protocol only, which takes the name whole.
         {"camera-0123456789abcd.lobby.site.example", false},

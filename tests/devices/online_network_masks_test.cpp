@@ -164,4 +164,43 @@ TEST_F(NetworkDialogs, network_dialogs_leave_mask_and_gateway_alone_under_dhcp_a
     EXPECT_EQ(done.count(), 1);
 }
 
+// What a device on DHCP reported, made fixed with nothing else typed, is
+// checked in both dialogs as typed: 0.0.0.0 or a link-local address, which
+// it reports when no DHCP server answered, never goes as its fixed address.
+TEST_F(NetworkDialogs, a_dhcp_address_made_fixed_is_checked_as_typed)
+{
+    for (const NetworkRuleCase &c : kvtest::dhcpReportedCases()) {
+        SCOPED_TRACE(c.what);
+        const bool refused = c.problem != kvaddress::NetworkProblem::None;
+        DevinceInfo d = foundBySdk("dhcp");
+        d.activated = true;
+        d.ip = QString::fromLatin1(c.address);
+        d.netmask = QString::fromLatin1(c.mask);
+        d.gateway = QString::fromLatin1(c.gateway);
+        widget_device_modify_new dialog(nullptr, &d);
+        ASSERT_EQ(dialog.ipEdit()->text(), d.ip);
+        QSignalSpy sent(&dialog, &widget_device_modify_new::ModifyOnlineDevRequest);
+        dialog.dhcpBox()->setChecked(false);
+        dialog.passwordEdit()->setText(QStringLiteral("pw"));
+        dialog.okButton()->click();
+        EXPECT_EQ(sent.count(), refused ? 0 : 1) << "the found devices' network dialog";
+
+        DevinceInfo found = foundBySdk("dhcp");
+        found.activated = true;
+        found.ip = QString::fromLatin1(c.address);
+        found.netmask = QString::fromLatin1(c.mask);
+        found.gateway = QString::fromLatin1(c.gateway);
+        widget_Device_Initialize page;
+        page.setCurNet(&found);
+        page.modifyNet();
+        ASSERT_EQ(page.ipEdit()->text(), found.ip);
+        page.dhcpSwitch()->setBtnStatus(false);
+        page.passwordEdit()->setText(QStringLiteral("current1"));
+        QSignalSpy done(&page, &Widget_DialogBase::doneRequest);
+        page.modifyButton()->click();
+        const bool accepted = done.count() == 1 && done.at(0).at(0).value<ResultType>() == ResultAccepted;
+        EXPECT_EQ(accepted, !refused) << "the initialisation page";
+    }
+}
+
 } // namespace

@@ -1730,6 +1730,8 @@ TEST_F(OnlineTab, a_found_device_at_an_address_no_host_has_is_not_added_and_is_n
             {"0.0.0.0", "unset", false},          {"1.0.0.1", "low", true},
             {"224.0.0.9", "multicast", false},    {"223.255.255.254", "high", true},
             {"255.255.255.255", "broadcast", false}, {"10.0.7.61", "gate", true},
+            // What the resolver reads as 0.0.0.0.
+            {"0x0", "hex", false},
         };
         QList<QByteArray> answers;
         int mac = 0;
@@ -1762,7 +1764,7 @@ TEST_F(OnlineTab, a_found_device_at_an_address_no_host_has_is_not_added_and_is_n
         tab->model()->onCheckStateChange(Qt::Checked);
         tab->addButton()->click();
         ASSERT_TRUE(kvtest::waitUntil([&] { return devices->devices().size() == 3; }, kWaitMs));
-        EXPECT_EQ(shown(), LoadStringFromID(4438).arg(QStringLiteral("unset, multicast, broadcast")));
+        EXPECT_EQ(shown(), LoadStringFromID(4438).arg(QStringLiteral("unset, multicast, hex, broadcast"))) << shown().toStdString();
         DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](kvDataBase *) {});
         QCoreApplication::processEvents();
         QStringList listed;

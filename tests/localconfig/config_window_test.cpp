@@ -360,6 +360,15 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
          LoadStringFromID(kTextSaved)},
         {true, "localhost", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
          LoadStringFromID(kTextSaved)},
+        // What the resolver reads as an address in another spelling is
+        // judged as that address, where "0x0" was taken as a host name and
+        // every alarm mail went to 0.0.0.0; a mail address's domain is a
+        // name, never an address.
+        {true, "0x0", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "0xe0000001", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        {true, "0x7f.1", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noHost},
+        {true, server, "alarm@0x0", "Alarm Center", {"a@example.test", "", ""}, LoadStringFromID(3793)},
+        {true, server, "alarm@example.test", "Alarm Center", {"a@0xe0000001", "", ""}, LoadStringFromID(3794).arg(1)},
     };
     Widget_Config window;
     Widget_Config_Email *page = window.emailPage();
@@ -842,6 +851,39 @@ TEST_F(ConfigWindow, a_stored_folder_that_no_longer_exists_is_told_away_and_not_
     EXPECT_TRUE(QFileInfo(picked).isDir());
     EXPECT_EQ(onDisk(QStringLiteral("file/video")).toString(), picked);
     EXPECT_EQ(page->unwritableStoredFolders(), QStringList{pictures});
+}
+
+// A stored folder that is itself the mount point the system's table names
+// for a removable disk, with nothing mounted on it (the disk unplugged), is
+// away although the empty folder is there: Save says so rather than only
+// "saved", and nothing is made or probed on the disk underneath. With the
+// disk back (a folder bound on the point) Save says only "saved".
+TEST_F(ConfigWindow, a_stored_folder_that_is_the_empty_mount_point_of_an_unplugged_disk_is_told_away)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString point = s_install->root() + QStringLiteral("/mnt/kvusb");
+    ASSERT_TRUE(QDir().mkpath(point));
+    QString error;
+    ASSERT_TRUE(kvtest::useFstab(s_install->root() + QStringLiteral("/fstab"), {point}, &error)) << error.toStdString();
+    const QString videos = s_install->homeDir() + QStringLiteral("/videos");
+    ASSERT_TRUE(QDir().mkpath(videos));
+    writeSettings("[file]\nDiskFree=800\npicture=" + point.toUtf8() + "\nvideo=" + videos.toUtf8() + "\n");
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    ASSERT_EQ(page->picturePath(), point);
+    EXPECT_EQ(page->unwritableStoredFolders(), QStringList{point});
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved) + QLatin1Char('\n')
+                             + LoadStringFromID(4581).arg(kvwritefolder::shortPath(point)));
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), point);
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    const QString disk = s_install->root() + QStringLiteral("/usb-disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_TRUE(kvtest::bindOver(disk, point, &error)) << error.toStdString();
+    EXPECT_EQ(page->unwritableStoredFolders(), QStringList());
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
 }
 
 TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)

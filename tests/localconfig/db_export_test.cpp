@@ -541,4 +541,33 @@ TEST(InstallJournal, an_entry_inside_the_installation_is_taken)
     EXPECT_EQ(bytesOf(inst.basePath()), QByteArray("BASE-kept"));
 }
 
+// The clean-up of an install (at an undo, as at every recovery) removes the
+// copies a kill left beside the files it swaps, and nothing else there: an
+// administrator's copies of a database beside it, whatever they are called,
+// stay as they were.
+TEST(InstallJournal, the_clean_up_removes_the_copies_a_kill_left_and_nothing_else_beside_the_files)
+{
+    QTemporaryDir root;
+    const Installation inst(root.filePath(QStringLiteral("app")));
+    ASSERT_TRUE(QDir().mkpath(inst.databaseFolder()));
+    const QDir folder(inst.databaseFolder());
+    ASSERT_TRUE(writeBytes(inst.basePath(), "BASE-imported"));
+    ASSERT_TRUE(writeBytes(folder.filePath(QStringLiteral("oldbase.db")), "BASE-kept"));
+    ASSERT_TRUE(writeBytes(folder.filePath(QStringLiteral("install.journal")),
+                           "kv-import-install 1\nback\n1\tsqldatabase/base.db\tsqldatabase/newbase.db\tsqldatabase/oldbase.db\n"));
+    const QString base = QFileInfo(inst.basePath()).fileName();
+    const QStringList kept{base + ".backup", base + ".before", base + ".v1.txt", base + ".AbC123",
+                           "oldbase.db.Xy34Zw", "." + base + ".swp"};
+    const QStringList cut{"." + base + ".kvnew-AbC123", ".oldbase.db.kvnew-Xy34Zw"};
+    for (const QString &name : kept + cut)
+        ASSERT_TRUE(writeBytes(folder.filePath(name), name.toUtf8()));
+
+    EXPECT_EQ(recoverInterruptedInstall(inst), InstallRecovery::Undone);
+    EXPECT_EQ(bytesOf(inst.basePath()), QByteArray("BASE-kept"));
+    for (const QString &name : kept)
+        EXPECT_EQ(bytesOf(folder.filePath(name)), name.toUtf8()) << name.toStdString();
+    for (const QString &name : cut)
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+}
+
 } // namespace

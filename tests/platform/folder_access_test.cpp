@@ -69,4 +69,59 @@ TEST(KeptFolder, a_kept_folder_that_is_gone_cannot_be_written_and_nothing_is_mad
     EXPECT_TRUE(kv::canWriteIntoKept(gone));
 }
 
+// A mount point the system's table names with nothing mounted on it is away
+// itself, not only for the folders still to be made under it: a picture
+// folder kept as the mount point, one made under it on the disk underneath
+// while the disk was away, and a link to it all are; a disk mounted there
+// (a folder of the same disk bound on it too, which the devices of the folder
+// and its parent do not tell) takes them again. The client's own check of a
+// kept folder reads the system's table.
+TEST(AbsentMount, an_empty_mount_point_is_away_itself_and_with_what_was_made_under_it)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QTemporaryDir dir;
+    const QString point = dir.filePath(QStringLiteral("mnt/kvusb"));
+    const QString madeUnder = point + QStringLiteral("/pictures");
+    ASSERT_TRUE(QDir().mkpath(madeUnder));
+    const QString link = dir.filePath(QStringLiteral("home-pictures"));
+    ASSERT_TRUE(QFile::link(point, link));
+    QString error;
+    ASSERT_TRUE(kvtest::useFstab(dir.filePath(QStringLiteral("fstab")), {point}, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/media/op/usb1/pictures")));
+    struct Case {
+        const char *name;
+        QString folder;
+    };
+    const QList<Case> kept{
+        {"the mount point itself", point},
+        {"a folder made under it", madeUnder},
+        {"a link to it", link},
+        {"below a link to it", link + QStringLiteral("/videos")},
+        {"a removable disk's empty folder", QStringLiteral("/media/op/usb1")},
+        {"a folder made under a removable disk's one", QStringLiteral("/media/op/usb1/pictures")},
+    };
+    for (const Case &c : kept) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(kv::isUnderAbsentMount(c.folder));
+        EXPECT_FALSE(kv::canWriteIntoKept(c.folder));
+        EXPECT_FALSE(kv::makeFolderUnlessAway(c.folder + QStringLiteral("/day")));
+        EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("/day")));
+    }
+    EXPECT_FALSE(kv::isUnderAbsentMount(dir.path()));
+    EXPECT_TRUE(kv::canWriteIntoKept(dir.path()));
+
+    // A folder of the same disk bound on each: on line again.
+    const QString store = dir.filePath(QStringLiteral("store"));
+    ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/pictures")));
+    ASSERT_TRUE(kvtest::bindOver(store, point, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::bindOver(store, QStringLiteral("/media/op/usb1"), &error)) << error.toStdString();
+    for (const Case &c : kept) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(kv::isUnderAbsentMount(c.folder));
+        EXPECT_TRUE(kv::makeFolderUnlessAway(c.folder + QStringLiteral("/day")));
+        EXPECT_TRUE(kv::canWriteIntoKept(c.folder + QStringLiteral("/day")));
+    }
+}
+
 } // namespace

@@ -11,8 +11,10 @@
 #include "KvLocalRecordFileInfo.h"
 #include "KvPBDownloadFileModel.h"
 #include "KvPicExportDlg.h"
+#include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
+#include "Model_MsgHelper.h"
 #include "Widget_Playback_DownloadRecord_Cut.h"
 #include "Widget_Playback_DownloadRecord_File.h"
 #include "kvBaseLineEdit.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -263,6 +266,42 @@ TEST_P(DownloadFolderField, the_files_go_to_the_folder_the_field_shows)
     const QString shown = QDir::cleanPath(o.field->text());
     for (const QString &folder : folders)
         EXPECT_EQ(QDir::cleanPath(folder).toStdString(), shown.toStdString()) << c.name;
+}
+
+// The folder is the mount point the system's table names for a removable
+// disk that is unplugged (the empty folder is there): the dialog is not
+// accepted and nothing goes onto the disk underneath; the download dialogs
+// say that the download folder is not there. With the disk back the dialog
+// is accepted.
+TEST_P(DownloadFolderField, nothing_goes_to_the_empty_mount_point_of_an_unplugged_disk)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const Case &c = GetParam();
+    const QString point = root.filePath(QStringLiteral("mnt/kvusb"));
+    ASSERT_TRUE(QDir().mkpath(point));
+    QString error;
+    ASSERT_TRUE(kvtest::useFstab(root.filePath(QStringLiteral("fstab")), {point}, &error)) << error.toStdString();
+    Opened o = c.open(point);
+    ASSERT_TRUE(o.dialog);
+    o.dialog->show();
+    QPushButton *ok = buttonOf(o.dialog.get(), c.okText);
+    ASSERT_NE(ok, nullptr) << c.name;
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    QSignalSpy done(o.dialog.get(), SIGNAL(doneRequest(ResultType, QObject *)));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (!c.takesTyping) {
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(1058));
+    }
+
+    const QString disk = root.filePath(QStringLiteral("usb-disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_TRUE(kvtest::bindOver(disk, point, &error)) << error.toStdString();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(done.count(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFolderChoice, DownloadFolderField, ::testing::ValuesIn(kCases),

@@ -11,6 +11,7 @@
 #include "KvSmallDisk.h"
 #include "KvTestSupport.h"
 #include "KvWidgetAction.h"
+#include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
 #include "kvpopupwidget.h"
 
@@ -270,6 +271,37 @@ TEST_P(PicDownloadDisk, a_picture_saved_onto_a_full_disk_is_told_as_a_full_disk_
     kvtest::savePicture(Msg()->popup()->grab().toImage(),
                         GetParam() ? QStringLiteral("picture_download_disk_full_device.png")
                                    : QStringLiteral("picture_download_disk_full_local.png"));
+}
+
+// The capture folder is the mount point the system's table names for a
+// removable disk that is unplugged (the empty folder is there): the download
+// makes no folder and keeps no picture on the disk underneath, and says which
+// folder cannot be written rather than that it saved. With the disk back the
+// picture is kept on it.
+TEST_F(PicDownload, a_picture_for_the_empty_mount_point_of_an_unplugged_disk_is_not_saved_and_told)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString point = dir.filePath("mnt/kvusb");
+    ASSERT_TRUE(QDir().mkpath(point));
+    QString error;
+    ASSERT_TRUE(kvtest::useFstab(dir.filePath("fstab"), {point}, &error)) << error.toStdString();
+    KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_picture.key, point);
+    KvPlayBackImageWidget tile(picJpeg(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    EXPECT_TRUE(tile.DownLoadPic().isEmpty());
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(),
+              LoadStringFromID(1113) + QLatin1Char('\n') + LoadStringFromID(4581).arg(kvwritefolder::shortPath(point)));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("picture_download_disk_away.png"));
+
+    const QString disk = dir.filePath("usb-disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_TRUE(kvtest::bindOver(disk, point, &error)) << error.toStdString();
+    const QString saved = tile.DownLoadPic();
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(disk + QStringLiteral("/Download Capture/") + QFileInfo(saved).fileName()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PicDownloadDisk, ::testing::Values(true, false),

@@ -464,7 +464,7 @@ TEST_F(WindowTools, a_cut_out_the_disk_cannot_take_whole_names_the_full_folder_a
     ASSERT_TRUE(kvtest::waitUntil(
         [&] { return Msg()->popup() && !Msg()->popup()->textLabel()->text().isEmpty(); }, 10000));
     EXPECT_EQ(Msg()->popup()->textLabel()->text(),
-              LoadStringFromID(kvwritefolder::kSnapshotDiskFull).arg(kvwritefolder::shortPath(folder)));
+              QStringLiteral("Snapshot not saved: %1 is on a full disk.").arg(kvwritefolder::shortPath(folder)));
     QStringList left;
     for (QDirIterator it(disk, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
         left << QFileInfo(it.next()).fileName();

@@ -912,10 +912,17 @@ TEST_P(SnapshotFolder, a_snapshot_that_cannot_be_saved_names_its_folder_and_the_
     m->OnCaptureBtnClick();
     // The picture folder as the operator set it, shortened to fit.
     EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(folder)));
+    // The folder is said to be on a full disk, not to be one.
+    if (c.text == kvwritefolder::kSnapshotDiskFull)
+        EXPECT_EQ(lastMessage(),
+                  QStringLiteral("Snapshot not saved: %1 is on a full disk.").arg(kvwritefolder::shortPath(folder)));
     ASSERT_TRUE(Msg()->popup());
     QLabel *label = Msg()->popup()->textLabel();
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("snapshot_not_saved_%1.png").arg(QLatin1String(c.name)));
+    // Nothing of the snapshot is made where its disk is away.
+    if (c.text == kvwritefolder::kSnapshotNotWritable && QFileInfo(folder).isDir())
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     kvtest::setDiskReadOnly(dir.path() + QStringLiteral("/disk"), false);
 }
 
@@ -945,7 +952,18 @@ INSTANTIATE_TEST_SUITE_P(
                                QFile file(blocked);
                                return file.open(QIODevice::WriteOnly) && file.write("x") == 1 ? blocked : QString();
                            },
-                           kvwritefolder::kSnapshotNoFolder}),
+                           kvwritefolder::kSnapshotNoFolder},
+        // The kept picture folder is the mount point of a removable disk
+        // that the system's table names, with nothing mounted on it: the
+        // picture would go onto the disk underneath.
+        SnapshotFolderCase{"disk_away",
+                           [](const QString &root) {
+                               const QString point = root + QStringLiteral("/mnt/kvusb");
+                               return QDir().mkpath(point) && kvtest::useFstab(root + QStringLiteral("/fstab"), {point})
+                                   ? point
+                                   : QString();
+                           },
+                           kvwritefolder::kSnapshotNotWritable}),
     [](const ::testing::TestParamInfo<SnapshotFolderCase> &i) { return std::string(i.param.name); });
 
 // While the disk manager stops snapshots and recordings (their disk is

@@ -78,4 +78,22 @@ inline const std::vector<NetworkRuleCase> &networkRuleCases()
     return cases;
 }
 
+// What a device reports while it takes its address from DHCP, made fixed by
+// the operator with nothing else changed: the rules judge it as typed, for
+// it was never the device's fixed address. The first two are what a device
+// reports when no DHCP server answered (a switch's 0.0.0.0, a link-local
+// address): sent as its fixed address, the device leaves the network; a
+// leased address may be kept. A page reached with one of the refused rows
+// refuses it at the address field with the rule's text and sends nothing.
+inline const std::vector<NetworkRuleCase> &dhcpReportedCases()
+{
+    using P = kvaddress::NetworkProblem;
+    static const std::vector<NetworkRuleCase> cases{
+        {"no address while no DHCP server answered", "0.0.0.0", "0.0.0.0", "0.0.0.0", P::Address},
+        {"the link-local address of no DHCP answer", "169.254.3.10", "255.255.0.0", "0.0.0.0", P::Address},
+        {"a leased address", "192.168.1.50", "255.255.255.0", "192.168.1.1", P::None},
+    };
+    return cases;
+}
+
 } // namespace kvtest

@@ -102,6 +102,26 @@ bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error)
                     error);
 }
 
+bool bindOver(const QString &source, const QString &target, QString *error)
+{
+    return runMount({QStringLiteral("--bind"), source, target}, error);
+}
+
+bool useFstab(const QString &file, const QStringList &mountPoints, QString *error)
+{
+    QByteArray table = "# the workstation's disks\n/dev/vda1  /  ext4  defaults  0  1\n";
+    for (const QString &point : mountPoints)
+        table += "UUID=0123-4567  " + QFile::encodeName(point) + "  vfat  noauto,user  0  0\n";
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(table) != table.size() || !out.flush()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(file);
+        return false;
+    }
+    out.close();
+    return bindOver(file, QStringLiteral("/etc/fstab"), error);
+}
+
 bool setDiskReadOnly(const QString &folder, bool readOnly, QString *error)
 {
     return runMount({QStringLiteral("-o"), readOnly ? QStringLiteral("remount,ro") : QStringLiteral("remount,rw"), folder},

@@ -4,6 +4,7 @@
 // tmpfs file systems that nobody else sees and that vanish with it.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace kvtest {
@@ -24,6 +25,14 @@ NamespaceRun runCurrentTestInMountNamespace(int waitMs = 120000);
 
 // Inside the namespace: mounts a tmpfs of `bytes` at `folder` (created).
 bool mountSmallDisk(const QString &folder, qint64 bytes, QString *error = nullptr);
+// Inside the namespace: mounts the file or folder `source` over `target`
+// (mount --bind), as the system's table of disks (/etc/fstab) of a test, or
+// a folder of the same disk mounted on a mount point.
+bool bindOver(const QString &source, const QString &target, QString *error = nullptr);
+// Inside the namespace: a table of disks (/etc/fstab) naming each of
+// `mountPoints` as the mount point of a removable disk, bound over the
+// system's one; the file is written to `file`.
+bool useFstab(const QString &file, const QStringList &mountPoints, QString *error = nullptr);
 // Inside the namespace: makes the disk mounted at `folder` read-only, or
 // writable again.
 bool setDiskReadOnly(const QString &folder, bool readOnly, QString *error = nullptr);

@@ -8,6 +8,7 @@
 #include "DeviceIteminfo.h"
 #include "KvDialogRunner.h"
 #include "KvFaceDevBtn.h"
+#include "KvNetworkRuleCases.h"
 #include "KvOnvif.h"
 #include "KvOnvifGuiBackend.h"
 #include "KvPlayer.h"
@@ -36,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -185,9 +187,12 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
 // (the simulated camera refuses one no host has): an empty gateway field
 // sends no gateway, where 0.0.0.0 went and the camera refused the Save or
 // was left without a route, and the Save still changes the address; under
-// DHCP no gateway goes either. A camera that refuses the gateway is left as
-// it was: nothing was changed before it (the HTTP port went first). An
-// address no device can have never leaves the page.
+// DHCP no gateway goes either, and the camera on its fixed address is told
+// to take its address from DHCP, where nothing told it so and the page said
+// "Saved successfully" with the camera still at its fixed address. A camera
+// that refuses the gateway is left as it was: nothing was changed before it
+// (the HTTP port went first). An address no device can have never leaves
+// the page.
 TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_first)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
@@ -209,7 +214,7 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
         {"no gateway", 1, "192.168.1.11", "", 1171, {"SetNetworkProtocols", "SetNetworkInterfaces"}},
         {"a gateway", 1, "192.168.1.12", "192.168.1.254", 1171,
          {"SetNetworkDefaultGateway", "SetNetworkProtocols", "SetNetworkInterfaces"}},
-        {"DHCP", 0, "192.168.1.12", "192.168.1.254", 1171, {"SetNetworkProtocols"}},
+        {"DHCP", 0, "192.168.1.12", "192.168.1.254", 1171, {"SetNetworkProtocols", "SetNetworkInterfaces"}},
         {"an address no device can have", 1, "127.0.0.10", "127.0.0.1", 1061, {}},
     };
     const QStringList watched{"SetNetworkDefaultGateway", "SetNetworkProtocols", "SetNetworkInterfaces"};
@@ -230,8 +235,14 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
         }
         EXPECT_EQ(sent, step.sent);
     }
-    EXPECT_EQ(OnvifSim::value(accepted(sim, "SetNetworkInterfaces").last(), QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+    const QList<QJsonObject> interfaces = accepted(sim, "SetNetworkInterfaces");
+    ASSERT_EQ(interfaces.size(), 3);
+    EXPECT_EQ(OnvifSim::value(interfaces[1], QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
               QStringLiteral("192.168.1.12"));
+    EXPECT_EQ(OnvifSim::value(interfaces[1], QStringLiteral("NetworkInterface/IPv4/DHCP")), QStringLiteral("false"));
+    // The change to DHCP: DHCP on and no manual address.
+    EXPECT_EQ(OnvifSim::value(interfaces[2], QStringLiteral("NetworkInterface/IPv4/DHCP")), QStringLiteral("true"));
+    EXPECT_EQ(OnvifSim::value(interfaces[2], QStringLiteral("NetworkInterface/IPv4/Manual/Address")), QString());
     EXPECT_EQ(count("SetNetworkDefaultGateway"), 1);
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
@@ -251,6 +262,95 @@ TEST_F(RemoteSettingsOnvif, a_camera_that_refuses_the_gateway_is_left_as_it_was)
     EXPECT_EQ(accepted(sim, "SetNetworkDefaultGateway").size(), 1);
     EXPECT_TRUE(accepted(sim, "SetNetworkProtocols").isEmpty()) << "the port was changed before the refusal";
     EXPECT_TRUE(accepted(sim, "SetNetworkInterfaces").isEmpty());
+}
+
+// Automatic addressing on a camera already on DHCP changes nothing of its
+// interface (a new DHCP request could move it); on a camera on a fixed
+// address that refuses the change, the Save says it failed, where it said
+// "Saved successfully" and the camera stayed on its fixed address.
+TEST_F(RemoteSettingsOnvif, automatic_addressing_reaches_the_camera_or_is_told_failed)
+{
+    struct Row {
+        const char *what;
+        QJsonObject script;
+        int message;
+        int interfaceSets; // the interface changes the camera got (a refused one too)
+    };
+    const QJsonObject onDhcp{{"token", "eth0"}, {"enabled", true}, {"mac", "00:1a:2b:3c:4d:5e"}, {"mtu", 1500},
+                             {"manual", QJsonValue()}, {"from_dhcp", QJsonObject{{"Address", "192.168.1.77"},
+                                                                                 {"PrefixLength", 24}}},
+                             {"dhcp", true}};
+    const Row rows[] = {
+        {"a camera on DHCP", QJsonObject{{"auth", "digest"}, {"interface", onDhcp}}, 1171, 0},
+        {"a fixed camera that refuses the change",
+         QJsonObject{{"auth", "digest"}, {"faults", QJsonObject{{"SetNetworkInterfaces", "500"}}}}, 1061, 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        OnvifSim sim(r.script);
+        kvRemoteParameterSetting *w = open(sim, 2);
+        ASSERT_NE(w, nullptr);
+        kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+        ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+        net->m_pComType->setCurrentIndex(0);
+        w->m_pBtnSave->click();
+        EXPECT_EQ(shownMessage(), t(r.message)) << sim.errorText();
+        EXPECT_EQ(accepted(sim, "SetNetworkInterfaces").size(), r.interfaceSets);
+        EXPECT_FALSE(accepted(sim, "SetNetworkProtocols").isEmpty());
+        window.reset();
+        device->m_conn->stopConnect();
+        device.reset();
+    }
+}
+
+// A camera on DHCP that took a link-local address (no DHCP server
+// answered) made fixed with nothing else changed: the address is checked as
+// typed and never reaches the camera, where it went as the camera's own
+// and the camera, kept there, left the network. A leased address may be
+// kept fixed.
+TEST_F(RemoteSettingsOnvif, a_link_local_dhcp_address_made_fixed_never_reaches_the_camera)
+{
+    for (const kvtest::NetworkRuleCase &c : kvtest::dhcpReportedCases()) {
+        if (QLatin1String(c.address) == QLatin1String("0.0.0.0"))
+            continue; // a camera without an address answers no login
+        SCOPED_TRACE(c.what);
+        int prefix = 0;
+        for (quint32 m = QHostAddress(QLatin1String(c.mask)).toIPv4Address(); m & 0x80000000u; m <<= 1)
+            ++prefix;
+        const QJsonObject iface{{"token", "eth0"}, {"enabled", true}, {"mac", "00:1a:2b:3c:4d:5e"}, {"mtu", 1500},
+                                {"manual", QJsonValue()},
+                                {"from_dhcp", QJsonObject{{"Address", QLatin1String(c.address)}, {"PrefixLength", prefix}}},
+                                {"dhcp", true}};
+        OnvifSim sim(QJsonObject{{"auth", "digest"}, {"interface", iface}, {"gateway", QLatin1String(c.gateway)}});
+        kvRemoteParameterSetting *w = open(sim, 2);
+        ASSERT_NE(w, nullptr);
+        kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+        ASSERT_EQ(net->m_pComType->currentIndex(), 0) << sim.errorText();
+        ASSERT_EQ(net->m_pLineIPAddress->text(), QLatin1String(c.address));
+        net->m_pComType->setCurrentIndex(1);
+        const int from = sim.requests().size();
+        w->m_pBtnSave->click();
+        QStringList sets;
+        const QList<QJsonObject> all = sim.requests();
+        for (int i = from; i < all.size(); ++i) {
+            const QString op = all[i].value(QStringLiteral("op")).toString();
+            if (all[i].value(QStringLiteral("auth_ok")).toBool() && op.startsWith(QLatin1String("Set")))
+                sets << op;
+        }
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+            ASSERT_FALSE(accepted(sim, "SetNetworkInterfaces").isEmpty());
+            EXPECT_EQ(OnvifSim::value(accepted(sim, "SetNetworkInterfaces").last(),
+                                      QStringLiteral("NetworkInterface/IPv4/Manual/Address")),
+                      QLatin1String(c.address));
+        } else {
+            EXPECT_EQ(shownMessage(), t(1061));
+            EXPECT_EQ(sets, QStringList()) << "sent to the camera";
+        }
+        window.reset();
+        device->m_conn->stopConnect();
+        device.reset();
+    }
 }
 
 TEST_F(RemoteSettingsOnvif, the_information_page_shows_what_the_camera_reports)

@@ -377,6 +377,11 @@ TEST_F(RemoteSettings, network_save_refuses_at_the_field_a_port_or_address_the_d
         {page.m_pLineIPAddress, "camera", 2410},     {page.m_pLineIPAddress, "", 2410},
         {page.m_pLineSubnetMask, "255.255.0", 4480}, {page.m_pLineGateway, "10.1.0.x", 4481},
         {page.m_pLineDNS1, "1.2.3.4.5", 3735},
+        // Addresses no DNS server of the camera's can have (0.0.0.0 is none).
+        {page.m_pLineDNS1, "255.255.255.255", 4439}, {page.m_pLineDNS1, "224.0.0.1", 4439},
+        {page.m_pLineDNS1, "127.0.0.1", 4439},
+        // What the resolver reads as 0.0.0.0.
+        {page.m_pLineDNS1, "0x0", 4439},
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
@@ -450,6 +455,46 @@ TEST_F(RemoteSettings, network_save_keeps_the_address_rules_of_every_page)
                              ? page.m_pLineSubnetMask
                              : page.m_pLineGateway;
         EXPECT_TRUE(field->hasFocus()) << "the field of the rule has the focus";
+    }
+}
+
+// A camera on DHCP reports what its network gave it, or the link-local
+// address it took when no DHCP server answered: made fixed with nothing
+// else changed, that is checked as typed (the shared table's rows), where
+// it went unchecked as if it were the camera's own fixed address and the
+// camera, kept at 0.0.0.0 or 169.254.3.10, left the network. The DNS
+// server it reported (its own resolver) and nobody changed stays its own.
+TEST_F(RemoteSettings, a_dhcp_address_made_fixed_keeps_the_address_rules)
+{
+    for (const kvtest::NetworkRuleCase &c : kvtest::dhcpReportedCases()) {
+        SCOPED_TRACE(c.what);
+        onvif.params.groups["NetworkParam"] =
+            QStringLiteral(R"({"NetMask":"%1","IPAddr":"%2","EnableDHCP":1,"NetworkMode":0,"dns1":"127.0.0.53",)"
+                           R"("GateWay":"%3","WebPort":8080,"Port":8554})")
+                .arg(QLatin1String(c.mask), QLatin1String(c.address), QLatin1String(c.gateway))
+                .toStdString();
+        kvRemoteParameterSetting w;
+        w.show();
+        w.setCurDevice(device(4));
+        kvRemoteParameterSettingNetWork &page = *w.m_pWidNetWork;
+        ASSERT_EQ(page.m_pLineIPAddress->text(), QLatin1String(c.address));
+        ASSERT_EQ(page.m_pComType->currentIndex(), 0);
+        page.m_pComType->setCurrentIndex(1);
+        QToolTip::hideText();
+        const size_t saves = onvif.params.saves.size();
+        w.onSaveClicked();
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            EXPECT_EQ(shownMessage(), t(1171));
+            const QJsonObject sent = onvif.params.lastSave("NetworkParam");
+            EXPECT_EQ(sent.value("NetworkMode").toInt(-1), 1);
+            EXPECT_EQ(sent.value("IPAddr").toString(), QLatin1String(c.address));
+            EXPECT_EQ(sent.value("dns1").toString(), "127.0.0.53");
+            continue;
+        }
+        EXPECT_EQ(onvif.params.saves.size(), saves) << "sent to the camera";
+        EXPECT_EQ(shownMessage(), t(1061));
+        EXPECT_EQ(QToolTip::text(), t(kvaddress::networkProblemTextId(c.problem)));
+        EXPECT_TRUE(page.m_pLineIPAddress->hasFocus());
     }
 }
 

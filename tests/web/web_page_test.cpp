@@ -2032,6 +2032,13 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"time", 524, "NtpServAddr", "input", "ff02::101", noHost, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "::ffff:0.0.0.0", noHost, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "::1", "", "pool.ntp.org"},
+        // What the recorder's resolver reads as an address (inet_aton's
+        // octal and hexadecimal numbers) is judged as the address it means.
+        {"time", 524, "NtpServAddr", "input", "0x0", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "0xe0000001", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "0", noHost, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "0x7f.1", ntp, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "1.2", ntp, "pool.ntp.org"},
         {"osd", 573, "ChnName", "input", "   ", "Enter a channel name", "Gate"},
         {"osd", 573, "ChnName", "input", "", "Enter a channel name", "Gate"},
         {"osd", 573, "ChnName", "input", "Front door", "", "Gate"},
@@ -2042,6 +2049,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "SMTP", "input", "0.0.0.0", noHost, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "255.255.255.255", noHost, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "192.0.2.25", "", "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "0xffffffff", noHost, "smtp.example.com"},
         {"email", 514, "SendEmail", "input", "nvr", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "nvr@", sender, "nvr@example.com"},
@@ -2054,6 +2062,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "RecvEmail_0", "input", "@example.com", first, "guard@example.com"},
         {"email", 514, "RecvEmail_0", "input", "night@example.com", "", "guard@example.com"},
         {"email", 514, "RecvEmail_0", "input", "guard@255.255.255.255", first, "guard@example.com"},
+        {"email", 514, "RecvEmail_0", "input", "guard@0xe0000001", first, "guard@example.com"},
         {"email", 514, "RecvEmail_0", "input", "guard@example com", first, "guard@example.com"},
         {"email", 514, "RecvEmail_1", "input", "chief@", second, "chief@example.com"},
         {"email", 514, "RecvEmail_1", "input", "", "", "chief@example.com"},
@@ -2073,6 +2082,7 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"ddns", 512, "HostName", "input", "", "", "demo-recorder"},
         {"ddns", 512, "HostName", "input", "nvr.dyndns.example", "", "demo-recorder"},
         {"ddns", 512, "HostName", "input", "0.0.0.0", noHost, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "0x0", noHost, "demo-recorder"},
         {"ddns", 512, "UserName", "input", "   ", "Enter a DDNS user name, or leave it empty", "demo"},
         {"ddns", 512, "UserName", "input", "", "", "demo"},
         {"email", 514, "username", "input", " ", "Enter a mail user name, or leave it empty", "nvr"},
@@ -2605,6 +2615,14 @@ TEST_F(WebPage, the_device_pages_through_the_client_keep_a_refused_value_off_the
         return pageText(page, expression);
     };
     ASSERT_EQ(shown(QStringLiteral("document.getElementById('state').textContent")), QStringLiteral("Saved"));
+    // The page reads what the recorder keeps after a Save and shows its
+    // fields again once that answer is in.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            return shown(QStringLiteral("(function () { var e = document.getElementById('field-email-SMTP');"
+                                        " return e ? e.value : ''; })()")) == QStringLiteral("mail.example.org");
+        },
+        kWaitMs));
     pageText(page, QStringLiteral("var e = document.getElementById('field-email-SMTP'); e.value = '0.0.0.0';"
                                   " e.dispatchEvent(new Event('input')); document.getElementById('save').click(); ''"));
     const QString refusal = QStringLiteral("Correct the marked values first: %1").arg(LoadStringFromID(4434));
@@ -2728,10 +2746,20 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
     };
     const auto open = [&](const QJsonObject &answer) {
         bridge.answers[511] = answer;
+        QStringList address;
+        for (const QJsonValue &octet : answer.value("IPAddr").toArray())
+            address << QString::number(octet.toInt());
+        // Away and back: the page reads the device afresh.
+        shown(QStringLiteral("document.getElementById('nav-info').click(); ''"));
+        if (!kvtest::waitUntil(
+                [&] { return shown(QStringLiteral("String(!!document.getElementById('field-network-IPAddr'))")) ==
+                             QStringLiteral("false"); },
+                kWaitMs))
+            return false;
         shown(QStringLiteral("document.getElementById('nav-network').click(); ''"));
         return kvtest::waitUntil(
             [&] { return shown(QStringLiteral("var e = document.getElementById('field-network-IPAddr'); e ? e.value : ''")) ==
-                         QStringLiteral("192.168.1.20"); },
+                         address.join(QLatin1Char('.')); },
             kWaitMs);
     };
     const auto type = [&](const char *key, const char *text) {
@@ -2786,4 +2814,60 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
     before = bridge.sets.size();
     save();
     ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+
+    // What a device on DHCP reported, made fixed with nothing else changed,
+    // is checked as typed, where it went as the device's own and a recorder
+    // kept at 0.0.0.0 or a link-local address left the network.
+    for (const kvtest::NetworkRuleCase &c : kvtest::dhcpReportedCases()) {
+        SCOPED_TRACE(c.what);
+        QJsonObject onDhcp = device(1, c.mask);
+        onDhcp.insert("IPAddr", quad(QLatin1String(c.address)));
+        onDhcp.insert("GateWay", quad(QLatin1String(c.gateway)));
+        ASSERT_TRUE(open(onDhcp));
+        shown(QStringLiteral("var e = document.getElementById('field-network-EnableDHCP'); e.checked = false;"
+                             " e.dispatchEvent(new Event('change')); ''"));
+        before = bridge.sets.size();
+        save();
+        if (c.problem == kvaddress::NetworkProblem::None) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+            const QJsonObject sent = sentData(bridge.sets.last()).toObject();
+            EXPECT_EQ(sent.value("EnableDHCP").toInt(-1), 0);
+            EXPECT_EQ(sent.value("IPAddr").toArray(), quad(QLatin1String(c.address)));
+            continue;
+        }
+        const QString text = LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(note("IPAddr"), text);
+        EXPECT_EQ(bridge.sets.size(), before);
+    }
+
+    // A DNS server is one a recorder can ask: neither an address no host has
+    // nor loopback, the recorder itself (where 255.255.255.255, 224.0.0.1
+    // and 127.0.0.1 were saved); 0.0.0.0 is none and kept.
+    const QString noDns = LoadStringFromID(4439);
+    ASSERT_FALSE(noDns.isEmpty());
+    struct Dns {
+        const char *typed;
+        bool refused;
+    };
+    for (const Dns &d : {Dns{"255.255.255.255", true}, Dns{"224.0.0.1", true}, Dns{"127.0.0.1", true},
+                         Dns{"0.1.2.3", true}, Dns{"0.0.0.0", false}, Dns{"8.8.8.8", false}}) {
+        SCOPED_TRACE(d.typed);
+        ASSERT_TRUE(open(device(0, "255.255.255.0")));
+        type("dns1", d.typed);
+        before = bridge.sets.size();
+        save();
+        if (!d.refused) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.sets.size() == before + 1; }, kWaitMs)) << said().toStdString();
+            EXPECT_EQ(sentData(bridge.sets.last()).toObject().value("dns1").toArray(), quad(QLatin1String(d.typed)));
+            continue;
+        }
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(noDns); }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(note("dns1"), noDns);
+        EXPECT_EQ(bridge.sets.size(), before);
+        if (QLatin1String(d.typed) == QLatin1String("255.255.255.255")) {
+            QCoreApplication::processEvents();
+            kvtest::savePicture(view.grab().toImage(), QStringLiteral("device_pages_refused_dns_server.png"));
+        }
+    }
 }

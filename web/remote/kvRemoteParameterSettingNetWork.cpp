@@ -135,7 +135,8 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
     // would take 0 for a port or a garbled address and could drop off the
     // network. The ports' rows are hidden, so the device's own values go
     // back as they came; the addresses are checked when the operator can
-    // edit them (fixed address), gateway and DNS server may stay empty.
+    // edit them (fixed address), gateway and DNS server may stay empty (a
+    // DNS server of 0.0.0.0 is none too).
     int webPort = m_info->WebPort;
     int port = m_info->Port;
     const auto portKept = [](kvBaseLineEdit *field, int received, int &value) {
@@ -151,9 +152,13 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
     if (m_pComType->currentIndex() == kNetModeFixed) {
         // The address, mask and gateway follow the rules every page that
         // sends a fixed address keeps; a camera may be left without a
-        // gateway, and what it reported and nobody changed stays its own.
+        // gateway, and a fixed address it reported and nobody changed stays
+        // its own. What it reported under DHCP is the network's (a
+        // link-local address where no server answered): made fixed, it is
+        // checked as typed.
         const bool gateway = !m_pLineGateway->text().isEmpty();
-        const bool reported = m_pLineIPAddress->text() == m_info->IPAddr && m_pLineSubnetMask->text() == m_info->NetMask
+        const bool reported = m_info->NetworkMode == kNetModeFixed && m_pLineIPAddress->text() == m_info->IPAddr
+                              && m_pLineSubnetMask->text() == m_info->NetMask
                               && m_pLineGateway->text() == m_info->GateWay;
         const kvaddress::NetworkProblem problem = reported ? kvaddress::NetworkProblem::None : kvaddress::fixedNetworkProblem(
             m_pLineIPAddress->text(), m_pLineSubnetMask->text(), m_pLineGateway->text(),
@@ -167,8 +172,13 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
             refuseField(wrong, kvaddress::networkProblemTextId(problem));
             return nullptr;
         }
-        if (!m_pLineDNS1->text().isEmpty() && !kvaddress::isIpv4(m_pLineDNS1->text())) {
-            refuseField(m_pLineDNS1, kNetBadIpv4Text);
+        // A DNS server the camera reported and nobody changed stays its own.
+        const kvaddress::HostProblem dns = m_pLineDNS1->text() == m_info->dns1
+                                               ? kvaddress::HostProblem::None
+                                               : kvaddress::dnsServerProblem(m_pLineDNS1->text());
+        if (dns != kvaddress::HostProblem::None) {
+            refuseField(m_pLineDNS1, dns == kvaddress::HostProblem::NoHostAddress ? kvaddress::noDnsServerTextId()
+                                                                                  : kNetBadIpv4Text);
             return nullptr;
         }
     }

@@ -403,15 +403,27 @@ bool set_network(NVC_Dev_s *dev, const KvOnvifNetworkParam_t &rec)
     KvNet_Protol_s proto{};
     proto.port[kNvcProtoHttp] = rec.WebPort;
     proto.enabled[kNvcProtoHttp] = 1;
+    // Automatic addressing asked of a camera on a fixed address is a change
+    // of its interface too: without it the camera would keep its fixed
+    // address while the save is told done. One already on DHCP is left
+    // alone (a new DHCP request could move it). A camera whose interface
+    // does not read as on DHCP is sent the change: it says itself whether it
+    // takes it. The read comes first and changes nothing.
+    bool toDhcp = false;
+    if (!manual) {
+        KvNet_NetworkInfo_s now{};
+        NVC_Get_NetworkInterfacesInfo(dev, &now); // its dhcp is 1 only when the interface says so
+        toDhcp = now.dhcp != 1;
+    }
     // The gateway, which a camera checks against its subnet, goes first: a
     // camera that refuses it is left as it was, where the HTTP port sent
-    // before it had been changed already. The address, which moves the
+    // before it had been changed already. The interface, which moves the
     // camera, goes last.
     if (gateway && NVC_Set_NetworkDefaultGateway(dev, gatewayText) != 0)
         return false;
     if (NVC_SetNetworkProtocol(dev, &proto) != 0)
         return false;
-    return !manual || NVC_Set_NetworkInterfacesInfo(dev, &net) == 0;
+    return (!manual && !toDhcp) || NVC_Set_NetworkInterfacesInfo(dev, &net) == 0;
 }
 
 bool reboot(NVC_Dev_s *dev)

@@ -15,6 +15,10 @@
 #include "KvExportFacePicDlg.h"
 #include "KvFlowlayout.h"
 #include "KvFileDialog.h"
+#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "GlobalArg.h"
+#include "KvWriteFolder.h"
 #include "KvNetworkSerial.h"
 #include "KvSmallDisk.h"
 #include "Model_MsgHelper.h"
@@ -33,6 +37,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -609,6 +615,50 @@ TEST_F(ExportDialog, picture_page_save_runs_one_dialog_per_kind)
     EXPECT_TRUE(ok);
     EXPECT_EQ(kinds, (QList<int>{2, 1}));
     EXPECT_EQ(filesIn(out).size(), 3);
+}
+
+// The kept picture folder is the mount point the system's table names for a
+// removable disk that is unplugged (the empty folder is there): the dialog
+// makes nothing there when it opens, and Start says the folder cannot be
+// written and exports nothing onto the disk underneath. With the disk back
+// Start makes the folder on it and the pictures go there.
+TEST_F(ExportDialog, a_picture_folder_on_the_empty_mount_point_of_an_unplugged_disk_is_not_made_and_start_says_so)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString point = root.filePath(QStringLiteral("mnt/kvusb"));
+    ASSERT_TRUE(QDir().mkpath(point));
+    QString error;
+    ASSERT_TRUE(kvtest::useFstab(root.filePath(QStringLiteral("fstab")), {point}, &error)) << error.toStdString();
+    const QString savedSettings = *GlobalArg::settingConfigPath();
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = root.filePath(QStringLiteral("client.ini"));
+    const auto restore = qScopeGuard([&] {
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = savedSettings;
+    });
+    KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_picture.key, point);
+    const QString folder = point + QStringLiteral("/Download Capture");
+
+    KvExportFacePicDlg dlg(QList<QJsonObject>{faceObject(8, 8)});
+    dlg.setFaceSearch(0);
+    EXPECT_EQ(dlg.pathField()->text(), folder);
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    dlg.startButton()->click();
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(4581).arg(kvwritefolder::shortPath(folder)));
+    EXPECT_EQ(dlg.endTextId(), 0);
+    EXPECT_TRUE(dlg.startButton()->isEnabled());
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    const QString disk = root.filePath(QStringLiteral("usb-disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    ASSERT_TRUE(kvtest::bindOver(disk, point, &error)) << error.toStdString();
+    dlg.startButton()->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return ended(dlg); }, 20000));
+    EXPECT_EQ(dlg.endTextId(), kPathPicture);
+    EXPECT_EQ(filesIn(disk + QStringLiteral("/Download Capture")).size(), 1);
 }
 
 TEST_F(ExportDialog, picture_of_the_dialog)

@@ -7,13 +7,17 @@
 #include "KvAppSettings.h"
 #include "KvBackupFaceRecordWidget.h"
 #include "KvComboBox.h"
+#include "KvSmallDisk.h"
+#include "KvTestSupport.h"
 #include "KvXPComboBox.h"
 #include "RecorderSim.h"
 #include "WrapperTestDevice.h"
+#include "Model_MsgHelper.h"
 #include "devBase.h"
 #include "kvVendorDispatch.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -169,6 +173,34 @@ TEST_F(BackupFaceRecordPeerTest, hits_without_recordings_or_folder_hand_on_nothi
     w.okButton()->click();
     ASSERT_TRUE(kvtest::waitUntil([&] { return done.size() == 1; }, kBackupWaitMs));
     EXPECT_EQ(done.first().at(0).value<ResultType>(), ResultConfirmed);
+    EXPECT_EQ(handed.calls, 0);
+}
+
+// The folder is the mount point the system's table names for a removable
+// disk that is unplugged (the empty folder is there), or one that is gone:
+// the form stays, says the download folder is not there, and nothing is
+// handed on or put onto the disk underneath.
+TEST_F(BackupFaceRecordPeerTest, a_folder_on_the_empty_mount_point_of_an_unplugged_disk_keeps_the_form)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString point = dir.filePath(QStringLiteral("mnt/kvusb"));
+    ASSERT_TRUE(QDir().mkpath(point));
+    QString error;
+    ASSERT_TRUE(kvtest::useFstab(dir.filePath(QStringLiteral("fstab")), {point}, &error)) << error.toStdString();
+    KvBackupFaceRecordWidget w({event(0, "CH1", utc(8, 15), utc(8, 15, 20))}, &recorder);
+    QSignalSpy done(&w, &Widget_DialogBase::doneRequest);
+    for (const QString &folder : {point, dir.filePath(QStringLiteral("gone"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        if (Msg()->popup())
+            Msg()->popup()->textLabel()->clear();
+        chooseFolder(w, folder);
+        w.okButton()->click();
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_TRUE(w.okButton()->isEnabled());
+        ASSERT_TRUE(Msg()->popup());
+        EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(1058));
+    }
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(handed.calls, 0);
 }
 

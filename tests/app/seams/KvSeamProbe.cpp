@@ -8,7 +8,11 @@
 //   a function member: "empty", or the demangled type of the installed
 //   function (a lambda names the function it was written in).
 // startup_seams_check.py compares the lines with the defaults it reads in
-// the sources.
+// the sources. With KV_SEAM_FISHEYE naming a folder, the probe then releases
+// a fisheye renderer (as a live window does when it closes) with the
+// player's cache folder there, and adds the notice the client shows within
+// KV_SEAM_NOTICE_MS as a last line "fisheye notice<TAB>text" (empty when it
+// showed none) before it ends the client.
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
 #include "KvAlarmLinkageEnv.h"
@@ -16,14 +20,20 @@
 #include "KvDeviceHooks.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvFaceAlarmReport.h"
+#include "KvGlSurface.h"
+#include "KvPlayer.h"
+#include "Model_MsgHelper.h"
 #include "PreViewFaceListItem.h"
 #include "kvAISceneEnv.h"
 #include "kvFacesEnv.h"
 #include "kvPicSelwidget.h"
 #include "kvTreeEnv.h"
+#include "render/AppleRender.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -38,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -210,6 +221,74 @@ void report(const QString &path)
     out.flush();
 }
 
+// A fisheye renderer of the client's player shown one grey picture and
+// released, with the player's cache folder at `folder`: the release stores
+// the window's fisheye attributes there. False without a GL surface.
+bool releaseFisheyeRenderer(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    KvPlayInitMoreInfoParam more{};
+    more.cache_folder = name.constData();
+    KvPlayInitMoreInfo(&more);
+    constexpr int kSide = 64;
+    auto surface = kv::createOffscreenGlSurface(kSide, kSide);
+    if (!surface)
+        return false;
+    auto render = std::make_unique<CAppleRender>(nullptr, false, std::move(surface));
+    render->setDeviceKey("probe", 1);
+    render->FishSetMode(0);
+    std::vector<uint8_t> y(kSide * kSide, 128);
+    std::vector<uint8_t> uv(kSide * kSide / 4, 128);
+    kv::VideoPicture picture;
+    picture.width = kSide;
+    picture.height = kSide;
+    picture.y = y.data();
+    picture.u = uv.data();
+    picture.v = uv.data();
+    picture.stride_y = kSide;
+    picture.stride_uv = kSide / 2;
+    render->update(picture);
+    render.reset();
+    return true;
+}
+
+void appendLine(const QString &path, const char *what, const QString &value)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(QByteArray(what) + '\t' + value.toUtf8().replace('\n', "\\n") + '\n');
+}
+
+// The text of the notice the client shows, once it shows one.
+QString shownNotice()
+{
+    Model_MsgHelper *m = Msg();
+    if (!m || !m->popup() || !m->popup()->isVisible() || !m->popup()->textLabel())
+        return QString();
+    return m->popup()->textLabel()->text();
+}
+
+void reportFisheyeNotice(const QString &path, const QString &folder)
+{
+    if (!releaseFisheyeRenderer(folder)) {
+        appendLine(path, "fisheye notice", QStringLiteral("(no GL surface)"));
+        ::_exit(0);
+    }
+    const int waitMs = qEnvironmentVariableIntValue("KV_SEAM_NOTICE_MS");
+    auto *poll = new QTimer(qApp);
+    auto *since = new QElapsedTimer;
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, qApp, [path, poll, since, waitMs] {
+        const QString text = shownNotice();
+        if (text.isEmpty() && since->elapsed() < waitMs)
+            return;
+        poll->stop();
+        appendLine(path, "fisheye notice", text);
+        ::_exit(0);
+    });
+    poll->start(20);
+}
+
 // Waits for the main window's first show; the installers have run then.
 class MainWindowWatch : public QObject {
 public:
@@ -222,6 +301,9 @@ public:
             m_seen = true;
             QTimer::singleShot(0, qApp, [path = m_path] {
                 report(path);
+                const QString fisheye = qEnvironmentVariable("KV_SEAM_FISHEYE");
+                if (!fisheye.isEmpty())
+                    return reportFisheyeNotice(path, fisheye);
                 // The test needs nothing more of this client.
                 ::_exit(0);
             });

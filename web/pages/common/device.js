@@ -58,6 +58,9 @@
   function shown(key, label, format) { return f(key, label, 'show', {format: format}); }
   function week(key, label) { return f(key, label, 'week'); }
   function address(key, label) { return f(key, label, 'ip'); }
+  // A DNS server the device is given: an address the client's rules keep
+  // as one (kvAddressRules); 0.0.0.0 is none.
+  function dnsServer(key, label) { return f(key, label, 'ip', {rule: 'dns'}); }
   // A subnet mask; what a mask may be is the client's rule (below).
   function netmask(key, label) { return f(key, label, 'ip', {mask: true}); }
   // A text of a record of `bytes` bytes.
@@ -239,7 +242,7 @@
       {id: 'network', title: 'Network', message: 511,
         network: {address: 'IPAddr', mask: 'NetMask', gateway: 'GateWay', dhcp: 'EnableDHCP'}, fields: [
         check('EnableDHCP', 'Address from DHCP'), address('IPAddr', 'IP address'), netmask('NetMask', 'Subnet mask'),
-        address('GateWay', 'Gateway'), address('dns1', 'First DNS server'), address('dns2', 'Second DNS server'),
+        address('GateWay', 'Gateway'), dnsServer('dns1', 'First DNS server'), dnsServer('dns2', 'Second DNS server'),
         number('Port', 'Client port', 1, 65535), number('WebPort', 'Web port', 1, 65535),
         number('MobilePort', 'Mobile port', 1, 65535), check('UseUPNP', 'UPnP')]},
       {id: 'ddns', title: 'DDNS', message: 512, fields: [
@@ -460,14 +463,28 @@
       c.type = 'text';
       c.value = addressText(value);
       c.onchange = function () {
-        var v = addressValue(c.value, read(obj, fd.key));
+        var typed = c.value;
+        var v = addressValue(typed, read(obj, fd.key));
         c.networkMark = false;
-        mark(c, v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '');
-        if (v === null)
+        var numbers = v === null ? '' : addressText(v);
+        if (v === null || !fd.rule || numbers === '0.0.0.0') {
+          mark(c, v === null ? fd.label + ': enter four numbers from 0 to 255, separated by dots' : '');
+          if (v === null)
+            return;
+          write(obj, fd.key, v);
+          if (s.network)
+            checkNetwork(s, obj, function () {});
           return;
-        write(obj, fd.key, v);
-        if (s.network)
-          checkNetwork(s, obj, function () {});
+        }
+        // The numbers the device is sent are judged, as the client's rules
+        // judge them; only the answer for what the field still holds counts.
+        askRule(fd, numbers, function (wrong) {
+          if (c.value !== typed || !document.body.contains(c))
+            return;
+          mark(c, wrong);
+          if (wrong === '')
+            write(obj, fd.key, v);
+        });
       };
     } else if (fd.kind === 'number') {
       c = el('input');
@@ -741,17 +758,17 @@
       }
     };
     // A mail address's host is judged; its text says what is wrong with
-    // the address as a whole.
+    // the address as a whole. A DNS server is judged as one.
     var mail = fd.rule === 'mail';
     var host = mail ? text.slice(text.lastIndexOf('@') + 1) : text;
-    rules.hostProblem(host, function (answer) {
+    rules[fd.rule === 'dns' ? 'dnsServerProblem' : 'hostProblem'](host, function (answer) {
       var a = {};
       try {
         a = JSON.parse(answer);
       } catch (e) {
         a = {};
       }
-      answered(a.host ? '' : (!mail && a.problem) || fd.problem);
+      answered(a.host ? '' : (!mail && a.problem) || fd.problem || fd.label);
     });
   }
   function whenRuled(then) {
@@ -766,14 +783,16 @@
   // keeps (an address no device can have, a mask that is none or leaves no
   // room, a gateway outside the subnet). The field it names is marked with
   // the client's text; `done` gets that text, '' when all may be kept.
-  // Under DHCP, and while the three are as the device gave them, nothing is
-  // asked: what the device reported and nobody changed stays its own.
+  // Under DHCP, and while the three are as the device gave them with a
+  // fixed address, nothing is asked: what the device reported and nobody
+  // changed stays its own. What it reported under DHCP (a link-local
+  // address where no server answered) is checked once it is to be fixed.
   function checkNetwork(s, obj, done) {
     var n = s.network;
     var controls = {};
     var parts = {};
-    var same = true;
     var device = given(s) || {};
+    var same = !(n.dhcp && read(device, n.dhcp));
     ['address', 'mask', 'gateway'].forEach(function (p) {
       var c = document.getElementById('field-' + s.id + '-' + n[p].replace(/\./g, '-'));
       if (c)
