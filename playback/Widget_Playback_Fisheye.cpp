@@ -752,6 +752,7 @@ void Widget_Playback_Fisheye::setPlayInfo(kvChannelData *channel, const recordIn
     m_searchBegin = begin;
     m_searchEnd = end;
     m_channel = channel;
+    m_video->tellTimeLineRecordings();
     m_video->setWndIndex(0);
     m_video->setChannel(channel);
     m_video->setInPopup(true);
@@ -930,6 +931,13 @@ void Widget_Playback_Fisheye::onSearchEnd()
         Msg()->setMsg(LoadStringFromID(kMsgNoPlaybackRight), kPopMessageMs);
         return;
     }
+    // The time line shows the recordings cut to the event's span while the
+    // session plays the whole searched span: the player is told of them as
+    // found.
+    QList<RecordDetailRsp> found;
+    for (const _recfile_info_t &f : qAsConst(m_found))
+        found.append(f.detail);
+    m_video->tellFoundRecordings(found);
     m_video->play();
     if (editions().tolva)
         m_video->changeVideoPlayTime(m_searchBeginTime.isValid() ? m_searchBeginTime : m_span.begin.time());

@@ -208,6 +208,9 @@ Widget_Playback_Smart::Widget_Playback_Smart(QWidget *parent) : QWidget(parent)
     m_window->setWndIndex(0);
     m_window->setSmartSearchEnable(true);
     m_window->setSmart(true);
+    // The time line shows the search's hits, not the recordings: the player
+    // is told of none, so that the time between two hits plays as recorded.
+    m_window->tellNoRecordings();
     videosLayout->addWidget(m_window, 0, 0);
     m_videos->setCurSelWnd(m_window);
     m_pCurWnd = m_window;

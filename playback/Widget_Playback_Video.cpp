@@ -328,14 +328,30 @@ bool Widget_Playback_Video::play()
                         {QStringLiteral("strategy"), kvpb::playStrategy()}};
     if (!m_recordTypeEx.isEmpty())
         request.insert(QStringLiteral("record type ex"), m_recordTypeEx);
-    // The recordings the time line holds: the player waits out a still
+    // The recordings in the session's span: the player waits out a still
     // stretch inside one and goes through the time between two.
-    QJsonArray recordings;
-    if (const QList<_recfile_info_t> *files = m_timeCtrl->getAllRecFiles(m_wndIndex))
-        for (const _recfile_info_t &f : *files)
-            recordings.append(QJsonObject{{QStringLiteral("begin time"), kvrecordbars::dateTimeText(f.detail.begin)},
-                                          {QStringLiteral("end time"), kvrecordbars::dateTimeText(f.detail.end)}});
-    request.insert(QStringLiteral("recordings"), recordings);
+    if (m_toldRecordings != ToldRecordings::None) {
+        QList<RecordDetailRsp> found = m_foundRecordings;
+        if (m_toldRecordings == ToldRecordings::TimeLine) {
+            found.clear();
+            if (const QList<_recfile_info_t> *files = m_timeCtrl->getAllRecFiles(m_wndIndex))
+                for (const _recfile_info_t &f : *files)
+                    found.append(f.detail);
+        }
+        QJsonArray recordings;
+        for (const RecordDetailRsp &d : qAsConst(found)) {
+            // Texts of one fixed layout: they order as the times do.
+            QString begin = kvrecordbars::dateTimeText(d.begin);
+            QString end = kvrecordbars::dateTimeText(d.end);
+            if (!m_beginTime.isEmpty() && begin < m_beginTime)
+                begin = m_beginTime;
+            if (!m_endTime.isEmpty() && end > m_endTime)
+                end = m_endTime;
+            if (begin < end)
+                recordings.append(QJsonObject{{QStringLiteral("begin time"), begin}, {QStringLiteral("end time"), end}});
+        }
+        request.insert(QStringLiteral("recordings"), recordings);
+    }
     const QByteArray text = kvpb::compact(request);
     _Stream_Params_ p;
     p.receiver = this;
@@ -348,6 +364,24 @@ bool Widget_Playback_Video::play()
         return false;
     }
     return startedPlaying();
+}
+
+void Widget_Playback_Video::tellTimeLineRecordings()
+{
+    m_toldRecordings = ToldRecordings::TimeLine;
+    m_foundRecordings.clear();
+}
+
+void Widget_Playback_Video::tellFoundRecordings(const QList<RecordDetailRsp> &found)
+{
+    m_toldRecordings = ToldRecordings::Found;
+    m_foundRecordings = found;
+}
+
+void Widget_Playback_Video::tellNoRecordings()
+{
+    m_toldRecordings = ToldRecordings::None;
+    m_foundRecordings.clear();
 }
 
 bool Widget_Playback_Video::startedPlaying()

@@ -6,6 +6,7 @@
 #include "KvRecordWriteFailure.h"
 #include "Widget_Playback_TimeCtrl.h"
 #include "Widget_Video.h"
+#include "kvPlaybackTypes.h"
 
 #include <QFrame>
 #include <QJsonArray>
@@ -82,6 +83,13 @@ public:
     void clearChannel();
     void setStartRecoedInfo(const QString &begin, const QString &end, const QString &streamType,
                             qulonglong recordType, const QJsonArray &recordTypeEx);
+    // The recordings a device session is told of, clipped to the session's
+    // begin and end: by default those the time line holds for the window; a
+    // page whose time line shows them narrower names them as found, and one
+    // whose time line shows something else (search hits) tells of none.
+    void tellTimeLineRecordings();
+    void tellFoundRecordings(const QList<RecordDetailRsp> &found);
+    void tellNoRecordings();
     void showVideoCtrlBar(bool show) { m_ctrlBarAllowed = show; }
     // Set once a search found recordings for the window: the grid's menu and
     // the control bar act only then.
@@ -350,6 +358,9 @@ private:
     devBase *m_dev = nullptr;
     QString m_beginTime;
     QString m_endTime;
+    enum class ToldRecordings { TimeLine, Found, None };
+    ToldRecordings m_toldRecordings = ToldRecordings::TimeLine;
+    QList<RecordDetailRsp> m_foundRecordings;
     // The player went on with the next workstation file by itself.
     bool m_bFileSwitched = false;
     QString m_streamType;

@@ -5,6 +5,7 @@
 #include "record/BaseRecordFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -13,7 +14,8 @@ namespace {
 
 constexpr size_t kReadBufferBytes = 2097192;
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
-// Audio frames read past to reach the first picture of a file.
+// Frames read past (audio, or video the decoder holds back) to reach the
+// first picture of a file or of a place in it.
 constexpr int kMaxFramesBeforePicture = 256;
 constexpr int kProgressSteps = 10;
 constexpr int kProgressDone = 100;
@@ -81,6 +83,46 @@ int openReader(const char *path, const char *password, bool verify, int mode, ui
     if (rc != 0)
         out.reset();
     return rc;
+}
+
+// Reads and decodes frames of `file` from where it stands until the first
+// picture of a frame at or after the seek point: a frame before it only
+// prepares the decoder, and a decoder of reordered pictures (B-frames) gives
+// its first picture only after several frames (at the file's end it gives
+// out what it holds). `first` receives the head of the first video frame
+// read. True with dec and head (the picture's own frame) set; the caller
+// drains the decoder once done with the picture, so that the next place
+// starts afresh.
+bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, VideoDecodeWrapper &decoder,
+                        bool wholeFrame, __Kv_DEC_FRAME_S__ &dec, KvFrameHead &head, KvFrameHead &first)
+{
+    auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data());
+    bool got = false;
+    bool any = false;
+    for (int read = 0; read < kMaxFramesBeforePicture && !got; ++read) {
+        int size = int(buffer.size());
+        if (file.ReadFrame(buffer.data(), size) != 0) {
+            decoder.Drain();
+            while (!got && decoder.NextPicture(&dec, &head) == 0)
+                got = !(head.flags & kvframe::kReferenceOnlyFlag);
+            return got;
+        }
+        if (!kvplay::isVideoType(uint8_t(f->head.frame_type)))
+            continue;
+        if (!any)
+            std::memcpy(&first, &f->head, sizeof first);
+        any = true;
+        dec = __Kv_DEC_FRAME_S__{};
+        int rc = decoder.DecodeVideoFrame(f, &dec, wholeFrame, &head);
+        while (rc == 0 && !got) {
+            got = !(head.flags & kvframe::kReferenceOnlyFlag);
+            if (!got)
+                rc = decoder.NextPicture(&dec, &head);
+        }
+        if (rc != 0 && rc != -3)
+            break;
+    }
+    return got;
 }
 
 } // namespace
@@ -416,6 +458,7 @@ void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, u
         m_index = otherIndex;
     }
     restoreMode(s);
+    HoldAcrossMove();
     StartPlay();
     restoreSound(s);
 }
@@ -557,35 +600,17 @@ int CLocalFilePlay::writeFirstPicture(const char *picturePath)
     uint64_t end = 0;
     if (!picturePath || m_file->GetTimeRange(start, end) != 0 || m_file->SeekByTime(start) != 0)
         return -1;
-    auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
-    auto readVideo = [&]() {
-        for (int i = 0; i < kMaxFramesBeforePicture; ++i) {
-            int size = int(m_buffer.size());
-            if (m_file->ReadFrame(m_buffer.data(), size) != 0)
-                return false;
-            if (kvplay::isVideoType(uint8_t(f->head.frame_type)))
-                return true;
-        }
-        return false;
-    };
-    if (!readVideo())
-        return -1;
     __Kv_DEC_FRAME_S__ dec{};
-    int rc = m_decoder.DecodeVideoFrame(f, &dec, true);
-    if ((f->head.flags & kvframe::kReferenceOnlyFlag) && (rc == 0 || rc == -3)) {
-        // A frame before the seek point only prepares the decoder.
-        if (!readVideo())
-            return -1;
-        dec = __Kv_DEC_FRAME_S__{};
-        rc = m_decoder.DecodeVideoFrame(f, &dec, true);
-    }
-    if (rc != 0)
-        return -1;
+    KvFrameHead head{};
+    KvFrameHead first{};
+    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, true, dec, head, first);
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     req.delivery = kvplay::kToFile;
     req.target = const_cast<char *>(picturePath);
-    req.time = f->head.time_stamp;
-    return kvplay::SaveImageWithoutLock(dec, req) ? 0 : -1;
+    req.time = head.time_stamp;
+    const bool saved = got && kvplay::SaveImageWithoutLock(dec, req);
+    m_decoder.Drain();
+    return saved ? 0 : -1;
 }
 
 int CLocalFilePlay::PlayConvertFileStart(const char *source, const char *target, void *user,
@@ -821,7 +846,8 @@ void CLocalFileThumbnail::Serve()
     request.target = reinterpret_cast<void *>(m_captureCb.load());
     request.user = m_captureUser;
     request.format = m_captureFormat;
-    uint64_t lastTime = 0;
+    // No place served yet (a file of another writer starts at time 0).
+    uint64_t lastTime = UINT64_MAX;
     while (m_serving) {
         m_wake.Wait(kv_event::kInfinite);
         for (;;) {
@@ -843,27 +869,15 @@ void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPT
 {
     if (!m_file || m_file->SeekByTime(t) != 0)
         return;
-    int size = int(m_buffer.size());
-    if (m_file->ReadFrame(m_buffer.data(), size) != 0)
-        return;
-    auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(m_buffer.data());
-    if (f->head.time_stamp == lastTime)
-        return;
     __Kv_DEC_FRAME_S__ dec{};
-    int rc = m_decoder.DecodeVideoFrame(f, &dec, false);
-    if (f->head.flags & kvframe::kReferenceOnlyFlag) {
-        // The first frame after a seek only prepares the decoder.
-        if (rc == 0 || rc == -3) {
-            size = int(m_buffer.size());
-            if (m_file->ReadFrame(m_buffer.data(), size) != 0)
-                return;
-            dec = __Kv_DEC_FRAME_S__{};
-            rc = m_decoder.DecodeVideoFrame(f, &dec, false);
-        }
+    KvFrameHead head{};
+    KvFrameHead first{};
+    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, false, dec, head, first);
+    // The same place asked again right after is served once.
+    if (got && request.target && first.time_stamp != lastTime) {
+        request.time = t;
+        kvplay::SaveImageWithoutLock(dec, request);
     }
-    lastTime = f->head.time_stamp;
-    if (rc != 0 || !request.target)
-        return;
-    request.time = t;
-    kvplay::SaveImageWithoutLock(dec, request);
+    lastTime = first.time_stamp;
+    m_decoder.Drain();
 }

@@ -150,7 +150,7 @@ uint64_t longestWaitedGap(const PacerState &s, const PacerInput &in, uint64_t d)
     // between two is a hole, gone through at once. Their list of recordings
     // tells a still stretch inside one from a hole.
     const RecordingSpans::Gap gap =
-        in.recordings ? in.recordings->gap(s.last_pts, in.pts) : RecordingSpans::Gap::Unknown;
+        in.recordings ? in.recordings->gap(s.last_time, in.time) : RecordingSpans::Gap::Unknown;
     if (gap == RecordingSpans::Gap::Hole && (in.kind == 0 || in.kind == 1))
         return kMaxIntervalUs;
     // A file's own gaps, its still stretches (a smart codec's still scene,
@@ -168,6 +168,60 @@ uint64_t longestWaitedGap(const PacerState &s, const PacerInput &in, uint64_t d)
     return ownPace ? kMaxIntervalSeekUs : kMaxIntervalUs;
 }
 
+// A play mode's speed; live video (kind 2) has the cushion instead.
+uint64_t wallAtSpeed(const PacerInput &in, uint64_t stream_us, int mode)
+{
+    return in.kind == 2 ? stream_us : applyPlayModeSpeed(stream_us, mode);
+}
+
+uint64_t streamOfWall(const PacerInput &in, uint64_t wall_us, int mode)
+{
+    return in.kind == 2 ? wall_us : streamTimeAtSpeed(wall_us, mode);
+}
+
+// The interval in the stream's own time from the picture before to the one
+// at the head; a jump counts as one default interval.
+uint64_t intervalToHead(const PacerState &s, const PacerInput &in, bool &jump)
+{
+    uint64_t d = in.pts - s.last_pts;
+    if (in.reverse && in.pts < s.last_pts)
+        d = s.last_pts - in.pts;
+    if (d == 0)
+        d = kDefaultIntervalUs;
+    jump = d > longestWaitedGap(s, in, d);
+    return jump ? kDefaultIntervalUs : d;
+}
+
+// When the picture at the head was due before this call, at the speed it
+// was planned at.
+uint64_t dueBefore(const PacerState &s, const PacerInput &in, uint64_t d)
+{
+    return s.carried ? s.carried_due_us : s.render_clock_us + wallAtSpeed(in, d, s.prev_mode);
+}
+
+// What is left of the wait for the picture at the head while it runs, in
+// the stream's own time.
+uint64_t runningLeft(const PacerState &s, const PacerInput &in, uint64_t d)
+{
+    const uint64_t now = uint64_t(in.now_ms * 1000);
+    const uint64_t due = dueBefore(s, in, d);
+    return due > now ? streamOfWall(in, due - now, s.prev_mode) : 0;
+}
+
+// What is left of the wait for the picture at the head while it is held.
+uint64_t heldLeft(const PacerState &s, const PacerInput &in, uint64_t d)
+{
+    if (s.held_whole)
+        return d;
+    if (s.held_at_place) {
+        const bool ahead = in.reverse ? in.pts < s.held_place_us : in.pts > s.held_place_us;
+        if (!ahead)
+            return 0;
+        return std::min(in.reverse ? s.held_place_us - in.pts : in.pts - s.held_place_us, d);
+    }
+    return std::min(s.held_left_us, d);
+}
+
 } // namespace
 
 RenderDecision planRender(PacerState &s, const PacerInput &in)
@@ -183,29 +237,19 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
         s.started = true;
         s.render_clock_us = now;
         s.last_pts = in.pts;
+        s.last_time = in.time;
         s.last_key = in.key;
         s.prev_mode = in.mode;
         s.carried = false;
         s.held = holding;
         s.held_whole = holding;
+        s.held_at_place = false;
         r.action = RenderAction::Now;
         return r;
     }
-    uint64_t d = in.pts - s.last_pts;
-    if (in.reverse && in.pts < s.last_pts)
-        d = s.last_pts - in.pts;
-    if (d == 0)
-        d = kDefaultIntervalUs;
-    const bool jump = d > longestWaitedGap(s, in, d);
-    if (jump)
-        d = kDefaultIntervalUs;
-    // A play mode's speed; live video (kind 2) has the cushion instead.
-    const auto atSpeed = [&](uint64_t stream_us, int mode) {
-        return in.kind == 2 ? stream_us : applyPlayModeSpeed(stream_us, mode);
-    };
-    const auto ofSpeed = [&](uint64_t wall_us, int mode) {
-        return in.kind == 2 ? wall_us : streamTimeAtSpeed(wall_us, mode);
-    };
+    bool jump = false;
+    const uint64_t d = intervalToHead(s, in, jump);
+    const auto atSpeed = [&](uint64_t stream_us, int mode) { return wallAtSpeed(in, stream_us, mode); };
     uint64_t interval = atSpeed(d, in.mode);
     if (in.kind == 2 && in.cushion_ms != 0 && in.frames_queued) {
         const int64_t span_ms = int64_t(in.last_queued_pts - s.last_pts) / 1000;
@@ -213,16 +257,13 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
             interval = d * 19 / 20;
     }
     r.interval_us = interval;
-    // When the picture at the head was due before this call, at the speed it
-    // was planned at.
-    const auto dueBefore = [&] { return s.carried ? s.carried_due_us : s.render_clock_us + atSpeed(d, s.prev_mode); };
     if (holding) {
         // Paused: the wait stops where it is, in the stream's own time.
         if (!s.held) {
-            const uint64_t due = dueBefore();
+            s.held_left_us = runningLeft(s, in, d);
             s.held = true;
             s.held_whole = false;
-            s.held_left_us = due > now ? ofSpeed(due - now, s.prev_mode) : 0;
+            s.held_at_place = false;
             s.carried = false;
         }
         s.prev_mode = in.mode;
@@ -238,17 +279,17 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     uint64_t due;
     if (s.held) {
         // Play goes on after a pause: what was left of the wait, at the new speed.
-        const uint64_t left = s.held_whole ? d : std::min(s.held_left_us, d);
-        due = now + atSpeed(left, in.mode);
+        due = now + atSpeed(heldLeft(s, in, d), in.mode);
         s.held = false;
+        s.held_at_place = false;
         s.carried = true;
         s.carried_due_us = due;
         s.prev_mode = in.mode;
     } else if (in.mode != s.prev_mode) {
         // A new speed: what is left of the wait, rescaled; a picture already
         // late is shown now, the clock starting again from it.
-        const uint64_t was = dueBefore();
-        due = was > now ? now + atSpeed(ofSpeed(was - now, s.prev_mode), in.mode) : now;
+        const uint64_t was = dueBefore(s, in, d);
+        due = was > now ? now + atSpeed(runningLeft(s, in, d), in.mode) : now;
         s.carried = true;
         s.carried_due_us = due;
         s.prev_mode = in.mode;
@@ -264,6 +305,7 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     s.render_clock_us = due;
     s.carried = false;
     s.last_pts = in.pts;
+    s.last_time = in.time;
     s.last_key = in.key;
     if (!jump)
         s.pace_us = d;
@@ -280,13 +322,46 @@ RenderDecision planRender(PacerState &s, const PacerInput &in)
     return r;
 }
 
-void pacerShownWhilePaused(PacerState &s, uint64_t pts, bool key)
+void pacerShownWhilePaused(PacerState &s, uint64_t pts, uint64_t time, bool key)
 {
     s.last_pts = pts;
+    s.last_time = time;
     s.last_key = key;
     s.held = true;
     s.held_whole = true;
+    s.held_at_place = false;
     s.carried = false;
+}
+
+PacerState pacerHeldForMove(const PacerState &s, const PacerInput &head, bool have_head)
+{
+    PacerState held = s;
+    held.late_renders = 0;
+    held.carried = false;
+    held.prev_mode = 3;  // paused
+    if (!s.started)
+        return held;
+    // The place reached: as much of the wait for the head as has run, or,
+    // with no picture queued, as much time as has run since the picture on
+    // screen was due.
+    uint64_t place = s.last_pts;
+    if (have_head) {
+        bool jump = false;
+        const uint64_t d = intervalToHead(s, head, jump);
+        const uint64_t left = std::min(s.held ? heldLeft(s, head, d) : runningLeft(s, head, d), d);
+        place = head.reverse ? head.pts + left : head.pts - left;
+    } else if (!s.held && !s.carried) {
+        const uint64_t now = uint64_t(head.now_ms * 1000);
+        if (now > s.render_clock_us) {
+            const uint64_t run = streamOfWall(head, now - s.render_clock_us, s.prev_mode);
+            place = head.reverse ? s.last_pts - std::min(run, s.last_pts) : s.last_pts + run;
+        }
+    }
+    held.held = true;
+    held.held_whole = false;
+    held.held_at_place = true;
+    held.held_place_us = place;
+    return held;
 }
 
 void pacerLeavePlace(PacerState &s)
@@ -811,6 +886,7 @@ void CNetStreamPlay::Tidy()
     m_discardNext = false;
     m_singleStep = false;
     m_showNextWhilePaused = false;
+    m_hiding = false;
     {
         std::lock_guard<std::mutex> g(m_timeLock);
         m_playedTime = 0;
@@ -1057,12 +1133,30 @@ int CNetStreamPlay::SetPlayMode(int mode, int source)
                 SetMute_s(mute != 0);
             }
         } else if (mode == 3 && m_kind == 0 && m_keyFramesOnlyUsed) {
+            // Played by its key frames only, a file is moved back to the
+            // picture on screen, so that the frames after it decode again.
+            // The pause holds the wait where it stands: the frames up to that
+            // picture decode unseen, and the first picture past it gets what
+            // was left of the wait when play goes on.
             uint64_t t;
             {
                 std::lock_guard<std::mutex> g(m_timeLock);
                 t = m_playedTime;
             }
+            {
+                std::lock_guard<std::mutex> g(m_lock);
+                const __Kv_PICTURE_S__ *head = m_pictures.empty() ? nullptr : m_pictures.front();
+                m_moveHold.pacer = kvplay::pacerHeldForMove(m_pacer, PacerInputWithoutLock(head, nowMs()), head != nullptr);
+                m_moveHold.shown_time = t;
+                m_moveHold.pending = true;
+            }
             SetCurPlayedTime(t);
+            {
+                // A move the file could not make left the play as it was: it
+                // pauses as from any other speed.
+                std::lock_guard<std::mutex> g(m_lock);
+                m_moveHold.pending = false;
+            }
             m_mode = 3;
         } else {
             m_mode = mode;
@@ -1274,6 +1368,7 @@ int CNetStreamPlay::ClearFrameBuffer()
     // decoder (a change of stream starts with its own key frame anyway).
     if (m_kind != 2) {
         m_forgetDecoded = true;
+        m_hiding = false;
         LeavePlaceWithoutLock();
     }
     // A paused picture must not stand for a time it no longer shows: a seek
@@ -1281,6 +1376,24 @@ int CNetStreamPlay::ClearFrameBuffer()
     if (m_mode == 3)
         m_showNextWhilePaused = true;
     return 0;
+}
+
+void CNetStreamPlay::HoldAcrossMove()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_moveHold.pending)
+        return;
+    m_moveHold.pending = false;
+    // Paused before the first frame of the new place is read: none of its
+    // pictures is paced or shown by the speed the pause ended.
+    m_mode = 3;
+    m_keyFramesOnly = false;
+    m_showNextWhilePaused = false;
+    m_pacer = m_moveHold.pacer;
+    m_hideThrough = m_moveHold.shown_time;
+    m_hiding = true;
+    std::lock_guard<std::mutex> tg(m_timeLock);
+    m_playedTime = m_moveHold.shown_time;
 }
 
 void CNetStreamPlay::LeavePlaceWithoutLock()
@@ -1779,6 +1892,13 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     // Reference-only frames are decoded for the frames after them, never shown.
     if ((head.flags & kvframe::kReferenceOnlyFlag) || dec.NoOutput || s_lack_resource != 0)
         return;
+    // Read again up to the picture on screen: those pictures stay unseen
+    // (they come out in their own order, so the first one past it ends this).
+    if (m_hiding) {
+        if (m_reverse ? head.time_stamp >= m_hideThrough : head.time_stamp <= m_hideThrough)
+            return;
+        m_hiding = false;
+    }
     m_pictureDecoded = true;
     if (DeliverCapture(dec, head))
         return;
@@ -1926,6 +2046,28 @@ void CNetStreamPlay::CountUpdateFail()
                 static_cast<void *>(this));
 }
 
+kvplay::PacerInput CNetStreamPlay::PacerInputWithoutLock(const __Kv_PICTURE_S__ *head, int64_t now_ms) const
+{
+    kvplay::PacerInput in;
+    if (head) {
+        in.pts = head->head.time_stamp2;
+        in.time = head->head.time_stamp;
+        in.key = kvframe::isKeyType(head->head.frame_type);
+    }
+    in.now_ms = now_ms;
+    in.mode = m_mode;
+    in.reverse = m_reverse;
+    in.kind = m_kind;
+    in.cushion_ms = m_cushionMs;
+    in.recordings = m_recordings.empty() ? nullptr : &m_recordings;
+    const __Kv_FRAME_S__ *lastQueued = nullptr;
+    for (auto it = m_frames.rbegin(); it != m_frames.rend() && !lastQueued; ++it)
+        lastQueued = *it;
+    in.frames_queued = lastQueued != nullptr;
+    in.last_queued_pts = lastQueued ? lastQueued->head.time_stamp2 : 0;
+    return in;
+}
+
 int CNetStreamPlay::RenderTrigger()
 {
     if (!m_playing || m_lost)
@@ -1955,21 +2097,7 @@ int CNetStreamPlay::RenderTrigger()
                 m_renderScheduled = false;
             return 0;
         }
-        kvplay::PacerInput in;
-        in.pts = p->head.time_stamp2;
-        in.key = kvframe::isKeyType(p->head.frame_type);
-        in.now_ms = now;
-        in.mode = m_mode;
-        in.reverse = m_reverse;
-        in.kind = m_kind;
-        in.cushion_ms = m_cushionMs;
-        in.recordings = m_recordings.empty() ? nullptr : &m_recordings;
-        __Kv_FRAME_S__ *lastQueued = nullptr;
-        for (auto it = m_frames.rbegin(); it != m_frames.rend() && !lastQueued; ++it)
-            lastQueued = *it;
-        in.frames_queued = lastQueued != nullptr;
-        in.last_queued_pts = lastQueued ? lastQueued->head.time_stamp2 : 0;
-        const kvplay::RenderDecision d = kvplay::planRender(m_pacer, in);
+        const kvplay::RenderDecision d = kvplay::planRender(m_pacer, PacerInputWithoutLock(p, now));
         if (d.action != kvplay::RenderAction::Recheck) {
             m_plannedPicture = p;
             m_plannedDueUs = m_pacer.render_clock_us;
@@ -2047,7 +2175,7 @@ void CNetStreamPlay::Render(bool drop)
                 if (paced && taken == m_plannedPicture)
                     due = m_plannedDueUs;
                 if (!paced)
-                    kvplay::pacerShownWhilePaused(m_pacer, taken->head.time_stamp2,
+                    kvplay::pacerShownWhilePaused(m_pacer, taken->head.time_stamp2, taken->head.time_stamp,
                                                   kvframe::isKeyType(taken->head.frame_type));
                 m_plannedPicture = nullptr;
                 DecodeTrigger();
@@ -2588,16 +2716,21 @@ void CNetStreamPlay::WritePictureOfKeyFrame(__Kv_FRAME_S__ *frame)
     __Kv_DEC_FRAME_S__ dec{};
     if (frame->head.frame_type == 'V' && m_lastKeyFrame)
         decoder.DecodeVideoFrame(m_lastKeyFrame, &dec, true);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        dec = __Kv_DEC_FRAME_S__{};
-        if (decoder.DecodeVideoFrame(frame, &dec, true) == 0 && dec.PlaneY && !dec.NoOutput) {
-            kvplay::_CAPTURE_CALLBACK_PARAM_ req;
-            req.delivery = kvplay::kToFile;
-            req.target = const_cast<char *>(m_pendingPicturePath.c_str());
-            req.time = frame->head.time_stamp;
-            kvplay::SaveImageWithoutLock(dec, req);
-            break;
-        }
+    dec = __Kv_DEC_FRAME_S__{};
+    int rc = decoder.DecodeVideoFrame(frame, &dec, true);
+    if (rc == -3) {
+        // A decoder of a stream with reordered pictures (B-frames) holds the
+        // key frame's picture back for the frames that follow: the end of
+        // the stream gives it out.
+        decoder.Drain();
+        rc = decoder.NextPicture(&dec, nullptr);
+    }
+    if (rc == 0 && dec.PlaneY && !dec.NoOutput) {
+        kvplay::_CAPTURE_CALLBACK_PARAM_ req;
+        req.delivery = kvplay::kToFile;
+        req.target = const_cast<char *>(m_pendingPicturePath.c_str());
+        req.time = frame->head.time_stamp;
+        kvplay::SaveImageWithoutLock(dec, req);
     }
     decoder.UnInit();
 }

@@ -32,6 +32,9 @@ struct PacerState {
     bool started = false;
     uint64_t render_clock_us = 0;
     uint64_t last_pts = 0;
+    // The time stamp of that picture (the clock a window's list of
+    // recordings is in, where its pts may count on another).
+    uint64_t last_time = 0;
     bool last_key = false;
     int late_renders = 0;
     int prev_mode = 1;
@@ -45,13 +48,20 @@ struct PacerState {
     bool held = false;
     bool held_whole = false;
     uint64_t held_left_us = 0;
+    // Held as a place in the stream's own time instead (held_at_place): the
+    // pictures at the head were gone through again from an earlier key frame,
+    // and the first one past that place gets what is left of the wait.
+    bool held_at_place = false;
+    uint64_t held_place_us = 0;
     // The stream's own pace: the last interval between two pictures that was
     // waited out (0 until one was).
     uint64_t pace_us = 0;
 };
 
 struct PacerInput {
+    // The picture's pts, which paces it, and its time stamp.
     uint64_t pts = 0;
+    uint64_t time = 0;
     bool key = false;
     int64_t now_ms = 0;
     int mode = 1;
@@ -78,9 +88,14 @@ uint64_t applyPlayModeSpeed(uint64_t interval_us, int mode);
 RenderDecision planRender(PacerState &state, const PacerInput &in);
 // A picture was shown while paused or by a single step: the next one waits
 // its whole interval from it once play goes on.
-void pacerShownWhilePaused(PacerState &state, uint64_t pts, bool key);
+void pacerShownWhilePaused(PacerState &state, uint64_t pts, uint64_t time, bool key);
 // A new place (a seek): the next picture is a first picture.
 void pacerLeavePlace(PacerState &state);
+// The pacer paused where it stands, for a file moved back to the picture on
+// screen and read again from there: what is left of the wait for the
+// picture at the head (`head`, when one is queued; its now_ms, mode and kind
+// are read always) is held as a place in the stream's own time.
+PacerState pacerHeldForMove(const PacerState &state, const PacerInput &head, bool have_head);
 
 } // namespace kvplay
 
@@ -315,6 +330,12 @@ protected:
     // A recording left its place (a seek emptied the queues): the pacer and
     // the group start again at the next picture. Instance lock held.
     void LeavePlaceWithoutLock();
+    // After a file was moved back to the picture on screen for a pause that
+    // ended play by key frames only (stopped, before it starts again): the
+    // pause and its held wait, and the pictures up to that one unseen.
+    void HoldAcrossMove();
+    // What the pacer is given for the picture at the head (null: none queued).
+    kvplay::PacerInput PacerInputWithoutLock(const __Kv_PICTURE_S__ *head, int64_t now_ms) const;
     void RenderStill(bool black);
     void ClearSyncBusy();
     void WritePictureOfKeyFrame(__Kv_FRAME_S__ *frame);  // instance lock held
@@ -365,6 +386,18 @@ protected:
     // place is shown once, the player staying paused.
     bool m_showNextWhilePaused = false;
     kvplay::PacerState m_pacer;
+    // A pause that moves the file back to the picture on screen (m_lock): the
+    // pacer held where it stood and that picture's time, taken up once the
+    // move is made.
+    struct MoveHold {
+        bool pending = false;
+        uint64_t shown_time = 0;
+        kvplay::PacerState pacer;
+    } m_moveHold;
+    // Pictures up to m_hideThrough are decoded but not shown (set while stopped;
+    // the decode item ends it).
+    std::atomic<bool> m_hiding{false};
+    uint64_t m_hideThrough = 0;
     // The recordings a recorder's stream plays, as its window lists them (m_lock).
     kvplay::RecordingSpans m_recordings;
     // The picture the pacer planned last and when it had it due (monotonic

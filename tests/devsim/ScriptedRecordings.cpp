@@ -21,7 +21,8 @@ std::uint64_t ScriptedRecording::last_us() const
     return t;
 }
 
-std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const std::vector<ScriptedRecording> &recordings)
+std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const std::vector<ScriptedRecording> &recordings,
+                                       std::uint64_t pts_origin)
 {
     std::vector<Frame> out;
     std::size_t first_key = 0;
@@ -36,7 +37,7 @@ std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const 
             Frame frame = fixture[f];
             kvnet::put_u32(frame.data() + scripted::number_offset, ++number);
             kvnet::put_u64(frame.data() + scripted::time_offset, t);
-            kvnet::put_u64(frame.data() + scripted::pts_offset, t);
+            kvnet::put_u64(frame.data() + scripted::pts_offset, t - pts_origin);
             out.push_back(std::move(frame));
             t += (r.still_us != 0 && i == r.still_after) ? r.still_us : r.interval_us;
             // Round the fixture again from its key picture.

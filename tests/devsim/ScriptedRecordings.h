@@ -25,8 +25,10 @@ struct ScriptedRecording {
 };
 
 // The stream: frames numbered in turn over all recordings, each with its
-// picture's time in both time stamps; every recording starts with a key
-// picture.
-std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const std::vector<ScriptedRecording> &recordings);
+// picture's time in the first time stamp and, in the second (the pts), the
+// same time less pts_origin (0: the time itself; a device whose pts counts
+// from the start of its stream); every recording starts with a key picture.
+std::vector<Frame> scripted_recordings(const std::vector<Frame> &fixture, const std::vector<ScriptedRecording> &recordings,
+                                       std::uint64_t pts_origin = 0);
 
 } // namespace devsim

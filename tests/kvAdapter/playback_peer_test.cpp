@@ -872,6 +872,8 @@ struct GapCase {
     // time's distance, except at these pictures (index in the stream, from
     // 0), which are due one jump after the one before.
     std::vector<size_t> jumps;
+    // The pts of the stream count from this time (0: they are the times).
+    uint64_t pts_origin = 0;
 };
 
 void PrintTo(const GapCase &c, std::ostream *os) { *os << c.name; }
@@ -923,7 +925,7 @@ protected:
 TEST_P(RecordingGaps, each_picture_is_due_by_its_time_and_a_hole_is_gone_through)
 {
     const GapCase &c = GetParam();
-    const std::vector<devsim::Frame> scripted = devsim::scripted_recordings(frames, c.recordings);
+    const std::vector<devsim::Frame> scripted = devsim::scripted_recordings(frames, c.recordings, c.pts_origin);
     ASSERT_FALSE(scripted.empty());
     media->script_playback(scripted);
     void *session = start(request(), log);
@@ -974,7 +976,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside one listed recording a still stretch keeps its time; with
         // no list it cannot be told from a hole and is gone through.
         GapCase{"still_stretch_of_5s_in_a_listed_recording", kStill, true, {}},
-        GapCase{"still_stretch_of_5s_without_a_list", kStill, false, {6}}),
+        GapCase{"still_stretch_of_5s_without_a_list", kStill, false, {6}},
+        // The list is in the frames' times; a device whose pts count from
+        // the start of its stream is judged by those times all the same.
+        GapCase{"still_stretch_of_5s_in_a_listed_recording_with_pts_from_the_start", kStill, true, {}, kT0},
+        GapCase{"recorded_at_0_5_fps_listed_with_pts_from_the_start", kHalfFps, true, {}, kT0},
+        GapCase{"hole_of_10s_between_two_listed_recordings_with_pts_from_the_start", kHole, true, {20}, kT0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -618,6 +618,56 @@ TEST_F(Popup, thirty_second_jumps_widen_the_span_up_to_its_limit)
     EXPECT_EQ(lastSeek(), QTime(10, 1, 25));
 }
 
+// An event's pop-up shows the recordings cut to the event's span while its
+// session plays the whole searched span around it: the session is told of
+// the recordings as found, cut only to its own begin and end, and the 30 s
+// jumps that cut the time line again leave the running session's list true.
+TEST_F(Popup, the_session_is_told_of_the_recordings_as_found_in_its_own_span)
+{
+    make(1);
+    popup->setType(1);
+    popup->setTagCurTime(whenAt("2024-03-05 10:00:30"), whenAt("2024-03-05 10:00:30"));
+    answer({popupItem("2024-03-05 09:40:00 - 2024-03-05 10:00:20", 1, 1220),
+            popupItem("2024-03-05 10:00:40 - 2024-03-05 10:30:00", 1, 1760)});
+    QJsonObject request;
+    FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &call) {
+        request = QJsonDocument::fromJson(QByteArray(static_cast<const remote_playback_param *>(call.pointers.at(0))->json))
+                      .object();
+        return std::intptr_t(0x3000);
+    });
+    ASSERT_TRUE(search("2024-03-05 09:50:00", "2024-03-05 10:10:30"));
+    ASSERT_EQ(popup->getAllRecFiles()->size(), 2);
+    EXPECT_EQ(popup->getAllRecFiles()->at(0).beginText, QStringLiteral("2024-03-05 10:00:00")); // the event's span
+    EXPECT_EQ(request.value(QStringLiteral("begin time")).toString(), QStringLiteral("2024-03-05 09:50:00"));
+    const QJsonArray want{
+        QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 09:50:00")},
+                    {QStringLiteral("end time"), QStringLiteral("2024-03-05 10:00:20")}},
+        QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 10:00:40")},
+                    {QStringLiteral("end time"), QStringLiteral("2024-03-05 10:10:30")}}};
+    EXPECT_EQ(request.value(QStringLiteral("recordings")).toArray(), want)
+        << QJsonDocument(request).toJson().toStdString();
+    const size_t starts = FakeSdk::instance().callsOf("kv_start_remote_playback").size();
+    popup->timeControl()->SetPointerPos(0, 10, 0, 10, false);
+    popup->changeMinus30();
+    EXPECT_EQ(popup->getAllRecFiles()->at(0).beginText, QStringLiteral("2024-03-05 09:59:30"));
+    EXPECT_EQ(FakeSdk::instance().callsOf("kv_start_remote_playback").size(), starts);
+
+    // The same pop-up then handed one record to play: its session is told of
+    // that record, not of what the search before found.
+    popup->ResetAllRocord();
+    popup->video()->setPlayMode(true);
+    recordInfo r;
+    r.recordType = 4;
+    r.sizeBytes = 300;
+    kveventrec::setExtras(r, 77, 4, dev->deviceId(), nullptr);
+    popup->setPlayInfo(channel, r, whenAt("2024-03-05 11:00:00"), whenAt("2024-03-05 11:05:00"), nullptr);
+    ASSERT_EQ(FakeSdk::instance().callsOf("kv_start_remote_playback").size(), starts + 1);
+    const QJsonArray record{QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 11:00:00")},
+                                        {QStringLiteral("end time"), QStringLiteral("2024-03-05 11:05:00")}}};
+    EXPECT_EQ(request.value(QStringLiteral("recordings")).toArray(), record)
+        << QJsonDocument(request).toJson().toStdString();
+}
+
 TEST_F(Popup, slower_leaves_the_paused_look_and_play_returns_to_normal_speed)
 {
     make(2);

@@ -665,6 +665,32 @@ TEST_F(SmartPage, the_window_menu_of_the_tab_s_smart_page_offers_no_fisheye_or_f
 
 // The window's menu stops the playing window: the bar's play button then
 // plays it again (and a play from the menu lets the bar's button pause it).
+// The time line shows the search's hits, not the recordings, while the
+// session plays the whole searched span: the session is told of no
+// recordings, so that the time between two hits plays as recorded and is not
+// gone through as a hole.
+TEST_F(SmartPage, the_session_is_told_of_no_recordings_but_the_hits)
+{
+    checked << device.channel(0);
+    page->show();
+    markMonth();
+    answerDays({hit("2024-03-05 08:00:00 - 2024-03-05 08:10:00"), hit("2024-03-05 09:00:00 - 2024-03-05 09:05:00")});
+    page->searchRecFilesByDay();
+    ASSERT_TRUE(dayDone());
+    ASSERT_EQ(page->timeControl()->getAllRecFilesCount(0), 2);
+    QJsonObject request;
+    FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &call) {
+        request = QJsonDocument::fromJson(QByteArray(static_cast<const remote_playback_param *>(call.pointers.at(0))->json))
+                      .object();
+        return std::intptr_t(0x3000);
+    });
+    page->playOrPause();
+    ASSERT_TRUE(page->window()->isPlaying());
+    EXPECT_EQ(request.value(QStringLiteral("begin time")).toString(), QStringLiteral("2024-03-05 00:00:00"));
+    EXPECT_FALSE(request.contains(QStringLiteral("recordings"))) << QJsonDocument(request).toJson().toStdString();
+    page->button(QStringLiteral("m_pBtnStop"))->click();
+}
+
 TEST_F(SmartPage, after_the_window_menu_s_stop_the_bar_s_play_plays_again)
 {
     using A = KvPlaybackGridBase;

@@ -414,6 +414,21 @@ TEST_F(WindowStructure, play_hands_the_session_the_recordings_of_the_time_line)
     EXPECT_EQ(request.value(QStringLiteral("recordings")).toArray(), want)
         << QJsonDocument(request).toJson().toStdString();
     window->stop();
+
+    // A session narrower than the time line: the recordings in its own span
+    // only, cut to its begin and end (a new list for a new span).
+    window->setStartRecoedInfo(QStringLiteral("2024-03-05 08:30:00"), QStringLiteral("2024-03-05 10:00:00"),
+                               QStringLiteral("main stream"), 0xFFFFFFFFu, QJsonArray());
+    addRecord(0, "2024-03-05 10:00:00", "2024-03-05 10:30:00");
+    ASSERT_TRUE(window->play());
+    const QJsonArray inSpan{
+        QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 08:30:00")},
+                    {QStringLiteral("end time"), QStringLiteral("2024-03-05 09:00:00")}},
+        QJsonObject{{QStringLiteral("begin time"), QStringLiteral("2024-03-05 09:40:00")},
+                    {QStringLiteral("end time"), QStringLiteral("2024-03-05 10:00:00")}}};
+    EXPECT_EQ(request.value(QStringLiteral("recordings")).toArray(), inSpan)
+        << QJsonDocument(request).toJson().toStdString();
+    window->stop();
 }
 
 TEST_F(WindowStructure, a_double_click_asks_for_one_window_except_in_smart_search_and_fisheye_modes)

@@ -271,6 +271,19 @@ bool writeFragmentedWithoutKeyFrames(const std::string &path)
     return bool(out.flush());
 }
 
+bool writeOtherWritersMp4(const std::string &path, const std::string &args, int pictures)
+{
+    int status = -1;
+    rectest::run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25 -frames:v " +
+                     std::to_string(pictures) + " -c:v libx264 -pix_fmt yuv420p " + args + " '" + path + "' 2>&1",
+                 &status);
+    if (status != 0)
+        return false;
+    const std::string types =
+        rectest::run("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 '" + path + "'");
+    return types.find('B') != std::string::npos;
+}
+
 qint64 SteppingClock::monotonicMs() const
 {
     return steady().elapsed();

@@ -58,6 +58,12 @@ bool writeH264Record(const std::string &path, uint64_t start, size_t count = 0);
 // key frame to show or to move to. False when it could not be made.
 bool writeFragmentedWithoutKeyFrames(const std::string &path);
 
+// Another writer's MP4 as ffmpeg's libx264 makes it: `pictures` pictures of
+// 160x120 at 25 a second, with x264's own B-frames unless `args` says
+// otherwise (further ffmpeg output options). False when ffmpeg failed or the
+// file has no B-frame.
+bool writeOtherWritersMp4(const std::string &path, const std::string &args, int pictures = 30);
+
 // The codes a play instance's message callback reported, from any thread.
 struct Messages {
     std::mutex m;

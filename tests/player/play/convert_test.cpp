@@ -155,6 +155,58 @@ TEST_F(Convert, picture_of_a_file_whose_times_start_far_from_0)
               "png,160,120");
 }
 
+// Another writer's MP4 with B-frames, as x264 writes by default: the
+// decoder gives its first picture out only after several frames. The
+// picture is that first picture as ffmpeg decodes it, wherever the file's
+// times start and however it is laid out.
+struct OtherWriterCase {
+    const char *name;
+    const char *args;
+};
+
+void PrintTo(const OtherWriterCase &c, std::ostream *os) { *os << c.name; }
+
+class PictureOfOtherWritersFile : public Convert, public ::testing::WithParamInterface<OtherWriterCase> {};
+
+TEST_P(PictureOfOtherWritersFile, is_its_first_picture)
+{
+    const OtherWriterCase &c = GetParam();
+    const std::string source = file(std::string(c.name) + ".mp4");
+    ASSERT_TRUE(playtest::writeOtherWritersMp4(source, c.args));
+    const std::string picture = file(std::string(c.name) + ".png");
+    KvFILE_INFOEx info{source.c_str(), picture.c_str()};
+    ASSERT_EQ(KvPlayCreatePicbylocalFile(m_play, &info), 0);
+    EXPECT_EQ(trimmed(rectest::run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" +
+                                   picture + "'")),
+              "png,160,120");
+    const std::string gray = picture + ".gray";
+    rectest::run("ffmpeg -v error -y -i '" + picture + "' -f rawvideo -pix_fmt gray '" + gray + "'");
+    const std::vector<uint8_t> y = readAllOfConversion(gray);
+    ASSERT_EQ(y.size(), size_t(160 * 120));
+    // Nearest the first picture of the first four by far (the colour
+    // conversions both ways through the PNG cost about 2 dB more on this
+    // source's fine colour detail than on the fixture's).
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(source, &w, &h);
+    ASSERT_GE(ref.size(), 4u);
+    const auto luma = [&](size_t n) { return std::vector<uint8_t>(ref[n].begin(), ref[n].begin() + long(y.size())); };
+    const double toFirst = playtest::psnr(y, luma(0));
+    EXPECT_GE(toFirst, 27.0);
+    for (size_t n = 1; n < 4; ++n)
+        EXPECT_GT(toFirst, playtest::psnr(y, luma(n)) + 3.0) << "as near picture " << n << " as the first";
+    // The file is closed again.
+    uint64_t b = 0, e = 0;
+    EXPECT_EQ(KvPlayGetPlayFileTimeRange(m_play, &b, &e), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BFrames, PictureOfOtherWritersFile,
+    ::testing::Values(OtherWriterCase{"x264_defaults", ""},
+                      OtherWriterCase{"x264_defaults_an_hour_in", "-output_ts_offset 3600"},
+                      OtherWriterCase{"three_b_frames_an_hour_in", "-bf 3 -g 12 -output_ts_offset 3600"},
+                      OtherWriterCase{"fragmented", "-movflags frag_keyframe+empty_moov"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Convert, picture_refusals)
 {
     const std::string source = writeRecord("refusal_picture.264");

@@ -351,6 +351,21 @@ struct Thumbs {
     }
 };
 
+// A thumbnail instance on the one file `path`, its pictures going to `thumbs`
+// (null when the file did not open).
+KvPlayHandle thumbnailsOf(const std::string &path, Thumbs &thumbs)
+{
+    std::vector<PlayFileListTextEntry> entries(1);
+    std::strncpy(entries[0].path, path.c_str(), sizeof entries[0].path - 1);
+    KvPlayHandle th = KvPlayCreatePlayInstance(7);
+    if (KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1) != 0) {
+        KvPlayDestroyPlayInstance(th);
+        return nullptr;
+    }
+    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    return th;
+}
+
 TEST_F(LocalFile, thumbnails_at_requested_times_with_the_first_openable_entry)
 {
     const std::string a = writeRecord("thumb.264", rectest::kStart);
@@ -499,12 +514,9 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     int w = 0, h = 0;
     const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
 
-    std::vector<PlayFileListTextEntry> entries(1);
-    std::strncpy(entries[0].path, path.c_str(), sizeof entries[0].path - 1);
-    KvPlayHandle th = KvPlayCreatePlayInstance(7);
-    ASSERT_EQ(KvPlayOpenPlayFileListEx(th, reinterpret_cast<const char *>(entries.data()), 1), 0);
     Thumbs thumbs;
-    KvPlaySetCapturePictureCallback(th, 4, &Thumbs::cb, &thumbs);
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
     const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
     KvPlaySetCurPlayedTime(th, t10);
     ASSERT_EQ(KvPlayStartPlay(th), 0);
@@ -523,6 +535,58 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     EXPECT_GE(playtest::psnr(luma, want), 99);
     EXPECT_LT(playtest::psnr(luma, first), 99) << "not the decode-only key frame's picture";
     KvPlayDestroyPlayInstance(th);
+}
+
+// Thumbnails of another writer's MP4 with B-frames (x264's, a key frame
+// every second): its decoder gives a picture out only after several frames,
+// and its times start at 0. Each thumbnail is the picture of the key frame
+// its time falls on, as ffmpeg decodes it, the file's first one included;
+// none is a picture of the place asked before it that the decoder still held.
+TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
+{
+    const std::string path = rectest::tempPath("thumb_bframes.mp4");
+    ASSERT_TRUE(playtest::writeOtherWritersMp4(path, "-bf 3 -g 25", 75));
+    uint64_t start = 0, end = 0;
+    {
+        KvPlayHandle play = openedOn(path);
+        ASSERT_NE(play, nullptr);
+        ASSERT_EQ(KvPlayGetPlayFileTimeRange(play, &start, &end), 0);
+        KvPlayDestroyPlayInstance(play);
+    }
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(path, &w, &h);
+    ASSERT_EQ(ref.size(), 75u);
+    constexpr uint64_t kPictureUs = 40000;
+    // The start first, then the last key frame and back to the one before
+    // it: what a decoder kept of one place would come out for the next.
+    const size_t keys[] = {0, 50, 25};
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    for (const size_t k : keys)
+        KvPlaySetCurPlayedTime(th, start + k * kPictureUs);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    const bool all = kvtest::waitUntil([&] { return thumbs.count() == 3; }, 5000);
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    std::lock_guard<std::mutex> g(thumbs.m);
+    const size_t got = thumbs.got.size();
+    for (size_t i = 0; i < got; ++i) {
+        SCOPED_TRACE(thumbs.got[i].first);
+        const auto at = std::find_if(std::begin(keys), std::end(keys),
+                                     [&](size_t k) { return start + k * kPictureUs == thumbs.got[i].first; });
+        ASSERT_NE(at, std::end(keys)) << "a thumbnail for a time not asked";
+        const auto &raw = thumbs.got[i].second;
+        const size_t stride = raw.size() / (size_t(h) * 3 / 2);
+        std::vector<uint8_t> luma;
+        for (int r = 0; r < h; ++r)
+            luma.insert(luma.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+        const std::vector<uint8_t> want(ref[*at].begin(), ref[*at].begin() + long(size_t(w) * size_t(h)));
+        EXPECT_GE(playtest::psnr(luma, want), 99);
+    }
+    ASSERT_TRUE(all) << got << " of 3 thumbnails";
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(thumbs.got[i].first, start + keys[i] * kPictureUs);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -175,13 +177,17 @@ TEST(LocalRecordSwitch, path_without_dot_cannot_be_recorded)
 
 namespace {
 
-TEST(LocalRecordPicture, first_key_frame_is_pictured_next_to_the_file)
+// The stream as recorders send it, and one with B-frames, whose decoder
+// holds a key frame's picture back until more frames come.
+class LocalRecordPicture : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(LocalRecordPicture, first_key_frame_is_pictured_next_to_the_file)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
-    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    auto frames = rectest::videoFrames(playtest::videoFixture(GetParam()), 2, rectest::kStart, rectest::kStep);
     ASSERT_FALSE(frames.empty());
-    const std::string path = rectest::tempPath("pictured.mp4");
-    const std::string picture = rectest::tempPath("pictured.png");
+    const std::string path = rectest::tempPath(std::string("pictured_") + GetParam() + ".mp4");
+    const std::string picture = rectest::tempPath(std::string("pictured_") + GetParam() + ".png");
     KvPlayHandle play = KvPlayCreatePlayInstance(2);
     KvFILE_INFO_EX info{};
     info.path = path.c_str();
@@ -196,11 +202,24 @@ TEST(LocalRecordPicture, first_key_frame_is_pictured_next_to_the_file)
         rectest::run("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + picture + "'");
     EXPECT_EQ(probe, "png," + std::to_string(frames[0].head().video.width) + "," +
                          std::to_string(frames[0].head().video.height) + "\n");
+    // It is the first key frame's picture (the colour conversions both ways
+    // through the PNG cost a little precision).
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture(GetParam()), &w, &h);
+    ASSERT_FALSE(ref.empty());
+    const std::string gray = picture + ".gray";
+    rectest::run("ffmpeg -v error -y -i '" + picture + "' -f rawvideo -pix_fmt gray '" + gray + "'");
+    std::ifstream in(gray, std::ios::binary);
+    const std::vector<uint8_t> y((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GE(playtest::psnr(y, std::vector<uint8_t>(ref[0].begin(), ref[0].begin() + long(w) * h)), 30.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, LocalRecordPicture, ::testing::Values("h264", "h264bframes"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // A second start while a file is open keeps that file but takes back what the
 // first start asked for beyond it: no picture of its first key frame.
-TEST(LocalRecordPicture, a_second_start_while_recording_keeps_the_file_and_drops_the_picture)
+TEST(LocalRecordPictureRestart, a_second_start_while_recording_keeps_the_file_and_drops_the_picture)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
     auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);

@@ -52,6 +52,12 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         return m_updates;
     }
+    // The time of the picture drawn last (0 before any).
+    uint64_t lastTime()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_drawn.empty() ? 0 : m_drawn.back().time_us;
+    }
     bool first(uint64_t time_us, Drawn *out = nullptr)
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -173,6 +179,11 @@ protected:
     // clock is moved to.
     void step(int64_t ms = kRedrawStepMs)
     {
+        // A mode change may start the play again (a file moved back to the
+        // picture on screen): the clock moves once the player waits on it.
+        ASSERT_TRUE(kvtest::waitUntil([&] { return Singleton<CSysMMTimerMngr>::instance()->PendingCount() >= 1; },
+                                      10000))
+            << "the player waits for nothing at " << clock.monotonicMs() << " ms";
         const size_t before = drawn.updates();
         clock.advanceMs(std::max(ms, kRedrawStepMs));
         Singleton<CSysMMTimerMngr>::instance()->Poke();
@@ -235,12 +246,24 @@ TEST_P(StillWaitModes, the_wait_keeps_what_is_left_at_the_new_speed)
     int64_t leftUs = int64_t(kStillStretchUs);
     int mode = 1;
     int64_t sinceMs = dueBeforeMs;
+    bool keyFramesOnlyPlayed = false;
     for (const ModeChangeAt &change : c.changes) {
         ASSERT_NO_FATAL_FAILURE(stepTo(dueBeforeMs + change.atMs));
         ASSERT_FALSE(drawn.first(timeOf(kBeforeStretch + 1))) << "drawn before the change at " << change.atMs << " ms";
+        const int64_t pressedMs = clock.monotonicMs();
         ASSERT_EQ(KvPlaySetPlayMode(h, change.mode, 0), 0);
         ASSERT_NO_FATAL_FAILURE(step());
-        const int64_t seenMs = clock.monotonicMs();
+        // A pause after key frames only moves a file back to the picture on
+        // screen there and then: it holds from the press, where the other
+        // changes are seen at the next redraw.
+        keyFramesOnlyPlayed = keyFramesOnlyPlayed || (change.mode >= 17 && change.mode <= 19);
+        const bool heldAtPress = c.kind == 0 && change.mode == 3 && keyFramesOnlyPlayed;
+        const int64_t seenMs = heldAtPress ? pressedMs : clock.monotonicMs();
+        // Whatever the change does inside, the picture on screen and the
+        // time shown stay those before the stretch.
+        ASSERT_EQ(drawn.lastTime(), timeOf(kBeforeStretch)) << "another picture drawn at the change at " << change.atMs
+                                                            << " ms";
+        ASSERT_EQ(KvPlayGetCurPlayedTime(h), timeOf(kBeforeStretch));
         if (mode != 3) {
             int64_t num, den;
             speedFraction(mode, num, den);
@@ -278,6 +301,15 @@ std::vector<PlayerStillCase> playerStillCases()
                        {{2000, 3}, {4000, 16}}});
         out.push_back({file ? "file_twice_as_fast_then_normal" : "recording_twice_as_fast_then_normal", kind,
                        {{3000, 16}, {5000, 1}}});
+        // Four times as fast plays key frames only: the pause that follows
+        // moves a file back to the picture on screen, and the wait goes on
+        // from where it was held.
+        out.push_back({file ? "file_four_times_as_fast_then_normal_then_paused"
+                            : "recording_four_times_as_fast_then_normal_then_paused",
+                       kind,
+                       {{500, 17}, {1000, 1}, {3000, 3}, {5000, 1}}});
+        out.push_back({file ? "file_paused_from_four_times_as_fast" : "recording_paused_from_four_times_as_fast", kind,
+                       {{500, 17}, {2500, 3}, {4500, 1}}});
     }
     return out;
 }
