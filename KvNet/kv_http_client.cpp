@@ -1,6 +1,7 @@
 #include "kv_http_client.h"
 
 #include "http_auth.h"
+#include "KvTextCut.h"
 #include "kv_net_log.h"
 #include "kv_tls.h"
 #include "media_login.h"
@@ -166,10 +167,11 @@ private:
         if (ec)
             return finish(make_http_error(connect_err), ec);
         if (owner_->login_.extra[0] && !info_.target.empty()) {
-            // The record's text fits a 256-byte field: longer texts are cut.
+            // The record's text fits a 256-byte field: longer texts are cut,
+            // at the end of a whole letter (the relay logs it as UTF-8).
             std::string text = info_.target + ", dgb_msg:" + (info_.dbg_msg[0] ? std::string(info_.dbg_msg) : "empty");
             if (text.size() >= debug_text_size)
-                text.resize(debug_text_size - 1);
+                text.resize(kvtext::utf8_cut(text, debug_text_size - 1));
             debug_ = kvnet::build_p2p_debug_message(text);
             busy_ = true;
             boost::asio::async_write(tcp_stream().socket(), boost::asio::buffer(debug_),
@@ -465,7 +467,8 @@ void http_client::deliver(http_response &res, const boost::system::error_code &d
                                   ip_label().c_str(), static_cast<void *>(this), target.c_str(), status,
                                   int(res.body().size()), called ? 1 : 0);
         } else {
-            const std::string head = res.body().empty() ? "empty body" : res.body().substr(0, 255);
+            const std::string &body = res.body();
+            const std::string head = body.empty() ? "empty body" : body.substr(0, kvtext::utf8_cut(body, 255));
             kvnet::log_status(kvnet::log_err, kvnet::log_cat_http_cli,
                               "===[ip:%s, this:%p]: stop post:%s, callback data:%d===<%s>, send_to_app:%d\n",
                               ip_label().c_str(), static_cast<void *>(this), target.c_str(), status, head.c_str(),

@@ -1,5 +1,7 @@
 #include "kv_net_log.h"
 
+#include "KvTextCut.h"
+
 #include <INIReader.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 bool gEnableNetErr = false;
@@ -246,6 +249,36 @@ bool log_file_open()
 
 void set_log_time_source(wall_ms_source source) { g_time_source.store(source); }
 
+namespace {
+
+// The whole text of fmt and its arguments; empty when it cannot be made.
+std::string formatted(const char *fmt, va_list ap)
+{
+    va_list copy;
+    va_copy(copy, ap);
+    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(&out[0], out.size(), fmt, ap);
+    out.pop_back();
+    return out;
+}
+
+// Puts text after the prefix of line, at most room bytes of it, cut at the
+// end of a whole UTF-8 letter (a log line never ends in half a letter);
+// gives the line's length.
+std::size_t put_cut(char *line, std::size_t prefix, const std::string &text, std::size_t room)
+{
+    const std::size_t kept = kvtext::utf8_cut(text, room);
+    std::memcpy(line + prefix, text.data(), kept);
+    line[prefix + kept] = 0;
+    return prefix + kept;
+}
+
+} // namespace
+
 void log_net_error(const char *fmt, ...)
 {
     char line[net_error_line_size] = {};
@@ -255,21 +288,19 @@ void log_net_error(const char *fmt, ...)
                                      s.tm.tm_hour, s.tm.tm_min, s.tm.tm_sec, s.ms);
     if (prefix <= 0 || static_cast<std::size_t>(prefix) >= sizeof line)
         return;
-    const std::size_t room = sizeof line - static_cast<std::size_t>(prefix);
     va_list ap;
     va_start(ap, fmt);
-    const int msg = std::vsnprintf(line + prefix, room, fmt, ap);
+    const std::string msg = formatted(fmt, ap);
     va_end(ap);
     constexpr std::size_t max_chars = net_error_line_size - 1; // 1023
-    if (msg < 0 || static_cast<std::size_t>(msg) >= room ||
-        static_cast<std::size_t>(prefix + msg) == max_chars) {
-        std::size_t len = std::strlen(line);
-        if (len > max_chars - 1)
-            len = max_chars - 1;
+    const std::size_t at = static_cast<std::size_t>(prefix);
+    if (at + msg.size() >= max_chars) {
+        // A longer message keeps max_chars - 1 bytes at most, and a newline.
+        const std::size_t len = put_cut(line, at, msg, max_chars - 1 - at);
         line[len] = '\n';
         line[len + 1] = 0;
     } else {
-        const std::size_t len = static_cast<std::size_t>(prefix + msg);
+        const std::size_t len = put_cut(line, at, msg, msg.size());
         if (len == 0 || line[len - 1] != '\n') {
             line[len] = '\n';
             line[len + 1] = 0;
@@ -295,13 +326,13 @@ void log_status(int level, unsigned category, const char *fmt, ...)
         return;
     va_list ap;
     va_start(ap, fmt);
-    const int msg = std::vsnprintf(line + prefix, status_line_limit - static_cast<std::size_t>(prefix),
-                                   fmt, ap);
+    const std::string msg = formatted(fmt, ap);
     va_end(ap);
-    if (msg <= 0)
+    if (msg.empty())
         return;
     // At most status_line_limit - 1 characters fit; the newline makes the 510th.
-    std::size_t len = std::strlen(line);
+    const std::size_t at = static_cast<std::size_t>(prefix);
+    std::size_t len = put_cut(line, at, msg, status_line_limit - 1 - at);
     if (len == 0 || line[len - 1] != '\n') {
         line[len] = '\n';
         line[len + 1] = 0;

@@ -166,10 +166,16 @@ void KvEMailManager::logRefused(const KvSmtpClient *client)
     const QStringList refused = client->RefusedRecipients();
     if (refused.isEmpty())
         return;
+    const KvSmtpClient::ErrorCode code = client->GetErrorCode();
+    QString why;
+    if (code == KvSmtpClient::NoError)
+        why = QStringLiteral("(the mail server refused them; the other receivers got it)");
+    else if (client->AllRecipientsRefused())
+        why = QStringLiteral("(the mail server refused every receiver; the mail was not sent)");
+    else
+        why = QStringLiteral("(the mail server refused them, and the mail was not sent: error %1)").arg(int(code));
     qWarning().noquote() << "KvEMailManager: the alarm mail did not reach" << refused.join(QStringLiteral(", "))
-                         << (client->GetErrorCode() == KvSmtpClient::NoError
-                                 ? "(the mail server refused them; the other receivers got it)"
-                                 : "(the mail server refused every receiver; the mail was not sent)");
+                         << why;
 }
 
 bool KvEMailManager::UpdateMailSetting(const MailInfo &info)
@@ -256,7 +262,8 @@ void KvEMailManager::SendMailNow(const QString &subject, const QString &body, co
     KvSmtpClient *client = new KvSmtpClient(*m_info, this);
     connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
         logRefused(client);
-        emit SendMailResultSig(int(client->GetErrorCode()), client->RefusedRecipients());
+        emit SendMailResultSig(int(client->GetErrorCode()), client->RefusedRecipients(),
+                               client->AllRecipientsRefused());
         client->deleteLater();
     });
     for (const QString &path : files) {

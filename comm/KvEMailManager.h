@@ -49,10 +49,11 @@ public:
     int timerIntervalMs() const;
 
 signals:
-    // Outcome of a SendMailNow mail: a KvSmtpClient::ErrorCode value, and
-    // the receivers the mail server refused (the mail went to the others;
-    // it fails only when the server took none).
-    void SendMailResultSig(int errorCode, const QStringList &refused);
+    // Outcome of a SendMailNow mail: a KvSmtpClient::ErrorCode value, the
+    // receivers the mail server refused (the mail went to the others), and
+    // whether the mail failed because it refused every receiver (a failure
+    // with some receivers refused may have another cause).
+    void SendMailResultSig(int errorCode, const QStringList &refused, bool everyReceiverRefused);
     // The stored settings have been read.
     void GetDataFromDBOver();
 

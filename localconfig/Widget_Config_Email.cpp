@@ -38,6 +38,7 @@ constexpr int kTextReceiverNotAddress = 3794;
 constexpr int kTextServerNotHost = 4150;
 constexpr int kTextSentButRefused = 4500;
 constexpr int kTextEveryReceiverRefused = 4501;
+constexpr int kTextFailedAndRefused = 4502;
 constexpr int kRefusalMs = 3000;
 const int kEncryptionTexts[] = {995, 2697, 2698, 2699};
 const char *const kIntervals[] = {"3", "5", "10"};
@@ -284,15 +285,18 @@ void Widget_Config_Email::testFinished(bool)
     case KvSmtpClient::ConnectionError: text = kTextNoConnection; break;
     default: break;
     }
-    // A receiver the mail server refused is named: the others got the mail,
-    // or, when it refused them all, none did.
+    // A receiver the mail server refused is named: after the others got the
+    // mail, when it refused them all, or after what else kept the mail back.
     const QStringList refused = client ? client->RefusedRecipients() : QStringList();
-    if (!refused.isEmpty() && (code == KvSmtpClient::NoError || code == KvSmtpClient::MailSendingError))
-        m_LabTest->setText(LoadStringFromID(code == KvSmtpClient::NoError ? kTextSentButRefused
-                                                                          : kTextEveryReceiverRefused)
-                               .arg(refused.join(QStringLiteral(", "))));
-    else
+    const QString names = refused.join(QStringLiteral(", "));
+    if (refused.isEmpty())
         m_LabTest->setText(LoadStringFromID(text));
+    else if (code == KvSmtpClient::NoError)
+        m_LabTest->setText(LoadStringFromID(kTextSentButRefused).arg(names));
+    else if (client->AllRecipientsRefused())
+        m_LabTest->setText(LoadStringFromID(kTextEveryReceiverRefused).arg(names));
+    else
+        m_LabTest->setText(LoadStringFromID(kTextFailedAndRefused).arg(LoadStringFromID(text), names));
     m_testRunning = false;
     if (client)
         client->deleteLater();

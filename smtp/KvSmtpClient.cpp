@@ -130,6 +130,7 @@ void KvSmtpClient::SendEmail(const QString &subject, const QString &body)
     m_mailSent = false;
     m_replyCode = 0;
     m_refusedRecipients.clear();
+    m_allRecipientsRefused = false;
     m_replyBuffer.clear();
     // Timer first: the socket may fail (and end the dialogue) inside connectToHost.
     startPhaseTimer();
@@ -148,6 +149,8 @@ int KvSmtpClient::GetEmailState() { return int(m_state); }
 KvSmtpClient::ErrorCode KvSmtpClient::GetErrorCode() const { return m_errorCode; }
 
 QStringList KvSmtpClient::RefusedRecipients() const { return m_refusedRecipients; }
+
+bool KvSmtpClient::AllRecipientsRefused() const { return m_allRecipientsRefused; }
 
 void KvSmtpClient::Interrupting()
 {
@@ -313,6 +316,7 @@ void KvSmtpClient::SetState(ClientState state)
         m_recipientCursor = 0;
         m_recipientsTaken = 0;
         m_refusedRecipients.clear();
+        m_allRecipientsRefused = false;
         m_lastRefusalCode = 0;
         SetState(SMTP_MAIL_2_RCPT);
         break;
@@ -321,9 +325,10 @@ void KvSmtpClient::SetState(ClientState state)
             // Fault change: one refused recipient no longer ends the mail for
             // the others the server took; it fails only when none was taken,
             // with the error of the last refusal.
-            if (!m_recipients.isEmpty() && m_recipientsTaken == 0)
+            if (!m_recipients.isEmpty() && m_recipientsTaken == 0) {
+                m_allRecipientsRefused = true;
                 EmitErrorSig(m_lastRefusalCode >= 500 ? SMTP_ClientError : SMTP_ServerError);
-            else
+            } else
                 SetState(SMTP_MAIL_3_DATA);
         } else {
             SendMessage(QStringLiteral("RCPT TO: <%1>").arg(m_recipients.at(m_recipientCursor)));

@@ -109,6 +109,10 @@ public:
     // goes to the recipients the server took, and fails only when it took
     // none.
     QStringList RefusedRecipients() const;
+    // True when the last dialogue failed because the server refused every
+    // recipient (the mail went to none); false when it failed in another
+    // way, with or without some recipients refused before.
+    bool AllRecipientsRefused() const;
     void Interrupting();
     void ConnectToHost();
     void Login();
@@ -157,6 +161,7 @@ private:
     int m_recipientCursor = 0;
     int m_recipientsTaken = 0;
     QStringList m_refusedRecipients;
+    bool m_allRecipientsRefused = false;
     int m_lastRefusalCode = 0;
     ErrorCode m_errorCode = NoError;
     QTimer m_timer;

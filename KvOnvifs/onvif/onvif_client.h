@@ -181,7 +181,9 @@ struct NVC_Dev_s {
     int32_t profileCount2;
     NVC_Service_Table_s *services;
     int32_t timeoutSeconds;
-    char subscriptionAddress[256];
+    // The subscription or pull point address the camera handed out, as wide
+    // as a stream URI (cameras write long ones with a key in them).
+    char subscriptionAddress[kNvcUriBytes];
     int32_t auxCommandCount;
     char *auxCommands[kNvcAuxCommands];
     char deviceServicePath[64];
@@ -694,6 +696,12 @@ struct KvNet_EvnetInfo_s {
     // empty: "onvif_notify_server".
     char consumerPath[96];
 };
+
+// What NVC_Event_SubscribeProcess and NVC_Event_PullPointSubscription
+// return when the camera made the subscription but its address is longer
+// than subscriptionAddress holds: the subscription cannot be addressed (it
+// ends at its termination time), and asking again makes one more of the same.
+constexpr int kNvcAddressTooLong = -3;
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info);
 // GetEventProperties at the event service; the reply is not kept, the

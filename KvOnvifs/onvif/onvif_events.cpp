@@ -47,8 +47,8 @@ bool hasEventService(const NVC_Dev_s *dev)
 template <class Body>
 int onSubscription(NVC_Dev_s *dev, const char *address, int namespaceMode, Body body)
 {
-    char url[nvc::kUrlBytes];
-    if (!nvc::endpointUrl(dev, address, url, __func__, __LINE__))
+    char url[kNvcUriBytes];
+    if (!nvc::endpointUrl(dev, address, url, sizeof(url), __func__, __LINE__))
         return -1;
     nvc::Soap ctx(dev, namespaceMode);
     if (!ctx)
@@ -145,25 +145,30 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
             }
             return e;
         });
-    return rc == 0 && refused ? -1 : rc;
+    return rc == 0 && refused ? kNvcAddressTooLong : rc;
 }
+
+namespace {
+
+enum class Reference { stored, none, tooLong };
 
 // The subscription address of a Subscribe reply: its Address, else the part
 // of its first other child's text from the first "http" up to the next '<'.
-bool subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, size_t size)
+Reference subscriptionFrom(const wsnt__SubscriptionReferenceType *ref, char *out, size_t size)
 {
     if (!ref)
-        return false;
+        return Reference::none;
     // Whole or not at all: a cut address would renew or end another path.
-    if (ref->wsa5__Address && *ref->wsa5__Address)
-        return nvc::copyWhole(out, size, ref->wsa5__Address, "subscription address");
-    if (ref->__size < 1 || !ref->__any || !ref->__any[0])
-        return false;
     std::string address;
-    if (!nvc::addressInLiteral(ref->__any[0], address))
-        return false;
-    return nvc::copyWhole(out, size, address.c_str(), "subscription address");
+    if (ref->wsa5__Address && *ref->wsa5__Address)
+        address = ref->wsa5__Address;
+    else if (ref->__size < 1 || !ref->__any || !ref->__any[0] || !nvc::addressInLiteral(ref->__any[0], address))
+        return Reference::none;
+    return nvc::copyWhole(out, size, address.c_str(), "subscription address") ? Reference::stored
+                                                                                : Reference::tooLong;
 }
+
+} // namespace
 
 int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
 {
@@ -172,7 +177,7 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
         NVC_LOG("missing argument or event service");
         return -1;
     }
-    bool stored = false;
+    Reference stored = Reference::none;
     const int rc =
         nvc::callService(dev, dev->services->events->address, __func__, __LINE__, [&](soap *s, const char *url) {
             char consumer[256];
@@ -192,14 +197,16 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
             if (e == SOAP_OK || (resp.SubscriptionReference && resp.SubscriptionReference->wsa5__Address)) {
                 stored = subscriptionFrom(resp.SubscriptionReference, dev->subscriptionAddress,
                                           sizeof(dev->subscriptionAddress));
-                if (stored) {
+                if (stored == Reference::stored) {
                     dev->subscriptionSeconds = grantedSeconds(resp.CurrentTime, resp.TerminationTime);
                     keepReference(dev, resp.SubscriptionReference->wsa5__ReferenceParameters);
                 }
             }
             return e;
         });
-    if (rc == 0 && !stored) {
+    if (rc == 0 && stored == Reference::tooLong)
+        return kNvcAddressTooLong;
+    if (rc == 0 && stored != Reference::stored) {
         NVC_LOG("the reply names no subscription address");
         return -1;
     }
@@ -345,10 +352,10 @@ int NVC_Event_PullMsg_CreateSoap(void *handle, soap **context, char **endpoint)
         NVC_LOG("missing argument, event service or subscription");
         return -1;
     }
-    auto *text = static_cast<char *>(calloc(1, nvc::kUrlBytes));
+    auto *text = static_cast<char *>(calloc(1, kNvcUriBytes));
     if (!text)
         return -1;
-    if (!nvc::endpointUrl(dev, dev->subscriptionAddress, text, __func__, __LINE__)) {
+    if (!nvc::endpointUrl(dev, dev->subscriptionAddress, text, kNvcUriBytes, __func__, __LINE__)) {
         free(text);
         return -1;
     }

@@ -789,12 +789,12 @@ bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, 
         printf("<%s>:(%d) Invaild parameter! dev_handle\n", fn, line);
         return false;
     }
-    return endpointUrl(dev, address, out, fn, line);
+    return endpointUrl(dev, address, out, kUrlBytes, fn, line);
 }
 
-bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line)
+bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, size_t outSize, const char *fn, int line)
 {
-    GetEndPointStr(address, out, dev);
+    endPointText(address, out, outSize, dev);
     return callable(out, fn, line);
 }
 

@@ -104,9 +104,10 @@ private:
 // The device entry's service URL, or false (logged) when the table or the
 // address is missing or too short.
 bool serviceUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line);
-// The URL of an address the camera handed out (a subscription's), or false
-// (logged) when it gives none the runtime can call.
-bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, const char *fn, int line);
+// The URL of an address the camera handed out (a subscription's) into a
+// field of outSize bytes, or false (logged) when it gives none the runtime
+// can call.
+bool endpointUrl(NVC_Dev_s *dev, const char *address, char *out, size_t outSize, const char *fn, int line);
 // The device-service URL of the record, or false (logged) when the record
 // names no host.
 bool deviceServiceUrl(const NVC_Dev_s *dev, char *out, const char *fn, int line);

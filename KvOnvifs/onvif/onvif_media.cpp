@@ -510,7 +510,9 @@ bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool 
     // field has none (the others still stream).
     const NVC_Profile_s &p = dev->profiles[req->streamIndex];
     if (!(media2 ? p.token2[0] : p.token[0])) {
-        printf("<%s>:(%d) Invaild parameter! dev\n", fn, __LINE__);
+        printf("<%s>:(%d) profile %u has no token: the camera's is longer than %d characters or none (refused, not "
+               "cut)\n",
+               fn, __LINE__, req->streamIndex, kNvcTokenBytes - 1);
         return false;
     }
     return true;
@@ -631,6 +633,31 @@ int NVC_Get_Profiles2(NVC_Dev_s *dev)
     return r;
 }
 
+namespace {
+
+// Why no profile of the camera became a stream of its first channel: how
+// many it lists, how many of them carry a token longer than a token field
+// holds (refused, never cut: a cut token names another profile), and how
+// many of the others name no video source.
+void logNoStream(const NVC_Dev_s *dev, bool media2, const char *fn)
+{
+    if (!dev->profiles || dev->profileCount < 1) {
+        printf("<%s> the camera lists no %s profile: no stream to open\n", fn, media2 ? "Media2" : "Media");
+        fflush(stdout);
+        return;
+    }
+    int refused = 0;
+    for (int i = 0; i < dev->profileCount; ++i)
+        if (!(media2 ? dev->profiles[i].token2 : dev->profiles[i].token)[0])
+            ++refused;
+    printf("<%s> none of the camera's %d %s profiles is a stream: %d with a token longer than %d characters or "
+           "none (refused, not cut), %d without a video source\n",
+           fn, dev->profileCount, media2 ? "Media2" : "Media", refused, kNvcTokenBytes - 1, dev->profileCount - refused);
+    fflush(stdout);
+}
+
+} // namespace
+
 int NVC_GetStreamUriNew(NVC_Dev_s *dev)
 {
     if (dev && dev->services && dev->services->device && dev->services->device->channelCount <= 0)
@@ -640,7 +667,7 @@ int NVC_GetStreamUriNew(NVC_Dev_s *dev)
         return -1;
     }
     if (!dev->profiles || dev->services->device->channelProfiles[0].entryCount < 1) {
-        NVC_LOG("Invaild parameter! dev");
+        logNoStream(dev, false, __func__);
         return -1;
     }
     return fetchGrouped(dev, mediaAddress, true, [&](NVC_Channel_Stream_s &e, bool *refused) {
@@ -659,7 +686,7 @@ int NVC_Get_tr2_StreamUriNew(NVC_Dev_s *dev)
     // The grouped profiles are those whose tokens fit (a first profile whose
     // token did not fit leaves the others).
     if (!dev->profiles || dev->profileCount < 1 || dev->services->device->channelProfiles[0].entryCount < 1) {
-        NVC_LOG("Invaild parameter! dev_handle");
+        logNoStream(dev, true, __func__);
         return -1;
     }
     return fetchGrouped(dev, media2Address, false, [&](NVC_Channel_Stream_s &e, bool *refused) {

@@ -909,12 +909,16 @@ int onvifFindNumStr(const char *text, const char *key, const char *terminator, c
 
 void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
 {
-    constexpr size_t kUrlBytes = 256;
-    if (!out)
+    nvc::endPointText(serviceAddress, out, 256, dev);
+}
+
+void nvc::endPointText(const char *serviceAddress, char *out, size_t outSize, NVC_Dev_s *dev)
+{
+    if (!out || outSize == 0)
         return;
     nvc::AddressParts a;
     if (!dev || !nvc::splitAddress(serviceAddress, a)) {
-        nvc::copyWhole(out, kUrlBytes, dev ? "" : serviceAddress, "service address");
+        nvc::copyWhole(out, outSize, dev ? "" : serviceAddress, "service address");
         return;
     }
     // Fault change: an address the runtime cannot call (a path alone, an
@@ -971,7 +975,7 @@ void GetEndPointStr(const char *serviceAddress, char *out, NVC_Dev_s *dev)
         if (named != reference)
             port = named;
     }
-    nvc::buildUrlAt(dev, port, a.path.c_str(), out, kUrlBytes);
+    nvc::buildUrlAt(dev, port, a.path.c_str(), out, outSize);
 }
 
 void nvc_device_service_url(const NVC_Dev_s *dev, char *out)

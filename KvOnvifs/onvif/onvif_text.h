@@ -36,6 +36,10 @@ const char *findNoCase(const char *hay, size_t len, const char *needle);
 // no path or its path does not fit outSize whole.
 bool servicePath(const char *address, char *out, size_t outSize);
 
+// GetEndPointStr into a field of outSize bytes: the URL that calls an address
+// the camera handed out; empty when none fits whole.
+void endPointText(const char *serviceAddress, char *out, size_t outSize, NVC_Dev_s *dev);
+
 // Builds "scheme://host:port/path" from the record's address and ports; an
 // IPv6 address (one with a colon) is bracketed. Of the path, an '@' (which
 // the SOAP runtime would read as the end of a user part and call the host

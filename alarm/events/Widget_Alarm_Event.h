@@ -86,7 +86,7 @@ private slots:
     void processRecordsByPopup(unsigned long long id);
     void sendEmail();
     // refused: the receivers the mail server refused (the others got the mail).
-    void onEmailRsp(int code, const QStringList &refused = QStringList());
+    void onEmailRsp(int code, const QStringList &refused = QStringList(), bool everyReceiverRefused = false);
 
 private:
     void buildForm();

@@ -28,6 +28,7 @@ constexpr int kMailSentText = 2707;
 constexpr int kMailResultTexts[] = {kMailSentText, 2708, 2709, 2710};
 constexpr int kMailSentButRefusedText = 4500;
 constexpr int kMailEveryReceiverRefusedText = 4501;
+constexpr int kMailFailedAndRefusedText = 4502;
 constexpr int kPictureMissingText = 32;
 constexpr int kViewerTitleText = 165;
 constexpr int kViewerWidth = 800;
@@ -121,7 +122,7 @@ void Widget_Alarm_Event::sendEmail()
     mail->SendMailNow(mailSubject(m_pCurItem), mailBody(m_pCurItem), mailFiles(m_pCurItem));
 }
 
-void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused)
+void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused, bool everyReceiverRefused)
 {
     if (m_bMailSending) {
         m_bMailSending = false;
@@ -129,12 +130,15 @@ void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused)
     }
     const bool failed = code >= 1 && code <= 3;
     QString text = LoadStringFromID(failed ? kMailResultTexts[code] : kMailSentText);
-    // The receivers the server refused are named, whether the others got the mail or none did.
+    // The receivers the server refused are named: after the others got the
+    // mail, when it refused them all, or after what else kept the mail back.
     const QString names = refused.join(QStringLiteral(", "));
     if (!refused.isEmpty() && !failed)
         text = LoadStringFromID(kMailSentButRefusedText).arg(names);
-    else if (!refused.isEmpty() && code == int(KvSmtpClient::MailSendingError))
+    else if (!refused.isEmpty() && everyReceiverRefused)
         text = LoadStringFromID(kMailEveryReceiverRefusedText).arg(names);
+    else if (!refused.isEmpty())
+        text = LoadStringFromID(kMailFailedAndRefusedText).arg(text, names);
     if (failed)
         Msg()->setMsg(text, kMessageMs);
     else

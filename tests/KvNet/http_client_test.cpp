@@ -4,9 +4,13 @@
 #include "kv_http_client.h"
 #include "KvTestSupport.h"
 
+#include "io_context_pool.h"
+#include "kv_net_log.h"
 #include "kvnet_peer_util.h"
+#include "media_login.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
@@ -15,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,8 +57,11 @@ public:
     };
     using Script = std::function<Reply(int n, const SeenRequest &)>;
 
-    explicit ScriptedHttpPeer(Script script)
-        : acc_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}), script_(std::move(script))
+    // debug_preamble: each connection opens with the relay's debug message
+    // (magic, length, text and its zero), read and kept before the requests.
+    explicit ScriptedHttpPeer(Script script, bool debug_preamble = false)
+        : acc_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}), script_(std::move(script)),
+          debug_preamble_(debug_preamble)
     {
         accept_thread_ = std::thread([this] { accept_loop(); });
     }
@@ -79,6 +89,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return seen_;
     }
+    // The debug texts the connections opened with (without their zero), or
+    // "(bad preamble)".
+    std::vector<std::string> debug_texts()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return debug_texts_;
+    }
 
 private:
     void accept_loop()
@@ -94,8 +111,27 @@ private:
             connection_threads_.emplace_back([this, s, index] { serve(*s, index); });
         }
     }
+    void read_preamble(tcp::socket &s)
+    {
+        unsigned char head[12] = {};
+        boost::system::error_code ec;
+        boost::asio::read(s, boost::asio::buffer(head), ec);
+        std::string text = "(bad preamble)";
+        const std::uint32_t n = std::uint32_t(head[8]) | std::uint32_t(head[9]) << 8 | std::uint32_t(head[10]) << 16 |
+                                std::uint32_t(head[11]) << 24;
+        if (!ec && std::memcmp(head, kvnet::p2p_debug_magic, 8) == 0 && n > 0 && n <= 4096) {
+            std::string body(n, '\0');
+            boost::asio::read(s, boost::asio::buffer(&body[0], n), ec);
+            if (!ec && body.back() == '\0')
+                text = body.substr(0, n - 1);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        debug_texts_.push_back(text);
+    }
     void serve(tcp::socket &s, int index)
     {
+        if (debug_preamble_)
+            read_preamble(s);
         boost::beast::flat_buffer buf;
         for (;;) {
             http::request<http::string_body> req;
@@ -127,6 +163,8 @@ private:
     boost::asio::io_context io_;
     tcp::acceptor acc_;
     Script script_;
+    const bool debug_preamble_;
+    std::vector<std::string> debug_texts_;
     std::mutex mutex_;
     bool stopping_ = false;
     std::vector<std::shared_ptr<tcp::socket>> sockets_;
@@ -153,7 +191,7 @@ struct Outcome {
 };
 
 // Runs one request and waits for its result.
-Outcome run(kv::http_client &client, const char *target, bool post = true)
+Outcome run(kv::http_client &client, const char *target, bool post = true, const std::string &debug = {})
 {
     std::mutex m;
     std::condition_variable cv;
@@ -162,6 +200,7 @@ Outcome run(kv::http_client &client, const char *target, bool post = true)
     kv::client_info ci;
     ci.target = target;
     ci.body = "{}";
+    std::snprintf(ci.dbg_msg, sizeof ci.dbg_msg, "%s", debug.c_str());
     auto cb = [&](const boost::system::error_code &r, const boost::system::error_code &, kv::http_response &res) {
         std::lock_guard<std::mutex> l(m);
         out.rc = r;
@@ -327,6 +366,64 @@ TEST(HttpClientFields, session_fields_go_only_as_a_pair_and_a_get_has_no_body)
         EXPECT_EQ(r.has("Content-Length"), c.post) << i;
         EXPECT_EQ(r.body, c.post ? "{}" : "") << i;
     }
+}
+
+// A relayed connection opens with a debug text of at most 255 bytes (the
+// target and the caller's text): a longer one ends before the first letter
+// that does not fit whole, never inside a UTF-8 letter.
+TEST(HttpClientFields, the_relay_debug_text_is_cut_at_a_whole_letter)
+{
+    ScriptedHttpPeer peer([](int, const SeenRequest &) { return ScriptedHttpPeer::Reply{ok("x"), true}; }, true);
+    const std::string lead = "/API/Debug, dgb_msg:";
+    struct Case {
+        const char *letter;
+        std::size_t at;   // where the letter starts in the debug text
+        std::size_t kept; // bytes of the text the peer gets
+    };
+    const Case cases[] = {
+        {"a", 254, 255},                // the last byte that fits
+        {"\xc3\xa9", 253, 255},         // a 2-byte letter ending at byte 255
+        {"\xc3\xa9", 254, 254},         // one that would end at byte 256
+        {"\xe4\xb8\xad", 253, 253},     // 3 bytes, one of which does not fit
+        {"\xf0\x9f\x93\xb7", 252, 252}, // 4 bytes, one of which does not fit
+    };
+    for (const Case &c : cases) {
+        const std::string debug = std::string(c.at - lead.size(), 'd') + c.letter + "tail";
+        const std::string whole = lead + debug;
+        auto client = kv::http_client::create("test", true);
+        kv::login_param lp;
+        lp.host = "127.0.0.1";
+        lp.port = peer.port();
+        lp.extra[0] = 1; // a relayed connection
+        client->set_login_param(lp);
+        EXPECT_FALSE(run(*client, "/API/Debug", true, debug).rc) << c.at;
+        client->stop("test", true);
+        const auto texts = peer.debug_texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), whole.substr(0, c.kept)) << c.at << " " << c.letter;
+    }
+    EXPECT_EQ(peer.requests().size(), std::size(cases));
+}
+
+// The head of a refused answer's body goes to the log: its first 255 bytes
+// at most, ending before the first letter that does not fit whole.
+TEST(HttpClientFields, the_logged_head_of_a_refused_answer_ends_at_a_whole_letter)
+{
+    const std::string body = std::string(254, 'b') + "\xc3\xa9" + "tail";
+    ScriptedHttpPeer peer([&](int, const SeenRequest &) {
+        return ScriptedHttpPeer::Reply{"HTTP/1.1 500 Internal Server Error\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body};
+    });
+    kv::io_context &io = kv::net_io_pool::instance().get_io_context();
+    auto client = client_for(peer);
+    testing::internal::CaptureStdout();
+    io.sync_call([] { gEnableHttpStatus = true; });
+    const Outcome out = run(*client, "/API/Refused");
+    io.sync_call([] { gEnableHttpStatus = false; });
+    client->stop("test", true);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.status, 500);
+    EXPECT_NE(log.find("===<" + std::string(254, 'b') + ">"), std::string::npos) << log;
 }
 
 TEST(HttpClientRunning, a_client_that_is_not_running_answers_app_stopped_at_once)

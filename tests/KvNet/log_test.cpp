@@ -233,6 +233,42 @@ TEST_F(SdkLog, error_message_of_exactly_the_room_left_is_cut_to_1023_characters)
     EXPECT_EQ(text.back(), '\n');
 }
 
+// A line cut to its room ends before the first letter that does not fit
+// whole, never inside a UTF-8 letter: a status line of at most 509 bytes
+// and a newline, an error line of at most 1022 bytes and a newline.
+TEST_F(SdkLog, long_lines_are_cut_at_a_whole_letter)
+{
+    const std::string status_prefix = std::string(stamp) + "[info] [important] ";
+    const std::size_t status_room = 509 - status_prefix.size();
+    const std::size_t error_room = 1022 - std::strlen(stamp);
+    KvNetLogParam param{};
+    std::snprintf(param.log_path, sizeof param.log_path, "%s", log_path().c_str());
+    KvNetInitLog(&param);
+    // A 3-byte letter starting one, two and three bytes before the end of the room.
+    for (const std::size_t before : {1u, 2u, 3u}) {
+        const std::string status = std::string(status_room - before, 'm') + "\xe4\xb8\xad" + std::string(10, 'z');
+        testing::internal::CaptureStdout();
+        kvnet::log_status(1, 12, "%s", status.c_str());
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::size_t kept = before == 3 ? status_room : status_room - before;
+        EXPECT_EQ(out, status_prefix + status.substr(0, kept) + "\n") << before;
+        const std::string error = std::string(error_room - before, 'e') + "\xe4\xb8\xad" + std::string(10, 'z');
+        kvnet::log_net_error("%s", error.c_str());
+    }
+    kvnet::close_log();
+    const std::string text = read_file(log_path());
+    std::string expected;
+    for (const std::size_t before : {1u, 2u, 3u}) {
+        const std::string error = std::string(error_room - before, 'e') + "\xe4\xb8\xad" + std::string(10, 'z');
+        const std::size_t kept = before == 3 ? error_room : error_room - before;
+        // The status lines go to the file too.
+        const std::string status = std::string(status_room - before, 'm') + "\xe4\xb8\xad" + std::string(10, 'z');
+        expected += status_prefix + status.substr(0, before == 3 ? status_room : status_room - before) + "\n";
+        expected += std::string(stamp) + error.substr(0, kept) + "\n";
+    }
+    EXPECT_EQ(text, expected);
+}
+
 TEST_F(SdkLog, init_log_copies_switch_bytes_and_ignores_a_second_setup)
 {
     KvNetLogParam param{};

@@ -554,23 +554,25 @@ TEST(Subscribe, without_info_or_service_sends_nothing)
 
 namespace {
 
-// A pull point address that fills its field is taken whole; a longer one is
-// no subscription (a cut one would pull from another path): the call fails
-// and no pull goes out. A pull goes to the path on the client's host, as far
-// as that URL fits its field whole.
+// A pull point address that fills its field (as wide as a stream URI) is
+// taken whole; a longer one is no subscription (a cut one would pull from
+// another path): the call fails, saying the address is too long, and no pull
+// goes out. A pull goes to the path on the client's host, as far as that URL
+// fits its field whole.
 TEST(EventsPull, a_subscription_address_is_taken_whole_or_not_at_all)
 {
     const std::string host = "http://10.0.0.5:8080/";
-    for (const size_t length : {size_t(200), size_t(255), size_t(256), size_t(300)}) {
+    for (const size_t length : {size_t(200), size_t(256), size_t(300), size_t(1000), size_t(1023), size_t(1024),
+                                size_t(1100)}) {
         const QString path = QStringLiteral("onvif/") + QString(int(length - host.size() - 6), QLatin1Char('p'));
         SimCamera cam(QJsonObject{{"pullpoint_path", path}}, false);
         ASSERT_NE(cam.d.dev, nullptr);
         const bool fits = length < sizeof(cam.d.dev->subscriptionAddress);
-        EXPECT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), fits ? 0 : -1) << length;
+        EXPECT_EQ(NVC_Event_PullPointSubscription(cam.d.dev, 0), fits ? 0 : kNvcAddressTooLong) << length;
         EXPECT_EQ(std::string(cam.d.dev->subscriptionAddress), fits ? host + path.toStdString() : std::string())
             << length;
         const std::string here = "http://127.0.0.1:" + std::to_string(cam.sim.port()) + "/";
-        const bool urlFits = length - host.size() + here.size() < 256;
+        const bool urlFits = length - host.size() + here.size() < size_t(kNvcUriBytes);
         std::vector<std::string> texts;
         NVC_Event_PullMsg(cam.d.dev, 1000, 5, collectText, &texts);
         EXPECT_EQ(cam.sim.requests(QStringLiteral("PullMessages")).size(), fits && urlFits ? 1 : 0) << length;

@@ -541,6 +541,39 @@ INSTANTIATE_TEST_SUITE_P(
                       LongCase{"media2_stream_uri_too_long", 10, 1124, true}),
     [](const ::testing::TestParamInfo<LongCase> &i) { return std::string(i.param.name); });
 
+// A camera whose only profile carries a token longer than 64 characters has
+// no stream: the log says so, and why, rather than blame the record.
+TEST(StreamUris, a_camera_whose_only_profile_token_is_refused_is_told_in_the_log)
+{
+    const std::string token = "P" + std::string(64, 't');
+    for (const bool media2 : {false, true}) {
+        OnvifSim sim(QJsonObject{{"media2", media2},
+                                 {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                                 {"profiles", profiles({token.c_str()})}});
+        DevCloser d{open(sim)};
+        ASSERT_NE(d.dev, nullptr);
+        if (media2)
+            ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+        ASSERT_EQ(media2 ? NVC_Get_Profiles2(d.dev) : NVC_Get_profiles(d.dev), 0);
+        testing::internal::CaptureStdout();
+        const int all = media2 ? NVC_Get_tr2_StreamUriNew(d.dev) : NVC_GetStreamUriNew(d.dev);
+        NVC_Stream_Uri_s one{};
+        const int single = media2 ? NVC_Get_tr2_StreamUri(d.dev, &one) : NVC_GetStreamUri(d.dev, &one);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(all, -1) << media2;
+        EXPECT_EQ(single, -1) << media2;
+        const std::string kind = media2 ? "Media2" : "Media";
+        EXPECT_NE(log.find("none of the camera's 1 " + kind + " profiles is a stream: 1 with a token longer than 64 "
+                           "characters or none (refused, not cut), 0 without a video source"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("profile 0 has no token: the camera's is longer than 64 characters"), std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Invaild parameter"), std::string::npos) << log;
+        EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+    }
+}
+
 TEST(StreamUris, a_reply_without_uri_fails_over_media_but_not_over_media2)
 {
     OnvifSim sim(QJsonObject{{"media2", true}, {"no_uri", QJsonArray{"Profile_2"}}});

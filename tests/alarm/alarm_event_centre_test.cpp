@@ -622,15 +622,26 @@ TEST_F(AlarmEventCentreTest, mail_results_show_their_texts)
         alarmui::clearMessage();
         QMetaObject::invokeMethod(page.get(), "onEmailRsp", Q_ARG(int, r.first));
         EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(r.second)) << r.first;
-    }    // The receivers the mail server refused are named: the others got the
-    // mail (0), or it refused them all (3).
+    }
+    // The receivers the mail server refused are named: the others got the
+    // mail (0), it refused them all (3, every refused), or the mail failed
+    // for another reason after it refused them (3, 2, not every refused).
     const QStringList refused{QStringLiteral("opps@refused.test"), QStringLiteral("po@refused.test")};
-    const std::pair<int, int> refusals[] = {{0, 4500}, {3, 4501}};
-    for (const auto &r : refusals) {
+    const QString names = QStringLiteral("opps@refused.test, po@refused.test");
+    struct Refusal {
+        int code;
+        bool every;
+        QString text;
+    };
+    const Refusal refusals[] = {{0, false, LoadStringFromID(4500).arg(names)},
+                                {3, true, LoadStringFromID(4501).arg(names)},
+                                {3, false, LoadStringFromID(4502).arg(LoadStringFromID(2710), names)},
+                                {2, false, LoadStringFromID(4502).arg(LoadStringFromID(2709), names)}};
+    for (const Refusal &r : refusals) {
         alarmui::clearMessage();
-        QMetaObject::invokeMethod(page.get(), "onEmailRsp", Q_ARG(int, r.first), Q_ARG(QStringList, refused));
-        EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(r.second).arg("opps@refused.test, po@refused.test"))
-            << r.first;
+        QMetaObject::invokeMethod(page.get(), "onEmailRsp", Q_ARG(int, r.code), Q_ARG(QStringList, refused),
+                                  Q_ARG(bool, r.every));
+        EXPECT_EQ(alarmui::lastMessage(), r.text) << r.code << " " << r.every;
     }
 }
 

@@ -192,6 +192,29 @@ TEST_F(AlarmEventMailPeer, a_refused_receiver_is_named_and_the_others_get_the_ma
     EXPECT_EQ(peer.messageCount(), 1);
 }
 
+// A receiver refused, then the mail fails for another reason (the server
+// refuses the data of the mail to the receiver it took, or shuts down at the
+// next receiver): the operator reads why the mail failed and which receiver
+// was refused, not that every receiver was.
+TEST_F(AlarmEventMailPeer, a_refused_receiver_and_another_failure_tell_the_failure)
+{
+    smtptest::SmtpPeer peer{QString(), QLatin1String(kMailUser), QLatin1String(kMailPassword)};
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    addAndSelect(ALARM_MOTION, QString());
+    const QString refused = QStringLiteral("osp@refused.test");
+    const QStringList lists[] = {{QStringLiteral("ops@spamtrap.test"), refused},
+                                 {refused, QStringLiteral("ops@closing.test")}};
+    for (const QStringList &receivers : lists) {
+        MailInfo info = account(peer.port, kMailPassword);
+        info.receivers = receivers;
+        ASSERT_TRUE(m_mail->UpdateMailSetting(info));
+        ASSERT_TRUE(sendAndWaitResult());
+        EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(4502).arg(LoadStringFromID(2710), refused))
+            << receivers.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(peer.messageCount(), 0);
+}
+
 // Mails the mail client refuses before it connects answer inside the send
 // call: the operator gets the result and the button is usable at once, and
 // the next mail goes out.

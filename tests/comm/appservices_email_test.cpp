@@ -396,23 +396,54 @@ TEST_F(EMailManagerTest, a_refused_receiver_is_told_and_the_others_get_the_mail)
                                   5000))
         << log.all().toStdString();
 
-    QList<QPair<int, QStringList>> results;
+    struct Result {
+        int code;
+        QStringList refused;
+        bool every;
+    };
+    QList<Result> results;
     QObject::connect(manager.get(), &KvEMailManager::SendMailResultSig,
-                     [&](int code, const QStringList &refused) { results.append({code, refused}); });
-    manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
-    EXPECT_EQ(results.value(0).first, int(KvSmtpClient::NoError));
-    EXPECT_EQ(results.value(0).second, QStringList{"opps@refused.test"});
+                     [&](int code, const QStringList &refused, bool every) { results.append({code, refused, every}); });
+    // A mail sent at once to the receivers: its one result.
+    auto sendNow = [&](const QStringList &receivers) {
+        account.receivers = receivers;
+        EXPECT_TRUE(manager->UpdateMailSetting(account));
+        results.clear();
+        manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
+        EXPECT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
+        EXPECT_EQ(results.size(), 1);
+        return results.value(0, Result{-1, {}, false});
+    };
+    Result r = sendNow(account.receivers);
+    EXPECT_EQ(r.code, int(KvSmtpClient::NoError));
+    EXPECT_EQ(r.refused, QStringList{"opps@refused.test"});
+    EXPECT_FALSE(r.every);
     ASSERT_EQ(m_peer.count(), 2);
 
     // None taken: a failure, told with the addresses, and nothing sent.
-    account.receivers = QStringList{QStringLiteral("opps@refused.test"), QString(), QStringLiteral("po@refused.test")};
-    ASSERT_TRUE(manager->UpdateMailSetting(account));
-    results.clear();
-    manager->SendMailNow(QStringLiteral("event"), QStringLiteral("details"), {});
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !results.isEmpty(); }, 10000));
-    EXPECT_EQ(results.value(0).first, int(KvSmtpClient::MailSendingError));
-    EXPECT_EQ(results.value(0).second, (QStringList{"opps@refused.test", "po@refused.test"}));
+    r = sendNow({QStringLiteral("opps@refused.test"), QString(), QStringLiteral("po@refused.test")});
+    EXPECT_EQ(r.code, int(KvSmtpClient::MailSendingError));
+    EXPECT_EQ(r.refused, (QStringList{"opps@refused.test", "po@refused.test"}));
+    EXPECT_TRUE(r.every);
+    EXPECT_EQ(m_peer.count(), 2);
+
+    // One refused, the other taken but its mail refused after its data (the
+    // peer refuses mails to spamtrap.test with 554): a failure that is not
+    // one of every receiver refused, in the result and in the log.
+    r = sendNow({QStringLiteral("opps@refused.test"), QStringLiteral("ops@spamtrap.test"), QString()});
+    EXPECT_EQ(r.code, int(KvSmtpClient::MailSendingError));
+    EXPECT_EQ(r.refused, QStringList{"opps@refused.test"});
+    EXPECT_FALSE(r.every);
+    // The mail sent at once and the timed alarm mail each log it so.
+    const QString told = QStringLiteral("did not reach opps@refused.test (the mail server refused them, and the mail "
+                                        "was not sent: error 3)");
+    const int everyBefore = log.all().count(QStringLiteral("refused every receiver"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return log.all().count(told) == 1; }, 10000)) << log.all().toStdString();
+    // Within the interval of the first alarm mail: queued, and sent when its timer comes.
+    manager->SendMail(QStringLiteral("alarm"), QStringLiteral("body"), QString(), {});
+    manager->SendMailByTimer();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return log.all().count(told) == 2; }, 10000)) << log.all().toStdString();
+    EXPECT_EQ(log.all().count(QStringLiteral("refused every receiver")), everyBefore) << log.all().toStdString();
     EXPECT_EQ(m_peer.count(), 2);
 }
 

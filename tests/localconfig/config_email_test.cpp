@@ -154,6 +154,32 @@ TEST_F(ConfigEmail, test_mail_names_a_receiver_the_server_refused)
     savePicture(&page, QStringLiteral("localconfig_email_every_receiver_refused"));
 }
 
+// Receivers refused, then the test mail fails for another reason (the data
+// of the mail to the receiver taken refused; the server shutting down at the
+// next receiver): the result says the mail was not accepted and names the
+// refused receivers, not that every receiver was refused.
+TEST_F(ConfigEmail, a_refused_receiver_and_another_failure_show_the_failure)
+{
+    MailPeer peer(s_certs->path());
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    Widget_Config_Email page;
+    const QString refused = QStringLiteral("alarm.operator@refused.test, night.shift.supervisor@refused.test");
+    for (const char *second : {"second@spamtrap.test", "second@closing.test"}) {
+        fill(page, peer.port, 0, QLatin1String(kSecret));
+        page.m_LineEditReceiver1->setText(QStringLiteral("alarm.operator@refused.test"));
+        page.m_LineEditReceiver2->setText(QLatin1String(second));
+        page.m_LineEditReceiver3->setText(QStringLiteral("night.shift.supervisor@refused.test"));
+        page.SendTestEMail();
+        ASSERT_TRUE(waitForResult(page)) << second;
+        const QString expected = QString(second).endsWith(QLatin1String("closing.test"))
+                                     ? QStringLiteral("alarm.operator@refused.test")
+                                     : refused;
+        EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(4502).arg(LoadStringFromID(2710), expected)) << second;
+        savePicture(&page, QStringLiteral("localconfig_email_refused_and_failed"));
+    }
+    EXPECT_EQ(peer.messageCount(), 0);
+}
+
 TEST_F(ConfigEmail, switch_enables_controls_and_settings_round_trip_through_the_manager)
 {
     KvEMailManager *manager = KvEMailManager::GetEMailManager();

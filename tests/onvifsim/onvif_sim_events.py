@@ -57,7 +57,10 @@ WSA5 = "http://www.w3.org/2005/08/addressing"
 
 DEFAULTS = {"timed_events": None}
 SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "channels": 2, "forget_round": 0,
-            "forget_after": 0, "notify_style": "prefix", "push_from": None, "reference_parameters": False}
+            "forget_after": 0, "notify_style": "prefix", "push_from": None, "reference_parameters": False,
+            # Addresses of this many bytes (0: as short as they come): the
+            # subscription's path grows by a segment of letters to reach it.
+            "address_bytes": 0}
 VENDOR_EV = "urn:vendor:ev"
 VENDOR_ATTR = "urn:vendor:attr"
 SHARED_PATH = "onvif/events/manager"
@@ -242,6 +245,9 @@ def events_reply(cam, service, op, body):
         with st.lock:
             st.serial += 1
             new_path = "onvif/events/%s/%d" % (kind, st.serial)
+            extra = st.settings["address_bytes"] - len(cam.x(new_path))
+            if extra > 1:
+                new_path += "/" + "k" * (extra - 1)
             now = st.clock.now()
             end = now + life
             st.subs[new_path] = Subscription(kind, new_path, consumer, end, now)

@@ -14,10 +14,13 @@ kvtext::copy_cut and kvtext::copy_whole and of the shared cuts of a QString
 (kvLineEdit::fitted, fittedEnd and holdToLength), each call of the ONVIF
 client's copies of a reply's texts into its fields (nvc::copyText and
 copyIf, which cut, and nvc::copyWhole and copyWholeIf, which refuse), the
-snprintf calls whose format has a %s, every .truncate( of a text, and every
-.resize(...), .substr(0, ...), .mid(0, ...), .left(...) or .right(...) to a
-width the code names as one or writes as a number (a std::string or
-QByteArray cut to a byte width, a QString to a letter count).
+snprintf calls whose format has a %s, every .truncate( of a text, every
+.resize(...), .erase(...), .substr(0, ...), .mid(0, ...), .left(...) or
+.right(...) to a width the code names as one (a size, len, max, ... of its
+name) or writes as a number (a std::string or QByteArray cut to a byte
+width, a QString to a letter count), and every text made of a pointer's
+first bytes to such a width: .assign(p, N), std::string(p, N),
+QByteArray(p, N).
 
 Each site is named by its file and its call, blanks folded, so an edit of
 the call or a new one is a site to review again. The list file holds one
@@ -63,11 +66,16 @@ SHARED_CUT_CALLS = (r"(?<![A-Za-z0-9_])(?:kvtext::(copy_cut|copy_whole)|"
 # .right(<limit>) and .resize(<limit>) where the limit is a name that says so
 # (max, limit, chars, bytes, width, length, or the part kept of a text
 # shortened to show), or a number written out (.left(8), .resize(255)).
-CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|mid\s*\(\s*0\s*,|left\s*\(|right\s*\(|resize\s*\()\s*"
-                r"(?:[A-Za-z_:]*"
-                r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length|"
-                r"keep|Keep|kept|Kept|ends|Ends|cut|Cut|head|Head|shown|Shown)"
-                r"|[0-9]+\s*\))")
+WIDTH = (r"(?:(?:[A-Za-z_:][A-Za-z_:0-9]*)?"
+         r"(?:max|Max|MAX|limit|Limit|LIMIT|chars|Chars|bytes|Bytes|width|Width|length|Length|"
+         r"(?:size|Size|SIZE)(?!_t\b)|len|Len|"
+         r"keep|Keep|kept|Kept|ends|Ends|cut|Cut|head|Head|shown|Shown)"
+         r"|[0-9]+\s*\))")
+CUT_TO_WIDTH = (r"\.\s*(?:substr\s*\(\s*0\s*,|mid\s*\(\s*0\s*,|left\s*\(|right\s*\(|resize\s*\(|"
+                r"erase\s*\((?=[^,()]*(?:\([^()]*\)[^,()]*)*\)))\s*" + WIDTH)
+# A text made of a pointer's first bytes to a named width or a number:
+# .assign(p, <width>), std::string(p, <width>), QByteArray(p, <width>).
+FIRST_BYTES_TO_WIDTH = (r"(?:\.\s*assign|(?<![A-Za-z0-9_])(?:std::string|QByteArray))\s*\(")
 # The ONVIF client's copies of a text into a field (three arguments and more:
 # a member copyText(text) of another class is no such copy).
 ONVIF_COPY_CALLS = r"(?<![A-Za-z0-9_.>:])(?:nvc::)?(copyText|copyIf|copyWhole|copyWholeIf)\s*\("
@@ -201,6 +209,15 @@ def sites(root):
             if re.search(r"file_?\s*\.\s*truncate|\bm\.file_", call):
                 continue
             out.append((rel, call, line_of(m.start())))
+        for start, open_pos, close in calls(FIRST_BYTES_TO_WIDTH, code):
+            parts = split_top(code[open_pos + 1:close])
+            # .assign(count, 0) fills a buffer: no text of outside length.
+            if len(parts) != 2 or not re.match(r"\s*" + WIDTH, parts[1] + ")") or parts[1].strip() == "0":
+                continue
+            begin = start
+            while begin > 0 and (code[begin - 1].isalnum() or code[begin - 1] in "_.>-:"):
+                begin -= 1
+            out.append((rel, fold(raw[begin:close + 1]), line_of(start)))
         for m in re.finditer(CUT_TO_WIDTH, code):
             open_pos = code.index("(", m.start())
             close = match_close(code, open_pos)

@@ -224,6 +224,41 @@ class OnvifCopiesAndWidths(unittest.TestCase):
         self.assertFalse(any("buffer.resize" in l for l in widths), widths)
         self.assertEqual(len(widths), 4, widths)
 
+    def test_sizes_lengths_erase_assign_and_first_bytes_are_widths(self):
+        self.tree.write("KvNet/more.cpp", MORE_WIDTHS)
+        code, lines = self.tree.scan()
+        self.assertEqual(code, 1)
+        more = [l for l in lines if "not reviewed" in l and "KvNet/more.cpp" in l]
+        for call in ("text.resize(debug_text_size - 1)", "name.resize(kNameLen)", "text.erase(name_max)",
+                     "text.erase(64)", "kept.assign(p, kFieldSIZE)", "std::string(p, len)", "QByteArray(p, 16)",
+                     "text.resize(kvtext::utf8_cut(text, room2_max))"):
+            self.assertTrue(any(call in l for l in more), (call, more))
+        # A buffer filled with zeros, an erase at an iterator or of a span
+        # and a buffer sized by an expression are no widths.
+        for call in ("buf.assign(count_size, 0)", "list.erase(it)", "text.erase(0, 3)", "buf.resize(size_t(n))"):
+            self.assertFalse(any(call in l for l in more), (call, more))
+        self.assertEqual(len(more), 8, more)
+
+
+MORE_WIDTHS = """\
+    std::string more(const char *p, std::string text, std::vector<int> &list, std::vector<char> &buf)
+    {
+        std::string name(p);
+        text.resize(debug_text_size - 1);
+        name.resize(kNameLen);
+        text.erase(name_max);
+        text.erase(64);
+        text.erase(0, 3);
+        std::string kept;
+        kept.assign(p, kFieldSIZE);
+        buf.assign(count_size, 0);
+        buf.resize(size_t(n));
+        list.erase(it);
+        text.resize(kvtext::utf8_cut(text, room2_max));
+        return std::string(p, len) + QByteArray(p, 16).toStdString();
+    }
+"""
+
 
 if __name__ == "__main__":
     unittest.main()

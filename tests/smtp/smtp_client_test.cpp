@@ -154,6 +154,8 @@ struct RecipientRefusal {
     QStringList refused;                // as the client tells them
     KvSmtpClient::SmtpError error;      // when not delivered
     QList<QByteArray> asked;            // the RCPT TO addresses sent
+    bool allRefused = false;            // the mail failed because every recipient was refused
+    QByteArray dataReply = {};          // the answer to DATA, when not the usual 354
 };
 
 void PrintTo(const RecipientRefusal &r, std::ostream *os) { *os << r.name; }
@@ -169,6 +171,8 @@ TEST_P(RecipientRefusalTest, mail_goes_to_the_recipients_the_server_took)
     ASSERT_TRUE(server.start());
     for (const auto &refusal : r.refusals)
         server.setRecipientReply(refusal.first, Server::say(refusal.second));
+    if (!r.dataReply.isEmpty())
+        server.setReply(Server::Data, Server::say(r.dataReply));
     MailInfo info = account(server.serverPort());
     info.receivers = QStringList{"a@example.test", "b@example.test", "", "c@example.test"};
     KvSmtpClient client(info, nullptr);
@@ -185,6 +189,7 @@ TEST_P(RecipientRefusalTest, mail_goes_to_the_recipients_the_server_took)
             asked.append(c.mid(10, c.size() - 11));
     EXPECT_EQ(asked, r.asked);
     EXPECT_EQ(client.RefusedRecipients(), r.refused);
+    EXPECT_EQ(client.AllRecipientsRefused(), r.allRefused);
     if (r.delivered) {
         EXPECT_EQ(spy.results, QList<bool>{true});
         EXPECT_EQ(spy.codes.value(0), KvSmtpClient::NoError);
@@ -196,7 +201,7 @@ TEST_P(RecipientRefusalTest, mail_goes_to_the_recipients_the_server_took)
         EXPECT_EQ(spy.codes.value(0), KvSmtpClient::MailSendingError);
         EXPECT_EQ(spy.errors.value(0), r.error);
         EXPECT_TRUE(told.isEmpty());
-        EXPECT_FALSE(server.commands.contains("DATA"));
+        EXPECT_EQ(server.commands.contains("DATA"), !r.dataReply.isEmpty());
         EXPECT_TRUE(server.messages.isEmpty());
     }
 }
@@ -213,15 +218,23 @@ INSTANTIATE_TEST_SUITE_P(Replies, RecipientRefusalTest, ::testing::Values(
                      {{"a@example.test", "452 too many\r\n"}, {"b@example.test", "550 no\r\n"},
                       {"c@example.test", "550 no\r\n"}},
                      false, {"a@example.test", "b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ClientError,
-                     kAllAsked},
+                     kAllAsked, true},
     RecipientRefusal{"every_recipient_refused_last_for_now",
                      {{"a@example.test", "550 no\r\n"}, {"b@example.test", "550 no\r\n"},
                       {"c@example.test", "451 later\r\n"}},
                      false, {"a@example.test", "b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ServerError,
-                     kAllAsked},
+                     kAllAsked, true},
     // A server that closes the channel takes no further recipient.
     RecipientRefusal{"server_closing_ends_the_mail", {{"b@example.test", "421 closing\r\n"}}, false, {},
-                     KvSmtpClient::SMTP_ServerError, {"a@example.test", "b@example.test"}}),
+                     KvSmtpClient::SMTP_ServerError, {"a@example.test", "b@example.test"}},
+    // Some refused, then the mail fails for another reason: not every
+    // recipient was refused.
+    RecipientRefusal{"one_refused_then_server_closing",
+                     {{"a@example.test", "550 no\r\n"}, {"b@example.test", "421 closing\r\n"}}, false,
+                     {"a@example.test"}, KvSmtpClient::SMTP_ServerError, {"a@example.test", "b@example.test"}},
+    RecipientRefusal{"one_refused_then_data_refused", {{"b@example.test", "550 no\r\n"}}, false,
+                     {"b@example.test"}, KvSmtpClient::SMTP_ClientError, kAllAsked, false,
+                     "554 no valid recipients\r\n"}),
     [](const ::testing::TestParamInfo<RecipientRefusal> &i) { return std::string(i.param.name); });
 
 TEST(SmtpClient, bare_code_lines_end_replies)

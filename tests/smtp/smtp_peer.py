@@ -12,7 +12,9 @@
       (mechanism, login, success; never the password); every accepted mail is
       parsed with Python's email package and written to DIR/msg-<n>.json.
       A recipient of the domain refused.test is refused with 550 (an
-      address nobody has, as a mistyped one of a list).
+      address nobody has, as a mistyped one of a list); one of closing.test
+      is answered 421 (a server shutting down); a mail to a recipient of
+      spamtrap.test is taken at RCPT and refused after its data with 554.
 """
 import argparse
 import asyncio
@@ -155,10 +157,14 @@ class Recorder:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower().endswith('@refused.test'):
             return '550 5.1.1 User unknown'
+        if address.lower().endswith('@closing.test'):
+            return '421 4.3.2 Service shutting down'
         envelope.rcpt_tos.append(address)
         return '250 OK'
 
     async def handle_DATA(self, server, session, envelope):
+        if any(r.lower().endswith('@spamtrap.test') for r in envelope.rcpt_tos):
+            return '554 5.7.1 Message refused'
         tls = server.transport.get_extra_info('ssl_object') is not None
         self.count += 1
         record = describe(envelope, session, tls)

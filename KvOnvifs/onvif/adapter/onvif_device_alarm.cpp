@@ -132,6 +132,10 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
             note_refused_credentials();
             return alarm_mode::none;
         }
+        // A pull point would be one more subscription on the device, whose
+        // address is as likely too long.
+        if (rc == kNvcAddressTooLong)
+            return alarm_mode::unaddressable;
         // What the camera did create of the refused subscription is ended
         // before the pull point takes its place.
         if (dev->subscriptionAddress[0])
@@ -142,6 +146,8 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
     const int rc = NVC_Event_PullPointSubscription(dev, 0);
     if (rc == 0 && dev->subscriptionAddress[0])
         return alarm_mode::pull;
+    if (rc == kNvcAddressTooLong)
+        return alarm_mode::unaddressable;
     if (rc == kRefused)
         note_refused_credentials();
     return alarm_mode::none;
@@ -206,6 +212,15 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         mode = subscribe_events(dev, push_possible, key, consumer_key, local);
         if (mode != alarm_mode::none)
             event_call_answered();
+        // Each try would leave one more subscription on the device, none of
+        // which the client could end: this thread asks for none again (the
+        // next login tries once more).
+        if (mode == alarm_mode::unaddressable) {
+            std::printf("<run_alarm> %s handed out a subscription address longer than %d bytes: no alarms from it "
+                        "until its next login\n",
+                        key.c_str(), kNvcUriBytes - 1);
+            std::fflush(stdout);
+        }
         life = life_of(dev);
         renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
     };
@@ -224,7 +239,7 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     if (!events_refused_)
         subscribe();
     while (live()) {
-        if (credentials_refused_ || events_refused_) {
+        if (credentials_refused_ || events_refused_ || mode == alarm_mode::unaddressable) {
             if (!wait_alarm_ms(scaled(kRetryMs * 6)))
                 break;
             continue;
@@ -286,7 +301,8 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         }
         subscribe();
     }
-    if (running_ && mode != alarm_mode::none && !credentials_refused_ && !events_refused_)
+    if (running_ && (mode == alarm_mode::push || mode == alarm_mode::pull) && !credentials_refused_
+        && !events_refused_)
         NVC_Event_UnSubscribe(dev);
     if (mode == alarm_mode::push) {
         server.subscribe(self_, key, false);

@@ -124,7 +124,9 @@ private:
 
     void run_conn();
     void run_alarm(bool subscriptionPolicy, bool pullPoint);
-    enum class alarm_mode { none, push, pull };
+    // unaddressable: the device made a subscription whose address is too
+    // long to hold, which no later request could renew, pull or end.
+    enum class alarm_mode { none, push, pull, unaddressable };
     // Subscribes for events: push when the device can reach the alarm server,
     // else (or when that fails) a pull point.
     alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &consumer_key,
