@@ -41,6 +41,10 @@ constexpr int kTimeBoxRightMargin = 3;
 constexpr int kTextWindow = 310;
 constexpr int kMsgNoPlaybackRight = 252;
 constexpr int kNoRightMs = 3000;
+// A clip across a replaced session of the device: ended with the old
+// session, started again in a new file on the new one.
+constexpr int kMsgClipEndedForSession = 4450;
+constexpr int kClipNoticeMs = 3000;
 
 using kvpb::kSpeeds;
 constexpr int kFirstFast = 6;
@@ -205,10 +209,13 @@ void Widget_Playback_Video::waitForNewSession(DeviceIteminfo *device)
         m_resumeTime = at;
         m_resumePaused = m_bPause;
         m_resumeSound = m_bSoundOn;
+        m_recordAgain = m_bRecording;
     }
     m_titleTimer->stop();
     stop();
     m_dev = nullptr;
+    if (played && m_recordAgain)
+        Msg()->setMsg(LoadStringFromID(kMsgClipEndedForSession), false, 0, false, kClipNoticeMs, true);
     m_sessionWait->begin(device);
     emit sessionEnded(played);
 }
@@ -227,6 +234,10 @@ void Widget_Playback_Video::playOnNewSession()
         if (m_resumePaused)
             pause(QStringLiteral("pause"));
     }
+    if (!m_bSyncPlay)
+        recordAgainOnNewSession();
+    else
+        m_recordAgain = m_recordAgain && resume;
     emit sessionBack();
 }
 
