@@ -266,9 +266,10 @@ void Widget_Playback_Video::capture()
     if (r == -1) {
         QFile::remove(path);
         // A folder that cannot take the picture is named with its fault, as
-        // in live view: the bare "could not be taken" left it unsaid.
-        if (showSavePath())
-            Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0, false, kMessageMs, true);
+        // in live view: the bare "could not be taken" left it unsaid. Told
+        // also while saved paths are not shown: a silent failure reads as a
+        // picture saved.
+        Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0, false, kMessageMs, true);
         return;
     }
     if (KvLocalAlarmTable *alarms = Model_ServiceLocator::getLocalAlarmFlags())
