@@ -41,10 +41,6 @@ constexpr int kTimeBoxRightMargin = 3;
 constexpr int kTextWindow = 310;
 constexpr int kMsgNoPlaybackRight = 252;
 constexpr int kNoRightMs = 3000;
-// A clip across a replaced session of the device: ended with the old
-// session, started again in a new file on the new one.
-constexpr int kMsgClipEndedForSession = 4450;
-constexpr int kClipNoticeMs = 3000;
 
 using kvpb::kSpeeds;
 constexpr int kFirstFast = 6;
@@ -214,6 +210,10 @@ void Widget_Playback_Video::waitForNewSession(DeviceIteminfo *device)
     m_titleTimer->stop();
     stop();
     m_dev = nullptr;
+    // The clip ends with the old session; it goes on in a new file on the
+    // new one (recordAgainOnNewSession).
+    constexpr int kMsgClipEndedForSession = 4450;
+    constexpr int kClipNoticeMs = 3000;
     if (played && m_recordAgain)
         Msg()->setMsg(LoadStringFromID(kMsgClipEndedForSession), false, 0, false, kClipNoticeMs, true);
     m_sessionWait->begin(device);
