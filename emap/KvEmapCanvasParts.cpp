@@ -6,6 +6,7 @@
 #include "KvEmapTable.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
+#include "kvLineEdit.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -28,6 +29,9 @@ QPixmap themePicture(const QString &name) { return QPixmap(ResFun::GetPngResUrlB
 const int kGenericIntelligentType = 4;
 // The strip under the icon that shows the object's name.
 constexpr QRect kNameStrip(0, 55, 60, 20);
+// Names from this many letters on show their first kNameKeep and "...".
+constexpr int kNameShortAt = 9;
+constexpr int kNameKeep = 5;
 // The move panel's plates behind its controls.
 constexpr int kPlateMargin = 1;
 constexpr int kPlateRadius = 5;
@@ -178,10 +182,11 @@ void Widget_emap_Object::setEmapObjectName(const QString &name) { m_name = name;
 
 QString Widget_emap_Object::getObjectNameDrawText() const
 {
-    // Cut by the room the strip has in the font it is drawn in, at its end
-    // only: a count of letters overran the strip with wide letters and was
-    // cut again at both of its sides by the centred drawing.
-    return QFontMetrics(QFont()).elidedText(m_name, Qt::ElideRight, kNameStrip.width());
+    const QString shortened =
+        m_name.size() < kNameShortAt ? m_name : kvLineEdit::fitted(m_name, kNameKeep, 0) + QStringLiteral("...");
+    // What still overruns the strip in the font it is drawn in (wide
+    // letters) is cut at its end: the centred drawing cut it at both sides.
+    return QFontMetrics(QFont()).elidedText(shortened, Qt::ElideRight, kNameStrip.width());
 }
 void Widget_emap_Object::setPicType(unsigned char type) { m_picType = type; m_area->update(); }
 void Widget_emap_Object::setIpcAngle(int angle) { m_angle = angle; m_area->update(); }

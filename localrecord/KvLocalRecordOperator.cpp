@@ -462,8 +462,11 @@ void KvLocalRecordOperator::onRecordPathChanged(const QString &path)
         const QList<kvChannelData *> channels = m_chIdsMap.keys();
         for (kvChannelData *channel : channels) {
             stopRecord(channel, code, false, true);
-            // Moved to another folder, recording goes on there at once;
-            // without a folder it stays stopped until started again.
+            // Fault change: moved to another folder (the last one full),
+            // recording goes on there at once; stopping the channels until
+            // the operator starts them again would lose, unseen, what they
+            // were set to record. Without a folder it stays stopped until
+            // started again.
             if (path.isEmpty())
                 channel->setIsStart(false);
         }

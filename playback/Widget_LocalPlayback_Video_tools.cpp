@@ -226,8 +226,9 @@ void Widget_LocalPlayback_Video::capture()
     const bool show = ltShowSavePath();
     if (devBase::getLocalPlayCapture(m_nFactoryType, m_hPlay, request.constData()) == -1) {
         QFile::remove(file);
-        if (show)
-            showMessage(kvwritefolder::snapshotFailedText(file, kLtTextCaptureFailed), false, 0);
+        // Told also while saved paths are not shown: a silent failure reads
+        // as a picture saved.
+        showMessage(kvwritefolder::snapshotFailedText(file, kLtTextCaptureFailed), false, 0);
         return;
     }
     if (KvLocalAlarmTable *flags = Model_ServiceLocator::getLocalAlarmFlags())

@@ -205,10 +205,17 @@ void Widget_Playback_Video::waitForNewSession(DeviceIteminfo *device)
         m_resumeTime = at;
         m_resumePaused = m_bPause;
         m_resumeSound = m_bSoundOn;
+        m_recordAgain = m_bRecording;
     }
     m_titleTimer->stop();
     stop();
     m_dev = nullptr;
+    // The clip ends with the old session; it goes on in a new file on the
+    // new one (recordAgainOnNewSession).
+    constexpr int kMsgClipEndedForSession = 4450;
+    constexpr int kClipNoticeMs = 3000;
+    if (played && m_recordAgain)
+        Msg()->setMsg(LoadStringFromID(kMsgClipEndedForSession), false, 0, false, kClipNoticeMs, true);
     m_sessionWait->begin(device);
     emit sessionEnded(played);
 }
@@ -227,6 +234,10 @@ void Widget_Playback_Video::playOnNewSession()
         if (m_resumePaused)
             pause(QStringLiteral("pause"));
     }
+    if (!m_bSyncPlay)
+        recordAgainOnNewSession();
+    else
+        m_recordAgain = m_recordAgain && resume;
     emit sessionBack();
 }
 

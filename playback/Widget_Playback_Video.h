@@ -172,6 +172,10 @@ public:
     void record();
     bool isRecording() const { return m_bRecording; }
     QString recordFilePath() const { return m_recordFilePath; }
+    // A clip that ended with the device's replaced session goes on in a new
+    // file once the window plays on the new session, told (the page calls
+    // it for a synchronous play it started again).
+    void recordAgainOnNewSession();
     void capture();
     // Cut-out snapshot mode on or off; true keeps pauseOrStartPreview quiet.
     void videoScreenShot(bool quiet);
@@ -398,6 +402,7 @@ private:
     QTime m_resumeTime;
     bool m_resumePaused = false;
     bool m_resumeSound = false;
+    bool m_recordAgain = false;
     QString m_playTime;
     QAbstractItemModel *m_treeModel = nullptr;
     QPoint m_pressPoint;

@@ -53,6 +53,8 @@ constexpr int kMsgRecordStopFailed = 786;
 constexpr int kMsgNoSession = 787;
 constexpr int kMsgRecordStartFailed = 261;
 constexpr int kMsgRecordStarted = 262;
+constexpr int kMsgClipAgain = 4451;
+constexpr int kRecordNameTries = 3;
 constexpr int kMsgCaptureFailed = 211;
 constexpr int kMsgShotSaveFailed = 1340;
 constexpr int kShotTitle = 1334;
@@ -151,7 +153,12 @@ void Widget_Playback_Video::record()
     // The manual record spans the session's own times; the file is named
     // by the title.
     const QDateTime t = getCurRemoteTime();
-    const QString path = FileSearch::getRecordFileName(titleDateTime(), m_channel, FileSearch::PlaybackRecord, 0, true, false);
+    QString path = FileSearch::getRecordFileName(titleDateTime(), m_channel, FileSearch::PlaybackRecord, 0, true, false);
+    // A clip started again at the second the last one was named by (the
+    // play again on a new session, a quick stop and start) takes a name of
+    // its own: the player would write over the file just closed.
+    for (int tries = 0; tries < kRecordNameTries && (path == m_recordFilePath || QFile::exists(path)); ++tries)
+        path = FileSearch::getRecordFileName(titleDateTime(), m_channel, FileSearch::PlaybackRecord, 1, true, false);
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     const QString picture = (dot >= 0 ? path.left(dot) : path) + QStringLiteral(".png");
     const QByteArray request = indented(QJsonObject{{QStringLiteral("file name"), path},
@@ -186,6 +193,19 @@ void Widget_Playback_Video::record()
             Msg()->setMsg(LoadStringFromID(kMsgRecordStarted), true, 0, false, kMessageMs, true);
     }
     emit updateVideoRecord(m_bRecording);
+}
+
+void Widget_Playback_Video::recordAgainOnNewSession()
+{
+    if (!m_recordAgain)
+        return;
+    m_recordAgain = false;
+    if (!m_bRecording)
+        record();
+    if (m_bRecording)
+        Msg()->setMsg(LoadStringFromID(kMsgClipAgain), true, 0, false, kMessageMs, true);
+    else
+        errorMessage(kMsgRecordStartFailed, false);
 }
 
 void Widget_Playback_Video::endClip(bool writeFailed)
@@ -246,9 +266,10 @@ void Widget_Playback_Video::capture()
     if (r == -1) {
         QFile::remove(path);
         // A folder that cannot take the picture is named with its fault, as
-        // in live view: the bare "could not be taken" left it unsaid.
-        if (showSavePath())
-            Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0, false, kMessageMs, true);
+        // in live view: the bare "could not be taken" left it unsaid. Told
+        // also while saved paths are not shown: a silent failure reads as a
+        // picture saved.
+        Msg()->setMsg(kvwritefolder::snapshotFailedText(path, kMsgCaptureFailed), false, 0, false, kMessageMs, true);
         return;
     }
     if (KvLocalAlarmTable *alarms = Model_ServiceLocator::getLocalAlarmFlags())

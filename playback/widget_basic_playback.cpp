@@ -189,6 +189,8 @@ widget_basic_playback::widget_basic_playback(QWidget *parent, int windowCount) :
             startSyncPlay(false);
             if (m_syncSession && m_resumeSyncAt.isValid())
                 changePlayPos(m_resumeSyncAt, 0, false);
+            for (Widget_Playback_Video *other : qAsConst(m_windows))
+                other->recordAgainOnNewSession();
         });
         w->installEventFilter(m_ctrlBar);
         connect(w, &Widget_Playback_Video::pauseOrStartPreview, this, &widget_basic_playback::pauseOrStartPreview);

@@ -22,6 +22,7 @@
 #include "KvDevParamWrap.h"
 #include "KvPreviewCommon.h"
 #include "KvPreviewEnv.h"
+#include "KvSessionWait.h"
 #include "KvIpSpeakerFacade.h"
 #include "KvLightWidget.h"
 #include "KvVideoScreen.h"
@@ -1357,12 +1358,16 @@ void KvPreview::setDevTalkIcon(bool on)
                         QString(), 4, 2);
 }
 
-void KvPreview::endDevTalk(bool restoreSound)
+DeviceIteminfo *KvPreview::devTalkDevice(quint64 id) const
 {
     KvEquipmentModel *model = Model_ServiceLocator::getDevicesModel();
-    DeviceIteminfo *dev = model ? model->deviceById(m_devTalk.device) : nullptr;
-    if (!dev)
-        dev = kvTreeEnv::instance()->deviceById(m_devTalk.device);
+    DeviceIteminfo *dev = model ? model->deviceById(id) : nullptr;
+    return dev ? dev : kvTreeEnv::instance()->deviceById(id);
+}
+
+void KvPreview::endDevTalk(bool restoreSound)
+{
+    DeviceIteminfo *dev = devTalkDevice(m_devTalk.device);
     if (dev && dev->m_conn && m_devTalk.handle)
         dev->m_conn->stopTalk(m_devTalk.handle);
     m_devTalk = DevTalk();
@@ -1382,10 +1387,62 @@ void KvPreview::endDevTalk(bool restoreSound)
     ipspeakerOfflineTaskManager::getOfflineManager()->implementOfflineTask();
 }
 
+void KvPreview::devTalkSessionEnded(quint64 device, int channel)
+{
+    if (channel != -1)
+        return;
+    DeviceIteminfo *dev = devTalkDevice(device);
+    if (m_devTalkAgain == device && !(dev && dev->replacesSession())) {
+        // A logout for good while the new session was awaited: nothing opens.
+        m_devTalkWait->cancel();
+        m_devTalkAgain = 0;
+        if (m_bSoundOffForTalk && !m_pSoundPanel->isSoundOn())
+            m_pSoundPanel->openOrCloseSound();
+        m_bSoundOffForTalk = false;
+        return;
+    }
+    if (!m_devTalk.handle || m_devTalk.device != device)
+        return;
+    // Stopped on the session that ends (still the device's here): the
+    // library's stop clears the talk's status callback, so no "talk close"
+    // would come, and the handle means nothing to the next session.
+    const bool again = dev && dev->replacesSession();
+    const bool soundOff = m_bSoundOffForTalk;
+    endDevTalk(!again);
+    m_pVideoScreen->controlBar()->updateControlBar();
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text(again ? kMsgTalkEndedForSession : kMsgTalkNotStarted), false, 0, false, kMsgMs, true);
+    if (!again)
+        return;
+    // The sound stays off for the talk that opens again.
+    m_bSoundOffForTalk = soundOff;
+    if (!m_devTalkWait)
+        m_devTalkWait = new KvSessionWait(this, [this] { reopenDevTalk(); });
+    m_devTalkAgain = device;
+    m_devTalkWait->begin(dev);
+}
+
+void KvPreview::reopenDevTalk()
+{
+    DeviceIteminfo *dev = devTalkDevice(m_devTalkAgain);
+    m_devTalkAgain = 0;
+    if (!dev || m_devTalk.handle)
+        return;
+    // Told first: a talk the device refuses says so in its place.
+    if (Model_MsgHelper *m = Msg())
+        m->setMsg(text(kMsgTalkAgain), true, 0, false, kMsgMs, true);
+    openDevTalkForDev(dev);
+}
+
 void KvPreview::openDevTalkForDev(DeviceIteminfo *device)
 {
     if (!device)
         return;
+    // The operator's own choice replaces a talk awaiting its device's session.
+    if (m_devTalkWait && m_devTalkAgain) {
+        m_devTalkWait->cancel();
+        m_devTalkAgain = 0;
+    }
     if (m_devTalk.handle) {
         const bool same = m_devTalk.device == device->deviceId();
         endDevTalk(true);
@@ -1421,6 +1478,7 @@ void KvPreview::openDevTalkForDev(DeviceIteminfo *device)
         return;
     }
     m_devTalk = {device->deviceId(), handle, token};
+    connect(device, &DeviceIteminfo::DevLogout, this, &KvPreview::devTalkSessionEnded, Qt::UniqueConnection);
     // Through the sound pop-up's switch, so that the pop-up and the sound
     // button show the silence too (the switch reaches setSoundResp).
     if (m_pSoundPanel->isSoundOn()) {

@@ -23,6 +23,7 @@ class DeviceIteminfo;
 class KvBaseToolBox;
 class KvClientSvgPushBtn;
 class KvFaceAlarmReport;
+class KvSessionWait;
 class KvVideoScreen;
 class KvVideoScreenLayoutMenu;
 class KvSwitchScale;
@@ -57,6 +58,9 @@ public:
     static constexpr int kMsgMs = 3000;
     // A device talk that could not be started: the text of a talk that ended.
     static constexpr int kMsgTalkNotStarted = 166;
+    // A device talk across a new session of its device.
+    static constexpr int kMsgTalkEndedForSession = 4525;
+    static constexpr int kMsgTalkAgain = 4526;
     // The stream button's tooltip while every window shows the mobile stream
     // (the three-stream cycle). The other editions' sub-stream tooltip says
     // "sub stream" there; a mobile stream state needs words of its own.
@@ -306,7 +310,12 @@ private:
         quintptr token = 0;
     };
     void endDevTalk(bool restoreSound);
+    DeviceIteminfo *devTalkDevice(quint64 id) const;
     void setDevTalkIcon(bool on);
+    // The talk's device logs out: the talk ends with its session, told, and
+    // opens again once a session that replaces it is logged in.
+    void devTalkSessionEnded(quint64 device, int channel);
+    void reopenDevTalk();
     static constexpr int kMsgSirenConfirm = 490;
     static constexpr int kTitleSirenConfirm = 309;
     static constexpr int kMsgNoCruisePlan = 816;
@@ -384,6 +393,10 @@ private:
     KvPreviewLights m_lights;
     DevTalk m_devTalk;
     quintptr m_devTalkTokens = 0;
+    // The device whose talk ended with its replaced session, while its new
+    // session is awaited.
+    KvSessionWait *m_devTalkWait = nullptr;
+    quint64 m_devTalkAgain = 0;
     bool m_bSoundOffForTalk = false;
     // The sound panel was switched off because a window opened talk.
     bool m_bSoundMutedForTalk = false;

@@ -659,10 +659,14 @@ void PreviewVideo::endStreamForNewSession()
             m_broadcastAgain = std::make_shared<BroadcastInfo>(KvVideoscreenVoiceEditWidget::s_BroadcastInfo);
             m_broadcastAgain->playedCount = previewTalkWidget::GetInstance()->getReportProgress();
         }
+        // A talk too: the operator speaking at a door camera is still there.
+        m_talkAgain = m_bTalk ? TalkAgain::WithDevice : m_bIntercom ? TalkAgain::Intercom : TalkAgain::None;
         m_bPaused = true;
         stopVideo(true, true);
         if (m_bRecordAgain)
             localMessage(LoadStringFromID(kMsgRecordEndedForSession), false, 0);
+        if (m_talkAgain != TalkAgain::None)
+            localMessage(LoadStringFromID(kMsgTalkEndedForSession), false, 0);
     }
     m_conn = nullptr;
     m_bAwaitSession = true;
@@ -685,12 +689,25 @@ void PreviewVideo::startAgainOnNewSession()
             openOrCloseVoiceBroadcast(*info);
         }
     }
+    if (m_talkAgain != TalkAgain::None) {
+        const TalkAgain talk = m_talkAgain;
+        m_talkAgain = TalkAgain::None;
+        if (!m_bBroadcast && !m_bIntercom && !m_bTalk) {
+            // Told first: a talk the device refuses says so in its place.
+            localMessage(LoadStringFromID(kMsgTalkAgain), true, 0);
+            if (talk == TalkAgain::WithDevice)
+                openTalk(true);
+            else
+                openIpSpeakerTalk();
+        }
+    }
 }
 
 void PreviewVideo::forgetStartAgain()
 {
     m_bRecordAgain = false;
     m_broadcastAgain.reset();
+    m_talkAgain = TalkAgain::None;
 }
 
 void PreviewVideo::deviceSessionStatus()

@@ -105,6 +105,10 @@ public:
     static constexpr int kMsgRecordEndedForSession = 4450;
     static constexpr int kMsgRecordAgain = 4451;
     static constexpr int kMsgBroadcastAgain = 4452;
+    // The same for a talk of the window (with the device or the linked IP
+    // speaker).
+    static constexpr int kMsgTalkEndedForSession = 4525;
+    static constexpr int kMsgTalkAgain = 4526;
     // Names asked for a record file until one differs from the last.
     static constexpr int kRecordNameTries = 3;
     static constexpr int kMsgKindFile = 1;
@@ -501,6 +505,10 @@ private:
     // it had done).
     bool m_bRecordAgain = false;
     std::shared_ptr<BroadcastInfo> m_broadcastAgain;
+    // The talk the operator was speaking in: with the device, or an
+    // intercom on the linked IP speaker; opened again the same way.
+    enum class TalkAgain { None, WithDevice, Intercom };
+    TalkAgain m_talkAgain = TalkAgain::None;
     bool m_bFirstFrame = false;
     bool m_bStarting = false;
     bool m_bKeepProportion = false;

@@ -13,6 +13,7 @@
 #include "KvWebClientDef.h"
 #include "KvWebEngineView.h"
 #include "KvWebRules.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
 #include "devBase.h"
@@ -57,6 +58,8 @@ constexpr int kCommandCloudRecord = 824;
 constexpr int kSubCloudRecord = 122;
 constexpr unsigned kMainUpgrade = 6;
 constexpr unsigned kSubUpgradeProgress = 38;
+constexpr int kSessionTaskEndedText = 4524;
+constexpr int kEndedNoticeMs = 3000;
 constexpr unsigned kMainTestEvent = 7;
 
 std::function<void(QWidget *, bool)> &waitIndicator()
@@ -551,6 +554,31 @@ void kvWebPage::stopSessions()
     }
 }
 
+devBase *kvWebPage::heldSession() const { return m_device ? m_device->m_conn : nullptr; }
+
+void kvWebPage::endSessionsWithLogout()
+{
+    // The handles belong to the session that ends now, also when the device
+    // was off line: left set, they would keep the page's picture from
+    // starting on the next session and be handed to it to stop.
+    devBase *conn = heldSession();
+    const bool upgrading = m_upgradeHandle != nullptr;
+    const bool testing = m_remoteTestHandle != nullptr;
+    if (conn) {
+        stopRemoteTest(conn);
+        stopUpgrade(conn);
+        if (m_previewHandle)
+            conn->stopPreview(m_previewHandle);
+    }
+    m_remoteTestHandle = nullptr;
+    m_upgradeHandle = nullptr;
+    m_previewHandle = nullptr;
+    // The device forgets them with the session: the operator starts them again.
+    if (upgrading || testing)
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(LoadStringFromID(kSessionTaskEndedText), false, 0, false, kEndedNoticeMs, true);
+}
+
 void kvWebPage::CloseAllStream() { stopSessions(); }
 
 bool kvWebPage::waitsForSession() const { return m_sessionWait->waiting(); }
@@ -560,7 +588,7 @@ void kvWebPage::recvCloseAllStream(qulonglong devid, int chid)
     if (!m_device || devid != m_device->deviceId() || chid != -1)
         return;
     const bool streaming = m_previewHandle || m_sessionWait->waiting();
-    stopSessions();
+    endSessionsWithLogout();
     // A new session follows (an edit of the device, a new login after the
     // device ended the session): the page's picture, ended with the old
     // session, plays again on the new one, on the channel it showed.

@@ -140,6 +140,8 @@ private:
     void sendPictureTime(const QString &timestamp);
     void sendPageJson(const Json::Value &envelope);
     void stopSessions();
+    void endSessionsWithLogout();
+    devBase *heldSession() const;
     void stopRemoteTest(devBase *conn);
     void stopUpgrade(devBase *conn);
     static bool callWaitIndicator(QWidget *window, bool show);

@@ -310,7 +310,8 @@ void kvWebPage::startStream(int channel, int type)
 void kvWebPage::stopStream()
 {
     m_sessionWait->cancel();
-    devBase *conn = getConn();
+    // The session the picture plays on, on line or not.
+    devBase *conn = heldSession();
     if (m_previewHandle && conn) {
         conn->stopPreview(m_previewHandle);
         m_previewHandle = nullptr;

@@ -233,6 +233,9 @@ void SelAttendancePicDialog::CreateConnect()
         facePicWidget->delSelPic();
         m_pChkSelAll->setCheckState(Qt::Unchecked);
     });
+    // Fault change: a device without a face object (not logged in yet, or
+    // without face functions) has no sender for the replies: connecting it
+    // would read through a null object.
     if (FaceOperateObj *own = deviceFaceOperate(m_pDev)) {
         connect(own, &FaceOperateObj::Req_Failed, this, &SelAttendancePicDialog::On_Req_Failed_Slot);
         connect(own, &FaceOperateObj::Attendance_Req, this, &SelAttendancePicDialog::Attendance_rspSlot);

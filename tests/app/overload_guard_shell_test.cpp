@@ -2,6 +2,7 @@
 // monitor's report reaches the window's slot, which reads the live windows of
 // the client (streams of the simulated recorder through the whole stack) and
 // the live view page's layout, stops the window started last, and says so.
+// The same page's talk with the whole recorder across a new session of it.
 #include "CXmlLanguage.h"
 #include "KvAppLiveView.h"
 #include "KvClock.h"
@@ -24,6 +25,7 @@
 #include "TitleBar.h"
 #include "WrapperTestDevice.h"
 #include "kvDevThread.h"
+#include "talk_session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -227,6 +229,55 @@ TEST_F(OverloadGuardShell, the_monitor_load_refuses_a_main_stream_switch_and_a_f
         EXPECT_EQ(kvtest::takeShownMessage(helper), row.switched ? QString() : refused);
     }
     page->grid()->stopAllPreview();
+    settle();
+}
+
+// The live view page's talk with the whole recorder across a new session of
+// it (Edit Device and Save: the device object logs out and in again to the
+// simulator): the talk ends with the old session, told, its icon off, and
+// opens again on the new one, told; the recorder is asked for it again.
+TEST_F(OverloadGuardShell, the_pages_device_talk_opens_again_on_the_recorders_new_session)
+{
+    media.script_talk({});
+    const auto talksAsked = [this] {
+        size_t n = 0;
+        for (const std::uint16_t main : {kvnet::main_talk_old, kvnet::main_talk_half_duplex,
+                                         kvnet::main_talk_full_duplex, kvnet::main_talk_analog})
+            n += kvwraptest::received_of(device.sim(), main).size();
+        return n;
+    };
+    DeviceIteminfo *d = sim.dev.get();
+    d->m_address = QStringLiteral("127.0.0.1");
+    d->m_loginType = 0;
+    d->m_loginPortType = 2; // media port
+    d->m_port = device.sim().port();
+    d->m_mediaPort = device.sim().port();
+    d->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
+    d->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+    MainWindow window;
+    KvPreview *page = showLiveQuad(window);
+    ASSERT_NE(page, nullptr);
+    page->openDevTalkForDev(d);
+    ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return talksAsked() == 1; }, kGuardWaitMs));
+    kvtest::takeShownMessage(helper);
+    devBase *const oldSession = d->m_conn;
+
+    d->ResetLoginCurDev();
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk) << "the icon is off";
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(KvPreview::kMsgTalkEndedForSession));
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return d->isLoggedIn() && KvPreview::s_bOpenDevTalk;
+        },
+        kGuardWaitMs))
+        << "status " << d->m_connectStatus;
+    EXPECT_NE(d->m_conn, oldSession);
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(KvPreview::kMsgTalkAgain));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return talksAsked() == 2; }, kGuardWaitMs)) << "asked on the new session";
+    page->openDevTalkForDev(d); // the operator ends it
+    EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
     settle();
 }
 

@@ -96,6 +96,10 @@ TEST_F(PlaybackShell, a_page_in_smart_search_stays_in_its_window_when_its_tab_is
             10000));
         helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_smart_drag_refused.png"));
         EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(1262));
+        // The same words are shown where another window refuses the page at
+        // the drop, which then opens in a window of its own: they must not
+        // say it stays where it was.
+        EXPECT_FALSE(LoadStringFromID(1262).contains(QStringLiteral("stays"))) << LoadStringFromID(1262).toStdString();
         EXPECT_EQ(window.titleBar()->count(), tabs);
         EXPECT_EQ(page->window(), static_cast<QWidget *>(&window));
         EXPECT_EQ(window.getCurrentWidget(), static_cast<QWidget *>(page));

@@ -750,16 +750,28 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
     EXPECT_EQ(second->objectWidgets()[0]->paintColor(), QColor("blue"));
     save(*first, "emap_canvas_modified.png");
 
-    // The strip under the icon (60 pixels) shows a name that fits it whole,
-    // whatever its count of letters, and of a longer one as much of its start
-    // as fits followed by an ellipsis, cut at the end only; the stored name
-    // stays whole.
+    // The strip under the icon shows a name of fewer than 9 letters whole
+    // and a longer one as its first 5 letters and "..."; what still overruns
+    // the strip (60 pixels) in its font is cut at the end only, with an
+    // ellipsis; the stored name stays whole.
     const QFontMetrics metrics{QFont()};
     constexpr int kStrip = 60;
-    const char *const names[] = {"Gate 12", "Loading 9", "iiiiiiiiiiiiii", "WWWWWWWW", "North entrance camera"};
-    for (const char *name : names) {
-        SCOPED_TRACE(name);
-        const QString whole = QString::fromUtf8(name);
+    const struct {
+        const char *name;
+        const char *rule; // the name by the letter rule, before the strip's cut
+    } names[] = {
+        {"Gate 12", "Gate 12"},
+        {"Loading9", "Loading9"},               // 8 letters: whole
+        {"Loading 9", "Loadi..."},              // 9 letters: 5 and "..."
+        {"iiiiiiiiiiiiii", "iiiii..."},         // narrow letters: the rule alone
+        {"North entrance camera", "North..."},
+        {"WWWWWWWW", "WWWWWWWW"},               // whole by the rule, too wide for the strip
+        {"WWWWWWWWWW", "WWWWW..."},
+    };
+    for (const auto &row : names) {
+        SCOPED_TRACE(row.name);
+        const QString whole = QString::fromUtf8(row.name);
+        const QString rule = QString::fromUtf8(row.rule);
         kvwidgets::setDialogRunner([&](Dialog_Base *dialog) {
             dialog->findChild<Widget_emap_modify_object *>()->nameEdit()->setText(whole);
             dialog->findChild<Widget_emap_modify_object *>()->yes();
@@ -771,20 +783,21 @@ TEST_F(EmapCanvas, modifying_an_object_previews_stores_fixed_names_and_reaches_e
         const QString shown = w->getObjectNameDrawText();
         EXPECT_EQ(second->objectWidgets()[0]->getObjectNameDrawText(), shown);
         EXPECT_LE(metrics.horizontalAdvance(shown), kStrip) << shown.toStdString();
-        if (metrics.horizontalAdvance(whole) <= kStrip) {
-            EXPECT_EQ(shown, whole);
+        if (whole.startsWith(QLatin1String("North")))
+            save(*first, "emap_canvas_long_name.png");
+        if (metrics.horizontalAdvance(rule) <= kStrip) {
+            EXPECT_EQ(shown, rule);
             continue;
         }
+        // Cut at its end, keeping as much of the rule's text as fits.
         ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         const QString kept = shown.chopped(1);
         EXPECT_FALSE(kept.isEmpty());
-        EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
-        // As much of the name as the strip has room for.
-        EXPECT_GT(metrics.horizontalAdvance(whole.left(kept.size() + 1) + QChar(0x2026)), kStrip) << shown.toStdString();
+        EXPECT_TRUE(rule.startsWith(kept)) << shown.toStdString();
+        EXPECT_GT(metrics.horizontalAdvance(rule.left(kept.size() + 1) + QChar(0x2026)), kStrip) << shown.toStdString();
         if (whole.startsWith(QLatin1String("WWW")))
             save(*first, "emap_canvas_wide_name.png");
     }
-    save(*first, "emap_canvas_long_name.png");
 }
 
 // A name of blanks is no name: OK in the modify dialog keeps it open with

@@ -14,6 +14,7 @@
 #include "Widget_Config.h"
 #include "widget_config_hotkey.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -96,6 +97,20 @@ TEST_F(ConfigPages, default_selects_the_stored_default_language_among_the_offere
         EXPECT_EQ(general.languagecomboBox->currentIndex(), c.position);
         EXPECT_EQ(storage.languagecomboBox->currentIndex(), c.position);
     }
+}
+
+// The name synchronisation takes names from the devices and sends the
+// operator's renames to them: its box reads both ways, and fits its row.
+TEST_F(ConfigPages, the_name_synchronisation_box_reads_both_ways_and_fits)
+{
+    Widget_Config_General page;
+    page.resize(page.sizeHint());
+    page.show();
+    QCoreApplication::processEvents();
+    const QString text = page.syncNameBox->text();
+    EXPECT_EQ(text, LoadStringFromID(1165));
+    EXPECT_TRUE(text.contains(QStringLiteral(" with devices"))) << text.toStdString();
+    EXPECT_GE(page.syncNameBox->width(), page.syncNameBox->sizeHint().width());
 }
 
 TEST_F(ConfigPages, general_rows_follow_edition_and_login)

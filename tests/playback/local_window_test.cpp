@@ -534,6 +534,42 @@ TEST_F(LocalWindow, an_ended_clip_marks_its_channel_and_a_failed_stop_removes_it
     }
 }
 
+// A snapshot the player cannot take is told whether saved paths are shown
+// or not: a silent failure reads as a picture saved. A picture taken is
+// named only while they are shown.
+TEST_F(LocalWindow, a_failed_snapshot_is_told_also_while_saved_paths_are_hidden)
+{
+    constexpr int kCaptureFailed = 657;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const char *key : {"file/picture", "file-device/picture"})
+        KvAppSettingItemBase::settings()->setValue(QLatin1String(key), root.path());
+    fill();
+    w().play(false);
+    w().SetTitelTime();
+    const struct {
+        const char *name;
+        bool pathsShown;
+        int result;
+        bool told;
+    } cases[] = {{"refused, paths shown", true, -1, true},
+                 {"refused, paths hidden", false, -1, true},
+                 {"taken, paths hidden", false, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/showsavepath"), c.pathsShown);
+        FakeSdk::instance().answerWith("kv_capture_picture", c.result);
+        if (Msg()->popup())
+            Msg()->popup()->hide();
+        w().capture();
+        const bool shown = Msg()->popup() && Msg()->popup()->isVisible();
+        EXPECT_EQ(shown, c.told);
+        if (c.told && shown)
+            EXPECT_EQ(Msg()->popup()->textLabel()->text(), LoadStringFromID(kCaptureFailed));
+    }
+    KvAppSettingItemBase::settings()->setValue(QStringLiteral("gen/showsavepath"), true);
+}
+
 // A picture of a local recording is filed as a local capture, so the file
 // page's snapshot search finds it under its channel and shows its kind.
 TEST_F(LocalWindow, a_captured_picture_is_found_by_the_file_pages_search_as_a_local_capture)

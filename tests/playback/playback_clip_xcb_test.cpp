@@ -10,6 +10,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvLocalManualRecordFileInfoTable.h"
+#include "KvShownMessage.h"
 #include "KvSmallDisk.h"
 #include "Model_MsgHelper.h"
 #include "Widget_Playback_Controlbar.h"
@@ -207,6 +208,84 @@ TEST_F(PlaybackXcb, a_clip_on_a_disk_that_fills_ends_with_the_disk_full_notice_a
     const double played = times.last().toDouble() - times.first().toDouble();
     EXPECT_LE(qAbs(double(begin.secsTo(end)) - played), 1.5) << played;
     page->stopAll();
+}
+
+// A clip recording across a new session of the recorder (Edit Device and
+// Save: the device object logs out and logs in again to the simulated
+// recorder): the clip ends with the old session, told, and goes on in a new
+// file once the window plays again on the new session, told; ffprobe reads
+// both files.
+TEST_F(PlaybackXcb, a_clip_goes_on_in_a_new_file_across_the_recorders_new_session)
+{
+    constexpr int kClipEnded = 4450;
+    constexpr int kClipAgain = 4451;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    KvAppSettings *s = KvAppSettings::instance();
+    const QString savedVideo = s->file_video.defaultValue();
+    s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    struct Restore {
+        KvAppSettings *s;
+        QString video;
+        ~Restore()
+        {
+            Model_MsgHelper::setInstance(nullptr);
+            s->file_video.setDefaultValue(video);
+        }
+    } restore{s, savedVideo};
+    // The device object logs in to the simulator itself, as the client's does.
+    DeviceIteminfo *d = sim.dev.get();
+    d->m_address = QStringLiteral("127.0.0.1");
+    d->m_loginType = 0;
+    d->m_loginPortType = 2; // media port
+    d->m_port = device.sim().port();
+    d->m_mediaPort = device.sim().port();
+    d->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
+    d->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) > 0; }));
+    w->record();
+    ASSERT_TRUE(w->isRecording());
+    const QString first = w->recordFilePath();
+    const int from = playSecond(w);
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= from + 2; }));
+    devBase *const oldSession = d->m_conn;
+
+    d->ResetLoginCurDev();
+    EXPECT_FALSE(w->isRecording());
+    EXPECT_TRUE(w->waitsForSession());
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kClipEnded));
+    ASSERT_TRUE(wait([&] { return d->isLoggedIn(); })) << "status " << d->m_connectStatus;
+    EXPECT_NE(d->m_conn, oldSession);
+    ASSERT_TRUE(wait([&] { return w->isPlaying() && w->isRecording(); }));
+    EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kClipAgain));
+    const QString second = w->recordFilePath();
+    EXPECT_NE(second, first) << "a new file, never the one just closed";
+    const int again = playSecond(w);
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= again + 2; }));
+    w->record();
+    ASSERT_FALSE(w->isRecording());
+    page->stopAll();
+    for (const QString &clip : {first, second}) {
+        SCOPED_TRACE(clip.toStdString());
+        int rc = -1;
+        const QString packets = runReferee({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-count_packets"),
+                                            QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_packets"),
+                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), clip},
+                                           &rc);
+        EXPECT_EQ(rc, 0);
+        // Two seconds or more at 25 frames a second.
+        EXPECT_GE(packets.toInt(), 40) << packets.toStdString();
+    }
+    // The session the device object made ends with it.
+    d->logout(false, false, false, true);
 }
 
 } // namespace

@@ -1198,6 +1198,113 @@ TEST_F(PlaybackPage, without_the_restore_edition_a_reopened_window_stays_stopped
     EXPECT_TRUE(w->isRestorePending());
 }
 
+// A clip recording of a playback window across its device's new session:
+// it ends with the old session, told, and goes on in a new file once the
+// window plays on the new session, told, alone or in synchronous play; a
+// refused login first starts nothing; a logout for good starts nothing.
+TEST_F(PlaybackPage, a_clip_recording_goes_on_in_a_new_file_on_the_devices_new_session_told)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    constexpr int kClipEnded = 4450;
+    constexpr int kClipAgain = 4451;
+    ASSERT_FALSE(LoadStringFromID(kClipEnded).isEmpty());
+    ASSERT_FALSE(LoadStringFromID(kClipAgain).isEmpty());
+    kvtest::FakeLogins logins;
+    dev->m_address = QStringLiteral("10.0.0.9");
+    dev->ResetLoginCurDev();
+    logins.report("success");
+    ASSERT_TRUE(dev->isLoggedIn());
+    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
+        qstrncpy(static_cast<char *>(call.pointers.at(1)), "2024-03-05 08:20:00", size_t(call.numbers.at(0)));
+        return std::intptr_t(0);
+    });
+    std::intptr_t nextPlay = 0x7400;
+    FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &) { return ++nextPlay; });
+    FakeSdk::instance().answerWith("kv_start_record", 0);
+    const auto clips = [] {
+        QStringList files;
+        for (const FakeCall &c : FakeSdk::instance().callsOf("kv_start_record"))
+            files << QJsonDocument::fromJson(QByteArray::fromStdString(c.texts.at(0))).object().value("file name").toString();
+        return files;
+    };
+    enum class How { Edited, RefusedThenEdited, LoggedOutForGood };
+    struct Case {
+        const char *what;
+        How how;
+        bool sync;
+    };
+    const Case cases[] = {
+        {"Edit Device and Save", How::Edited, false},
+        {"a wrong password, then the right one", How::RefusedThenEdited, false},
+        {"synchronous play, Edit Device and Save", How::Edited, true},
+        {"a logout for good", How::LoggedOutForGood, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        searchBothChannels();
+        Widget_Playback_Video *w = page->window(0);
+        page->setSyncMode(c.sync);
+        if (c.sync) {
+            page->playAll();
+            ASSERT_NE(page->syncSession(), nullptr);
+        } else {
+            ASSERT_TRUE(w->play());
+        }
+        w->record();
+        ASSERT_TRUE(w->isRecording());
+        const QStringList before = clips();
+        const size_t stops = FakeSdk::instance().count("kv_stop_record_ex");
+        kvtest::takeShownMessage(helper);
+        const auto endedTold = [&] {
+            EXPECT_FALSE(w->isRecording());
+            EXPECT_EQ(FakeSdk::instance().count("kv_stop_record_ex"), stops + 1) << "the file is closed";
+            EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kClipEnded));
+            EXPECT_EQ(clips(), before) << "nothing starts before the new session";
+        };
+        switch (c.how) {
+        case How::Edited:
+            dev->ResetLoginCurDev();
+            settle();
+            endedTold();
+            break;
+        case How::RefusedThenEdited:
+            dev->ResetLoginCurDev();
+            settle();
+            endedTold();
+            logins.report("user or password error");
+            ASSERT_FALSE(dev->isLoggedIn());
+            EXPECT_EQ(clips(), before);
+            dev->ResetLoginCurDev();
+            settle();
+            EXPECT_EQ(clips(), before);
+            break;
+        case How::LoggedOutForGood:
+            dev->logout(false, true, true, true);
+            settle();
+            EXPECT_FALSE(w->isRecording());
+            dev->login(false, true, QString());
+            logins.report("success");
+            EXPECT_EQ(clips(), before) << "a window let go of records nothing";
+            continue;
+        }
+        logins.report("success");
+        ASSERT_TRUE(dev->isLoggedIn());
+        ASSERT_TRUE(w->isPlaying());
+        EXPECT_TRUE(w->isRecording());
+        ASSERT_EQ(clips().size(), before.size() + 1);
+        EXPECT_NE(clips().last(), before.last()) << "a new file, never the one just closed";
+        EXPECT_EQ(kvtest::takeShownMessage(helper), LoadStringFromID(kClipAgain));
+        w->record();
+        page->stopAll();
+        page->setSyncMode(false);
+        settle();
+    }
+}
+
 // Pausing ends a window's running clip recording, alone or in synchronous
 // play, and the synchronous pause marks every window paused.
 class PlaybackPause : public PlaybackPage, public ::testing::WithParamInterface<bool> {};

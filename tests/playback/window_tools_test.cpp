@@ -1078,13 +1078,13 @@ TEST_F(ControlBar, refusals_of_a_full_disk_name_the_folder)
 
 // A snapshot of a played back window that its folder cannot take names the
 // picture folder and why, as live view's does; the bare "could not be
-// taken" left a full disk or a folder that is not there unsaid.
+// taken" left a full disk or a folder that is not there unsaid. It is told
+// whether saved paths are shown or not.
 TEST_F(ControlBar, a_snapshot_its_folder_cannot_take_names_the_folder_and_the_reason)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     QSettings *ini = KvAppSettingItemBase::settings();
     ASSERT_NE(ini, nullptr);
-    ini->setValue(QStringLiteral("gen/showsavepath"), true);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString disk = root.path() + QStringLiteral("/disk");
@@ -1100,19 +1100,25 @@ TEST_F(ControlBar, a_snapshot_its_folder_cannot_take_names_the_folder_and_the_re
         const char *name;
         QString folder;
         int text;
+        bool pathsShown;
     };
     const Case cases[] = {
-        {"full", disk + QStringLiteral("/picture"), kvwritefolder::kSnapshotDiskFull},
+        {"full", disk + QStringLiteral("/picture"), kvwritefolder::kSnapshotDiskFull, true},
         // A file where the folder should be: it cannot be made.
-        {"not_a_folder", blocked, kvwritefolder::kSnapshotNoFolder},
+        {"not_a_folder", blocked, kvwritefolder::kSnapshotNoFolder, true},
+        {"full_paths_hidden", disk + QStringLiteral("/picture"), kvwritefolder::kSnapshotDiskFull, false},
     };
     // The player fails to write, as it does on such a folder.
     FakeSdk::instance().answerWith("kv_capture_picture", -1);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        ini->setValue(QStringLiteral("gen/showsavepath"), c.pathsShown);
         ini->setValue(QStringLiteral("file/picture"), c.folder);
+        if (Msg()->popup())
+            Msg()->popup()->hide();
         bar->setCurVideoWidget(window);
         bar->snapButton()->click();
+        ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
         EXPECT_EQ(lastMessage(), LoadStringFromID(c.text).arg(kvwritefolder::shortPath(c.folder)));
         ASSERT_TRUE(Msg()->popup());
         QLabel *label = Msg()->popup()->textLabel();
@@ -1120,6 +1126,7 @@ TEST_F(ControlBar, a_snapshot_its_folder_cannot_take_names_the_folder_and_the_re
     }
     kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("playback_snapshot_not_saved.png"));
     ini->remove(QStringLiteral("file/picture"));
+    ini->setValue(QStringLiteral("gen/showsavepath"), true);
 }
 
 // ---- workstation recordings played by the window ----

@@ -12,6 +12,7 @@
 #include "FisheyeWidget.h"
 #include "KvEmapVideoScreen.h"
 #include "KvIpSpeakerFacade.h"
+#include "KvPreview.h"
 #include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "KvVideoscreenVoiceEdit.h"
@@ -232,11 +233,15 @@ struct SpeakerFake {
     QStringList calls;
     QString playedPath;
     int plays = 0;
+    bool intercomTaken = false;
     void install()
     {
         KvIpSpeakerBackend b;
         b.relatedSpeaker = [this](kvChannelData *c) { return c == camera ? speaker : nullptr; };
-        b.startIntercom = [](DeviceIteminfo *, qint64, QString &, QObject *) { return false; };
+        b.startIntercom = [this](DeviceIteminfo *, qint64, QString &, QObject *) {
+            calls << QStringLiteral("startIntercom");
+            return intercomTaken;
+        };
         b.stopIntercom = [this](DeviceIteminfo *) { calls << QStringLiteral("stopIntercom"); };
         b.startPlayAudioFile = [this](DeviceIteminfo *, qint64, QString &, const QString &path, int n, QObject *) {
             calls << QStringLiteral("startPlay");
@@ -358,4 +363,158 @@ TEST_F(NewSession, a_live_windows_recording_and_broadcast_go_on_on_the_new_sessi
     PreviewVideo::m_nOpenTalk = 0;
 }
 
+// The talks started through the device library, and the sessions they
+// went to.
+std::vector<void *> talkStarts()
+{
+    std::vector<void *> out;
+    for (const char *kind : {"kv_start_talk_to_device", "kv_start_talk_to_channel"})
+        for (const FakeCall &c : FakeSdk::instance().callsOf(kind))
+            out.push_back(const_cast<void *>(c.pointers.at(0)));
+    return out;
+}
+
+// A live window's talk, with the device or on the linked IP speaker, ends
+// with the device's session, told, and opens again on the new session, told;
+// a refused login first starts nothing until the right one; a logout for
+// good opens nothing again.
+TEST_F(NewSession, a_live_windows_talk_opens_again_on_the_new_session_told)
+{
+    Model_MsgHelper messages;
+    Model_MsgHelper *const before = Model_MsgHelper::instance();
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        Model_MsgHelper *messages;
+        ~Restore() { Model_MsgHelper::setInstance(messages); }
+    } restore{before};
+    SpeakerFake speakers;
+    speakers.speaker = dev(2);
+    speakers.camera = ch(101);
+    speakers.intercomTaken = true;
+    speakers.install();
+    for (const bool intercom : {false, true})
+        for (const How how : kAllWays) {
+            SCOPED_TRACE(std::string(intercom ? "intercom, " : "device talk, ") + name(how));
+            KvPreview &p = makePage();
+            p.show();
+            p.grid()->openChannel(ch(101));
+            settleWorker();
+            PreviewVideo *v = p.grid()->windows()[0]->video();
+            ASSERT_TRUE(v->isPlaying());
+            const auto open = [&] { return intercom ? v->isIpSpeakerTalkOpen() : v->isTalkOpen(); };
+            if (intercom)
+                v->openIpSpeakerTalk();
+            else
+                v->openTalk(true);
+            ASSERT_TRUE(open());
+            const size_t starts = talkStarts().size();
+            const size_t stops = FakeSdk::instance().count("kv_stop_talk");
+            speakers.calls.clear();
+            kvtest::takeShownMessage(messages);
+            const auto endedTold = [&] {
+                EXPECT_FALSE(open());
+                if (intercom)
+                    EXPECT_TRUE(speakers.calls.contains(QStringLiteral("stopIntercom")));
+                else
+                    EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), stops + 1) << "stopped on the old session";
+                EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(PreviewVideo::kMsgTalkEndedForSession));
+            };
+            const auto nothingOpened = [&] {
+                EXPECT_FALSE(open());
+                EXPECT_EQ(talkStarts().size(), starts);
+                EXPECT_FALSE(speakers.calls.contains(QStringLiteral("startIntercom")));
+            };
+            afterRefusal = [&] {
+                endedTold();
+                nothingOpened();
+            };
+            whileWaiting = [&] {
+                if (how != How::RefusedThenEdited)
+                    endedTold();
+                nothingOpened();
+            };
+            const bool again = replace(how);
+            settleWorker();
+            if (!again) {
+                sessions->logBackIn(d);
+                settleWorker();
+                nothingOpened();
+                p.grid()->stopAllPreview();
+                settleWorker();
+                continue;
+            }
+            ASSERT_TRUE(v->isPlaying());
+            EXPECT_TRUE(open());
+            if (intercom) {
+                EXPECT_TRUE(speakers.calls.contains(QStringLiteral("startIntercom")));
+            } else {
+                ASSERT_EQ(talkStarts().size(), starts + 1);
+                EXPECT_EQ(talkStarts().back(), sessions->lastSession()) << "on the new session";
+            }
+            EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(PreviewVideo::kMsgTalkAgain));
+            p.grid()->stopAllPreview();
+            settleWorker();
+            EXPECT_FALSE(open());
+        }
+    PreviewVideo::m_nOpenTalk = 0;
+}
+
+// The live view page's talk with a whole device ends with the device's
+// session: stopped on that session and told, its icon off; it opens again
+// on a new session that replaces it, told, and not after a logout for good.
+TEST_F(NewSession, the_pages_device_talk_ends_with_the_session_and_opens_again_on_the_new_one)
+{
+    Model_MsgHelper messages;
+    Model_MsgHelper *const before = Model_MsgHelper::instance();
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        Model_MsgHelper *messages;
+        ~Restore() { Model_MsgHelper::setInstance(messages); }
+    } restore{before};
+    constexpr int kTalkClosed = 166;
+    for (const How how : kAllWays) {
+        SCOPED_TRACE(name(how));
+        KvPreview &p = makePage();
+        p.show();
+        settleWorker();
+        p.openDevTalkForDev(d);
+        ASSERT_TRUE(KvPreview::s_bOpenDevTalk);
+        const size_t starts = talkStarts().size();
+        const std::vector<FakeCall> started = FakeSdk::instance().callsOf("kv_stop_talk");
+        const size_t stops = started.size();
+        kvtest::takeShownMessage(messages);
+        const auto endedTold = [&](int text) {
+            EXPECT_FALSE(KvPreview::s_bOpenDevTalk) << "the icon is off";
+            EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), stops + 1) << "stopped on the old session";
+            EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(text));
+            EXPECT_EQ(talkStarts().size(), starts);
+        };
+        afterRefusal = [&] { endedTold(KvPreview::kMsgTalkEndedForSession); };
+        whileWaiting = [&] {
+            if (how != How::RefusedThenEdited)
+                endedTold(KvPreview::kMsgTalkEndedForSession);
+            EXPECT_EQ(talkStarts().size(), starts);
+        };
+        const bool again = replace(how);
+        settleWorker();
+        if (!again) {
+            endedTold(kTalkClosed);
+            sessions->logBackIn(d);
+            settleWorker();
+            EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+            EXPECT_EQ(talkStarts().size(), starts) << "a talk let go of does not open";
+            continue;
+        }
+        EXPECT_TRUE(KvPreview::s_bOpenDevTalk);
+        ASSERT_EQ(talkStarts().size(), starts + 1);
+        EXPECT_EQ(talkStarts().back(), sessions->lastSession()) << "on the new session";
+        EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(KvPreview::kMsgTalkAgain));
+        // The operator's stop ends the talk on the new session.
+        p.openDevTalkForDev(d);
+        EXPECT_FALSE(KvPreview::s_bOpenDevTalk);
+        EXPECT_EQ(FakeSdk::instance().count("kv_stop_talk"), stops + 2);
+    }
+}
+
 } // namespace
+

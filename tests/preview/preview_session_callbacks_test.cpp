@@ -9,7 +9,10 @@
 #include "DeviceIteminfo.h"
 #include "KvDevParamWrap.h"
 #include "KvPreviewEnv.h"
+#include "KvShownMessage.h"
 #include "KvTestSupport.h"
+#include "Model_MsgHelper.h"
+#include "talk_session.h"
 #include "KvThemeResources.h"
 #include "MediaSim.h"
 #include "PreviewPicStream.h"
@@ -321,6 +324,72 @@ TEST_F(SessionCallbacks, lens_mode_answer_reaches_its_manager_and_a_late_one_is_
     EXPECT_EQ(answered.count(), 2);
     grid.stopAllPreview();
     settle();
+}
+
+// A live window's talk across a new session of the recorder (Edit Device
+// and Save: the device object logs out and in again to the simulator): the
+// talk ends with the old session, told, and opens again on the new one,
+// told; the recorder is asked for a talk once more.
+TEST_F(SessionCallbacks, a_live_windows_talk_opens_again_on_the_recorders_new_session)
+{
+    Model_MsgHelper messages;
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        ~Restore() { Model_MsgHelper::setInstance(nullptr); }
+    } restore;
+    media.script_talk({});
+    const auto talksAsked = [this] {
+        size_t n = 0;
+        for (const std::uint16_t main : {kvnet::main_talk_old, kvnet::main_talk_half_duplex,
+                                         kvnet::main_talk_full_duplex, kvnet::main_talk_analog})
+            n += kvwraptest::received_of(device.sim(), main).size();
+        return n;
+    };
+    // The device object logs in to the simulator itself, as the client's does.
+    DeviceIteminfo *d = sim.dev.get();
+    d->m_address = QStringLiteral("127.0.0.1");
+    d->m_loginType = 0;
+    d->m_loginPortType = 2; // media port
+    d->m_port = device.sim().port();
+    d->m_mediaPort = device.sim().port();
+    d->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
+    d->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+    KvVideoScreen grid(nullptr);
+    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
+    grid.resize(640, 480);
+    grid.show();
+    grid.openChannel(channel(0));
+    PreviewVideo *video = grid.windows()[0]->video();
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return video->isPlaying() && !video->isStarting();
+        },
+        kWaitMs));
+    video->openTalk(false);
+    ASSERT_TRUE(video->isTalkOpen());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return talksAsked() == 1; }, kWaitMs));
+    kvtest::takeShownMessage(messages);
+    devBase *const oldSession = d->m_conn;
+
+    d->ResetLoginCurDev();
+    EXPECT_FALSE(video->isTalkOpen());
+    EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(PreviewVideo::kMsgTalkEndedForSession));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return d->isLoggedIn(); }, kWaitMs)) << "status " << d->m_connectStatus;
+    EXPECT_NE(d->m_conn, oldSession);
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            settle();
+            return video->isPlaying() && video->isTalkOpen();
+        },
+        kWaitMs));
+    EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(PreviewVideo::kMsgTalkAgain));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return talksAsked() == 2; }, kWaitMs)) << "asked on the new session";
+    video->openTalk(false);
+    EXPECT_FALSE(video->isTalkOpen());
+    grid.stopAllPreview();
+    settle();
+    PreviewVideo::m_nOpenTalk = 0;
 }
 
 } // namespace sessioncb

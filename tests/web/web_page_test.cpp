@@ -15,11 +15,13 @@
 #include "KvDialogRunner.h"
 #include "KvCustomEvent.h"
 #include "KvDevicePages.h"
+#include "KvShownMessage.h"
 #include "KvTestSupport.h"
 #include "KvWebEngineView.h"
 #include "KvWebFiles.h"
 #include "KvWebReports.h"
 #include "KvWebRules.h"
+#include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "devBase.h"
 #include "kvDevThread.h"
@@ -1277,6 +1279,78 @@ TEST_F(WebPage, the_pages_picture_plays_again_on_the_devices_new_session)
         EXPECT_NE(window->previewHandle(), nullptr);
         window->startOrstopStream(true);
     }
+    window.reset();
+    settle();
+    device->logout(false, true, true, true);
+    settle();
+}
+
+// A device off line when its session is replaced (Edit Device and Save to
+// mend its address): the page's picture, its upgrade and its remote test
+// end with that session, stopped on it; the picture plays again on the new
+// session, and the operator is told that the upgrade and the test stopped.
+TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tells_its_upgrade_ended)
+{
+    Model_MsgHelper messages;
+    Model_MsgHelper *const shown = Model_MsgHelper::instance();
+    Model_MsgHelper::setInstance(&messages);
+    struct Restore {
+        Model_MsgHelper *messages;
+        ~Restore() { Model_MsgHelper::setInstance(messages); }
+    } restore{shown};
+    kvtest::FakeLogins logins;
+    QList<int> starts;
+    FakeSdk::instance().script("kv_start_preview", [&](FakeCall &call) {
+        auto *p = static_cast<_preview_param_ *>(call.pointers.at(0));
+        starts << QJsonDocument::fromJson(QByteArray(p->json)).object().value("channel").toInt(-1);
+        return std::intptr_t(0x900 + starts.size());
+    });
+    openResourcePage();
+    pageSends(QJsonObject{{"msgID", 1}});
+    ASSERT_TRUE(waitEnvelope(0, 101));
+    window->startStream(2, 0);
+    void *const picture = window->previewHandle();
+    ASSERT_NE(picture, nullptr);
+    pageSends(QJsonObject{{"msgID", 41}, {"SubType", 301}, {"Data", QJsonObject{}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->remoteTests.size() == 1; }, kWaitMs));
+    const QString firmware = dir.filePath(QStringLiteral("fw.sw"));
+    chooserAnswers << firmware;
+    pageSends(QJsonObject{{"msgID", 36}, {"SubType", 37}});
+    ASSERT_TRUE(waitEnvelope(6, 37));
+    pageSends(QJsonObject{{"msgID", 36},
+                          {"SubType", 38},
+                          {"Data", QJsonObject{{"FilePath", firmware}, {"Channelmask", 1}, {"Filetype", 5}}}});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return session->upgrades.size() == 1; }, kWaitMs));
+    kvtest::takeShownMessage(messages);
+
+    device->m_connectStatus = 2; // the device stopped answering
+    ASSERT_FALSE(device->isOnlineDev());
+    // What the ending session was asked to stop, read while it still exists.
+    QList<void *> previewStops;
+    int testStops = -1;
+    int upgradeStops = -1;
+    ScriptedSession *const ending = session;
+    QObject probe;
+    QObject::connect(device.get(), &DeviceIteminfo::DevLogout, &probe, [&] {
+        previewStops = ending->stoppedPreviews;
+        testStops = ending->remoteTestStops;
+        upgradeStops = ending->upgradeStops;
+    });
+    session = nullptr; // the logout ends it
+    device->ResetLoginCurDev();
+    settle();
+    EXPECT_EQ(previewStops, QList<void *>{picture});
+    EXPECT_EQ(testStops, 1);
+    EXPECT_EQ(upgradeStops, 1);
+    EXPECT_EQ(window->previewHandle(), nullptr);
+    EXPECT_TRUE(window->waitsForSession());
+    EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(4524));
+
+    logins.report("success");
+    ASSERT_TRUE(device->isLoggedIn());
+    ASSERT_EQ(starts, QList<int>{2}) << "the channel the page showed, on the new session";
+    EXPECT_NE(window->previewHandle(), nullptr);
+    window->startOrstopStream(true);
     window.reset();
     settle();
     device->logout(false, true, true, true);
