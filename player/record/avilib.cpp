@@ -405,7 +405,9 @@ avi_file *AVI_open_output_file(const char *path)
         AVI_errno = 8;
         return nullptr;
     }
-    a->fd = ::open(path, O_RDWR | O_CREAT, 0600);
+    // 0666 less the umask, as the client's other recordings: owner-only, a
+    // recording was out of reach of the other users the folder is shared with.
+    a->fd = ::open(path, O_RDWR | O_CREAT, 0666);
     if (a->fd < 0) {
         AVI_errno = 2;
         delete a;
