@@ -147,9 +147,15 @@ const char *aviMessage(long code)
     return texts[code];
 }
 
+// The rate players take when a stream names none.
+constexpr uint32_t kUnnamedRateUsPerFrame = 40000;
+
+// Without a rate (no gap between the frames' times, heads naming none) the
+// file states 25 a second: a scale of 0 is a rate of nothing per second,
+// which ffmpeg reads as a file of broken software.
 uint32_t usPerFrame(double fps)
 {
-    return fps >= 0.001 ? uint32_t(1000000.0 / fps + 0.5) : 0;
+    return fps >= 0.001 ? uint32_t(1000000.0 / fps + 0.5) : kUnnamedRateUsPerFrame;
 }
 
 // Writing: the most chunk bytes held before they go to the file.
