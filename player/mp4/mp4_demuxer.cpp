@@ -537,10 +537,16 @@ int mp4_demuxer::parse_fmp4_file(int64_t start)
     // Pictures are stamped by their presentation time (decode time plus the
     // composition offset), the order and pace in which they are shown: paced
     // by their decode times, a file with B-frames played at about half speed.
-    // An offset that would put a picture before the track's start puts it at
-    // the start.
+    // Signed offsets (a writer's negative composition offsets) may put a
+    // picture before its decode time: the whole track is moved on by the
+    // largest such lead, as ffmpeg times it, so the first picture is not
+    // shown before the first decode time. Held at 0 instead, the track ran
+    // two frames early and its first pictures shared one time.
+    int64_t lead = 0;
+    for (const auto &e : vlist_)
+        lead = std::max(lead, -e.offset);
     for (auto &e : vlist_) {
-        const int64_t shown = int64_t(e.time) + e.offset;
+        const int64_t shown = int64_t(e.time) + e.offset + lead;
         e.pts = rescale(uint64_t(std::max<int64_t>(shown, 0)), video_->read_timescale);
         e.time = rescale(e.time, video_->read_timescale);
     }

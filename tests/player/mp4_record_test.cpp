@@ -860,3 +860,43 @@ TEST(Mp4FragmentedReader, b_frames_are_stamped_where_they_are_shown)
     EXPECT_EQ(int64_t(start / 1000), *std::min_element(got.begin(), got.end()) + shift);
     EXPECT_EQ(int64_t(end / 1000), *std::max_element(got.begin(), got.end()) + shift);
 }
+
+namespace {
+struct OffsetCase {
+    const char *name;
+    const char *movflags;
+};
+class Mp4FragmentOffsets : public ::testing::TestWithParam<OffsetCase> {};
+} // namespace
+
+// A fragmented MP4 with B-frames whose composition offsets are signed (a
+// writer's negative offsets) is timed as ffprobe times it: the pictures and
+// the range where ffprobe has them, not two frames early.
+TEST_P(Mp4FragmentOffsets, pictures_are_timed_as_ffprobe_times_them)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string path = tempPath(std::string("fragment_offsets_") + GetParam().name + ".mp4");
+    ASSERT_TRUE(encodeBFrameClip(path, std::string("-movflags ") + GetParam().movflags));
+    std::vector<int64_t> want;
+    for (const double t : packetTimes(path, "v"))
+        want.push_back(int64_t(std::llround(t * 1000)));
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    ASSERT_FALSE(rf.usesGeneralReader());
+    std::vector<int64_t> got = videoTimesMs(rf);
+    ASSERT_EQ(got.size(), 40u);
+    ASSERT_EQ(want.size(), 40u);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    uint64_t start = 0, end = 0;
+    ASSERT_EQ(rf.GetTimeRange(start, end), 0);
+    EXPECT_EQ(int64_t(start / 1000), want.front());
+    EXPECT_EQ(int64_t(end / 1000), want.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, Mp4FragmentOffsets,
+    ::testing::Values(OffsetCase{"unsigned_offsets", "frag_keyframe+empty_moov+default_base_moof"},
+                      OffsetCase{"negative_offsets", "frag_keyframe+empty_moov+default_base_moof+negative_cts_offsets"}),
+    [](const auto &info) { return std::string(info.param.name); });
