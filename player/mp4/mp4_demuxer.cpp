@@ -717,22 +717,25 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
 {
     if (!open_)
         return -1;
-    // The first key frame at or after the time; past the last one, the last
-    // key frame (the time lies in its group of pictures). Left where it was,
-    // the reader went on from the frames it had read ahead of the picture
-    // shown, seconds away from both, or from the file's start.
+    // The key frame at or before the time, the picture there decoding from
+    // it (the player shows from the time on); before the first key frame, the
+    // first. Taken at or after the time, an event at the time asked was
+    // skipped. Left where it was, the reader went on from the frames it had
+    // read ahead of the picture shown, seconds away from both, or from the
+    // file's start.
     if (fmp4_) {
         size_t chosen = SIZE_MAX;
+        size_t first = SIZE_MAX;
         for (size_t i = 0; i < vlist_.size(); ++i) {
             if (!vlist_[i].key)
                 continue;
-            if (vlist_[i].pts >= time_us) {
-                chosen = i;
-                break;
-            }
-            if (chosen == SIZE_MAX || vlist_[i].pts >= vlist_[chosen].pts)
+            if (first == SIZE_MAX || vlist_[i].pts < vlist_[first].pts)
+                first = i;
+            if (vlist_[i].pts <= time_us && (chosen == SIZE_MAX || vlist_[i].pts >= vlist_[chosen].pts))
                 chosen = i;
         }
+        if (chosen == SIZE_MAX)
+            chosen = first;
         if (chosen == SIZE_MAX)
             return -1;
         vcur_ = chosen;
@@ -749,9 +752,9 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
     for (const KeyEntry &k : keys_) {
         if (k.excluded)
             continue;
-        chosen = &k;
-        if (k.time >= time_us)
+        if (chosen && k.time > time_us)
             break;
+        chosen = &k;
     }
     if (!chosen)
         return -1;

@@ -442,11 +442,12 @@ int CLocalFilePlay::moveHalted(bool cut, bool byIndex, uint64_t time, int index)
         resumeReader(cut);
         return -1;
     }
-    restartAtNewPlace(nullptr, 0);
+    restartAtNewPlace(nullptr, 0, !byIndex, time);
     return 0;
 }
 
-void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex)
+void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex, bool byTime,
+                                       uint64_t time)
 {
     const SoundState s = saveSound();
     StopPlay();
@@ -459,6 +460,12 @@ void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, u
     }
     restoreMode(s);
     HoldAcrossMove();
+    // The readers land on the key frame at or before the time; the play
+    // shows from the time on, the picture there at once and the next one
+    // when it is due from there (inside a still stretch, only what is left
+    // of it).
+    if (byTime)
+        ShowFromPlace(time);
     StartPlay();
     restoreSound(s);
 }
@@ -536,7 +543,7 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
         resumeReader(cut);
         return -1;
     }
-    restartAtNewPlace(std::move(other), chosen);
+    restartAtNewPlace(std::move(other), chosen, true, time);
     return 0;
 }
 

@@ -805,8 +805,8 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
             ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
             const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
             EXPECT_EQ(h->frame_type, 'I');
-            // The own reader takes the key frame at or after the time.
-            EXPECT_EQ(h->time_stamp, c.general ? keyAtOrBefore(start + toUs) : (start + toUs + 499999) / 500000 * 500000);
+            // The own reader takes the key frame at or before the time.
+            EXPECT_EQ(h->time_stamp, c.general ? keyAtOrBefore(start + toUs) : start + toUs / 500000 * 500000);
             EXPECT_GE(h->time_stamp + 1000000, start + toUs) << "more than a second before the time sought";
         }
         // The own reader counts the key frames it indexed.

@@ -590,3 +590,69 @@ TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
 }
 
 } // namespace
+
+namespace {
+// A file of the "h264" fixture (key frames at its pictures 0 and 10, 25 a
+// second) in a form the player reads: the record-file entry points' own
+// files, or ffmpeg's fragmented MP4 of it.
+struct PlaceCase {
+    const char *name;
+    bool fragmented;
+    const char *extension;
+};
+void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
+class SeekToPlace : public LocalFile, public ::testing::WithParamInterface<PlaceCase> {};
+} // namespace
+
+// A move by time shows the picture at the time asked (the last one at or
+// before it, decoded from the key frame before it) at once and plays on
+// from there: no picture of the frames between the
+// key frame and the time is shown. Landing on the key frame after the time
+// skipped what happened at it; shown from the key frame before it, the play
+// went back up to a group of pictures.
+TEST_P(SeekToPlace, shows_the_picture_at_the_time_asked_and_plays_on_from_it)
+{
+    const PlaceCase &c = GetParam();
+    const std::string path = rectest::tempPath(std::string("seek_place_") + c.name + c.extension);
+    if (c.fragmented) {
+        int status = -1;
+        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + playtest::videoFixture("h264") +
+                         "' -c copy -movflags frag_keyframe+empty_moov+default_base_moof '" + path + "'",
+                     &status);
+        ASSERT_EQ(status, 0);
+    } else {
+        ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
+    }
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    ASSERT_EQ(ref.size(), 20u);
+    KvPlayHandle play = openedOn(path);
+    ASSERT_NE(play, nullptr);
+    uint64_t start = 0, end = 0;
+    ASSERT_EQ(KvPlayGetPlayFileTimeRange(play, &start, &end), 0);
+    // Between pictures 5 and 6, after the key frame of picture 0 and before
+    // that of picture 10.
+    constexpr size_t kAt = 5;
+    const uint64_t asked = start + kAt * rectest::kStep + rectest::kStep / 2;
+    ASSERT_EQ(KvPlaySetCurPlayedTime(play, asked), 0);
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_msgs.has(11); }, 10000)) << "no end";
+    std::vector<kv::RecordedPicture> pictures;
+    for (const auto &p : m_renderers.pictures())
+        if (pictures.empty() || pictures.back().time_us != p.time_us)
+            pictures.push_back(p);
+    ASSERT_EQ(pictures.size(), ref.size() - kAt);
+    EXPECT_LE(pictures[0].time_us, asked);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i > 0)
+            EXPECT_EQ(pictures[i].time_us, start + (kAt + i) * rectest::kStep) << i;
+        EXPECT_GE(playtest::psnr(pictures[i].i420, ref[kAt + i]), 99) << "picture " << kAt + i;
+    }
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SeekToPlace,
+                         ::testing::Values(PlaceCase{"private", false, ".264"}, PlaceCase{"own_mp4", false, ".mp4"},
+                                           PlaceCase{"fragmented_mp4", true, ".mp4"}),
+                         [](const auto &info) { return std::string(info.param.name); });
