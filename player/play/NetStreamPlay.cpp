@@ -1923,8 +1923,12 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     pic->dec.DecoderRenewed = dec.DecoderRenewed;
     if (m_seekingPlace) {
         // Decoded from the key frame before the place sought: the pictures
-        // before it stay unseen but the last, the picture at that place.
+        // before it stay unseen but the last, the picture at that place,
+        // stamped with it, so that the wait for the next one runs from there.
         if (!m_reverse && head.time_stamp <= m_place) {
+            const uint64_t lead = m_place - head.time_stamp;
+            pic->head.time_stamp += lead;
+            pic->head.time_stamp2 += lead;
             if (m_placePicture)
                 ReleasePicture(m_placePicture);
             m_placePicture = pic;

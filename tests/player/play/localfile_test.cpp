@@ -605,8 +605,8 @@ class SeekToPlace : public LocalFile, public ::testing::WithParamInterface<Place
 } // namespace
 
 // A move by time shows the picture at the time asked (the last one at or
-// before it, decoded from the key frame before it) at once and plays on
-// from there: no picture of the frames between the
+// before it, decoded from the key frame before it) at once, stamped with
+// that time, and plays on from there: no picture of the frames between the
 // key frame and the time is shown. Landing on the key frame after the time
 // skipped what happened at it; shown from the key frame before it, the play
 // went back up to a group of pictures.
@@ -642,7 +642,7 @@ TEST_P(SeekToPlace, shows_the_picture_at_the_time_asked_and_plays_on_from_it)
         if (pictures.empty() || pictures.back().time_us != p.time_us)
             pictures.push_back(p);
     ASSERT_EQ(pictures.size(), ref.size() - kAt);
-    EXPECT_LE(pictures[0].time_us, asked);
+    EXPECT_EQ(pictures[0].time_us, asked);
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (i > 0)
             EXPECT_EQ(pictures[i].time_us, start + (kAt + i) * rectest::kStep) << i;
