@@ -90,11 +90,13 @@ int openReader(const char *path, const char *password, bool verify, int mode, ui
 // prepares the decoder, and a decoder of reordered pictures (B-frames) gives
 // its first picture only after several frames (at the file's end it gives
 // out what it holds). `first` receives the head of the first video frame
-// read. True with dec and head (the picture's own frame) set; the caller
+// read, `last` that of the last one. True with dec and head (the picture's
+// own frame) set; the caller
 // drains the decoder once done with the picture, so that the next place
 // starts afresh.
 bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, VideoDecodeWrapper &decoder,
-                        bool wholeFrame, __Kv_DEC_FRAME_S__ &dec, KvFrameHead &head, KvFrameHead &first)
+                        bool wholeFrame, __Kv_DEC_FRAME_S__ &dec, KvFrameHead &head, KvFrameHead &first,
+                        KvFrameHead &last)
 {
     auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data());
     bool got = false;
@@ -111,6 +113,7 @@ bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, Vid
             continue;
         if (!any)
             std::memcpy(&first, &f->head, sizeof first);
+        std::memcpy(&last, &f->head, sizeof last);
         any = true;
         dec = __Kv_DEC_FRAME_S__{};
         int rc = decoder.DecodeVideoFrame(f, &dec, wholeFrame, &head);
@@ -610,7 +613,8 @@ int CLocalFilePlay::writeFirstPicture(const char *picturePath)
     __Kv_DEC_FRAME_S__ dec{};
     KvFrameHead head{};
     KvFrameHead first{};
-    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, true, dec, head, first);
+    KvFrameHead last{};
+    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, true, dec, head, first, last);
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     req.delivery = kvplay::kToFile;
     req.target = const_cast<char *>(picturePath);
@@ -879,12 +883,16 @@ void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPT
     __Kv_DEC_FRAME_S__ dec{};
     KvFrameHead head{};
     KvFrameHead first{};
-    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, false, dec, head, first);
-    // The same place asked again right after is served once.
+    KvFrameHead last{};
+    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, false, dec, head, first, last);
+    // The same place asked again right after is served once: the frame read
+    // first is the one read last before. Compared with the frame read first
+    // before, a second request at another 'V' frame of the same 'I' frame
+    // (which the reader gives first, decode-only) got no picture.
     if (got && request.target && first.time_stamp != lastTime) {
         request.time = t;
         kvplay::SaveImageWithoutLock(dec, request);
     }
-    lastTime = first.time_stamp;
+    lastTime = last.time_stamp;
     m_decoder.Drain();
 }

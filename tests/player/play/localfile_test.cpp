@@ -537,6 +537,59 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     KvPlayDestroyPlayInstance(th);
 }
 
+// Two requests at two 'V' frames of one 'I' frame: the reader gives the 'I'
+// frame first for each (decode-only), and each gives the picture of its own
+// 'V' frame; the frame read last for the first one is its 'V' frame, not
+// the 'I' frame the second one starts with again.
+TEST_F(LocalFile, thumbnails_at_two_v_frames_of_one_i_frame)
+{
+    const auto pass = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(pass.size(), 20u);
+    // Key frames at 0, 10, 20 and 30; those at 10 and 20 read after the one at 0.
+    auto frames = rectest::clocked(pass, 40, rectest::FrameClock::Even, rectest::kStart, rectest::kStep);
+    for (const size_t v : {10u, 20u}) {
+        ASSERT_EQ(frames[v].head().frame_type, 'I');
+        frames[v].head().frame_type = 'V';
+    }
+    const std::string path = rectest::tempPath("thumb_two_vframes.264");
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    for (auto &fr : frames)
+        ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0), 0);
+    KvPlayDestroyRecordFile(f);
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
+    const uint64_t t20 = rectest::kStart + 20 * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, t10);
+    KvPlaySetCurPlayedTime(th, t20);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    kvtest::waitUntil([&] { return thumbs.count() >= 2; }, 5000);
+    KvPlayStopPlay(th);
+    std::lock_guard<std::mutex> g(thumbs.m);
+    ASSERT_EQ(thumbs.got.size(), 2u);
+    EXPECT_EQ(thumbs.got[0].first, t10);
+    EXPECT_EQ(thumbs.got[1].first, t20);
+    const auto luma = [&](const std::vector<uint8_t> &raw) {
+        const size_t stride = raw.size() / (size_t(h) * 3 / 2);
+        std::vector<uint8_t> out;
+        for (int r = 0; r < h; ++r)
+            out.insert(out.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+        return out;
+    };
+    const auto refLuma = [&](size_t i) {
+        return std::vector<uint8_t>(ref[i].begin(), ref[i].begin() + long(size_t(w) * size_t(h)));
+    };
+    // Picture 20 is the fixture's first again.
+    EXPECT_GE(playtest::psnr(luma(thumbs.got[0].second), refLuma(10)), 99);
+    EXPECT_GE(playtest::psnr(luma(thumbs.got[1].second), refLuma(0)), 99);
+    KvPlayDestroyPlayInstance(th);
+}
+
 // Thumbnails of another writer's MP4 with B-frames (x264's, a key frame
 // every second): its decoder gives a picture out only after several frames,
 // and its times start at 0. Each thumbnail is the picture of the key frame
