@@ -871,7 +871,9 @@ class Mp4FragmentOffsets : public ::testing::TestWithParam<OffsetCase> {};
 
 // A fragmented MP4 with B-frames whose composition offsets are signed (a
 // writer's negative offsets) is timed as ffprobe times it: the pictures and
-// the range where ffprobe has them, not two frames early.
+// the range where ffprobe has them, not two frames early. One whose movie box
+// holds the first fragment's samples plays them too (left out, its first
+// 1.2 s never played).
 TEST_P(Mp4FragmentOffsets, pictures_are_timed_as_ffprobe_times_them)
 {
     ffmpeg_load::LoadDll(nullptr);
@@ -898,5 +900,10 @@ TEST_P(Mp4FragmentOffsets, pictures_are_timed_as_ffprobe_times_them)
 INSTANTIATE_TEST_SUITE_P(
     Writers, Mp4FragmentOffsets,
     ::testing::Values(OffsetCase{"unsigned_offsets", "frag_keyframe+empty_moov+default_base_moof"},
-                      OffsetCase{"negative_offsets", "frag_keyframe+empty_moov+default_base_moof+negative_cts_offsets"}),
+                      OffsetCase{"negative_offsets", "frag_keyframe+empty_moov+default_base_moof+negative_cts_offsets"},
+                      // The first fragment's samples in the movie box itself
+                      // (with negative offsets there ffprobe times the movie
+                      // box's samples two frames before the fragments', a
+                      // hole of its own in the middle of the stream).
+                      OffsetCase{"first_fragment_in_the_movie_box", "frag_keyframe"}),
     [](const auto &info) { return std::string(info.param.name); });
