@@ -165,6 +165,7 @@ int mp4_demuxer::close()
     frame_rate_ = 0;
     items_.clear();
     keys_.clear();
+    ctts_.clear();
     cursor_ = 0;
     pending_ = SIZE_MAX;
     mark_next_ = false;
@@ -228,6 +229,24 @@ int mp4_demuxer::read_atom_tag(atom_basic *parent, int64_t start, int64_t limit,
                 parent->add_child_atom(m);
                 m->set_file_offset(uint64_t(body));
                 m->set_total_size(payload);
+            } else if (isType(type, "ctts") && track && uint64_t(payload) <= kMaxDemuxTablePayload) {
+                // Read as signed, as ffmpeg reads them (its negative offsets
+                // come in a version 1 box, older writers' in version 0).
+                fixbuffer<4> b;
+                if (file_.fseek(body, SEEK_SET) != 0 || !loadBody(file_, b, payload))
+                    return -1;
+                b.avio_r8();
+                b.avio_rb24();
+                const uint32_t entries = b.avio_rb32();
+                if (entries > b.remaining() / 8)
+                    return -1;
+                auto &runs = ctts_[track];
+                runs.clear();
+                for (uint32_t i = 0; i < entries; ++i) {
+                    const uint32_t count = b.avio_rb32();
+                    const int32_t offset = int32_t(b.avio_rb32());
+                    runs.emplace_back(count, int64_t(offset));
+                }
             } else if (uint64_t(payload) <= kMaxDemuxTablePayload) {
                 if (atom_basic *a = newLeaf(file_, type, track)) {
                     parent->add_child_atom(a);
@@ -278,6 +297,8 @@ int mp4_demuxer::do_after_read_all()
             }
             if (video_trex_) {
                 fmp4_ = true;
+                if (!seedFromMovie(video_, vlist_, true) || (audio_ && !seedFromMovie(audio_, alist_, false)))
+                    return -1;
                 return parse_fmp4_file(moof_start_);
             }
         }
@@ -517,6 +538,36 @@ int mp4_demuxer::parse_default_atom(int64_t start, int64_t end, int depth)
     return 0;
 }
 
+bool mp4_demuxer::seedFromMovie(const atom_trak *track, std::vector<KvAVIndexEntry> &list, bool video)
+{
+    // Left out, the first fragment's pictures (a second or more) never played.
+    const auto found = ctts_.find(track);
+    static const std::vector<std::pair<uint32_t, int64_t>> kNone;
+    const auto &runs = found == ctts_.end() ? kNone : found->second;
+    size_t run = 0;
+    uint32_t used = 0;
+    uint64_t time = 0;
+    for (const sample_index_entry &s : track->read_index) {
+        // A sample outside the file is never handed out.
+        if (s.offset > uint64_t(file_size_) || s.size > uint64_t(file_size_) - s.offset)
+            return false;
+        while (run < runs.size() && used >= runs[run].first) {
+            ++run;
+            used = 0;
+        }
+        int64_t offset = 0;
+        if (run < runs.size()) {
+            offset = runs[run].second;
+            ++used;
+        }
+        KvAVIndexEntry e{s.offset, time, s.size, video ? s.type == 'I' : true, false, offset, 0};
+        e.number = uint32_t(list.size());
+        list.push_back(e);
+        time += s.duration;
+    }
+    return true;
+}
+
 int mp4_demuxer::parse_fmp4_file(int64_t start)
 {
     const int rc = parse_default_atom(start, file_size_, 0);
@@ -537,10 +588,16 @@ int mp4_demuxer::parse_fmp4_file(int64_t start)
     // Pictures are stamped by their presentation time (decode time plus the
     // composition offset), the order and pace in which they are shown: paced
     // by their decode times, a file with B-frames played at about half speed.
-    // An offset that would put a picture before the track's start puts it at
-    // the start.
+    // Signed offsets (a writer's negative composition offsets) may put a
+    // picture before its decode time: the whole track is moved on by the
+    // largest such lead, as ffmpeg times it, so the first picture is not
+    // shown before the first decode time. Held at 0 instead, the track ran
+    // two frames early and its first pictures shared one time.
+    int64_t lead = 0;
+    for (const auto &e : vlist_)
+        lead = std::max(lead, -e.offset);
     for (auto &e : vlist_) {
-        const int64_t shown = int64_t(e.time) + e.offset;
+        const int64_t shown = int64_t(e.time) + e.offset + lead;
         e.pts = rescale(uint64_t(std::max<int64_t>(shown, 0)), video_->read_timescale);
         e.time = rescale(e.time, video_->read_timescale);
     }
@@ -711,22 +768,25 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
 {
     if (!open_)
         return -1;
-    // The first key frame at or after the time; past the last one, the last
-    // key frame (the time lies in its group of pictures). Left where it was,
-    // the reader went on from the frames it had read ahead of the picture
-    // shown, seconds away from both, or from the file's start.
+    // The key frame at or before the time, the picture there decoding from
+    // it (the player shows from the time on); before the first key frame, the
+    // first. Taken at or after the time, an event at the time asked was
+    // skipped. Left where it was, the reader went on from the frames it had
+    // read ahead of the picture shown, seconds away from both, or from the
+    // file's start.
     if (fmp4_) {
         size_t chosen = SIZE_MAX;
+        size_t first = SIZE_MAX;
         for (size_t i = 0; i < vlist_.size(); ++i) {
             if (!vlist_[i].key)
                 continue;
-            if (vlist_[i].pts >= time_us) {
-                chosen = i;
-                break;
-            }
-            if (chosen == SIZE_MAX || vlist_[i].pts >= vlist_[chosen].pts)
+            if (first == SIZE_MAX || vlist_[i].pts < vlist_[first].pts)
+                first = i;
+            if (vlist_[i].pts <= time_us && (chosen == SIZE_MAX || vlist_[i].pts >= vlist_[chosen].pts))
                 chosen = i;
         }
+        if (chosen == SIZE_MAX)
+            chosen = first;
         if (chosen == SIZE_MAX)
             return -1;
         vcur_ = chosen;
@@ -743,9 +803,9 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
     for (const KeyEntry &k : keys_) {
         if (k.excluded)
             continue;
-        chosen = &k;
-        if (k.time >= time_us)
+        if (chosen && k.time > time_us)
             break;
+        chosen = &k;
     }
     if (!chosen)
         return -1;

@@ -6,6 +6,8 @@
 #include "mp4file.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 class mp4_demuxer {
@@ -55,6 +57,10 @@ private:
     int do_after_read_all();
     int handOut(size_t item, uint8_t *frame, int &size);
     int parse_fmp4_file(int64_t start);
+    // The samples a fragmented file's movie box holds itself (the first
+    // fragment, as ffmpeg writes without an empty movie box), ahead of the
+    // fragments' in `list`.
+    bool seedFromMovie(const atom_trak *track, std::vector<KvAVIndexEntry> &list, bool video);
     int parse_default_atom(int64_t start, int64_t end, int depth);
     // Where the next fragment head ("moof" opened by "mfhd") at or after
     // `from` lies; -1 when there is none before `end`.
@@ -78,6 +84,8 @@ private:
         bool excluded;
     };
     mp4file file_;
+    // Each track's composition offsets ("ctts") as runs of (count, offset).
+    std::map<const atom_trak *, std::vector<std::pair<uint32_t, int64_t>>> ctts_;
     int64_t file_size_ = 0;
     atom_basic *root_ = nullptr; // owns the tree, tracks included
     atom_trak *video_ = nullptr;

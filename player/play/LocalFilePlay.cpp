@@ -90,11 +90,13 @@ int openReader(const char *path, const char *password, bool verify, int mode, ui
 // prepares the decoder, and a decoder of reordered pictures (B-frames) gives
 // its first picture only after several frames (at the file's end it gives
 // out what it holds). `first` receives the head of the first video frame
-// read. True with dec and head (the picture's own frame) set; the caller
+// read, `last` that of the last one. True with dec and head (the picture's
+// own frame) set; the caller
 // drains the decoder once done with the picture, so that the next place
 // starts afresh.
 bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, VideoDecodeWrapper &decoder,
-                        bool wholeFrame, __Kv_DEC_FRAME_S__ &dec, KvFrameHead &head, KvFrameHead &first)
+                        bool wholeFrame, __Kv_DEC_FRAME_S__ &dec, KvFrameHead &head, KvFrameHead &first,
+                        KvFrameHead &last)
 {
     auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data());
     bool got = false;
@@ -111,6 +113,7 @@ bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, Vid
             continue;
         if (!any)
             std::memcpy(&first, &f->head, sizeof first);
+        std::memcpy(&last, &f->head, sizeof last);
         any = true;
         dec = __Kv_DEC_FRAME_S__{};
         int rc = decoder.DecodeVideoFrame(f, &dec, wholeFrame, &head);
@@ -442,11 +445,12 @@ int CLocalFilePlay::moveHalted(bool cut, bool byIndex, uint64_t time, int index)
         resumeReader(cut);
         return -1;
     }
-    restartAtNewPlace(nullptr, 0);
+    restartAtNewPlace(nullptr, 0, !byIndex, time);
     return 0;
 }
 
-void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex)
+void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex, bool byTime,
+                                       uint64_t time)
 {
     const SoundState s = saveSound();
     StopPlay();
@@ -459,6 +463,12 @@ void CLocalFilePlay::restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, u
     }
     restoreMode(s);
     HoldAcrossMove();
+    // The readers land on the key frame at or before the time; the play
+    // shows from the time on, the picture there at once and the next one
+    // when it is due from there (inside a still stretch, only what is left
+    // of it).
+    if (byTime)
+        ShowFromPlace(time);
     StartPlay();
     restoreSound(s);
 }
@@ -536,7 +546,7 @@ int CLocalFilePlay::seekList(uint64_t time, uint32_t index)
         resumeReader(cut);
         return -1;
     }
-    restartAtNewPlace(std::move(other), chosen);
+    restartAtNewPlace(std::move(other), chosen, true, time);
     return 0;
 }
 
@@ -603,7 +613,8 @@ int CLocalFilePlay::writeFirstPicture(const char *picturePath)
     __Kv_DEC_FRAME_S__ dec{};
     KvFrameHead head{};
     KvFrameHead first{};
-    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, true, dec, head, first);
+    KvFrameHead last{};
+    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, true, dec, head, first, last);
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     req.delivery = kvplay::kToFile;
     req.target = const_cast<char *>(picturePath);
@@ -872,12 +883,16 @@ void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPT
     __Kv_DEC_FRAME_S__ dec{};
     KvFrameHead head{};
     KvFrameHead first{};
-    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, false, dec, head, first);
-    // The same place asked again right after is served once.
+    KvFrameHead last{};
+    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, false, dec, head, first, last);
+    // The same place asked again right after is served once: the frame read
+    // first is the one read last before. Compared with the frame read first
+    // before, a second request at another 'V' frame of the same 'I' frame
+    // (which the reader gives first, decode-only) got no picture.
     if (got && request.target && first.time_stamp != lastTime) {
         request.time = t;
         kvplay::SaveImageWithoutLock(dec, request);
     }
-    lastTime = first.time_stamp;
+    lastTime = last.time_stamp;
     m_decoder.Drain();
 }

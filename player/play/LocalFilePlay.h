@@ -57,8 +57,9 @@ private:
     int moveHalted(bool cut, bool byIndex, uint64_t time, int index);
     // The play started again at the current file's new place, or at
     // `other`'s (already moved), which replaces the current file as entry
-    // `otherIndex` of the list; the reader is halted.
-    void restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex);
+    // `otherIndex` of the list; the reader is halted. Moved by time, the
+    // play shows from `time` on.
+    void restartAtNewPlace(std::unique_ptr<CBaseRecordFile> other, uint64_t otherIndex, bool byTime, uint64_t time);
     void endHalt();
     // A reader for a file of the list or the one file; the open's result.
     int openPlayable(const char *path, const char *password, int open_mode,

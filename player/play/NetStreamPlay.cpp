@@ -887,6 +887,10 @@ void CNetStreamPlay::Tidy()
     m_singleStep = false;
     m_showNextWhilePaused = false;
     m_hiding = false;
+    m_seekingPlace = false;
+    if (m_placePicture)
+        ReleasePicture(m_placePicture);
+    m_placePicture = nullptr;
     {
         std::lock_guard<std::mutex> g(m_timeLock);
         m_playedTime = 0;
@@ -1878,6 +1882,10 @@ void CNetStreamPlay::DrainDecoder()
     m_decoder.Drain();
     while (m_decoder.NextPicture(&dec, &head, capture) == 0)
         TakePicture(dec, head);
+    // The file ended before a picture past the place sought: the last one
+    // before it is the picture there.
+    if (m_seekingPlace)
+        EndPlaceSought();
     bool renderHere;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -1913,7 +1921,40 @@ void CNetStreamPlay::TakePicture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHea
     pic->head.flags &= uint8_t(~0x81u);
     pic->dec.Channel = head.channel;
     pic->dec.DecoderRenewed = dec.DecoderRenewed;
+    if (m_seekingPlace) {
+        // Decoded from the key frame before the place sought: the pictures
+        // before it stay unseen but the last, the picture at that place,
+        // stamped with it, so that the wait for the next one runs from there.
+        if (!m_reverse && head.time_stamp <= m_place) {
+            const uint64_t lead = m_place - head.time_stamp;
+            pic->head.time_stamp += lead;
+            pic->head.time_stamp2 += lead;
+            if (m_placePicture)
+                ReleasePicture(m_placePicture);
+            m_placePicture = pic;
+            return;
+        }
+        EndPlaceSought();
+    }
     m_decoded.push_back(pic);
+}
+
+void CNetStreamPlay::EndPlaceSought()
+{
+    m_seekingPlace = false;
+    if (m_placePicture)
+        m_decoded.push_back(m_placePicture);
+    m_placePicture = nullptr;
+}
+
+void CNetStreamPlay::ShowFromPlace(uint64_t place)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_placePicture)
+        ReleasePicture(m_placePicture);
+    m_placePicture = nullptr;
+    m_place = place;
+    m_seekingPlace = true;
 }
 
 bool CNetStreamPlay::DeliverCapture(const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &head)

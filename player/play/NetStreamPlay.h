@@ -334,6 +334,12 @@ protected:
     // ended play by key frames only (stopped, before it starts again): the
     // pause and its held wait, and the pictures up to that one unseen.
     void HoldAcrossMove();
+    // A file moved by time to `place` (set while stopped): the pictures
+    // decoded from the key frame before it are shown from the place on, the
+    // last one at or before it standing for it.
+    void ShowFromPlace(uint64_t place);
+    // The place sought was reached: its picture is queued first (decode item).
+    void EndPlaceSought();
     // What the pacer is given for the picture at the head (null: none queued).
     kvplay::PacerInput PacerInputWithoutLock(const __Kv_PICTURE_S__ *head, int64_t now_ms) const;
     void RenderStill(bool black);
@@ -398,6 +404,11 @@ protected:
     // the decode item ends it).
     std::atomic<bool> m_hiding{false};
     uint64_t m_hideThrough = 0;
+    // A move by time (ShowFromPlace): set while stopped, ended by the decode
+    // item, which holds the latest picture at or before the place meanwhile.
+    std::atomic<bool> m_seekingPlace{false};
+    uint64_t m_place = 0;
+    __Kv_PICTURE_S__ *m_placePicture = nullptr;
     // The recordings a recorder's stream plays, as its window lists them (m_lock).
     kvplay::RecordingSpans m_recordings;
     // The picture the pacer planned last and when it had it due (monotonic

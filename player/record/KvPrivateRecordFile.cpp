@@ -464,16 +464,19 @@ int CKvPrivateRecordFile::GenerateTailInfo()
     const int64_t fileSize = PartSize();
     int videoFrames = 0;
     uint64_t lastPTime = 0;
-    for (;;) {
-        const int64_t pos = Tell();
+    int64_t pos = Tell();
+    while (pos >= 0) {
         KvFrameHead fh{};
-        if (pos < 0 || Read(&fh, sizeof fh) != 0 || m_lastReadShort)
+        if (Seek(pos, SEEK_SET) != 0 || Read(&fh, sizeof fh) != 0 || m_lastReadShort)
             break;
-        if (!kvframe::hasMagic(fh.magic, "KvFm") && !kvframe::hasMagic(fh.magic, "KvFe"))
-            break;
-        // A frame cut off by a killed writer ends the recoverable part.
-        if (fileSize >= 0 && uint64_t(pos) + uint64_t(fh.FrameSize) + 40 > uint64_t(fileSize))
-            break;
+        // A damaged head (a bad sector) is walked past to the next frame head,
+        // as the play does: stopped there, the range ended at the damage and
+        // every seek past it played from the file's start. A frame cut off by
+        // a killed writer has no head after it, which ends the walk.
+        if (!WholeFrameHead(fh, pos, fileSize, true)) {
+            pos = NextFrameHead(pos + 8, fileSize, true);
+            continue;
+        }
         if (fh.frame_type == 'I' || fh.frame_type == 'V') {
             if (fh.frame_type == 'I') {
                 m_lastIPos = uint64_t(pos);
@@ -493,8 +496,7 @@ int CKvPrivateRecordFile::GenerateTailInfo()
             ++videoFrames;
             lastPTime = fh.time_stamp;
         }
-        if (Seek(int64_t(padded(fh.FrameSize)) - 40, SEEK_CUR) != 0)
-            break;
+        pos += int64_t(padded(fh.FrameSize));
     }
     if ((m_startTime == 0 || m_endTime == 0) && !m_index.empty()) {
         m_startTime = m_index.front().time;
@@ -506,6 +508,25 @@ int CKvPrivateRecordFile::GenerateTailInfo()
             m_endTime = m_index.back().time;
         }
         return 0;
+    }
+    return -1;
+}
+
+bool CKvPrivateRecordFile::WholeFrameHead(const KvFrameHead &head, int64_t pos, int64_t end, bool protectedToo)
+{
+    const bool magic = kvframe::hasMagic(head.magic, "KvFm") || (protectedToo && kvframe::hasMagic(head.magic, "KvFe"));
+    return magic && head.frame_type != 0 && std::strchr("AIPVBCJK", head.frame_type)
+           && (end < 0 || uint64_t(pos) + 40 + head.FrameSize <= uint64_t(end));
+}
+
+int64_t CKvPrivateRecordFile::NextFrameHead(int64_t from, int64_t end, bool protectedToo)
+{
+    for (int64_t pos = from; end > 0 && pos + 40 <= end; pos += 8) {
+        KvFrameHead head;
+        if (Seek(pos, SEEK_SET) != 0 || Read(&head, sizeof head) != 0 || m_lastReadShort)
+            return -1;
+        if (WholeFrameHead(head, pos, end, protectedToo))
+            return pos;
     }
     return -1;
 }
@@ -835,13 +856,7 @@ int CKvPrivateRecordFile::ReadPastDamage(int64_t at, void *frame, int &size)
     // (a writer killed mid-frame) finds none and ends the file as before.
     const int64_t end = PartSize();
     const int capacity = size;
-    for (int64_t pos = at + 8; end > 0 && pos + 40 <= end; pos += 8) {
-        KvFrameHead head;
-        if (Seek(pos, SEEK_SET) != 0 || Read(&head, sizeof head) != 0 || m_lastReadShort)
-            break;
-        if (!kvframe::hasMagic(head.magic, "KvFm") || head.frame_type == 0 || !std::strchr("AIPVBCJK", head.frame_type)
-            || uint64_t(pos) + 40 + head.FrameSize > uint64_t(end))
-            continue;
+    for (int64_t pos = NextFrameHead(at + 8, end, false); pos >= 0; pos = NextFrameHead(pos + 8, end, false)) {
         size = capacity;
         if (Seek(pos, SEEK_SET) == 0 && CBaseRecordFile::ReadFrame(frame, size) == 0)
             return 0;

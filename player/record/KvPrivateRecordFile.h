@@ -48,6 +48,12 @@ private:
     int ReadProtectedFrame(uint8_t *frame, int &size);
     // The next whole frame after a damaged one that began at `at`; -1 when none.
     int ReadPastDamage(int64_t at, void *frame, int &size);
+    // A frame head that reads as one (its magic, a known type, its frame
+    // within `end` when that is known); protected files' heads too if asked.
+    static bool WholeFrameHead(const KvFrameHead &head, int64_t pos, int64_t end, bool protectedToo);
+    // The first whole frame head from `from` on, on the 8-byte grid the
+    // frames are written on; -1 when there is none before `end`.
+    int64_t NextFrameHead(int64_t from, int64_t end, bool protectedToo);
     int ReadCheckedFrame(uint8_t *frame, int &size);
     // Check value of a clear payload under the chain rules; updates the chain.
     uint16_t CheckValue(uint8_t type, const uint8_t *payload, size_t len);

@@ -147,9 +147,15 @@ const char *aviMessage(long code)
     return texts[code];
 }
 
+// The rate players take when a stream names none.
+constexpr uint32_t kUnnamedRateUsPerFrame = 40000;
+
+// Without a rate (no gap between the frames' times, heads naming none) the
+// file states 25 a second: a scale of 0 is a rate of nothing per second,
+// which ffmpeg reads as a file of broken software.
 uint32_t usPerFrame(double fps)
 {
-    return fps >= 0.001 ? uint32_t(1000000.0 / fps + 0.5) : 0;
+    return fps >= 0.001 ? uint32_t(1000000.0 / fps + 0.5) : kUnnamedRateUsPerFrame;
 }
 
 // Writing: the most chunk bytes held before they go to the file.
@@ -333,17 +339,19 @@ int writeChunk(avi_file *a, const char *tag, uint32_t flags, const uint8_t *data
     return 0;
 }
 
-// The rate the video frames' own times give: one frame per the middle one
-// of the gaps between a frame's time and the next one's, of the gaps that
-// move forward. A device's frame head may name a rate its stream does not
-// keep (or none at all, which players take for 25 a second): written as the
-// file's rate, other players played the recording that much too fast or too
-// slow. The frames over the span from the earliest time to the latest gave
-// nonsense where the device's clock went back, started again or jumped over
-// a hole (three frames a minute for a 10 fps recording with a minute
-// missing); the gaps those leave are one or two among many. A repeated
-// frame's gap of nothing is no gap. Without a gap that moves forward the
-// declared rate stays.
+// The rate the video frames' own times give: frames over the span of the
+// gaps between a frame's time and the next one's that move forward, the
+// holes and jumps set aside. A device's frame head may name a rate its
+// stream does not keep (or none at all, which players take for 25 a
+// second): written as the file's rate, other players played the recording
+// that much too fast or too slow. The frames over the span from the earliest
+// time to the latest gave nonsense where the device's clock went back,
+// started again or jumped over a hole (three frames a minute for a 10 fps
+// recording with a minute missing): a gap of more than twice the middle one
+// is such a hole or jump. The middle gap itself is no rate: times in whole
+// milliseconds (33, 33, 34 ms at 30 a second) gave 30.30, and the picture
+// drifted from the sound by seconds in minutes. A repeated frame's gap of
+// nothing is no gap. Without a gap that moves forward the declared rate stays.
 void takeRateFromFrameTimes(avi_file *a)
 {
     std::vector<uint64_t> gaps;
@@ -353,12 +361,19 @@ void takeRateFromFrameTimes(avi_file *a)
             gaps.push_back(a->time_table[i] - a->time_table[i - 1]);
     if (gaps.empty())
         return;
-    const size_t mid = gaps.size() / 2;
-    std::nth_element(gaps.begin(), gaps.begin() + long(mid), gaps.end());
-    double gapUs = double(gaps[mid]);
-    if (gaps.size() % 2 == 0)
-        gapUs = (gapUs + double(*std::max_element(gaps.begin(), gaps.begin() + long(mid)))) / 2;
-    a->fps = 1000000.0 / gapUs;
+    std::vector<uint64_t> sorted = gaps;
+    const size_t mid = sorted.size() / 2;
+    std::nth_element(sorted.begin(), sorted.begin() + long(mid), sorted.end());
+    const uint64_t middle = sorted[mid];
+    uint64_t span = 0;
+    size_t kept = 0;
+    for (const uint64_t g : gaps) {
+        if (g <= 2 * middle) {
+            span += g;
+            ++kept;
+        }
+    }
+    a->fps = double(kept) * 1000000.0 / double(span);
 }
 
 int finish(avi_file *a, bool repairing)
@@ -405,7 +420,9 @@ avi_file *AVI_open_output_file(const char *path)
         AVI_errno = 8;
         return nullptr;
     }
-    a->fd = ::open(path, O_RDWR | O_CREAT, 0600);
+    // 0666 less the umask, as the client's other recordings: owner-only, a
+    // recording was out of reach of the other users the folder is shared with.
+    a->fd = ::open(path, O_RDWR | O_CREAT, 0666);
     if (a->fd < 0) {
         AVI_errno = 2;
         delete a;

@@ -426,6 +426,42 @@ protected:
         return clocks;
     }
 
+    // The pictures a click at x shows the one of: those of the whole second
+    // the window asks for, counted from the range's first whole second, and
+    // the last one before that second (a still stretch, or a range that
+    // begins inside its first second).
+    std::vector<int> picturesOfClick(QSlider *slider, int totalS, int x) const
+    {
+        const int value = int(x * 1000.0 / slider->width());
+        const int targetMs = int(totalS * value / 1000) * 1000;
+        std::vector<int> out;
+        int before = -1;
+        for (int t : m_expected) {
+            if (t <= targetMs - 1000)
+                before = std::max(before, t);
+            else if (t <= targetMs)
+                out.push_back(t);
+        }
+        if (before >= 0)
+            out.push_back(before);
+        return out;
+    }
+    // Where a click tells a new picture from the held one (none of the
+    // pictures it may show lies at it or a second after it): three quarters
+    // of the slider, else another place; -1 when there is none.
+    int judgedClick(QSlider *slider, int totalS, int held, int longestGapMs) const
+    {
+        for (const int eighths : {6, 2, 4, 7, 1}) {
+            const int at = slider->width() * eighths / 8;
+            const std::vector<int> near = picturesOfClick(slider, totalS, at);
+            if (!near.empty() && std::none_of(near.begin(), near.end(), [&](int k) {
+                    return k >= held - longestGapMs && k <= held + 1000;
+                }))
+                return at;
+        }
+        return -1;
+    }
+
     QTemporaryDir dir;
     ScheduleRecorder m_recorder;
     std::vector<int> m_expected; // the pictures' times of the case's file
@@ -521,8 +557,8 @@ INSTANTIATE_TEST_SUITE_P(
 class SeekWhilePaused : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
 // A click on the slider while the file is paused shows the picture of the
-// clicked time at once (a key frame next to it) and stays paused; the time
-// label follows, and play goes on from there.
+// clicked time at once and stays paused; the time label follows, and play
+// goes on from there.
 TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_it)
 {
     const Recording &r = GetParam();
@@ -542,39 +578,18 @@ TEST_P(SeekWhilePaused, shows_the_picture_of_the_new_time_and_play_goes_on_from_
     ASSERT_GE(totalS * 1000, lastMs - 1000);
     ASSERT_LE(totalS * 1000, lastMs + 1000);
 
-    // The paused seek shows the picture of a key frame next to the clicked
-    // time: some readers take the one at or after it, others the one before
-    // (one frame more for the picture's rounding). A click is judged only
-    // where no such key frame lies at the held picture or within a second
-    // after it (the faulty player moved a few frames on from the held
-    // picture), wherever the pause landed: at three quarters of the slider,
-    // else at another place.
+    // The paused seek shows the picture at the clicked time, decoded from
+    // the key frame before it: the window asks for a whole second of the
+    // range, which begins at the first picture's whole second, so the
+    // picture shown is one of the clicked second (or the last one before it,
+    // in a still stretch). A click is judged only where no such picture lies
+    // at the held picture or within a second after it (the faulty player
+    // moved a few frames on from the held picture), wherever the pause
+    // landed: at three quarters of the slider, else at another place.
     QSlider *slider = player.slider();
-    const int keyGapMs = r.gop * r.longestGapMs;
-    const auto keysNear = [&](int x) {
-        const int value = int(x * 1000.0 / slider->width());
-        const int targetMs = int(totalS * value / 1000) * 1000;
-        std::vector<int> near;
-        for (int k : m_keys)
-            if (k >= targetMs - keyGapMs && k <= targetMs + keyGapMs + r.longestGapMs)
-                near.push_back(k);
-        return near;
-    };
-    int x = -1;
-    std::vector<int> wanted;
-    for (const int eighths : {6, 2, 4, 7, 1}) {
-        const int at = slider->width() * eighths / 8;
-        const std::vector<int> near = keysNear(at);
-        const bool judged = !near.empty() && std::none_of(near.begin(), near.end(), [&](int k) {
-            return k >= held - r.longestGapMs && k <= held + 1000;
-        });
-        if (judged) {
-            x = at;
-            wanted = near;
-            break;
-        }
-    }
+    const int x = judgedClick(slider, totalS, held, r.longestGapMs);
     ASSERT_GE(x, 0) << "no place to click that tells the held picture at " << held << " ms from a new one";
+    const std::vector<int> wanted = picturesOfClick(slider, totalS, x);
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
     int shown = -1;
     EXPECT_TRUE(kvtest::waitUntil(
@@ -633,13 +648,13 @@ INSTANTIATE_TEST_SUITE_P(Recordings, SeekWhilePaused,
 
 class SeekPastLastKeyFrame : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
-// A click past the last key frame, while paused, shows that key frame's
-// picture (the time lies in its group of pictures) and play goes on from it;
-// so does a click at the very end of the slider, made from there. A reader
-// that found no key frame at or after the time and stayed where it was let
-// the play go on from the frames read ahead of the picture shown, seconds
-// after it, or from the file's start.
-TEST_P(SeekPastLastKeyFrame, shows_the_last_key_frame_and_play_goes_on_from_it)
+// A click past the last key frame, while paused, shows the picture at the
+// clicked time (decoded from that key frame, the time lying in its group of
+// pictures) and play goes on from it; a click at the very end of the slider
+// shows the picture there. A reader that found no key frame at or after the
+// time and stayed where it was let the play go on from the frames read ahead
+// of the picture shown, seconds after it, or from the file's start.
+TEST_P(SeekPastLastKeyFrame, shows_the_picture_there_and_play_goes_on_from_it)
 {
     const Recording &r = GetParam();
     Widget_Menu_OpenVideo player(nullptr, nullptr);
@@ -667,19 +682,22 @@ TEST_P(SeekPastLastKeyFrame, shows_the_last_key_frame_and_play_goes_on_from_it)
     while (pastKey < slider->width() && int(totalS * (pastKey * 1000 / slider->width()) / 1000) * 1000 < pastKeyMs)
         ++pastKey;
     ASSERT_LT(pastKey, slider->width() - 1);
-    for (const int x : {pastKey, slider->width() - 1}) {
+    int shown = -1;
+    for (const int x : {slider->width() - 1, pastKey}) {
         SCOPED_TRACE(x);
+        const std::vector<int> wanted = picturesOfClick(slider, totalS, x);
+        ASSERT_FALSE(wanted.empty());
+        ASSERT_GT(*std::min_element(wanted.begin(), wanted.end()), lastKey);
         m_recorder.clear();
         QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
-        int shown = -1;
         EXPECT_TRUE(kvtest::waitUntil(
             [&] {
                 shown = m_recorder.lastClock();
-                return shown == lastKey;
+                return std::find(wanted.begin(), wanted.end(), shown) != wanted.end();
             },
             kvtest::deadlineMs(3000)))
-            << "shows " << shown << " ms, held " << held << " ms, the last key frame at " << lastKey << " ms";
-        EXPECT_EQ(stillClock(400), lastKey) << "paused on another picture";
+            << "shows " << shown << " ms, held " << held << " ms, wanted one of " << ::testing::PrintToString(wanted);
+        EXPECT_EQ(stillClock(400), shown) << "paused on another picture";
         EXPECT_EQ(player.playState(), int(Widget_Menu_OpenVideo::Paused));
     }
 
@@ -691,8 +709,8 @@ TEST_P(SeekPastLastKeyFrame, shows_the_last_key_frame_and_play_goes_on_from_it)
     const std::vector<Shown> s = m_recorder.shown();
     ASSERT_GE(s.size(), 5u);
     for (size_t i = 0; i < s.size(); ++i) {
-        EXPECT_GE(s[i].clockMs, lastKey) << i;
-        EXPECT_LE(s[i].clockMs, lastKey + 2000) << i;
+        EXPECT_GE(s[i].clockMs, shown) << i;
+        EXPECT_LE(s[i].clockMs, shown + 2000) << i;
         if (i > 0) {
             EXPECT_GT(s[i].clockMs, s[i - 1].clockMs) << i;
         }

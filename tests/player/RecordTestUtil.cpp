@@ -518,6 +518,7 @@ uint64_t clockTime(FrameClock clock, uint64_t startUs, uint64_t stepUs, size_t i
     case FrameClock::Restarts: return startUs + even % kRestartUs;
     case FrameClock::Hole: return startUs + even + (i >= kChangeAt ? kHoleUs : 0);
     case FrameClock::Still: return startUs;
+    case FrameClock::WholeMs: return startUs + even / 1000 * 1000;
     }
     return startUs;
 }

@@ -52,9 +52,10 @@ std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes);
 // Clocks a device's frames may carry: frames `stepUs` apart (Even); so, with
 // the device's clock set back ten minutes after the tenth frame (SetBack);
 // restarting from the first frame's time every two seconds (Restarts); a
-// minute of frames missing after the tenth frame (Hole); or every frame at
-// the first frame's time (Still).
-enum class FrameClock { Even, SetBack, Restarts, Hole, Still };
+// minute of frames missing after the tenth frame (Hole); every frame at
+// the first frame's time (Still); or frames `stepUs` apart stamped by a clock
+// of whole milliseconds (WholeMs: 33, 33, 34 ms at 30 a second).
+enum class FrameClock { Even, SetBack, Restarts, Hole, Still, WholeMs };
 // Frame i's time on that clock, the first at `startUs`.
 uint64_t clockTime(FrameClock clock, uint64_t startUs, uint64_t stepUs, size_t i);
 // `count` frames of `pass` over and over, numbered in turn and timed by the clock.

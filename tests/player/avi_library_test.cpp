@@ -15,6 +15,8 @@
 #include <limits>
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace rectest;
 
 namespace {
@@ -484,3 +486,38 @@ TEST(AviErrors, print_error_writes_the_message_and_the_system_reason_for_io_code
     errno = ENOENT;
     EXPECT_EQ(std::string(AVI_strerror()), std::string("avilib - Error reading from AVI file - ") + std::strerror(ENOENT));
 }
+
+namespace {
+struct ModeCase {
+    mode_t umask;
+    mode_t mode;
+};
+class AviFileMode : public ::testing::TestWithParam<ModeCase> {};
+} // namespace
+
+// A new recording gets 0666 less the umask, as every other file the client
+// writes, so a shared recordings folder keeps it readable to the others.
+TEST_P(AviFileMode, a_new_file_gets_0666_less_the_umask)
+{
+    const ModeCase c = GetParam();
+    char name[32];
+    std::snprintf(name, sizeof name, "mode_%03o.avi", unsigned(c.umask));
+    const std::string out = tempPath(name);
+    std::remove(out.c_str());
+    const mode_t was = ::umask(c.umask);
+    avi_file *a = AVI_open_output_file(out.c_str());
+    ::umask(was);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(AVI_close(a), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, AviFileMode,
+                         ::testing::Values(ModeCase{022, 0644}, ModeCase{002, 0664}, ModeCase{077, 0600}),
+                         [](const auto &info) {
+                             char n[16];
+                             std::snprintf(n, sizeof n, "umask_%03o", unsigned(info.param.umask));
+                             return std::string(n);
+                         });

@@ -474,9 +474,9 @@ class DemuxSeek : public ::testing::TestWithParam<SeekCase> {};
 constexpr int64_t kHourUs = 3600ll * 1000000;
 } // namespace
 
-// The reader lands on the first key frame at or after the time; past the
-// last key frame (past the file's end too) on the last one, the time lying
-// in its group of pictures; before the first key frame on the first. A file
+// The reader lands on the key frame at or before the time, the picture at
+// the time decoding from it; past the last key frame (past the file's end
+// too) on the last one; before the first key frame on the first. A file
 // with no key frame has nowhere to land: the move is refused and the reader
 // reads on from where it was, so the play shows no jump the operator did
 // not ask for.
@@ -528,11 +528,14 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"plain_inside_the_last_group", false, "IPP", int64_t(kStep), 0},
         SeekCase{"plain_before_the_file", false, "PIP", -kHourUs, 1},
         SeekCase{"plain_before_the_first_key_frame", false, "PIP", 0, 1},
-        SeekCase{"plain_between_key_frames", false, "IPI", int64_t(kStep), 2},
+        SeekCase{"plain_between_key_frames", false, "IPI", int64_t(kStep), 0},
+        SeekCase{"plain_at_a_key_frame", false, "IPI", 2 * int64_t(kStep), 2},
         SeekCase{"plain_past_the_end", false, "IPI", kHourUs, 2},
         SeekCase{"plain_without_a_key_frame", false, "PPP", 0, -1},
         SeekCase{"plain_without_a_key_frame_past_the_end", false, "PPP", kHourUs, -1},
-        SeekCase{"fragmented_between_key_frames", true, "k-k-k-", int64_t(kStep) + 10000, 2},
+        SeekCase{"fragmented_between_key_frames", true, "k-k-k-", int64_t(kStep) + 10000, 0},
+        SeekCase{"fragmented_just_before_a_key_frame", true, "k-k-k-", 2 * int64_t(kStep) - 1, 0},
+        SeekCase{"fragmented_at_a_key_frame", true, "k-k-k-", 2 * int64_t(kStep), 2},
         SeekCase{"fragmented_before_the_first_key_frame", true, "--k-k-", 0, 2},
         SeekCase{"fragmented_past_the_end", true, "k-k-k-", kHourUs, 4},
         SeekCase{"fragmented_inside_the_last_group", true, "k-----", int64_t(kStep), 0},

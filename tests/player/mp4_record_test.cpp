@@ -805,8 +805,8 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
             ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
             const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
             EXPECT_EQ(h->frame_type, 'I');
-            // The own reader takes the key frame at or after the time.
-            EXPECT_EQ(h->time_stamp, c.general ? keyAtOrBefore(start + toUs) : (start + toUs + 499999) / 500000 * 500000);
+            // The own reader takes the key frame at or before the time.
+            EXPECT_EQ(h->time_stamp, c.general ? keyAtOrBefore(start + toUs) : start + toUs / 500000 * 500000);
             EXPECT_GE(h->time_stamp + 1000000, start + toUs) << "more than a second before the time sought";
         }
         // The own reader counts the key frames it indexed.
@@ -860,3 +860,50 @@ TEST(Mp4FragmentedReader, b_frames_are_stamped_where_they_are_shown)
     EXPECT_EQ(int64_t(start / 1000), *std::min_element(got.begin(), got.end()) + shift);
     EXPECT_EQ(int64_t(end / 1000), *std::max_element(got.begin(), got.end()) + shift);
 }
+
+namespace {
+struct OffsetCase {
+    const char *name;
+    const char *movflags;
+};
+class Mp4FragmentOffsets : public ::testing::TestWithParam<OffsetCase> {};
+} // namespace
+
+// A fragmented MP4 with B-frames whose composition offsets are signed (a
+// writer's negative offsets) is timed as ffprobe times it: the pictures and
+// the range where ffprobe has them, not two frames early. One whose movie box
+// holds the first fragment's samples plays them too (left out, its first
+// 1.2 s never played).
+TEST_P(Mp4FragmentOffsets, pictures_are_timed_as_ffprobe_times_them)
+{
+    ffmpeg_load::LoadDll(nullptr);
+    const std::string path = tempPath(std::string("fragment_offsets_") + GetParam().name + ".mp4");
+    ASSERT_TRUE(encodeBFrameClip(path, std::string("-movflags ") + GetParam().movflags));
+    std::vector<int64_t> want;
+    for (const double t : packetTimes(path, "v"))
+        want.push_back(int64_t(std::llround(t * 1000)));
+    CKvMP4RecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    ASSERT_FALSE(rf.usesGeneralReader());
+    std::vector<int64_t> got = videoTimesMs(rf);
+    ASSERT_EQ(got.size(), 40u);
+    ASSERT_EQ(want.size(), 40u);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    uint64_t start = 0, end = 0;
+    ASSERT_EQ(rf.GetTimeRange(start, end), 0);
+    EXPECT_EQ(int64_t(start / 1000), want.front());
+    EXPECT_EQ(int64_t(end / 1000), want.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, Mp4FragmentOffsets,
+    ::testing::Values(OffsetCase{"unsigned_offsets", "frag_keyframe+empty_moov+default_base_moof"},
+                      OffsetCase{"negative_offsets", "frag_keyframe+empty_moov+default_base_moof+negative_cts_offsets"},
+                      // The first fragment's samples in the movie box itself
+                      // (with negative offsets there ffprobe times the movie
+                      // box's samples two frames before the fragments', a
+                      // hole of its own in the middle of the stream).
+                      OffsetCase{"first_fragment_in_the_movie_box", "frag_keyframe"}),
+    [](const auto &info) { return std::string(info.param.name); });

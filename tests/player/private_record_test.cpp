@@ -153,12 +153,64 @@ TEST(PrivateRecord, killed_writer_file_reads_up_to_the_last_complete_frame)
     EXPECT_EQ(rf.SeekByTime(s), 0);
 }
 
+// A killed writer's file with a frame head damaged in the middle: its walk
+// goes on past the damage to the next frame head, as the play does, and the
+// range runs to its last key frame. Stopped at the damage, the range ended
+// there and a seek past it played from the start.
+TEST(PrivateRecord, killed_writer_file_with_a_damaged_head_is_walked_past_it)
+{
+    const std::vector<Frame> frames = sourceFrames();
+    constexpr size_t kDamaged = 5;
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].head().frame_type == 'I')
+            keys.push_back(i);
+    ASSERT_GE(keys.size(), 2u);
+    ASSERT_EQ(keys[0], 0u);
+    ASSERT_GT(keys.back(), kDamaged);
+    ASSERT_NE(frames[kDamaged].head().frame_type, 'I');
+    const std::string path = tempPath("killed_damaged.rf");
+    {
+        CKvPrivateRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
+    }
+    std::string bytes = slurp(path);
+    ASSERT_EQ(bytes.substr(12, 4), "Data");
+    uint64_t at = 56;
+    for (size_t i = 0; i < kDamaged; ++i)
+        at += (frames[i].bytes.size() + 7) & ~uint64_t(7);
+    ASSERT_LT(at + 4, bytes.size());
+    std::memcpy(&bytes[size_t(at)], "\xde\xad\xbe\xef", 4);
+    spit(path, bytes);
+
+    CKvPrivateRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    const auto got = readAll(rf);
+    ASSERT_EQ(got.size(), frames.size() - 1);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], frames[i < kDamaged ? i : i + 1].bytes) << i;
+    uint64_t s = 0, e = 0;
+    ASSERT_EQ(rf.GetTimeRange(s, e), 0);
+    EXPECT_EQ(s, kStart);
+    EXPECT_EQ(e, frames[keys.back()].head().time_stamp);
+    ASSERT_EQ(rf.GetKeyFrameCount(), int(keys.size()));
+    const Frame &last = frames[keys.back()];
+    ASSERT_EQ(rf.SeekByTime(last.head().time_stamp), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    int size = int(buf.size());
+    ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+    EXPECT_EQ(0, std::memcmp(buf.data(), last.bytes.data(), last.bytes.size()));
+}
+
 // What happens to a finished file's end.
 struct TailDamage {
     const char *name;
     int cutPercent;      // the file cut to this share of its bytes; 0: not cut
     bool randomIndex;    // the index block and what follows overwritten with random bytes
     bool indexPastEnd;   // the head names an index offset past the file
+    // The head of this frame overwritten too (a bad sector): -1 none; else
+    // the first P frame (false) or key frame (true) from the middle on.
+    int damagedHead = -1;
 };
 
 class FinishedFileDamagedAtItsEnd : public ::testing::TestWithParam<TailDamage> {};
@@ -167,7 +219,9 @@ class FinishedFileDamagedAtItsEnd : public ::testing::TestWithParam<TailDamage> 
 // the index overwritten, its offset beyond the file) opens as an unfinished
 // one does: its frames are walked. Every whole frame comes back, the time
 // range runs from the first key frame to the last whole one, and each of
-// those key frames can be sought. Refused, it played nothing.
+// those key frames can be sought. Refused, it played nothing. A frame head
+// damaged on the way is walked past to the next one, as the play does:
+// stopped there, the range ended at the damage.
 TEST_P(FinishedFileDamagedAtItsEnd, opens_by_walking_its_frames)
 {
     const TailDamage &d = GetParam();
@@ -197,18 +251,28 @@ TEST_P(FinishedFileDamagedAtItsEnd, opens_by_walking_its_frames)
     }
     if (d.cutPercent)
         bytes.resize(bytes.size() * size_t(d.cutPercent) / 100);
-    spit(path, bytes);
-
     // The frames still whole in the file, as its writer laid them out.
     std::vector<size_t> whole;
+    std::vector<uint64_t> offsets;
     uint64_t at = 56;
     for (size_t i = 0; i < frames.size(); ++i) {
         const uint64_t size = frames[i].bytes.size();
         if (at + size > std::min<uint64_t>(bytes.size(), indexAt))
             break;
         whole.push_back(i);
+        offsets.push_back(at);
         at += (size + 7) & ~uint64_t(7);
     }
+    if (d.damagedHead >= 0) {
+        const bool key = d.damagedHead == 1;
+        size_t hit = whole.size() / 2;
+        while (hit < whole.size() && (frames[whole[hit]].head().frame_type == 'I') != key)
+            ++hit;
+        ASSERT_LT(hit + 2, whole.size());
+        std::memcpy(&bytes[size_t(offsets[hit])], "\xde\xad\xbe\xef", 4);
+        whole.erase(whole.begin() + long(hit));
+    }
+    spit(path, bytes);
     ASSERT_FALSE(whole.empty());
     std::vector<size_t> keys;
     for (size_t i : whole)
@@ -220,7 +284,7 @@ TEST_P(FinishedFileDamagedAtItsEnd, opens_by_walking_its_frames)
     const auto got = readAll(rf);
     ASSERT_EQ(got.size(), whole.size());
     for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_EQ(got[i], frames[i].bytes) << i;
+        EXPECT_EQ(got[i], frames[whole[i]].bytes) << i;
     uint64_t s = 0, e = 0;
     ASSERT_EQ(rf.GetTimeRange(s, e), 0);
     EXPECT_EQ(s, kStart);
@@ -242,7 +306,11 @@ INSTANTIATE_TEST_SUITE_P(Damage, FinishedFileDamagedAtItsEnd,
                                            TailDamage{"cut_at_50_percent", 50, false, false},
                                            TailDamage{"cut_at_99_percent", 99, false, false},
                                            TailDamage{"index_overwritten", 0, true, false},
-                                           TailDamage{"index_offset_past_the_file", 0, false, true}),
+                                           TailDamage{"index_offset_past_the_file", 0, false, true},
+                                           // A head damaged before the end: the walk goes on past it.
+                                           TailDamage{"cut_at_99_percent_and_a_head_damaged", 99, false, false, 0},
+                                           TailDamage{"index_overwritten_and_a_key_frame_head_damaged", 0, true,
+                                                      false, 1}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrivateRecord, wrong_or_missing_password_is_refused)

@@ -537,6 +537,59 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     KvPlayDestroyPlayInstance(th);
 }
 
+// Two requests at two 'V' frames of one 'I' frame: the reader gives the 'I'
+// frame first for each (decode-only), and each gives the picture of its own
+// 'V' frame; the frame read last for the first one is its 'V' frame, not
+// the 'I' frame the second one starts with again.
+TEST_F(LocalFile, thumbnails_at_two_v_frames_of_one_i_frame)
+{
+    const auto pass = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(pass.size(), 20u);
+    // Key frames at 0, 10, 20 and 30; those at 10 and 20 read after the one at 0.
+    auto frames = rectest::clocked(pass, 40, rectest::FrameClock::Even, rectest::kStart, rectest::kStep);
+    for (const size_t v : {10u, 20u}) {
+        ASSERT_EQ(frames[v].head().frame_type, 'I');
+        frames[v].head().frame_type = 'V';
+    }
+    const std::string path = rectest::tempPath("thumb_two_vframes.264");
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    for (auto &fr : frames)
+        ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0), 0);
+    KvPlayDestroyRecordFile(f);
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const uint64_t t10 = rectest::kStart + 10 * rectest::kStep;
+    const uint64_t t20 = rectest::kStart + 20 * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, t10);
+    KvPlaySetCurPlayedTime(th, t20);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    kvtest::waitUntil([&] { return thumbs.count() >= 2; }, 5000);
+    KvPlayStopPlay(th);
+    std::lock_guard<std::mutex> g(thumbs.m);
+    ASSERT_EQ(thumbs.got.size(), 2u);
+    EXPECT_EQ(thumbs.got[0].first, t10);
+    EXPECT_EQ(thumbs.got[1].first, t20);
+    const auto luma = [&](const std::vector<uint8_t> &raw) {
+        const size_t stride = raw.size() / (size_t(h) * 3 / 2);
+        std::vector<uint8_t> out;
+        for (int r = 0; r < h; ++r)
+            out.insert(out.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+        return out;
+    };
+    const auto refLuma = [&](size_t i) {
+        return std::vector<uint8_t>(ref[i].begin(), ref[i].begin() + long(size_t(w) * size_t(h)));
+    };
+    // Picture 20 is the fixture's first again.
+    EXPECT_GE(playtest::psnr(luma(thumbs.got[0].second), refLuma(10)), 99);
+    EXPECT_GE(playtest::psnr(luma(thumbs.got[1].second), refLuma(0)), 99);
+    KvPlayDestroyPlayInstance(th);
+}
+
 // Thumbnails of another writer's MP4 with B-frames (x264's, a key frame
 // every second): its decoder gives a picture out only after several frames,
 // and its times start at 0. Each thumbnail is the picture of the key frame
@@ -590,3 +643,69 @@ TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
 }
 
 } // namespace
+
+namespace {
+// A file of the "h264" fixture (key frames at its pictures 0 and 10, 25 a
+// second) in a form the player reads: the record-file entry points' own
+// files, or ffmpeg's fragmented MP4 of it.
+struct PlaceCase {
+    const char *name;
+    bool fragmented;
+    const char *extension;
+};
+void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
+class SeekToPlace : public LocalFile, public ::testing::WithParamInterface<PlaceCase> {};
+} // namespace
+
+// A move by time shows the picture at the time asked (the last one at or
+// before it, decoded from the key frame before it) at once, stamped with
+// that time, and plays on from there: no picture of the frames between the
+// key frame and the time is shown. Landing on the key frame after the time
+// skipped what happened at it; shown from the key frame before it, the play
+// went back up to a group of pictures.
+TEST_P(SeekToPlace, shows_the_picture_at_the_time_asked_and_plays_on_from_it)
+{
+    const PlaceCase &c = GetParam();
+    const std::string path = rectest::tempPath(std::string("seek_place_") + c.name + c.extension);
+    if (c.fragmented) {
+        int status = -1;
+        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + playtest::videoFixture("h264") +
+                         "' -c copy -movflags frag_keyframe+empty_moov+default_base_moof '" + path + "'",
+                     &status);
+        ASSERT_EQ(status, 0);
+    } else {
+        ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
+    }
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    ASSERT_EQ(ref.size(), 20u);
+    KvPlayHandle play = openedOn(path);
+    ASSERT_NE(play, nullptr);
+    uint64_t start = 0, end = 0;
+    ASSERT_EQ(KvPlayGetPlayFileTimeRange(play, &start, &end), 0);
+    // Between pictures 5 and 6, after the key frame of picture 0 and before
+    // that of picture 10.
+    constexpr size_t kAt = 5;
+    const uint64_t asked = start + kAt * rectest::kStep + rectest::kStep / 2;
+    ASSERT_EQ(KvPlaySetCurPlayedTime(play, asked), 0);
+    ASSERT_EQ(KvPlayStartPlay(play), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_msgs.has(11); }, 10000)) << "no end";
+    std::vector<kv::RecordedPicture> pictures;
+    for (const auto &p : m_renderers.pictures())
+        if (pictures.empty() || pictures.back().time_us != p.time_us)
+            pictures.push_back(p);
+    ASSERT_EQ(pictures.size(), ref.size() - kAt);
+    EXPECT_EQ(pictures[0].time_us, asked);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i > 0)
+            EXPECT_EQ(pictures[i].time_us, start + (kAt + i) * rectest::kStep) << i;
+        EXPECT_GE(playtest::psnr(pictures[i].i420, ref[kAt + i]), 99) << "picture " << kAt + i;
+    }
+    KvPlayStopPlay(play);
+    KvPlayDestroyPlayInstance(play);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SeekToPlace,
+                         ::testing::Values(PlaceCase{"private", false, ".264"}, PlaceCase{"own_mp4", false, ".mp4"},
+                                           PlaceCase{"fragmented_mp4", true, ".mp4"}),
+                         [](const auto &info) { return std::string(info.param.name); });

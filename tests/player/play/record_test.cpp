@@ -1,6 +1,7 @@
 // Local recording from a stream instance, checked by ffprobe/ffmpeg.
 #include "PlayTestUtil.h"
 
+#include "KvDecimalText.h"
 #include "KvPlayer.h"
 #include "play/NetStreamPlay.h"
 
@@ -62,14 +63,22 @@ struct RateCase {
     size_t frames;
     int headRate;        // what the frame heads name (0: nothing)
     const char *rate;    // the rate ffprobe reads from the file, "num/den"
+    // The rate ffprobe guesses from it (r_frame_rate) where that is not the same.
+    const char *guessed = nullptr;
 };
 
 void PrintTo(const RateCase &c, std::ostream *os) { *os << c.name; }
 
+// ffprobe writes its numbers with a '.', whatever the locale.
+double decimalOf(const std::string &text)
+{
+    return kvtext::read_decimal(text.c_str()).value;
+}
+
 double rateOf(const std::string &fraction)
 {
     const size_t slash = fraction.find('/');
-    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
+    return decimalOf(fraction.substr(0, slash)) / decimalOf(fraction.substr(slash + 1));
 }
 
 class LocalRecordRate : public ::testing::TestWithParam<RateCase> {
@@ -84,8 +93,11 @@ protected:
 // is the one most of the frames keep, whatever the device's clock did in
 // between: set back, restarted or jumping over a hole, the span from the
 // earliest to the latest time counted frames that were not in it (a rate of
-// three frames a minute, or thirty for a 25 fps stream). A clock that never
-// moves gives no rate: the heads' stays.
+// three frames a minute, or thirty for a 25 fps stream). Stamped in whole
+// milliseconds, a 30 fps stream is still 30 a second (its middle gap, 33 ms,
+// gave 30.30, and the picture drifted from the sound). A clock that never
+// moves gives no rate: the heads' stays, and where they name none either
+// the file states 25 a second (a rate of 0 is a broken file to ffmpeg).
 TEST_P(LocalRecordRate, the_avi_declares_the_rate_of_the_frames_own_times)
 {
     const RateCase &c = GetParam();
@@ -106,12 +118,13 @@ TEST_P(LocalRecordRate, the_avi_declares_the_rate_of_the_frames_own_times)
     KvPlayDestroyPlayInstance(play);
     EXPECT_EQ(rectest::run("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,avg_frame_rate "
                            "-of csv=p=0 '" + path + "'"),
-              std::string(c.rate) + "," + c.rate + "\n");
+              std::string(c.guessed ? c.guessed : c.rate) + "," + c.rate + "\n");
+    EXPECT_EQ(rectest::run("ffprobe -v warning '" + path + "' 2>&1 >/dev/null"), "");
     // Every frame is in the file, each lasting one frame gap of that rate.
     EXPECT_EQ(rectest::frameMd5(path, "v").size(), c.frames);
     const std::string duration =
         rectest::run("ffprobe -v error -select_streams v -show_entries stream=duration -of csv=p=0 '" + path + "'");
-    EXPECT_NEAR(std::stod(duration), double(c.frames) / rateOf(c.rate), 0.01) << duration;
+    EXPECT_NEAR(decimalOf(duration), double(c.frames) / rateOf(c.rate), 0.01) << duration;
 }
 
 using Clock = rectest::FrameClock;
@@ -125,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"10_fps_clock_set_back", Clock::SetBack, 100000, 20, 25, "10/1"},
                       RateCase{"25_fps_clock_restarting_every_2_s", Clock::Restarts, 40000, 60, 25, "25/1"},
                       RateCase{"10_fps_with_a_minute_missing", Clock::Hole, 100000, 20, 25, "10/1"},
-                      RateCase{"a_still_clock_keeps_the_heads_10", Clock::Still, 0, 20, 10, "10/1"}),
+                      // Two seconds of whole-millisecond stamps.
+                      RateCase{"30_fps_in_whole_ms", Clock::WholeMs, 33334, 61, 25, "1000000/33333", "30/1"},
+                      RateCase{"15_fps_in_whole_ms", Clock::WholeMs, 66667, 31, 25, "1000000/66667", "15/1"},
+                      RateCase{"a_still_clock_keeps_the_heads_10", Clock::Still, 0, 20, 10, "10/1"},
+                      RateCase{"a_still_clock_named_nothing", Clock::Still, 0, 20, 0, "25/1"},
+                      RateCase{"one_frame_named_nothing", Clock::Even, 100000, 1, 0, "25/1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LocalRecordSwitch, switch_happens_at_the_next_key_frame_and_only_one_may_be_pending)

@@ -53,6 +53,17 @@ public:
         return m_updates;
     }
     // The time of the picture drawn last (0 before any).
+    // Pictures drawn so far (each once).
+    size_t count()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_drawn.size();
+    }
+    std::vector<Drawn> since(size_t n)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return std::vector<Drawn>(m_drawn.begin() + long(std::min(n, m_drawn.size())), m_drawn.end());
+    }
     uint64_t lastTime()
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -343,6 +354,42 @@ TEST_F(StillWait, a_step_in_the_stretch_shows_the_next_picture_and_play_goes_on_
     DrawnPictures::Drawn next{};
     ASSERT_TRUE(runUntilDrawn(timeOf(kBeforeStretch + 2), next, 1000));
     EXPECT_EQ(int64_t(next.due_us / 1000), playMs + int64_t(rectest::kStep / 1000));
+}
+
+// A click 8 s into the stretch shows the picture before it at once, for the
+// place clicked, and the picture after it when the rest of the stretch from
+// there has run (11.04 s): going back to the key frame before the stretch,
+// the file played its pictures before the stretch again and waited the
+// whole stretch once more.
+TEST_F(StillWait, a_move_into_the_stretch_waits_only_the_rest_of_it)
+{
+    ASSERT_NO_FATAL_FAILURE(play(0));
+    DrawnPictures::Drawn before{};
+    ASSERT_TRUE(runUntilDrawn(timeOf(kBeforeStretch), before, 5000)) << "the pictures before the stretch never played";
+    ASSERT_NO_FATAL_FAILURE(stepTo(int64_t(before.due_us / 1000) + 1000));
+    constexpr uint64_t kIntoUs = 8000000;
+    const uint64_t place = timeOf(kBeforeStretch) + kIntoUs;
+    const size_t drawnBefore = drawn.count();
+    ASSERT_EQ(KvPlaySetCurPlayedTime(h, place), 0);
+    // The picture before the stretch, drawn at once, without the clock moving.
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            Singleton<CSysMMTimerMngr>::instance()->Poke();
+            return drawn.count() > drawnBefore;
+        },
+        10000))
+        << "nothing drawn after the move";
+    const DrawnPictures::Drawn atPlace = drawn.since(drawnBefore).front();
+    EXPECT_EQ(atPlace.time_us, place);
+    EXPECT_EQ(atPlace.at_ms, clock.monotonicMs());
+    const int64_t wantMs = atPlace.at_ms + int64_t(kStillStretchUs - kIntoUs) / 1000;
+    ASSERT_NO_FATAL_FAILURE(stepTo(wantMs - 3 * kRedrawStepMs));
+    for (const DrawnPictures::Drawn &d : drawn.since(drawnBefore))
+        EXPECT_GE(d.time_us, place) << "a picture before the place drawn again";
+    ASSERT_FALSE(drawn.first(timeOf(kBeforeStretch + 1))) << "drawn " << wantMs - clock.monotonicMs() << " ms early";
+    DrawnPictures::Drawn after{};
+    ASSERT_TRUE(runUntilDrawn(timeOf(kBeforeStretch + 1), after, 1000)) << "not drawn when the rest had run";
+    EXPECT_NEAR(int64_t(after.due_us / 1000), wantMs, 2);
 }
 
 // The workstation's recordings of a day played as one list: 10 s between
