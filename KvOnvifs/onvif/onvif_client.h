@@ -195,6 +195,10 @@ struct NVC_Dev_s {
     // Life in seconds the device granted the current subscription (its
     // TerminationTime less its CurrentTime); 0 when the reply did not say.
     int32_t subscriptionSeconds;
+    // Seconds the device's last reply about the current subscription (its
+    // creation or a PullMessages) left it before its TerminationTime; 0 when
+    // that reply did not say.
+    int32_t subscriptionLeft;
     // nvc::kAuthDigest (onvif_frame_internal.h) once a Digest answer was
     // accepted (digestCache holds its challenge); read and written
     // atomically, since calls run on several threads.
