@@ -179,6 +179,9 @@ struct NVC_Dev_s {
     int32_t profileCount;
     NVC_Profile_s *profiles;
     int32_t profileCount2;
+    // Profiles of the last read left out of the table: their token does not
+    // fit a token field (a cut one would name another profile) or is empty.
+    int32_t profilesRefused;
     NVC_Service_Table_s *services;
     int32_t timeoutSeconds;
     // The subscription or pull point address the camera handed out, as wide

@@ -794,3 +794,47 @@ TEST(PtzTokens, each_rule_picks_its_profile_token)
 }
 
 } // namespace
+
+namespace {
+
+// A camera whose first profile carries a token longer than 64 characters (and
+// a PTZ configuration) and whose second, on the same source, a whole one: the
+// first is no profile of the client at all, and every PTZ request names the
+// second.
+TEST(PtzProfiles, a_profile_refused_for_its_token_is_never_named)
+{
+    const QString token65 = QStringLiteral("P") + QString(64, QLatin1Char('t'));
+    const auto profile = [](const QString &token) {
+        return QJsonObject{{"token", token}, {"encoding", "H264"}, {"width", 1280}, {"height", 720},
+                           {"source", "VideoSource_0"}, {"ptz", true}};
+    };
+    SimCamera cam(QJsonObject{{"profiles", QJsonArray{profile(token65), profile(QStringLiteral("Profile_2"))}},
+                              {"ptz_presets", presets({"1", "2"})}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_GE(cam.d.dev->profileCount, 1);
+    EXPECT_EQ(cam.d.dev->profileCount, 1);
+    EXPECT_STREQ(cam.d.dev->profiles[0].token, "Profile_2");
+    EXPECT_STREQ(cam.d.dev->profiles[0].ptzToken, "PTZCfg_1");
+    const int from = cam.sim.requests().size();
+    for (const uint32_t cmd : {1u, 18u, 9u, 10u, 20u, 28u}) {
+        KvNet_Ptz_Ctl_s c = command(cmd);
+        strcpy(c.token, "2");
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0) << cmd;
+    }
+    EXPECT_EQ(NVC_SetHomePosition(cam.d.dev), 0);
+    const QStringList named = {"ContinuousMove", "Stop", "GetPresets", "SetPreset", "GotoPreset",
+                               "GotoHomePosition", "GetPresetTours", "CreatePresetTour", "SetHomePosition"};
+    QStringList seen;
+    for (const QJsonObject &r : accepted(cam.sim, from)) {
+        const QString op = r.value(QStringLiteral("op")).toString();
+        if (!named.contains(op))
+            continue;
+        seen << op;
+        EXPECT_EQ(OnvifSim::value(r, QStringLiteral("ProfileToken")), QStringLiteral("Profile_2")) << qPrintable(op);
+    }
+    for (const QString &op : named)
+        EXPECT_TRUE(seen.contains(op)) << qPrintable(op);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
+}
+
+} // namespace
