@@ -330,12 +330,19 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
             setInt(ensureChild(rc, "BitrateLimit"),
                    in.bitrateLimit);
         }
-        soap_dom_element *h = ensureChild(c, "H264");
-        setInt(ensureChild(h, "GovLength"), in.govLength);
-        const char *profile = childText(h, "H264Profile");
-        if (!profile || h264Profile(profile) != in.h264Profile)
-            setText(ensureChild(h, "H264Profile"),
-                    in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        // The H.264 part goes to a configuration that had one or is now H.264:
+        // a JPEG or H.265 one read without it gets none.
+        const char *sent = childText(c, "Encoding");
+        soap_dom_element *h = child(c, "H264");
+        if (!h && sent && strcmp(sent, "H264") == 0)
+            h = ensureChild(c, "H264");
+        if (h) {
+            setInt(ensureChild(h, "GovLength"), in.govLength);
+            const char *profile = childText(h, "H264Profile");
+            if (!profile || h264Profile(profile) != in.h264Profile)
+                setText(ensureChild(h, "H264Profile"),
+                        in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        }
         completeMulticast(c);
         return true;
     });

@@ -352,6 +352,19 @@ TEST(VideoEncoder, media_h265_is_read_and_kept)
     ASSERT_EQ(NVC_Set_Video_info(cam.d.dev, &e), 0);
     EXPECT_EQ(OnvifSim::value(cam.last("SetVideoEncoderConfiguration"), QStringLiteral("Configuration/Encoding")),
               QStringLiteral("H265"));
+    // An H.265 (or JPEG) configuration read without an H.264 part gets none.
+    EXPECT_FALSE(SimCamera::configChildren(cam.last("SetVideoEncoderConfiguration")).contains(kTt + "H264"));
+    const QString jpeg = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                        "<tt:Encoding>JPEG</tt:Encoding><tt:Quality>1</tt:Quality>");
+    SimCamera still(config({{"vec1", QJsonObject{{"VEC_0", jpeg}}}}));
+    ASSERT_NE(still.d.dev, nullptr);
+    Video_Enc_s j{};
+    ASSERT_EQ(NVC_Get_Video_info(still.d.dev, &j), 0);
+    ASSERT_EQ(NVC_Set_Video_info(still.d.dev, &j), 0);
+    const QJsonObject set = still.last("SetVideoEncoderConfiguration");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("JPEG"));
+    EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "H264"));
+    EXPECT_TRUE(still.sim.errors().isEmpty()) << still.sim.errorText();
 }
 
 // A read and a set of the Media 1 encoder send the camera's encoding and
