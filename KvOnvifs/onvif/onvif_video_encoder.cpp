@@ -484,10 +484,17 @@ int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
                 setAttr(c, "GovLength", gov);
             }
             setResolution(c, long(in.width), long(in.height));
-            soap_dom_element *rc = ensureChild(c, "RateControl");
-            setFloat(ensureChild(rc, "FrameRateLimit"), double(in.frameRate));
-            setInt(ensureChild(rc, "BitrateLimit"), long(in.bitrate));
-            setAttr(rc, "ConstantBitRate", in.constantBitRate ? "true" : "false");
+            // A configuration without rate control (it is optional) gets none
+            // unless the record names a rate: zeros are what reading it leaves.
+            soap_dom_element *rc = child(c, "RateControl");
+            if (!rc && (in.frameRate != 0 || in.bitrate != 0 || in.constantBitRate))
+                rc = ensureChild(c, "RateControl");
+            if (rc) {
+                setFloat(ensureChild(rc, "FrameRateLimit"), double(in.frameRate));
+                setInt(ensureChild(rc, "BitrateLimit"), long(in.bitrate));
+                if (attr(rc, "ConstantBitRate") || in.constantBitRate)
+                    setAttr(rc, "ConstantBitRate", in.constantBitRate ? "true" : "false");
+            }
             rename(c, kTr2, "Configuration");
         },
         [&](soap *s, soap_dom_element *c) {

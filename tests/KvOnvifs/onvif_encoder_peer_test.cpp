@@ -521,6 +521,26 @@ TEST(VideoEncoder, media2_record_passed_back_unchanged_keeps_the_camera_settings
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
 }
 
+// A Media2 configuration without rate control (it is optional) goes back
+// without one: zeros are what reading it leaves, and a frame rate limit of 0
+// is no rate a camera can take.
+TEST(VideoEncoder, media2_set_adds_no_rate_control_the_configuration_did_not_have)
+{
+    const QString vec = QStringLiteral(
+        "token=\"%(tok)s\" GovLength=\"60\" Profile=\"Main\"|<tt:Name>VideoEncoder2</tt:Name>"
+        "<tt:UseCount>1</tt:UseCount><tt:Encoding>H265</tt:Encoding><tt:Resolution><tt:Width>2560</tt:Width>"
+        "<tt:Height>1440</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>");
+    SimCamera cam(config({{"vec2", QJsonObject{{"VEC_0", vec}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_VideoStream_s s{};
+    ASSERT_EQ(NVC_Get_H265VideoStreamInfo(cam.d.dev, &s), 0);
+    ASSERT_EQ(NVC_Set_H265VideoStreamInfo(cam.d.dev, &s), 0);
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "RateControl")) << SimCamera::configXml(set).toStdString();
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 struct GovCase {
     uint32_t govLength;
     const char *profile;
