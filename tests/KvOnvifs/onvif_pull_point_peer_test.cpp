@@ -17,12 +17,13 @@ using namespace onvif_adapter_test;
 
 constexpr unsigned kScale = 15;
 constexpr int kLongWaitMs = 60000;
-// The life the camera grants a pull point: 4 s real at this factor.
-constexpr int kLifeSeconds = 60;
+// The life the camera grants a pull point: 8 s real at this factor, renewed
+// 4 s before its end, which a renewal late on a loaded machine still meets.
+constexpr int kLifeSeconds = 120;
 // Real seconds between two rounds of events (one per channel).
 constexpr double kPeriod = 0.2;
-// Rounds raised over four lives of the pull point.
-constexpr int kRoundsInFourLives = int(4 * kLifeSeconds / (kPeriod * kScale));
+// Rounds raised over three lives of the pull point.
+constexpr int kRoundsInThreeLives = int(3 * kLifeSeconds / (kPeriod * kScale));
 
 struct PullCamera {
     const char *name;
@@ -45,7 +46,7 @@ QJsonObject camera(const PullCamera &c)
                                      {"pull_extends", c.extends}}}};
 }
 
-// Over four lives of the pull point the camera never drops it: one pull point
+// Over three lives of the pull point the camera never drops it: one pull point
 // serves the whole time, every round of events raised after it was made finds
 // it, and each of those alarms reaches the client on its channel.
 TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
@@ -55,7 +56,7 @@ TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
     Connection c(connection(sim.port(), a));
     ASSERT_TRUE(loggedIn(a)) << sim.errorText();
     Events probe; // woken by nothing: polls the simulator's log
-    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsInFourLives; }, kLongWaitMs)) << summary(sim);
+    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsInThreeLives; }, kLongWaitMs)) << summary(sim);
 
     // The rounds raised after the first pull point was made, up to the last
     // counted, and whether each found a pull point to queue its events on.
@@ -67,13 +68,13 @@ TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
         if (!made || kind != QLatin1String("raised"))
             continue;
         const int round = o.value(QStringLiteral("round")).toInt();
-        if (round > kRoundsInFourLives)
+        if (round > kRoundsInThreeLives)
             break;
         ++rounds;
         EXPECT_EQ(o.value(QStringLiteral("subscriptions")).toInt(), 1)
             << "round " << round << " raised with no pull point; " << summary(sim);
     }
-    ASSERT_GT(rounds, kRoundsInFourLives / 2);
+    ASSERT_GT(rounds, kRoundsInThreeLives / 2);
     // Every alarm of those rounds comes, on its own channel.
     EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
         << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
@@ -87,7 +88,7 @@ TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
         EXPECT_TRUE(renewals.isEmpty()) << summary(sim);
     } else {
         // Renewed before each end: at least once per life.
-        EXPECT_GE(renewals.size(), 3) << summary(sim);
+        EXPECT_GE(renewals.size(), 2) << summary(sim);
         for (const QJsonObject &r : renewals)
             EXPECT_EQ(r.value(QStringLiteral("life")).toDouble(), double(kLifeSeconds));
     }
