@@ -179,6 +179,9 @@ struct NVC_Dev_s {
     int32_t profileCount;
     NVC_Profile_s *profiles;
     int32_t profileCount2;
+    // Profiles of the last read left out of the table: their token does not
+    // fit a token field (a cut one would name another profile) or is empty.
+    int32_t profilesRefused;
     NVC_Service_Table_s *services;
     int32_t timeoutSeconds;
     // The subscription or pull point address the camera handed out, as wide
@@ -195,6 +198,10 @@ struct NVC_Dev_s {
     // Life in seconds the device granted the current subscription (its
     // TerminationTime less its CurrentTime); 0 when the reply did not say.
     int32_t subscriptionSeconds;
+    // Seconds the device's last reply about the current subscription (its
+    // creation or a PullMessages) left it before its TerminationTime; 0 when
+    // that reply did not say.
+    int32_t subscriptionLeft;
     // nvc::kAuthDigest (onvif_frame_internal.h) once a Digest answer was
     // accepted (digestCache holds its challenge); read and written
     // atomically, since calls run on several threads.

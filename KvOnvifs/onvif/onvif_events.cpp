@@ -96,6 +96,7 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
     if (timeoutMs < kMinPullTimeoutMs)
         timeoutMs = kMinPullTimeoutMs;
     soap_free_temp(s); // the previous exchange's reply
+    dev->subscriptionLeft = 0;
     s->recv_timeout = timeoutMs / 1000 + kPullReplyMarginSeconds;
     nvc::pullsOn(s);
     _tev__PullMessages req{};
@@ -108,6 +109,9 @@ int pullMessages(NVC_Dev_s *dev, soap *s, const char *endpoint, int timeoutMs, i
     });
     if (rc != 0)
         return rc;
+    // A camera may keep the termination time it gave at the creation (a pull
+    // does not extend it): the caller renews before it by what is left.
+    dev->subscriptionLeft = grantedSeconds(resp.CurrentTime, resp.TerminationTime);
     for (int i = resp.__sizeNotificationMessage - 1; i >= 0 && resp.wsnt__NotificationMessage; --i) {
         const wsnt__NotificationMessageHolderType &m = resp.wsnt__NotificationMessage[i];
         if (!m.Message || !m.Topic || !m.Topic->__item || !*m.Topic->__item)
@@ -142,6 +146,7 @@ int NVC_Event_PullPointSubscription(void *handle, int seconds)
                                           resp.SubscriptionReference->Address, "pull point address");
                 keepReference(dev, resp.SubscriptionReference->ReferenceParameters);
                 dev->subscriptionSeconds = grantedSeconds(resp.wsnt__CurrentTime, resp.wsnt__TerminationTime);
+                dev->subscriptionLeft = dev->subscriptionSeconds;
             }
             return e;
         });
@@ -199,6 +204,7 @@ int NVC_Event_SubscribeProcess(void *handle, const KvNet_EvnetInfo_s *info)
                                           sizeof(dev->subscriptionAddress));
                 if (stored == Reference::stored) {
                     dev->subscriptionSeconds = grantedSeconds(resp.CurrentTime, resp.TerminationTime);
+                    dev->subscriptionLeft = dev->subscriptionSeconds;
                     keepReference(dev, resp.SubscriptionReference->wsa5__ReferenceParameters);
                 }
             }
@@ -334,6 +340,7 @@ int NVC_Event_UnSubscribe(void *handle)
     memset(dev->subscriptionAddress, 0, sizeof(dev->subscriptionAddress));
     memset(dev->referenceHeaders, 0, sizeof(dev->referenceHeaders));
     dev->subscriptionSeconds = 0;
+    dev->subscriptionLeft = 0;
     return onSubscription(dev, to, kNvcNamespacesReduced, [&](soap *s, const char *url) {
         return nvc::ladder(dev, s, fn, __LINE__, [&] {
             _wsnt__Unsubscribe req{};

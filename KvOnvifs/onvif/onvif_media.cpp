@@ -498,12 +498,18 @@ bool singleRequestValid(const NVC_Dev_s *dev, const NVC_Stream_Uri_s *req, bool 
         printf("<%s>:(%d) no suche dev\n", fn, __LINE__);
         return false;
     }
-    if (!dev->profiles || dev->profileCount < 1) {
+    if (!dev->profiles || dev->profileCount + dev->profilesRefused < 1) {
         printf("<%s>:(%d) Invaild parameter! dev\n", fn, __LINE__);
         return false;
     }
     if (req->streamIndex >= uint32_t(dev->profileCount)) {
-        printf("<%s>:(%d), stream type error\n", fn, __LINE__);
+        // Past the profiles kept: the camera's others were refused for their tokens.
+        if (dev->profilesRefused > 0)
+            printf("<%s>:(%d) profile %u has no token: the camera's is longer than %d characters or none (refused, "
+                   "not cut)\n",
+                   fn, __LINE__, req->streamIndex, kNvcTokenBytes - 1);
+        else
+            printf("<%s>:(%d), stream type error\n", fn, __LINE__);
         return false;
     }
     // The profile asked must have a token: one whose token did not fit its
@@ -524,7 +530,10 @@ namespace {
 
 // Makes the flat table of n profiles (n checked by the caller) and groups
 // them; take(entry, profile, vsc) copies one profile, sets vsc to its video
-// source configuration and returns its token. A profile without a video
+// source configuration and returns its token, or null when the token does not
+// fit: that profile is left out of the table, as out of the streams, since no
+// request could name it (and a PTZ or setting request picking it would go out
+// with no token). A profile without a video
 // source (audio only) has no picture to stream: it stays in the flat table
 // but is not grouped, unless no profile names a video source at all. A
 // profile without a video encoder is kept: Media 1 has no H.265 encoding, so
@@ -542,13 +551,26 @@ void storeProfiles(NVC_Dev_s *dev, int n, const Profile *list, Take take)
         dev->profileCount2 = 0;
         return;
     }
-    dev->profileCount = n;
-    dev->profileCount2 = n;
     SourceOrder sources(dev);
     std::vector<const char *> tokens(size_t(n), nullptr);
     std::vector<const tt__VideoSourceConfiguration *> configs(size_t(n), nullptr);
-    for (int i = 0; i < n; ++i)
-        tokens[size_t(i)] = take(table[i], list[i], configs[size_t(i)]);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        NVC_Profile_s &entry = table[kept];
+        tokens[size_t(kept)] = take(entry, list[i], configs[size_t(kept)]);
+        if (tokens[size_t(kept)]) {
+            ++kept;
+        } else {
+            std::memset(&entry, 0, sizeof entry);
+            configs[size_t(kept)] = nullptr;
+        }
+    }
+    dev->profilesRefused = n - kept;
+    n = kept;
+    tokens.resize(size_t(n));
+    configs.resize(size_t(n));
+    dev->profileCount = n;
+    dev->profileCount2 = n;
     if (std::find_if(configs.begin(), configs.end(), [](const auto *c) { return c != nullptr; }) != configs.end()) {
         for (int i = 0; i < n; ++i) {
             if (!configs[size_t(i)] && tokens[size_t(i)]) {
@@ -641,18 +663,16 @@ namespace {
 // many of the others name no video source.
 void logNoStream(const NVC_Dev_s *dev, bool media2, const char *fn)
 {
-    if (!dev->profiles || dev->profileCount < 1) {
+    const int refused = dev->profiles ? dev->profilesRefused : 0;
+    const int listed = (dev->profiles ? dev->profileCount : 0) + refused;
+    if (listed < 1) {
         printf("<%s> the camera lists no %s profile: no stream to open\n", fn, media2 ? "Media2" : "Media");
         fflush(stdout);
         return;
     }
-    int refused = 0;
-    for (int i = 0; i < dev->profileCount; ++i)
-        if (!(media2 ? dev->profiles[i].token2 : dev->profiles[i].token)[0])
-            ++refused;
     printf("<%s> none of the camera's %d %s profiles is a stream: %d with a token longer than %d characters or "
            "none (refused, not cut), %d without a video source\n",
-           fn, dev->profileCount, media2 ? "Media2" : "Media", refused, kNvcTokenBytes - 1, dev->profileCount - refused);
+           fn, listed, media2 ? "Media2" : "Media", refused, kNvcTokenBytes - 1, listed - refused);
     fflush(stdout);
 }
 

@@ -183,9 +183,15 @@ void readOsdOptions(const soap_dom_element *o, KvNet_OSDOpt_s *r)
 }
 
 // FontColor or BackgroundColor of the item from a colour and a transparency
-// (0: none); the camera's colour space stays.
-void writeOsdColor(soap_dom_element *text, const char *local, float x, float y, float z, int32_t transparent)
+// (0: none); the camera's colour space stays. A camera's item without that
+// colour gets none unless the record names one: all zeros is what reading
+// such an item leaves, and a colour the camera's OSD did not have may be one
+// it cannot show (or refuses).
+void writeOsdColor(soap_dom_element *text, const char *local, float x, float y, float z, int32_t transparent,
+                   bool create)
 {
+    if (!create && !child(text, local, kTt) && x == 0 && y == 0 && z == 0 && transparent == 0)
+        return;
     soap_dom_element *osdColor = ensureChildNs(text, local, kTt);
     soap_dom_element *color = ensureChildNs(osdColor, "Color", kTt);
     if (!color)
@@ -249,9 +255,9 @@ void writeOsd(soap_dom_element *osd, const KvNet_OSD_s &r, const char *token, co
         setInt(ensureChildNs(text, "FontSize", kTt), r.fontSize);
     else
         removeChildren(text, "FontSize", kTt);
-    writeOsdColor(text, "FontColor", r.fontColorX, r.fontColorY, r.fontColorZ, r.fontTransparent);
+    writeOsdColor(text, "FontColor", r.fontColorX, r.fontColorY, r.fontColorZ, r.fontTransparent, create);
     writeOsdColor(text, "BackgroundColor", r.backgroundColorX, r.backgroundColorY, r.backgroundColorZ,
-                  r.backgroundTransparent);
+                  r.backgroundTransparent, create);
 }
 
 // ---- masks ---------------------------------------------------------------------
@@ -358,7 +364,10 @@ void writeMask(soap_dom_element *m, const KvNet_Masks_s &r, const char *token, c
     nvc::copyWhole(text, sizeof(text), r.maskType, "mask type");
     if (create || text[0])
         setText(ensureChildNs(m, "Type", kOsdTr2), text);
-    if (soap_dom_element *color = ensureChildNs(m, "Color", kOsdTr2)) {
+    // A camera's mask without a colour (one that blurs or pixelates) gets
+    // none unless the record names one: all zeros is what reading it leaves.
+    const bool colour = create || child(m, "Color", kOsdTr2) || r.colorX != 0 || r.colorY != 0 || r.colorZ != 0;
+    if (soap_dom_element *color = colour ? ensureChildNs(m, "Color", kOsdTr2) : nullptr) {
         setAttrFloat(color, "X", double(r.colorX));
         setAttrFloat(color, "Y", double(r.colorY));
         setAttrFloat(color, "Z", double(r.colorZ));

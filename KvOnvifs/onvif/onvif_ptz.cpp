@@ -566,16 +566,28 @@ int32_t NVC_Set_PTZConfiguration(NVC_Dev_s *dev, KvNet_Ptz_Config_t_s *config)
             setText(ensureChild(c, "Name"), in.name);
             setAttr(c, "token", tok.c_str());
             setText(ensureChild(c, "NodeToken"), in.nodeToken);
-            soap_dom_element *speed = ensureChild(c, "DefaultPTZSpeed");
-            soap_dom_element *pt = ensureChild(speed, "PanTilt");
-            setAttrFloat(pt, "x", double(in.defaultPanSpeed));
-            setAttrFloat(pt, "y", double(in.defaultTiltSpeed));
-            soap_dom_element *zoom = ensureChild(speed, "Zoom");
-            setAttrFloat(zoom, "x", double(in.defaultZoomSpeed));
-            char timeout[48];
-            snprintf(timeout, sizeof(timeout), "PT%lld.%03lldS", (long long)(in.defaultTimeout / 1000),
-                     (long long)(in.defaultTimeout % 1000));
-            setText(ensureChild(c, "DefaultPTZTimeout"), timeout);
+            // A default speed or time-out the camera's configuration does not
+            // have is added only when the record names one: zeros are what
+            // reading a configuration without them leaves, and a default
+            // speed of 0 would stop every move that names none.
+            const bool panTilt = in.defaultPanSpeed != 0 || in.defaultTiltSpeed != 0;
+            const bool zoomed = in.defaultZoomSpeed != 0;
+            soap_dom_element *speed = child(c, "DefaultPTZSpeed");
+            if (!speed && (panTilt || zoomed))
+                speed = ensureChild(c, "DefaultPTZSpeed");
+            if (speed && (panTilt || child(speed, "PanTilt"))) {
+                soap_dom_element *pt = ensureChild(speed, "PanTilt");
+                setAttrFloat(pt, "x", double(in.defaultPanSpeed));
+                setAttrFloat(pt, "y", double(in.defaultTiltSpeed));
+            }
+            if (speed && (zoomed || child(speed, "Zoom")))
+                setAttrFloat(ensureChild(speed, "Zoom"), "x", double(in.defaultZoomSpeed));
+            if (in.defaultTimeout != 0 || child(c, "DefaultPTZTimeout")) {
+                char timeout[48];
+                snprintf(timeout, sizeof(timeout), "PT%lld.%03lldS", (long long)(in.defaultTimeout / 1000),
+                         (long long)(in.defaultTimeout % 1000));
+                setText(ensureChild(c, "DefaultPTZTimeout"), timeout);
+            }
         },
         [&](soap *s, soap_dom_element *c) {
             _tptz__SetConfiguration req{};

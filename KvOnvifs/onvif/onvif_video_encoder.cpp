@@ -330,12 +330,19 @@ int NVC_Set_Video_info(NVC_Dev_s *dev, Video_Enc_s *enc)
             setInt(ensureChild(rc, "BitrateLimit"),
                    in.bitrateLimit);
         }
-        soap_dom_element *h = ensureChild(c, "H264");
-        setInt(ensureChild(h, "GovLength"), in.govLength);
-        const char *profile = childText(h, "H264Profile");
-        if (!profile || h264Profile(profile) != in.h264Profile)
-            setText(ensureChild(h, "H264Profile"),
-                    in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        // The H.264 part goes to a configuration that had one or is now H.264:
+        // a JPEG or H.265 one read without it gets none.
+        const char *sent = childText(c, "Encoding");
+        soap_dom_element *h = child(c, "H264");
+        if (!h && sent && strcmp(sent, "H264") == 0)
+            h = ensureChild(c, "H264");
+        if (h) {
+            setInt(ensureChild(h, "GovLength"), in.govLength);
+            const char *profile = childText(h, "H264Profile");
+            if (!profile || h264Profile(profile) != in.h264Profile)
+                setText(ensureChild(h, "H264Profile"),
+                        in.h264Profile == 2 ? "High" : in.h264Profile == 1 ? "Main" : "Baseline");
+        }
         completeMulticast(c);
         return true;
     });
@@ -477,10 +484,17 @@ int NVC_Set_H265VideoStreamInfo(void *handle, KvNet_VideoStream_s *stream)
                 setAttr(c, "GovLength", gov);
             }
             setResolution(c, long(in.width), long(in.height));
-            soap_dom_element *rc = ensureChild(c, "RateControl");
-            setFloat(ensureChild(rc, "FrameRateLimit"), double(in.frameRate));
-            setInt(ensureChild(rc, "BitrateLimit"), long(in.bitrate));
-            setAttr(rc, "ConstantBitRate", in.constantBitRate ? "true" : "false");
+            // A configuration without rate control (it is optional) gets none
+            // unless the record names a rate: zeros are what reading it leaves.
+            soap_dom_element *rc = child(c, "RateControl");
+            if (!rc && (in.frameRate != 0 || in.bitrate != 0 || in.constantBitRate))
+                rc = ensureChild(c, "RateControl");
+            if (rc) {
+                setFloat(ensureChild(rc, "FrameRateLimit"), double(in.frameRate));
+                setInt(ensureChild(rc, "BitrateLimit"), long(in.bitrate));
+                if (attr(rc, "ConstantBitRate") || in.constantBitRate)
+                    setAttr(rc, "ConstantBitRate", in.constantBitRate ? "true" : "false");
+            }
             rename(c, kTr2, "Configuration");
         },
         [&](soap *s, soap_dom_element *c) {

@@ -352,6 +352,19 @@ TEST(VideoEncoder, media_h265_is_read_and_kept)
     ASSERT_EQ(NVC_Set_Video_info(cam.d.dev, &e), 0);
     EXPECT_EQ(OnvifSim::value(cam.last("SetVideoEncoderConfiguration"), QStringLiteral("Configuration/Encoding")),
               QStringLiteral("H265"));
+    // An H.265 (or JPEG) configuration read without an H.264 part gets none.
+    EXPECT_FALSE(SimCamera::configChildren(cam.last("SetVideoEncoderConfiguration")).contains(kTt + "H264"));
+    const QString jpeg = QStringLiteral("token=\"%(tok)s\"|<tt:Name>n</tt:Name><tt:UseCount>1</tt:UseCount>"
+                                        "<tt:Encoding>JPEG</tt:Encoding><tt:Quality>1</tt:Quality>");
+    SimCamera still(config({{"vec1", QJsonObject{{"VEC_0", jpeg}}}}));
+    ASSERT_NE(still.d.dev, nullptr);
+    Video_Enc_s j{};
+    ASSERT_EQ(NVC_Get_Video_info(still.d.dev, &j), 0);
+    ASSERT_EQ(NVC_Set_Video_info(still.d.dev, &j), 0);
+    const QJsonObject set = still.last("SetVideoEncoderConfiguration");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("Configuration/Encoding")), QStringLiteral("JPEG"));
+    EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "H264"));
+    EXPECT_TRUE(still.sim.errors().isEmpty()) << still.sim.errorText();
 }
 
 // A read and a set of the Media 1 encoder send the camera's encoding and
@@ -506,6 +519,26 @@ TEST(VideoEncoder, media2_record_passed_back_unchanged_keeps_the_camera_settings
     EXPECT_FLOAT_EQ(b.frameRateLimit, 29.97f);
     EXPECT_FLOAT_EQ(a.frameRateLimit, 29.0f) << "the record holds whole frames per second";
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+// A Media2 configuration without rate control (it is optional) goes back
+// without one: zeros are what reading it leaves, and a frame rate limit of 0
+// is no rate a camera can take.
+TEST(VideoEncoder, media2_set_adds_no_rate_control_the_configuration_did_not_have)
+{
+    const QString vec = QStringLiteral(
+        "token=\"%(tok)s\" GovLength=\"60\" Profile=\"Main\"|<tt:Name>VideoEncoder2</tt:Name>"
+        "<tt:UseCount>1</tt:UseCount><tt:Encoding>H265</tt:Encoding><tt:Resolution><tt:Width>2560</tt:Width>"
+        "<tt:Height>1440</tt:Height></tt:Resolution><tt:Quality>5</tt:Quality>");
+    SimCamera cam(config({{"vec2", QJsonObject{{"VEC_0", vec}}}}));
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_VideoStream_s s{};
+    ASSERT_EQ(NVC_Get_H265VideoStreamInfo(cam.d.dev, &s), 0);
+    ASSERT_EQ(NVC_Set_H265VideoStreamInfo(cam.d.dev, &s), 0);
+    const QJsonObject set = cam.last("SetVideoEncoderConfiguration");
+    ASSERT_FALSE(set.isEmpty());
+    EXPECT_FALSE(SimCamera::configChildren(set).contains(kTt + "RateControl")) << SimCamera::configXml(set).toStdString();
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
 struct GovCase {

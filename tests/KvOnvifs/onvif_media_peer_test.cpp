@@ -438,13 +438,13 @@ TEST(Profiles, h264_without_resolution_and_a_profile_without_token)
     DevCloser d{open(sim)};
     ASSERT_NE(d.dev, nullptr);
     ASSERT_EQ(NVC_Get_profiles(d.dev), 0);
-    ASSERT_EQ(d.dev->profileCount, 2);
+    // The profile without a token is none of the client's: no request could name it.
+    ASSERT_EQ(d.dev->profileCount, 1);
+    EXPECT_EQ(d.dev->profilesRefused, 1);
+    EXPECT_STREQ(d.dev->profiles[0].token, "Profile_1");
     EXPECT_EQ(d.dev->profiles[0].videoEncoding, 2);
     EXPECT_EQ(d.dev->profiles[0].width, 0);
     EXPECT_EQ(d.dev->profiles[0].height, 0);
-    EXPECT_STREQ(d.dev->profiles[1].token, "");
-    EXPECT_EQ(d.dev->profiles[1].videoEncoding, 3) << "H265, outside Media 1's enumeration, is read as H.265";
-    EXPECT_STREQ(d.dev->profiles[1].vecToken, "VEC_1");
     EXPECT_EQ(d.dev->services->device->channelProfiles[0].entryCount, 1);
 }
 
@@ -498,8 +498,10 @@ TEST_P(LongTokensAndUris, are_taken_whole_or_not_at_all)
     const NVC_Channel_s &ch = d.dev->services->device->channelProfiles[0];
     EXPECT_EQ(channelTokens(ch), tokenFits ? (std::vector<std::string>{token, "Profile_101"})
                                            : std::vector<std::string>{"Profile_101"});
+    // A refused profile is left out of the profile table too.
+    EXPECT_EQ(d.dev->profileCount, tokenFits ? 2 : 1);
     EXPECT_EQ(std::string(c.media2 ? d.dev->profiles[0].token2 : d.dev->profiles[0].token),
-              tokenFits ? token : std::string());
+              tokenFits ? token : std::string("Profile_101"));
     EXPECT_EQ(c.media2 ? NVC_Get_tr2_StreamUriNew(d.dev) : NVC_GetStreamUriNew(d.dev), 0);
     QStringList asked;
     for (const QJsonObject &r : sim.requests(QStringLiteral("GetStreamUri")))
@@ -522,7 +524,7 @@ TEST_P(LongTokensAndUris, are_taken_whole_or_not_at_all)
     }
     // The single request of a profile fails rather than hand out a cut address.
     NVC_Stream_Uri_s one{};
-    one.streamIndex = 1;
+    one.streamIndex = tokenFits ? 1 : 0; // Profile_101
     EXPECT_EQ(c.media2 ? NVC_Get_tr2_StreamUri(d.dev, &one) : NVC_GetStreamUri(d.dev, &one), uriFits ? 0 : -1);
     if (c.uriBytes > 0)
         EXPECT_EQ(strlen(one.uri), uriFits ? size_t(c.uriBytes) : 0u);
@@ -571,6 +573,35 @@ TEST(StreamUris, a_camera_whose_only_profile_token_is_refused_is_told_in_the_log
             << log;
         EXPECT_EQ(log.find("Invaild parameter"), std::string::npos) << log;
         EXPECT_TRUE(sim.requests(QStringLiteral("GetStreamUri")).isEmpty());
+    }
+}
+
+// A profile refused for its token is left out of the profile table as out of
+// the streams: the profile at index 0 is the first whole one, and no request
+// is made for the refused one.
+TEST(StreamUris, a_profile_refused_for_its_token_is_left_out_of_the_profile_table)
+{
+    const std::string token = "P" + std::string(64, 't');
+    for (const bool media2 : {false, true}) {
+        SCOPED_TRACE(media2 ? "Media2" : "Media");
+        OnvifSim sim(QJsonObject{{"media2", media2},
+                                 {"device_io", QJsonObject{{"VideoSources", 1}, {"RelayOutputs", 0}}},
+                                 {"profiles", profiles({token.c_str(), "Profile_2"})}});
+        DevCloser d{open(sim)};
+        ASSERT_NE(d.dev, nullptr);
+        if (media2)
+            ASSERT_EQ(NVC_Get_Service(d.dev), 0);
+        ASSERT_EQ(media2 ? NVC_Get_Profiles2(d.dev) : NVC_Get_profiles(d.dev), 0);
+        ASSERT_EQ(d.dev->profileCount, 1);
+        EXPECT_STREQ(media2 ? d.dev->profiles[0].token2 : d.dev->profiles[0].token, "Profile_2");
+        NVC_Stream_Uri_s one{};
+        EXPECT_EQ(media2 ? NVC_Get_tr2_StreamUri(d.dev, &one) : NVC_GetStreamUri(d.dev, &one), 0);
+        NVC_Stream_Uri_s past{};
+        past.streamIndex = 1;
+        EXPECT_EQ(media2 ? NVC_Get_tr2_StreamUri(d.dev, &past) : NVC_GetStreamUri(d.dev, &past), -1);
+        const QList<QJsonObject> asked = sim.requests(QStringLiteral("GetStreamUri"));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(OnvifSim::value(asked[0], QStringLiteral("ProfileToken")), QStringLiteral("Profile_2"));
     }
 }
 

@@ -228,6 +228,59 @@ INSTANTIATE_TEST_SUITE_P(Flags, OsdSet,
                                            SetCase{"other_flag", 2, true}),
                          [](const ::testing::TestParamInfo<SetCase> &i) { return std::string(i.param.name); });
 
+struct ColourCase {
+    const char *name;
+    const char *token;  // OSD_1 has a font and a background colour, OSD_2 neither
+    bool background;    // the camera's OSD offers a background colour
+    bool newBackground; // the record is given a background colour before the set
+    bool font, back;    // the colours the set sends
+};
+
+class OsdColours : public ::testing::TestWithParam<ColourCase> {};
+
+// A set sends the colours the camera's item had and those the record was
+// given, no other: an item without a background colour on a camera whose OSD
+// has none gets none (a strict camera refuses one).
+TEST_P(OsdColours, a_set_sends_only_the_colours_read_or_given)
+{
+    const ColourCase &c = GetParam();
+    SimCamera cam(QJsonObject{
+        {"strict", true},
+        {"osd_options", QJsonObject{{"positions", 4}, {"text_types", true}, {"font_range", true},
+                                    {"background_range", true}, {"background", c.background}}}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    KvNet_OSD_s osd{};
+    strcpy(osd.token, c.token);
+    ASSERT_EQ(NVC_Get_OSD(cam.d.dev, &osd), 0);
+    strcpy(osd.plainText, "Lobby");
+    if (c.newBackground) {
+        osd.backgroundColorX = 16;
+        osd.backgroundColorY = 128;
+        osd.backgroundColorZ = 128;
+        osd.backgroundTransparent = 10;
+    }
+    EXPECT_EQ(NVC_Set_OSD(cam.d.dev, &osd, 1), 0);
+    const QJsonObject set = cam.last("SetOSD");
+    ASSERT_FALSE(set.isEmpty());
+    const QString xml = configXml(set);
+    EXPECT_EQ(xml.contains(QStringLiteral("FontColor")), c.font) << xml.toStdString();
+    EXPECT_EQ(xml.contains(QStringLiteral("BackgroundColor")), c.back) << xml.toStdString();
+    if (c.newBackground) {
+        EXPECT_EQ(attrAt(set, "OSD/TextString/BackgroundColor/Color", "X"), QStringLiteral("16"));
+        EXPECT_EQ(attrAt(set, "OSD/TextString/BackgroundColor", "Transparent"), QStringLiteral("10"));
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, OsdColours,
+    ::testing::Values(ColourCase{"an_item_without_colours_on_a_camera_without_background", "OSD_2", false, false,
+                                 false, false},
+                      ColourCase{"an_item_without_colours", "OSD_2", true, false, false, false},
+                      ColourCase{"an_item_given_a_background", "OSD_2", true, true, false, true},
+                      ColourCase{"an_item_with_both_colours", "OSD_1", true, false, true, true}),
+    [](const ::testing::TestParamInfo<ColourCase> &i) { return std::string(i.param.name); });
+
 // A camera that writes a vendor element (and vendor and unqualified
 // attributes) under every member of its item: the set carries them only
 // where the schema's types take them (the item's, the position's, the text's
@@ -497,6 +550,36 @@ TEST(Mask, options_keep_at_most_three_types_and_sixteen_colours)
     EXPECT_STREQ(r.types[0], "Blurred");
     EXPECT_FLOAT_EQ(r.colorXMax, 255);
     EXPECT_FLOAT_EQ(r.colorZMin, 2);
+}
+
+// A mask the camera keeps without a colour (it pixelates) goes back without
+// one unless the record is given a colour.
+TEST(Mask, a_set_adds_no_colour_the_cameras_mask_did_not_have)
+{
+    const QString mask = QStringLiteral(
+        "token=\"Mask_P\"|<tr2:ConfigurationToken>VSC_0</tr2:ConfigurationToken><tr2:Polygon>"
+        "<tt:Point x=\"0\" y=\"0\"/><tt:Point x=\"0.5\" y=\"0\"/><tt:Point x=\"0.5\" y=\"0.5\"/>"
+        "<tt:Point x=\"0\" y=\"0.5\"/></tr2:Polygon><tr2:Type>Pixelated</tr2:Type><tr2:Enabled>true</tr2:Enabled>");
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "given a colour" : "as read");
+        SimCamera cam(withMedia2({{"strict", true}, {"mask_items", QJsonArray{mask}}}));
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvNet_Masks_s m{};
+        strcpy(m.token, "Mask_P");
+        strcpy(m.maskType, "Pixelated");
+        for (int i = 0; i < 4; ++i) {
+            m.points[i][0] = 0.25f * float(i);
+            m.points[i][1] = 0.1f;
+        }
+        m.enabled = 1;
+        if (given)
+            m.colorX = 16;
+        ASSERT_EQ(NVC_Set_Mask(cam.d.dev, &m), 0);
+        const QJsonObject set = cam.last("SetMask");
+        ASSERT_FALSE(set.isEmpty());
+        EXPECT_EQ(SimCamera::configChildren(set).contains(kOsdTr2 + "Color"), given);
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errors().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(Mask, set_sends_the_cameras_mask_with_the_record_fields)

@@ -669,6 +669,50 @@ TEST(PtzConfiguration, vendor_elements_under_every_member_are_sent_only_where_th
     EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
 }
 
+// A configuration without default speeds or time-out (a camera without
+// zoom names no zoom speed) goes back without them unless the record is given
+// one: a default speed of 0 would stop every move that names none.
+TEST(PtzConfiguration, a_set_adds_no_default_the_configuration_did_not_have)
+{
+    struct Row {
+        const char *name;
+        const char *config; // the camera's configuration, inside the element
+        float pan, zoom;    // given to the record (0: left as read)
+        int64_t timeout;
+        bool speed, panTilt, zoomSpeed, timeoutSent;
+    };
+    const char *bare = "<tt:Name>PTZConfig</tt:Name><tt:UseCount>1</tt:UseCount><tt:NodeToken>Node_0</tt:NodeToken>";
+    const char *panOnly = "<tt:Name>PTZConfig</tt:Name><tt:UseCount>1</tt:UseCount><tt:NodeToken>Node_0</tt:NodeToken>"
+                          "<tt:DefaultPTZSpeed><tt:PanTilt x=\"0.5\" y=\"0.25\"/></tt:DefaultPTZSpeed>";
+    const Row rows[] = {
+        {"none_as_read", bare, 0, 0, 0, false, false, false, false},
+        {"none_given_speeds", bare, 0.5f, 0.25f, 3000, true, true, true, true},
+        {"pan_tilt_only_as_read", panOnly, 0, 0, 0, true, true, false, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SimCamera cam(QJsonObject{{"ptz_config", r.config}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvNet_Ptz_Config_t_s conf{};
+        ASSERT_EQ(NVC_Get_PTZConfiguration(cam.d.dev, &conf), 0);
+        strcpy(conf.name, "Renamed");
+        if (r.pan != 0)
+            conf.defaultPanSpeed = r.pan;
+        if (r.zoom != 0)
+            conf.defaultZoomSpeed = r.zoom;
+        if (r.timeout != 0)
+            conf.defaultTimeout = r.timeout;
+        strcpy(cam.d.dev->profiles[0].ptzToken, "PTZCfg_0");
+        ASSERT_EQ(NVC_Set_PTZConfiguration(cam.d.dev, &conf), 0);
+        const QString xml = SimCamera::configXml(cam.last("SetConfiguration"));
+        EXPECT_EQ(xml.contains(QStringLiteral("DefaultPTZSpeed")), r.speed) << qPrintable(xml);
+        EXPECT_EQ(xml.contains(QStringLiteral("PanTilt")), r.panTilt) << qPrintable(xml);
+        EXPECT_EQ(xml.contains(QStringLiteral("Zoom")), r.zoomSpeed) << qPrintable(xml);
+        EXPECT_EQ(xml.contains(QStringLiteral("DefaultPTZTimeout")), r.timeoutSent) << qPrintable(xml);
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+    }
+}
+
 TEST(PtzConfiguration, a_failed_read_writes_nothing)
 {
     SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetConfiguration", "500"}}}});
@@ -791,6 +835,50 @@ TEST(PtzTokens, each_rule_picks_its_profile_token)
     // token when it has one.
     strcpy(profiles[0].token2, "X0");
     EXPECT_EQ(nvc::ptz::token(&dev, Rule::A, 7), "X0");
+}
+
+} // namespace
+
+namespace {
+
+// A camera whose first profile carries a token longer than 64 characters (and
+// a PTZ configuration) and whose second, on the same source, a whole one: the
+// first is no profile of the client at all, and every PTZ request names the
+// second.
+TEST(PtzProfiles, a_profile_refused_for_its_token_is_never_named)
+{
+    const QString token65 = QStringLiteral("P") + QString(64, QLatin1Char('t'));
+    const auto profile = [](const QString &token) {
+        return QJsonObject{{"token", token}, {"encoding", "H264"}, {"width", 1280}, {"height", 720},
+                           {"source", "VideoSource_0"}, {"ptz", true}};
+    };
+    SimCamera cam(QJsonObject{{"profiles", QJsonArray{profile(token65), profile(QStringLiteral("Profile_2"))}},
+                              {"ptz_presets", presets({"1", "2"})}});
+    ASSERT_NE(cam.d.dev, nullptr);
+    ASSERT_GE(cam.d.dev->profileCount, 1);
+    EXPECT_EQ(cam.d.dev->profileCount, 1);
+    EXPECT_STREQ(cam.d.dev->profiles[0].token, "Profile_2");
+    EXPECT_STREQ(cam.d.dev->profiles[0].ptzToken, "PTZCfg_1");
+    const int from = cam.sim.requests().size();
+    for (const uint32_t cmd : {1u, 18u, 9u, 10u, 20u, 28u}) {
+        KvNet_Ptz_Ctl_s c = command(cmd);
+        strcpy(c.token, "2");
+        EXPECT_EQ(NVC_Control_PTZ_Operation(cam.d.dev, &c), 0) << cmd;
+    }
+    EXPECT_EQ(NVC_SetHomePosition(cam.d.dev), 0);
+    const QStringList named = {"ContinuousMove", "Stop", "GetPresets", "SetPreset", "GotoPreset",
+                               "GotoHomePosition", "GetPresetTours", "CreatePresetTour", "SetHomePosition"};
+    QStringList seen;
+    for (const QJsonObject &r : accepted(cam.sim, from)) {
+        const QString op = r.value(QStringLiteral("op")).toString();
+        if (!named.contains(op))
+            continue;
+        seen << op;
+        EXPECT_EQ(OnvifSim::value(r, QStringLiteral("ProfileToken")), QStringLiteral("Profile_2")) << qPrintable(op);
+    }
+    for (const QString &op : named)
+        EXPECT_TRUE(seen.contains(op)) << qPrintable(op);
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << qPrintable(cam.sim.errors().join('\n'));
 }
 
 } // namespace

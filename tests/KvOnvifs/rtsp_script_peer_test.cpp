@@ -1652,3 +1652,107 @@ TEST_F(ScriptPeer, a_wait_does_not_end_before_what_came_meanwhile_is_read)
 }
 
 } // namespace
+
+namespace {
+
+struct close_row {
+    const char *name;
+    const char *close_after; // '|' between the replies the server closes after
+    bool digest;
+};
+
+QJsonArray close_kinds(const char *list)
+{
+    QJsonArray kinds;
+    for (const QString &k : QString(list).split('|'))
+        kinds.append(k);
+    return kinds;
+}
+
+QJsonObject digest_auth()
+{
+    return QJsonObject{{"user", "admin"},
+                       {"password", "right"},
+                       {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\", qop=\"auth\""}}};
+}
+
+class ScriptConnectionClose : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+
+// A server may close the connection after any reply (RFC 2326 12.10): the next
+// request goes on a new connection, in the same session, with the Digest
+// answers still right, and the stream plays on the connection of its PLAY.
+TEST_P(ScriptConnectionClose, the_next_request_goes_on_a_new_connection_and_frames_arrive)
+{
+    QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
+    if (GetParam().digest)
+        scenario["auth"] = digest_auth();
+    start(scenario, small_stream(4));
+    connect();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return m_c.frame_count() >= 3; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list(), std::vector<int>{rtsp::client::connected});
+    EXPECT_EQ(m_client->owner()->sessions_started(), 1);
+    const auto closed = events("closed_after");
+    ASSERT_FALSE(closed.empty());
+    int play_conn = 0;
+    for (const QJsonObject &r : events("request")) {
+        if (!r["authorization"].toString().isEmpty())
+            EXPECT_TRUE(r["auth_ok"].toBool()) << r["method"].toString().toStdString();
+        if (r["method"].toString() == "PLAY") {
+            play_conn = r["conn"].toInt();
+            EXPECT_EQ(r["session"].toString(), "S1");
+        }
+    }
+    EXPECT_GT(play_conn, 1) << "the session went on after the close";
+    EXPECT_EQ(count_requests("OPTIONS"), GetParam().digest ? 2 : 1) << "no new start from OPTIONS";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptConnectionClose,
+    ::testing::Values(close_row{"after_its_digest_challenge", "401", true},
+                      close_row{"after_describe", "DESCRIBE", false},
+                      close_row{"after_describe_with_digest", "DESCRIBE", true},
+                      close_row{"after_every_reply_before_the_media", "OPTIONS|DESCRIBE|SETUP|401", true}),
+    [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
+
+class ScriptCloseAfterPlay : public ScriptPeer, public ::testing::WithParamInterface<close_row> {};
+
+// The media is interleaved on the connection of the PLAY: a server that
+// closes it after its PLAY reply can send none. The session is never taken
+// for playing, and the server is told to end its session at once, on a new
+// connection, before any new session starts.
+TEST_P(ScriptCloseAfterPlay, the_session_is_refused_and_torn_down_on_a_new_connection)
+{
+    QJsonObject scenario{{"replies", standard_replies()}, {"close_after", close_kinds(GetParam().close_after)}};
+    if (GetParam().digest)
+        scenario["auth"] = digest_auth();
+    start(scenario, small_stream(4));
+    connect();
+    ASSERT_TRUE(wait_state(rtsp::client::disconnected)) << m_server.lines().join('\n').toStdString();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return count_requests("TEARDOWN") >= 1; }, kScriptWaitMs))
+        << m_server.lines().join('\n').toStdString();
+    EXPECT_EQ(m_c.state_list().front(), rtsp::client::disconnected) << "never connected";
+    EXPECT_EQ(m_c.frame_count(), 0u);
+    int play_conn = 0, teardown_conn = 0, options_after_play = 0;
+    for (const QJsonObject &r : events("request")) {
+        const QString m = r["method"].toString();
+        if (m == "PLAY")
+            play_conn = r["conn"].toInt();
+        else if (m == "TEARDOWN" && teardown_conn == 0) {
+            teardown_conn = r["conn"].toInt();
+            EXPECT_EQ(r["session"].toString(), "S1");
+            EXPECT_EQ(options_after_play, 0) << "torn down before a new session starts";
+            if (!r["authorization"].toString().isEmpty())
+                EXPECT_TRUE(r["auth_ok"].toBool());
+        } else if (m == "OPTIONS" && play_conn != 0)
+            ++options_after_play;
+    }
+    EXPECT_GT(teardown_conn, play_conn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptCloseAfterPlay,
+                         ::testing::Values(close_row{"after_play", "PLAY", false},
+                                           close_row{"after_every_reply", "*", true}),
+                         [](const ::testing::TestParamInfo<close_row> &i) { return std::string(i.param.name); });
+
+} // namespace

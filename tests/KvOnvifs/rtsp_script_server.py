@@ -79,6 +79,11 @@ Scenario keys:
   listen_host: "::1"  listens on IPv6 loopback instead of 127.0.0.1.
   nodelay: true  each write goes out at once (TCP_NODELAY), not held back by
       Nagle's algorithm until what went before is acknowledged.
+  close_after: ["401", "DESCRIBE", ...] or ["*"]  the replies after which the server
+      closes the connection, each carrying "Connection: close": "401" its
+      challenges, a method name that method's replies, "*" every reply; a PLAY reply
+      so closed sends no media ({"event": "closed_after", "conn": n, "method": m,
+      "status": s}).
   line_end: "\n" or "\r"  the header lines of the generated replies end so
       instead of CR LF (a server whose replies end their lines in LF or CR alone).
 Answers of the client to the server's requests are logged as
@@ -159,6 +164,10 @@ def check_digest(auth, method, user, password, nonce, opaque):
     return p.get("response") == expect
 
 
+class ClosedAfterReply(Exception):
+    """A reply said "Connection: close": the connection ends after it."""
+
+
 class Conn(threading.Thread):
     def __init__(self, sock, scenario, number, port, state):
         super().__init__(daemon=True)
@@ -166,6 +175,7 @@ class Conn(threading.Thread):
         self.used = {}
         # Replies and a drip beside requests go out whole, never one inside the other.
         self.send_lock = threading.Lock()
+        self.method = None  # of the request being answered
 
     def reply_for(self, method):
         r = self.sc.get("replies", {}).get(method, {"status": "200 OK"})
@@ -200,9 +210,20 @@ class Conn(threading.Thread):
                 lines.append(k + ": " + one.replace("{port}", str(self.port)))
         if body:
             lines.append("Content-Length: %d" % len(body))
+        closing = self.closes_after(r.get("status", "200 OK"))
+        if closing:
+            lines.append("Connection: close")
         eol = self.sc.get("line_end", "\r\n")
         with self.send_lock:
             self.sock.sendall(lead + (eol.join(lines) + eol + eol).encode("utf-8") + body + trail)
+        if closing:
+            log({"event": "closed_after", "conn": self.n, "method": self.method, "status": r.get("status", "200 OK")})
+            raise ClosedAfterReply()
+
+    def closes_after(self, status):
+        """Whether the reply of that status to the request being answered ends the connection."""
+        kinds = self.sc.get("close_after", [])
+        return "*" in kinds or self.method in kinds or (status.startswith("401") and "401" in kinds)
 
     def open_session(self):
         """True when a SETUP may open one more session (waits for a TEARDOWN)."""
@@ -432,6 +453,7 @@ class Conn(threading.Thread):
                          "public": fields.get("public", "")})
                     continue
                 method, uri = lines[0].split(" ")[0], lines[0].split(" ")[1]
+                self.method = method
                 headers = {}
                 for line in lines[1:]:
                     k, _, v = line.partition(":")
@@ -503,7 +525,7 @@ class Conn(threading.Thread):
                         self.drip(st["drip"])
                     if st.get("then", "hold") == "close":
                         return
-        except OSError:
+        except (OSError, ClosedAfterReply):
             return
         finally:
             try:

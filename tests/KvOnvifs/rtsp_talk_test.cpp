@@ -1227,3 +1227,71 @@ TEST_F(TalkPeer, caller_fed_pcmu_reaches_gstreamer_back_channel_byte_for_byte)
 }
 
 } // namespace
+
+namespace {
+
+struct talk_close_row {
+    const char *name;
+    const char *close_after; // '|' between the replies the camera closes after
+    bool talks;              // the back-channel runs (else the close after PLAY leaves it none)
+};
+
+class TalkConnectionClose : public TalkPeer, public ::testing::WithParamInterface<talk_close_row> {};
+
+// A camera that closes the connection after a reply (RFC 2326 12.10) gets the
+// next request on a new connection, with its Digest answers still right; the
+// audio goes on the connection of the PLAY. One that closes after PLAY leaves
+// the interleaved audio no connection: the talk fails and the back-channel
+// session is torn down on a new connection.
+TEST_P(TalkConnectionClose, the_next_request_goes_on_a_new_connection)
+{
+    QJsonArray kinds;
+    for (const QString &k : QString(GetParam().close_after).split('|'))
+        kinds.append(k);
+    start_server(QJsonObject{{"replies", talk_replies()},
+                             {"close_after", kinds},
+                             {"auth", QJsonObject{{"user", "admin"},
+                                                  {"password", "right"},
+                                                  {"challenges", QJsonArray{"Digest realm=\"cam\", nonce=\"{nonce}\""}}}}});
+    auto h = make_handler();
+    h->start();
+    ASSERT_TRUE(wait_results(1)) << m_server->lines().join('\n').toStdString();
+    int play_conn = 0;
+    for (const QJsonObject &r : m_server->events("request")) {
+        if (!r["authorization"].toString().isEmpty())
+            EXPECT_TRUE(r["auth_ok"].toBool()) << r["method"].toString().toStdString();
+        if (r["method"].toString() == "PLAY")
+            play_conn = r["conn"].toInt();
+    }
+    ASSERT_GT(play_conn, 0) << m_server->lines().join('\n').toStdString();
+    if (!GetParam().talks) {
+        EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_failed}));
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                for (const QJsonObject &r : m_server->events("request"))
+                    if (r["method"].toString() == "TEARDOWN" && r["conn"].toInt() > play_conn &&
+                        r["session"].toString() == "T1")
+                        return true;
+                return false;
+            },
+            kTalkWaitMs))
+            << m_server->lines().join('\n').toStdString();
+        return;
+    }
+    EXPECT_GT(play_conn, 1) << "the talk went on after the close";
+    EXPECT_EQ(results(), (std::vector<int>{rtsp::client::talk_ready}));
+    h->send(talk_buffer(make_talk_frame(160, 160, 1000000, 1)), 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !m_server->events("interleaved").empty(); }, kTalkWaitMs))
+        << m_server->lines().join('\n').toStdString();
+    EXPECT_EQ(m_server->events("interleaved").front()["conn"].toInt(), play_conn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TalkConnectionClose,
+    ::testing::Values(talk_close_row{"after_its_digest_challenge", "401", true},
+                      talk_close_row{"after_describe", "DESCRIBE", true},
+                      talk_close_row{"after_every_reply_before_the_talk", "OPTIONS|DESCRIBE|SETUP|401", true},
+                      talk_close_row{"after_play", "PLAY", false}),
+    [](const ::testing::TestParamInfo<talk_close_row> &i) { return std::string(i.param.name); });
+
+} // namespace

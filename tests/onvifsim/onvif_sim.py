@@ -1189,8 +1189,12 @@ class Camera:
                        self.audio_source(pr, i, "tt", "AudioSourceConfiguration"), self.p("trt")))
         if pr.get("encoder") is False:
             vec = ""
-        return ('<%s:Profiles fixed="true"%s>%s%s%s</%s:Profiles>'
-                % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))), self.vsc(pr, i), vec,
+        # "ptz": true gives the profile a PTZ configuration on the camera's node.
+        ptz = ('<%s:PTZConfiguration token="PTZCfg_%d">%s%s%s</%s:PTZConfiguration>'
+               % (self.p("tt"), i, tt("Name", "PTZ%d" % i), tt("UseCount", 1), tt("NodeToken", "Node_0"),
+                  self.p("tt"))) if pr.get("ptz") else ""
+        return ('<%s:Profiles fixed="true"%s>%s%s%s%s</%s:Profiles>'
+                % (self.p("trt"), tok, tt("Name", xml_escape(pr.get("name", "p%d" % i))), self.vsc(pr, i), vec, ptz,
                    self.p("trt")))
 
     def audio_source(self, pr, i, prefix, element):

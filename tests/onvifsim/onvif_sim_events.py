@@ -10,7 +10,8 @@ PullMessages and SetSynchronizationPoint itself:
   ended or unknown subscription is answered with a SOAP fault
   (wsrf-rw:ResourceUnknownFault), and an ended subscription gets nothing;
   a pull point ends only without further pulls: each PullMessages gives it
-  its life again, from the request and from the reply;
+  its life again, from the request and from the reply ("pull_extends" false:
+  a pull leaves its termination time as it was, only a Renew moves it);
 - the camera's clock runs "scale" times faster than the real one (all times
   and durations on the wire are camera time), and it grants at most
   "max_life" camera seconds per Subscribe or Renew ("default_life" when the
@@ -60,7 +61,9 @@ SETTINGS = {"scale": 1.0, "max_life": 60, "default_life": 60, "period": 0.25, "c
             "forget_after": 0, "notify_style": "prefix", "push_from": None, "reference_parameters": False,
             # Addresses of this many bytes (0: as short as they come): the
             # subscription's path grows by a segment of letters to reach it.
-            "address_bytes": 0}
+            "address_bytes": 0,
+            # A PullMessages gives the pull point its life again.
+            "pull_extends": True}
 VENDOR_EV = "urn:vendor:ev"
 VENDOR_ATTR = "urn:vendor:attr"
 SHARED_PATH = "onvif/events/manager"
@@ -297,15 +300,18 @@ def events_reply(cam, service, op, body):
         timeout = seconds_of(values.get("Timeout", [""])[0]) or 0
         limit = int(values.get("MessageLimit", ["1"])[0])
         deadline = time.monotonic() + st.clock.real(timeout)
-        with st.lock:
-            sub.end = st.clock.now() + sub.life
+        extends = st.settings["pull_extends"]
+        if extends:
+            with st.lock:
+                sub.end = st.clock.now() + sub.life
         with sub.cond:
             while not sub.queue and time.monotonic() < deadline:
                 sub.cond.wait(max(0.0, deadline - time.monotonic()))
             taken, sub.queue = sub.queue[:limit], sub.queue[limit:]
         now = st.clock.now()
-        with st.lock:
-            sub.end = now + sub.life
+        if extends:
+            with st.lock:
+                sub.end = now + sub.life
         return ('<tev:PullMessagesResponse xmlns:tev="%s" xmlns:wsnt="%s" xmlns:tt="%s" '
                 'xmlns:tns1="http://www.onvif.org/ver10/topics"><tev:CurrentTime>%s</tev:CurrentTime>'
                 '<tev:TerminationTime>%s</tev:TerminationTime>%s</tev:PullMessagesResponse>'

@@ -6,6 +6,7 @@ replaces the stored element, so a later get shows what the client sent. Every
 default carries vendor elements or attributes (namespace urn:vendor:enc) that
 a client must send back unchanged.
 """
+import sys
 import xml.etree.ElementTree as ET
 
 TAN = "http://www.onvif.org/ver20/analytics/wsdl"
@@ -63,8 +64,11 @@ DEFAULTS = {
     "osds": [OSD_DATE, OSD_TEXT],
     "osd_extra": 0,
     # GetOSDOptions: position option count, TextOption with a Type list or not,
-    # a colour-space range for the font and the background colour.
-    "osd_options": {"positions": 4, "text_types": True, "font_range": True, "background_range": True},
+    # a colour-space range for the font and the background colour; "background"
+    # false: the OSD has no background colour (no BackgroundColor option), and
+    # in strict mode a SetOSD or CreateOSD that names one is refused.
+    "osd_options": {"positions": 4, "text_types": True, "font_range": True, "background_range": True,
+                    "background": True},
     # Masks: count, points per polygon (tokens Mask_1 ...).
     "masks": 2, "mask_points": 4,
     "mask_tokens": None,  # explicit tokens of the masks (overrides masks)
@@ -190,8 +194,9 @@ def osd_options(cfg):
     text += "<tt:FontColor>%s%s</tt:FontColor>" % (cs(10) if o["font_range"] else
                                                     '<tt:Color><tt:ColorList X="1" Y="2" Z="3"/></tt:Color>',
                                                     rng("Transparent", 0, 100))
-    text += "<tt:BackgroundColor>%s%s</tt:BackgroundColor>" % (cs(20) if o["background_range"] else "",
-                                                              rng("Transparent", 1, 99))
+    if o.get("background", True):
+        text += "<tt:BackgroundColor>%s%s</tt:BackgroundColor>" % (cs(20) if o["background_range"] else "",
+                                                                  rng("Transparent", 1, 99))
     body += "<tt:TextOption>%s</tt:TextOption><tt:Extension><v:Logo>1</v:Logo></tt:Extension>" % text
     return "<trt:OSDOptions>%s</trt:OSDOptions>" % body
 
@@ -213,6 +218,17 @@ def first(body, local):
         if e.tag.endswith("}" + local):
             return (e.text or "").strip()
     return ""
+
+
+def check_background(cam, item, op):
+    """A strict camera whose OSD has no background colour refuses an item that names one."""
+    if cam.cfg["osd_options"].get("background", True) or item is None:
+        return
+    strict = sys.modules.get("onvif_sim_strict")
+    if strict is None or not strict.enabled(cam):
+        return
+    if item.find("{%s}TextString/{%s}BackgroundColor" % (TT, TT)) is not None:
+        raise BadRequest("%s: a BackgroundColor, which this camera's OSD does not have" % op)
 
 
 def store_item(st, kind, item, order, ns, op, prefix, token_xml, service):
@@ -245,6 +261,7 @@ def reply(cam, service, op, body):
         found = [o for o in st.osds if o.get("token") == tok]
         return wrap("trt", op, xml(found[0], "{%s}OSD" % TRT) if found else "")
     if key in (("trt", "SetOSD"), ("trt", "CreateOSD")):
+        check_background(cam, body.find("{%s}OSD" % TRT), op)
         return store_item(st, "osds", body.find("{%s}OSD" % TRT), OSD_ORDER, TT, op, "OSD",
                           "<trt:OSDToken>%s</trt:OSDToken>", "trt")
     if key == ("trt", "DeleteOSD"):

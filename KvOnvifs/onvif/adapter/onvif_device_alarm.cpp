@@ -84,6 +84,14 @@ int life_of(const NVC_Dev_s *dev)
     return dev->subscriptionSeconds > 0 ? dev->subscriptionSeconds : kDefaultLifeSeconds;
 }
 
+// Milliseconds before a pull point's end at which it is renewed: half its
+// life, and never less than one wait and pull (the next chance to renew).
+int64_t pull_renew_lead_ms(int life_seconds)
+{
+    const int64_t cycle = scaled(kPullWaitMs) + std::max<int64_t>(1000, scaled(kPullTimeoutMs)) + 1000;
+    return std::max(scaled(int64_t(life_seconds) * 1000 / 2), cycle);
+}
+
 } // namespace
 
 void set_alarm_time_scale(unsigned scale)
@@ -113,6 +121,7 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
     // What is stored belongs to a subscription that is over.
     std::memset(dev->subscriptionAddress, 0, sizeof dev->subscriptionAddress);
     dev->subscriptionSeconds = 0;
+    dev->subscriptionLeft = 0;
     if (push) {
         server.subscribe(self_, key, true);
         server.subscribe(self_, kConsumerKeyMark + consumer_key, true);
@@ -207,6 +216,12 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     alarm_mode mode = alarm_mode::none;
     clock::time_point renew_at;
     int life = kDefaultLifeSeconds;
+    // A pull point's renewal: a lead before the end that a reply asked at
+    // `asked` left it (`left` seconds).
+    auto pull_renew_at = [](clock::time_point asked, int left, int granted) {
+        return asked + std::chrono::milliseconds(scaled(int64_t(left) * 1000)) -
+               std::chrono::milliseconds(pull_renew_lead_ms(granted));
+    };
     auto subscribe = [&] {
         const auto asked = clock::now();
         mode = subscribe_events(dev, push_possible, key, consumer_key, local);
@@ -222,7 +237,8 @@ void device::run_alarm(bool subscriptionPolicy, bool)
             std::fflush(stdout);
         }
         life = life_of(dev);
-        renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
+        renew_at = mode == alarm_mode::pull ? pull_renew_at(asked, life, life)
+                                            : asked + std::chrono::milliseconds(renew_after_ms(life, true));
     };
     // A call refused with the session's credentials stops every later one
     // of this thread: each would be one more refusal (cameras lock an
@@ -255,18 +271,30 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         if (mode == alarm_mode::pull) {
             if (!wait_alarm_ms(scaled(kPullWaitMs)))
                 break;
-            const int rc = pull_once(dev);
-            if (!live())
-                break;
-            if (refused(rc))
-                continue;
-            if (rc == 0)
-                event_call_answered();
-            // Each pull keeps the pull point. A camera that lost it (its event
-            // service restarted) refuses every later pull, and alarms would
-            // stop until the next login: after a failed pull a renewal tells,
-            // and a pull point it finds gone is made again.
-            renew = rc != 0;
+            // Fault change: the pull point was never renewed, as if each pull
+            // kept it. A camera that keeps the termination time it gave
+            // dropped it then, and the alarms until a new one was made were
+            // lost: it is renewed before the end its last reply named.
+            if (clock::now() >= renew_at) {
+                renew = true;
+            } else {
+                const auto asked = clock::now();
+                const int rc = pull_once(dev);
+                if (!live())
+                    break;
+                if (refused(rc))
+                    continue;
+                if (rc == 0) {
+                    event_call_answered();
+                    if (dev->subscriptionLeft > 0)
+                        renew_at = pull_renew_at(asked, dev->subscriptionLeft, life);
+                }
+                // A camera that lost the pull point (its event service
+                // restarted) refuses every later pull, and alarms would stop
+                // until the next login: after a failed pull a renewal tells,
+                // and a pull point it finds gone is made again.
+                renew = rc != 0;
+            }
         } else {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(renew_at - clock::now());
             if (!wait_alarm_ms(left.count()))
@@ -279,7 +307,8 @@ void device::run_alarm(bool subscriptionPolicy, bool)
         const int renewed = NVC_Event_Renew(dev, uint64_t(life));
         if (renewed == 0) {
             event_call_answered();
-            renew_at = asked + std::chrono::milliseconds(renew_after_ms(life, mode == alarm_mode::push));
+            renew_at = mode == alarm_mode::pull ? pull_renew_at(asked, life, life)
+                                                : asked + std::chrono::milliseconds(renew_after_ms(life, true));
             continue;
         }
         if (!live())

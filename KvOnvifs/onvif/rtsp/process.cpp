@@ -44,14 +44,46 @@ void process::start()
     }
     if (m_closed)
         return;
+    m_conn = make_connection();
+    m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(self, &process::on_connect), m_param.path);
+}
+
+boost::shared_ptr<connection> process::make_connection()
+{
+    auto self = shared_from_this();
     boost::weak_ptr<process> weak = self;
     auto on_timeout = hl::strand::bind<strand_tag>(m_strand, self, std::function<void()>([weak] {
                                                        if (auto s = weak.lock())
                                                            s->close(timeout);
                                                    }));
-    m_conn = boost::make_shared<connection>(m_param.transport, on_timeout, kTickLimit);
-    m_conn->set_credentials(m_param.user, m_param.password, !(m_param.session_flags & kFlagNoBasic));
-    m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(self, &process::on_connect), m_param.path);
+    auto conn = boost::make_shared<connection>(m_param.transport, on_timeout, kTickLimit);
+    conn->set_credentials(m_param.user, m_param.password, !(m_param.session_flags & kFlagNoBasic));
+    return conn;
+}
+
+void process::reopen()
+{
+    m_peer_closes = false;
+    m_reopening = true;
+    m_conn->stop();
+    m_conn = make_connection();
+    m_conn->connect(m_param.host, m_param.port, hl::strand::bind_member(shared_from_this(), &process::on_reopen),
+                    m_param.path);
+}
+
+void process::on_reopen(boost::system::error_code ec, bool no_endpoint)
+{
+    if (m_closed && !m_tearing_down)
+        return;
+    m_reopening = false;
+    if (ec || no_endpoint) {
+        if (m_tearing_down)
+            finish_teardown();
+        else
+            close(io_error);
+        return;
+    }
+    write_next();
 }
 
 void process::stop() { close(stopped); }
@@ -223,8 +255,12 @@ void process::write_out(std::string bytes, std::function<void(boost::system::err
 // must not interleave their bytes on the connection.
 void process::write_next()
 {
-    if (m_writing || m_outbox.empty() || !m_conn || (m_closed && !m_tearing_down))
+    if (m_writing || m_reopening || m_outbox.empty() || !m_conn || (m_closed && !m_tearing_down))
         return;
+    if (m_peer_closes) {
+        reopen();
+        return;
+    }
     m_writing = true;
     const std::shared_ptr<const std::string> bytes = m_outbox.front().bytes;
     auto self = shared_from_this();
@@ -492,6 +528,7 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
     }
     // A busy camera's wait, for the owner's next try (see client_impl).
     m_retry_after_s = m_ctx.retry_after_s();
+    m_peer_closes = m_ctx.reply_closes_connection();
     if (m_stage == 6) {
         on_play_reply(lead, lead + used, total);
         return;
@@ -506,7 +543,7 @@ void process::on_recv(std::size_t offset, boost::system::error_code ec, std::siz
 void process::keep_after_reply(std::size_t used, std::size_t total)
 {
     m_kept = 0;
-    if (used < total && m_buffer[used] == '$') {
+    if (used < total && m_buffer[used] == '$' && !m_peer_closes) {
         m_kept = total - used;
         std::memmove(m_buffer.data(), m_buffer.data() + used, m_kept);
     }
@@ -532,6 +569,13 @@ void process::on_play_reply(std::size_t lead, std::size_t used, std::size_t tota
         return;
     }
     if (v != 0) {
+        close(request_refused);
+        return;
+    }
+    if (m_peer_closes) {
+        // The media is interleaved on this connection (the only transport
+        // here): a server that closes it after PLAY cannot send any. The
+        // session is refused at once; its TEARDOWN goes on a new connection.
         close(request_refused);
         return;
     }

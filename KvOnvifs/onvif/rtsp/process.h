@@ -103,7 +103,12 @@ public:
     std::shared_ptr<const left_session> session_left_behind() const { return m_left; }
 
 private:
+    boost::shared_ptr<connection> make_connection();
     void on_connect(boost::system::error_code ec, bool no_endpoint);
+    // A server that closes after a reply (Connection: close) gets the next
+    // request on a new connection; the session and the Digest state stay.
+    void reopen();
+    void on_reopen(boost::system::error_code ec, bool no_endpoint);
     void send_request(method_type kind, bool with_auth);
     void on_send_request(method_type kind, bool flag, boost::system::error_code ec);
     void start_receive(std::size_t offset);
@@ -180,6 +185,8 @@ private:
     };
     std::deque<pending_write> m_outbox; // requests, answers and reports go out one at a time
     bool m_writing = false;
+    bool m_peer_closes = false; // the last reply said the server closes the connection
+    bool m_reopening = false;   // the next request waits for a new connection
     bool m_tearing_down = false;
     bool m_teardown_sent = false;
     bool m_teardown_answered = false; // a stale nonce on it was answered

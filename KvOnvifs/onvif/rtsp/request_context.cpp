@@ -388,6 +388,24 @@ uint32_t request_context::retry_after_s() const
     return std::min<uint32_t>(static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10)), kMaxRetryAfterS);
 }
 
+bool request_context::reply_closes_connection() const
+{
+    if (!reply)
+        return false;
+    const std::string v = reply->header("connection");
+    std::size_t at = 0;
+    while (at <= v.size()) {
+        const std::size_t comma = std::min(v.find(',', at), v.size());
+        std::string token = rc_trim_spaces(v.substr(at, comma - at));
+        std::transform(token.begin(), token.end(), token.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (token == "close")
+            return true;
+        at = comma + 1;
+    }
+    return false;
+}
+
 int request_context::check_describe_reply()
 {
     if (session_description_usable(description, false))

@@ -64,6 +64,9 @@ public:
     bool redirect_location(std::string &location) const;
     // The seconds a 503 reply asks to wait (Retry-After), at most kMaxRetryAfterS; 0 when none.
     uint32_t retry_after_s() const;
+    // The last reply names "close" in its Connection header: the server
+    // closes the connection after it (RFC 2326 12.10).
+    bool reply_closes_connection() const;
     // 0 accepted, 1 failed, 2 unauthorised, 3 send the same DESCRIBE again.
     int check_describe_reply();
     // 0 accepted, 1 failed, 2 unauthorised (a fresh challenge to answer).

@@ -40,14 +40,51 @@ void talkback_handler::start()
         stop(true);
         return;
     }
-    boost::weak_ptr<talkback_handler> weak = self;
-    auto on_timeout = hl::strand::bind<strand_tag>(m_strand, self, std::function<void()>([weak] {
+    m_connection = make_connection();
+    m_connection->connect(m_param.host, m_param.port,
+                          hl::strand::bind_member(self, &talkback_handler::on_connect), m_param.path);
+}
+
+boost::shared_ptr<connection> talkback_handler::make_connection()
+{
+    boost::weak_ptr<talkback_handler> weak = shared_from_this();
+    auto on_timeout = hl::strand::bind<strand_tag>(m_strand, shared_from_this(), std::function<void()>([weak] {
                                                        if (auto s = weak.lock())
                                                            s->on_timeout();
                                                    }));
-    m_connection = boost::make_shared<connection>(0, on_timeout, kTimeoutTicks);
-    m_connection->connect(m_param.host, m_param.port,
-                          hl::strand::bind_member(self, &talkback_handler::on_connect), m_param.path);
+    return boost::make_shared<connection>(0, on_timeout, kTimeoutTicks);
+}
+
+void talkback_handler::reopen(void (talkback_handler::*then)())
+{
+    m_peer_closes = false;
+    m_reopening = true;
+    m_connection->stop();
+    m_connection = make_connection();
+    auto self = shared_from_this();
+    m_connection->connect(
+        m_param.host, m_param.port,
+        hl::strand::bind<strand_tag>(m_strand, self, std::function<void(boost::system::error_code, bool)>(
+                                                         [self, then](boost::system::error_code ec, bool none) {
+                                                             self->m_reopening = false;
+                                                             if (!self->m_connection)
+                                                                 return;
+                                                             if (ec || none) {
+                                                                 if (self->m_stopped)
+                                                                     self->close_connection();
+                                                                 else
+                                                                     self->stop(true);
+                                                                 return;
+                                                             }
+                                                             // A handler stopped meanwhile only ends its session.
+                                                             if (self->m_stopped) {
+                                                                 if (self->m_ending)
+                                                                     self->write_teardown();
+                                                                 return;
+                                                             }
+                                                             (self.get()->*then)();
+                                                         })),
+        m_param.path);
 }
 
 void talkback_handler::on_connect(boost::system::error_code ec, bool no_endpoint)
@@ -74,8 +111,12 @@ void talkback_handler::send_request(const std::string &text)
 
 void talkback_handler::write_next()
 {
-    if (m_stopped || m_writing || m_writes.empty())
+    if (m_stopped || m_writing || m_reopening || m_writes.empty())
         return;
+    if (m_peer_closes && m_writes.front().request) {
+        reopen(&talkback_handler::write_next);
+        return;
+    }
     m_writing = true;
     auto self = shared_from_this();
     const pending_write &w = m_writes.front();
@@ -184,6 +225,7 @@ void talkback_handler::on_recv(boost::system::error_code ec, std::size_t n)
         stop(true);
         return;
     }
+    m_peer_closes = m_context.reply_closes_connection();
     on_reply();
 }
 
@@ -247,7 +289,9 @@ void talkback_handler::on_reply()
     case play_sent: {
         if (answer_stale_nonce("PLAY"))
             return;
-        if (!helper::status_is_success(m_context.status_code())) {
+        // The talk is interleaved on this connection: a camera that closes it
+        // after PLAY can take none (its session is ended on a new one).
+        if (!helper::status_is_success(m_context.status_code()) || m_peer_closes) {
             stop(true);
             return;
         }
@@ -433,8 +477,12 @@ void talkback_handler::end_session()
 
 void talkback_handler::write_teardown()
 {
-    if (!m_connection)
+    if (!m_connection || m_reopening)
         return;
+    if (m_peer_closes) {
+        reopen(&talkback_handler::write_teardown);
+        return;
+    }
     m_teardown = m_context.build_backchannel_request("TEARDOWN", false);
     m_teardown_reply.expect(std::to_string(m_context.cseq));
     m_connection->send(reinterpret_cast<const uint8_t *>(m_teardown.data()), m_teardown.size(),

@@ -83,6 +83,10 @@ private:
     void on_teardown_reply(std::size_t n);
     void arm_teardown_wait();
     void close_connection();
+    boost::shared_ptr<connection> make_connection();
+    // A camera that closes after a reply (Connection: close) gets the next
+    // request on a new connection; then() runs once it is connected.
+    void reopen(void (talkback_handler::*then)());
 
     struct queued_frame {
         hl::shared_buffer frame;
@@ -101,6 +105,8 @@ private:
     bool m_answered_stale = false;  // the request of this step was sent again for a stale nonce
     std::string m_keepalive_cseq;   // of the keep-alive last sent, until its reply is read
     boost::shared_ptr<connection> m_connection;
+    bool m_peer_closes = false; // the last reply said the camera closes the connection
+    bool m_reopening = false;
     bool m_ending = false;   // stopped, the TEARDOWN of the back-channel session still to go out
     std::string m_teardown;  // its bytes, kept until the write completes
     std::shared_ptr<boost::asio::steady_timer> m_teardown_timer;

@@ -1,0 +1,103 @@
+// The adapter's pull point against a simulated camera that keeps
+// WS-BaseNotification time on a clock 15 times faster than the real one: a
+// camera that leaves the pull point's termination time where it was at each
+// PullMessages (only a Renew moves it) and drops the pull point then, and one
+// that extends it at each pull.
+#include "AlarmLog.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+// Named: the test sources are built together.
+namespace pull_point_test {
+
+using namespace onvif_adapter_test;
+
+constexpr unsigned kScale = 15;
+constexpr int kLongWaitMs = 60000;
+// The life the camera grants a pull point: 8 s real at this factor, renewed
+// 4 s before its end, which a renewal late on a loaded machine still meets.
+constexpr int kLifeSeconds = 120;
+// Real seconds between two rounds of events (one per channel).
+constexpr double kPeriod = 0.2;
+// Rounds raised over three lives of the pull point.
+constexpr int kRoundsInThreeLives = int(3 * kLifeSeconds / (kPeriod * kScale));
+
+struct PullCamera {
+    const char *name;
+    bool extends; // a PullMessages gives the pull point its life again
+};
+
+class PullPoint : public ScaledAlarmSuite<PullCamera, kScale> {};
+
+QJsonObject camera(const PullCamera &c)
+{
+    return QJsonObject{
+        {"profiles", QJsonArray{sourcedProfile("Profile_1", "VS_front"), sourcedProfile("Profile_2", "VS_back")}},
+        {"device_io", QJsonObject{{"VideoSources", 2}, {"RelayOutputs", 0}}},
+        {"event_caps", QJsonObject{{"WSSubscriptionPolicySupport", "false"}}},
+        {"timed_events", QJsonObject{{"scale", double(kScale)},
+                                     {"max_life", kLifeSeconds},
+                                     {"default_life", kLifeSeconds},
+                                     {"period", kPeriod},
+                                     {"channels", 2},
+                                     {"pull_extends", c.extends}}}};
+}
+
+// Over three lives of the pull point the camera never drops it: one pull point
+// serves the whole time, every round of events raised after it was made finds
+// it, and each of those alarms reaches the client on its channel.
+TEST_P(PullPoint, outlives_the_termination_time_and_loses_no_alarm)
+{
+    OnvifSim sim(camera(GetParam()));
+    Events a;
+    Connection c(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
+    Events probe; // woken by nothing: polls the simulator's log
+    ASSERT_TRUE(probe.wait([&] { return lastRound(sim) >= kRoundsInThreeLives; }, kLongWaitMs)) << summary(sim);
+
+    // The rounds raised after the first pull point was made, up to the last
+    // counted, and whether each found a pull point to queue its events on.
+    int rounds = 0;
+    bool made = false;
+    for (const QJsonObject &o : sim.requests()) {
+        const QString kind = o.value(QStringLiteral("kind")).toString();
+        made = made || kind == QLatin1String("subscription");
+        if (!made || kind != QLatin1String("raised"))
+            continue;
+        const int round = o.value(QStringLiteral("round")).toInt();
+        if (round > kRoundsInThreeLives)
+            break;
+        ++rounds;
+        EXPECT_EQ(o.value(QStringLiteral("subscriptions")).toInt(), 1)
+            << "round " << round << " raised with no pull point; " << summary(sim);
+    }
+    ASSERT_GT(rounds, kRoundsInThreeLives / 2);
+    // Every alarm of those rounds comes, on its own channel.
+    EXPECT_TRUE(bothChannels(a, rounds, kLongWaitMs))
+        << rounds << " rounds; channel 0: " << byChannel(a)[0] << ", channel 1: " << byChannel(a)[1] << "; "
+        << summary(sim);
+    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("expired").isEmpty()) << summary(sim);
+    EXPECT_TRUE(sim.ofKind("unknown_subscription").isEmpty()) << summary(sim);
+    const QList<QJsonObject> renewals = sim.ofKind("renewal");
+    if (GetParam().extends) {
+        // The pulls' replies name a termination time that moves on: no renewal is needed.
+        EXPECT_TRUE(renewals.isEmpty()) << summary(sim);
+    } else {
+        // Renewed before each end: at least once per life.
+        EXPECT_GE(renewals.size(), 2) << summary(sim);
+        for (const QJsonObject &r : renewals)
+            EXPECT_EQ(r.value(QStringLiteral("life")).toDouble(), double(kLifeSeconds));
+    }
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Camera, PullPoint,
+                         ::testing::Values(PullCamera{"keeps_its_termination_time", false},
+                                           PullCamera{"extends_it_at_each_pull", true}),
+                         [](const ::testing::TestParamInfo<PullCamera> &i) { return std::string(i.param.name); });
+
+} // namespace pull_point_test
