@@ -504,6 +504,55 @@ TEST(AdapterParams, network_set_to_dhcp_changes_the_interface_only_of_a_camera_o
     }
 }
 
+// The DNS server of a fixed address reaches the camera and the next read
+// shows it, where the page checked the field, said the save worked and
+// nothing sent it. Under DHCP the field is not the operator's; 0.0.0.0 is
+// none, and one the camera has already goes no second time.
+TEST(AdapterParams, network_set_sends_a_changed_dns_server_with_a_fixed_address)
+{
+    struct Row {
+        const char *name;
+        uint8_t mode;
+        uint8_t dns[4];
+        QJsonObject faults;
+        bool result;
+        int dnsSets; // sent, a refused one too
+        uint8_t readBack[4];
+    };
+    const std::vector<Row> rows = {
+        {"fixed, a new server", 1, {8, 8, 4, 4}, {}, true, 1, {8, 8, 4, 4}},
+        {"fixed, the camera's own", 1, {192, 168, 1, 1}, {}, true, 0, {192, 168, 1, 1}},
+        {"fixed, none", 1, {0, 0, 0, 0}, {}, true, 0, {192, 168, 1, 1}},
+        {"dhcp", 0, {8, 8, 4, 4}, {}, true, 0, {192, 168, 1, 1}},
+        {"fixed, refused", 1, {8, 8, 4, 4}, QJsonObject{{"SetDNS", "500"}}, false, 1, {192, 168, 1, 1}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SimCamera cam(QJsonObject{{"faults", r.faults}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvOnvifNetworkParam_t rec{};
+        ASSERT_TRUE(fill_network(cam.d.dev, 554, &rec));
+        rec.NetworkMode = r.mode;
+        memcpy(rec.dns1, r.dns, 4);
+        const int from = cam.sim.requests().size();
+        EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
+        const QStringList ops = acceptedOps(cam.sim, from);
+        EXPECT_EQ(ops.count(QStringLiteral("SetDNS")), r.dnsSets);
+        if (!r.result) { // a refused server changes nothing after it
+            EXPECT_FALSE(ops.contains(QStringLiteral("SetNetworkInterfaces")));
+        }
+        if (r.dnsSets) {
+            EXPECT_EQ(OnvifSim::value(cam.last("SetDNS"), QStringLiteral("DNSManual/IPv4Address")),
+                      QStringLiteral("8.8.4.4"));
+            EXPECT_EQ(OnvifSim::value(cam.last("SetDNS"), QStringLiteral("FromDHCP")), QStringLiteral("false"));
+        }
+        KvOnvifNetworkParam_t after{};
+        fill_network(cam.d.dev, 554, &after);
+        EXPECT_EQ(memcmp(after.dns1, r.readBack, 4), 0);
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+    }
+}
+
 TEST(AdapterParams, reboot_and_factory_default_reach_the_camera)
 {
     SimCamera cam(QJsonObject{});

@@ -400,6 +400,16 @@ bool set_network(NVC_Dev_s *dev, const KvOnvifNetworkParam_t &rec)
     net.dhcp = manual ? 0 : 1;
     char gatewayText[64];
     ipv4Text(rec.GateWay, gatewayText, sizeof(gatewayText));
+    // The DNS server goes with a fixed address, where the page lets the
+    // operator edit it; 0.0.0.0 is none and leaves the camera's own. One
+    // the camera already has is not sent again (its source stays as it is).
+    char dnsText[64];
+    ipv4Text(rec.dns1, dnsText, sizeof(dnsText));
+    bool dns = manual && memcmp(rec.dns1, kNone, sizeof(kNone)) != 0;
+    if (dns) {
+        char now[64] = {};
+        dns = NVC_Get_DNS(dev, now) != 0 || strcmp(now, dnsText) != 0;
+    }
     KvNet_Protol_s proto{};
     proto.port[kNvcProtoHttp] = rec.WebPort;
     proto.enabled[kNvcProtoHttp] = 1;
@@ -420,6 +430,8 @@ bool set_network(NVC_Dev_s *dev, const KvOnvifNetworkParam_t &rec)
     // before it had been changed already. The interface, which moves the
     // camera, goes last.
     if (gateway && NVC_Set_NetworkDefaultGateway(dev, gatewayText) != 0)
+        return false;
+    if (dns && NVC_Set_DNS(dev, dnsText) != 0)
         return false;
     if (NVC_SetNetworkProtocol(dev, &proto) != 0)
         return false;
