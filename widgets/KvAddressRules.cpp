@@ -158,6 +158,14 @@ kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
 
 bool kvaddress::isHostAddressOrName(const QString &text) { return hostProblem(text) == HostProblem::None; }
 
+bool kvaddress::isLinkLocalIpv6WithoutZone(const QString &text)
+{
+    QHostAddress address;
+    if (!text.contains(QLatin1Char(':')) || !address.setAddress(text))
+        return false;
+    return address.protocol() == QAbstractSocket::IPv6Protocol && address.isLinkLocal() && address.scopeId().isEmpty();
+}
+
 int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
 
 kvaddress::HostProblem kvaddress::dnsServerProblem(const QString &text)

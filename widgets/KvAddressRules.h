@@ -61,6 +61,11 @@ int networkProblemTextId(NetworkProblem problem);
 // The part whose field a problem is shown at (0 for None).
 unsigned networkProblemPart(NetworkProblem problem);
 
+// A link-local IPv6 address (fe80::/10) without the interface it is on
+// ("fe80::1%eth0"): it names a host on every link at once, and no
+// connection can be made to it.
+bool isLinkLocalIpv6WithoutZone(const QString &text);
+
 // What is wrong with a text typed as the address of a device or server the
 // client or a device reaches (a device to add, a mail, time or DDNS server).
 enum class HostProblem {

@@ -305,7 +305,10 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         {false, "n", 0, 0, "cam_1.example.com", "80", Address, 3791, 0},
         {false, "n", 0, 0, "cam .example.com", "80", Address, 3791, 0},
         {false, "n", 0, 0, "-cam.example.com", "80", Address, 3791, 0},
-        {false, "n", 0, 0, "fe80::1:2", "80", None, 0, 80},
+        // A link-local address names a host only with its interface: without
+        // one no connection can be made, and the device was tried for good.
+        {false, "n", 0, 0, "fe80::1:2", "80", Address, 4599, 0},
+        {false, "n", 0, 0, "fe80::1:2%lo", "80", None, 0, 80},
         {false, "n", 0, 0, "2001:db8::7", "80", None, 0, 80},
         {false, "n", 0, 0, "gggg::1", "80", Address, 3791, 0},
         {false, "n", 0, 0, "cam-7.example.com", "80", None, 0, 80},
