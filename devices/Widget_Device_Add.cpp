@@ -627,10 +627,8 @@ void Widget_Device_Add::OnDevicePwdEdit(const QString &edited)
 {
     if (!m_pwdUntouched) {
         m_pwdUntouched = true;
-        if (edited.size() > device->m_password.size())
-            m_plinepassword->setText(kvLineEdit::lastLetter(edited)); // the letter typed, whole
-        else
-            m_plinepassword->clear();
+        // Only what the operator typed stays, wherever the cursor was.
+        m_plinepassword->setText(kvLineEdit::typedAtFirstEdit(m_plinepassword, device->m_password, edited));
     }
     showEye();
 }
