@@ -3,6 +3,7 @@
 // tag replies; the customer number of media-port devices, the automatic
 // live-view flag and a few ability tests.
 #include "DeviceIteminfo.h"
+#include "KvHostText.h"
 #include "DeviceIteminfo_shared.h"
 
 #include "CXmlLanguage.h"
@@ -262,6 +263,6 @@ QString DeviceIteminfo::getUrl()
     if (m_realProtocol != 0 && m_realProtocol != 1)
         return QString();
     return QStringLiteral("%1://%2:%3")
-        .arg(m_realProtocol == 0 ? QStringLiteral("http") : QStringLiteral("https"), m_realIp)
+        .arg(m_realProtocol == 0 ? QStringLiteral("http") : QStringLiteral("https"), kvtext::url_host(m_realIp))
         .arg(m_realPort);
 }

@@ -2,6 +2,7 @@
 // completion callbacks of asynchronous JSON queries, the coalesced status
 // request, face parameters for the web page and the ONVIF light requests.
 #include "DeviceIteminfo.h"
+#include "KvHostText.h"
 
 #include "KvClock.h"
 #include "KvDevParamWrap.h"
@@ -146,7 +147,7 @@ void DeviceIteminfo::startOnvifHttpClient(const QString &method, const QString &
 {
     QJsonObject request;
     request.insert(QStringLiteral("http_method"), method);
-    request.insert(QStringLiteral("url"), QStringLiteral("http://%1:%2%3").arg(m_address).arg(m_port).arg(path));
+    request.insert(QStringLiteral("url"), QStringLiteral("http://%1:%2%3").arg(kvtext::url_host(m_address)).arg(m_port).arg(path));
     if (!body.isEmpty())
         request.insert(QStringLiteral("post_data"), QString::fromUtf8(body));
     if (m_onvifHttpClient) {

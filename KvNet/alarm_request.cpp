@@ -1,5 +1,6 @@
 #include "alarm_request.h"
 
+#include "KvHostText.h"
 #include "kv_net_log.h"
 #include "kv_tls.h"
 #include "media_session_common.h"
@@ -69,7 +70,7 @@ http::request<http::empty_body> build_alarm_poll_request(const std::string &ip, 
     req.method(http::verb::post);
     req.target(alarm_poll_target);
     req.version(11);
-    req.set(http::field::host, ip);
+    req.set(http::field::host, kvtext::url_host(ip));
     req.set(http::field::user_agent, alarm_user_agent);
     if (!cookie.empty() && !token.empty()) {
         req.set(http::field::cookie, cookie);

@@ -1,5 +1,6 @@
 #include "conn_http.h"
 
+#include "KvHostText.h"
 #include "http_auth.h"
 #include "kv_json.h"
 #include "kv_net_log.h"
@@ -150,7 +151,7 @@ void conn_http_or_https::start(const login_info &info)
         c.req = {};
         c.req.version(11);
         c.req.method(http::verb::post);
-        c.req.set(http::field::host, info_.ip);
+        c.req.set(http::field::host, kvtext::url_host(info_.ip));
         c.req.set(http::field::user_agent, http_user_agent);
         c.req.set(http::field::content_type, "application/json");
     }

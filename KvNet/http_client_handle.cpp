@@ -43,7 +43,9 @@ bool parse_client_url(const std::string &url, http_target &out)
             return false;
         out.port = p;
     }
-    out.host = std::string(u.encoded_host());
+    // The address alone: an IPv6 host comes without its brackets, which the
+    // resolver does not take (the Host header puts them back).
+    out.host = std::string(u.encoded_host_address());
     out.target = std::string(u.encoded_path());
     // An empty path is not a valid request line target.
     if (out.target.empty())

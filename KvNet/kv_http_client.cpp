@@ -1,5 +1,6 @@
 #include "kv_http_client.h"
 
+#include "KvHostText.h"
 #include "http_auth.h"
 #include "KvTextCut.h"
 #include "kv_net_log.h"
@@ -214,7 +215,7 @@ private:
         req_.version(11);
         req_.method(owner_->is_post_ ? http::verb::post : http::verb::get);
         req_.target(info_.target);
-        req_.set(http::field::host, owner_->login_.host);
+        req_.set(http::field::host, kvtext::url_host(owner_->login_.host));
         req_.set(http::field::user_agent, user_agent);
         req_.set(http::field::content_type, "application/json");
         if (!owner_->cookie_.empty() && !owner_->csrf_token_.empty()) {

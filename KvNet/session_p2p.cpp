@@ -1,5 +1,6 @@
 #include "session_p2p.h"
 
+#include "KvHostText.h"
 #include "kv_json.h"
 #include "kv_net_log.h"
 #include "kv_time.h"
@@ -229,7 +230,7 @@ public:
             const bool post = path_or_bytes == "/API/Login/Range" || body != nullptr;
             req_.method(kind_ == k_http && post ? http::verb::post : http::verb::get);
             req_.target(path_or_bytes);
-            req_.set(http::field::host, host);
+            req_.set(http::field::host, kvtext::url_host(host));
             req_.set(http::field::user_agent, user_agent);
             if (kind_ == k_http && body) {
                 req_.body() = *body;

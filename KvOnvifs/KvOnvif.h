@@ -46,7 +46,7 @@ typedef struct rtsp_play_control {
 // PTZ request of KvOnvifPTZControl (with the line's PTZ command code).
 typedef struct PTZControlReq_t {
     uint32_t channel;
-    char presetName[64];                        // zero-terminated, at most 63 bytes
+    char presetName[64];                        // up to 64 bytes, zero-terminated when shorter
     uint32_t value;                             // moves/tours: 1 stop; presets: token number (10000 none)
     uint8_t detail[36];                         // [0] move speed, [1] preset time, [2] preset speed
 } PTZControlReq_t;

@@ -72,6 +72,8 @@ constexpr int kIdRefreshDone = 209;
 constexpr int kIdResetDone = 1974;
 constexpr int kIdNetworkChanged = 1976;
 constexpr int kIdNotSent = 1199;
+constexpr int kIdSaveFailed = 17;
+constexpr int kIdSaveNotAnswered = 4597;
 
 std::function<void(DeviceIteminfo *)> &deviceSaver()
 {
@@ -573,9 +575,27 @@ void kvRemoteSwitchSetting::dispatchSuccess(int index, const QJsonObject &obj)
     }
 }
 
+namespace {
+
+// The saves of the window, each told when it does not take (fault change:
+// a refused or unanswered save was silent, the operator left thinking it
+// was made).
+bool isSave(int index)
+{
+    return index == kUserSet || index == kGeneralSet || index == kPortInfoSet || index == kNetSet
+           || index == kAdvancedSet;
+}
+
+} // namespace
+
 void kvRemoteSwitchSetting::dispatchRefusal(int index, const QJsonObject &obj)
 {
     const QString code = obj.value(QStringLiteral("error_code")).toString();
+    // A time-out arrives as a reply with no status at all.
+    if (isSave(index) && !obj.contains(QStringLiteral("htt_status"))) {
+        kvswitchlook::notice(kIdSaveNotAnswered, false);
+        return;
+    }
     bool stopUpgrade = true;
     if (const int conflict = conflictNotice(code)) {
         kvswitchlook::notice(conflict, false);
@@ -593,12 +613,13 @@ void kvRemoteSwitchSetting::dispatchRefusal(int index, const QJsonObject &obj)
             passwordChanged();
         else if (index == kReset)
             kvswitchlook::notice(kIdResetDone, true);
-    } else if (index == kNetSet) {
-        if (code == QLatin1String("network_changed"))
-            kvswitchlook::notice(kIdNetworkChanged, false);
+    } else if (index == kNetSet && code == QLatin1String("network_changed")) {
+        kvswitchlook::notice(kIdNetworkChanged, false);
         stopUpgrade = false;
     } else if (!code.isEmpty()) {
         kvswitchlook::noticeText(code, false);
+    } else if (isSave(index)) {
+        kvswitchlook::notice(kIdSaveFailed, false);
     }
     if (stopUpgrade && (index == kUpgradeToken || index == kUpgradeFile))
         ui->m_System->stopSwUpgrade();
@@ -606,7 +627,9 @@ void kvRemoteSwitchSetting::dispatchRefusal(int index, const QJsonObject &obj)
 
 void kvRemoteSwitchSetting::SaveDevInfoRes()
 {
-    post(QLatin1String(kPathGeneralSet), ui->m_Information->getSaveInfo(), kGeneralSet);
+    // A Save the session cannot send is told, as the network Save's is.
+    if (!post(QLatin1String(kPathGeneralSet), ui->m_Information->getSaveInfo(), kGeneralSet))
+        kvswitchlook::notice(kIdNotSent, false);
 }
 
 void kvRemoteSwitchSetting::SavePortInfoRes()
@@ -633,7 +656,8 @@ void kvRemoteSwitchSetting::SavePortInfoRes()
             }
         }
     }
-    post(QLatin1String(kPathPortInfoSet), body, kPortInfoSet);
+    if (!post(QLatin1String(kPathPortInfoSet), body, kPortInfoSet))
+        kvswitchlook::notice(kIdNotSent, false);
 }
 
 void kvRemoteSwitchSetting::SearchSwitchLogRes()
@@ -652,7 +676,8 @@ void kvRemoteSwitchSetting::SaveNetWorkInfoRes(QJsonObject obj)
 void kvRemoteSwitchSetting::SaveAdvanceConfig(QJsonObject obj)
 {
     qDebug() << "SaveAdvanceConfig" << obj;
-    post(QLatin1String(kPathAdvancedSet), obj, kAdvancedSet);
+    if (!post(QLatin1String(kPathAdvancedSet), obj, kAdvancedSet))
+        kvswitchlook::notice(kIdNotSent, false);
 }
 
 void kvRemoteSwitchSetting::setVisitTree(bool b)

@@ -1,4 +1,5 @@
 #include "KvRemoteConfig.h"
+#include "KvHostText.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -60,7 +61,7 @@ void storeDevice(DeviceIteminfo *device)
 
 void openSpeakerPage(DeviceIteminfo *device)
 {
-    const QString url = QStringLiteral("http://%1").arg(device->m_address);
+    const QString url = QStringLiteral("http://%1").arg(kvtext::url_host(device->m_address));
     auto *frame = new Dialog_Base(LoadStringFromID(kSpeakerTitleText), KvWindBase::s_mainwindow, true, 0);
     // Its own off-the-record profile: the speaker's session ends with the dialog.
     // The profile must outlive the page that browses in it, so it belongs to

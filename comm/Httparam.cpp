@@ -1,6 +1,7 @@
 #include "Httparam.h"
 
 #include "KvClock.h"
+#include "KvHostText.h"
 
 #include <QAuthenticator>
 #include <QJsonDocument>
@@ -68,7 +69,7 @@ bool Httparam::post_param(const QString &path, const QJsonObject &obj, KvHttpDev
     else
         return false; // no HTTP address for a media-only device
     const QString url =
-        QStringLiteral("%1://%2:%3").arg(scheme, device->loginInfoIp()).arg(device->loginInfoPort()) + path;
+        QStringLiteral("%1://%2:%3").arg(scheme, kvtext::url_host(device->loginInfoIp())).arg(device->loginInfoPort()) + path;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     kvhttp::applySessionHeaders(request, *device);

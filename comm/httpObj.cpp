@@ -1,6 +1,7 @@
 #include "httpObj.h"
 
 #include "KvClock.h"
+#include "KvHostText.h"
 
 #include <QAuthenticator>
 #include <QCryptographicHash>
@@ -300,7 +301,8 @@ void applySessionHeaders(QNetworkRequest &request, const KvHttpDeviceInfo &devic
 QNetworkRequest deviceSessionRequest(const KvHttpDeviceInfo &device, const QString &scheme, const QString &host,
                                      int port, const QString &path, const QByteArray &contentType)
 {
-    const QString url = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(port) + path + timeStampQuery();
+    const QString url =
+        QStringLiteral("%1://%2:%3").arg(scheme, kvtext::url_host(host)).arg(port) + path + timeStampQuery();
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     applySessionHeaders(request, device);

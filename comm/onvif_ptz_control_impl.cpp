@@ -21,7 +21,9 @@ constexpr uint32_t kCodePresetClear = 92;
 constexpr uint32_t kCodePresetCall = 93;
 constexpr uint32_t kTokenNone = 10000;
 constexpr uint32_t kTourNumber = 1;
-constexpr std::size_t kPresetNameBytes = 63;
+// The whole name field: the adapter reads all 64 bytes, terminated or not,
+// so a camera's own 64-byte name goes back as it came.
+constexpr std::size_t kPresetNameBytes = sizeof(PTZControlReq_t::presetName);
 // Preset detail: flag, time, speed, 32 bytes of stored name, trailing byte.
 constexpr std::size_t kDetailFlag = 0;
 constexpr std::size_t kDetailTime = 1;

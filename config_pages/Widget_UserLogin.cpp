@@ -364,7 +364,7 @@ void Widget_UserLogin::OnAccountPwdEdit(const QString &text)
         // The first edit of the placeholder starts a new password: keep only
         // what was typed into it.
         m_pwdEdited = true;
-        m_password->setText(text.size() > m_placeholder.size() ? kvLineEdit::lastLetter(text) : QString());
+        m_password->setText(kvLineEdit::typedAtFirstEdit(m_password, m_placeholder, text));
     }
     m_eye->setVisible(true);
 }

@@ -538,5 +538,5 @@ void KvDeviceLoginPage::OnDevicePwdChange(const QString &text)
     if (m_heldPassword.isEmpty())
         return;
     // The first edit of a filled-in remembered password starts a new one.
-    m_EdtDevicePwd->setText(m_heldPassword.size() >= text.size() ? QString() : kvLineEdit::lastLetter(text));
+    m_EdtDevicePwd->setText(kvLineEdit::typedAtFirstEdit(m_EdtDevicePwd, m_heldPassword, text));
 }

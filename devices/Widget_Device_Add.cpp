@@ -42,7 +42,7 @@ enum Text {
     kTxtApostrophe = 577, kTxtNameUsed = 578, kTxtDeviceUsed = 579, kTxtNotQuad = 2339, kTxtLocked = 1192,
     kTxtWaiting = 2778, kTxtAddFailed = 2775, kTxtFirstPassword = 1693, kTxtOtherState = 1006,
     kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792, kTxtUserBytes = 4482, kTxtPasswordBytes = 4483,
-    kTxtNotStorable = 4484, kTxtOnvifAddressBytes = 4431,
+    kTxtNotStorable = 4484, kTxtOnvifAddressBytes = 4431, kTxtLinkLocalZone = 4599,
 };
 
 enum Protocol { kOwn = 0, kOnvif = 3, kWelgar = 6, kOstrevi = 7 };
@@ -497,6 +497,10 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
                                     : kTxtBadAddress));
         return false;
     }
+    if (kind == 0 && kvaddress::isLinkLocalIpv6WithoutZone(address)) {
+        fail(m_pIpAddress, text(kTxtLinkLocalZone));
+        return false;
+    }
     if (kind == 0 || !m_pPort->text().trimmed().isEmpty()) {
         if (!kvaddress::portFromText(m_pPort->text(), port)) {
             fail(m_pPort, text(kTxtBadPort));
@@ -623,10 +627,8 @@ void Widget_Device_Add::OnDevicePwdEdit(const QString &edited)
 {
     if (!m_pwdUntouched) {
         m_pwdUntouched = true;
-        if (edited.size() > device->m_password.size())
-            m_plinepassword->setText(kvLineEdit::lastLetter(edited)); // the letter typed, whole
-        else
-            m_plinepassword->clear();
+        // Only what the operator typed stays, wherever the cursor was.
+        m_plinepassword->setText(kvLineEdit::typedAtFirstEdit(m_plinepassword, device->m_password, edited));
     }
     showEye();
 }

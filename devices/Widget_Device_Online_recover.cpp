@@ -2,6 +2,7 @@
 // a session: login range, the two authorization replies, the recovery dialog
 // and the device's verdict.
 #include "Widget_Device_Online.h"
+#include "KvHostText.h"
 
 #include "CXmlLanguage.h"
 #include "Dialog_Base.h"
@@ -64,7 +65,7 @@ public:
 QString Widget_Device_Online::recoverUrl(const DevinceInfo &record, const QString &path)
 {
     return QStringLiteral("%1://%2:%3/%4")
-        .arg(record.webPort == kHttpsPort ? QStringLiteral("https") : QStringLiteral("http"), record.ip)
+        .arg(record.webPort == kHttpsPort ? QStringLiteral("https") : QStringLiteral("http"), kvtext::url_host(record.ip))
         .arg(record.webPort)
         .arg(path);
 }

@@ -35,12 +35,12 @@ QString KvWebAddressRules::networkProblem(const QString &parts) const
 
 QString KvWebAddressRules::hostProblem(const QString &text) const
 {
-    const kvaddress::HostProblem problem = kvaddress::hostProblem(text);
-    const QJsonObject answer{
-        {QStringLiteral("host"), problem == kvaddress::HostProblem::None},
-        {QStringLiteral("problem"), problem == kvaddress::HostProblem::NoHostAddress
-                                        ? LoadStringFromID(kvaddress::noHostAddressTextId())
-                                        : QString()}};
+    const kvaddress::HostProblem problem = kvaddress::deviceServerProblem(text);
+    const int refusal = problem == kvaddress::HostProblem::NoHostAddress ? kvaddress::noHostAddressTextId()
+                        : problem == kvaddress::HostProblem::Loopback    ? kvaddress::deviceItselfTextId()
+                                                                         : 0;
+    const QJsonObject answer{{QStringLiteral("host"), problem == kvaddress::HostProblem::None},
+                             {QStringLiteral("problem"), refusal ? LoadStringFromID(refusal) : QString()}};
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
 

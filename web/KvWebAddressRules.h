@@ -20,9 +20,10 @@ public slots:
     // ("" when none), and "problem", the client's text of what is wrong.
     QString networkProblem(const QString &parts) const;
     // `text`, typed as the address of a server the device reaches (its time,
-    // mail or DDNS server). Answers a JSON object: "host", whether the rules
-    // take it, and "problem", the client's text when it is an address no
-    // host has ("" otherwise: the page says its field's own text).
+    // mail or DDNS server; kvaddress::deviceServerProblem). Answers a JSON
+    // object: "host", whether the rules take it, and "problem", the client's
+    // text when it is an address no host has or the device's own loopback
+    // ("" otherwise: the page says its field's own text).
     QString hostProblem(const QString &text) const;
     // `text`, the four numbers of a DNS server the device is given (0.0.0.0
     // is none). Answers as hostProblem, "problem" being the client's text

@@ -2,6 +2,7 @@
 // device, loading the page, the envelopes of messages to the page, the
 // page's parameter messages and the device results that answer them.
 #include "kvWebPage.h"
+#include "KvHostText.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -259,7 +260,7 @@ void kvWebPage::startDeviceServerMode(const QString &language)
     const int protocol = m_device->m_realProtocol;
     const QString scheme = protocol == 1 ? QStringLiteral("https") : QStringLiteral("http");
     const QString address =
-        QStringLiteral("%1://%2:%3/?vms=1").arg(scheme, m_device->loginInfoIp()).arg(m_device->loginInfoPort());
+        QStringLiteral("%1://%2:%3/?vms=1").arg(scheme, kvtext::url_host(m_device->loginInfoIp())).arg(m_device->loginInfoPort());
     qDebug() << "startPage" << "strUrl:" << address;
     const QStringList parts = m_device->sessionCookie().split(QLatin1Char('='), Qt::KeepEmptyParts);
     if (parts.size() < 2)

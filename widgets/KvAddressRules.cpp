@@ -21,6 +21,7 @@ constexpr int kMaxLocalPartLength = 64;
 constexpr quint8 kIpv6MulticastByte = 0xFF;
 constexpr int kNoHostAddressText = 4434;
 constexpr int kNoDnsServerText = 4439;
+constexpr int kDeviceItselfText = 4598;
 
 bool allDigitsAndDots(const QString &text)
 {
@@ -84,6 +85,18 @@ bool resolverIpv4(const QString &text, quint32 &bits)
 }
 
 bool isDeviceIpv4Bits(quint32 address) { return isHostIpv4Bits(address) && !inAny(address, kNoDeviceBlocks); }
+
+// Loopback in every spelling a resolver reads: 127.0.0.0/8 (also "127.1" or
+// "0x7f000001"), ::1 and IPv4 loopback mapped into IPv6.
+bool isLoopback(const QString &text)
+{
+    if (text.contains(QLatin1Char(':'))) {
+        QHostAddress address;
+        return address.setAddress(text) && address.isLoopback();
+    }
+    quint32 bits = 0;
+    return resolverIpv4(text, bits) && inAny(bits, kLoopbackBlock);
+}
 
 bool isHostName(const QString &text)
 {
@@ -158,18 +171,35 @@ kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
 
 bool kvaddress::isHostAddressOrName(const QString &text) { return hostProblem(text) == HostProblem::None; }
 
+bool kvaddress::isLinkLocalIpv6WithoutZone(const QString &text)
+{
+    QHostAddress address;
+    if (!text.contains(QLatin1Char(':')) || !address.setAddress(text))
+        return false;
+    return address.protocol() == QAbstractSocket::IPv6Protocol && address.isLinkLocal() && address.scopeId().isEmpty();
+}
+
 int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
 
 kvaddress::HostProblem kvaddress::dnsServerProblem(const QString &text)
 {
     if (text.isEmpty() || text == QLatin1String("0.0.0.0"))
         return HostProblem::None;
-    if (hostProblem(text) == HostProblem::NoHostAddress)
+    const HostProblem server = deviceServerProblem(text);
+    if (server == HostProblem::NoHostAddress || server == HostProblem::Loopback)
         return HostProblem::NoHostAddress;
-    if (!isIpv4(text))
-        return HostProblem::NotAHost;
-    return inAny(bitsOf(text), kLoopbackBlock) ? HostProblem::NoHostAddress : HostProblem::None;
+    return isIpv4(text) ? HostProblem::None : HostProblem::NotAHost;
 }
+
+kvaddress::HostProblem kvaddress::deviceServerProblem(const QString &text)
+{
+    const HostProblem problem = hostProblem(text);
+    if (problem != HostProblem::None)
+        return problem;
+    return isLoopback(text) ? HostProblem::Loopback : HostProblem::None;
+}
+
+int kvaddress::deviceItselfTextId() { return kDeviceItselfText; }
 
 int kvaddress::noDnsServerTextId() { return kNoDnsServerText; }
 

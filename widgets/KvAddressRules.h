@@ -61,6 +61,11 @@ int networkProblemTextId(NetworkProblem problem);
 // The part whose field a problem is shown at (0 for None).
 unsigned networkProblemPart(NetworkProblem problem);
 
+// A link-local IPv6 address (fe80::/10) without the interface it is on
+// ("fe80::1%eth0"): it names a host on every link at once, and no
+// connection can be made to it.
+bool isLinkLocalIpv6WithoutZone(const QString &text);
+
 // What is wrong with a text typed as the address of a device or server the
 // client or a device reaches (a device to add, a mail, time or DDNS server).
 enum class HostProblem {
@@ -69,6 +74,8 @@ enum class HostProblem {
     NoHostAddress, // an address no host has: IPv4 0.0.0.0/8, multicast
                    // 224.0.0.0/4 and 240.0.0.0/4 with 255.255.255.255;
                    // IPv6 :: and multicast ff00::/8 (also as mapped IPv4)
+    Loopback,      // (deviceServerProblem only) 127.0.0.0/8 or ::1, in any
+                   // spelling: on a device it names the device itself
 };
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
@@ -84,11 +91,20 @@ bool isHostAddressOrName(const QString &text);
 // says NotAHost with its own text.
 int noHostAddressTextId();
 
+// What is wrong with a text typed as a server a device must reach (its
+// time, mail, DDNS or DNS server): what hostProblem refuses, and loopback,
+// which on the device names the device itself, whose clock and mails would
+// then fail without a word. The client's own mail server may be on this
+// machine: its page asks hostProblem.
+HostProblem deviceServerProblem(const QString &text);
+// The client's text of a server at the device's own address (Loopback).
+int deviceItselfTextId();
+
 // What is wrong with a text typed as a DNS server a device is given: empty
 // and 0.0.0.0 are none and taken; otherwise an IPv4 address (NotAHost when
 // it is not four numbers) that a server other than the device can have:
-// neither an address no host has (see hostProblem) nor loopback, which is
-// the device itself (NoHostAddress).
+// neither an address no host has nor loopback (the rule of
+// deviceServerProblem; both NoHostAddress here).
 HostProblem dnsServerProblem(const QString &text);
 // The client's text of a DNS server at an address no DNS server can be
 // reached at (NoHostAddress); NotAHost is said with the field's text of an

@@ -81,6 +81,26 @@ QString kvLineEdit::lastLetter(const QString &text)
     return text.right(pair ? 2 : 1);
 }
 
+QString kvLineEdit::typedAtFirstEdit(const QLineEdit *edit, const QString &before, const QString &edited)
+{
+    const int added = edited.size() - before.size();
+    if (!edit || added <= 0)
+        return QString();
+    const int end = qBound(0, edit->cursorPosition(), edited.size());
+    int start = end - added;
+    // An insertion leaves the rest as it was; anything else (a longer text
+    // over a selection) is taken from where it first differs.
+    if (start < 0 || edited.left(start) + edited.mid(end) != before) {
+        start = 0;
+        while (start < before.size() && start < end && before.at(start) == edited.at(start))
+            ++start;
+    }
+    // Never half a letter of two UTF-16 units.
+    if (start > 0 && start < edited.size() && edited.at(start).isLowSurrogate() && edited.at(start - 1).isHighSurrogate())
+        --start;
+    return edited.mid(start, end - start);
+}
+
 bool kvLineEdit::holdToLength(QLineEdit *edit, int chars, const QString &refusal)
 {
     if (!edit)

@@ -39,6 +39,13 @@ public:
     // The last letter of text, whole: one UTF-16 unit, or the two of a letter
     // beyond the first 65536 (the letter just typed at the end of a field).
     static QString lastLetter(const QString &text);
+    // What the operator typed at the first edit of a field that showed
+    // `before` (a stored password, masked): the letters just put in before
+    // the cursor, wherever it stood ("x", Home, "a" typed "a", not "x").
+    // Empty when the edit did not make the text longer (a deletion, or
+    // typing over a selection). Call it from textEdited, with the cursor
+    // where the edit left it.
+    static QString typedAtFirstEdit(const QLineEdit *edit, const QString &before, const QString &edited);
     // A plain field held to `chars` characters (UTF-16 units): when its text
     // is longer (typed, pasted or set), it keeps the start that fits whole
     // letters and `refusal` is shown at the field; true when it was cut.

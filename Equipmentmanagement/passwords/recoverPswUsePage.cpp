@@ -1,4 +1,5 @@
 #include "recoverPswUsePage.h"
+#include "KvHostText.h"
 
 #include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
@@ -261,7 +262,7 @@ void recoverPswUsePage::post(const QString &path, const QJsonObject &body, int k
     QString port;
     if (!getDevInfo(&protocol, &address, &port))
         return;
-    m_http->post_http(QStringLiteral("%1://%2:%3%4").arg(protocol, address, port, path), body, requestContext(), kind);
+    m_http->post_http(QStringLiteral("%1://%2:%3%4").arg(protocol, kvtext::url_host(address), port, path), body, requestContext(), kind);
 }
 
 void recoverPswUsePage::onBtnOkClicked()

@@ -1,4 +1,5 @@
 #include "KvHttpUpgrade.h"
+#include "KvHostText.h"
 
 #include "KvUpgradeCodes.h"
 #include "KvUpgradeRequests.h"
@@ -102,7 +103,7 @@ void KvHttpUpgrade::sendDataToDev(const QByteArray &body, const char *path)
 {
     QByteArray message = QStringLiteral("POST %1 HTTP/1.1\r\n").arg(QLatin1String(path)).toUtf8();
     message += QStringLiteral("X-csrftoken:%1\r\nCookie: session=%2\r\n").arg(m_info.csrfToken, m_info.session).toUtf8();
-    message += QStringLiteral("Host: %1:%2\r\n").arg(m_info.host).arg(m_info.port).toUtf8();
+    message += QStringLiteral("Host: %1:%2\r\n").arg(kvtext::url_host(m_info.host)).arg(m_info.port).toUtf8();
     message += "Connection: keep-alive\r\nContent-Type: application/json\r\n";
     message += QStringLiteral("Content-Length: %1\r\n\r\n").arg(body.size()).toUtf8();
     message += body;
@@ -116,7 +117,7 @@ void KvHttpUpgrade::sendUpgradeHeadToDev()
     head += QStringLiteral("X-csrftoken:%1\r\nCookie: session=%2\r\nX-Upgrade-Token: %3\r\n")
                 .arg(m_info.csrfToken, m_info.session, m_token)
                 .toUtf8();
-    head += QStringLiteral("Host: %1:%2\r\n").arg(m_info.host).arg(m_info.port).toUtf8();
+    head += QStringLiteral("Host: %1:%2\r\n").arg(kvtext::url_host(m_info.host)).arg(m_info.port).toUtf8();
     head += "Connection: keep-alive\r\nContent-Type: application/x-www-form-urlencoded\r\n";
     head += QStringLiteral("Content-Length: %1\r\n\r\n").arg(m_size).toUtf8();
     m_step = StepUpload;

@@ -1,4 +1,5 @@
 #include "KvHttpsUpgrade.h"
+#include "KvHostText.h"
 
 #include "KvDate.h"
 #include "KvUpgradeCodes.h"
@@ -86,7 +87,7 @@ void KvHttpsUpgrade::requestToken(const QJsonArray &keyList)
 
 QNetworkRequest KvHttpsUpgrade::request(const QString &apiPath) const
 {
-    QUrl url(QStringLiteral("https://%1:%2").arg(m_info.host).arg(m_info.port) + apiPath);
+    QUrl url(QStringLiteral("https://%1:%2").arg(kvtext::url_host(m_info.host)).arg(m_info.port) + apiPath);
     url.setQuery(KvDateTime::toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

@@ -4,6 +4,7 @@
 #include "KvDecimalText.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,6 +29,18 @@ soap_dom_attribute *findAttr(const soap_dom_element *e, const char *name)
         if (!a->nstr && strcmp(localName(a->name), name) == 0)
             return a;
     return nullptr;
+}
+
+// An xs:float or xs:double value as the schema writes it: a camera's "INF"
+// or "NaN" goes back so, never as the C library's "inf" and "nan", which a
+// camera that checks the schema refuses with the whole set.
+std::string xsdFloatText(double v)
+{
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "INF" : "-INF";
+    return kvtext::general_text(v);
 }
 
 } // namespace
@@ -113,7 +126,7 @@ void setInt(soap_dom_element *e, long v)
     setText(e, buf);
 }
 
-void setFloat(soap_dom_element *e, double v) { setText(e, kvtext::general_text(v).c_str()); }
+void setFloat(soap_dom_element *e, double v) { setText(e, xsdFloatText(v).c_str()); }
 
 bool setChildText(soap_dom_element *e, const char *local, const char *text)
 {
@@ -218,7 +231,7 @@ bool attrFloat(const soap_dom_element *e, const char *name, float *out)
 
 void setAttrFloat(soap_dom_element *e, const char *name, double v)
 {
-    setAttr(e, name, kvtext::general_text(v).c_str());
+    setAttr(e, name, xsdFloatText(v).c_str());
 }
 
 void setAttrInt(soap_dom_element *e, const char *name, long v)

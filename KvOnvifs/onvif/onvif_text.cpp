@@ -1,6 +1,7 @@
 #include "onvif_text.h"
 
 #include "KvDecimalText.h"
+#include "KvHostText.h"
 #include "KvTextCut.h"
 
 #include <algorithm>
@@ -418,15 +419,7 @@ bool servicePath(const char *address, char *out, size_t outSize)
     return true;
 }
 
-namespace {
-
-// Every IPv6 address has a colon, in its full form too (2001:db8:1:2:3:4:5:6),
-// and no host name or IPv4 address has one.
-bool bareIpv6(const char *host) { return host[0] != '[' && strchr(host, ':') != nullptr; }
-
-} // namespace
-
-std::string urlHost(const std::string &host) { return bareIpv6(host.c_str()) ? "[" + host + "]" : host; }
+std::string urlHost(const std::string &host) { return kvtext::url_host(host); }
 
 bool buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize)
 {

@@ -51,9 +51,10 @@ void endPointText(const char *serviceAddress, char *out, size_t outSize, NVC_Dev
 bool buildUrl(const NVC_Dev_s *dev, const char *path, char *out, size_t outSize);
 // The same with another port.
 bool buildUrlAt(const NVC_Dev_s *dev, unsigned port, const char *path, char *out, size_t outSize);
-// A host as a URL writes it, by buildUrl's rule: an IPv6 address (one with a
-// colon, not yet in brackets) bracketed, any other host as it is. Every
-// client of the ONVIF camera (SOAP calls, the RTSP client) writes hosts so.
+// A host as a URL writes it, by the client's one rule (kvtext::url_host): an
+// IPv6 address (one with a colon, not yet in brackets) bracketed, any other
+// host as it is. Every client of the ONVIF camera (SOAP calls, the RTSP
+// client) writes hosts so.
 std::string urlHost(const std::string &host);
 
 // An address taken apart in the forms cameras write it: a whole URL

@@ -4,6 +4,8 @@
 #include "KvAppSettingItem.h"
 #include "KvAppSettings.h"
 
+#include <QUrl>
+
 using namespace devops;
 
 class DeviceAlarmTest : public DeviceOpsTest {
@@ -308,6 +310,12 @@ TEST_F(DeviceInfoTest, url_and_ability_tests)
     device->m_realPort = 8443;
     device->m_realProtocol = 1;
     EXPECT_EQ(device->getUrl(), QStringLiteral("https://127.0.0.1:8443"));
+    // An IPv6 address goes in brackets, or the URL names no host.
+    const QString kept = device->m_realIp;
+    device->m_realIp = QStringLiteral("2001:db8::7");
+    EXPECT_EQ(device->getUrl(), QStringLiteral("https://[2001:db8::7]:8443"));
+    EXPECT_TRUE(QUrl(device->getUrl()).isValid());
+    device->m_realIp = kept;
     device->m_realProtocol = 2;
     EXPECT_EQ(device->getUrl(), QString());
     for (int f : {0, 3, 6, 7}) {

@@ -1201,6 +1201,36 @@ TEST(HttpLogin, heartbeat_falls_back_to_the_general_settings_and_a_second_404_en
     }
 }
 
+// A device at an IPv6 address logs in over HTTP, and every request of the
+// session names it in brackets in its Host header, where "Host: ::1" went.
+TEST(HttpLogin, a_device_at_an_ipv6_address_logs_in_and_is_named_in_brackets)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("requests.log");
+    Peer dev({"device", "--user", user, "--password", password, "--log", log, "--bind", "::1"});
+    ASSERT_NE(dev.port(), 0);
+    Connection c("::1", dev.port(), 2);
+    c.p.auto_reconnect = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(c.rec.wait_for(KvNetHttpLoginSuccess));
+    // The session's own requests after the login (its heartbeat and event check).
+    ASSERT_TRUE(kvtest::waitUntil(
+        [&] {
+            int n = 0;
+            for (const auto &l : log_lines(log))
+                n += l.find("/API/Login/Heartbeat") != std::string::npos || l.find("/API/Event/Check") != std::string::npos;
+            return n >= 1;
+        },
+        wait_ms));
+    const std::vector<std::string> lines = log_lines(log);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string &l : lines) {
+        if (l.find("\"host\"") == std::string::npos)
+            continue;
+        EXPECT_NE(l.find("\"host\": \"[::1]"), std::string::npos) << l;
+    }
+}
+
 TEST(HttpsLogin, changed_certificate_is_refused)
 {
     set_cert_pin_store(nullptr);

@@ -244,6 +244,39 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://10.0.0.2", false, 80, "/"},
                       UrlCase{"ftp://10.0.0.2/p", true, 443, "/p"}));
 
+// The host to connect to is the address alone: an IPv6 one without the
+// brackets the URL writes it in, where "[::1]" went to the resolver.
+TEST(HttpClientUrl, an_ipv6_host_is_taken_without_its_brackets)
+{
+    const struct {
+        const char *url;
+        const char *host;
+    } rows[] = {{"http://[::1]:8080/x", "::1"}, {"https://[2001:db8::7]/a", "2001:db8::7"},
+                {"http://10.0.0.2:8080/p", "10.0.0.2"}, {"http://dev.local/a", "dev.local"}};
+    for (const auto &r : rows) {
+        kvnet::http_target t;
+        ASSERT_TRUE(kvnet::parse_client_url(r.url, t)) << r.url;
+        EXPECT_EQ(t.host, r.host) << r.url;
+    }
+}
+
+// A device's HTTP client at an IPv6 address reaches it.
+TEST(HttpClientHandle, a_device_at_an_ipv6_address_is_reached)
+{
+    HttpPeer peer(script, "::1");
+    ASSERT_NE(peer.port(), 0);
+    Reports r;
+    KvNetHttpClientInfo i = request(r, "http://[::1]:" + std::to_string(peer.port()) + "/api/ok?x=1");
+    void *h = KvNetStartHttpClient(&i);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return r.size() == 1; }));
+    KvNetStopHttpClient(&h);
+    EXPECT_EQ(r.first()["http_code"].asInt(), 200) << r.first().toStyledString();
+    const auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0]["headers"]["Host"].asString(), "[::1]");
+}
+
 } // namespace
 
 namespace {

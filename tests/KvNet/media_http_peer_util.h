@@ -18,7 +18,8 @@ namespace mediatest {
 class HttpPeer {
 public:
     // script: JSON object of path -> reply.
-    explicit HttpPeer(const std::string &script)
+    // bind: the address it listens on.
+    explicit HttpPeer(const std::string &script, const char *bind = "127.0.0.1")
     {
         script_ = dir_.path() + "/script.json";
         log_ = dir_.path() + "/log.jsonl";
@@ -27,7 +28,8 @@ public:
             f.write(QByteArray::fromStdString(script));
         f.close();
         proc_.setProgram(kvtest::systemPython());
-        proc_.setArguments({kvtest::sourceDir() + "/devsim/media_http_peer.py", "--script", script_, "--log", log_});
+        proc_.setArguments({kvtest::sourceDir() + "/devsim/media_http_peer.py", "--script", script_, "--log", log_,
+                            "--bind", QString::fromLatin1(bind)});
         proc_.start();
         if (proc_.waitForReadyRead(kvtest::deadlineMs(kvnettest::wait_ms)))
             port_ = static_cast<uint16_t>(proc_.readLine().trimmed().toUInt());

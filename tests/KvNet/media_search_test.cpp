@@ -97,11 +97,11 @@ struct Results {
 // A connection logged in over HTTP with a session cookie and token.
 struct HttpConnection {
     kvnet::DevConnection conn;
-    explicit HttpConnection(uint16_t port)
+    explicit HttpConnection(uint16_t port, const char *ip = "127.0.0.1")
     {
         kvnet::login_info info;
         info.protocol = "http";
-        info.ip = "127.0.0.1";
+        info.ip = ip;
         info.port = port;
         info.cookie = "session=5f2c";
         info.token = "tok-81";
@@ -190,6 +190,27 @@ TEST(RecordSearchHttp, month_search_sends_the_selected_channels_and_delivers_the
     EXPECT_EQ(body["data"]["start_date"].asString(), "05/01/2024");
     EXPECT_EQ(body["data"]["stream_type"].asString(), "Substream");
     EXPECT_EQ(body["data"]["search_type"].asString(), "Record");
+}
+
+// A recorder logged in at an IPv6 address is searched there, its host named
+// in brackets in the Host header.
+TEST(RecordSearchHttp, a_recorder_at_an_ipv6_address_is_searched)
+{
+    HttpPeer peer(std::string("{") + quoted(month_path) + ":" +
+                      reply(200, R"({"data":{"is_has_rec":[0,1],"record_type":[0,5]}})") + "}",
+                  "::1");
+    ASSERT_NE(peer.port(), 0);
+    HttpConnection c(peer.port(), "::1");
+    Results r;
+    KvNetQueryRecordFileByMonthParam q = month_query(r);
+    void *h = KvNetAsyncQueryRecordFileByMonthV1(&c.conn, &q);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return r.done(); }));
+    KvNetAsyncQueryRecordFileStopV1(&c.conn, h);
+    EXPECT_EQ(r.days.size(), 1u);
+    const auto reqs = peer.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0]["headers"]["Host"].asString(), "[::1]");
 }
 
 struct MonthReplyCase {

@@ -104,6 +104,19 @@ TEST(AlarmMessages, poll_request_carries_cookie_and_token_only_together)
     }
 }
 
+// A device at an IPv6 address is named in brackets, as a Host header writes
+// it; "Host: 2001:db8::7" is no header a server reads.
+TEST(AlarmMessages, poll_request_names_an_ipv6_host_in_brackets)
+{
+    const struct {
+        const char *ip;
+        const char *host;
+    } rows[] = {{"192.168.1.20", "192.168.1.20"}, {"2001:db8::7", "[2001:db8::7]"}, {"fe80::1%eth0", "[fe80::1%eth0]"},
+                {"recorder.example", "recorder.example"}};
+    for (const auto &r : rows)
+        EXPECT_EQ(std::string(kvnet::build_alarm_poll_request(r.ip, "", "")[boost::beast::http::field::host]), r.host);
+}
+
 TEST(AlarmMessages, pieces_only_for_identifier_logins_without_a_directory_server)
 {
     struct Row {

@@ -419,19 +419,22 @@ TEST(AdapterParams, network_set_sends_the_gateway_first_and_only_with_a_manual_a
         bool result;
         QStringList ops;
     };
-    const QStringList manualOps{"SetNetworkDefaultGateway", "SetNetworkProtocols", "GetNetworkInterfaces",
-                                "SetNetworkInterfaces"};
-    const QStringList dhcpOps{"GetNetworkInterfaces", "GetDNS", "GetHostname", "GetNetworkDefaultGateway",
-                              "SetNetworkProtocols", "GetNetworkInterfaces", "SetNetworkInterfaces"};
+    // What the camera has is read first, to be put back at a later refusal.
+    const QStringList reads{"GetNetworkInterfaces", "GetDNS", "GetHostname", "GetNetworkDefaultGateway",
+                            "GetNetworkProtocols"};
+    const QStringList manualOps = reads + QStringList{"SetNetworkDefaultGateway", "SetNetworkProtocols",
+                                                      "GetNetworkInterfaces", "SetNetworkInterfaces"};
+    const QStringList dhcpOps = reads + QStringList{"SetNetworkProtocols", "GetNetworkInterfaces",
+                                                    "SetNetworkInterfaces"};
     const std::vector<Row> rows = {
         {"dhcp", 0, 8080, {0, 0, 0, 0}, {192, 168, 1, 254}, true, dhcpOps},
         {"dhcp without gateway", 0, 8080, {0, 0, 0, 0}, {0, 0, 0, 0}, true, dhcpOps},
         {"manual", 1, 8080, {192, 168, 1, 20}, {192, 168, 1, 254}, true, manualOps},
         {"manual without gateway", 1, 8080, {192, 168, 1, 20}, {0, 0, 0, 0}, true,
-         {"SetNetworkProtocols", "GetNetworkInterfaces", "SetNetworkInterfaces"}},
+         reads + QStringList{"SetNetworkProtocols", "GetNetworkInterfaces", "SetNetworkInterfaces"}},
         // The camera refuses a gateway no host has: nothing else is sent.
         {"manual with a refused gateway", 1, 8080, {192, 168, 1, 20}, {224, 0, 0, 1}, false,
-         {"SetNetworkDefaultGateway"}},
+         reads + QStringList{"SetNetworkDefaultGateway"}},
         // Values that would leave the camera unreachable are refused unsent.
         {"port 0", 0, 0, {0, 0, 0, 0}, {192, 168, 1, 254}, false, {}},
         {"port too high", 0, 70000, {0, 0, 0, 0}, {192, 168, 1, 254}, false, {}},
@@ -501,6 +504,147 @@ TEST(AdapterParams, network_set_to_dhcp_changes_the_interface_only_of_a_camera_o
         EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
         EXPECT_TRUE(acceptedOps(cam.sim, from).contains(QStringLiteral("SetNetworkProtocols")));
         EXPECT_EQ(acceptedOps(cam.sim, from).count(QStringLiteral("SetNetworkInterfaces")), r.interfaceSets);
+    }
+}
+
+// The DNS server of a fixed address reaches the camera and the next read
+// shows it, where the page checked the field, said the save worked and
+// nothing sent it. Under DHCP the field is not the operator's; 0.0.0.0 is
+// none, and one the camera has already goes no second time.
+TEST(AdapterParams, network_set_sends_a_changed_dns_server_with_a_fixed_address)
+{
+    struct Row {
+        const char *name;
+        uint8_t mode;
+        uint8_t dns[4];
+        QJsonObject faults;
+        bool result;
+        int dnsSets; // sent, a refused one too
+        uint8_t readBack[4];
+    };
+    const std::vector<Row> rows = {
+        {"fixed, a new server", 1, {8, 8, 4, 4}, {}, true, 1, {8, 8, 4, 4}},
+        {"fixed, the camera's own", 1, {192, 168, 1, 1}, {}, true, 0, {192, 168, 1, 1}},
+        {"fixed, none", 1, {0, 0, 0, 0}, {}, true, 0, {192, 168, 1, 1}},
+        {"dhcp", 0, {8, 8, 4, 4}, {}, true, 0, {192, 168, 1, 1}},
+        {"fixed, refused", 1, {8, 8, 4, 4}, QJsonObject{{"SetDNS", "500"}}, false, 1, {192, 168, 1, 1}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SimCamera cam(QJsonObject{{"faults", r.faults}});
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvOnvifNetworkParam_t rec{};
+        ASSERT_TRUE(fill_network(cam.d.dev, 554, &rec));
+        rec.NetworkMode = r.mode;
+        memcpy(rec.dns1, r.dns, 4);
+        const int from = cam.sim.requests().size();
+        EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
+        const QStringList ops = acceptedOps(cam.sim, from);
+        EXPECT_EQ(ops.count(QStringLiteral("SetDNS")), r.dnsSets);
+        if (!r.result) { // a refused server changes nothing after it
+            EXPECT_FALSE(ops.contains(QStringLiteral("SetNetworkInterfaces")));
+        }
+        if (r.dnsSets) {
+            EXPECT_EQ(OnvifSim::value(cam.last("SetDNS"), QStringLiteral("DNSManual/IPv4Address")),
+                      QStringLiteral("8.8.4.4"));
+            EXPECT_EQ(OnvifSim::value(cam.last("SetDNS"), QStringLiteral("FromDHCP")), QStringLiteral("false"));
+        }
+        KvOnvifNetworkParam_t after{};
+        fill_network(cam.d.dev, 554, &after);
+        EXPECT_EQ(memcmp(after.dns1, r.readBack, 4), 0);
+        EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+    }
+}
+
+// Cameras that keep what they are given and refuse a part of a change: one
+// that refuses the new address after it took the gateway, DNS server and
+// port, and one that checks a gateway against the subnet it is in. A
+// refused step puts back what went before it, where the first camera was
+// left with a new gateway and its old address; a gateway of the new subnet
+// follows the interface, where a move to another subnet could never be
+// saved; the next read shows what the camera holds.
+TEST(AdapterParams, network_set_leaves_a_camera_changed_whole_or_as_it_was)
+{
+    struct Row {
+        const char *name;
+        QJsonObject script;
+        uint8_t mode;
+        uint8_t ip[4];
+        uint8_t gateway[4];
+        bool result;
+        QStringList sets; // the changes the camera took, in order
+        const char *ipAfter;
+        const char *gatewayAfter;
+        const char *dnsAfter;
+        uint32_t portAfter;
+    };
+    const QJsonObject refusesAddress{{"network_kept", true}, {"refused_interface_addresses", QJsonArray{"192.168.1.20"}}};
+    const QJsonObject checksSubnet{{"network_kept", true}, {"gateway_in_subnet", true}};
+    QJsonObject refusesGateway = checksSubnet;
+    refusesGateway.insert("faults", QJsonObject{{"SetNetworkDefaultGateway", "500"}});
+    QJsonObject refusesDhcp{{"network_kept", true}, {"faults", QJsonObject{{"SetNetworkInterfaces", "500"}}}};
+    const std::vector<Row> rows = {
+        {"the new address refused", refusesAddress, 1, {192, 168, 1, 20}, {192, 168, 1, 254}, false,
+         {"SetNetworkDefaultGateway", "SetDNS", "SetNetworkProtocols", "SetNetworkProtocols", "SetDNS",
+          "SetNetworkDefaultGateway"},
+         "192.168.1.10", "192.168.1.1", "192.168.1.1", 80},
+        {"a gateway in the subnet it is in", checksSubnet, 1, {192, 168, 1, 20}, {192, 168, 1, 254}, true,
+         {"SetNetworkDefaultGateway", "SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces"},
+         "192.168.1.20", "192.168.1.254", "8.8.4.4", 8080},
+        {"moved to another subnet", checksSubnet, 1, {10, 0, 0, 20}, {10, 0, 0, 1}, true,
+         {"SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces", "SetNetworkDefaultGateway"},
+         "10.0.0.20", "10.0.0.1", "8.8.4.4", 8080},
+        // A gateway in neither subnet goes first and is refused: nothing changes.
+        {"a gateway in neither subnet", checksSubnet, 1, {10, 0, 0, 20}, {172, 16, 0, 1}, false, {},
+         "192.168.1.10", "192.168.1.1", "192.168.1.1", 80},
+        // Refused after the move: the camera goes back to its old address.
+        {"moved, then the gateway refused", refusesGateway, 1, {10, 0, 0, 20}, {10, 0, 0, 1}, false,
+         {"SetDNS", "SetNetworkProtocols", "SetNetworkInterfaces", "SetNetworkInterfaces", "SetNetworkProtocols",
+          "SetDNS"},
+         "192.168.1.10", "192.168.1.1", "192.168.1.1", 80},
+        {"DHCP refused", refusesDhcp, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, false,
+         {"SetNetworkProtocols", "SetNetworkProtocols"}, "192.168.1.10", "192.168.1.1", "192.168.1.1", 80},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SimCamera cam(r.script);
+        ASSERT_NE(cam.d.dev, nullptr);
+        KvOnvifNetworkParam_t rec{};
+        rec.size = sizeof(rec);
+        rec.NetworkMode = r.mode;
+        rec.WebPort = 8080;
+        memcpy(rec.IPAddr, r.ip, 4);
+        const uint8_t mask[4] = {255, 255, 255, 0};
+        memcpy(rec.NetMask, mask, 4);
+        memcpy(rec.GateWay, r.gateway, 4);
+        const uint8_t dns[4] = {8, 8, 4, 4};
+        memcpy(rec.dns1, dns, 4);
+        const int from = cam.sim.requests().size();
+        EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
+        QStringList sets;
+        const QList<QJsonObject> all = cam.sim.requests();
+        for (int i = from; i < all.size(); ++i) {
+            const QString op = all[i].value(QStringLiteral("op")).toString();
+            const bool refused = all[i].contains(QStringLiteral("refusal"))
+                                 || r.script.value("faults").toObject().contains(op);
+            if (op.startsWith(QLatin1String("Set")) && all[i].value(QStringLiteral("auth_ok")).toBool() && !refused)
+                sets << op;
+        }
+        EXPECT_EQ(sets, r.sets);
+        KvOnvifNetworkParam_t after{};
+        fill_network(cam.d.dev, 554, &after);
+        char text[64];
+        snprintf(text, sizeof text, "%u.%u.%u.%u", after.IPAddr[0], after.IPAddr[1], after.IPAddr[2], after.IPAddr[3]);
+        EXPECT_STREQ(text, r.ipAfter);
+        snprintf(text, sizeof text, "%u.%u.%u.%u", after.GateWay[0], after.GateWay[1], after.GateWay[2],
+                 after.GateWay[3]);
+        EXPECT_STREQ(text, r.gatewayAfter);
+        snprintf(text, sizeof text, "%u.%u.%u.%u", after.dns1[0], after.dns1[1], after.dns1[2], after.dns1[3]);
+        EXPECT_STREQ(text, r.dnsAfter);
+        EXPECT_EQ(after.WebPort, r.portAfter);
+        for (const QJsonObject &request : cam.sim.requests()) // the camera's own refusals only
+            EXPECT_TRUE(!request.contains(QStringLiteral("error")) || request.contains(QStringLiteral("refusal")))
+                << cam.sim.errorText();
     }
 }
 

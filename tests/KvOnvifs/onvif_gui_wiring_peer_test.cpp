@@ -5,6 +5,7 @@
 #include "GuiReceiver.h"
 #include "KvTestGroups.h"
 #include "KvTestSupport.h"
+#include "KvWideLetters.h"
 #include "OnvifGuiEnv.h"
 #include "OnvifSim.h"
 
@@ -173,6 +174,30 @@ TEST(OnvifGuiWiring, a_preset_set_from_the_panel_holds_its_dwell_in_the_tour_and
     ASSERT_FALSE(third.isEmpty());
     ASSERT_EQ(rec.ptz(preset("call", 0, 2, 0, 15)), 0) << rec.sim.errorText();
     EXPECT_EQ(OnvifSim::value(rec.last("GotoPreset"), QStringLiteral("PresetToken")), third);
+    EXPECT_TRUE(rec.sim.errors().isEmpty()) << rec.sim.errorText();
+}
+
+// A name that fills the request's 64 bytes reaches the camera whole, at the
+// first set and at a repeated one (which clears the row's preset first),
+// where its last byte was cut and the camera's preset renamed; one byte
+// more is cut before the letter that does not fit.
+TEST(OnvifGuiWiring, a_preset_name_of_64_bytes_reaches_the_camera_whole)
+{
+    Recorder rec(QJsonObject{});
+    ASSERT_TRUE(rec.loggedIn) << rec.sim.errorText();
+    int index = 0;
+    for (const std::string &letter : {std::string("a"), kvtest::wideLetters()[0], kvtest::wideLetters()[1]}) {
+        for (std::size_t bytes : {std::size_t(64), std::size_t(65)}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
+            const std::string name = kvtest::lettersOf(bytes, letter);
+            const QString kept = QString::fromStdString(kvtest::keptOf(bytes, letter, 64));
+            for (int time = 0; time < 2; ++time) { // the first set, then a repeated one
+                ASSERT_EQ(rec.ptz(preset("set", 0, index, 0, 15, name.c_str())), 0) << rec.sim.errorText();
+                EXPECT_EQ(OnvifSim::value(rec.last("SetPreset"), QStringLiteral("PresetName")), kept);
+            }
+            ++index;
+        }
+    }
     EXPECT_TRUE(rec.sim.errors().isEmpty()) << rec.sim.errorText();
 }
 

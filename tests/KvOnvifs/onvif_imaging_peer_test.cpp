@@ -269,6 +269,29 @@ TEST(Imaging, vendor_elements_are_echoed_only_where_the_schema_takes_them)
     EXPECT_FLOAT_EQ(back.noiseReductionLevel, 0.5f);
 }
 
+// A camera's values of no finite number go back as the schema writes them
+// ("INF", "-INF", "NaN"), where they went as "inf" and "nan" and a camera
+// that checks the schema refused the whole set.
+TEST(Imaging, values_of_no_finite_number_go_back_as_the_camera_wrote_them)
+{
+    SimCamera cam(QJsonObject{{"imaging", QStringLiteral("<tt:Brightness>50</tt:Brightness>"
+                                                         "<tt:ColorSaturation>NaN</tt:ColorSaturation>"
+                                                         "<tt:Contrast>INF</tt:Contrast>"
+                                                         "<tt:Sharpness>-INF</tt:Sharpness>")},
+                              {"strict", true}});
+    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
+    KvNet_ImagingColor_s c{};
+    ASSERT_EQ(NVC_Get_ImagingColorInfo(cam.d.dev, &c), 0);
+    c.brightness = 65;
+    ASSERT_EQ(NVC_Set_ImagingColorInfo(cam.d.dev, &c), 0) << cam.sim.errorText();
+    const QJsonObject set = cam.last("SetImagingSettings");
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Brightness")), QStringLiteral("65"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/ColorSaturation")), QStringLiteral("NaN"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Contrast")), QStringLiteral("INF"));
+    EXPECT_EQ(OnvifSim::value(set, QStringLiteral("ImagingSettings/Sharpness")), QStringLiteral("-INF"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 TEST(Imaging, a_failed_read_sends_no_set)
 {
     SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetImagingSettings", "500"}}}});

@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(host_row{"ipv4", "192.168.1.10", "192.168.1.10"}, host_row{"name", "cam.local", "cam.local"},
                       host_row{"ipv6_loopback", "::1", "[::1]"},
                       host_row{"ipv6_full", "2001:db8:1:2:3:4:5:6", "[2001:db8:1:2:3:4:5:6]"},
-                      host_row{"already_bracketed", "[fe80::1]", "[fe80::1]"}),
+                      host_row{"already_bracketed", "[fe80::1]", "[fe80::1]"},
+                      host_row{"ipv6_with_zone", "fe80::1%eth0", "[fe80::1%eth0]"}),
     [](const ::testing::TestParamInfo<host_row> &i) { return std::string(i.param.name); });
 
 } // namespace onvif_numbers

@@ -713,6 +713,30 @@ TEST(PtzConfiguration, a_set_adds_no_default_the_configuration_did_not_have)
     }
 }
 
+// Default speeds of no finite number go back as the schema writes them, where
+// "inf" and "nan" made a camera that checks the schema refuse the set.
+TEST(PtzConfiguration, speeds_of_no_finite_number_go_back_as_the_camera_wrote_them)
+{
+    const QString config = QStringLiteral(
+        "<tt:Name>P</tt:Name><tt:UseCount>1</tt:UseCount><tt:NodeToken>Node_0</tt:NodeToken>"
+        "<tt:DefaultPTZSpeed><tt:PanTilt x=\"INF\" y=\"NaN\"/><tt:Zoom x=\"-INF\"/></tt:DefaultPTZSpeed>"
+        "<tt:DefaultPTZTimeout>PT5S</tt:DefaultPTZTimeout>");
+    SimCamera cam(QJsonObject{{"ptz_config", config}, {"strict", true}});
+    ASSERT_NE(cam.d.dev, nullptr) << cam.sim.errorText();
+    KvNet_Ptz_Config_t_s conf{};
+    ASSERT_EQ(NVC_Get_PTZConfiguration(cam.d.dev, &conf), 0);
+    strcpy(cam.d.dev->profiles[0].ptzToken, "PTZCfg_0");
+    ASSERT_EQ(NVC_Set_PTZConfiguration(cam.d.dev, &conf), 0) << cam.sim.errorText();
+    const QJsonObject attrs = cam.last("SetConfiguration").value(QStringLiteral("attrs")).toObject();
+    const QJsonObject panTilt =
+        attrs.value(QStringLiteral("PTZConfiguration/DefaultPTZSpeed/PanTilt")).toArray().at(0).toObject();
+    const QJsonObject zoom = attrs.value(QStringLiteral("PTZConfiguration/DefaultPTZSpeed/Zoom")).toArray().at(0).toObject();
+    EXPECT_EQ(panTilt.value(QStringLiteral("x")).toString(), QStringLiteral("INF"));
+    EXPECT_EQ(panTilt.value(QStringLiteral("y")).toString(), QStringLiteral("NaN"));
+    EXPECT_EQ(zoom.value(QStringLiteral("x")).toString(), QStringLiteral("-INF"));
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
 TEST(PtzConfiguration, a_failed_read_writes_nothing)
 {
     SimCamera cam(QJsonObject{{"faults", QJsonObject{{"GetConfiguration", "500"}}}});

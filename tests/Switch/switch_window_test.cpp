@@ -29,6 +29,10 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace switchtest;
@@ -186,7 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalRow{157, "Link_mutex_Fluidics", 2568, false, false},
                       RefusalRow{156, "Link_mutex_Speed", 2569, false, false},
                       RefusalRow{157, "disk_full", 0, false, true},
-                      RefusalRow{160, "disk_full", -1, false, false},
+                      // A refused network save is told with its code, where
+                      // only "network_changed" said anything.
+                      RefusalRow{160, "disk_full", 0, false, false},
+                      // A save refused without a code is told failed.
+                      RefusalRow{160, "", 17, false, false},
+                      RefusalRow{151, "", 17, false, false},
+                      RefusalRow{153, "", 17, false, false},
+                      RefusalRow{242, "", 17, false, false},
+                      RefusalRow{149, "", 17, false, false},
+                      RefusalRow{152, "", -1, false, false},
                       RefusalRow{160, "network_changed", 1976, false, false},
                       RefusalRow{157, "", -1, false, true},
                       RefusalRow{153, "busy", 0, false, false}));
@@ -268,6 +281,43 @@ TEST_F(SwitchWindow, a_network_save_the_session_cannot_send_is_told)
     ui()->m_General->onSaveClicked();
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(notice(), LoadStringFromID(1199));
+}
+
+// The General, Port and Advanced Saves the session cannot send are told,
+// as the network save's is, where nothing was said.
+TEST_F(SwitchWindow, every_save_the_session_cannot_send_is_told)
+{
+    openWindow(kModel18);
+    ASSERT_EQ(sw.m_httpObj, nullptr);
+    const std::vector<std::pair<const char *, std::function<void()>>> saves = {
+        {"general", [this] { emit ui()->m_Information->SaveDevInfoSig(); }},
+        {"port attributes", [this] { emit ui()->m_Attribute->SaveAttriConfigInfo(); }},
+        {"PoE", [this] { emit ui()->m_POEportA->SavePOEportInfo(); }},
+        {"advanced", [this] { emit ui()->m_advancedConfigA->SaveAdvanceConfigInfo(QJsonObject()); }},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.first);
+        save.second();
+        EXPECT_EQ(notice(), LoadStringFromID(1199));
+    }
+}
+
+// A save the switch does not answer in time (the client's HTTP layer hands
+// on a reply of no status) is told, where it was silent; a read that times
+// out stays silent.
+TEST_F(SwitchWindow, a_save_that_times_out_is_told)
+{
+    openWindow(kModel18);
+    for (int index : {149, 151, 153, 160, 242}) {
+        SCOPED_TRACE(index);
+        window->AnalyseSwitchInfo(index, QJsonObject(), 2);
+        EXPECT_EQ(notice(), LoadStringFromID(4597));
+    }
+    for (int index : {150, 152, 159}) {
+        SCOPED_TRACE(index);
+        window->AnalyseSwitchInfo(index, QJsonObject(), 2);
+        EXPECT_TRUE(notice().isEmpty());
+    }
 }
 
 TEST_F(SwitchWindow, a_password_change_answered_with_200_stores_the_new_password_too)

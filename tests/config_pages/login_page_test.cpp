@@ -186,6 +186,16 @@ TEST_F(LoginPage, a_remembered_password_is_a_placeholder_that_logs_in_while_unch
     page->passwordField()->setText(edited);
     emit page->passwordField()->textEdited(edited);
     EXPECT_EQ(page->passwordField()->text(), smile);
+
+    // Typed after Home, the new password is what was typed, where the
+    // placeholder's last letter took the place of the first one typed.
+    page->hide();
+    open();
+    ASSERT_TRUE(page->showsRememberedPassword());
+    page->passwordField()->setFocus();
+    QTest::keyClick(page->passwordField(), Qt::Key_Home);
+    QTest::keyClicks(page->passwordField(), QStringLiteral("abc"));
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("abc"));
 }
 
 // An ordinary user's account list holds that user alone; the switch of users

@@ -305,7 +305,10 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         {false, "n", 0, 0, "cam_1.example.com", "80", Address, 3791, 0},
         {false, "n", 0, 0, "cam .example.com", "80", Address, 3791, 0},
         {false, "n", 0, 0, "-cam.example.com", "80", Address, 3791, 0},
-        {false, "n", 0, 0, "fe80::1:2", "80", None, 0, 80},
+        // A link-local address names a host only with its interface: without
+        // one no connection can be made, and the device was tried for good.
+        {false, "n", 0, 0, "fe80::1:2", "80", Address, 4599, 0},
+        {false, "n", 0, 0, "fe80::1:2%lo", "80", None, 0, 80},
         {false, "n", 0, 0, "2001:db8::7", "80", None, 0, 80},
         {false, "n", 0, 0, "gggg::1", "80", Address, 3791, 0},
         {false, "n", 0, 0, "cam-7.example.com", "80", None, 0, 80},
@@ -471,6 +474,53 @@ TEST_F(DeviceAddTest, p2p_login_type_selects_the_own_protocol_and_port_kind_sets
         dialog.changePortLabText(c.kind);
         EXPECT_EQ(dialog.m_pPort->text(), QLatin1String(c.port));
         EXPECT_EQ(dialog.labPort->text(), LoadStringFromID(c.label));
+    }
+}
+
+// The first edit keeps the letters the operator typed wherever the cursor
+// stood, not the last letter of the whole text: a new password typed after
+// Home took the stored password's last letter in place of its first ("x",
+// Home, "abc" gave "xbc"), and the device then refused the login.
+TEST_F(DeviceAddTest, the_first_edit_keeps_the_letters_typed_wherever_the_cursor_was)
+{
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    struct Case {
+        const char *why;
+        const char *stored;
+        QList<Qt::Key> moves; // before typing
+        QString typed;
+        QString left;
+    };
+    const QList<Case> cases{
+        {"after Home", "x", {Qt::Key_Home}, QStringLiteral("abc"), QStringLiteral("abc")},
+        {"after Home, a longer password", "secret", {Qt::Key_Home}, QStringLiteral("abc"), QStringLiteral("abc")},
+        {"inside", "secret", {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}, QStringLiteral("Zq"), QStringLiteral("Zq")},
+        {"at the end", "secret", {Qt::Key_End}, QStringLiteral("ab"), QStringLiteral("ab")},
+        {"the stored letter again", "x", {Qt::Key_Home}, QStringLiteral("x"), QStringLiteral("x")},
+        {"a letter of two units after Home", "secret", {Qt::Key_Home}, smile, smile},
+        // A deletion starts afresh; what is typed then is the operator's own.
+        {"a deletion first", "secret", {Qt::Key_End, Qt::Key_Backspace}, QStringLiteral("ab"), QStringLiteral("ab")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviceIteminfo *device = addDevice(3, QStringLiteral("Hall %1").arg(c.why));
+        device->m_password = QLatin1String(c.stored);
+        Widget_Device_Add dialog(device, nullptr);
+        dialog.setModel(model.get());
+        dialog.show();
+        kvLineEdit *field = dialog.m_plinepassword;
+        ASSERT_EQ(field->text(), QLatin1String(c.stored));
+        field->setFocus();
+        for (Qt::Key key : c.moves)
+            QTest::keyClick(field, key);
+        for (int i = 0; i < c.typed.size(); ++i) {
+            // A letter of two UTF-16 units comes as one key event.
+            const bool pair = c.typed.at(i).isHighSurrogate() && i + 1 < c.typed.size();
+            const QString letter = c.typed.mid(i, pair ? 2 : 1);
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, letter, Qt::NoModifier);
+            i += pair ? 1 : 0;
+        }
+        EXPECT_EQ(field->text(), c.left);
     }
 }
 

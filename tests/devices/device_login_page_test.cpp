@@ -463,6 +463,13 @@ TEST_F(DeviceLoginPage, a_picked_remembered_password_is_never_shown_and_one_key_
     page->passwordField()->setText(QStringLiteral("remembered") + smile);
     emit page->passwordField()->textEdited(QStringLiteral("remembered") + smile);
     EXPECT_EQ(page->passwordField()->text(), smile);
+    // Typed after Home, the new password is what was typed, where the
+    // remembered password's last letter took the place of the first.
+    makePage();
+    page->passwordField()->setFocus();
+    QTest::keyClick(page->passwordField(), Qt::Key_Home);
+    QTest::keyClicks(page->passwordField(), QStringLiteral("abc"));
+    EXPECT_EQ(page->passwordField()->text(), QStringLiteral("abc"));
     // Deleting the entry empties the fields but keeps the address text.
     page->removeItemRspForDev(Model_ServiceLocator::getDevForCMSLogins()->entries().first()->ID);
     EXPECT_TRUE(page->passwordField()->text().isEmpty());

@@ -121,6 +121,7 @@ import http.server
 import json
 import os
 import signal
+import socket
 import socketserver
 import ssl
 import subprocess
@@ -990,6 +991,7 @@ def main():
     ap.add_argument("--refuse", default="")
     ap.add_argument("--log")
     ap.add_argument("--lan", default="127.0.0.1")
+    ap.add_argument("--bind", default="127.0.0.1", help="the address to listen on (\"::1\": a device at an IPv6 address)")
     ap.add_argument("--wan", default="")
     ap.add_argument("--cgi-new", default="", help="status[:port] of /new-cgi-bin/mediaport.cgi (default 404)")
     ap.add_argument("--cgi-old", default="", help="status[:port] of /cgi-bin/mediaport.cgi (default 404)")
@@ -1067,7 +1069,9 @@ def main():
     ARMING["disarming"] = opt("disarming", "false") == "true"
     if ARGS.ai and not os.environ.get("KV_AI_CATALOGUE"):
         http_ai_peer.set_own_catalogue(http_ai_recorder_peer.catalogue())
-    srv = Server(("127.0.0.1", 0), Handler)
+    if ":" in ARGS.bind:
+        Server.address_family = socket.AF_INET6
+    srv = Server((ARGS.bind, 0), Handler)
     if ARGS.cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(ARGS.cert, ARGS.key)

@@ -4,12 +4,14 @@
 --script FILE: JSON object mapping a request path (with its query) to a
 reply {"status": int, "body": str, "headers": {name: value}, "delay": s};
 other paths get 404. Every request is appended to --log as one JSON line
-(method, path, headers, body). Prints the chosen port on the first line of
-standard output, then serves until killed.
+(method, path, headers, body). --bind: the address to listen on (127.0.0.1;
+"::1" for a device reached by an IPv6 address). Prints the chosen port on the
+first line of standard output, then serves until killed.
 """
 import argparse
 import http.server
 import json
+import socket
 import socketserver
 import sys
 import threading
@@ -54,15 +56,20 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def main():
     global ARGS, SCRIPT
     p = argparse.ArgumentParser()
     p.add_argument("--script", required=True)
     p.add_argument("--log", required=True)
+    p.add_argument("--bind", default="127.0.0.1")
     ARGS = p.parse_args()
     with open(ARGS.script) as f:
         SCRIPT = json.load(f)
-    srv = Server(("127.0.0.1", 0), Handler)
+    srv = (Server6 if ":" in ARGS.bind else Server)((ARGS.bind, 0), Handler)
     print(srv.server_address[1], flush=True)
     srv.serve_forever()
 

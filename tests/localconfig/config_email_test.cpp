@@ -216,6 +216,19 @@ TEST_F(ConfigEmail, switch_enables_controls_and_settings_round_trip_through_the_
     savePicture(&reloaded, QStringLiteral("localconfig_email_default"));
 }
 
+// The client's own mail server may run on this machine: loopback is taken
+// here, where a device's server fields refuse it (there it names the device).
+TEST_F(ConfigEmail, a_mail_server_on_this_machine_is_taken)
+{
+    for (const char *server : {"127.0.0.1", "::1", "localhost"}) {
+        SCOPED_TRACE(server);
+        Widget_Config_Email page;
+        fill(page, 2525, 0, QLatin1String(kSecret));
+        page.m_LineEditServer->setText(QLatin1String(server));
+        EXPECT_TRUE(page.SaveSetting());
+    }
+}
+
 TEST_F(ConfigEmail, progress_dots_cycle)
 {
     Widget_Config_Email page;

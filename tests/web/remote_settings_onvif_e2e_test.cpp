@@ -247,6 +247,31 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 
+// The DNS server typed on the page reaches the camera, and a refresh shows
+// the camera's answer, where the Save said it worked and the next read
+// showed the old server.
+TEST_F(RemoteSettingsOnvif, the_network_save_sends_the_dns_server_and_a_refresh_shows_it)
+{
+    OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
+    kvRemoteParameterSetting *w = open(sim, 2);
+    ASSERT_NE(w, nullptr);
+    kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
+    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+    ASSERT_EQ(net->m_pComType->currentIndex(), 1) << "the camera has a fixed address";
+    EXPECT_EQ(net->m_pLineDNS1->text(), QStringLiteral("192.168.1.1"));
+    net->m_pLineDNS1->setText(QStringLiteral("9.9.9.9"));
+    w->m_pBtnSave->click();
+    EXPECT_EQ(shownMessage(), t(1171)) << sim.errorText();
+    const QList<QJsonObject> sets = accepted(sim, "SetDNS");
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(OnvifSim::value(sets.last(), QStringLiteral("DNSManual/IPv4Address")), QStringLiteral("9.9.9.9"));
+    net->m_pLineDNS1->setText(QString());
+    click(w->m_pBtnRefresh);
+    EXPECT_EQ(shownMessage(), t(209));
+    EXPECT_EQ(net->m_pLineDNS1->text(), QStringLiteral("9.9.9.9"));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 TEST_F(RemoteSettingsOnvif, a_camera_that_refuses_the_gateway_is_left_as_it_was)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")},

@@ -2080,6 +2080,11 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const QByteArray noHostText = LoadStringFromID(4434).toUtf8();
     ASSERT_FALSE(noHostText.isEmpty());
     const char *const noHost = noHostText.constData();
+    // A server at the device's own loopback is the device itself, whose clock
+    // and mails would then fail without a word.
+    const QByteArray itselfText = LoadStringFromID(4598).toUtf8();
+    ASSERT_FALSE(itselfText.isEmpty());
+    const char *const itself = itselfText.constData();
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
         {"info", 502, "DeviceName", "input", "   ", "Enter a device name", "NVR-Lobby"},
@@ -2105,7 +2110,12 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"time", 524, "NtpServAddr", "input", "::", noHost, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "ff02::101", noHost, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "::ffff:0.0.0.0", noHost, "pool.ntp.org"},
-        {"time", 524, "NtpServAddr", "input", "::1", "", "pool.ntp.org"},
+        // Loopback names the recorder itself, where "::1" was taken.
+        {"time", 524, "NtpServAddr", "input", "::1", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "127.0.0.1", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "127.255.255.254", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "::ffff:127.0.0.1", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "128.0.0.1", "", "pool.ntp.org"},
         // What the recorder's resolver reads as an address (inet_aton's
         // octal and hexadecimal numbers) is judged as the address it means.
         {"time", 524, "NtpServAddr", "input", "0x0", noHost, "pool.ntp.org"},
@@ -2124,6 +2134,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "SMTP", "input", "255.255.255.255", noHost, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "192.0.2.25", "", "smtp.example.com"},
         {"email", 514, "SMTP", "input", "0xffffffff", noHost, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "127.0.0.1", itself, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "::1", itself, "smtp.example.com"},
         {"email", 514, "SendEmail", "input", "nvr", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "nvr@", sender, "nvr@example.com"},
@@ -2157,6 +2169,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"ddns", 512, "HostName", "input", "nvr.dyndns.example", "", "demo-recorder"},
         {"ddns", 512, "HostName", "input", "0.0.0.0", noHost, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "0x0", noHost, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "127.0.0.1", itself, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "::1", itself, "demo-recorder"},
         {"ddns", 512, "UserName", "input", "   ", "Enter a DDNS user name, or leave it empty", "demo"},
         {"ddns", 512, "UserName", "input", "", "", "demo"},
         {"email", 514, "username", "input", " ", "Enter a mail user name, or leave it empty", "nvr"},

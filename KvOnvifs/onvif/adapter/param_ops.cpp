@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <list>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kv_onvifs::param_ops {
 namespace param_impl {
@@ -380,6 +382,25 @@ bool fill_network(NVC_Dev_s *dev, uint32_t rtspPort, KvOnvifNetworkParam_t *out)
     return r == 0;
 }
 
+namespace {
+
+// An address inside the subnet of `base` with `mask`.
+bool inSubnet(const uint8_t address[4], const uint8_t base[4], const uint8_t mask[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if ((address[i] & mask[i]) != (base[i] & mask[i]))
+            return false;
+    return true;
+}
+
+// One change of a set and how to take it back when a later one is refused.
+struct NetworkStep {
+    std::function<bool()> send;
+    std::function<void()> putBack; // empty: nothing known to put back
+};
+
+} // namespace
+
 bool set_network(NVC_Dev_s *dev, const KvOnvifNetworkParam_t &rec)
 {
     static const uint8_t kNone[4] = {};
@@ -403,27 +424,88 @@ bool set_network(NVC_Dev_s *dev, const KvOnvifNetworkParam_t &rec)
     KvNet_Protol_s proto{};
     proto.port[kNvcProtoHttp] = rec.WebPort;
     proto.enabled[kNvcProtoHttp] = 1;
+    // What the camera has now, read first (it changes nothing): the
+    // interface, DNS server and gateway, and its HTTP port. A refused step
+    // puts back what went before it, so the camera is never left half
+    // changed (a new gateway with its old address).
+    KvNet_NetworkInfo_s now{};
+    NVC_Get_NetworkInterfacesInfo(dev, &now); // each field stays empty where its read failed
+    KvNet_Protol_s protoNow{};
+    const bool portKnown = NVC_GetNetworkProtocol(dev, &protoNow) == 0 && protoNow.port[kNvcProtoHttp] != 0;
+    uint8_t addressNow[4] = {};
+    const bool addressKnown = now.ipAddress[0] && parse_ipv4(now.ipAddress, addressNow);
     // Automatic addressing asked of a camera on a fixed address is a change
     // of its interface too: without it the camera would keep its fixed
     // address while the save is told done. One already on DHCP is left
     // alone (a new DHCP request could move it). A camera whose interface
     // does not read as on DHCP is sent the change: it says itself whether it
-    // takes it. The read comes first and changes nothing.
-    bool toDhcp = false;
-    if (!manual) {
-        KvNet_NetworkInfo_s now{};
-        NVC_Get_NetworkInterfacesInfo(dev, &now); // its dhcp is 1 only when the interface says so
-        toDhcp = now.dhcp != 1;
+    // takes it.
+    const bool toDhcp = !manual && now.dhcp != 1;
+    // The DNS server goes with a fixed address, where the page lets the
+    // operator edit it; 0.0.0.0 is none and leaves the camera's own. One
+    // the camera already has is not sent again (its source stays as it is).
+    char dnsText[64];
+    ipv4Text(rec.dns1, dnsText, sizeof(dnsText));
+    const bool dns = manual && memcmp(rec.dns1, kNone, sizeof(kNone)) != 0 && strcmp(now.dns, dnsText) != 0;
+    // A camera checks the gateway against the subnet it is in when the
+    // gateway comes: one that lies only in the new subnet follows the
+    // interface; any other goes first, where its refusal leaves all as it was.
+    const bool gatewayLast = gateway && addressKnown && !inSubnet(rec.GateWay, addressNow, now.netMask)
+                             && inSubnet(rec.GateWay, rec.IPAddr, rec.NetMask);
+
+    std::vector<NetworkStep> steps;
+    const auto gatewayStep = [&] {
+        NetworkStep step{[&] { return NVC_Set_NetworkDefaultGateway(dev, gatewayText) == 0; }, {}};
+        if (now.gateway[0])
+            step.putBack = [&] { NVC_Set_NetworkDefaultGateway(dev, now.gateway); };
+        return step;
+    };
+    if (gateway && !gatewayLast)
+        steps.push_back(gatewayStep());
+    if (dns) {
+        uint8_t dnsNow[4];
+        NetworkStep step{[&] { return NVC_Set_DNS(dev, dnsText) == 0; }, {}};
+        if (parse_ipv4(now.dns, dnsNow)) // the call sends an IPv4 server only
+            step.putBack = [&] { NVC_Set_DNS(dev, now.dns); };
+        steps.push_back(step);
     }
-    // The gateway, which a camera checks against its subnet, goes first: a
-    // camera that refuses it is left as it was, where the HTTP port sent
-    // before it had been changed already. The interface, which moves the
-    // camera, goes last.
-    if (gateway && NVC_Set_NetworkDefaultGateway(dev, gatewayText) != 0)
+    {
+        NetworkStep step{[&] { return NVC_SetNetworkProtocol(dev, &proto) == 0; }, {}};
+        if (portKnown && protoNow.port[kNvcProtoHttp] != rec.WebPort)
+            step.putBack = [&] {
+                KvNet_Protol_s back{};
+                back.port[kNvcProtoHttp] = protoNow.port[kNvcProtoHttp];
+                back.enabled[kNvcProtoHttp] = 1;
+                NVC_SetNetworkProtocol(dev, &back);
+            };
+        steps.push_back(step);
+    }
+    // The interface, which moves the camera, goes last but for a gateway of
+    // the new subnet.
+    if (manual || toDhcp) {
+        NetworkStep step{[&] { return NVC_Set_NetworkInterfacesInfo(dev, &net) == 0; }, {}};
+        if (addressKnown)
+            step.putBack = [&] {
+                KvNet_NetworkInfo_s back{};
+                memcpy(back.ipAddress, now.ipAddress, sizeof(back.ipAddress));
+                memcpy(back.netMask, now.netMask, sizeof(back.netMask));
+                back.dhcp = now.dhcp;
+                NVC_Set_NetworkInterfacesInfo(dev, &back);
+            };
+        steps.push_back(step);
+    }
+    if (gatewayLast)
+        steps.push_back(gatewayStep());
+
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].send())
+            continue;
+        for (size_t j = i; j-- > 0;)
+            if (steps[j].putBack)
+                steps[j].putBack();
         return false;
-    if (NVC_SetNetworkProtocol(dev, &proto) != 0)
-        return false;
-    return (!manual && !toDhcp) || NVC_Set_NetworkInterfacesInfo(dev, &net) == 0;
+    }
+    return true;
 }
 
 bool reboot(NVC_Dev_s *dev)

@@ -32,6 +32,8 @@ void FakeDeviceServer::useCertificate(const QString &tlsStem)
 
 bool FakeDeviceServer::start() { return listen(QHostAddress::LocalHost, 0); }
 
+bool FakeDeviceServer::startIpv6() { return listen(QHostAddress::LocalHostIPv6, 0); }
+
 void FakeDeviceServer::incomingConnection(qintptr descriptor)
 {
     QTcpSocket *socket = nullptr;

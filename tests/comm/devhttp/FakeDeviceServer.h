@@ -48,6 +48,7 @@ public:
     // tlsStem: file stem below tests/comm/devhttp ("device_a"); empty for plain HTTP.
     explicit FakeDeviceServer(const QString &tlsStem = QString());
     bool start();
+    bool startIpv6(); // on ::1, for devices added by an IPv6 address
     quint16 serverPort() const { return QTcpServer::serverPort(); }
     // Certificate used for connections accepted from now on.
     void useCertificate(const QString &tlsStem);

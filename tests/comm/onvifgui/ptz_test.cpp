@@ -146,22 +146,29 @@ TEST_F(Ptz, second_set_on_an_index_clears_the_old_preset_first)
     EXPECT_EQ(ptz.presets().at({0, 1}).value, 6u);
 }
 
-TEST_F(Ptz, set_keeps_the_token_the_adapter_wrote_back_and_long_names_are_cut)
+TEST_F(Ptz, set_keeps_the_token_the_adapter_wrote_back_and_names_go_whole_up_to_64_bytes)
 {
     fake.ptz_script = [](uint32_t, PTZControlReq_t &req) {
         req.value = 42;
         return 1;
     };
+    // The field's 64 bytes need no terminator: the adapter reads them all.
+    const auto sentName = [this] {
+        const PTZControlReq_t &req = fake.ptz_requests.back();
+        return std::string(req.presetName, strnlen(req.presetName, sizeof req.presetName));
+    };
     ASSERT_EQ(preset("set", 0, 3, 0, std::string(100, 'a')), 0);
-    EXPECT_EQ(std::string(fake.ptz_requests.back().presetName), std::string(63, 'a'));
+    EXPECT_EQ(sentName(), std::string(64, 'a'));
     EXPECT_EQ(ptz.presets().at({0, 3}).value, 42u);
-    // The name field holds 63 bytes: of 名 and 😀, 62 and 63 go whole and one
-    // byte more is cut before the letter that does not fit, never inside it.
+    // The name field holds 64 bytes: a camera's own name of 64 goes back
+    // whole, where its last byte was cut and the camera's preset renamed. Of
+    // 名 and 😀, 63 and 64 bytes go whole and one byte more is cut before the
+    // letter that does not fit, never inside it.
     for (const std::string &letter : kvtest::wideLetters()) {
-        for (std::size_t bytes : {std::size_t(62), std::size_t(63), std::size_t(64)}) {
+        for (std::size_t bytes : {std::size_t(63), std::size_t(64), std::size_t(65)}) {
             SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::to_string(letter.size()) + "-byte letters");
             ASSERT_EQ(preset("set", 0, 4, 0, kvtest::lettersOf(bytes, letter)), 0);
-            EXPECT_EQ(std::string(fake.ptz_requests.back().presetName), kvtest::keptOf(bytes, letter, 63));
+            EXPECT_EQ(sentName(), kvtest::keptOf(bytes, letter, 64));
         }
     }
 }
