@@ -2,6 +2,8 @@
 // every run's arguments; ffprobe checks the files.
 #include "textToAudioFileManager.h"
 #include "FakeSpeech.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
 #include "KvTestSupport.h"
 
 #include <QDir>
@@ -436,5 +438,53 @@ TEST_F(SpokenText, a_context_gone_before_the_answer_gets_nothing)
     speech.removeText(QStringLiteral("Gate two"));
     EXPECT_FALSE(QFile::exists(otherPath));
 }
+
+// The manager every caller shares keeps its files in the configuration
+// folder: beside the settings file the client names, whether or not the
+// handle holds it yet, and the program's folder, where start-up puts the
+// file, while none is named; never a folder at the root of the file system,
+// where every process without a settings file would share (and remove) it.
+struct SharedFolderCase {
+    const char *name;
+    bool named;
+    bool held;
+};
+
+class SpokenTextSharedFolder : public ::testing::TestWithParam<SharedFolderCase> {};
+
+TEST_P(SpokenTextSharedFolder, the_shared_manager_keeps_its_files_in_the_configuration_folder)
+{
+    const SharedFolderCase &c = GetParam();
+    kvtest::TempInstall install;
+    ASSERT_TRUE(install.isValid());
+    const QString configFolder = install.root() + QStringLiteral("/etc");
+    ASSERT_TRUE(QDir().mkpath(configFolder));
+    const QString saved = *GlobalArg::settingConfigPath();
+    *GlobalArg::settingConfigPath() = c.named ? configFolder + QStringLiteral("/lumivest.ini") : QString();
+    KvAppSettingItemBase::closeSettings();
+    if (c.held)
+        ASSERT_NE(KvAppSettingItemBase::settings(), nullptr);
+    delete textToAudioFileManager::instance();
+
+    const QString expected = (c.named ? configFolder : install.appDir()) + QStringLiteral("/AudioFile");
+    textToAudioFileManager *shared = textToAudioFileManager::getTextToAudioFile();
+    EXPECT_EQ(shared->folder().toStdString(), expected.toStdString());
+    const QString spoken = shared->textToAudioFile(QStringLiteral("Gate open"));
+    EXPECT_EQ(QFileInfo(spoken).absolutePath().toStdString(), expected.toStdString());
+    EXPECT_GT(QFileInfo(spoken).size(), 0);
+    delete shared;
+    EXPECT_FALSE(QFileInfo::exists(expected)) << "the manager's folder goes with it";
+
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SpokenTextSharedFolder,
+                         ::testing::Values(SharedFolderCase{"file_held", true, true},
+                                           SharedFolderCase{"file_named_not_yet_held", true, false},
+                                           SharedFolderCase{"no_file_named", false, false}),
+                         [](const ::testing::TestParamInfo<SharedFolderCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
