@@ -27,7 +27,9 @@ jobs="$(( jobs * 2 < 16 ? jobs * 2 : 16 ))"
 cd "$build"
 start=$(date +%s)
 rc=0
-LC_ALL="$locale_name" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+# The tests' main fails a group whose C library does not write this sign:
+# a locale set back on the way would otherwise pass in C, unseen.
+LC_ALL="$locale_name" KV_TEST_DECIMAL_SIGN="," xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest -j "$jobs" --output-on-failure --timeout 600 -R "$pattern" || rc=$?
 echo "comma-decimal locale: $(( $(date +%s) - start )) s with $jobs jobs"
 exit "$rc"
