@@ -288,7 +288,8 @@ namespace {
 
 struct SlowCase {
     const char *name;
-    bool burns; // processor work, else asleep under the idle bound
+    bool burns;       // processor work, else asleep under the idle bound
+    bool inProgram = false; // the work is the speaking program's own, below the wrapper
 };
 
 class SpokenTextLater : public SpokenText, public ::testing::WithParamInterface<SlowCase> {};
@@ -303,7 +304,9 @@ TEST_P(SpokenTextLater, a_slow_program_leaves_the_event_loop_running_and_its_fil
     speechtest::FakeSpeech fake(dir);
     textToAudioFileManager speech(folder, QStringLiteral("ENU"));
     const int holdS = GetParam().burns ? 3 * idleBoundMs / 1000 + 1 : qMax(1, idleBoundMs / 2000);
-    if (GetParam().burns)
+    if (GetParam().inProgram)
+        fake.programBurn(holdS);
+    else if (GetParam().burns)
         fake.burn(holdS);
     else
         fake.sleep(holdS);
@@ -335,7 +338,8 @@ TEST_P(SpokenTextLater, a_slow_program_leaves_the_event_loop_running_and_its_fil
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SpokenTextLater,
-                         ::testing::Values(SlowCase{"working", true}, SlowCase{"asleep", false}),
+                         ::testing::Values(SlowCase{"working", true}, SlowCase{"asleep", false},
+                                           SlowCase{"its_program_working", true, true}),
                          [](const ::testing::TestParamInfo<SlowCase> &info) { return std::string(info.param.name); });
 
 // A program that uses no processor time for the idle bound is ended and
