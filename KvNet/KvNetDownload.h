@@ -29,6 +29,9 @@ enum {
     KvNetMsgDownloadRecordNoBandWidth = 308,
     KvNetMsgDownloadRecordNoAuth = 310,
     KvNetMsgDownloadRecordModifyHdd = 311,
+    // Refused with a code none of the above names (value 0; the code is
+    // logged): said once, the download goes on asking.
+    KvNetMsgDownloadRecordRefused = 312,
 };
 
 // Entry forms of a download by file (the day search's result records).

@@ -229,6 +229,7 @@ void DevDownloadRecordImpl::begin_start(bool resume)
 {
     budget_ = download_retry_budget;
     empty_opens_ = 0;
+    refusal_told_ = false;
     running_ = false;
     done_.reset();
     resume_flag_ = resume;
@@ -624,7 +625,18 @@ DevDownloadRecordImpl::attempt_end DevDownloadRecordImpl::media_attempt()
             running_ = false;
             return attempt_end::end_worker;
         }
+        // Fault change: a refusal the table does not name was asked again
+        // every second for as long as the download ran, and the caller saw a
+        // download that never moved. It is said once (the attempts go on).
+        if (!refusal_told_) {
+            refusal_told_ = true;
+            log_status(log_warn, log_cat_important, "[%s ch:%d this:%p] download refused, unknown ack:%u\n", tag(),
+                       int(channel_), static_cast<void *>(this), unsigned(answer.head.ack));
+            report(KvNetMsgDownloadRecordRefused, 0);
+        }
     }
+    if (matches && answer.head.ack == 0)
+        refusal_told_ = false;
     if (!matches || answer.head.ack != 0) {
         if (!running_)
             return attempt_end::end_worker;

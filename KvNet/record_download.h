@@ -132,6 +132,7 @@ private:
     std::unique_ptr<KvSyncSocketWrapper> socket_;
     int budget_ = download_retry_budget;
     int empty_opens_ = 0;            // accepted requests in a row without progress
+    bool refusal_told_ = false;      // an unnamed refusal was said since the last accepted request
     std::uint64_t progress_marks_ = 0; // new frames and end marks handled
     std::atomic<bool> running_{false};
     manual_event done_;

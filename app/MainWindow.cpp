@@ -1148,11 +1148,8 @@ void MainWindow::quitMain()
 
 bool MainWindow::rebootVMSSlot()
 {
-    const KvAppSettings *s = KvAppSettings::instance();
-    if (!s)
-        return false;
-    qDebug() << "path :" << s->fileName();
-    const QString folder = QFileInfo(s->fileName()).absolutePath();
+    const QString folder = KvAppSettings::configFolder();
+    qDebug() << "path :" << folder;
     // Only an import of this run waits for this restart: one that an earlier
     // run left was set aside, and said, at this run's start. A restart with
     // nothing to install leaves oldbase.db: it may be the only copy of the

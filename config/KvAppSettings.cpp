@@ -151,6 +151,17 @@ void KvAppSettings::clearEditionFlags()
 
 QString KvAppSettings::fileName() const { return KvAppSettingItemBase::settingsFile(); }
 
+QString KvAppSettings::configFolder()
+{
+    QString file = KvAppSettingItemBase::settingsFile();
+    if (file.isEmpty()) {
+        const QString *named = GlobalArg::settingConfigPath();
+        if (named && !named->isEmpty())
+            file = QFileInfo(*named).absoluteFilePath();
+    }
+    return file.isEmpty() ? QDir::cleanPath(QDir(kv::appDir()).absolutePath()) : QFileInfo(file).absolutePath();
+}
+
 bool KvAppSettings::sync() { return KvAppSettingItemBase::writeSettings(); }
 
 QString KvAppSettings::getCapturePath() const

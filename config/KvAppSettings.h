@@ -40,6 +40,12 @@ public:
 
     // The settings file, absolute; empty when none.
     QString fileName() const;
+    // The configuration folder, where the files that go with the settings
+    // are kept: the settings file's folder. While no file is held (none
+    // opened yet, or closed) the folder of the file start-up names, and
+    // before that the program's folder, where start-up puts the file; never
+    // empty, never a folder made from an empty name.
+    static QString configFolder();
     // Writes the settings file now (KvAppSettingItemBase::writeSettings):
     // false when it could not be written and keeps what it held before.
     bool sync();

@@ -1,7 +1,7 @@
 #include "KvEmapTable.h"
 
 #include "DataBaseWrap.h"
-#include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
 #include "KvEmap.h"
 #include "QDataBaseEvent.h"
 #include "kvgroupTable.h"
@@ -244,10 +244,7 @@ void KvEmapTable::getLinkedEmaps(quint64 mapId, QList<KvEmap *> &maps, QObject *
 
 QString KvEmapTable::emapFolder()
 {
-    // The settings file's name, as KvAppSettings::fileName gives it.
-    QStringList parts = KvAppSettingItemBase::settingsFile().split(QLatin1Char('/'));
-    parts.last() = QStringLiteral("E-Map");
-    return parts.join(QLatin1Char('/'));
+    return KvAppSettings::configFolder() + QStringLiteral("/E-Map");
 }
 
 QString KvEmapTable::getEmapPath(const QString &storedPath)

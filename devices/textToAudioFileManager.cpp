@@ -134,9 +134,9 @@ textToAudioFileManager *textToAudioFileManager::getTextToAudioFile()
 {
     if (!s_textToAudioFileManager) {
         KvAppSettings *settings = Model_ServiceLocator::getSettings();
-        const QString dir = settings ? QFileInfo(settings->fileName()).absolutePath() : QDir::tempPath();
         const QString code = settings ? settings->languageCode : QString();
-        s_textToAudioFileManager = new textToAudioFileManager(dir + QLatin1Char('/') + QLatin1String(kFolderName), code);
+        s_textToAudioFileManager = new textToAudioFileManager(
+            KvAppSettings::configFolder() + QLatin1Char('/') + QLatin1String(kFolderName), code);
         if (QCoreApplication *app = QCoreApplication::instance())
             connect(app, &QCoreApplication::aboutToQuit, s_textToAudioFileManager, &QObject::deleteLater);
     }

@@ -295,9 +295,7 @@ QString notSavedText(int textId, const QString &folder)
 
 QString settingsNotSavedText()
 {
-    const KvAppSettings *settings = KvAppSettings::instance();
-    const QString file = settings ? settings->fileName() : QString();
-    return notSavedText(kSettingsNotSaved, file.isEmpty() ? QString() : QFileInfo(file).absolutePath());
+    return notSavedText(kSettingsNotSaved, KvAppSettings::configFolder());
 }
 
 void tellFisheyeNotStored(const char *file, int error, void *)

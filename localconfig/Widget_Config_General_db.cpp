@@ -65,8 +65,7 @@ void Widget_Config_General::showText(int textId, bool success)
 
 QString Widget_Config_General::settingsFolder() const
 {
-    const KvAppSettings *s = KvAppSettings::instance();
-    return s ? QFileInfo(s->fileName()).absolutePath() : QString();
+    return KvAppSettings::configFolder();
 }
 
 QString Widget_Config_General::getRandomString(int length) { return kvdbexport::getRandomString(length); }

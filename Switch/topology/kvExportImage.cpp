@@ -68,11 +68,7 @@ void kvExportImage::setScene(QGraphicsScene *scene)
 
 void kvExportImage::selectFile()
 {
-    QString folder;
-    if (KvAppSettings *settings = Model_ServiceLocator::getSettings()) {
-        const QString file = settings->fileName();
-        folder = file.left(file.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    const QString folder = KvAppSettings::configFolder() + QLatin1Char('/');
     const QString chosen = QFileDialog::getSaveFileName(this, LoadStringFromID(kDialogTitle), folder,
                                                         QStringLiteral("PDF Files(*.pdf)"));
     if (chosen.isEmpty()) {

@@ -218,12 +218,7 @@ void Widget_KontrolnKommand::setRadioBtnGroup()
 
 QString Widget_KontrolnKommand::settingsPath()
 {
-    QString dir;
-    if (KvAppSettings *settings = Model_ServiceLocator::getSettings()) {
-        const QString file = settings->fileName();
-        dir = file.left(file.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    return dir + QLatin1String(kSettingsFile);
+    return KvAppSettings::configFolder() + QLatin1Char('/') + QLatin1String(kSettingsFile);
 }
 
 void Widget_KontrolnKommand::ReadSettings()

@@ -29,10 +29,7 @@ const QString kWindow = QStringLiteral("elementSelScreen");
 
 QString kvcustomcutwidget::screenFilePath()
 {
-    const KvAppSettings *settings = KvAppSettings::instance();
-    const QString ini = settings ? settings->fileName() : QString();
-    const int slash = ini.lastIndexOf(QLatin1Char('/'));
-    return (slash >= 0 ? ini.left(slash + 1) : QString()) + QStringLiteral("screen.xml");
+    return KvAppSettings::configFolder() + QStringLiteral("/screen.xml");
 }
 
 void kvcustomcutwidget::ExportInfo(bool silent)

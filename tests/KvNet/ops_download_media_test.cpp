@@ -498,18 +498,23 @@ INSTANTIATE_TEST_SUITE_P(Acks, DownloadRefusalTest,
                              return "ack" + std::to_string(i.param.ack);
                          });
 
-TEST(DownloadRefusal, an_unknown_ack_is_asked_again_every_second_until_stopped)
+// A refusal none of the table's codes names: the caller is told once (312,
+// value 0, the current file's index), and the device is asked again every
+// second until the download is stopped.
+class DownloadUnknownRefusalTest : public ::testing::TestWithParam<std::uint16_t> {};
+
+TEST_P(DownloadUnknownRefusalTest, is_told_once_and_asked_again_every_second_until_stopped)
 {
     const auto rec = recording(0);
     Device d;
     devsim::DownloadDevice dev(d.sim);
-    dev.script({rec}, 1);
+    dev.script({rec}, GetParam());
     ASSERT_TRUE(d.login(LinkForm::Sealed));
     // The second between tries made 100 ms; each try's link still has its
     // 5 s receive time-out made 500 ms to be answered in.
     const kvnettest::TimeScale clock(10);
     DlSink s;
-    FileRequest r = by_file(2, {rec}, {temp_path("ack1.avi")}, s);
+    FileRequest r = by_file(2, {rec}, {temp_path("unknown_ack.avi")}, s);
     void *h = KvNetStartDownloadByFile(d.handle, &r.p);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(wait_until([&] { return dev.requests().size() >= 3; }));
@@ -517,8 +522,17 @@ TEST(DownloadRefusal, an_unknown_ack_is_asked_again_every_second_until_stopped)
     const std::size_t after_stop = dev.requests().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(kvnet::scaled(2000)));
     EXPECT_EQ(dev.requests().size(), after_stop);
-    EXPECT_TRUE(s.list().empty());
+    const auto codes = s.list();
+    ASSERT_EQ(codes.size(), 1u) << "told once, not at every attempt";
+    EXPECT_EQ(codes[0].code, std::uint32_t(KvNetMsgDownloadRecordRefused));
+    EXPECT_EQ(codes[0].value, 0u);
+    EXPECT_EQ(codes[0].index, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Acks, DownloadUnknownRefusalTest, ::testing::Values(1, 69, 409),
+                         [](const ::testing::TestParamInfo<std::uint16_t> &i) {
+                             return "ack" + std::to_string(i.param);
+                         });
 
 TEST(DownloadPause, resume_continues_the_same_file_without_duplicates)
 {

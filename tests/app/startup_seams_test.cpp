@@ -153,6 +153,33 @@ TEST(StartupSeams, a_client_started_in_a_comma_decimal_locale_keeps_the_point_fo
         << run.output.constData();
 }
 
+// The files that go with the settings, as their readers name them in a
+// client started as an operator starts it: all in the configuration folder,
+// the settings file's, which start-up puts beside the program.
+TEST(StartupSeams, the_files_that_go_with_the_settings_lie_in_the_settings_folder)
+{
+    const QString probe = qEnvironmentVariable("KV_SEAM_PROBE");
+    ASSERT_TRUE(QFileInfo(probe).isFile()) << "the seam probe library: " << probe.toStdString();
+    kvtest::TempInstall install(true);
+    ASSERT_TRUE(install.isValid());
+    const ProbeRun run = runClientWithProbe(install, QProcessEnvironment());
+    ASSERT_TRUE(run.ran) << "the client did not reach its main window:\n" << run.output.constData();
+    const QString folder = QDir(install.appDir()).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/lumivest.ini"))) << "the settings file is beside the program";
+    const struct {
+        const char *line;
+        QString expected;
+    } rows[] = {
+        {"configuration folder", folder},
+        {"e-map folder", folder + QStringLiteral("/E-Map")},
+        {"layout file", folder + QStringLiteral("/screen.xml")},
+        {"spoken texts folder", folder + QStringLiteral("/AudioFile")},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(reportValue(run.report, QLatin1String(row.line)).toStdString(), row.expected.toStdString())
+            << row.line << "\n" << run.output.constData();
+}
+
 // The English text of a string id, as the client shows it.
 QString englishText(int id)
 {

@@ -104,6 +104,40 @@ TEST_F(AppSettings, file_name_and_sync_use_the_settings_file)
     EXPECT_TRUE(file.readAll().contains("LockScreen=5"));
 }
 
+// The configuration folder, where the files that go with the settings lie
+// (spoken texts, e-maps, layouts, the external command page's file): the
+// settings file's folder whether or not the handle holds it, and the
+// program's folder while no file is named; never empty.
+struct ConfigFolderCase
+{
+    const char *name;
+    const char *named; // the settings file below the installation's root; none when empty
+    bool held;
+    const char *expected; // below the root
+};
+
+TEST_F(AppSettings, the_configuration_folder_is_the_settings_files_or_else_the_programs)
+{
+    const ConfigFolderCase cases[] = {
+        {"beside the program, held", "app/lumivest.ini", true, "app"},
+        {"elsewhere, held", "etc/lumivest.ini", true, "etc"},
+        {"elsewhere, not yet held", "etc/lumivest.ini", false, "etc"},
+        {"none named, held", "", true, "app"},
+        {"none named", "", false, "app"},
+    };
+    const QString root = QDir(m_install.root()).absolutePath();
+    for (const ConfigFolderCase &c : cases) {
+        const QString named = QString::fromLatin1(c.named);
+        *GlobalArg::settingConfigPath() = named.isEmpty() ? QString() : root + QLatin1Char('/') + named;
+        KvAppSettingItemBase::closeSettings();
+        if (c.held)
+            ASSERT_NE(KvAppSettingItemBase::settings(), nullptr) << c.name;
+        EXPECT_EQ(KvAppSettings::configFolder().toStdString(),
+                  (root + QLatin1Char('/') + QLatin1String(c.expected)).toStdString())
+            << c.name;
+    }
+}
+
 TEST_F(AppSettings, executable_on_root_volume_keeps_files_in_home_program_folder)
 {
     if (!onRootVolume(appDir()))

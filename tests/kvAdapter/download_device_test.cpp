@@ -179,6 +179,34 @@ TEST(WrapperDownload, nothing_reaches_the_caller_after_kv_stop_download)
     std::remove(path.c_str());
 }
 
+// A recorder that refuses the download with a code the table does not name:
+// the caller hears it at once, as an unknown error, where the download stood
+// still without a word while it was asked again every second.
+TEST(WrapperDownload, a_refusal_the_table_does_not_name_reaches_the_caller_once)
+{
+    WrapperTestDevice dev;
+    devsim::DownloadDevice dl(dev.sim());
+    const auto rec = recording(10);
+    dl.script({rec}, 69);
+    void *h = dev.login();
+    ASSERT_NE(h, nullptr) << dev.status().joined();
+    Caller c;
+    const std::string path = temp_path("refused.avi");
+    const std::string json = time_request(rec, path);
+    download_by_time_param p{h, json.c_str(), &Caller::on_status, &Caller::on_data, &c};
+    void *ses = kv_start_download_by_time_v1(&p);
+    ASSERT_NE(ses, nullptr);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return c.has_status("unknown error"); }));
+    // Still asked: a second request after the one refused.
+    EXPECT_TRUE(kvwraptest::wait_until([&] { return dl.requests().size() >= 2; }));
+    EXPECT_EQ(kv_stop_download(ses), 0);
+    dl.stop();
+    const std::vector<std::string> texts = c.list();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(read_json(texts[0])["status"].asString(), "unknown error");
+    std::remove(path.c_str());
+}
+
 TEST(WrapperDownload, by_file_takes_the_record_copy_a_day_search_reported)
 {
     WrapperTestDevice dev;

@@ -7,6 +7,7 @@
 #include "talk.h"
 
 #include "KvAudioDevice.h"
+#include "KvDecimalText.h"
 #include "KvNetMsg.h"
 #include "KvVideoSink.h"
 #include "MediaSim.h"
@@ -217,7 +218,13 @@ TEST_F(LivePeer, a_live_recording_into_an_avi_declares_the_rate_of_the_channels_
     // As long as it was recorded: its frames a tenth of a second each.
     const int count = std::atoi(probe("nb_read_frames").c_str());
     EXPECT_GE(count, 20);
-    EXPECT_NEAR(std::atof(probe("duration").c_str()), count / 10.0, 0.05);
+    // ffprobe writes "2.400000" whatever the locale: read as the client reads
+    // a peer's number, not through the C library's decimal sign.
+    const std::string duration = probe("duration");
+    const kvtext::decimal_read seconds = kvtext::read_decimal(duration.c_str());
+    ASSERT_NE(seconds.stop, duration.c_str()) << duration;
+    EXPECT_EQ(*seconds.stop, '\n') << duration << " read only in part";
+    EXPECT_NEAR(seconds.value, count / 10.0, 0.05) << duration;
     std::remove(path.c_str());
     ::rmdir(folder);
 }

@@ -7,8 +7,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 // The IP speaker library's stop of its threads, in the programs that link it.
 extern "C" __attribute__((weak)) void KvIPsoundRelease();
@@ -32,6 +36,42 @@ void keepGlDriverLoaded()
 }
 } // namespace
 #endif
+
+namespace {
+
+// A run that is meant to be in a locale of another decimal sign says so
+// (scripts/test-comma-locale.sh sets KV_TEST_DECIMAL_SIGN=,): a group whose
+// C library writes another sign, because its locale was set back somewhere,
+// would test nothing it was run for, and fails loudly instead of passing.
+bool decimalSignHolds(const std::string &when)
+{
+    const char *wanted = std::getenv("KV_TEST_DECIMAL_SIGN");
+    if (!wanted || !*wanted)
+        return true;
+    const char *now = std::localeconv()->decimal_point;
+    if (now && std::string(now) == wanted)
+        return true;
+    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+    std::fprintf(stderr,
+                 "\n*** KV_TEST_DECIMAL_SIGN is \"%s\" but the C library's decimal sign is \"%s\" (LC_NUMERIC %s) %s:"
+                 " this run is not in the locale it was started for ***\n\n",
+                 wanted, now ? now : "", numeric ? numeric : "?", when.c_str());
+    return false;
+}
+
+// The sign after every case: a case (or a fixture) that sets the locale back
+// is named, and the group fails.
+class DecimalSignWatch : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo &info) override
+    {
+        if (held)
+            held = decimalSignHolds(std::string("after ") + info.test_suite_name() + "." + info.name());
+    }
+    bool held = true;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -69,7 +109,14 @@ int main(int argc, char **argv)
     // stay apart between groups that ctest runs side by side.
     if (!group.name.empty())
         QCoreApplication::setApplicationName(QString::fromStdString(group.name));
-    const int result = RUN_ALL_TESTS();
+    // The application took the locale of the environment, as the client's does.
+    if (!decimalSignHolds("at the start of the group"))
+        return 3;
+    auto *signWatch = new DecimalSignWatch;
+    ::testing::UnitTest::GetInstance()->listeners().Append(signWatch);
+    int result = RUN_ALL_TESTS();
+    if (!signWatch->held && result == 0)
+        result = 3;
     // What the last tests handed to deleteLater goes while the application
     // still lives (a browser profile must not outlive it).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -95,11 +96,16 @@ inline QJsonArray captures(int count, const std::function<int(int)> &minuteOf = 
     return out;
 }
 
+// Replaced in one step: the peer reads the catalogue again for every
+// request, also while a test rewrites it, and must never see it empty or
+// half written (it would answer as a device without a plate store).
 inline void writeJson(const QString &path, const QJsonObject &content)
 {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
         f.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
+        f.commit();
+    }
 }
 
 struct Logged {

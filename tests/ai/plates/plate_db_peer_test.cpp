@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QMutex>
 #include <QSignalSpy>
+#include <atomic>
+#include <thread>
 
 using namespace platesearch;
 
@@ -109,6 +111,42 @@ protected:
 };
 
 } // namespace
+
+// The peer reads its catalogue afresh for every request, while a case may
+// be rewriting it (a new store after a refusal, with the reload of the page
+// before still on its way): every read, as the peer makes it, finds a whole
+// catalogue, the old one or the new one.
+TEST(PlateCatalogue, a_reader_during_rewrites_finds_a_whole_catalogue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("db.json"));
+    QJsonArray plates;
+    for (int i = 0; i < 200; ++i)
+        plates.append(storedPlate(i));
+    const QJsonObject catalogue{{"plate_db", QJsonObject{{"plates", plates}}}};
+    writeJson(path, catalogue);
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> broken{0};
+    std::thread reader([&] {
+        while (writing.load() || reads.load() == 0) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+            ++reads;
+            if (!doc.object().value(QLatin1String("plate_db")).isObject())
+                ++broken;
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        writeJson(path, catalogue);
+    writing = false;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(broken.load(), 0) << "of " << reads.load() << " reads";
+}
 
 TEST_F(PlateDbPeerTest, ids_page_by_eighteen_and_an_empty_group_says_so)
 {

@@ -10,6 +10,8 @@
 #include "AlarmUiAids.h"
 #include "DbTestSupport.h"
 #include "DeviceIteminfo.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
 #include "KvEquipmentModel.h"
 #include "KvIpSpeakerFacade.h"
 #include "KvIpcRelationModel.h"
@@ -66,6 +68,12 @@ class SpeakerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A settings file of this test's own, as the client has one: the
+        // configuration folder beside it (the spoken texts of the end-to-end
+        // cases) is this test's, shared with no other process.
+        savedSettingsPath = *GlobalArg::settingConfigPath();
+        *GlobalArg::settingConfigPath() = speech.path() + QStringLiteral("/client.ini");
+        KvAppSettingItemBase::closeSettings();
         loadLanguage();
         clearMessage();
         kvInitThemeResources();
@@ -117,6 +125,8 @@ protected:
         kvTreeModel::setGroupModel(nullptr);
         tree.reset();
         kvTreeEnv::install(nullptr);
+        KvAppSettingItemBase::closeSettings();
+        *GlobalArg::settingConfigPath() = savedSettingsPath;
     }
 
     void addChannel(quint64 id, const char *name, quint64 dev, quint64 no)
@@ -217,6 +227,7 @@ protected:
 
     dbtest::Databases dbs;
     QTemporaryDir speech;
+    QString savedSettingsPath;
     SpeakerTreeEnv env;
     std::unique_ptr<kvTreeModel> tree;
     std::unique_ptr<KvEquipmentModel> equipment;

@@ -17,7 +17,9 @@
 #include "FaceOperateObj.h"
 #include "KvAlarmLinkageEnv.h"
 #include "KvAlarmPageEnv.h"
+#include "KvAppSettings.h"
 #include "KvDeviceHooks.h"
+#include "KvEmapTable.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvFaceAlarmReport.h"
 #include "KvGlSurface.h"
@@ -28,6 +30,8 @@
 #include "kvFacesEnv.h"
 #include "kvPicSelwidget.h"
 #include "kvTreeEnv.h"
+#include "customlayout/kvcustomcutwidget.h"
+#include "textToAudioFileManager.h"
 #include "render/AppleRender.h"
 
 #include <QApplication>
@@ -218,6 +222,12 @@ void report(const QString &path)
     // Not a seam: the C library's decimal sign once main has set up the
     // process, whatever locale the client was started in.
     line("decimal point", QString::fromLatin1(std::localeconv()->decimal_point));
+    // Not seams either: the folders of the files that go with the settings,
+    // as their readers name them in the running client.
+    line("configuration folder", KvAppSettings::configFolder());
+    line("e-map folder", KvEmapTable::emapFolder());
+    line("layout file", kvcustomcutwidget::screenFilePath());
+    line("spoken texts folder", kvspeaker::textToAudioFileManager::getTextToAudioFile()->folder());
     out.flush();
 }
 

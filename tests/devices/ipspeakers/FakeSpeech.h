@@ -22,7 +22,7 @@ public:
     {
         for (const char *name : {"PATH", "FAKE_SPEECH_STARTED", "FAKE_SPEECH_BURN_S", "FAKE_SPEECH_SLEEP_S",
                                  "FAKE_SPEECH_HANG", "FAKE_SPEECH_ENDED", "FAKE_SPEECH_VOICES",
-                                 "FAKE_SPEECH_VOICES_HANG"})
+                                 "FAKE_SPEECH_VOICES_HANG", "FAKE_SPEECH_PROGRAM_BURN_S"})
             m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         qputenv("PATH", (kvtest::sourceDir() + QStringLiteral("/devices/ipspeakers/fake_speech:")).toLocal8Bit() +
                             qgetenv("PATH"));
@@ -42,6 +42,8 @@ public:
     void burn(int seconds) { qputenv("FAKE_SPEECH_BURN_S", QByteArray::number(seconds)); }
     void sleep(int seconds) { qputenv("FAKE_SPEECH_SLEEP_S", QByteArray::number(seconds)); }
     void hang() { qputenv("FAKE_SPEECH_HANG", "1"); }
+    // The speaking program itself (the wrapper's child) works this long.
+    void programBurn(int seconds) { qputenv("FAKE_SPEECH_PROGRAM_BURN_S", QByteArray::number(seconds)); }
     // The voice list sleeps for ever (the speech runs are as set).
     void hangVoiceList() { qputenv("FAKE_SPEECH_VOICES_HANG", "1"); }
     void speakAtOnce()
@@ -49,6 +51,7 @@ public:
         qunsetenv("FAKE_SPEECH_BURN_S");
         qunsetenv("FAKE_SPEECH_SLEEP_S");
         qunsetenv("FAKE_SPEECH_HANG");
+        qunsetenv("FAKE_SPEECH_PROGRAM_BURN_S");
     }
     QString started() const { return m_dir.filePath(QStringLiteral("speech-started.log")); }
     QString ended() const { return m_dir.filePath(QStringLiteral("speech-ended.log")); }

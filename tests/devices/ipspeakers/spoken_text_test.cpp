@@ -2,6 +2,8 @@
 // every run's arguments; ffprobe checks the files.
 #include "textToAudioFileManager.h"
 #include "FakeSpeech.h"
+#include "GlobalArg.h"
+#include "KvAppSettingItem.h"
 #include "KvTestSupport.h"
 
 #include <QDir>
@@ -286,7 +288,8 @@ namespace {
 
 struct SlowCase {
     const char *name;
-    bool burns; // processor work, else asleep under the idle bound
+    bool burns;       // processor work, else asleep under the idle bound
+    bool inProgram = false; // the work is the speaking program's own, below the wrapper
 };
 
 class SpokenTextLater : public SpokenText, public ::testing::WithParamInterface<SlowCase> {};
@@ -301,7 +304,9 @@ TEST_P(SpokenTextLater, a_slow_program_leaves_the_event_loop_running_and_its_fil
     speechtest::FakeSpeech fake(dir);
     textToAudioFileManager speech(folder, QStringLiteral("ENU"));
     const int holdS = GetParam().burns ? 3 * idleBoundMs / 1000 + 1 : qMax(1, idleBoundMs / 2000);
-    if (GetParam().burns)
+    if (GetParam().inProgram)
+        fake.programBurn(holdS);
+    else if (GetParam().burns)
         fake.burn(holdS);
     else
         fake.sleep(holdS);
@@ -333,7 +338,8 @@ TEST_P(SpokenTextLater, a_slow_program_leaves_the_event_loop_running_and_its_fil
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SpokenTextLater,
-                         ::testing::Values(SlowCase{"working", true}, SlowCase{"asleep", false}),
+                         ::testing::Values(SlowCase{"working", true}, SlowCase{"asleep", false},
+                                           SlowCase{"its_program_working", true, true}),
                          [](const ::testing::TestParamInfo<SlowCase> &info) { return std::string(info.param.name); });
 
 // A program that uses no processor time for the idle bound is ended and
@@ -436,5 +442,53 @@ TEST_F(SpokenText, a_context_gone_before_the_answer_gets_nothing)
     speech.removeText(QStringLiteral("Gate two"));
     EXPECT_FALSE(QFile::exists(otherPath));
 }
+
+// The manager every caller shares keeps its files in the configuration
+// folder: beside the settings file the client names, whether or not the
+// handle holds it yet, and the program's folder, where start-up puts the
+// file, while none is named; never a folder at the root of the file system,
+// where every process without a settings file would share (and remove) it.
+struct SharedFolderCase {
+    const char *name;
+    bool named;
+    bool held;
+};
+
+class SpokenTextSharedFolder : public ::testing::TestWithParam<SharedFolderCase> {};
+
+TEST_P(SpokenTextSharedFolder, the_shared_manager_keeps_its_files_in_the_configuration_folder)
+{
+    const SharedFolderCase &c = GetParam();
+    kvtest::TempInstall install;
+    ASSERT_TRUE(install.isValid());
+    const QString configFolder = install.root() + QStringLiteral("/etc");
+    ASSERT_TRUE(QDir().mkpath(configFolder));
+    const QString saved = *GlobalArg::settingConfigPath();
+    *GlobalArg::settingConfigPath() = c.named ? configFolder + QStringLiteral("/lumivest.ini") : QString();
+    KvAppSettingItemBase::closeSettings();
+    if (c.held)
+        ASSERT_NE(KvAppSettingItemBase::settings(), nullptr);
+    delete textToAudioFileManager::instance();
+
+    const QString expected = (c.named ? configFolder : install.appDir()) + QStringLiteral("/AudioFile");
+    textToAudioFileManager *shared = textToAudioFileManager::getTextToAudioFile();
+    EXPECT_EQ(shared->folder().toStdString(), expected.toStdString());
+    const QString spoken = shared->textToAudioFile(QStringLiteral("Gate open"));
+    EXPECT_EQ(QFileInfo(spoken).absolutePath().toStdString(), expected.toStdString());
+    EXPECT_GT(QFileInfo(spoken).size(), 0);
+    delete shared;
+    EXPECT_FALSE(QFileInfo::exists(expected)) << "the manager's folder goes with it";
+
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SpokenTextSharedFolder,
+                         ::testing::Values(SharedFolderCase{"file_held", true, true},
+                                           SharedFolderCase{"file_named_not_yet_held", true, false},
+                                           SharedFolderCase{"no_file_named", false, false}),
+                         [](const ::testing::TestParamInfo<SharedFolderCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
