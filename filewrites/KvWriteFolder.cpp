@@ -300,6 +300,17 @@ QString settingsNotSavedText()
     return notSavedText(kSettingsNotSaved, file.isEmpty() ? QString() : QFileInfo(file).absolutePath());
 }
 
+QString settingsHeldText(const QString &folder)
+{
+    QString shown = folder;
+    if (shown.isEmpty()) {
+        const KvAppSettings *settings = KvAppSettings::instance();
+        const QString file = settings ? settings->fileName() : QString();
+        shown = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    }
+    return LoadStringFromID(kSettingsHeld).arg(shortPath(shown));
+}
+
 void tellFisheyeNotStored(const char *file, int error, void *)
 {
     const QString path = QFile::decodeName(file ? file : "");
