@@ -246,9 +246,13 @@ void Widget_Config::SaveSet()
 
     // Every value above is in use now; the settings file takes them whole or
     // keeps what it held, and a file that did not take them is said instead
-    // of "Saved" (the next start would not have them). A restart would not
-    // bring the new language then: none is offered.
-    if (!s->sync() || !autostartSaved) {
+    // of "Saved": the handle keeps them and writes them at its next write
+    // with room. A restart now would come up without them: none is offered.
+    if (!s->sync()) {
+        Msg()->setMsg(kvwritefolder::settingsHeldText(), false, 0, false, kSavedMessageMs, true);
+        return;
+    }
+    if (!autostartSaved) {
         Msg()->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kSavedMessageMs, true);
         return;
     }

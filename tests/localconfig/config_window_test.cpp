@@ -41,6 +41,7 @@
 namespace {
 
 constexpr int kTextSaved = 225;
+constexpr int kSettingsHeldText = 4526;
 
 using ConfigWindow = ConfigWindowTest;
 
@@ -549,10 +550,11 @@ TEST_F(ConfigWindow, autostart_entry_follows_every_save)
 // Save with a settings file its disk cannot take (512 KiB, a 40 KiB file
 // that the Save makes a little larger, 36 KiB or nothing free; QSettings'
 // own sync reported such a write as sound and left a cut file): the window
-// says the settings were not saved and why, not "Settings saved", and the
-// file stays byte for byte; with room the next Save saves. An autostart
-// entry its disk cannot take is said the same way and keeps the entry before.
-TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_keeps_the_file)
+// says that the settings are in use and written when there is room, naming
+// their folder, not "Settings saved", and the file stays byte for byte; with
+// room the next write of the handle has them. An autostart entry its disk
+// cannot take keeps the entry before.
+TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_held_and_keeps_the_file)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     struct Case {
@@ -589,8 +591,10 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
             ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
             clearMessage();
             window.SaveSet();
-            const QString notSaved = LoadStringFromID(691);
-            EXPECT_EQ(message(), c.autostartDisk ? notSaved : notSaved + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));
+            // The settings are in use and held for a write with room, which
+            // names their folder.
+            const QString held = LoadStringFromID(kSettingsHeldText).arg(kvwritefolder::shortPath(disk));
+            EXPECT_EQ(message(), c.autostartDisk ? LoadStringFromID(691) : held);
             if (c.autostartDisk)
                 EXPECT_EQ(kvtest::fileBytes(entry), earlierEntry);
             else
@@ -603,6 +607,9 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
             }
 
             ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+            // As said: the next write with room has them, with no Save again.
+            EXPECT_TRUE(KvAppSettingItemBase::writeSettings());
+            EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("file/DiskFree")).toInt(), 900);
             clearMessage();
             window.SaveSet();
             EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
