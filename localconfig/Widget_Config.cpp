@@ -55,6 +55,7 @@ constexpr int kTextRestartTitle = 863;
 constexpr int kTextSaved = 225;
 constexpr int kTextDecodingChanged = 900;
 constexpr int kTextStoredFolderNotWritable = 4581;
+constexpr int kTextAutostartNotChanged = 4529;
 
 void put(const QString &key, const QVariant &value) { KvAppSettingItemBase::settings()->setValue(key, value); }
 
@@ -252,13 +253,16 @@ void Widget_Config::SaveSet()
         Msg()->setMsg(kvwritefolder::settingsHeldText(), false, 0, false, kSavedMessageMs, true);
         return;
     }
-    if (!autostartSaved) {
-        Msg()->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kSavedMessageMs, true);
-        return;
-    }
+    // The autostart entry lies outside the settings file, which took the
+    // settings: its failure is said in words of its own, beside the rest.
+    const QString autostartFolder = QFileInfo(autostartEntryPath()).absolutePath();
+    const QString autostartText =
+        autostartSaved ? QString() : LoadStringFromID(kTextAutostartNotChanged).arg(kvwritefolder::shortPath(autostartFolder));
 
     // 11. The language of this edition takes effect at a restart offered now.
     if (languageChanged) {
+        if (!autostartText.isEmpty())
+            Msg()->setMsg(autostartText, false, 0, false, kSavedMessageMs, true);
         auto *box = new Widget_ConfirmBox(LoadStringFromID(kTextRestartQuestion), nullptr);
         Dialog_Base dialog(box, LoadStringFromID(kTextRestartTitle), this);
         if (kvwidgets::runDialog(&dialog) == ResultConfirmed) {
@@ -277,7 +281,11 @@ void Widget_Config::SaveSet()
             folders << kvwritefolder::shortPath(folder);
         if (!folders.isEmpty())
             text += QLatin1Char('\n') + LoadStringFromID(kTextStoredFolderNotWritable).arg(folders.join(QStringLiteral(", ")));
-        Msg()->setMsg(text, unwritable.isEmpty(), 0, false, kSavedMessageMs, true);
+        if (!autostartText.isEmpty())
+            text += QLatin1Char('\n') + autostartText;
+        Msg()->setMsg(text, unwritable.isEmpty() && autostartSaved, 0, false, kSavedMessageMs, true);
+    } else if (!autostartText.isEmpty()) {
+        Msg()->setMsg(autostartText, false, 0, false, kSavedMessageMs, true);
     }
 }
 

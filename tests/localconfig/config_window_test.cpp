@@ -42,6 +42,7 @@ namespace {
 
 constexpr int kTextSaved = 225;
 constexpr int kSettingsHeldText = 4526;
+constexpr int kAutostartNotChangedText = 4529;
 
 using ConfigWindow = ConfigWindowTest;
 
@@ -509,6 +510,61 @@ TEST_F(ConfigWindow, tolva_language_change_asks_for_a_restart)
     }
 }
 
+// An autostart entry that cannot be written (its folder's name taken by a
+// file) is said in its own words after a Save whose settings the file took,
+// and the restart for a new language is still offered.
+TEST_F(ConfigWindow, an_autostart_entry_that_cannot_be_written_is_said_and_the_restart_still_offered)
+{
+    struct Case {
+        const char *name;
+        bool languageChanged;
+    } cases[] = {{"language-changed", true}, {"language-kept", false}};
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString config = s_install->root() + QStringLiteral("/config-with-a-file");
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile taken(config + QStringLiteral("/autostart"));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings("[function-customize]\nLanguageMask=5\nLanguageCurrent=1\n[gen]\nautostart=false\n");
+        KvAppSettings::instance()->isTolva = true;
+        clearMessage();
+        int asked = 0;
+        QString shownAtQuestion;
+        kvwidgets::setDialogRunner([&](Dialog_Base *) {
+            ++asked;
+            shownAtQuestion = message();
+            return int(ResultCancelled);
+        });
+        Widget_Config window;
+        QSignalSpy reboot(&window, &Widget_Config::rebootVMSSig);
+        if (c.languageChanged)
+            window.generalPage()->languagecomboBox->setCurrentIndex(1);
+        window.generalPage()->autoStartBox->setChecked(true);
+        window.SaveSet();
+        const QString words = LoadStringFromID(kAutostartNotChangedText)
+                                  .arg(kvwritefolder::shortPath(QFileInfo(Widget_Config::autostartEntryPath()).absolutePath()));
+        EXPECT_EQ(asked, c.languageChanged ? 1 : 0);
+        if (c.languageChanged)
+            EXPECT_EQ(shownAtQuestion, words);
+        EXPECT_EQ(reboot.count(), 0);
+        EXPECT_EQ(message(), LoadStringFromID(kTextSaved) + QLatin1Char('\n') + words);
+        EXPECT_TRUE(onDisk(QStringLiteral("gen/autostart")).toBool());
+        EXPECT_EQ(onDisk(QStringLiteral("function-customize/LanguageCurrent")).toUInt(), c.languageChanged ? 4u : 1u);
+        if (&c == &cases[0]) {
+            QLabel *label = Msg()->popup()->textLabel();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_autostart_not_changed.png"));
+        }
+        kvwidgets::setDialogRunner(nullptr);
+        KvAppSettings::instance()->isTolva = false;
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
 TEST_F(ConfigWindow, two_saves_leave_the_other_folders_and_two_client_folders)
 {
     KvRecordFolderEntry disk;
@@ -594,7 +650,12 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_held_and_keeps
             // The settings are in use and held for a write with room, which
             // names their folder.
             const QString held = LoadStringFromID(kSettingsHeldText).arg(kvwritefolder::shortPath(disk));
-            EXPECT_EQ(message(), c.autostartDisk ? LoadStringFromID(691) : held);
+            // An entry the autostart folder cannot take has its own words
+            // beside "Settings saved": the settings file took the settings.
+            const QString autostartNotChanged =
+                LoadStringFromID(kTextSaved) + QLatin1Char('\n')
+                + LoadStringFromID(kAutostartNotChangedText).arg(kvwritefolder::shortPath(QFileInfo(entry).absolutePath()));
+            EXPECT_EQ(message(), c.autostartDisk ? autostartNotChanged : held);
             if (c.autostartDisk)
                 EXPECT_EQ(kvtest::fileBytes(entry), earlierEntry);
             else
