@@ -191,6 +191,13 @@ bool makeFolderUnlessAway(const QString &folder)
     return QFileInfo(folder).isDir() || QDir().mkpath(folder);
 }
 
+bool makeFolderBelowKept(const QString &kept, const QString &folder)
+{
+    if (kept.trimmed().isEmpty() || !QFileInfo(kept).isDir())
+        return false;
+    return makeFolderUnlessAway(folder);
+}
+
 namespace {
 
 const QLatin1String kNewFileMark(".kvnew-");

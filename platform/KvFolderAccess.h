@@ -39,6 +39,14 @@ bool isFolderThere(const QString &folder);
 // disk underneath. True when the folder is there to be written into.
 bool makeFolderUnlessAway(const QString &folder);
 
+// Makes `folder`, which lies in or below `kept` (a folder the operator chose
+// that the client keeps, such as the picture or video folder), with the
+// folders between them, only while `kept` itself exists and is not on a
+// mount point whose disk is away: a chosen folder that is gone is away
+// wherever its disk was mounted, and making it again would put the files on
+// the disk underneath. True when `folder` is there to be written into.
+bool makeFolderBelowKept(const QString &kept, const QString &folder);
+
 // The name (a QTemporaryFile template) of a new file written beside
 // `target` to be renamed over it: hidden, and marked as nothing but such a
 // write names files ("." + the file's name + ".kvnew-" + six letters or
