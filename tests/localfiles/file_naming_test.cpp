@@ -123,7 +123,7 @@ TEST_F(FileNaming, unsafe_characters_in_names_become_underscores_and_ids_keep_64
 }
 
 // The login's picture or video folder is not made for a file under the
-// empty mount point of a removable disk that is away (/media/<user>/<disk>
+// empty mount point of a removable disk that is away (/run/media/<account>/<disk>
 // with nothing mounted on it): the snapshot or recording gets no path
 // instead of a folder made on the disk underneath. Once the disk is back
 // with the folder, its type and day folders are made as before.
@@ -131,8 +131,9 @@ TEST_F(FileNaming, a_login_folder_under_the_empty_mount_point_of_a_disk_that_is_
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     QString error;
-    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
-    const QString mountPoint = QStringLiteral("/media/op/usb1");
+    const QString removable = kvtest::removableDisksFolder(&error);
+    ASSERT_FALSE(removable.isEmpty()) << error.toStdString();
+    const QString mountPoint = removable + QStringLiteral("/usb1");
     ASSERT_TRUE(QDir().mkpath(mountPoint));
     setSetting("file/picture", mountPoint + QStringLiteral("/pictures"));
     setSetting("file/video", mountPoint + QStringLiteral("/videos"));
