@@ -43,6 +43,7 @@ namespace {
 constexpr int kTextSaved = 225;
 constexpr int kSettingsHeldText = 4526;
 constexpr int kAutostartNotChangedText = 4529;
+constexpr int kOnlyMinimumText = 4530;
 
 using ConfigWindow = ConfigWindowTest;
 
@@ -216,6 +217,36 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 2048);
     EXPECT_FALSE(onDisk(QStringLiteral("file/IsSetDiskFree")).toBool());
+}
+
+// On a disk smaller than the 500 MB minimum (4 MiB) the minimum is the one
+// value the field takes: a larger one is refused in words that call 500 the
+// least it can be, not the size of the disk.
+TEST_F(ConfigWindow, on_a_disk_smaller_than_the_minimum_the_field_names_the_minimum_as_the_least)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = s_install->root() + QStringLiteral("/smallDisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL * 1024 * 1024, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/video")));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/picture")));
+    writeSettings(QStringLiteral("[file]\nvideo=%1/video\npicture=%1/picture\nDiskFree=500\n").arg(disk).toUtf8());
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    QLineEdit *field = page->lineEdit;
+    EXPECT_EQ(page->diskFreeMaximum(), 500);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, QStringLiteral("600"));
+    const QString least = LoadStringFromID(kOnlyMinimumText).arg(500);
+    EXPECT_EQ(field->toolTip(), least);
+    const QByteArray before = settingsBytes();
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(field->text(), QStringLiteral("500"));
+    EXPECT_EQ(QToolTip::text(), least);
+    ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_disk_free_only_minimum_tip")));
 }
 
 // A picture or video folder the client cannot write (a kernel folder, a
