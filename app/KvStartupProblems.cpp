@@ -99,7 +99,7 @@ constexpr int kWindowStateCut = 4330;
 constexpr int kWindowStateOpens = 4154;
 constexpr int kWindowStateNoneRead = 4155;
 constexpr int kWindowStateNotRestored = 4156;
-constexpr int kSettingsUnwrittenTitle = 4527;
+constexpr int kSettingsUnwrittenTitle = 4533;
 constexpr int kSettingsUnwrittenAtEnd = 4528;
 
 struct ClientDatabase {

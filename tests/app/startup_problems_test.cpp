@@ -574,7 +574,7 @@ using FileSet = QMap<QString, QByteArray>;
 TEST_F(StartupProblems, settings_the_file_cannot_take_are_said_once_while_running_and_again_at_the_end)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
-    constexpr int kHeldText = 4526;
+    constexpr int kHeldText = 4532;
     constexpr int kAtEndText = 4528;
     const QString disk = install.root() + QStringLiteral("/settingsdisk");
     QString error;

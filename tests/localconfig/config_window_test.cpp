@@ -41,7 +41,7 @@
 namespace {
 
 constexpr int kTextSaved = 225;
-constexpr int kSettingsHeldText = 4526;
+constexpr int kSettingsHeldText = 4532;
 constexpr int kAutostartNotChangedText = 4529;
 constexpr int kOnlyMinimumText = 4530;
 

@@ -60,7 +60,7 @@
 
 namespace {
 
-constexpr int kSettingsHeldText = 4526;
+constexpr int kSettingsHeldText = 4532;
 // The margin a line edit keeps on each side of its text inside its text margins.
 constexpr int kLineEditMargin = 2;
 } // namespace
