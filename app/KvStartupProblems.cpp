@@ -11,11 +11,14 @@
 #include "KvDialogsSupport.h"
 #include "KvFileAside.h"
 #include "KvIniFile.h"
+#include "KvAppSettingItem.h"
+#include "Model_MsgHelper.h"
 #include "KvBuiltinLanguage.h"
 #include "KvStartup.h"
 #include "KvWindowStatus.h"
 #include "KvWriteFolder.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -96,6 +99,8 @@ constexpr int kWindowStateCut = 4330;
 constexpr int kWindowStateOpens = 4154;
 constexpr int kWindowStateNoneRead = 4155;
 constexpr int kWindowStateNotRestored = 4156;
+constexpr int kSettingsUnwrittenTitle = 4533;
+constexpr int kSettingsUnwrittenAtEnd = 4528;
 
 struct ClientDatabase {
     const char *connection;
@@ -482,6 +487,36 @@ bool settleDatabases(const QString &exeDir, const QString &backupDir, const QStr
         if (prepareDatabases(exeDir, backupDir) != 0)
             return false;
     }
+}
+
+void installSettingsWriteNotice()
+{
+    KvAppSettingItemBase::setUnreportedWriteFailure([](const QString &folder) {
+        qWarning() << "settings: the file cannot take the changes, said once:" << folder;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        // Heard on whichever thread wrote: the message is the GUI thread's.
+        QMetaObject::invokeMethod(
+            app,
+            [folder] {
+                if (Model_MsgHelper *m = Msg())
+                    m->setMsg(kvwritefolder::settingsHeldText(folder), false, 0, true, 0, true);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool tellSettingsUnwrittenAtEnd()
+{
+    if (KvAppSettingItemBase::writeSettings())
+        return true;
+    const QString file = KvAppSettingItemBase::settingsFile();
+    if (file.isEmpty())
+        return false;
+    tell(startupText(kSettingsUnwrittenTitle),
+         startupText(kSettingsUnwrittenAtEnd).arg(shownPath(QFileInfo(file).absolutePath())));
+    return false;
 }
 
 } // namespace kvstartup

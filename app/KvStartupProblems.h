@@ -3,7 +3,9 @@
 // login: a settings file or a window state that cannot be read whole, a
 // damaged language file, an import whose restart never came, and a database
 // that is damaged or sealed with another key. A start never runs on a
-// database it cannot read and never writes over what it did not read.
+// database it cannot read and never writes over what it did not read. And
+// the settings that the settings file cannot take while the client runs and
+// at its end.
 #include "KvDbExportFile.h"
 #include "Widget_DialogBase.h"
 
@@ -79,5 +81,15 @@ enum class DatabaseAnswer { Quit = 10, NewDatabase, RestoreBackup };
 // under a dated name), or a backup from an export. True when every database
 // is readable, false when the client is to end.
 bool settleDatabases(const QString &executableDir, const QString &backupDir, const QString &statusPath);
+
+// The settings file's own writes (at the event-loop turn after a change and
+// at the end) that the file cannot take: the first since the file last took
+// the changes is said in a message that stays, naming the folder and that
+// the changes apply and are written when there is room.
+void installSettingsWriteNotice();
+// After the event loop: the changes written now, or, when the file still
+// cannot take them, said in a message the operator answers with OK (the
+// folder, and that the changes are lost at this end). True when written.
+bool tellSettingsUnwrittenAtEnd();
 
 } // namespace kvstartup

@@ -334,6 +334,9 @@ int main(int argc, char *argv[])
     kvstartup::tellWindowStateDamage(windowState);
     kvstartup::tellLanguageDamage(languageFile);
     kvstartup::tellStaleImport(staleImport);
+    // From here on the texts are loaded: a change of the settings that their
+    // file cannot take is said once, and again at the end if it still cannot.
+    kvstartup::installSettingsWriteNotice();
     if (!kvstartup::settleDatabases(exeDir, backupDir, *GlobalArg::statusConfigPath())) {
         kvDoublecheckPross::getInstance()->ExitCurP2pPross();
         releaseDatabases(settings);
@@ -574,6 +577,7 @@ int main(int argc, char *argv[])
     int result = -1;
     if (started) {
         result = app.exec();
+        kvstartup::tellSettingsUnwrittenAtEnd();
         kvDoublecheckPross::getInstance()->ExitCurP2pPross();
     } else {
         releaseDatabases(settings);

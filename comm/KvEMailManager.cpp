@@ -163,6 +163,10 @@ void KvEMailManager::UpdateSmtpClient()
 
 void KvEMailManager::logRefused(const KvSmtpClient *client)
 {
+    const QStringList deferred = client->DeferredRecipients();
+    if (!deferred.isEmpty())
+        qWarning().noquote() << "KvEMailManager: the mail server turned away for now"
+                             << deferred.join(QStringLiteral(", ")) << "(the alarm mail must be sent to them again)";
     const QStringList refused = client->RefusedRecipients();
     if (refused.isEmpty())
         return;
@@ -263,7 +267,7 @@ void KvEMailManager::SendMailNow(const QString &subject, const QString &body, co
     connect(client, &KvSmtpClient::SendResultSig, this, [this, client](bool) {
         logRefused(client);
         emit SendMailResultSig(int(client->GetErrorCode()), client->RefusedRecipients(),
-                               client->AllRecipientsRefused());
+                               client->AllRecipientsRefused(), client->DeferredRecipients());
         client->deleteLater();
     });
     for (const QString &path : files) {

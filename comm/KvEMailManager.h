@@ -52,8 +52,10 @@ signals:
     // Outcome of a SendMailNow mail: a KvSmtpClient::ErrorCode value, the
     // receivers the mail server refused (the mail went to the others), and
     // whether the mail failed because it refused every receiver (a failure
-    // with some receivers refused may have another cause).
-    void SendMailResultSig(int errorCode, const QStringList &refused, bool everyReceiverRefused);
+    // with some receivers refused may have another cause), and the receivers
+    // it turned away for now (the mail must be sent to them again later).
+    void SendMailResultSig(int errorCode, const QStringList &refused, bool everyReceiverRefused,
+                           const QStringList &deferred);
     // The stored settings have been read.
     void GetDataFromDBOver();
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGlobalStatic>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSettings>
 #include <QThread>
@@ -87,6 +88,37 @@ QVariantMap mergedOver(QVariantMap file, const QVariantMap &base, const QVariant
 struct SettingsHolder;
 bool writeHeld(SettingsHolder &holder);
 
+// Who hears of a failed write that nobody asked for, and whether it was told
+// since the file last took the handle's keys.
+QMutex s_failureMutex;
+std::function<void(const QString &)> s_failureTeller;
+bool s_failureTold = false;
+
+void noteWrite(bool ok)
+{
+    QMutexLocker lock(&s_failureMutex);
+    if (ok)
+        s_failureTold = false;
+}
+
+// A write of the handle's own: the operator hears once that the changes wait
+// for room, since nothing else would say it before the end.
+void writeUnasked()
+{
+    if (KvAppSettingItemBase::writeSettings())
+        return;
+    const QString file = KvAppSettingItemBase::settingsFile();
+    std::function<void(const QString &)> tell;
+    {
+        QMutexLocker lock(&s_failureMutex);
+        if (s_failureTold || !s_failureTeller || file.isEmpty())
+            return;
+        s_failureTold = true;
+        tell = s_failureTeller;
+    }
+    tell(QFileInfo(file).absolutePath());
+}
+
 // The process's settings handle: where QSettings would write its file after
 // a change at the next event-loop turn, the file is written whole.
 class SettingsHandle : public QSettings
@@ -98,7 +130,7 @@ protected:
     bool event(QEvent *event) override
     {
         if (event->type() == QEvent::UpdateRequest)
-            KvAppSettingItemBase::writeSettings();
+            writeUnasked();
         return QSettings::event(event);
     }
 };
@@ -189,7 +221,7 @@ SettingsHolder *holder()
 
 // The end of the application object, before the process's static objects
 // go: what is still to be written is written while everything still runs.
-void writeAtApplicationEnd() { KvAppSettingItemBase::writeSettings(); }
+void writeAtApplicationEnd() { writeUnasked(); }
 
 } // namespace
 
@@ -226,6 +258,7 @@ bool KvAppSettingItemBase::writeSettings()
         return false;
     QMutexLocker lock(&held->mutex);
     const bool ok = writeHeld(*held);
+    noteWrite(ok);
     if (!ok && !held->path.isEmpty())
         qWarning() << "settings: the file keeps its keys before, the changes are held to be written again" << held->path;
     return ok;
@@ -252,6 +285,13 @@ void KvAppSettingItemBase::closeSettings()
     held->written.clear();
     held->stamp = FileStamp();
     held->path.clear();
+}
+
+void KvAppSettingItemBase::setUnreportedWriteFailure(std::function<void(const QString &folder)> tell)
+{
+    QMutexLocker lock(&s_failureMutex);
+    s_failureTeller = std::move(tell);
+    s_failureTold = false;
 }
 
 KvAppSettingItemBase::KvAppSettingItemBase(const QString &key) : key(key) {}

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 class QSettings;
 
@@ -35,6 +36,11 @@ public:
     // settings() opens GlobalArg::settingConfigPath afresh. Only for moments
     // when no other thread holds the handle (tests, a changed settings path).
     static void closeSettings();
+    // Told, with the settings file's folder, when a write that no caller
+    // reports (the one at the event-loop turn after a change, the one at the
+    // application's end) finds that the file cannot take the changes: once,
+    // until a write holds again. Any thread; nullptr stops it.
+    static void setUnreportedWriteFailure(std::function<void(const QString &folder)> tell);
 
     explicit KvAppSettingItemBase(const QString &key);
     virtual ~KvAppSettingItemBase();

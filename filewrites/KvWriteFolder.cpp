@@ -298,6 +298,17 @@ QString settingsNotSavedText()
     return notSavedText(kSettingsNotSaved, KvAppSettings::configFolder());
 }
 
+QString settingsHeldText(const QString &folder)
+{
+    QString shown = folder;
+    if (shown.isEmpty()) {
+        const KvAppSettings *settings = KvAppSettings::instance();
+        const QString file = settings ? settings->fileName() : QString();
+        shown = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    }
+    return LoadStringFromID(kSettingsHeld).arg(shortPath(shown));
+}
+
 void tellFisheyeNotStored(const char *file, int error, void *)
 {
     const QString path = QFile::decodeName(file ? file : "");

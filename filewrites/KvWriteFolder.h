@@ -122,6 +122,11 @@ QString notSavedText(int textId, const QString &folder);
 // KvAppSettings::sync that failed): text 691 for the settings folder.
 constexpr int kSettingsNotSaved = 691;
 QString settingsNotSavedText();
+// The notice of changes of the client's settings handle that its file could
+// not take (they are in use and held for a write with room): text 4532 with
+// `folder` (short), the settings file's folder when empty.
+constexpr int kSettingsHeld = 4532;
+QString settingsHeldText(const QString &folder = QString());
 
 // The player's word that a window's fisheye attributes could not be stored
 // (KvPlaySetStoreFailedCallback's signature; any thread): the notice of text

@@ -55,6 +55,7 @@ constexpr int kTextRestartTitle = 863;
 constexpr int kTextSaved = 225;
 constexpr int kTextDecodingChanged = 900;
 constexpr int kTextStoredFolderNotWritable = 4581;
+constexpr int kTextAutostartNotChanged = 4529;
 
 void put(const QString &key, const QVariant &value) { KvAppSettingItemBase::settings()->setValue(key, value); }
 
@@ -246,15 +247,22 @@ void Widget_Config::SaveSet()
 
     // Every value above is in use now; the settings file takes them whole or
     // keeps what it held, and a file that did not take them is said instead
-    // of "Saved" (the next start would not have them). A restart would not
-    // bring the new language then: none is offered.
-    if (!s->sync() || !autostartSaved) {
-        Msg()->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kSavedMessageMs, true);
+    // of "Saved": the handle keeps them and writes them at its next write
+    // with room. A restart now would come up without them: none is offered.
+    if (!s->sync()) {
+        Msg()->setMsg(kvwritefolder::settingsHeldText(), false, 0, false, kSavedMessageMs, true);
         return;
     }
+    // The autostart entry lies outside the settings file, which took the
+    // settings: its failure is said in words of its own, beside the rest.
+    const QString autostartFolder = QFileInfo(autostartEntryPath()).absolutePath();
+    const QString autostartText =
+        autostartSaved ? QString() : LoadStringFromID(kTextAutostartNotChanged).arg(kvwritefolder::shortPath(autostartFolder));
 
     // 11. The language of this edition takes effect at a restart offered now.
     if (languageChanged) {
+        if (!autostartText.isEmpty())
+            Msg()->setMsg(autostartText, false, 0, false, kSavedMessageMs, true);
         auto *box = new Widget_ConfirmBox(LoadStringFromID(kTextRestartQuestion), nullptr);
         Dialog_Base dialog(box, LoadStringFromID(kTextRestartTitle), this);
         if (kvwidgets::runDialog(&dialog) == ResultConfirmed) {
@@ -273,7 +281,11 @@ void Widget_Config::SaveSet()
             folders << kvwritefolder::shortPath(folder);
         if (!folders.isEmpty())
             text += QLatin1Char('\n') + LoadStringFromID(kTextStoredFolderNotWritable).arg(folders.join(QStringLiteral(", ")));
-        Msg()->setMsg(text, unwritable.isEmpty(), 0, false, kSavedMessageMs, true);
+        if (!autostartText.isEmpty())
+            text += QLatin1Char('\n') + autostartText;
+        Msg()->setMsg(text, unwritable.isEmpty() && autostartSaved, 0, false, kSavedMessageMs, true);
+    } else if (!autostartText.isEmpty()) {
+        Msg()->setMsg(autostartText, false, 0, false, kSavedMessageMs, true);
     }
 }
 

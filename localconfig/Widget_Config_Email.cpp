@@ -39,6 +39,7 @@ constexpr int kTextServerNotHost = 4150;
 constexpr int kTextSentButRefused = 4500;
 constexpr int kTextEveryReceiverRefused = 4501;
 constexpr int kTextFailedAndRefused = 4502;
+constexpr int kTextDeferred = 4531;
 constexpr int kRefusalMs = 3000;
 const int kEncryptionTexts[] = {995, 2697, 2698, 2699};
 const char *const kIntervals[] = {"3", "5", "10"};
@@ -297,6 +298,11 @@ void Widget_Config_Email::testFinished(bool)
         m_LabTest->setText(LoadStringFromID(kTextEveryReceiverRefused).arg(names));
     else
         m_LabTest->setText(LoadStringFromID(kTextFailedAndRefused).arg(LoadStringFromID(text), names));
+    // Those turned away for now are told apart: not refused, to be sent again.
+    const QStringList deferred = client ? client->DeferredRecipients() : QStringList();
+    if (!deferred.isEmpty())
+        m_LabTest->setText(m_LabTest->text() + QLatin1Char('\n')
+                           + LoadStringFromID(kTextDeferred).arg(deferred.join(QStringLiteral(", "))));
     m_testRunning = false;
     if (client)
         client->deleteLater();

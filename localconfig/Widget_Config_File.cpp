@@ -68,6 +68,7 @@ constexpr int kTextDiskAlarm = 13;
 constexpr int kTextNotNumber = 97;
 constexpr int kTextBelowMinimum = 314;
 constexpr int kTextAboveMaximum = 4151;
+constexpr int kTextOnlyMinimum = 4530;
 constexpr int kTextFolderNotWritable = 4420;
 // Whole megabytes only, short enough to stay an int.
 const char *const kThresholdDigits = "[0-9]{0,9}";
@@ -608,12 +609,25 @@ void Widget_Config_File::dotextEditedResponse(const QString &text)
     else if (value < kDiskFreeMinimum)
         showThresholdTip(kTextBelowMinimum);
     else if (value > diskFreeMaximum())
-        showThresholdTip(LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum()));
+        showThresholdTip(aboveMaximumText());
     else
         showThresholdTip(0);
 }
 
 int Widget_Config_File::diskFreeMaximum() const
+{
+    // A disk smaller than the minimum leaves the minimum as the one value.
+    return int(std::max(smallestFolderDiskMiB(), quint64(kDiskFreeMinimum)));
+}
+
+QString Widget_Config_File::aboveMaximumText() const
+{
+    if (smallestFolderDiskMiB() < quint64(kDiskFreeMinimum))
+        return LoadStringFromID(kTextOnlyMinimum).arg(kDiskFreeMinimum);
+    return LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum());
+}
+
+quint64 Widget_Config_File::smallestFolderDiskMiB() const
 {
     quint64 smallest = quint64(INT_MAX);
     for (const KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
@@ -627,8 +641,7 @@ int Widget_Config_File::diskFreeMaximum() const
         if (!folder.isEmpty() && usable && KvLocalDiskInfo::instance()->getDiskSizeInfo(folder, total, free))
             smallest = std::min(smallest, total);
     }
-    // A disk smaller than the minimum leaves the minimum as the one value.
-    return int(std::max(smallest, quint64(kDiskFreeMinimum)));
+    return smallest;
 }
 
 void Widget_Config_File::StateChangeRes(int state)
@@ -658,7 +671,7 @@ void Widget_Config_File::refuseDiskFreeAboveMaximum()
     kvlocalconfig::bringPageForward(lineEdit);
     lineEdit->setFocus();
     lineEdit->setText(QString::number(keptThreshold()));
-    showThresholdTip(LoadStringFromID(kTextAboveMaximum).arg(diskFreeMaximum()));
+    showThresholdTip(aboveMaximumText());
 }
 
 bool Widget_Config_File::refuseUnwritableFolder()

@@ -97,6 +97,10 @@ public:
     // smaller disk that holds the picture or the video folder (a larger one
     // would call the disk full whatever it holds).
     int diskFreeMaximum() const;
+    // What the field says of a threshold above diskFreeMaximum: the largest
+    // value as the size of the folders' disk, or, on a disk smaller than
+    // the minimum, the minimum as the one value the field takes.
+    QString aboveMaximumText() const;
     // Save's refusal of a threshold above diskFreeMaximum, said as the other.
     void refuseDiskFreeAboveMaximum();
     // Save's first check: a picture or video folder the operator chose that
@@ -187,6 +191,9 @@ public slots:
     void playexiting() { playSound(RegionExiting); }
 
 private:
+    // The size in MB of the smaller disk of the picture and video folders that
+    // the client can write; INT_MAX when none is known.
+    quint64 smallestFolderDiskMiB() const;
     void buildForm();
     void buildSoundRows();
     void fillSizeList(int recordType);

@@ -121,10 +121,11 @@ QString FileSearch::generateFilePath(const QDateTime &time, FileType kind, int &
         if (subFolder != -1)
             path += QLatin1Char('/') + QString::number(subFolder);
     }
-    // No file goes onto the disk underneath the empty mount point of a disk
-    // that is away (its removable disk unplugged), whether the folder is the
-    // mount point, lies below it or is still to be made there.
-    return kv::makeFolderUnlessAway(path) ? path : QString();
+    // No file goes onto the disk underneath a disk that is away: the chosen
+    // folder is never made here (one that is gone is away, wherever its disk
+    // was mounted), only the type and day folders below it, and nothing on
+    // the empty mount point of an unplugged removable disk.
+    return kv::makeFolderBelowKept(direct ? path : root, path) ? path : QString();
 }
 
 QString FileSearch::composeFileName(quint64 channelId, int typeIndex, const QString &deviceName,

@@ -88,9 +88,10 @@ QString recordFileName(const RecordFileName &r)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     folder += c.toString(r.time, QStringLiteral("yyyyMMdd"));
-    // Not on the disk underneath the empty mount point of a record disk
-    // that is away: no file rather than one there.
-    if (!kv::makeFolderUnlessAway(folder))
+    // Not on the disk underneath a record disk that is away (the record
+    // folder gone, or the empty mount point of an unplugged disk): no file
+    // rather than one there; only the day folder is made.
+    if (!kv::makeFolderBelowKept(r.recordPath, folder))
         return QString();
     QString name = r.channelName;
     for (QChar &ch : name) {

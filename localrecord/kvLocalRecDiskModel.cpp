@@ -179,14 +179,15 @@ bool kvLocalRecDiskModel::SaveDiskChangeState()
         r.sizeText = d.sizeText;
     }
     // The folders are in use at once; a settings file that could not take
-    // them keeps the list before for the next start, which is said.
+    // them keeps the list before, and the handle writes them at its next
+    // write with room, which is said.
     const bool written = write();
     endResetModel();
     analyseDataChange();
     emit foldersSaved();
     if (!written) {
         if (Model_MsgHelper *m = Msg())
-            m->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kShowMs, true);
+            m->setMsg(kvwritefolder::settingsHeldText(), false, 0, false, kShowMs, true);
     }
     return true;
 }

@@ -199,7 +199,7 @@ bool kvLocalSetRecPath::storeOverwrite(const KvXPComboBox *box)
     if (KvAppSettingItemBase::writeSettings())
         return true;
     if (Model_MsgHelper *m = Msg())
-        m->setMsg(kvwritefolder::settingsNotSavedText(), false, 0, false, kPopupMs, true);
+        m->setMsg(kvwritefolder::settingsHeldText(), false, 0, false, kPopupMs, true);
     return false;
 }
 

@@ -7,7 +7,10 @@
 #include <QTemporaryFile>
 
 #include <mntent.h>
+#include <pwd.h>
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace kv {
 
@@ -16,6 +19,7 @@ namespace {
 constexpr unsigned kCreatedFileMode = 0666;
 constexpr unsigned kPermissionBits = 07777;
 constexpr unsigned kUsualUmask = 022;
+constexpr size_t kAccountBufferBytes = 16384;
 
 // The umask as /proc tells it: umask() itself can only be read by setting
 // it, which other threads making files at that moment would get.
@@ -146,6 +150,22 @@ QString resolvedPath(const QString &path)
     return rest.isEmpty() ? real : QDir::cleanPath(real + QLatin1Char('/') + rest);
 }
 
+// Whether `path` lies at or below a desktop's mount point of a removable
+// disk under `base`: base/<account>/<disk>, the folder of an account of this
+// system holding one folder per disk. A folder such as base/records is a
+// folder of whatever disk `base` lies on.
+bool inRemovableLayout(const QString &path, const QString &base)
+{
+    const QStringList parts = path.mid(base.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return false;
+    const QByteArray account = QFile::encodeName(parts.first());
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    std::vector<char> buffer(kAccountBufferBytes);
+    return ::getpwnam_r(account.constData(), &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+}
+
 } // namespace
 
 bool isUnderAbsentMount(const QString &folder, const QString &fstab)
@@ -165,15 +185,17 @@ bool isUnderAbsentMount(const QString &folder, const QString &fstab)
         if (path.startsWith(base + QLatin1Char('/')))
             removableBase = base;
     // The folder itself and the folders above it, nearest first: the first
-    // one mounted holds the folder, unless a mount point without its disk
-    // comes before it.
+    // one mounted holds the folder (a disk mounted at /media itself too),
+    // unless a mount point without its disk comes before it, or the walk
+    // reaches the removable disks' folder from a desktop's mount point of a
+    // disk with nothing mounted between.
     for (QString dir = path;; dir = QFileInfo(dir).absolutePath()) {
-        if (dir == removableBase)
-            return true;
         if (isMounted(dir))
             return false;
         if (fstabPoints.contains(dir))
             return true;
+        if (dir == removableBase)
+            return inRemovableLayout(path, removableBase);
         if (dir == QLatin1String("/"))
             return false;
     }
@@ -189,6 +211,13 @@ bool makeFolderUnlessAway(const QString &folder)
     if (folder.trimmed().isEmpty() || isUnderAbsentMount(folder))
         return false;
     return QFileInfo(folder).isDir() || QDir().mkpath(folder);
+}
+
+bool makeFolderBelowKept(const QString &kept, const QString &folder)
+{
+    if (kept.trimmed().isEmpty() || !QFileInfo(kept).isDir())
+        return false;
+    return makeFolderUnlessAway(folder);
 }
 
 namespace {

@@ -24,9 +24,11 @@ bool canWriteIntoKept(const QString &folder);
 // that `fstab` names as a mount point with nothing mounted on it now, nearer
 // to it than any folder something is mounted on (as /proc/self/mountinfo
 // lists them; a mount point that is there but empty counts as away), or, for
-// a folder below /media or /run/media (where removable disks are mounted),
-// nothing mounted between that folder and it, itself included. Links of the
-// part of the path that exists are followed first.
+// a folder at or below a desktop's mount point of a removable disk
+// (/media/<account>/<disk>, /run/media/<account>/<disk>), nothing mounted
+// between the folder and /media or /run/media, /media itself included: a
+// plain /media/records folder, or a disk mounted at /media, is not away.
+// Links of the part of the path that exists are followed first.
 bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
 
 // Whether `folder` is there to take files: a folder that exists and is not
@@ -38,6 +40,14 @@ bool isFolderThere(const QString &folder);
 // whose disk is away (isUnderAbsentMount), where it would be made on the
 // disk underneath. True when the folder is there to be written into.
 bool makeFolderUnlessAway(const QString &folder);
+
+// Makes `folder`, which lies in or below `kept` (a folder the operator chose
+// that the client keeps, such as the picture or video folder), with the
+// folders between them, only while `kept` itself exists and is not on a
+// mount point whose disk is away: a chosen folder that is gone is away
+// wherever its disk was mounted, and making it again would put the files on
+// the disk underneath. True when `folder` is there to be written into.
+bool makeFolderBelowKept(const QString &kept, const QString &folder);
 
 // The name (a QTemporaryFile template) of a new file written beside
 // `target` to be renamed over it: hidden, and marked as nothing but such a

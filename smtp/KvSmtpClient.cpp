@@ -23,6 +23,11 @@ constexpr int kUnknownKind = -1;
 
 constexpr int kGreetingOk = 220;
 constexpr int kActionOk = 250;
+// The positive completion replies (RFC 5321 4.2.1), and the one of too
+// many recipients for this transaction.
+constexpr int kFirstPositive = 200;
+constexpr int kLastPositive = 299;
+constexpr int kTooManyRecipients = 452;
 constexpr int kReadyForTls = 220;
 constexpr int kAuthOk = 235;
 constexpr int kAuthContinue = 334;
@@ -130,6 +135,9 @@ void KvSmtpClient::SendEmail(const QString &subject, const QString &body)
     m_mailSent = false;
     m_replyCode = 0;
     m_refusedRecipients.clear();
+    m_deferredRecipients.clear();
+    m_laterRecipients.clear();
+    m_transactionRecipients = m_recipients;
     m_allRecipientsRefused = false;
     m_replyBuffer.clear();
     // Timer first: the socket may fail (and end the dialogue) inside connectToHost.
@@ -149,6 +157,8 @@ int KvSmtpClient::GetEmailState() { return int(m_state); }
 KvSmtpClient::ErrorCode KvSmtpClient::GetErrorCode() const { return m_errorCode; }
 
 QStringList KvSmtpClient::RefusedRecipients() const { return m_refusedRecipients; }
+
+QStringList KvSmtpClient::DeferredRecipients() const { return m_deferredRecipients; }
 
 bool KvSmtpClient::AllRecipientsRefused() const { return m_allRecipientsRefused; }
 
@@ -315,23 +325,37 @@ void KvSmtpClient::SetState(ClientState state)
     case SMTP_MAIL_1_RCPT_INIT:
         m_recipientCursor = 0;
         m_recipientsTaken = 0;
-        m_refusedRecipients.clear();
-        m_allRecipientsRefused = false;
         m_lastRefusalCode = 0;
+        if (!m_mailSent) {
+            m_refusedRecipients.clear();
+            m_deferredRecipients.clear();
+            m_laterRecipients.clear();
+            m_transactionRecipients = m_recipients;
+            m_allRecipientsRefused = false;
+        }
         SetState(SMTP_MAIL_2_RCPT);
         break;
     case SMTP_MAIL_2_RCPT:
-        if (m_recipientCursor >= m_recipients.size()) {
+        if (m_recipientCursor >= m_transactionRecipients.size()) {
             // Fault change: one refused recipient no longer ends the mail for
             // the others the server took; it fails only when none was taken,
             // with the error of the last refusal.
-            if (!m_recipients.isEmpty() && m_recipientsTaken == 0) {
-                m_allRecipientsRefused = true;
-                EmitErrorSig(m_lastRefusalCode >= 500 ? SMTP_ClientError : SMTP_ServerError);
+            if (!m_transactionRecipients.isEmpty() && m_recipientsTaken == 0) {
+                // What a 452 left takes no further transaction: none went.
+                m_deferredRecipients += m_laterRecipients;
+                m_laterRecipients.clear();
+                if (m_mailSent) {
+                    // A further transaction that took nobody: the mail went
+                    // to the others before.
+                    SetState(SMTP_DisconnectingState);
+                } else {
+                    m_allRecipientsRefused = true;
+                    EmitErrorSig(m_lastRefusalCode >= 500 ? SMTP_ClientError : SMTP_ServerError);
+                }
             } else
                 SetState(SMTP_MAIL_3_DATA);
         } else {
-            SendMessage(QStringLiteral("RCPT TO: <%1>").arg(m_recipients.at(m_recipientCursor)));
+            SendMessage(QStringLiteral("RCPT TO: <%1>").arg(m_transactionRecipients.at(m_recipientCursor)));
             ++m_recipientCursor;
         }
         break;
@@ -346,6 +370,15 @@ void KvSmtpClient::SetState(ClientState state)
     case SMTP_READY_MailSent:
         m_timer.stop();
         m_mailSent = true;
+        // Recipients a 452 (too many recipients) left are asked for in a
+        // further transaction of the same session (RFC 5321 4.5.3.1.10).
+        if (!m_laterRecipients.isEmpty()) {
+            m_transactionRecipients = m_laterRecipients;
+            m_laterRecipients.clear();
+            startPhaseTimer();
+            SetState(SMTP_MAIL_0_FROM);
+            break;
+        }
         SetState(SMTP_DisconnectingState);
         break;
     case SMTP_DisconnectingState:
@@ -414,7 +447,10 @@ void KvSmtpClient::ProcessResponse()
             EmitErrorSig(SMTP_MailSendingError);
         break;
     case SMTP_MAIL_2_RCPT:
-        if (code == kActionOk) {
+        // Fault change: every 2yz takes the recipient (RFC 5321 3.4: 251
+        // "will forward" and 252 "cannot verify, will try" are acceptances),
+        // where only 250 did and a 251 ended the whole mail.
+        if (code >= kFirstPositive && code <= kLastPositive) {
             ++m_recipientsTaken;
             SetState(SMTP_MAIL_2_RCPT);
         } else
@@ -467,6 +503,15 @@ void KvSmtpClient::EmitErrorSig(SmtpError error)
 {
     qDebug().noquote() << "[emit Error]" << enumName(error);
     m_timer.stop();
+    // A further transaction for what a 452 left that fails: the mail went to
+    // the others, and these must be sent to again.
+    if (m_mailSent && m_state >= SMTP_MAIL_0_FROM && m_state <= SMTP_MAIL_4_SEND_DATA) {
+        for (const QString &address : m_transactionRecipients + m_laterRecipients) {
+            if (!m_refusedRecipients.contains(address) && !m_deferredRecipients.contains(address))
+                m_deferredRecipients.append(address);
+        }
+        m_laterRecipients.clear();
+    }
     emit this->error(error);
 }
 
@@ -510,8 +555,15 @@ void KvSmtpClient::SocketReadyRead()
 
 void KvSmtpClient::recipientRefused(int code, const QByteArray &reply)
 {
-    const QString address = m_recipients.value(m_recipientCursor - 1);
-    m_refusedRecipients.append(address);
+    const QString address = m_transactionRecipients.value(m_recipientCursor - 1);
+    // A 4yz turns the recipient away for now, not for good: 452 for this
+    // transaction only (asked again in the next), any other until later.
+    if (code == kTooManyRecipients)
+        m_laterRecipients.append(address);
+    else if (code < 500)
+        m_deferredRecipients.append(address);
+    else
+        m_refusedRecipients.append(address);
     m_lastRefusalCode = code;
     qWarning().noquote() << "SMTP: recipient" << address << "refused:" << QString::fromUtf8(reply);
     SetState(SMTP_MAIL_2_RCPT);

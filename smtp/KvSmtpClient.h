@@ -104,11 +104,17 @@ public:
     void AppendFile(const QString &name, const QByteArray &data);
     int GetEmailState();
     ErrorCode GetErrorCode() const;
-    // The recipients the server refused in the last dialogue (RCPT TO
-    // answered 4xx or 5xx), in their order; read after SendResultSig. A mail
-    // goes to the recipients the server took, and fails only when it took
-    // none.
+    // The recipients the server refused for good in the last dialogue (RCPT
+    // TO answered 5xx), in their order; read after SendResultSig. A mail
+    // goes to the recipients the server took (any 2xx), and fails only when
+    // it took none.
     QStringList RefusedRecipients() const;
+    // The recipients the server turned away for now in the last dialogue
+    // (RCPT TO answered 4xx other than 421), in their order: the mail must be
+    // sent to them again later. One answered 452 (too many recipients) is
+    // asked again in a further transaction after the mail went to the
+    // others, and is named here only when that did not take it either.
+    QStringList DeferredRecipients() const;
     // True when the last dialogue failed because the server refused every
     // recipient (the mail went to none); false when it failed in another
     // way, with or without some recipients refused before.
@@ -158,6 +164,11 @@ private:
     bool m_mailSent = false;
     int m_replyCode = 0;
     QStringList m_recipients;
+    // The recipients the current transaction asks for (all of them at
+    // first, then those a 452 left for a further transaction).
+    QStringList m_transactionRecipients;
+    QStringList m_laterRecipients;
+    QStringList m_deferredRecipients;
     int m_recipientCursor = 0;
     int m_recipientsTaken = 0;
     QStringList m_refusedRecipients;

@@ -91,10 +91,9 @@ WriteResult saveWorkbook(const KvWorkbook &book, const QString &path, bool fille
     const WriteResult written =
         bytes.isEmpty() ? WriteResult::Failed
                         : resultOf(kvwritefolder::writeWhole(path, bytes, kvwritefolder::Existing::Replace));
-    if (written != WriteResult::Ok) {
-        QFile::remove(path);
+    // A write that did not hold leaves the file there as it was.
+    if (written != WriteResult::Ok)
         return written;
-    }
     return filled ? WriteResult::Ok : WriteResult::Failed;
 }
 
@@ -227,9 +226,21 @@ QString localTimeText(uint secs, const QString &format)
 WriteResult writePlateWorkbook(const QString &path, const PlateExport &in, std::atomic_bool &stop,
                                const RowDone &rowDone)
 {
+    // The target is opened first, so that one that cannot be written stops
+    // the export at once; a file already there (an earlier export) is not
+    // emptied for it. Fault change: the file that opening made goes again
+    // when the export does not end in a workbook, where it stayed as a
+    // 0-byte .xlsx that spreadsheet programs call damaged.
+    const bool existed = QFileInfo::exists(path);
     QFile target(path);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!target.open(existed ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly))
         return WriteResult::Stopped;
+    target.close();
+    const auto endWith = [&path, existed](WriteResult result) {
+        if (result != WriteResult::Ok && !existed && QFileInfo(path).size() == 0)
+            QFile::remove(path);
+        return result;
+    };
     const auto align = KvWorkbook::CellAlign::CentreTop;
     KvWorkbook book;
     bool ok = book.addSheet(QStringLiteral("Sheet1"));
@@ -240,10 +251,8 @@ WriteResult writePlateWorkbook(const QString &path, const PlateExport &in, std::
         ok = book.write(1, c + 1, QLatin1String(kWorkbookHeaders[c]), align) && ok;
     const int total = in.records.size();
     for (int i = 0; i < total; ++i) {
-        if (stop.exchange(false)) {
-            target.close();
-            return WriteResult::Stopped;
-        }
+        if (stop.exchange(false))
+            return endWith(WriteResult::Stopped);
         const PlatesImage &r = in.records.at(i);
         const int row = i + 2;
         const QStringList texts = {r.strChn,
@@ -271,8 +280,7 @@ WriteResult writePlateWorkbook(const QString &path, const PlateExport &in, std::
         if (rowDone)
             rowDone(i + 1, total);
     }
-    target.close();
-    return saveWorkbook(book, path, ok);
+    return endWith(saveWorkbook(book, path, ok));
 }
 
 WriteResult writePlateCsv(const QString &path, const PlateExport &in)

@@ -213,9 +213,9 @@ void KvExportFacePicDlg::init()
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         folder += QStringLiteral("Download Capture");
-        // Not on the disk underneath the empty mount point of a disk that
-        // is away: Start says so.
-        kv::makeFolderUnlessAway(folder);
+        // Not on the disk underneath a disk that is away (the picture folder
+        // gone, or on an empty mount point): Start says so.
+        kv::makeFolderBelowKept(settings->getCapturePath(), folder);
     }
     m_pLineeditPath->setText(folder);
     m_strExportDir = folder;
@@ -332,7 +332,12 @@ void KvExportFacePicDlg::start()
     // when the dialog opened), but not on the empty mount point of a disk
     // that is away (the kept picture folder's, its removable disk
     // unplugged), where the pictures would go onto the disk underneath.
-    if (!kv::makeFolderUnlessAway(path)) {
+    // Below the kept picture folder only that folder's own ones are made.
+    const KvAppSettings *settings = Model_ServiceLocator::getSettings();
+    const QString pictures = settings ? QDir::cleanPath(settings->getCapturePath()) : QString();
+    const bool belowPictures = !pictures.isEmpty()
+        && (QDir::cleanPath(path) == pictures || QDir::cleanPath(path).startsWith(pictures + QLatin1Char('/')));
+    if (!(belowPictures ? kv::makeFolderBelowKept(pictures, path) : kv::makeFolderUnlessAway(path))) {
         Msg()->setMsg(LoadStringFromID(kTextFolderAway).arg(kvwritefolder::shortPath(path)), false, 0, false,
                       kMessageMs, true);
         return;

@@ -86,7 +86,9 @@ private slots:
     void processRecordsByPopup(unsigned long long id);
     void sendEmail();
     // refused: the receivers the mail server refused (the others got the mail).
-    void onEmailRsp(int code, const QStringList &refused = QStringList(), bool everyReceiverRefused = false);
+    // deferred: the receivers it turned away for now.
+    void onEmailRsp(int code, const QStringList &refused = QStringList(), bool everyReceiverRefused = false,
+                    const QStringList &deferred = QStringList());
 
 private:
     void buildForm();

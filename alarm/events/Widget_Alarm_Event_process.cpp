@@ -29,6 +29,7 @@ constexpr int kMailResultTexts[] = {kMailSentText, 2708, 2709, 2710};
 constexpr int kMailSentButRefusedText = 4500;
 constexpr int kMailEveryReceiverRefusedText = 4501;
 constexpr int kMailFailedAndRefusedText = 4502;
+constexpr int kMailDeferredText = 4531;
 constexpr int kPictureMissingText = 32;
 constexpr int kViewerTitleText = 165;
 constexpr int kViewerWidth = 800;
@@ -122,7 +123,8 @@ void Widget_Alarm_Event::sendEmail()
     mail->SendMailNow(mailSubject(m_pCurItem), mailBody(m_pCurItem), mailFiles(m_pCurItem));
 }
 
-void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused, bool everyReceiverRefused)
+void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused, bool everyReceiverRefused,
+                                    const QStringList &deferred)
 {
     if (m_bMailSending) {
         m_bMailSending = false;
@@ -139,6 +141,9 @@ void Widget_Alarm_Event::onEmailRsp(int code, const QStringList &refused, bool e
         text = LoadStringFromID(kMailEveryReceiverRefusedText).arg(names);
     else if (!refused.isEmpty())
         text = LoadStringFromID(kMailFailedAndRefusedText).arg(text, names);
+    // Those turned away for now are told apart: not refused, to be sent again.
+    if (!deferred.isEmpty())
+        text += QLatin1Char('\n') + LoadStringFromID(kMailDeferredText).arg(deferred.join(QStringLiteral(", ")));
     if (failed)
         Msg()->setMsg(text, kMessageMs);
     else

@@ -22,6 +22,7 @@
 #include "kvVendorDispatch.h"
 
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -66,6 +67,8 @@ TEST(AlarmDownloadPeer, the_clip_of_the_alarm_window_is_downloaded_probed_and_in
     KvAppSettings *s = KvAppSettings::instance();
     ASSERT_NE(s, nullptr);
     const QString savedVideo = s->file_video.defaultValue();
+    // The video folder is there, as the client's start makes its own.
+    QDir().mkpath(dir.path() + QStringLiteral("/video"));
     s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
     QuietRows rowsEnv;
     KvAlarmRowEnv::set(&rowsEnv);

@@ -192,6 +192,26 @@ TEST_F(AlarmEventMailPeer, a_refused_receiver_is_named_and_the_others_get_the_ma
     EXPECT_EQ(peer.messageCount(), 1);
 }
 
+// A receiver the server turns away for now (greylisting's 451) is told
+// apart from a refusal, as one the mail must be sent to again; the others
+// get the mail, also one it forwards (251).
+TEST_F(AlarmEventMailPeer, a_receiver_turned_away_for_now_is_told_to_be_sent_again)
+{
+    smtptest::SmtpPeer peer{QString(), QLatin1String(kMailUser), QLatin1String(kMailPassword)};
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    addAndSelect(ALARM_MOTION, QString());
+    MailInfo info = account(peer.port, kMailPassword);
+    info.receivers = QStringList{QStringLiteral("ops@example.test"), QStringLiteral("grey@greylist.test"),
+                                 QStringLiteral("fwd@forward.test")};
+    ASSERT_TRUE(m_mail->UpdateMailSetting(info));
+    ASSERT_TRUE(sendAndWaitResult());
+    EXPECT_EQ(alarmui::lastMessage(), LoadStringFromID(2707) + QLatin1Char('\n')
+                                          + LoadStringFromID(4531).arg(QStringLiteral("grey@greylist.test")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() >= 1; }, 10000));
+    EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), (QJsonArray{"ops@example.test", "fwd@forward.test"}));
+    alarmui::savePicture(Msg()->popup(), QStringLiteral("alarm_event_mail_turned_away_for_now"));
+}
+
 // A receiver refused, then the mail fails for another reason (the server
 // refuses the data of the mail to the receiver it took, or shuts down at the
 // next receiver): the operator reads why the mail failed and which receiver

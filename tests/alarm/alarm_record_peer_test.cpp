@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -68,6 +69,8 @@ class RecordRig {
 public:
     RecordRig(const char *fixture, std::uint32_t frameIntervalUs)
     {
+        // The video folder is there, as the client's start makes its own.
+        QDir().mkpath(dir.path() + QStringLiteral("/video"));
         s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
         KvAlarmRowEnv::set(&rowsEnv);
         kvTreeEnv::install(&env);

@@ -7,6 +7,9 @@
 #include "../localconfig/FileAids.h"
 #include "CXmlLanguage.h"
 #include "KvAppSettings.h"
+#include "KvAppSettingItem.h"
+#include "KvStatusBar.h"
+#include "GlobalArg.h"
 #include "DataBaseWrap.h"
 #include "Dialog_Base.h"
 #include "KvDbExportFile.h"
@@ -31,6 +34,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
+#include <QAction>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -560,6 +565,82 @@ const char *const kSetFiles[] = {"sqldatabase/base.db", "sqldatabase/Alarm.db", 
                                  "screen.xml",          "E-Map/plan.png",       "E-Map/added.png",
                                  "E-Map/own.png"};
 using FileSet = QMap<QString, QByteArray>;
+
+// The operator's changes that the settings file cannot take while the client
+// runs (a 256 KiB disk filled, the status bar's alarm sound and pop-up mode
+// switched): said once in a message that stays and names the folder, with the
+// changes in use; said again at the end while the file still cannot take
+// them; with room the changes are written and nothing is said.
+TEST_F(StartupProblems, settings_the_file_cannot_take_are_said_once_while_running_and_again_at_the_end)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    constexpr int kHeldText = 4532;
+    constexpr int kAtEndText = 4528;
+    const QString disk = install.root() + QStringLiteral("/settingsdisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 256 << 10, &error)) << error.toStdString();
+    const QString path = disk + QStringLiteral("/lumivest.ini");
+    const QByteArray before = "[function-customize]\nAlarmSound=false\nAlarmPopupMode=0\n";
+    ASSERT_TRUE(writeFile(path, before));
+    const QString oldPath = *GlobalArg::settingConfigPath();
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = path;
+    kvstartup::installSettingsWriteNotice();
+    const auto shown = [] {
+        Widget_Popup *p = Msg()->popup();
+        return p && p->isVisible() ? p->textLabel()->text().remove(QChar(0x200B)) : QString();
+    };
+    {
+        Widget_StatusBar bar(false, false);
+        bar.show();
+        ASSERT_FALSE(bar.soundOn());
+        ASSERT_TRUE(kvtest::fillDisk(disk, 0));
+        kvtest::takeShownMessage(*Msg());
+
+        bar.button("sound")->click();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return !shown().isEmpty(); }, 5000));
+        // The folder as the small message window shows a path.
+        EXPECT_EQ(shown(), LoadStringFromID(kHeldText).arg(kvwritefolder::shortPath(disk).remove(QChar(0x200B))));
+        Widget_Popup *popup = Msg()->popup();
+        QLabel *label = popup->textLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        kvtest::savePicture(popup->grab().toImage(), QStringLiteral("settings_cannot_be_written_while_running.png"));
+        EXPECT_EQ(kvtest::fileBytes(path), before);
+        EXPECT_TRUE(KvAppSettingItemBase::settings()->value(QStringLiteral("function-customize/AlarmSound")).toBool());
+        // It stays until the operator closes it.
+        popup->closeResponse();
+        ASSERT_TRUE(shown().isEmpty());
+
+        // Once: the next change that cannot be written is not said again.
+        bar.popActions()[1]->trigger();
+        // The handle's write at the next turn, then what it would post.
+        QCoreApplication::sendPostedEvents(KvAppSettingItemBase::settings(), QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+        EXPECT_EQ(kvtest::fileBytes(path), before);
+    }
+
+    // The end with the disk still full: said, naming the folder.
+    answers = {kOkText};
+    pictureOfNext = QStringLiteral("settings_cannot_be_written_at_the_end");
+    EXPECT_FALSE(kvstartup::tellSettingsUnwrittenAtEnd());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first(), LoadStringFromID(kAtEndText).arg(disk));
+    EXPECT_EQ(kvtest::fileBytes(path), before);
+
+    // With room the end writes both changes and says nothing.
+    ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+    EXPECT_TRUE(kvstartup::tellSettingsUnwrittenAtEnd());
+    EXPECT_EQ(notices.size(), 1);
+    const QSettings written(path, QSettings::IniFormat);
+    EXPECT_TRUE(written.value(QStringLiteral("function-customize/AlarmSound")).toBool());
+    EXPECT_EQ(written.value(QStringLiteral("function-customize/AlarmPopupMode")).toInt(), 1);
+
+    KvAppSettingItemBase::setUnreportedWriteFailure(nullptr);
+    KvAppSettingItemBase::closeSettings();
+    *GlobalArg::settingConfigPath() = oldPath;
+}
 
 class InstallKill : public StartupProblems {
 protected:

@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -166,6 +167,9 @@ TEST_F(DeviceLoginPage, a_direct_login_names_its_files_in_the_device_login_folde
     const QString accountVideo = dir.filePath(QStringLiteral("account video"));
     const QString devicePicture = dir.filePath(QStringLiteral("device picture"));
     const QString deviceVideo = dir.filePath(QStringLiteral("device video"));
+    // The chosen folders are there (a chosen folder that is gone is never made).
+    for (const QString &folder : {accountPicture, accountVideo, devicePicture, deviceVideo})
+        QDir().mkpath(folder);
     ini->setValue(QStringLiteral("file/picture"), accountPicture);
     ini->setValue(QStringLiteral("file/video"), accountVideo);
     ini->setValue(QStringLiteral("file-device/picture"), devicePicture);

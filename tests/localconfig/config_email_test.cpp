@@ -154,6 +154,26 @@ TEST_F(ConfigEmail, test_mail_names_a_receiver_the_server_refused)
     savePicture(&page, QStringLiteral("localconfig_email_every_receiver_refused"));
 }
 
+// A receiver the mail server turns away for now (450, a busy mailbox) is
+// named apart from one it refused for good, as one to send to again.
+TEST_F(ConfigEmail, test_mail_names_a_receiver_turned_away_for_now_apart)
+{
+    MailPeer peer(s_certs->path());
+    ASSERT_TRUE(peer.start(QStringLiteral("plain")));
+    Widget_Config_Email page;
+    fill(page, peer.port, 0, QLatin1String(kSecret));
+    page.m_LineEditReceiver1->setText(QStringLiteral("alarm.operator@refused.test"));
+    page.m_LineEditReceiver3->setText(QStringLiteral("night.shift@busy.test"));
+    page.SendTestEMail();
+    ASSERT_TRUE(waitForResult(page));
+    EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(4500).arg(QStringLiteral("alarm.operator@refused.test"))
+                                          + QLatin1Char('\n')
+                                          + LoadStringFromID(4531).arg(QStringLiteral("night.shift@busy.test")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 5000));
+    EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), QJsonArray{"second@example.test"});
+    savePicture(&page, QStringLiteral("localconfig_email_receiver_turned_away_for_now"));
+}
+
 // Receivers refused, then the test mail fails for another reason (the data
 // of the mail to the receiver taken refused; the server shutting down at the
 // next receiver): the result says the mail was not accepted and names the

@@ -41,6 +41,9 @@
 namespace {
 
 constexpr int kTextSaved = 225;
+constexpr int kSettingsHeldText = 4532;
+constexpr int kAutostartNotChangedText = 4529;
+constexpr int kOnlyMinimumText = 4530;
 
 using ConfigWindow = ConfigWindowTest;
 
@@ -214,6 +217,36 @@ TEST_F(ConfigWindow, a_threshold_above_the_size_of_the_folders_disk_is_refused_a
     QTest::mouseClick(window.saveButton(), Qt::LeftButton);
     EXPECT_EQ(onDisk(QStringLiteral("file/DiskFree")).toInt(), 2048);
     EXPECT_FALSE(onDisk(QStringLiteral("file/IsSetDiskFree")).toBool());
+}
+
+// On a disk smaller than the 500 MB minimum (4 MiB) the minimum is the one
+// value the field takes: a larger one is refused in words that call 500 the
+// least it can be, not the size of the disk.
+TEST_F(ConfigWindow, on_a_disk_smaller_than_the_minimum_the_field_names_the_minimum_as_the_least)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString disk = s_install->root() + QStringLiteral("/smallDisk");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(disk, 4LL * 1024 * 1024, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/video")));
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/picture")));
+    writeSettings(QStringLiteral("[file]\nvideo=%1/video\npicture=%1/picture\nDiskFree=500\n").arg(disk).toUtf8());
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    QLineEdit *field = page->lineEdit;
+    EXPECT_EQ(page->diskFreeMaximum(), 500);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, QStringLiteral("600"));
+    const QString least = LoadStringFromID(kOnlyMinimumText).arg(500);
+    EXPECT_EQ(field->toolTip(), least);
+    const QByteArray before = settingsBytes();
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(field->text(), QStringLiteral("500"));
+    EXPECT_EQ(QToolTip::text(), least);
+    ASSERT_NO_FATAL_FAILURE(expectTipWhole(QStringLiteral("localconfig_disk_free_only_minimum_tip")));
 }
 
 // A picture or video folder the client cannot write (a kernel folder, a
@@ -508,6 +541,61 @@ TEST_F(ConfigWindow, tolva_language_change_asks_for_a_restart)
     }
 }
 
+// An autostart entry that cannot be written (its folder's name taken by a
+// file) is said in its own words after a Save whose settings the file took,
+// and the restart for a new language is still offered.
+TEST_F(ConfigWindow, an_autostart_entry_that_cannot_be_written_is_said_and_the_restart_still_offered)
+{
+    struct Case {
+        const char *name;
+        bool languageChanged;
+    } cases[] = {{"language-changed", true}, {"language-kept", false}};
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString config = s_install->root() + QStringLiteral("/config-with-a-file");
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile taken(config + QStringLiteral("/autostart"));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings("[function-customize]\nLanguageMask=5\nLanguageCurrent=1\n[gen]\nautostart=false\n");
+        KvAppSettings::instance()->isTolva = true;
+        clearMessage();
+        int asked = 0;
+        QString shownAtQuestion;
+        kvwidgets::setDialogRunner([&](Dialog_Base *) {
+            ++asked;
+            shownAtQuestion = message();
+            return int(ResultCancelled);
+        });
+        Widget_Config window;
+        QSignalSpy reboot(&window, &Widget_Config::rebootVMSSig);
+        if (c.languageChanged)
+            window.generalPage()->languagecomboBox->setCurrentIndex(1);
+        window.generalPage()->autoStartBox->setChecked(true);
+        window.SaveSet();
+        const QString words = LoadStringFromID(kAutostartNotChangedText)
+                                  .arg(kvwritefolder::shortPath(QFileInfo(Widget_Config::autostartEntryPath()).absolutePath()));
+        EXPECT_EQ(asked, c.languageChanged ? 1 : 0);
+        if (c.languageChanged)
+            EXPECT_EQ(shownAtQuestion, words);
+        EXPECT_EQ(reboot.count(), 0);
+        EXPECT_EQ(message(), LoadStringFromID(kTextSaved) + QLatin1Char('\n') + words);
+        EXPECT_TRUE(onDisk(QStringLiteral("gen/autostart")).toBool());
+        EXPECT_EQ(onDisk(QStringLiteral("function-customize/LanguageCurrent")).toUInt(), c.languageChanged ? 4u : 1u);
+        if (&c == &cases[0]) {
+            QLabel *label = Msg()->popup()->textLabel();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            Msg()->popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/localconfig_autostart_not_changed.png"));
+        }
+        kvwidgets::setDialogRunner(nullptr);
+        KvAppSettings::instance()->isTolva = false;
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
 TEST_F(ConfigWindow, two_saves_leave_the_other_folders_and_two_client_folders)
 {
     KvRecordFolderEntry disk;
@@ -549,10 +637,11 @@ TEST_F(ConfigWindow, autostart_entry_follows_every_save)
 // Save with a settings file its disk cannot take (512 KiB, a 40 KiB file
 // that the Save makes a little larger, 36 KiB or nothing free; QSettings'
 // own sync reported such a write as sound and left a cut file): the window
-// says the settings were not saved and why, not "Settings saved", and the
-// file stays byte for byte; with room the next Save saves. An autostart
-// entry its disk cannot take is said the same way and keeps the entry before.
-TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_keeps_the_file)
+// says that the settings are in use and written when there is room, naming
+// their folder, not "Settings saved", and the file stays byte for byte; with
+// room the next write of the handle has them. An autostart entry its disk
+// cannot take keeps the entry before.
+TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_held_and_keeps_the_file)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     struct Case {
@@ -589,8 +678,15 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
             ASSERT_TRUE(kvtest::fillDisk(disk, c.left));
             clearMessage();
             window.SaveSet();
-            const QString notSaved = LoadStringFromID(691);
-            EXPECT_EQ(message(), c.autostartDisk ? notSaved : notSaved + QLatin1Char('\n') + kvwritefolder::diskFullText(disk));
+            // The settings are in use and held for a write with room, which
+            // names their folder.
+            const QString held = LoadStringFromID(kSettingsHeldText).arg(kvwritefolder::shortPath(disk));
+            // An entry the autostart folder cannot take has its own words
+            // beside "Settings saved": the settings file took the settings.
+            const QString autostartNotChanged =
+                LoadStringFromID(kTextSaved) + QLatin1Char('\n')
+                + LoadStringFromID(kAutostartNotChangedText).arg(kvwritefolder::shortPath(QFileInfo(entry).absolutePath()));
+            EXPECT_EQ(message(), c.autostartDisk ? autostartNotChanged : held);
             if (c.autostartDisk)
                 EXPECT_EQ(kvtest::fileBytes(entry), earlierEntry);
             else
@@ -603,6 +699,9 @@ TEST_F(ConfigWindow, a_save_the_settings_disk_cannot_take_is_said_not_saved_and_
             }
 
             ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
+            // As said: the next write with room has them, with no Save again.
+            EXPECT_TRUE(KvAppSettingItemBase::writeSettings());
+            EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("file/DiskFree")).toInt(), 900);
             clearMessage();
             window.SaveSet();
             EXPECT_EQ(message(), LoadStringFromID(kTextSaved));

@@ -6,6 +6,8 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QSet>
 #include <memory>
 #include <thread>
@@ -121,17 +123,17 @@ TEST_F(FileNaming, unsafe_characters_in_names_become_underscores_and_ids_keep_64
 }
 
 // The login's picture or video folder is not made for a file under the
-// empty mount point of a removable disk that is away (/media/<user>/<disk>
+// empty mount point of a removable disk that is away (/run/media/<account>/<disk>
 // with nothing mounted on it): the snapshot or recording gets no path
-// instead of a folder made on the disk underneath. Once the disk is back,
-// the folder and its type and day folders are made as before, as they are
-// for a folder that is merely missing elsewhere.
+// instead of a folder made on the disk underneath. Once the disk is back
+// with the folder, its type and day folders are made as before.
 TEST_F(FileNaming, a_login_folder_under_the_empty_mount_point_of_a_disk_that_is_away_is_not_made)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
     QString error;
-    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
-    const QString mountPoint = QStringLiteral("/media/op/usb1");
+    const QString removable = kvtest::removableDisksFolder(&error);
+    ASSERT_FALSE(removable.isEmpty()) << error.toStdString();
+    const QString mountPoint = removable + QStringLiteral("/usb1");
     ASSERT_TRUE(QDir().mkpath(mountPoint));
     setSetting("file/picture", mountPoint + QStringLiteral("/pictures"));
     setSetting("file/video", mountPoint + QStringLiteral("/videos"));
@@ -141,14 +143,46 @@ TEST_F(FileNaming, a_login_folder_under_the_empty_mount_point_of_a_disk_that_is_
     EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewRecord, index, -1).isEmpty());
     EXPECT_TRUE(FileSearch::generateFileName(kTime, ch.get(), FileSearch::MainViewCapture, false, 0, -1).isEmpty());
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    // Back in place, the disk takes the folders.
+    // Back in place with its picture folder, the disk takes the type and day folders.
     ASSERT_TRUE(kvtest::mountSmallDisk(mountPoint, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/pictures")));
     EXPECT_EQ(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1),
               mountPoint + QStringLiteral("/pictures/Manual Capture/20240102"));
-    // A folder missing elsewhere is made, as it always was.
-    setSetting("file/picture", m_install.root() + QStringLiteral("/new/pictures"));
+}
+
+// A picture or video folder on a disk mounted by hand (neither in the
+// system's table nor under /media) that is unmounted again: the kept folder
+// is gone, and it is not made again on the disk underneath the mount point;
+// its type and day folders are made while it is there, and again once the
+// disk is back.
+TEST_F(FileNaming, a_kept_folder_whose_disk_was_unmounted_anywhere_is_not_made_again)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QString error;
+    const QString mountPoint = m_install.root() + QStringLiteral("/hand-mounted");
+    ASSERT_TRUE(kvtest::mountSmallDisk(mountPoint, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/pictures")));
+    ASSERT_TRUE(QDir().mkpath(mountPoint + QStringLiteral("/videos")));
+    setSetting("file/picture", mountPoint + QStringLiteral("/pictures"));
+    setSetting("file/video", mountPoint + QStringLiteral("/videos"));
+    int index = 0;
     EXPECT_EQ(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1),
-              m_install.root() + QStringLiteral("/new/pictures/Manual Capture/20240102"));
+              mountPoint + QStringLiteral("/pictures/Manual Capture/20240102"));
+
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {mountPoint});
+    ASSERT_TRUE(umount.waitForFinished(kvtest::deadlineMs(10000)));
+    ASSERT_EQ(umount.exitCode(), 0) << umount.readAllStandardError().constData();
+    auto ch = makeChannel(12, QStringLiteral("Door"));
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1).isEmpty());
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewRecord, index, -1).isEmpty());
+    EXPECT_TRUE(FileSearch::generateFileName(kTime, ch.get(), FileSearch::MainViewCapture, false, 0, -1).isEmpty());
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    // Any other kept folder that is gone is not made either.
+    setSetting("file/picture", m_install.root() + QStringLiteral("/new/pictures"));
+    EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_install.root() + QStringLiteral("/new")));
 }
 
 TEST_F(FileNaming, download_folder_rule)

@@ -59,6 +59,8 @@
 #include <memory>
 
 namespace {
+
+constexpr int kSettingsHeldText = 4532;
 // The margin a line edit keeps on each side of its text inside its text margins.
 constexpr int kLineEditMargin = 2;
 } // namespace
@@ -573,9 +575,9 @@ TEST_F(LocalRecordPages, an_edited_reserve_shows_as_typed_and_keeps_its_whole_mi
 // A folder edit and an overwrite choice that the settings file's disk cannot
 // take (512 KiB, a 40 KiB file made a little larger, 36 KiB or nothing
 // free; QSettings' own sync reported such a write as sound and left a cut
-// file): the page says the settings were not saved, the folder is in use
-// all the same, and the file keeps what it held; with room the next save
-// writes them.
+// file): the page says the settings are in use and written when there is
+// room, the folder is in use all the same, and the file keeps what it held;
+// with room the next save writes them, the overwrite choice with them.
 TEST_F(LocalRecordPages, a_folder_save_the_settings_disk_cannot_take_is_said_and_keeps_the_file)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
@@ -597,7 +599,8 @@ TEST_F(LocalRecordPages, a_folder_save_the_settings_disk_cannot_take_is_said_and
         mng.init(nullptr);
         kvLocalRecManger manager(services(&mng, operations.get(), shown.get(), &disks));
         ASSERT_TRUE(kvtest::fillDisk(disk, left));
-        const QString notSaved = LoadStringFromID(691) + QLatin1Char('\n') + kvwritefolder::diskFullText(disk);
+        // In use and held for a write with room, naming the folder.
+        const QString notSaved = LoadStringFromID(kSettingsHeldText).arg(kvwritefolder::shortPath(disk));
 
         Msg()->popup() ? Msg()->popup()->textLabel()->clear() : void();
         const QString other = home.path() + QStringLiteral("/other");

@@ -169,6 +169,8 @@ TEST(RecordStrategySchedule, a_strategy_records_inside_its_periods_ends_included
 
 class RecordFileNames : public ::testing::Test {
 protected:
+    // The record folder the operator chose, there.
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Rec"))); }
     kvlocalrecord::RecordFileName request(const QString &name, quint64 id = 57)
     {
         kvlocalrecord::RecordFileName r;
@@ -181,6 +183,16 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// A record folder that is gone (its disk unmounted, wherever it was mounted)
+// is not made again: the recording gets no file rather than one on the disk
+// underneath, and only a day folder is ever made below the record folder.
+TEST_F(RecordFileNames, a_record_folder_that_is_gone_gets_no_file_and_is_not_made_again)
+{
+    ASSERT_TRUE(QDir(dir.path() + QStringLiteral("/Rec")).removeRecursively());
+    EXPECT_TRUE(kvlocalrecord::recordFileName(request(QStringLiteral("Front door"))).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Rec")));
+}
 
 TEST_F(RecordFileNames, names_follow_folder_day_channel_and_time)
 {

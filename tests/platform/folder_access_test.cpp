@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ namespace {
 
 // A mount point the system's table names (a static removable disk such as
 // /mnt/usb), and the folders desktops mount removable disks under
-// (/media/<user>/<disk>), each with nothing mounted on it and with its disk.
+// (/run/media/<account>/<disk>, as /media/<account>/<disk>), each with nothing
+// mounted on it and with its disk.
 TEST(AbsentMount, a_folder_to_make_under_an_empty_mount_point_is_told_and_one_under_a_mounted_disk_is_not)
 {
     KV_RUN_IN_MOUNT_NAMESPACE();
@@ -27,10 +29,11 @@ TEST(AbsentMount, a_folder_to_make_under_an_empty_mount_point_is_told_and_one_un
         f.write("# the workstation's disks\nUUID=0123-4567  " + QFile::encodeName(point)
                 + "  vfat  noauto,user  0  0\n/dev/sda1 / ext4 defaults 0 1\n");
     }
-    // /media of this namespace only: a tmpfs over it.
+    // The removable disks' folder of this namespace only.
     QString error;
-    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/media/op/usb1")));
+    const QString removable = kvtest::removableDisksFolder(&error);
+    ASSERT_FALSE(removable.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(removable + QStringLiteral("/usb1")));
     struct Case {
         const char *name;
         QString folder;
@@ -39,8 +42,8 @@ TEST(AbsentMount, a_folder_to_make_under_an_empty_mount_point_is_told_and_one_un
     const QList<Case> before{
         {"below an unmounted table entry", point + QStringLiteral("/pictures"), true},
         {"deeper below it", point + QStringLiteral("/a/b/videos"), true},
-        {"below a removable disk's empty folder", QStringLiteral("/media/op/usb1/pictures"), true},
-        {"below a removable disk's folder that is gone", QStringLiteral("/media/op/usb2/pictures"), true},
+        {"below a removable disk's empty folder", removable + QStringLiteral("/usb1/pictures"), true},
+        {"below a removable disk's folder that is gone", removable + QStringLiteral("/usb2/pictures"), true},
         {"anywhere else", dir.filePath(QStringLiteral("home/pictures")), false},
         {"a folder that exists", dir.path(), false},
     };
@@ -50,10 +53,51 @@ TEST(AbsentMount, a_folder_to_make_under_an_empty_mount_point_is_told_and_one_un
     }
     // The disks come back.
     ASSERT_TRUE(kvtest::mountSmallDisk(point, 1 << 20, &error)) << error.toStdString();
-    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media/op/usb1"), 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::mountSmallDisk(removable + QStringLiteral("/usb1"), 1 << 20, &error)) << error.toStdString();
     EXPECT_FALSE(kv::isUnderAbsentMount(point + QStringLiteral("/pictures"), fstab));
-    EXPECT_FALSE(kv::isUnderAbsentMount(QStringLiteral("/media/op/usb1/pictures"), fstab));
-    EXPECT_TRUE(kv::isUnderAbsentMount(QStringLiteral("/media/op/usb2/pictures"), fstab));
+    EXPECT_FALSE(kv::isUnderAbsentMount(removable + QStringLiteral("/usb1/pictures"), fstab));
+    EXPECT_TRUE(kv::isUnderAbsentMount(removable + QStringLiteral("/usb2/pictures"), fstab));
+}
+
+// A folder of the disk that the removable disks' folder itself lies on is no
+// unplugged disk: a plain folder there that no account's disk folder holds
+// (/run/media/records, as /media/records), with or without a folder made
+// below it, and, with a data disk mounted on the removable disks' folder
+// itself, every folder of that disk, a desktop's disk folder of it too.
+TEST(AbsentMount, a_plain_folder_there_or_a_disk_mounted_on_the_removable_disks_folder_is_not_away)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    QString error;
+    const QString removable = kvtest::removableDisksFolder(&error);
+    ASSERT_FALSE(removable.isEmpty()) << error.toStdString();
+    const QString base = QFileInfo(removable).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/records/pictures")));
+    ASSERT_TRUE(QDir().mkpath(removable + QStringLiteral("/usb1")));
+    struct Case {
+        const char *name;
+        QString folder;
+        bool away;
+    };
+    const QList<Case> plain{
+        {"a plain folder", base + QStringLiteral("/records"), false},
+        {"a folder made in it", base + QStringLiteral("/records/pictures"), false},
+        {"a folder to make in it", base + QStringLiteral("/records/videos"), false},
+        {"a desktop's empty disk folder", removable + QStringLiteral("/usb1"), true},
+    };
+    for (const Case &c : plain) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kv::isUnderAbsentMount(c.folder), c.away);
+        EXPECT_EQ(kv::makeFolderUnlessAway(c.folder + QStringLiteral("/day")), !c.away);
+    }
+    // A data disk mounted on the removable disks' folder itself.
+    ASSERT_TRUE(kvtest::mountSmallDisk(base, 1 << 20, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(removable + QStringLiteral("/usb1")));
+    for (const QString &folder : {base + QStringLiteral("/records"), removable + QStringLiteral("/usb1"),
+                                  removable + QStringLiteral("/usb1/pictures")}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_FALSE(kv::isUnderAbsentMount(folder));
+        EXPECT_TRUE(kv::makeFolderUnlessAway(folder + QStringLiteral("/day")));
+    }
 }
 
 // A picture or video folder kept from before counts only while it exists:
@@ -87,8 +131,9 @@ TEST(AbsentMount, an_empty_mount_point_is_away_itself_and_with_what_was_made_und
     ASSERT_TRUE(QFile::link(point, link));
     QString error;
     ASSERT_TRUE(kvtest::useFstab(dir.filePath(QStringLiteral("fstab")), {point}, &error)) << error.toStdString();
-    ASSERT_TRUE(kvtest::mountSmallDisk(QStringLiteral("/media"), 1 << 20, &error)) << error.toStdString();
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral("/media/op/usb1/pictures")));
+    const QString removable = kvtest::removableDisksFolder(&error);
+    ASSERT_FALSE(removable.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(removable + QStringLiteral("/usb1/pictures")));
     struct Case {
         const char *name;
         QString folder;
@@ -98,8 +143,8 @@ TEST(AbsentMount, an_empty_mount_point_is_away_itself_and_with_what_was_made_und
         {"a folder made under it", madeUnder},
         {"a link to it", link},
         {"below a link to it", link + QStringLiteral("/videos")},
-        {"a removable disk's empty folder", QStringLiteral("/media/op/usb1")},
-        {"a folder made under a removable disk's one", QStringLiteral("/media/op/usb1/pictures")},
+        {"a removable disk's empty folder", removable + QStringLiteral("/usb1")},
+        {"a folder made under a removable disk's one", removable + QStringLiteral("/usb1/pictures")},
     };
     for (const Case &c : kept) {
         SCOPED_TRACE(c.name);
@@ -115,7 +160,7 @@ TEST(AbsentMount, an_empty_mount_point_is_away_itself_and_with_what_was_made_und
     const QString store = dir.filePath(QStringLiteral("store"));
     ASSERT_TRUE(QDir().mkpath(store + QStringLiteral("/pictures")));
     ASSERT_TRUE(kvtest::bindOver(store, point, &error)) << error.toStdString();
-    ASSERT_TRUE(kvtest::bindOver(store, QStringLiteral("/media/op/usb1"), &error)) << error.toStdString();
+    ASSERT_TRUE(kvtest::bindOver(store, removable + QStringLiteral("/usb1"), &error)) << error.toStdString();
     for (const Case &c : kept) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(kv::isUnderAbsentMount(c.folder));

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -77,7 +78,8 @@ protected:
         kvPlayerListItem::setTimeRead([this](int, const QString &path, char *, int) {
             return path.contains(QLatin1String("locked")) ? kvPlayerListItem::kNeedsPassword : -1;
         });
-        // Snapshots go to a folder of this test.
+        // Snapshots go to a folder of this test, which is there.
+        QDir().mkpath(dir.filePath(QStringLiteral("pictures")));
         for (const char *key : {"file/picture", "file-device/picture"})
             KvAppSettingItemBase::settings()->setValue(QLatin1String(key), dir.filePath(QStringLiteral("pictures")));
         player = std::make_unique<Widget_Menu_OpenVideo>(nullptr, nullptr);

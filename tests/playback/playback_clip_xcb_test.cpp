@@ -19,6 +19,7 @@
 #include "repairRecFile.h"
 
 #include <QDirIterator>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -68,6 +69,9 @@ TEST_F(PlaybackXcb, a_five_second_clip_and_a_snapshot_of_playback_are_readable_f
     KvAppSettings *s = KvAppSettings::instance();
     const QString savedVideo = s->file_video.defaultValue();
     const QString savedPicture = s->file_picture.defaultValue();
+    // The folders are there, as the client's start makes its own.
+    QDir().mkpath(dir.path() + QStringLiteral("/video"));
+    QDir().mkpath(dir.path() + QStringLiteral("/picture"));
     s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
     s->file_picture.setDefaultValue(dir.path() + QStringLiteral("/picture"));
     dbtest::Databases dbs;

@@ -560,6 +560,8 @@ struct ManualClips {
     const QString savedVideo = KvAppSettings::instance()->file_video.defaultValue();
     ManualClips()
     {
+        // The video folder is there, as the client's start makes its own.
+        QDir().mkpath(dbs.dir() + QStringLiteral("/video"));
         KvAppSettings::instance()->file_video.setDefaultValue(dbs.dir() + QStringLiteral("/video"));
         Model_ServiceLocator::setManualRecordFile(&manual);
     }

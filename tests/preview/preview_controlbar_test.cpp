@@ -711,6 +711,9 @@ protected:
         services = std::make_unique<Model_ServiceLocator>();
         services->createServices();
         ASSERT_NE(Model_ServiceLocator::getManualRecordFile(), nullptr);
+        // The chosen folders are there (a chosen folder that is gone is never made).
+        QDir().mkpath(dir.path() + QStringLiteral("/video"));
+        QDir().mkpath(dir.path() + QStringLiteral("/picture"));
         setSetting(QStringLiteral("file/video"), dir.path() + QStringLiteral("/video"));
         setSetting(QStringLiteral("file/picture"), dir.path() + QStringLiteral("/picture"));
     }
@@ -975,6 +978,8 @@ TEST_F(LocalFiles, refusals_of_a_full_disk_name_the_folder_of_the_login)
     openPage(page);
     PreviewVideoFrame *f = page.grid()->windows()[0];
     VideoControlBarManager *m = page.grid()->controlBar();
+    QDir().mkpath(dir.path() + QStringLiteral("/device video"));
+    QDir().mkpath(dir.path() + QStringLiteral("/device picture"));
     setSetting(QStringLiteral("file-device/video"), dir.path() + QStringLiteral("/device video"));
     setSetting(QStringLiteral("file-device/picture"), dir.path() + QStringLiteral("/device picture"));
     RecordPath *stop = Model_ServiceLocator::getRecordPath();

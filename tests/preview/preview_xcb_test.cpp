@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -348,6 +349,9 @@ TEST_F(LiveXcb, a_three_second_record_and_a_snapshot_are_readable_files)
     KvAppSettings *s = KvAppSettings::instance();
     const QString savedVideo = s->file_video.defaultValue();
     const QString savedPicture = s->file_picture.defaultValue();
+    // The folders are there, as the client's start makes its own.
+    QDir().mkpath(dir.path() + QStringLiteral("/video"));
+    QDir().mkpath(dir.path() + QStringLiteral("/picture"));
     s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
     s->file_picture.setDefaultValue(dir.path() + QStringLiteral("/picture"));
     media.set_live_pace_us(devsim::fixture_frame_interval_us);

@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, PhaseFaultTest, ::testing::Values(
                KvSmtpClient::SMTP_ServerError, KvSmtpClient::MailSendingError},
     PhaseFault{"rcpt_550", Server::RcptTo, Server::say("550 no such mailbox\r\n"),
                KvSmtpClient::SMTP_ClientError, KvSmtpClient::MailSendingError},
-    PhaseFault{"rcpt_251_is_not_accepted", Server::RcptTo, Server::say("251 forwarded\r\n"),
+    // Not a phase fault: 251 takes the recipient (RecipientRefusalTest).
+    PhaseFault{"rcpt_354_is_not_accepted", Server::RcptTo, Server::say("354 go ahead\r\n"),
                KvSmtpClient::SMTP_MailSendingError, KvSmtpClient::MailSendingError},
     PhaseFault{"data_554", Server::Data, Server::say("554 no\r\n"),
                KvSmtpClient::SMTP_ClientError, KvSmtpClient::MailSendingError},
@@ -156,6 +157,8 @@ struct RecipientRefusal {
     QList<QByteArray> asked;            // the RCPT TO addresses sent
     bool allRefused = false;            // the mail failed because every recipient was refused
     QByteArray dataReply = {};          // the answer to DATA, when not the usual 354
+    QStringList deferred = {};          // turned away for now, as the client tells them
+    int mails = 1;                      // transactions that carried the mail, when delivered
 };
 
 void PrintTo(const RecipientRefusal &r, std::ostream *os) { *os << r.name; }
@@ -189,13 +192,14 @@ TEST_P(RecipientRefusalTest, mail_goes_to_the_recipients_the_server_took)
             asked.append(c.mid(10, c.size() - 11));
     EXPECT_EQ(asked, r.asked);
     EXPECT_EQ(client.RefusedRecipients(), r.refused);
+    EXPECT_EQ(client.DeferredRecipients(), r.deferred);
     EXPECT_EQ(client.AllRecipientsRefused(), r.allRefused);
     if (r.delivered) {
         EXPECT_EQ(spy.results, QList<bool>{true});
         EXPECT_EQ(spy.codes.value(0), KvSmtpClient::NoError);
         EXPECT_TRUE(spy.errors.isEmpty());
-        EXPECT_EQ(told, QList<QStringList>{r.refused});
-        ASSERT_EQ(server.messages.size(), 1);
+        EXPECT_EQ(told, r.refused.isEmpty() ? QList<QStringList>{} : QList<QStringList>{r.refused});
+        ASSERT_EQ(server.messages.size(), r.mails);
     } else {
         EXPECT_EQ(spy.results, QList<bool>{false});
         EXPECT_EQ(spy.codes.value(0), KvSmtpClient::MailSendingError);
@@ -213,17 +217,30 @@ INSTANTIATE_TEST_SUITE_P(Replies, RecipientRefusalTest, ::testing::Values(
                      {"b@example.test"}, KvSmtpClient::SMTP_ClientError, kAllAsked},
     RecipientRefusal{"first_and_last_refused_for_now_and_for_good",
                      {{"a@example.test", "450 mailbox busy\r\n"}, {"c@example.test", "553 bad address\r\n"}},
-                     true, {"a@example.test", "c@example.test"}, KvSmtpClient::SMTP_ClientError, kAllAsked},
+                     true, {"c@example.test"}, KvSmtpClient::SMTP_ClientError, kAllAsked, false, {},
+                     {"a@example.test"}},
     RecipientRefusal{"every_recipient_refused_last_for_good",
                      {{"a@example.test", "452 too many\r\n"}, {"b@example.test", "550 no\r\n"},
                       {"c@example.test", "550 no\r\n"}},
-                     false, {"a@example.test", "b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ClientError,
-                     kAllAsked, true},
+                     false, {"b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ClientError,
+                     kAllAsked, true, {}, {"a@example.test"}},
     RecipientRefusal{"every_recipient_refused_last_for_now",
                      {{"a@example.test", "550 no\r\n"}, {"b@example.test", "550 no\r\n"},
                       {"c@example.test", "451 later\r\n"}},
-                     false, {"a@example.test", "b@example.test", "c@example.test"}, KvSmtpClient::SMTP_ServerError,
-                     kAllAsked, true},
+                     false, {"a@example.test", "b@example.test"}, KvSmtpClient::SMTP_ServerError,
+                     kAllAsked, true, {}, {"c@example.test"}},
+    // Every 2yz takes the recipient (RFC 5321 3.4).
+    RecipientRefusal{"forwarded_and_unverified_are_taken",
+                     {{"a@example.test", "251 User not local; will forward\r\n"},
+                      {"c@example.test", "252 Cannot verify, will try\r\n"}},
+                     true, {}, KvSmtpClient::SMTP_ClientError, kAllAsked},
+    // A 452 for this transaction: asked again in the next, after the mail
+    // went to the others; told for now when the next takes it neither.
+    RecipientRefusal{"too_many_asked_again_in_a_further_transaction",
+                     {{"b@example.test", "452 4.5.3 too many recipients\r\n"}},
+                     true, {}, KvSmtpClient::SMTP_ClientError,
+                     {"a@example.test", "b@example.test", "c@example.test", "b@example.test"}, false, {},
+                     {"b@example.test"}},
     // A server that closes the channel takes no further recipient.
     RecipientRefusal{"server_closing_ends_the_mail", {{"b@example.test", "421 closing\r\n"}}, false, {},
                      KvSmtpClient::SMTP_ServerError, {"a@example.test", "b@example.test"}},

@@ -15,6 +15,11 @@
       address nobody has, as a mistyped one of a list); one of closing.test
       is answered 421 (a server shutting down); a mail to a recipient of
       spamtrap.test is taken at RCPT and refused after its data with 554.
+      One of forward.test is taken with 251 (will forward), one of
+      verify.test with 252 (cannot verify, will try); one of greylist.test
+      is turned away for now with 451, one of busy.test with 450; one of
+      few.test is answered 452 (too many recipients) once the transaction
+      holds two recipients.
 """
 import argparse
 import asyncio
@@ -159,7 +164,17 @@ class Recorder:
             return '550 5.1.1 User unknown'
         if address.lower().endswith('@closing.test'):
             return '421 4.3.2 Service shutting down'
+        if address.lower().endswith('@greylist.test'):
+            return '451 4.7.1 Greylisted, try again later'
+        if address.lower().endswith('@busy.test'):
+            return '450 4.2.1 Mailbox busy'
+        if address.lower().endswith('@few.test') and len(envelope.rcpt_tos) >= 2:
+            return '452 4.5.3 Too many recipients'
         envelope.rcpt_tos.append(address)
+        if address.lower().endswith('@forward.test'):
+            return '251 2.1.5 User not local; will forward'
+        if address.lower().endswith('@verify.test'):
+            return '252 2.1.5 Cannot verify user, but will accept message'
         return '250 OK'
 
     async def handle_DATA(self, server, session, envelope):

@@ -358,6 +358,47 @@ TEST_F(PeerSuite, a_refused_recipient_is_told_and_the_others_get_the_mail)
     EXPECT_EQ(peer->messageCount() - before.mails, 1);
 }
 
+// Every 2yz to RCPT TO takes the receiver (251 "will forward", 252 "cannot
+// verify, will try"); a 451 (greylisting) or 450 turns one away for now,
+// told apart from a refusal; the receivers a 452 (too many recipients) left
+// get the mail in a further transaction of the same session.
+TEST_F(PeerSuite, forwarded_receivers_are_taken_and_those_turned_away_for_now_are_told_or_sent_again)
+{
+    SmtpPeer *peer = sharedPeer("starttls");
+    ASSERT_NE(peer, nullptr);
+    const SmtpPeer::Mark before = peer->mark();
+    MailInfo info = account(peer->port, KvSmtpClient::TlsConnection);
+    info.receivers = QStringList{"first@example.test", "fwd@forward.test", "vfy@verify.test", "grey@greylist.test",
+                                 "busy@busy.test"};
+    KvSmtpClient client(info, nullptr);
+    client.AddCaCertificates(testCa());
+    ResultSpy spy(&client);
+    client.SendEmail("Motion detected on CH01", "b");
+    ASSERT_TRUE(spy.wait());
+    EXPECT_EQ(spy.results, QList<bool>{true});
+    EXPECT_EQ(spy.codes.value(0), KvSmtpClient::NoError);
+    EXPECT_TRUE(client.RefusedRecipients().isEmpty());
+    EXPECT_EQ(client.DeferredRecipients(), (QStringList{"grey@greylist.test", "busy@busy.test"}));
+    ASSERT_EQ(peer->messageCount() - before.mails, 1);
+    EXPECT_EQ(strings(peer->message(before.mails + 1).value("rcpt_tos")),
+              (QStringList{"first@example.test", "fwd@forward.test", "vfy@verify.test"}));
+
+    info.receivers = QStringList{"first@example.test", "one@few.test", "two@few.test", "three@few.test"};
+    KvSmtpClient few(info, nullptr);
+    few.AddCaCertificates(testCa());
+    ResultSpy fewSpy(&few);
+    few.SendEmail("Motion detected on CH01", "b");
+    ASSERT_TRUE(fewSpy.wait());
+    EXPECT_EQ(fewSpy.results, QList<bool>{true});
+    EXPECT_TRUE(few.RefusedRecipients().isEmpty());
+    EXPECT_TRUE(few.DeferredRecipients().isEmpty());
+    ASSERT_EQ(peer->messageCount() - before.mails, 3);
+    EXPECT_EQ(strings(peer->message(before.mails + 2).value("rcpt_tos")),
+              (QStringList{"first@example.test", "one@few.test"}));
+    EXPECT_EQ(strings(peer->message(before.mails + 3).value("rcpt_tos")),
+              (QStringList{"two@few.test", "three@few.test"}));
+}
+
 class CredentialLogTest : public PeerSuite, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(CredentialLogTest, credentials_never_reach_the_log)

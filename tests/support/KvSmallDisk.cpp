@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace kvtest {
 
@@ -120,6 +122,25 @@ bool useFstab(const QString &file, const QStringList &mountPoints, QString *erro
     }
     out.close();
     return bindOver(file, QStringLiteral("/etc/fstab"), error);
+}
+
+QString removableDisksFolder(QString *error)
+{
+    const struct passwd *account = ::getpwuid(::geteuid());
+    if (!account) {
+        if (error)
+            *error = QStringLiteral("no account of this process");
+        return QString();
+    }
+    if (!mountSmallDisk(QStringLiteral("/run"), 1 << 20, error))
+        return QString();
+    const QString folder = QStringLiteral("/run/media/") + QFile::decodeName(account->pw_name);
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("cannot make %1").arg(folder);
+        return QString();
+    }
+    return folder;
 }
 
 bool setDiskReadOnly(const QString &folder, bool readOnly, QString *error)

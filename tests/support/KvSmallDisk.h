@@ -33,6 +33,11 @@ bool bindOver(const QString &source, const QString &target, QString *error = nul
 // `mountPoints` as the mount point of a removable disk, bound over the
 // system's one; the file is written to `file`.
 bool useFstab(const QString &file, const QStringList &mountPoints, QString *error = nullptr);
+// Inside the namespace: the folder a desktop mounts this account's removable
+// disks in, /run/media/<account> (made), on a tmpfs mounted at /run, so that
+// /run/media lies on a disk mounted above it, as /media lies on the system
+// disk; empty when it cannot be made.
+QString removableDisksFolder(QString *error = nullptr);
 // Inside the namespace: makes the disk mounted at `folder` read-only, or
 // writable again.
 bool setDiskReadOnly(const QString &folder, bool readOnly, QString *error = nullptr);

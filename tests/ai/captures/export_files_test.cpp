@@ -280,14 +280,26 @@ TEST_F(ExportFiles, workbook_with_a_broken_picture_is_written_but_reports_failur
     EXPECT_EQ(book.value("cells").toArray().at(2).toArray().at(3).toString(), QStringLiteral("ZZ9"));
 }
 
-TEST_F(ExportFiles, stopped_workbook_leaves_the_emptied_target_and_unwritable_target_stops)
+// A stopped workbook leaves no file of its own: the empty file that opening
+// the target made was a fault (spreadsheet programs open a 0-byte .xlsx as
+// damaged), and an earlier export under that name is not emptied by it.
+TEST_F(ExportFiles, stopped_workbook_leaves_no_file_and_an_earlier_one_whole_and_unwritable_target_stops)
 {
     const QString target = path(QStringLiteral("stop.xlsx"));
     std::atomic_bool stop{true};
     EXPECT_EQ(writePlateWorkbook(target, ownerExport(), stop, {}), WriteResult::Stopped);
     EXPECT_FALSE(stop); // the writer clears what it acted on
-    EXPECT_TRUE(QFileInfo::exists(target));
-    EXPECT_EQ(QFileInfo(target).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const QString earlier = path(QStringLiteral("earlier.xlsx"));
+    stop = false;
+    ASSERT_EQ(writePlateWorkbook(earlier, ownerExport(), stop, {}), WriteResult::Ok);
+    const QByteArray before = kvtest::fileBytes(earlier);
+    ASSERT_FALSE(before.isEmpty());
+    stop = true;
+    EXPECT_EQ(writePlateWorkbook(earlier, ownerExport(), stop, {}), WriteResult::Stopped);
+    EXPECT_EQ(kvtest::fileBytes(earlier), before);
     EXPECT_EQ(writePlateWorkbook(path(QStringLiteral("missing/x.xlsx")), ownerExport(), stop, {}),
               WriteResult::Stopped);
     EXPECT_EQ(writePlateCsv(path(QStringLiteral("missing/x.csv")), ownerExport()), WriteResult::Failed);

@@ -4,6 +4,11 @@
 #include "AiPeerAids.h"
 #include "FacesTestAids.h"
 #include "KvTestSupport.h"
+#include "Dialog_Base.h"
+#include "KvDialogRunner.h"
+#include "KvSmallDisk.h"
+#include "KvWriteFolder.h"
+#include "Widget_DialogBase.h"
 #include "KvExportFacePicDlg.h"
 #include "kvBaseLineEdit.h"
 #include "KvSearchPicWidget.h"
@@ -522,12 +527,54 @@ TEST_F(GroupEditorTest, template_is_copied_into_the_chosen_folder)
     writeFile(programFolder + "/import_template_enu.zip", "PK-template");
     chosenFolder = dir.filePath("target");
     QDir().mkpath(chosenFolder);
+    QStringList questions;
+    int answer = ResultConfirmed;
+    kvwidgets::setDialogRunner([&](Dialog_Base *d) {
+        auto *box = qobject_cast<Widget_ConfirmBox *>(d->contentWidget());
+        questions << (box ? box->messageLabel()->text() : QString());
+        return answer;
+    });
     editor.OnDownTempBtnClick();
+    EXPECT_TRUE(questions.isEmpty());
+    // The copy there (filled in by the operator) is replaced only when the
+    // operator says so.
+    const QString copyPath = chosenFolder + "/import_template_enu.zip";
+    writeFile(copyPath, "PK-filled-in");
+    answer = ResultCancelled;
     editor.OnDownTempBtnClick();
+    EXPECT_EQ(questions, QStringList{T(3580).arg("import_template_enu.zip")});
+    EXPECT_EQ(kvtest::fileBytes(copyPath), QByteArray("PK-filled-in"));
+    answer = ResultConfirmed;
+    editor.OnDownTempBtnClick();
+    EXPECT_EQ(questions.size(), 2);
+    kvwidgets::setDialogRunner(nullptr);
     EXPECT_EQ(messages, (QStringList{"+" + T(2286), "+" + T(2286)}));
-    QFile copy(chosenFolder + "/import_template_enu.zip");
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), QByteArray("PK-template"));
+    EXPECT_EQ(kvtest::fileBytes(copyPath), QByteArray("PK-template"));
+}
+
+// On a disk that cannot take the new copy, the copy there stays byte for
+// byte, nothing else is left beside it, and the full disk is said.
+TEST_F(GroupEditorTest, a_template_the_disk_cannot_take_keeps_the_copy_there)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    DeviceIteminfo *dev = recorder({});
+    ASSERT_TRUE(dev);
+    kvChangeGroupFace editor(nullptr, dev);
+    programFolder = dir.filePath("program");
+    QDir().mkpath(programFolder);
+    writeFile(programFolder + "/import_template_enu.zip", QByteArray(64 << 10, 'T'));
+    chosenFolder = dir.filePath("small");
+    QString error;
+    ASSERT_TRUE(kvtest::mountSmallDisk(chosenFolder, 256 << 10, &error)) << error.toStdString();
+    const QString copyPath = chosenFolder + "/import_template_enu.zip";
+    writeFile(copyPath, "PK-filled-in");
+    ASSERT_TRUE(kvtest::fillDisk(chosenFolder, 16 << 10));
+    kvwidgets::setDialogRunner([](Dialog_Base *) { return int(ResultConfirmed); });
+    editor.OnDownTempBtnClick();
+    kvwidgets::setDialogRunner(nullptr);
+    EXPECT_EQ(kvtest::fileBytes(copyPath), QByteArray("PK-filled-in"));
+    EXPECT_EQ(QDir(chosenFolder).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "import_template_enu.zip"}));
+    EXPECT_EQ(messages, QStringList{kvwritefolder::diskFullText(chosenFolder)});
 }
 
 TEST_F(GroupEditorTest, the_shipped_template_is_a_list_the_csv_import_reads)
