@@ -461,18 +461,24 @@ int remote_playback::get_decoded_frame()
     return decodedFrames_.empty() ? 0 : 1;
 }
 
-void remote_playback::destroy_player_locked()
+void remote_playback::destroy_players()
 {
-    if (player_) {
-        KvPlayStopPlay(player_);
-        KvPlayDestroyPlayInstance(player_);
-        player_ = nullptr;
+    // Taken out under the lock, stopped outside it: the player's threads
+    // call back in (a request for more frames takes the lock) and its stop
+    // waits for them.
+    void *players[2];
+    {
+        std::lock_guard<std::recursive_mutex> lock(netMutex_);
+        players[0] = player_.exchange(nullptr);
         play_ = nullptr;
-    }
-    if (retired_) {
-        KvPlayStopPlay(retired_);
-        KvPlayDestroyPlayInstance(retired_);
+        players[1] = retired_;
         retired_ = nullptr;
+    }
+    for (void *p : players) {
+        if (p) {
+            KvPlayStopPlay(p);
+            KvPlayDestroyPlayInstance(p);
+        }
     }
 }
 
@@ -480,10 +486,7 @@ int remote_playback::stop()
 {
     deactivate_locked();
     stop_net_play();
-    {
-        std::lock_guard<std::recursive_mutex> lock(netMutex_);
-        destroy_player_locked();
-    }
+    destroy_players();
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         decodedFrames_.clear();

@@ -80,7 +80,7 @@ private:
     int restart_with_position();
     void set_player_mode(int mode, int source);
     void deliver_status(const char *text);
-    void destroy_player_locked();
+    void destroy_players();
 
     void *connection_ = nullptr;
     int capability_ = 0;

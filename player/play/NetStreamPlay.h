@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <thread>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,27 @@ public:
     kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override;
 
 protected:
+    // The instance lock held as a scope. What the instance tells its owner
+    // meanwhile (messages, a recording's day change or split) goes out on
+    // the same thread once the lock is released: the owner's answer may take
+    // the owner's own locks and call back in, while the owner may hold those
+    // locks when it calls in.
+    class TellingLock {
+    public:
+        explicit TellingLock(CNetStreamPlay &p);
+        ~TellingLock();
+        TellingLock(const TellingLock &) = delete;
+        TellingLock &operator=(const TellingLock &) = delete;
+
+    private:
+        CNetStreamPlay &m_p;
+        TellingLock *m_outer;
+        friend class CNetStreamPlay;
+    };
+    // The TellingLocks this thread holds, innermost first.
+    static thread_local TellingLock *s_tellingLocks;
+    // Calls `fn` now, or once this thread's TellingLock of this instance ends.
+    void TellOwner(std::function<void()> fn);
     void Tidy();
     void SendMessage(unsigned code);
     void SendLackResourceOnce();
@@ -357,6 +379,7 @@ protected:
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
+    std::vector<std::function<void()>> m_toTell;  // m_lock; see TellingLock
     // Held by InputNetFrame throughout and by a mode change while it restarts
     // the instance (taken before m_lock, m_timeLock and m_pictureLock).
     std::mutex m_intakeLock;

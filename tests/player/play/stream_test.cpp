@@ -752,6 +752,76 @@ TEST_F(PlayWithRenderer, fisheye_pictures_switch_de_warping_and_a_new_size_is_to
     EXPECT_EQ(info.get(), (std::vector<std::string>{first, second}));
 }
 
+// An owner that answers a message under its own lock, and holds that lock
+// while it calls in (a device's playback asks for more frames under the lock
+// its stop holds while it stops the player). The player tells its owner
+// with none of its own locks held: a call in made meanwhile returns.
+struct OwnerLock {
+    unsigned code;
+    std::mutex lock;  // the owner's
+    std::atomic<bool> entered{false};
+    static void cb(unsigned c, void *user)
+    {
+        auto *self = static_cast<OwnerLock *>(user);
+        if (c != self->code || self->entered.exchange(true))
+            return;
+        std::lock_guard<std::mutex> g(self->lock);
+    }
+};
+
+struct TellCase {
+    const char *name;
+    unsigned code;
+};
+void PrintTo(const TellCase &c, std::ostream *os) { *os << c.name; }
+
+class TellWithoutLock : public PlayWithRenderer, public ::testing::WithParamInterface<TellCase> {};
+
+TEST_P(TellWithoutLock, a_call_in_returns_while_the_owner_answers_a_message)
+{
+    const TellCase &c = GetParam();
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    KvPlayHandle h = KvPlayCreatePlayInstance(1);  // a device's recording
+    ASSERT_NE(h, nullptr);
+    int window = 0;
+    KvPlaySetPlayWnd(h, &window);
+    OwnerLock owner;
+    owner.code = c.code;
+    KvPlaySetCallbackMessageEx(h, &OwnerLock::cb, &owner);
+    std::unique_lock<std::mutex> held(owner.lock);
+    if (c.code == 1) {
+        // More than the queue takes before it answers "full", queued before
+        // play starts; the decoder asks for more once it has taken half.
+        int full = 0;
+        for (uint32_t i = 0; i < 205; ++i)
+            full |= push(*static_cast<CNetStreamPlay *>(h), i == 0 ? 'I' : 'P', i + 1) == -1;
+        ASSERT_TRUE(full);
+    } else if (c.code == 11) {
+        feed(*static_cast<CNetStreamPlay *>(h), frames, 0, 3);
+        KvPlayInputNetFrame(h, nullptr, 0);
+    }
+    KvPlayStartPlay(h);
+    if (c.code == 40)
+        feed(*static_cast<CNetStreamPlay *>(h), frames, 0, 3);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "never told";
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        KvPlayGetNetPlayBufNum(h);
+        returned = true;
+    });
+    EXPECT_TRUE(kvtest::waitUntil([&] { return returned.load(); }, 3000)) << "the player told with its lock held";
+    held.unlock();
+    caller.join();
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TellWithoutLock,
+                         ::testing::Values(TellCase{"more_frames_asked", 1}, TellCase{"end_told", 11},
+                                           TellCase{"first_picture_told", 40}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(EndOfStream, null_frame_is_queued_and_reported_when_taken)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
