@@ -1074,7 +1074,7 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
     // Once the group has played a while (a member that offers nothing holds
     // it at the start).
     if (!c.offersNothing)
-        park.from = [&] { return victim.shown.load() >= 2 && a.shown.load() >= 2; };
+        park.from = [&] { return a.shown + b.shown + victim.shown >= 4; };
     sync.SetTimeLineProbe(&Park::probe, &park);
     KvPlayHandle group = static_cast<CPlayInstance *>(&sync);
     for (WatchedMember *m : {&a, &b, &victim})
@@ -1082,7 +1082,8 @@ TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_afte
     ASSERT_EQ(KvPlayStartPlay(group), 0);
     if (c.paused)
         ASSERT_EQ(KvPlaySetPlayMode(group, 3, 0), 0);
-    ASSERT_TRUE(park.waitParked()) << "the time line never came to the place";
+    ASSERT_TRUE(park.waitParked()) << "the time line never came to the place; shown " << a.shown << " " << b.shown
+                                   << " " << victim.shown;
 
     std::thread stopper;
     if (c.duringStop) {
