@@ -883,6 +883,7 @@ void CNetStreamPlay::Tidy()
     m_endOfStream = false;
     m_endTold = false;
     m_forgetDecoded = false;
+    m_forgetAtTake = false;
     m_discardNext = false;
     m_singleStep = false;
     m_showNextWhilePaused = false;
@@ -912,6 +913,7 @@ void CNetStreamPlay::Tidy()
 }
 
 thread_local CNetStreamPlay::TellingLock *CNetStreamPlay::s_tellingLocks = nullptr;
+void (*CNetStreamPlay::s_frameTakenProbe)(CNetStreamPlay *) = nullptr;
 
 CNetStreamPlay::TellingLock::TellingLock(CNetStreamPlay &p) : m_p(p), m_outer(s_tellingLocks)
 {
@@ -1745,6 +1747,8 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
             kvplay::freeFrame(f);
         } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {
             out = f;
+            m_forgetAtTake = m_forgetDecoded;
+            m_forgetDecoded = false;
             // A frame taken after a clear is of the new place: its picture
             // stays (only the one in decode at the clear is of the old one;
             // kept to the next decoded picture, the flag threw away the first
@@ -1840,11 +1844,17 @@ void CNetStreamPlay::Decode()
             idle = true;
             break;
         }
+        if (s_frameTakenProbe)
+            s_frameTakenProbe(this);
+        // Decoded by the decoder of the place it was taken from: a clear made
+        // since (a seek) resets the decoder at the next frame, the new
+        // place's. Reset for this one, a reordering decoder held the old
+        // frame's picture and gave it out after the seek.
         bool forget;
         {
             TellingLock g(*this);
-            forget = m_forgetDecoded;
-            m_forgetDecoded = false;
+            forget = m_forgetAtTake;
+            m_forgetAtTake = false;
         }
         if (forget)
             m_decoder.UnInit();

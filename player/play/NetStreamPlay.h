@@ -251,6 +251,9 @@ public:
 
     // Takes the next frame for decoding; true when it cleared the buffer-full state.
     virtual bool GetFrame(__Kv_FRAME_S__ *&frame);
+    // Called on the decoding thread for each frame taken, before it is
+    // decoded (tests hold the decoder there). Set before play starts.
+    static void (*s_frameTakenProbe)(CNetStreamPlay *play);
 
     bool KeyFramesOnly() const { return m_keyFramesOnly; }
     bool RealTime() const { return m_bRealTime; }
@@ -403,6 +406,9 @@ protected:
     // A recording's place was left (ClearFrameBuffer): the pictures the
     // decoder still holds are dropped before the next frame is decoded.
     bool m_forgetDecoded = false;
+    // m_forgetDecoded as it was when the frame in decode was taken: a clear
+    // after the take is of the next frame's decoder (m_lock).
+    bool m_forgetAtTake = false;
     bool m_discardNext = false;
     bool m_singleStep = false;
     // Paused and emptied for a new place (a seek): the first picture of that

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -463,6 +464,85 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_
         placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
     p.ClearFrameBuffer();
     feed(p, frames, place, frames.size());
+    const auto newPlaceShown = [&] {
+        const auto pictures = m_renderers.pictures();
+        for (size_t i = before; i < pictures.size(); ++i)
+            if (pictures[i].pts_us >= placePts)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
+    const auto pictures = m_renderers.pictures();
+    for (size_t i = before; i < pictures.size(); ++i)
+        EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
+    p.StopPlay();
+}
+
+// The same with the decoder held on a frame of the old place, taken just
+// before the seek (a slow decoder): that frame is decoded with the decoder
+// of the old place and its pictures thrown away; a decoder started afresh
+// for it held its key picture and gave it out after the seek, as the first
+// picture of the new place.
+struct TakenHold {
+    std::mutex m;
+    std::condition_variable cv;
+    bool armed = false, held = false, released = false;
+};
+TakenHold g_takenHold;
+
+void holdTaken(CNetStreamPlay *)
+{
+    std::unique_lock<std::mutex> lk(g_takenHold.m);
+    if (!g_takenHold.armed)
+        return;
+    g_takenHold.armed = false;
+    g_takenHold.held = true;
+    g_takenHold.cv.notify_all();
+    g_takenHold.cv.wait(lk, [] { return g_takenHold.released; });
+}
+
+TEST_F(PlayWithRenderer, a_seek_while_paused_with_the_decoder_on_a_frame_of_the_old_place_shows_only_the_new_place)
+{
+    auto frames = rectest::videoFramesByPts(playtest::videoFixture("h264bframes"), 2, rectest::kStart);
+    ASSERT_EQ(frames.size(), 23u);
+    const size_t place = secondKeyFrame(frames);
+    ASSERT_GT(place, 6u);
+    ASSERT_EQ(frames[0].head().frame_type, 'I');
+    CNetStreamPlay::s_frameTakenProbe = &holdTaken;
+    struct Reset {
+        ~Reset() { CNetStreamPlay::s_frameTakenProbe = nullptr; }
+    } reset;
+    CNetFilePlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    feed(p, frames, 0, 6);
+    // Taken and shown but the pictures the decoder holds: room for more.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 4 && p.GetNetPlayBufNum() == 0; }, 5000));
+    ASSERT_EQ(p.SetPlayMode(3, 0), 0);
+    {
+        std::lock_guard<std::mutex> g(g_takenHold.m);
+        g_takenHold.held = g_takenHold.released = false;
+        g_takenHold.armed = true;
+    }
+    // A key frame of the old place still coming in; the decoder takes it.
+    feed(p, frames, 0, 1);
+    {
+        std::unique_lock<std::mutex> lk(g_takenHold.m);
+        ASSERT_TRUE(g_takenHold.cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(5000)),
+                                            [] { return g_takenHold.held; }));
+    }
+    const size_t before = m_renderers.pictureCount();
+    uint64_t placePts = UINT64_MAX;
+    for (size_t i = place; i < frames.size(); ++i)
+        placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
+    p.ClearFrameBuffer();
+    feed(p, frames, place, frames.size());
+    {
+        std::lock_guard<std::mutex> g(g_takenHold.m);
+        g_takenHold.released = true;
+        g_takenHold.cv.notify_all();
+    }
     const auto newPlaceShown = [&] {
         const auto pictures = m_renderers.pictures();
         for (size_t i = before; i < pictures.size(); ++i)
