@@ -304,8 +304,9 @@ TEST(RecordingSpans, gaps_inside_one_recording_and_between_two)
     kvplay::RecordingSpans spans;
     using G = kvplay::RecordingSpans::Gap;
     EXPECT_EQ(spans.gap(T, T + 5 * S), G::Unknown);
-    // 0-59 s, then 60-119 s (one file after the other), then 200-300 s, given out of order.
-    spans.set({{T + 200 * S, T + 300 * S}, {T + 60 * S, T + 119 * S}, {T, T + 59 * S}});
+    // 0-59 s, then 60-119 s (one file after the other), then 121-150 s and
+    // 200-300 s, given out of order.
+    spans.set({{T + 200 * S, T + 300 * S}, {T + 121 * S, T + 150 * S}, {T + 60 * S, T + 119 * S}, {T, T + 59 * S}});
     struct Case {
         uint64_t from, to;
         G gap;
@@ -319,6 +320,11 @@ TEST(RecordingSpans, gaps_inside_one_recording_and_between_two)
         {T + 119 * S + 500000, T + 120 * S + 500000, G::Hole},  // past the second after the end
         {T + 250 * S, T + 300 * S + 999999, G::Still},
         {T - 2 * S, T + 1 * S, G::Hole},
+        // Listed 119 and 121: the smallest hole whole seconds can show (the
+        // first file's pictures end before 120, the next begins at 121) is
+        // gone through however short.
+        {T + 119 * S + 990000, T + 121 * S + 10000, G::Hole},
+        {T + 119 * S, T + 121 * S + 999999, G::Hole},
     };
     for (const Case &c : cases)
         EXPECT_EQ(spans.gap(c.from, c.to), c.gap) << (c.from - T) / 1000 << " ms to " << (c.to - T) / 1000 << " ms";
