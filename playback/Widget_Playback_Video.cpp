@@ -40,6 +40,7 @@ constexpr int kFormHeight = 269;
 constexpr int kTimeBoxRightMargin = 3;
 constexpr int kTextWindow = 310;
 constexpr int kMsgNoPlaybackRight = 252;
+constexpr int kMsgSeekRefused = 4527;
 constexpr int kNoRightMs = 3000;
 
 using kvpb::kSpeeds;
@@ -627,8 +628,10 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
         return;
     const QString when = KvDateTime::toString(QDateTime(day, time), QLatin1String(kvpb::kDateTimeFormat));
     const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-    // The pointer follows at the next title update, from the session's time.
-    m_dev->switchRemotePlayTime(m_playHandle, text.constData());
+    // The pointer follows at the next title update, from the session's time
+    // (the place played on when the device refused the new one).
+    if (m_dev->switchRemotePlayTime(m_playHandle, text.constData()) != 0)
+        showStatusMessage(kMsgSeekRefused);
 }
 
 void Widget_Playback_Video::openSound()

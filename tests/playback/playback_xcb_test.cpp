@@ -7,6 +7,7 @@
 // channels played synchronously.
 #include "PlaybackXcbFixture.h"
 #include "KvPlayer.h"
+#include "Model_MsgHelper.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "base_instance.h"
 
@@ -78,6 +79,41 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
     page->stopAll();
     EXPECT_FALSE(w->isPlaying());
     EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
+}
+
+// A release on the time line at a time the recorder refuses to play from:
+// the window tells it and plays on from where it was.
+TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_it_was)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    struct Reset {
+        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
+    } reset;
+    const std::int64_t refused = devsim::utc_seconds(2024, 3, 5, 9, 45);
+    media.set_playback_refusal([refused](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
+        return begin_s == refused ? 1 : 0;
+    });
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; }));
+    const std::size_t opensBefore = media.playback_opens().size();
+    reopenAt(0, QTime(9, 45));
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText(), LoadStringFromID(4527));
+    helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_seek_refused_notice.png"));
+    // Opened again at the place shown, and playing on from there.
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 2; }));
+    const auto opens = media.playback_opens();
+    EXPECT_EQ(opens[opensBefore].begin_s, refused);
+    EXPECT_LT(opens.back().begin_s, refused);
+    const int at = playSecond(w);
+    EXPECT_LT(at, 9 * 3600 + 45 * 60);
+    EXPECT_TRUE(wait([&] { return playSecond(w) >= at + 2; })) << at << " " << playSecond(w);
+    EXPECT_LT(playSecond(w), 9 * 3600 + 45 * 60);
+    page->stopAll();
 }
 
 TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_together)
