@@ -11,6 +11,7 @@
 #include "KvVideoScreenLayoutMenu.h"
 #include "base_instance.h"
 
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -113,6 +114,29 @@ TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_i
     EXPECT_LT(at, 9 * 3600 + 45 * 60);
     EXPECT_TRUE(wait([&] { return playSecond(w) >= at + 2; })) << at << " " << playSecond(w);
     EXPECT_LT(playSecond(w), 9 * 3600 + 45 * 60);
+    page->stopAll();
+}
+
+// A move while paused: the title names the second of the new place once its
+// picture is drawn, without waiting for its once-a-second update (held off
+// here, so only the move can bring it).
+TEST_F(PlaybackXcb, a_move_while_paused_names_the_new_second_once_its_picture_is_drawn)
+{
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; }));
+    page->pauseVideo(QStringLiteral("pause"));
+    ASSERT_TRUE(w->isPaused());
+    for (QTimer *t : w->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+        if (t->interval() == 1000)
+            t->stop();
+    EXPECT_EQ(reopenAt(0, QTime(9, 45)), devsim::utc_seconds(2024, 3, 5, 9, 45));
+    EXPECT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60; }))
+        << w->titleTime().toStdString();
+    EXPECT_LT(playSecond(w), 9 * 3600 + 45 * 60 + 2) << "paused there";
+    EXPECT_TRUE(w->isPaused());
     page->stopAll();
 }
 
