@@ -1742,9 +1742,14 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
             RecordWithoutLock(f);
         const uint8_t t = f->head.frame_type;
         if (t == 'A') {
+            // Sound goes out through the owner's audio hooks: after the lock.
             if (m_soundOpen && m_mode == 1)
-                m_audio.Update(f);
-            kvplay::freeFrame(f);
+                TellOwner([this, f] {
+                    m_audio.Update(f);
+                    kvplay::freeFrame(f);
+                });
+            else
+                kvplay::freeFrame(f);
         } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {
             out = f;
             m_forgetAtTake = m_forgetDecoded;
