@@ -175,6 +175,40 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
     EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
 }
 
+// A synchronous seek that the recorder refuses for one of the channels: the
+// page tells it; that channel plays on from where it was.
+TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    struct Reset {
+        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
+    } reset;
+    const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
+    media.set_playback_refusal([from](std::uint32_t channel, std::int64_t begin_s) -> std::uint16_t {
+        return channel == 1 && begin_s >= from ? 1 : 0;
+    });
+    searchDay({channel(0), channel(1)});
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    const std::size_t opensBefore = media.playback_opens().size();
+    ASSERT_TRUE(releaseAt(1, QTime(10, 30)).isValid());
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText(), LoadStringFromID(4527));
+    // Channel 1 asked at the new time, refused, and opened again before it.
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 3; }));
+    std::vector<std::int64_t> channelOne;
+    for (const auto &o : media.playback_opens())
+        if (o.channel == 1)
+            channelOne.push_back(o.begin_s);
+    ASSERT_GE(channelOne.size(), 3u);
+    EXPECT_GE(channelOne[channelOne.size() - 2], from);
+    EXPECT_LT(channelOne.back(), from);
+    page->stopAll();
+}
+
 // Sixteen windows and six channels searched: the first layout shows four
 // windows, and the layout button's menu offers the layouts up to sixteen
 // windows, whose larger grids show the windows of channels 5 and 6 too.
