@@ -6,7 +6,9 @@
 #include "player_callbacks.h"
 
 #include "KvPlayer.h"
+#include "kv_time.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -340,6 +342,11 @@ int remote_playback::switch_stream_type(const char *json)
     return restart_with_position();
 }
 
+namespace {
+// The record stream's own limits for a connect (5 s) and an answer (15 s).
+constexpr long long kSeekAnswerMs = 20000;
+} // namespace
+
 int remote_playback::seek_by_time(const char *json)
 {
     if (!stream_ || !player_)
@@ -350,17 +357,53 @@ int remote_playback::seek_by_time(const char *json)
     KvNetRecordTime t;
     if (!parse_time_text(pbutil::get_string(req, "curDateTime"), t))
         return -1;
+    // The place played, should the device refuse the new one.
+    const KvNetRecordPlayParamEx played = record_;
     record_.begin = t;
     record_.end.hour = 23;
     record_.end.minute = 59;
     record_.end.second = 59;
     stop_net_play();
-    KvPlayClearFrameBuffer(player_);
-    KvPlayClearFlagEx(player_, 1);
-    KvPlayClearTime(player_);
     const int capability = pbutil::get_bool(req, "isDenvar") || strategy_ == 1 ? 0 : capability_;
     record_.play_mode = uint8_t(speed_code(currentMode_, capability, strategy_, lastSpeed_));
-    return open_stream(0, 1);
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        seekWaiting_ = true;
+        seekAnswer_ = 0;
+    }
+    const int opened = open_stream(0, 1);
+    uint32_t answer = 0;
+    {
+        // Within the stream's own limits for a connect and an answer.
+        std::unique_lock<std::mutex> lock(seekMutex_);
+        if (opened == 0)
+            seekAnswered_.wait_for(lock, kvnet::scaled_ms(kSeekAnswerMs), [&] { return !seekWaiting_; });
+        answer = seekAnswer_;
+        if (seekWaiting_) {
+            // No answer in time (or no stream): the place is left as before.
+            seekWaiting_ = false;
+            clear_for_new_place_locked();
+        }
+    }
+    if (answer != KvNetMsgRecordPlayOpenStreamFail)
+        return opened;
+    // Refused (a recorder with nothing at that time): the attempt is not
+    // retried, and play goes on from the picture shown; the caller is told.
+    kvwrap::log_line("[%s ch:%d] call <remote_playback seek> error:refused by the device\n", device_name().c_str(),
+                     int(channel_));
+    stop_net_play();
+    record_ = played;
+    restart_with_position();
+    return -1;
+}
+
+void remote_playback::clear_for_new_place_locked()
+{
+    if (void *p = player_.load()) {
+        KvPlayClearFrameBuffer(p);
+        KvPlayClearFlagEx(p, 1);
+        KvPlayClearTime(p);
+    }
 }
 
 int remote_playback::seek_by_time_v1(const char *json)
@@ -461,18 +504,24 @@ int remote_playback::get_decoded_frame()
     return decodedFrames_.empty() ? 0 : 1;
 }
 
-void remote_playback::destroy_player_locked()
+void remote_playback::destroy_players()
 {
-    if (player_) {
-        KvPlayStopPlay(player_);
-        KvPlayDestroyPlayInstance(player_);
-        player_ = nullptr;
+    // Taken out under the lock, stopped outside it: the player's threads
+    // call back in (a request for more frames takes the lock) and its stop
+    // waits for them.
+    void *players[2];
+    {
+        std::lock_guard<std::recursive_mutex> lock(netMutex_);
+        players[0] = player_.exchange(nullptr);
         play_ = nullptr;
-    }
-    if (retired_) {
-        KvPlayStopPlay(retired_);
-        KvPlayDestroyPlayInstance(retired_);
+        players[1] = retired_;
         retired_ = nullptr;
+    }
+    for (void *p : players) {
+        if (p) {
+            KvPlayStopPlay(p);
+            KvPlayDestroyPlayInstance(p);
+        }
     }
 }
 
@@ -480,10 +529,7 @@ int remote_playback::stop()
 {
     deactivate_locked();
     stop_net_play();
-    {
-        std::lock_guard<std::recursive_mutex> lock(netMutex_);
-        destroy_player_locked();
-    }
+    destroy_players();
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         decodedFrames_.clear();
@@ -529,8 +575,20 @@ int remote_playback::KvNetRecordPlayDataCallbackFun(const char *frame, uint32_t 
 void remote_playback::KvNetRecordStatusCallbackFun(uint32_t code, void *user)
 {
     auto *self = static_cast<remote_playback *>(user);
-    if (self)
-        self->deliver_status(stream_status_text(code));
+    if (!self)
+        return;
+    if (code == KvNetMsgRecordPlayOpenStreamSuccess || code == KvNetMsgRecordPlayOpenStreamFail) {
+        std::lock_guard<std::mutex> lock(self->seekMutex_);
+        if (self->seekWaiting_) {
+            self->seekWaiting_ = false;
+            self->seekAnswer_ = code;
+            // On the stream's thread, before its first frame.
+            if (code == KvNetMsgRecordPlayOpenStreamSuccess)
+                self->clear_for_new_place_locked();
+            self->seekAnswered_.notify_all();
+        }
+    }
+    self->deliver_status(stream_status_text(code));
 }
 
 void remote_playback::KvNetRecordHttpStatusCallbackFun(const char *text, void *user)

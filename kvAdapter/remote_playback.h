@@ -8,6 +8,7 @@
 #include "api/kv_api_playback.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -80,7 +81,9 @@ private:
     int restart_with_position();
     void set_player_mode(int mode, int source);
     void deliver_status(const char *text);
-    void destroy_player_locked();
+    void destroy_players();
+    // The player emptied for a new place (seekMutex_ held).
+    void clear_for_new_place_locked();
 
     void *connection_ = nullptr;
     int capability_ = 0;
@@ -105,6 +108,13 @@ private:
     bool syncPlay_ = false;
     uint32_t strategy_ = 0;
     mutable std::recursive_mutex netMutex_;
+    // A seek waits for the device's answer to its open (code 304 or 305 of
+    // the record stream); the player is emptied for the new place only once
+    // the device took it, before its first frame.
+    std::mutex seekMutex_;
+    std::condition_variable seekAnswered_;
+    bool seekWaiting_ = false;
+    uint32_t seekAnswer_ = 0;
     bool reverse_ = false;
     int32_t cachedDecodedFrame_ = 0;
     bool disableHardwareDecode_ = false;

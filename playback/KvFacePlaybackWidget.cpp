@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kFaceMsgMs = 3000;
+constexpr int kMsgSeekRefused = 4527;
 constexpr int kFaceTimeTextLength = 19;
 constexpr int kFaceEndTextOffset = 22;
 constexpr int kFacePlayTimeBytes = 64;
@@ -618,7 +619,8 @@ void KvFacePlaybackWidget::SetCurrentPlayTime(const QDateTime &t)
     if (!m_bPlaying || !m_pDev || !m_pSession)
         return;
     const QByteArray json = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), text(t)}});
-    m_pDev->switchRemotePlayTime(m_pSession, json.constData());
+    if (m_pDev->switchRemotePlayTime(m_pSession, json.constData()) != 0)
+        message(kMsgSeekRefused);
 }
 
 QDateTime KvFacePlaybackWidget::GetCurrentPlayTime() const

@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,6 +41,23 @@ constexpr int kFormHeight = 269;
 constexpr int kTimeBoxRightMargin = 3;
 constexpr int kTextWindow = 310;
 constexpr int kMsgNoPlaybackRight = 252;
+constexpr int kMsgSeekRefused = 4527;
+// After a move while paused the title follows the picture of the new place
+// as soon as it is drawn, looked at in these steps (not at the next second).
+constexpr int kSeekTitleStepMs = 40;
+constexpr int kSeekTitleSteps = 75;
+
+void titleOnceMoved(QPointer<Widget_Playback_Video> w, void *handle, int step)
+{
+    QTimer::singleShot(kSeekTitleStepMs, w, [w, handle, step] {
+        if (!w || w->playHandle() != handle)
+            return;
+        const QString before = w->titleTime();
+        w->SetTitelTime();
+        if (w->titleTime() == before && step + 1 < kSeekTitleSteps)
+            titleOnceMoved(w, handle, step + 1);
+    });
+}
 constexpr int kNoRightMs = 3000;
 
 using kvpb::kSpeeds;
@@ -638,8 +656,12 @@ void Widget_Playback_Video::changeVideoPlayTime(const QTime &time)
         return;
     const QString when = KvDateTime::toString(QDateTime(day, time), QLatin1String(kvpb::kDateTimeFormat));
     const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-    // The pointer follows at the next title update, from the session's time.
-    m_dev->switchRemotePlayTime(m_playHandle, text.constData());
+    // The pointer follows at the next title update, from the session's time
+    // (the place played on when the device refused the new one).
+    if (m_dev->switchRemotePlayTime(m_playHandle, text.constData()) != 0)
+        showStatusMessage(kMsgSeekRefused);
+    else if (m_bPause)
+        titleOnceMoved(this, m_playHandle, 0);
 }
 
 void Widget_Playback_Video::openSound()

@@ -90,6 +90,7 @@ enum StringId {
     kMsgOffline = 1720,
     kMsgOnvif = 2583,
     kMsgMiradRelayMain = 1338,
+    kMsgSeekRefused = 4527,
     kTipReverse = 1025,
     kTipSingle = 963,
     kTipSound = 253,
@@ -1363,7 +1364,9 @@ void widget_basic_playback::changePlayPos(QTime time, int wndIndex, bool byMouse
         if (!m_syncDevice)
             return;
         const QByteArray text = kvpb::compact(QJsonObject{{QStringLiteral("curDateTime"), when}});
-        m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData());
+        // A member the device refused plays on where it was.
+        if (m_syncDevice->switchRemotePlayTime(m_syncSession, text.constData()) != 0)
+            message(kMsgSeekRefused);
     }
     m_timeCtrl->SetPointerPos(0, time.hour(), time.minute(), time.second(), true);
 }

@@ -41,6 +41,7 @@ constexpr int kMsgPauseTip = 175;
 constexpr int kMsgPlayTip = 190;
 constexpr int kMsgSoundTip = 253;
 constexpr int kMsgReturnTip = 219;
+constexpr int kMsgSeekRefused = 4527;
 constexpr int kPlayerReset = 2;
 
 void loadIcon(KvClientSvgPushBtn *b, const char *name)
@@ -584,7 +585,8 @@ void simpPlayback::reposPlayback(const QString &time)
     if (!m_playID || !c)
         return;
     const QJsonObject json{{QStringLiteral("curDateTime"), time}};
-    c->switchRemotePlayTime(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    if (c->switchRemotePlayTime(m_playID, QJsonDocument(json).toJson(QJsonDocument::Compact).constData()) != 0)
+        message(kMsgSeekRefused);
 }
 
 void simpPlayback::playback()

@@ -864,7 +864,7 @@ void CNetStreamPlay::FreeQueues()
 void CNetStreamPlay::Tidy()
 {
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         FreeQueues();
         kvplay::freeFrame(m_lastKeyFrame);
         m_lastKeyFrame = nullptr;
@@ -883,6 +883,7 @@ void CNetStreamPlay::Tidy()
     m_endOfStream = false;
     m_endTold = false;
     m_forgetDecoded = false;
+    m_forgetAtTake = false;
     m_discardNext = false;
     m_singleStep = false;
     m_showNextWhilePaused = false;
@@ -915,10 +916,44 @@ void CNetStreamPlay::Tidy()
     m_queuedBytes = 0;
 }
 
+thread_local CNetStreamPlay::TellingLock *CNetStreamPlay::s_tellingLocks = nullptr;
+void (*CNetStreamPlay::s_frameTakenProbe)(CNetStreamPlay *) = nullptr;
+
+CNetStreamPlay::TellingLock::TellingLock(CNetStreamPlay &p) : m_p(p), m_outer(s_tellingLocks)
+{
+    m_p.m_lock.lock();
+    s_tellingLocks = this;
+}
+
+CNetStreamPlay::TellingLock::~TellingLock()
+{
+    std::vector<std::function<void()>> told;
+    told.swap(m_p.m_toTell);
+    s_tellingLocks = m_outer;
+    m_p.m_lock.unlock();
+    for (auto &fn : told)
+        fn();
+}
+
+void CNetStreamPlay::TellOwner(std::function<void()> fn)
+{
+    for (TellingLock *l = s_tellingLocks; l; l = l->m_outer) {
+        if (&l->m_p == this) {
+            m_toTell.push_back(std::move(fn));
+            return;
+        }
+    }
+    fn();
+}
+
 void CNetStreamPlay::SendMessage(unsigned code)
 {
-    if (!m_msgWindow && m_msgCb)
-        m_msgCb(code, m_msgCbUser);
+    if (m_msgWindow || !m_msgCb)
+        return;
+    TellOwner([this, code] {
+        if (!m_msgWindow && m_msgCb)
+            m_msgCb(code, m_msgCbUser);
+    });
 }
 
 void CNetStreamPlay::SendLackResourceOnce()
@@ -937,7 +972,7 @@ void CNetStreamPlay::SendLackResourceOnce()
 
 int CNetStreamPlay::SetNetPlayBufNum(int count)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     if (count > 250)
         m_frameLimit = uint64_t(count);
     return 0;
@@ -945,13 +980,13 @@ int CNetStreamPlay::SetNetPlayBufNum(int count)
 
 int CNetStreamPlay::GetNetPlayBufNum()
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     return int(m_frames.size());
 }
 
 size_t CNetStreamPlay::QueuedBytes()
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     return size_t(m_queuedBytes);
 }
 
@@ -984,7 +1019,7 @@ int CNetStreamPlay::StartPlay()
     m_decoder.SetConvertHW2SW(true);
     if (!m_playing.exchange(true))
         ++s_total_player;
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     if (m_mode == 49) {
         RenderTrigger();
         return 0;
@@ -1019,7 +1054,7 @@ int CNetStreamPlay::StopPlay()
     if (!m_playing)
         return 0;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_playing = false;
     }
     if (Singleton<CSysMMTimerMngr>::exists())
@@ -1034,7 +1069,7 @@ int CNetStreamPlay::StopPlay()
     {
         // A stop ends the place the instance played (a local file's seek
         // stops and starts it again): its group's schedule starts again too.
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_syncRestartPending = true;
     }
     if (CSyncPlay *owner = m_syncOwner)
@@ -1079,7 +1114,7 @@ int CNetStreamPlay::SetCrossDayCallbackMessageEx(KvPlayMessageCallback cb, void 
 
 int CNetStreamPlay::SetCushionRange(signed char cushion, int)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_bRealTime = cushion == 0;
     return 0;
 }
@@ -1148,7 +1183,7 @@ int CNetStreamPlay::SetPlayMode(int mode, int source)
                 t = m_playedTime;
             }
             {
-                std::lock_guard<std::mutex> g(m_lock);
+                TellingLock g(*this);
                 const __Kv_PICTURE_S__ *head = m_pictures.empty() ? nullptr : m_pictures.front();
                 m_moveHold.pacer = kvplay::pacerHeldForMove(m_pacer, PacerInputWithoutLock(head, nowMs()), head != nullptr);
                 m_moveHold.shown_time = t;
@@ -1158,7 +1193,7 @@ int CNetStreamPlay::SetPlayMode(int mode, int source)
             {
                 // A move the file could not make left the play as it was: it
                 // pauses as from any other speed.
-                std::lock_guard<std::mutex> g(m_lock);
+                TellingLock g(*this);
                 m_moveHold.pending = false;
             }
             m_mode = 3;
@@ -1358,7 +1393,7 @@ int CNetStreamPlay::CapturePictureBuf(KvPlayCaptureBufCallback cb, void *user, i
 
 int CNetStreamPlay::ClearFrameBuffer()
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     FreeQueues();
     m_discardNext = true;
     m_bufferFull = false;
@@ -1384,7 +1419,7 @@ int CNetStreamPlay::ClearFrameBuffer()
 
 void CNetStreamPlay::HoldAcrossMove()
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     if (!m_moveHold.pending)
         return;
     m_moveHold.pending = false;
@@ -1533,7 +1568,7 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
             }
                 [[fallthrough]];
             case 1: {
-                std::lock_guard<std::mutex> g(m_lock);
+                TellingLock g(*this);
                 {
                     // What the group was told to show lies before the new position.
                     std::lock_guard<std::mutex> sg(m_sync.lock);
@@ -1599,14 +1634,14 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
         }
         const bool recordAtIntake = m_recording && m_recordAtDecode == 0;
         if (recordAtIntake && !m_render.GetPlayWnd()) {
-            std::lock_guard<std::mutex> g(m_lock);
+            TellingLock g(*this);
             RecordWithoutLock(frame);
             return 0;
         }
         if (s_lack_resource != 0) {
             SendLackResourceOnce();
             if (recordAtIntake) {
-                std::lock_guard<std::mutex> g(m_lock);
+                TellingLock g(*this);
                 RecordWithoutLock(frame);
             }
             return 0;
@@ -1616,7 +1651,7 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
     // yet; only the end of its data is kept, for the group's loop.
     if (m_syncOwner && !m_playing) {
         if (!frame) {
-            std::lock_guard<std::mutex> g(m_lock);
+            TellingLock g(*this);
             m_frames.push_back(nullptr);
         }
         return -2;
@@ -1631,7 +1666,7 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
             return -1;
         }
     }
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     if (copy && m_recording && m_recordAtDecode == 0)
         RecordWithoutLock(copy);
     if (m_frames.size() >= m_frameLimit || m_queuedBytes > kMaxQueuedBytes) {
@@ -1696,7 +1731,7 @@ int CNetStreamPlay::InputNetFrame(__Kv_FRAME_S__ *frame, int size)
 
 bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     out = nullptr;
     while (!out && !m_frames.empty()) {
         __Kv_FRAME_S__ *f = m_frames.front();
@@ -1711,11 +1746,18 @@ bool CNetStreamPlay::GetFrame(__Kv_FRAME_S__ *&out)
             RecordWithoutLock(f);
         const uint8_t t = f->head.frame_type;
         if (t == 'A') {
+            // Sound goes out through the owner's audio hooks: after the lock.
             if (m_soundOpen && m_mode == 1)
-                m_audio.Update(f);
-            kvplay::freeFrame(f);
+                TellOwner([this, f] {
+                    m_audio.Update(f);
+                    kvplay::freeFrame(f);
+                });
+            else
+                kvplay::freeFrame(f);
         } else if (t == 'I' || t == 'V' || (t == 'P' && !m_keyFramesOnly)) {
             out = f;
+            m_forgetAtTake = m_forgetDecoded;
+            m_forgetDecoded = false;
             // A frame taken after a clear is of the new place: its picture
             // stays (only the one in decode at the clear is of the old one;
             // kept to the next decoded picture, the flag threw away the first
@@ -1801,7 +1843,7 @@ void CNetStreamPlay::Decode()
         GetFrame(frame);
         bool drain;
         {
-            std::lock_guard<std::mutex> g(m_lock);
+            TellingLock g(*this);
             drain = m_drainPending;
             m_drainPending = false;
         }
@@ -1811,17 +1853,23 @@ void CNetStreamPlay::Decode()
             idle = true;
             break;
         }
+        if (s_frameTakenProbe)
+            s_frameTakenProbe(this);
+        // Decoded by the decoder of the place it was taken from: a clear made
+        // since (a seek) resets the decoder at the next frame, the new
+        // place's. Reset for this one, a reordering decoder held the old
+        // frame's picture and gave it out after the seek.
         bool forget;
         {
-            std::lock_guard<std::mutex> g(m_lock);
-            forget = m_forgetDecoded;
-            m_forgetDecoded = false;
+            TellingLock g(*this);
+            forget = m_forgetAtTake;
+            m_forgetAtTake = false;
         }
         if (forget)
             m_decoder.UnInit();
         more = DecodeOneFrame(frame);
     }
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_decodeScheduled = false;
     m_idle.notify_all();
     if (idle && m_syncOwner)
@@ -1858,7 +1906,7 @@ bool CNetStreamPlay::DecodeOneFrame(__Kv_FRAME_S__ *frame)
     bool more;
     bool renderHere;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         if (frame->head.frame_type == 'I') {
             kvplay::freeFrame(m_lastKeyFrame);
             m_lastKeyFrame = frame;
@@ -1888,7 +1936,7 @@ void CNetStreamPlay::DrainDecoder()
         EndPlaceSought();
     bool renderHere;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         renderHere = QueueDecodedWithoutLock();
     }
     if (renderHere)
@@ -1961,7 +2009,7 @@ bool CNetStreamPlay::DeliverCapture(const __Kv_DEC_FRAME_S__ &dec, const KvFrame
 {
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         req.target = reinterpret_cast<void *>(m_captureCb.load());
         if (!req.target)
             return false;
@@ -1980,7 +2028,7 @@ bool CNetStreamPlay::DeliverCapture(const __Kv_DEC_FRAME_S__ &dec, const KvFrame
         kvplay::SaveImageWithoutLock(pic->dec, req);
         ReleasePicture(pic);
     }
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_captureDelivering = false;
     m_captureThread = std::thread::id();
     m_idle.notify_all();
@@ -2043,7 +2091,7 @@ void CNetStreamPlay::ShowHeldPictures()
     DrainDecoder();
     std::deque<__Kv_PICTURE_S__ *> held;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         held.swap(m_pictures);
     }
     for (auto *pic : held) {
@@ -2182,7 +2230,7 @@ void CNetStreamPlay::Render(bool drop)
     const int mode = m_mode;
     bool lateDrop = false;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         lateDrop = drop && m_kind != 2 && mode >= 16 && mode <= 20;
         m_pacer.late_renders = lateDrop ? m_pacer.late_renders + 1 : 0;
     }
@@ -2198,14 +2246,14 @@ void CNetStreamPlay::Render(bool drop)
     }
     bool holds;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         holds = m_mode == 3 && haveCurrent && !m_showNextWhilePaused;
     }
     if (!holds) {
         __Kv_PICTURE_S__ *taken = nullptr;
         uint64_t due = 0;
         {
-            std::lock_guard<std::mutex> g(m_lock);
+            TellingLock g(*this);
             if (m_playing && (!m_timedRenderPending || m_singleStep || m_showNextWhilePaused) && !m_pictures.empty()) {
                 // A picture shown by a step or while paused is not paced.
                 const bool paced = !m_singleStep && !m_showNextWhilePaused && mode != 3 && mode != 48;
@@ -2274,7 +2322,7 @@ void CNetStreamPlay::Render(bool drop)
     }
     if (placeholderLock.owns_lock())
         placeholderLock.unlock();
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_renderScheduled = false;
     m_idle.notify_all();
     if (updated && rc == 0 && !m_firstPictureReported) {
@@ -2345,7 +2393,7 @@ int CNetStreamPlay::SyncStartPlay()
     }
     m_sync.event.Reset();
     const int rc = StartPlay();
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     PublishSyncWithoutLock();
     return rc;
 }
@@ -2353,7 +2401,7 @@ int CNetStreamPlay::SyncStartPlay()
 void CNetStreamPlay::SyncPostRender(SyncRender what)
 {
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         if (!m_playing || m_lost) {
             ClearSyncBusy();
             return;
@@ -2364,7 +2412,7 @@ void CNetStreamPlay::SyncPostRender(SyncRender what)
                          : what == SyncRender::Current ? &CNetStreamPlay::TimeLineRenderWithCurrentPictureWorkItem
                                                        : &CNetStreamPlay::TimeLineRenderWithBlackWorkItem;
     if (sl_task_add(fn, this) != 0) {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_renderScheduled = false;
         m_idle.notify_all();
         ClearSyncBusy();
@@ -2419,7 +2467,7 @@ void CNetStreamPlay::RenderStill(bool black)
     }
     if (rc == -2 && !cur)
         CountUpdateFail();
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_renderScheduled = false;
     m_idle.notify_all();
     if (drawn && rc == 0 && !m_firstPictureReported) {
@@ -2434,7 +2482,7 @@ void CNetStreamPlay::RenderStill(bool black)
 int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
 {
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_lost = true;
     }
     if (Singleton<CSysMMTimerMngr>::exists())
@@ -2442,7 +2490,7 @@ int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
     WaitIdle();
     m_render.LostPlay();
     m_decoder.UnInit();
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     for (auto *p : m_pictures)
         ReleasePicture(p);
     m_pictures.clear();
@@ -2453,7 +2501,7 @@ int CNetStreamPlay::LostPlay(const _LostPlayParam_ *)
 
 kvplay::RecordingSpans::Gap CNetStreamPlay::SyncGap(uint64_t from, uint64_t to)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     return m_recordings.gap(from, to);
 }
 
@@ -2467,7 +2515,7 @@ int CNetStreamPlay::SetRecordingSpans(const uint64_t *spans_us, int count)
     spans.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         spans.emplace_back(spans_us[2 * i], spans_us[2 * i + 1]);
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_recordings.set(std::move(spans));
     return 0;
 }
@@ -2475,7 +2523,7 @@ int CNetStreamPlay::SetRecordingSpans(const uint64_t *spans_us, int count)
 int CNetStreamPlay::ResetPlay(const _ResetPlayParam_ *)
 {
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_lost = true;
     }
     if (Singleton<CSysMMTimerMngr>::exists())
@@ -2484,7 +2532,7 @@ int CNetStreamPlay::ResetPlay(const _ResetPlayParam_ *)
     m_render.LostPlay();
     m_decoder.UnInit();
     SetPlayWndEx(m_savedWindow, m_haveSavedParam ? &m_savedParam : nullptr);
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_lost = false;
     for (auto *p : m_pictures)
         ReleasePicture(p);
@@ -2518,7 +2566,7 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
         return -1;
     {
         // The record step reads these on the feeding thread while a file is open.
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_splitBytes = 0;
         m_bytesWritten = 0;
         m_recordPath.clear();
@@ -2530,11 +2578,11 @@ int CNetStreamPlay::StartlocalrecordFile(KvFILE_INFO *info)
     std::unique_ptr<CBaseRecordFile> f;
     const int rc = OpenRecordFile(info->path, nullptr, false, f);
     if (rc != 0) {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_record = std::move(f);
         return -1;
     }
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_record = std::move(f);
     m_recordPath = info->path;
     m_recordFilePath = info->path;
@@ -2554,7 +2602,7 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
     if (!info || !info->path)
         return -1;
     {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         m_splitBytes = splitBytesFor(info->max_file_mib);
         m_bytesWritten = 0;
         m_recordPath.clear();
@@ -2570,7 +2618,7 @@ int CNetStreamPlay::StartlocalrecordFileEx(KvFILE_INFO_EX *info)
     }
     std::unique_ptr<CBaseRecordFile> f;
     const int rc = OpenRecordFile(info->path, info->password, true, f);
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     m_record = std::move(f);
     if (rc != 0)
         return -1;
@@ -2607,7 +2655,7 @@ int CNetStreamPlay::StopLocalRecord(uint64_t &start, uint64_t &end)
 {
     bool closeFailed = false;
     if (m_recording) {
-        std::lock_guard<std::mutex> g(m_lock);
+        TellingLock g(*this);
         if (!m_playing) {
             for (auto *q : m_frames)
                 kvplay::freeFrame(q);
@@ -2641,7 +2689,7 @@ int CNetStreamPlay::SwitchRecordFile(const _SwitchRecordFileParam_ *p)
 {
     if (!p)
         return -1;
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     if (m_switchPending)
         return -1;
     m_pendingPath = p->path ? p->path : "";
@@ -2652,7 +2700,7 @@ int CNetStreamPlay::SwitchRecordFile(const _SwitchRecordFileParam_ *p)
 
 int CNetStreamPlay::GetPlayFileTimeRange(uint64_t &start, uint64_t &end)
 {
-    std::lock_guard<std::mutex> g(m_lock);
+    TellingLock g(*this);
     if (!m_record)
         return -1;
     m_record->GetTimeRange(start, end);
@@ -2691,7 +2739,10 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
         const int rc = m_record->WriteFrame(use, len);
         if (rc == 2) {
             if (m_crossDayCb)
-                m_crossDayCb(0, m_crossDayUser);
+                TellOwner([this] {
+                    if (m_crossDayCb)
+                        m_crossDayCb(0, m_crossDayUser);
+                });
         } else if (rc < 0) {
             SendMessage(32);
         }
@@ -2731,8 +2782,9 @@ void CNetStreamPlay::RecordWithoutLock(__Kv_FRAME_S__ *frame)
                 m_pendingPicturePath = pdot == std::string::npos
                                            ? std::string()
                                            : m_pictureTemplate.substr(0, pdot) + stamp + m_pictureTemplate.substr(pdot + 1);
-                CBaseRecordFile::ReportSplit(
-                    {m_recordPath.c_str(), ended.c_str(), name.c_str(), endedStart, endedEnd});
+                TellOwner([path = m_recordPath, ended, name, endedStart, endedEnd] {
+                    CBaseRecordFile::ReportSplit({path.c_str(), ended.c_str(), name.c_str(), endedStart, endedEnd});
+                });
             } else {
                 SendMessage(31);
             }

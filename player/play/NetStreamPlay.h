@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <thread>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,9 @@ public:
 
     // Takes the next frame for decoding; true when it cleared the buffer-full state.
     virtual bool GetFrame(__Kv_FRAME_S__ *&frame);
+    // Called on the decoding thread for each frame taken, before it is
+    // decoded (tests hold the decoder there). Set before play starts.
+    static void (*s_frameTakenProbe)(CNetStreamPlay *play);
 
     bool KeyFramesOnly() const { return m_keyFramesOnly; }
     bool RealTime() const { return m_bRealTime; }
@@ -283,6 +287,27 @@ public:
     kvplay::RecordingSpans::Gap SyncGap(uint64_t from, uint64_t to) override;
 
 protected:
+    // The instance lock held as a scope. What the instance tells its owner
+    // meanwhile (messages, a recording's day change or split) goes out on
+    // the same thread once the lock is released: the owner's answer may take
+    // the owner's own locks and call back in, while the owner may hold those
+    // locks when it calls in.
+    class TellingLock {
+    public:
+        explicit TellingLock(CNetStreamPlay &p);
+        ~TellingLock();
+        TellingLock(const TellingLock &) = delete;
+        TellingLock &operator=(const TellingLock &) = delete;
+
+    private:
+        CNetStreamPlay &m_p;
+        TellingLock *m_outer;
+        friend class CNetStreamPlay;
+    };
+    // The TellingLocks this thread holds, innermost first.
+    static thread_local TellingLock *s_tellingLocks;
+    // Calls `fn` now, or once this thread's TellingLock of this instance ends.
+    void TellOwner(std::function<void()> fn);
     void Tidy();
     void SendMessage(unsigned code);
     void SendLackResourceOnce();
@@ -363,6 +388,7 @@ protected:
     bool m_keyFramesOnlyUsed = false;
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
+    std::vector<std::function<void()>> m_toTell;  // m_lock; see TellingLock
     // Held by InputNetFrame throughout and by a mode change while it restarts
     // the instance (taken before m_lock, m_timeLock and m_pictureLock).
     std::mutex m_intakeLock;
@@ -386,6 +412,9 @@ protected:
     // A recording's place was left (ClearFrameBuffer): the pictures the
     // decoder still holds are dropped before the next frame is decoded.
     bool m_forgetDecoded = false;
+    // m_forgetDecoded as it was when the frame in decode was taken: a clear
+    // after the take is of the next frame's decoder (m_lock).
+    bool m_forgetAtTake = false;
     bool m_discardNext = false;
     bool m_singleStep = false;
     // Paused and emptied for a new place (a seek): the first picture of that

@@ -15,7 +15,10 @@ public:
     enum class Gap { Unknown, Still, Hole };
     // Listed times are whole seconds: a recording listed up to 10:05:00
     // holds pictures stamped up to a second later, and one listed from
-    // 10:05:00 goes on from where one listed up to 10:04:59 ended.
+    // 10:05:00 goes on from where one listed up to 10:04:59 ended. Listed
+    // one second apart the texts cannot show a hole (up to 2 s between two
+    // pictures may be either); two seconds apart they show one of at least
+    // a second, which the slack keeps apart.
     static constexpr uint64_t kListSlackUs = 1000000;
 
     // Spans (begin, end) in microseconds of the frames' clock, in any order;

@@ -130,10 +130,21 @@ int CSyncPlay::DelSyncPlayInstance(unsigned long handle)
     if (!m)
         return -1;
     std::unique_lock<kv_mutex> g(m_listMutex);
-    if (m_playing) {
+    if (m_playing || m_loopRunning) {
+        // The loop may be anywhere in its pass with the member in hand; the
+        // caller frees the member once this returns, so it returns only once
+        // the loop has let it go.
         m_pendingDel.push_back(m);
+        m_leaving = true;
         g.unlock();
         m->DelSyncPlayInstance();
+        if (std::this_thread::get_id() == m_loopThread.load()) {
+            // Asked from the loop's own message path: let it go here.
+            letGoOfLeaving(true);
+            return 0;
+        }
+        g.lock();
+        m_letGo.wait(g, [&] { return std::find(m_pendingDel.begin(), m_pendingDel.end(), m) == m_pendingDel.end(); });
         return 0;
     }
     auto it = std::find(m_members.begin(), m_members.end(), m);
@@ -157,12 +168,18 @@ int CSyncPlay::StartPlay()
         if (m_members.empty())
             return -1;
         m_playing = true;
+        m_loopRunning = true;
         members = m_members;
     }
     for (KvSyncMember *m : members)
         m->SyncStartPlay();
     if (sl_task_add(&CSyncPlay::TimeLineWorkItem, this) != 0) {
         m_playing = false;
+        letGoOfLeaving(false);
+        {
+            std::lock_guard<kv_mutex> g(m_listMutex);
+            m_loopRunning = false;
+        }
         for (KvSyncMember *m : members)
             m->SyncStopPlay();
         return -1;
@@ -274,9 +291,64 @@ long CSyncPlay::TimeLineWorkItem(void *self)
     return 0;
 }
 
-void CSyncPlay::removeRun(std::vector<Run> &runs, KvSyncMember *m)
+void CSyncPlay::removeRun(KvSyncMember *m)
 {
-    runs.erase(std::remove_if(runs.begin(), runs.end(), [m](const Run &r) { return r.member == m; }), runs.end());
+    m_runs.erase(std::remove_if(m_runs.begin(), m_runs.end(), [m](const Run &r) { return r.member == m; }),
+                 m_runs.end());
+}
+
+CSyncPlay::Run *CSyncPlay::runOf(KvSyncMember *m)
+{
+    for (Run &r : m_runs)
+        if (r.member == m)
+            return &r;
+    return nullptr;
+}
+
+bool CSyncPlay::letGoOfLeaving(bool tell)
+{
+    std::vector<KvSyncMember *> leaving;
+    {
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        if (m_pendingDel.empty())
+            return false;
+        leaving = m_pendingDel;
+        for (KvSyncMember *m : leaving) {
+            m_members.erase(std::remove(m_members.begin(), m_members.end(), m), m_members.end());
+            m_pendingAdd.erase(std::remove(m_pendingAdd.begin(), m_pendingAdd.end(), m), m_pendingAdd.end());
+        }
+    }
+    // Outside the list mutex: the member's message path takes its own locks.
+    for (KvSyncMember *m : leaving) {
+        removeRun(m);
+        if (tell)
+            m->SyncNotify(33);
+        m->SetSyncPlayInstance(nullptr);
+    }
+    {
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        for (KvSyncMember *m : leaving)
+            m_pendingDel.erase(std::remove(m_pendingDel.begin(), m_pendingDel.end(), m), m_pendingDel.end());
+        m_leaving = !m_pendingDel.empty();
+    }
+    m_letGo.notify_all();
+    return true;
+}
+
+bool CSyncPlay::waitForMembers()
+{
+    // In steps: a member that never publishes (one that cannot join) must
+    // not keep its own removal, or a stop, waiting.
+    constexpr unsigned kStepMs = 40;
+    for (Run &r : m_runs) {
+        probe(kvplay::SyncPoint::Waiting, r.member);
+        while (!r.member->SyncSlot().event.Wait(kStepMs))
+            if (!m_playing || m_leaving)
+                return false;
+        if (!m_playing || m_leaving)
+            return false;
+    }
+    return true;
 }
 
 kvplay::RecordingSpans::Gap CSyncPlay::gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
@@ -300,13 +372,16 @@ kvplay::RecordingSpans::Gap CSyncPlay::gapBefore(const std::vector<Run> &runs, c
     return gap;
 }
 
-void CSyncPlay::holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool untilPlaceLeft)
+void CSyncPlay::holdWhilePaused(uint64_t lastShown, bool untilPlaceLeft)
 {
     using SR = KvSyncMember::SyncRender;
     // Every 40 ms the members not busy draw again what they show.
-    while (m_mode == 3 && m_playing && !(untilPlaceLeft && m_placeLeft)) {
+    while (m_mode == 3 && m_playing && !m_leaving && !(untilPlaceLeft && m_placeLeft)) {
+        probe(kvplay::SyncPoint::Paused, nullptr);
         m_clock->sleepUs(kIdleSleepUs);
-        for (Run &r : runs) {
+        if (m_leaving)
+            break;
+        for (Run &r : m_runs) {
             KvSyncSlot &slot = r.member->SyncSlot();
             SR what;
             {
@@ -323,62 +398,61 @@ void CSyncPlay::holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool
 
 void CSyncPlay::TimeLine()
 {
-    std::vector<Run> runs;
+    m_loopThread = std::this_thread::get_id();
+    m_runs.clear();
     {
         std::lock_guard<kv_mutex> g(m_listMutex);
         for (KvSyncMember *m : m_members)
-            runs.push_back(Run{m});
+            m_runs.push_back(Run{m});
     }
     kvplay::SyncSchedule sched;
     size_t prevChosen = 0;
     using SR = KvSyncMember::SyncRender;
+    // A member asked to leave is let go at the next of these checks, at
+    // every place the pass may wait; a pass whose chosen member left starts
+    // again.
     while (m_playing) {
+        probe(kvplay::SyncPoint::PassStart, nullptr);
+        letGoOfLeaving(true);
         {
             std::lock_guard<kv_mutex> g(m_listMutex);
             if (!m_playing)
                 break;
-            for (KvSyncMember *m : m_pendingDel) {
-                removeRun(runs, m);
-                m_members.erase(std::remove(m_members.begin(), m_members.end(), m), m_members.end());
-                m_pendingAdd.erase(std::remove(m_pendingAdd.begin(), m_pendingAdd.end(), m), m_pendingAdd.end());
-                m->SyncNotify(33);
-                m->SetSyncPlayInstance(nullptr);
-            }
-            m_pendingDel.clear();
             for (KvSyncMember *m : m_pendingAdd) {
                 m->SetSyncPlayInstance(this);
                 m->SyncSetPlayMode(m_mode, 0);
                 m->SyncStartPlay();
-                runs.push_back(Run{m});
+                m_runs.push_back(Run{m});
                 m_members.push_back(m);
             }
             m_pendingAdd.clear();
         }
-        if (runs.empty()) {
+        if (m_runs.empty()) {
             // Nothing to wait on until a member is added or play stops.
             m_clock->sleepUs(kIdleSleepUs);
             continue;
         }
-        for (Run &r : runs)
-            r.member->SyncSlot().event.Wait(kv_event::kInfinite);
-        if (!m_playing)
-            break;
+        if (!waitForMembers())
+            continue;
+        probe(kvplay::SyncPoint::Waited, nullptr);
 
         if (m_mode == 3) {
-            holdWhilePaused(runs, sched.last_shown, false);
+            holdWhilePaused(sched.last_shown, false);
             if (!m_playing)
                 break;
+            if (m_leaving)
+                continue;
             sched.schedule_us = m_clock->nowUs();
         }
 
         long chosen = -1;
         bool key = false;
         uint64_t best = KvSyncSlot::kEnd;
-        std::vector<bool> keys(runs.size());
-        for (size_t i = 0; i < runs.size(); ++i) {
-            KvSyncSlot &slot = runs[i].member->SyncSlot();
+        std::vector<bool> keys(m_runs.size());
+        for (size_t i = 0; i < m_runs.size(); ++i) {
+            KvSyncSlot &slot = m_runs[i].member->SyncSlot();
             std::lock_guard<std::mutex> g(slot.lock);
-            runs[i].next_time = slot.next_time;
+            m_runs[i].next_time = slot.next_time;
             keys[i] = slot.next_key;
             if (slot.next_time < best) {
                 best = slot.next_time;
@@ -389,9 +463,9 @@ void CSyncPlay::TimeLine()
         if (m_mode == 48) {
             // One member after another; those at their end are passed over.
             chosen = -1;
-            for (size_t k = 1; k <= runs.size(); ++k) {
-                const size_t i = (prevChosen + k) % runs.size();
-                if (runs[i].next_time != KvSyncSlot::kEnd) {
+            for (size_t k = 1; k <= m_runs.size(); ++k) {
+                const size_t i = (prevChosen + k) % m_runs.size();
+                if (m_runs[i].next_time != KvSyncSlot::kEnd) {
                     chosen = long(i);
                     key = keys[i];
                     break;
@@ -405,25 +479,31 @@ void CSyncPlay::TimeLine()
             continue;
         }
         prevChosen = size_t(chosen);
-        Run &run = runs[size_t(chosen)];
-        KvSyncSlot &slot = run.member->SyncSlot();
+        KvSyncMember *const member = m_runs[size_t(chosen)].member;
+        const uint64_t pts = m_runs[size_t(chosen)].next_time;
+        probe(kvplay::SyncPoint::Chosen, member);
+        KvSyncSlot &slot = member->SyncSlot();
         bool restart = false;
-        for (;;) {
+        bool marked = false;
+        while (!m_leaving) {
             {
                 std::lock_guard<std::mutex> g(slot.lock);
                 if (!slot.render_busy) {
                     slot.render_busy = true;
                     restart = slot.restart;
                     slot.restart = false;
+                    marked = true;
                     break;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kBusyPollMs));
         }
+        if (!marked)
+            continue;
         // Cleared once the member is busy: a render still running would publish
         // the head it is about to replace.
         slot.event.Reset();
-        const uint64_t pts = run.next_time;
+        probe(kvplay::SyncPoint::Marked, member);
         // The first picture of a new place (a seek) is shown at once, and the
         // schedule goes on from it: spaced from the place left, a seek ahead
         // within the 20 s of a still stretch held the old picture that long.
@@ -431,15 +511,19 @@ void CSyncPlay::TimeLine()
             sched.schedule_us = 0;
         m_placeLeft = false;
         int scaledBy = m_mode;
-        const uint64_t sleepUs =
-            kvplay::scheduleSyncPicture(sched, pts, key, run.key, scaledBy, m_clock->nowUs(), gapBefore(runs, sched, pts));
+        const uint64_t sleepUs = kvplay::scheduleSyncPicture(sched, pts, key, runOf(member)->key, scaledBy,
+                                                             m_clock->nowUs(), gapBefore(m_runs, sched, pts));
         m_lastShown = sched.last_shown;
         // Waited in short steps: a stop during a long still stretch ends it,
         // and so does a seek (the picture waited for is of the place left).
         // A new speed goes on with what is left of the wait, rescaled; a
         // pause holds it (the picture waited for is not shown) and play goes
         // on with what was left at the speed it resumes at; a step shows it.
+        // A member that leaves meanwhile is let go at once.
         for (uint64_t until = m_clock->nowUs() + sleepUs; sleepUs && m_playing && !m_placeLeft;) {
+            if (m_leaving && letGoOfLeaving(true) && !runOf(member))
+                break;
+            probe(kvplay::SyncPoint::Sleeping, member);
             uint64_t now = m_clock->nowUs();
             int mode = m_mode;
             if (mode != scaledBy) {
@@ -447,9 +531,11 @@ void CSyncPlay::TimeLine()
                 if (mode == 3) {
                     left = kvplay::rescaleWait(left, scaledBy, 1);
                     scaledBy = 1;
-                    holdWhilePaused(runs, sched.last_shown, true);
+                    holdWhilePaused(sched.last_shown, true);
                     if (!m_playing || m_placeLeft)
                         break;
+                    if (m_leaving)
+                        continue;
                     now = m_clock->nowUs();
                     mode = m_mode;
                 }
@@ -464,10 +550,16 @@ void CSyncPlay::TimeLine()
                 break;
             m_clock->sleepUs(std::min(until - now, kIdleSleepUs));
         }
-        run.last_refresh = sched.schedule_us;
-        run.member->SyncPostRender(SR::Next);
+        if (m_leaving)
+            letGoOfLeaving(true);
+        Run *run = runOf(member);
+        if (!run)
+            continue;  // it left, with its render never posted
+        run->last_refresh = sched.schedule_us;
+        member->SyncPostRender(SR::Next);
+        probe(kvplay::SyncPoint::Shown, member);
 
-        for (Run &r : runs) {
+        for (Run &r : m_runs) {
             KvSyncSlot &s = r.member->SyncSlot();
             SR what;
             {
@@ -481,6 +573,17 @@ void CSyncPlay::TimeLine()
             }
             r.member->SyncPostRender(what);
         }
+        probe(kvplay::SyncPoint::Refreshed, nullptr);
     }
+    // A removal asked for during the last pass returns only now.
+    letGoOfLeaving(false);
+    m_runs.clear();
+    {
+        std::lock_guard<kv_mutex> g(m_listMutex);
+        m_loopRunning = false;
+    }
+    m_loopThread = std::thread::id();
+    // Removals that came after the last look: the member was never touched again.
+    letGoOfLeaving(false);
     m_stopped.Set();
 }

@@ -8,9 +8,11 @@
 #include "TaskPool.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class CSyncPlay;
@@ -81,6 +83,11 @@ struct SyncSchedule {
 // (0: none).
 uint64_t scheduleSyncPicture(SyncSchedule &s, uint64_t pts, bool key, bool &member_key, int mode, uint64_t now_us,
                              RecordingSpans::Gap gap = RecordingSpans::Gap::Unknown);
+
+// Places of the time line's pass, reported to a probe (tests park the time
+// line there). `member` is the one waited on or chosen, else null.
+enum class SyncPoint { PassStart, Waiting, Waited, Paused, Chosen, Marked, Sleeping, Shown, Refreshed };
+using SyncProbe = void (*)(SyncPoint point, KvSyncMember *member, void *user);
 } // namespace kvplay
 
 class CSyncPlay final : public CPlayInstance {
@@ -103,6 +110,12 @@ public:
     void MemberLeftPlace() { m_placeLeft = true; }
     // Members in list order (tests and diagnostics).
     size_t MemberCount();
+    // Set before StartPlay.
+    void SetTimeLineProbe(kvplay::SyncProbe probe, void *user)
+    {
+        m_probe = probe;
+        m_probeUser = user;
+    }
 
     static long TimeLineWorkItem(void *self);
 
@@ -115,13 +128,25 @@ private:
     };
     static KvSyncMember *memberOf(unsigned long handle);
     void TimeLine();
+    void probe(kvplay::SyncPoint p, KvSyncMember *m)
+    {
+        if (m_probe)
+            m_probe(p, m, m_probeUser);
+    }
+    // Lets go of the members asked to leave (told with message 33 when
+    // `tell`) and wakes their removers. True when one left. Loop thread.
+    bool letGoOfLeaving(bool tell);
+    // Waits until every member has published; false when a member asks to
+    // leave or play stops first.
+    bool waitForMembers();
+    Run *runOf(KvSyncMember *m);
     // Paused: the members draw again what they show until the mode changes
     // or play stops (or, when asked, a member left its place).
-    void holdWhilePaused(std::vector<Run> &runs, uint64_t lastShown, bool untilPlaceLeft);
+    void holdWhilePaused(uint64_t lastShown, bool untilPlaceLeft);
     // What the members' recordings hold between the last picture shown and the next one.
     static kvplay::RecordingSpans::Gap gapBefore(const std::vector<Run> &runs, const kvplay::SyncSchedule &sched,
                                                  uint64_t pts);
-    void removeRun(std::vector<Run> &runs, KvSyncMember *m);
+    void removeRun(KvSyncMember *m);
 
     kvplay::SyncClock *m_clock;
     void *m_msgWindow = nullptr;
@@ -137,6 +162,16 @@ private:
     kv_mutex m_listMutex;
     std::vector<KvSyncMember *> m_pendingDel;
     std::vector<KvSyncMember *> m_pendingAdd;
+    // A removal waits on this until the loop no longer holds the member:
+    // the caller frees it once the removal returns.
+    std::condition_variable_any m_letGo;
+    std::atomic<bool> m_leaving{false};  // m_pendingDel is not empty
+    bool m_loopRunning = false;          // under m_listMutex
+    std::atomic<std::thread::id> m_loopThread{};
+    // The loop's members (loop thread only, or a removal made on it).
+    std::vector<Run> m_runs;
+    kvplay::SyncProbe m_probe = nullptr;
+    void *m_probeUser = nullptr;
     std::mutex m_msgMutex;
     int m_lastMessage = -1;
 };

@@ -353,8 +353,6 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                 a.drop_after = true;
                 return a;
             }
-            playback_[msg.connection] = st;
-            stream_links_.insert(msg.connection);
             PlaybackOpen open;
             open.connection = msg.connection;
             if (msg.payload.size() >= open_min_payload) {
@@ -362,6 +360,16 @@ void MediaDevice::script_playback(std::vector<Frame> frames, std::uint16_t ack, 
                 open.begin_s = open_time_s(msg.payload.data() + open_begin_offset);
                 open.end_s = open_time_s(msg.payload.data() + open_end_offset);
             }
+            if (playback_refusal_) {
+                if (const std::uint16_t refused = playback_refusal_(open.channel, open.begin_s)) {
+                    opens_.push_back(open);
+                    Action r = Action::answer(msg, refused);
+                    r.block_flag = true;
+                    return r;
+                }
+            }
+            playback_[msg.connection] = st;
+            stream_links_.insert(msg.connection);
             st->begin_s = playback_start_ ? playback_start_(open.channel, open.begin_s) : open.begin_s;
             st->end_s = open.end_s;
             st->channel = open.channel;
@@ -419,6 +427,12 @@ void MediaDevice::set_playback_timing(std::uint32_t interval_us, std::uint32_t p
     timed_interval_us_ = interval_us;
     timed_pace_us_ = pace_us;
     timed_max_frames_ = max_frames;
+}
+
+void MediaDevice::set_playback_refusal(std::function<std::uint16_t(std::uint32_t, std::int64_t)> refusal)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    playback_refusal_ = std::move(refusal);
 }
 
 void MediaDevice::set_playback_start(std::function<std::int64_t(std::uint32_t, std::int64_t)> start)

@@ -100,6 +100,10 @@ public:
     // start_s ends (a recorder plays each recording as long as its index
     // says, then goes on at the next one within the asked span).
     void set_playback_end(std::function<std::int64_t(std::uint32_t channel, std::int64_t start_s)> end);
+    // An open whose (channel, begin in seconds since the epoch) this answers
+    // non-zero is refused with that ack (a recorder with nothing at the time
+    // asked); it is still listed among the opens.
+    void set_playback_refusal(std::function<std::uint16_t(std::uint32_t channel, std::int64_t begin_s)> refusal);
     // Every playback open (a seek reopens) with its channel, span (seconds
     // since the epoch of the open's UTC fields) and the play mode the link
     // was last switched to.
@@ -207,6 +211,7 @@ private:
     std::size_t timed_max_frames_ = 0;
     std::vector<PlaybackOpen> opens_;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_start_;
+    std::function<std::uint16_t(std::uint32_t, std::int64_t)> playback_refusal_;
     std::function<std::int64_t(std::uint32_t, std::int64_t)> playback_end_;
     std::function<PictureSource(std::uint32_t)> playback_pictures_;
     std::size_t picture_key_interval_ = 1;

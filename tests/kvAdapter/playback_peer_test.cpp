@@ -691,6 +691,38 @@ TEST_F(RemotePlayback, seek_reopens_from_the_new_time_to_the_end_of_its_day)
     EXPECT_EQ(kv_stop_playback(s), 0);
 }
 
+// A recorder that refuses to play from the time sought (nothing recorded
+// then): the seek says so, the attempt is not repeated, and play goes on
+// from the place shown, with a stream of its own.
+TEST_F(RemotePlayback, a_seek_the_device_refuses_is_told_and_play_goes_on_where_it_was)
+{
+    constexpr std::int64_t kRefusedAt = 1715083200;  // 2024-05-07 12:00:00
+    media->set_playback_refusal([](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
+        return begin_s == kRefusedAt ? 1 : 0;
+    });
+    TextLog log;
+    void *s = start(R"({"channel":1,"begin time":"2024-05-07 10:15:00","end time":"2024-05-07 18:30:00"})", log);
+    ASSERT_NE(s, nullptr);
+    auto *session = static_cast<remote_playback *>(s);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return renderers.pictureCount() > 0; }));
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 12:00:00"})"), -1);
+    EXPECT_EQ(session->record().begin.hour, 10) << "the place sought stayed";
+    EXPECT_EQ(session->record().end.hour, 18);
+    EXPECT_TRUE(session->has_stream());
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return media->playback_opens().size() == 3; }));
+    const auto opened = media->playback_opens();
+    EXPECT_EQ(opened[1].begin_s, kRefusedAt);
+    EXPECT_GE(opened[2].begin_s, 1715076900);
+    EXPECT_LT(opened[2].begin_s, kRefusedAt) << "play goes on from the place shown";
+    // Not asked again (the stream used to try once a second).
+    EXPECT_FALSE(kvwraptest::wait_until([&] { return media->playback_opens().size() > 3; }, 2500));
+    // A seek the device takes still plays from its time.
+    EXPECT_EQ(kv_seek_by_time(s, R"({"curDateTime":"2024-05-07 10:15:01"})"), 0);
+    ASSERT_TRUE(kvwraptest::wait_until([&] { return media->playback_opens().size() == 4; }));
+    EXPECT_EQ(media->playback_opens()[3].begin_s, 1715076901);
+    EXPECT_EQ(kv_stop_playback(s), 0);
+}
+
 TEST_F(RemotePlayback, sync_members_wait_for_their_group)
 {
     TextLog la, lb, group;

@@ -7,9 +7,11 @@
 // channels played synchronously.
 #include "PlaybackXcbFixture.h"
 #include "KvPlayer.h"
+#include "Model_MsgHelper.h"
 #include "KvVideoScreenLayoutMenu.h"
 #include "base_instance.h"
 
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -80,6 +82,64 @@ TEST_F(PlaybackXcb, searches_the_day_draws_its_bars_and_plays_seeks_speeds_pause
     EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
 }
 
+// A release on the time line at a time the recorder refuses to play from:
+// the window tells it and plays on from where it was.
+TEST_F(PlaybackXcb, a_seek_the_recorder_refuses_is_told_and_play_goes_on_where_it_was)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    struct Reset {
+        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
+    } reset;
+    const std::int64_t refused = devsim::utc_seconds(2024, 3, 5, 9, 45);
+    media.set_playback_refusal([refused](std::uint32_t, std::int64_t begin_s) -> std::uint16_t {
+        return begin_s == refused ? 1 : 0;
+    });
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; }));
+    const std::size_t opensBefore = media.playback_opens().size();
+    reopenAt(0, QTime(9, 45));
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText(), LoadStringFromID(4527));
+    helper.popup()->grab().save(kvtest::pictureDir() + QStringLiteral("/playback_seek_refused_notice.png"));
+    // Opened again at the place shown, and playing on from there.
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 2; }));
+    const auto opens = media.playback_opens();
+    EXPECT_EQ(opens[opensBefore].begin_s, refused);
+    EXPECT_LT(opens.back().begin_s, refused);
+    const int at = playSecond(w);
+    EXPECT_LT(at, 9 * 3600 + 45 * 60);
+    EXPECT_TRUE(wait([&] { return playSecond(w) >= at + 2; })) << at << " " << playSecond(w);
+    EXPECT_LT(playSecond(w), 9 * 3600 + 45 * 60);
+    page->stopAll();
+}
+
+// A move while paused: the title names the second of the new place once its
+// picture is drawn, without waiting for its once-a-second update (held off
+// here, so only the move can bring it).
+TEST_F(PlaybackXcb, a_move_while_paused_names_the_new_second_once_its_picture_is_drawn)
+{
+    searchDay({channel(0)});
+    Widget_Playback_Video *w = page->window(0);
+    page->playOrPause();
+    ASSERT_TRUE(w->isPlaying());
+    ASSERT_TRUE(wait([&] { return playSecond(w) >= 8 * 3600 + 2; }));
+    page->pauseVideo(QStringLiteral("pause"));
+    ASSERT_TRUE(w->isPaused());
+    for (QTimer *t : w->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+        if (t->interval() == 1000)
+            t->stop();
+    EXPECT_EQ(reopenAt(0, QTime(9, 45)), devsim::utc_seconds(2024, 3, 5, 9, 45));
+    EXPECT_TRUE(wait([&] { return playSecond(w) >= 9 * 3600 + 45 * 60; }))
+        << w->titleTime().toStdString();
+    EXPECT_LT(playSecond(w), 9 * 3600 + 45 * 60 + 2) << "paused there";
+    EXPECT_TRUE(w->isPaused());
+    page->stopAll();
+}
+
 TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_together)
 {
     searchDay({channel(0), channel(1)});
@@ -113,6 +173,40 @@ TEST_F(PlaybackXcb, two_channels_play_in_one_synchronous_session_and_seek_togeth
     page->stopAll();
     EXPECT_EQ(page->syncSession(), nullptr);
     EXPECT_TRUE(wait([&] { return media.open_playback_links() == 0; }));
+}
+
+// A synchronous seek that the recorder refuses for one of the channels: the
+// page tells it; that channel plays on from where it was.
+TEST_F(PlaybackXcb, a_synchronous_seek_refused_for_one_channel_is_told)
+{
+    Model_MsgHelper helper;
+    Model_MsgHelper::setInstance(&helper);
+    struct Reset {
+        ~Reset() { Model_MsgHelper::setInstance(nullptr); }
+    } reset;
+    const std::int64_t from = devsim::utc_seconds(2024, 3, 5, 10, 0);
+    media.set_playback_refusal([from](std::uint32_t channel, std::int64_t begin_s) -> std::uint16_t {
+        return channel == 1 && begin_s >= from ? 1 : 0;
+    });
+    searchDay({channel(0), channel(1)});
+    page->setSyncMode(true);
+    page->playOrPause();
+    ASSERT_NE(page->syncSession(), nullptr);
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= 2; }));
+    const std::size_t opensBefore = media.playback_opens().size();
+    ASSERT_TRUE(releaseAt(1, QTime(10, 30)).isValid());
+    ASSERT_TRUE(wait([&] { return helper.popup() != nullptr; })) << "not told";
+    EXPECT_EQ(helper.popup()->getUrlText(), LoadStringFromID(4527));
+    // Channel 1 asked at the new time, refused, and opened again before it.
+    ASSERT_TRUE(wait([&] { return media.playback_opens().size() >= opensBefore + 3; }));
+    std::vector<std::int64_t> channelOne;
+    for (const auto &o : media.playback_opens())
+        if (o.channel == 1)
+            channelOne.push_back(o.begin_s);
+    ASSERT_GE(channelOne.size(), 3u);
+    EXPECT_GE(channelOne[channelOne.size() - 2], from);
+    EXPECT_LT(channelOne.back(), from);
+    page->stopAll();
 }
 
 // Sixteen windows and six channels searched: the first layout shows four

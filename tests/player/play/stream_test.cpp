@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -303,8 +304,9 @@ TEST(RecordingSpans, gaps_inside_one_recording_and_between_two)
     kvplay::RecordingSpans spans;
     using G = kvplay::RecordingSpans::Gap;
     EXPECT_EQ(spans.gap(T, T + 5 * S), G::Unknown);
-    // 0-59 s, then 60-119 s (one file after the other), then 200-300 s, given out of order.
-    spans.set({{T + 200 * S, T + 300 * S}, {T + 60 * S, T + 119 * S}, {T, T + 59 * S}});
+    // 0-59 s, then 60-119 s (one file after the other), then 121-150 s and
+    // 200-300 s, given out of order.
+    spans.set({{T + 200 * S, T + 300 * S}, {T + 121 * S, T + 150 * S}, {T + 60 * S, T + 119 * S}, {T, T + 59 * S}});
     struct Case {
         uint64_t from, to;
         G gap;
@@ -318,6 +320,11 @@ TEST(RecordingSpans, gaps_inside_one_recording_and_between_two)
         {T + 119 * S + 500000, T + 120 * S + 500000, G::Hole},  // past the second after the end
         {T + 250 * S, T + 300 * S + 999999, G::Still},
         {T - 2 * S, T + 1 * S, G::Hole},
+        // Listed 119 and 121: the smallest hole whole seconds can show (the
+        // first file's pictures end before 120, the next begins at 121) is
+        // gone through however short.
+        {T + 119 * S + 990000, T + 121 * S + 10000, G::Hole},
+        {T + 119 * S, T + 121 * S + 999999, G::Hole},
     };
     for (const Case &c : cases)
         EXPECT_EQ(spans.gap(c.from, c.to), c.gap) << (c.from - T) / 1000 << " ms to " << (c.to - T) / 1000 << " ms";
@@ -463,6 +470,85 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_
         placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
     p.ClearFrameBuffer();
     feed(p, frames, place, frames.size());
+    const auto newPlaceShown = [&] {
+        const auto pictures = m_renderers.pictures();
+        for (size_t i = before; i < pictures.size(); ++i)
+            if (pictures[i].pts_us >= placePts)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
+    const auto pictures = m_renderers.pictures();
+    for (size_t i = before; i < pictures.size(); ++i)
+        EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
+    p.StopPlay();
+}
+
+// The same with the decoder held on a frame of the old place, taken just
+// before the seek (a slow decoder): that frame is decoded with the decoder
+// of the old place and its pictures thrown away; a decoder started afresh
+// for it held its key picture and gave it out after the seek, as the first
+// picture of the new place.
+struct TakenHold {
+    std::mutex m;
+    std::condition_variable cv;
+    bool armed = false, held = false, released = false;
+};
+TakenHold g_takenHold;
+
+void holdTaken(CNetStreamPlay *)
+{
+    std::unique_lock<std::mutex> lk(g_takenHold.m);
+    if (!g_takenHold.armed)
+        return;
+    g_takenHold.armed = false;
+    g_takenHold.held = true;
+    g_takenHold.cv.notify_all();
+    g_takenHold.cv.wait(lk, [] { return g_takenHold.released; });
+}
+
+TEST_F(PlayWithRenderer, a_seek_while_paused_with_the_decoder_on_a_frame_of_the_old_place_shows_only_the_new_place)
+{
+    auto frames = rectest::videoFramesByPts(playtest::videoFixture("h264bframes"), 2, rectest::kStart);
+    ASSERT_EQ(frames.size(), 23u);
+    const size_t place = secondKeyFrame(frames);
+    ASSERT_GT(place, 6u);
+    ASSERT_EQ(frames[0].head().frame_type, 'I');
+    CNetStreamPlay::s_frameTakenProbe = &holdTaken;
+    struct Reset {
+        ~Reset() { CNetStreamPlay::s_frameTakenProbe = nullptr; }
+    } reset;
+    CNetFilePlay p;
+    int window = 0;
+    p.SetPlayWnd(&window);
+    p.StartPlay();
+    feed(p, frames, 0, 6);
+    // Taken and shown but the pictures the decoder holds: room for more.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 4 && p.GetNetPlayBufNum() == 0; }, 5000));
+    ASSERT_EQ(p.SetPlayMode(3, 0), 0);
+    {
+        std::lock_guard<std::mutex> g(g_takenHold.m);
+        g_takenHold.held = g_takenHold.released = false;
+        g_takenHold.armed = true;
+    }
+    // A key frame of the old place still coming in; the decoder takes it.
+    feed(p, frames, 0, 1);
+    {
+        std::unique_lock<std::mutex> lk(g_takenHold.m);
+        ASSERT_TRUE(g_takenHold.cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(5000)),
+                                            [] { return g_takenHold.held; }));
+    }
+    const size_t before = m_renderers.pictureCount();
+    uint64_t placePts = UINT64_MAX;
+    for (size_t i = place; i < frames.size(); ++i)
+        placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
+    p.ClearFrameBuffer();
+    feed(p, frames, place, frames.size());
+    {
+        std::lock_guard<std::mutex> g(g_takenHold.m);
+        g_takenHold.released = true;
+        g_takenHold.cv.notify_all();
+    }
     const auto newPlaceShown = [&] {
         const auto pictures = m_renderers.pictures();
         for (size_t i = before; i < pictures.size(); ++i)
@@ -751,6 +837,76 @@ TEST_F(PlayWithRenderer, fisheye_pictures_switch_de_warping_and_a_new_size_is_to
         "{\"frame_info\":{\"height\":" + std::to_string(h + 16) + ",\"width\":" + std::to_string(w) + "}}";
     EXPECT_EQ(info.get(), (std::vector<std::string>{first, second}));
 }
+
+// An owner that answers a message under its own lock, and holds that lock
+// while it calls in (a device's playback asks for more frames under the lock
+// its stop holds while it stops the player). The player tells its owner
+// with none of its own locks held: a call in made meanwhile returns.
+struct OwnerLock {
+    unsigned code;
+    std::mutex lock;  // the owner's
+    std::atomic<bool> entered{false};
+    static void cb(unsigned c, void *user)
+    {
+        auto *self = static_cast<OwnerLock *>(user);
+        if (c != self->code || self->entered.exchange(true))
+            return;
+        std::lock_guard<std::mutex> g(self->lock);
+    }
+};
+
+struct TellCase {
+    const char *name;
+    unsigned code;
+};
+void PrintTo(const TellCase &c, std::ostream *os) { *os << c.name; }
+
+class TellWithoutLock : public PlayWithRenderer, public ::testing::WithParamInterface<TellCase> {};
+
+TEST_P(TellWithoutLock, a_call_in_returns_while_the_owner_answers_a_message)
+{
+    const TellCase &c = GetParam();
+    auto frames = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(frames.size(), 20u);
+    KvPlayHandle h = KvPlayCreatePlayInstance(1);  // a device's recording
+    ASSERT_NE(h, nullptr);
+    int window = 0;
+    KvPlaySetPlayWnd(h, &window);
+    OwnerLock owner;
+    owner.code = c.code;
+    KvPlaySetCallbackMessageEx(h, &OwnerLock::cb, &owner);
+    std::unique_lock<std::mutex> held(owner.lock);
+    if (c.code == 1) {
+        // More than the queue takes before it answers "full", queued before
+        // play starts; the decoder asks for more once it has taken half.
+        int full = 0;
+        for (uint32_t i = 0; i < 205; ++i)
+            full |= push(*static_cast<CNetStreamPlay *>(h), i == 0 ? 'I' : 'P', i + 1) == -1;
+        ASSERT_TRUE(full);
+    } else if (c.code == 11) {
+        feed(*static_cast<CNetStreamPlay *>(h), frames, 0, 3);
+        KvPlayInputNetFrame(h, nullptr, 0);
+    }
+    KvPlayStartPlay(h);
+    if (c.code == 40)
+        feed(*static_cast<CNetStreamPlay *>(h), frames, 0, 3);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return owner.entered.load(); }, 10000)) << "never told";
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        KvPlayGetNetPlayBufNum(h);
+        returned = true;
+    });
+    EXPECT_TRUE(kvtest::waitUntil([&] { return returned.load(); }, 3000)) << "the player told with its lock held";
+    held.unlock();
+    caller.join();
+    KvPlayStopPlay(h);
+    KvPlayDestroyPlayInstance(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TellWithoutLock,
+                         ::testing::Values(TellCase{"more_frames_asked", 1}, TellCase{"end_told", 11},
+                                           TellCase{"first_picture_told", 40}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EndOfStream, null_frame_is_queued_and_reported_when_taken)
 {

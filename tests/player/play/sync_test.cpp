@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -903,5 +904,233 @@ TEST_F(SyncSeek, a_seek_during_a_still_stretch_ends_its_wait)
     EXPECT_EQ(renderers.drawnAt(&window, rectest::kStart + 15000000), 0u) << "the picture of the place left";
     sync.StopPlay();
 }
+
+} // namespace
+
+namespace {
+
+// A member that counts every call made into it once its removal has
+// returned (the caller frees it then). It offers a picture every 40 ms, or
+// none at all when it cannot join.
+class WatchedMember final : public CPlayInstance, public KvSyncMember {
+public:
+    WatchedMember(uint64_t first, bool offersNothing) : m_next(first), m_offersNothing(offersNothing) { m_kind = 1; }
+    KvSyncSlot &SyncSlot() override
+    {
+        touch();
+        if (std::this_thread::get_id() == stopThread.load())
+            slotFromStop = true;
+        return m_slot;
+    }
+    void SetSyncPlayInstance(CSyncPlay *owner) override
+    {
+        touch();
+        owner_ = owner;
+    }
+    void DelSyncPlayInstance() override
+    {
+        touch();
+        ++endMarks;
+        if (!m_offersNothing)
+            publish(KvSyncSlot::kEnd);
+    }
+    int SyncStartPlay() override
+    {
+        touch();
+        {
+            std::lock_guard<std::mutex> g(m_slot.lock);
+            m_slot.render_busy = false;
+        }
+        m_slot.event.Reset();
+        if (!m_offersNothing)
+            publish(m_next);
+        return 0;
+    }
+    int SyncStopPlay() override
+    {
+        touch();
+        return 0;
+    }
+    int SyncSetPlayMode(int, int) override
+    {
+        touch();
+        return 0;
+    }
+    void SyncNotify(unsigned message) override
+    {
+        touch();
+        if (message == 33)
+            ++told33;
+    }
+    void SyncPostRender(SyncRender what) override
+    {
+        touch();
+        uint64_t next;
+        {
+            std::lock_guard<std::mutex> g(m_slot.lock);
+            next = m_slot.next_time;
+            if (what == SyncRender::Next && next != KvSyncSlot::kEnd) {
+                next += 40000;
+                ++shown;
+            }
+            m_slot.render_busy = false;
+        }
+        publish(next);
+    }
+    void RenderWithBlack() override { touch(); }
+    kvplay::RecordingSpans::Gap SyncGap(uint64_t, uint64_t) override
+    {
+        touch();
+        return kvplay::RecordingSpans::Gap::Unknown;
+    }
+
+    std::atomic<bool> gone{false};
+    std::atomic<int> afterGone{0}, endMarks{0}, told33{0}, shown{0};
+    std::atomic<bool> slotFromStop{false};
+    std::atomic<std::thread::id> stopThread{};
+    std::atomic<CSyncPlay *> owner_{nullptr};
+
+private:
+    void touch()
+    {
+        if (gone)
+            ++afterGone;
+    }
+    void publish(uint64_t t)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_slot.lock);
+            m_slot.next_time = t;
+            m_slot.next_key = false;
+        }
+        m_slot.event.Set();
+    }
+    uint64_t m_next;
+    bool m_offersNothing;
+    KvSyncSlot m_slot;
+};
+
+// Holds the time line at one place of its pass until let go.
+struct Park {
+    kvplay::SyncPoint at;
+    KvSyncMember *who = nullptr;            // the member in hand there (null: any)
+    std::function<bool()> from = [] { return true; };
+    std::mutex m;
+    std::condition_variable cv;
+    bool armed = true, parked = false, released = false;
+
+    static void probe(kvplay::SyncPoint p, KvSyncMember *member, void *user)
+    {
+        auto *self = static_cast<Park *>(user);
+        std::unique_lock<std::mutex> lk(self->m);
+        if (!self->armed || p != self->at || (self->who && member != self->who) || !self->from())
+            return;
+        self->armed = false;
+        self->parked = true;
+        self->cv.notify_all();
+        self->cv.wait(lk, [&] { return self->released; });
+    }
+    bool waitParked()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, std::chrono::milliseconds(kvtest::deadlineMs(10000)), [&] { return parked; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> g(m);
+        released = true;
+        cv.notify_all();
+    }
+};
+
+struct LeaveCase {
+    const char *name;
+    kvplay::SyncPoint at;
+    bool victimInHand;   // park where the leaving member is the one in hand
+    bool paused;         // the group is paused first
+    bool offersNothing;  // the leaving member never offers a picture (cannot join)
+    bool duringStop;     // the group is being stopped when the member leaves
+};
+
+void PrintTo(const LeaveCase &c, std::ostream *os) { *os << c.name; }
+
+class SyncLeave : public ::testing::TestWithParam<LeaveCase> {};
+
+// A member leaves a playing group (its window closes, or a session that
+// cannot join is taken out) while the time line is held at one place of its
+// pass. The removal returns only once the time line has let the member go:
+// nothing calls into it afterwards, when the caller frees it. The group goes
+// on with the others.
+TEST_P(SyncLeave, a_member_removed_at_any_place_of_the_pass_is_never_called_after_the_removal)
+{
+    const LeaveCase &c = GetParam();
+    VirtualClock clock;
+    WatchedMember a(0, false), b(20000, false), victim(10000, c.offersNothing);
+    CSyncPlay sync(&clock);
+    Park park;
+    park.at = c.at;
+    if (c.victimInHand)
+        park.who = &victim;
+    // Once the group has played a while (a member that offers nothing holds
+    // it at the start).
+    if (!c.offersNothing)
+        park.from = [&] { return a.shown + b.shown + victim.shown >= 4; };
+    sync.SetTimeLineProbe(&Park::probe, &park);
+    KvPlayHandle group = static_cast<CPlayInstance *>(&sync);
+    for (WatchedMember *m : {&a, &b, &victim})
+        ASSERT_EQ(KvPlayAddSyncPlayInstance(group, static_cast<CPlayInstance *>(m)), 0);
+    ASSERT_EQ(KvPlayStartPlay(group), 0);
+    if (c.paused)
+        ASSERT_EQ(KvPlaySetPlayMode(group, 3, 0), 0);
+    ASSERT_TRUE(park.waitParked()) << "the time line never came to the place; shown " << a.shown << " " << b.shown
+                                   << " " << victim.shown;
+
+    std::thread stopper;
+    if (c.duringStop) {
+        stopper = std::thread([&] {
+            victim.stopThread = std::this_thread::get_id();
+            KvPlayStopPlay(group);
+        });
+        ASSERT_TRUE(kvtest::waitUntil([&] { return victim.slotFromStop.load(); }, 10000)) << "the stop never began";
+    }
+    std::thread remover([&] {
+        EXPECT_EQ(KvPlayDelSyncPlayInstance(group, static_cast<CPlayInstance *>(&victim)), 0);
+        victim.gone = true;
+    });
+    ASSERT_TRUE(kvtest::waitUntil([&] { return victim.endMarks.load() == 1; }, 10000));
+    // The time line still holds the member: the removal has not returned.
+    EXPECT_FALSE(kvtest::waitUntil([&] { return victim.gone.load(); }, 300));
+    park.release();
+    remover.join();
+    EXPECT_TRUE(victim.gone);
+    if (c.duringStop) {
+        stopper.join();
+    } else {
+        // The group plays on with the others.
+        const int from = a.shown + b.shown;
+        EXPECT_TRUE(kvtest::waitUntil([&] { return a.shown + b.shown >= from + 6; }, 10000));
+        EXPECT_EQ(sync.MemberCount(), 2u);
+        EXPECT_EQ(victim.told33, 1);
+        KvPlayStopPlay(group);
+    }
+    EXPECT_EQ(victim.afterGone, 0) << "called after its removal had returned";
+    EXPECT_EQ(victim.owner_.load(), nullptr);
+}
+
+using SP = kvplay::SyncPoint;
+INSTANTIATE_TEST_SUITE_P(
+    Places, SyncLeave,
+    ::testing::Values(LeaveCase{"at_the_start_of_a_pass", SP::PassStart, false, false, false, false},
+                      LeaveCase{"while_waited_on", SP::Waiting, true, false, false, false},
+                      LeaveCase{"while_waited_on_offering_nothing", SP::Waiting, true, false, true, false},
+                      LeaveCase{"once_every_member_has_offered", SP::Waited, false, false, false, false},
+                      LeaveCase{"while_paused", SP::Paused, false, true, false, false},
+                      LeaveCase{"once_chosen", SP::Chosen, true, false, false, false},
+                      LeaveCase{"once_marked_busy", SP::Marked, true, false, false, false},
+                      LeaveCase{"while_its_picture_is_waited_for", SP::Sleeping, true, false, false, false},
+                      LeaveCase{"once_its_picture_is_posted", SP::Shown, true, false, false, false},
+                      LeaveCase{"after_the_others_are_kept_fresh", SP::Refreshed, false, false, false, false},
+                      LeaveCase{"while_the_group_stops", SP::Sleeping, true, false, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
