@@ -258,10 +258,11 @@ QString KvPlayBackImageWidget::DownLoadPic()
     const QString root = KvAppSettings::instance() ? KvAppSettings::instance()->getCapturePath() : QString();
     QString folder = root + (root.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
         + QStringLiteral("Download Capture");
-    // The kept picture folder on the empty mount point of a disk that is
-    // away: nothing is made there, where the picture would go onto the disk
-    // underneath, and the folder is said.
-    if (root.isEmpty() || !kv::makeFolderUnlessAway(folder)) {
+    // The kept picture folder gone (its disk unmounted, wherever it was
+    // mounted) or on the empty mount point of a disk that is away: nothing
+    // is made there, where the picture would go onto the disk underneath,
+    // and the folder is said. Only the download folder below it is made.
+    if (root.isEmpty() || !kv::makeFolderBelowKept(root, folder)) {
         QString text = LoadStringFromID(kMsgDownloadFailed);
         if (!root.isEmpty())
             text += QLatin1Char('\n') + LoadStringFromID(kMsgFolderAway).arg(kvwritefolder::shortPath(root));

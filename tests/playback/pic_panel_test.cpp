@@ -161,6 +161,8 @@ protected:
         *GlobalArg::settingConfigPath() = dir.filePath("settings.ini");
         KvAppSettingItemBase::closeSettings();
         KvAppSettings *s = KvAppSettings::instance();
+        // The client's start makes the kept folders it names.
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("pictures")));
         KvAppSettingItemBase::settings()->setValue(s->file_picture.key, dir.filePath("pictures"));
         KvAppSettingItemBase::settings()->setValue(s->file_CaptureType.key, 0);
     }
@@ -302,6 +304,29 @@ TEST_F(PicDownload, a_picture_for_the_empty_mount_point_of_an_unplugged_disk_is_
     const QString saved = tile.DownLoadPic();
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(disk + QStringLiteral("/Download Capture/") + QFileInfo(saved).fileName()));
+}
+
+// A kept picture folder that is gone (a disk mounted by hand and unmounted,
+// in no fstab and not under the removable disks' folder) is not made again
+// on the disk underneath: the picture is not saved, and the folder is said.
+TEST_F(PicDownload, a_picture_for_a_kept_folder_that_is_gone_is_not_saved_and_told)
+{
+    const QString kept = dir.filePath("gone/pictures");
+    KvAppSettingItemBase::settings()->setValue(KvAppSettings::instance()->file_picture.key, kept);
+    KvPlayBackImageWidget tile(picJpeg(), 0, QJsonArray{23, 5, 1, 12, 30, 45});
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    EXPECT_TRUE(tile.DownLoadPic().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("gone")));
+    ASSERT_TRUE(Msg()->popup() && Msg()->popup()->isVisible());
+    EXPECT_EQ(Msg()->popup()->textLabel()->text(),
+              LoadStringFromID(1113) + QLatin1Char('\n') + LoadStringFromID(4581).arg(kvwritefolder::shortPath(kept)));
+
+    // Back, it takes the picture in its download folder.
+    ASSERT_TRUE(QDir().mkpath(kept));
+    const QString saved = tile.DownLoadPic();
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Download Capture/") + QFileInfo(saved).fileName()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PicDownloadDisk, ::testing::Values(true, false),

@@ -228,6 +228,8 @@ TEST_F(PlaybackXcb, a_clip_goes_on_in_a_new_file_across_the_recorders_new_sessio
     KvAppSettings *s = KvAppSettings::instance();
     const QString savedVideo = s->file_video.defaultValue();
     s->file_video.setDefaultValue(dir.path() + QStringLiteral("/video"));
+    // The client's start makes the kept video folder; clips go below it.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/video")));
     Model_MsgHelper helper;
     Model_MsgHelper::setInstance(&helper);
     struct Restore {
