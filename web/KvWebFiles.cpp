@@ -4,6 +4,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvReplaceQuestion.h"
 #include "Widget_DialogBase.h"
 
 #include <QDir>
@@ -56,17 +57,7 @@ bool confirmOverwrite(const QString &path)
 {
     if (confirmer())
         return confirmer()(path);
-    constexpr int kReplaceFileQuestion = 3580;
-    constexpr int kPromptTitle = 45;
-    // The name, not the whole path, and a long name shortened in its middle:
-    // the box wraps only at spaces.
-    constexpr int kNameWidth = 240;
-    auto *box = new Widget_ConfirmBox(QString(), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
-    const QString name =
-        box->messageLabel()->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, kNameWidth);
-    box->messageLabel()->setText(LoadStringFromID(kReplaceFileQuestion).arg(name));
-    Dialog_Base dialog(box, LoadStringFromID(kPromptTitle));
-    return kvwidgets::runDialog(&dialog) == ResultConfirmed;
+    return kvwidgets::askReplaceFile(path);
 }
 
 } // namespace kvweb

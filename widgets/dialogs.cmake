@@ -2,6 +2,7 @@
 # and the shared controls of the same family.
 list(APPEND KV_WIDGETS_DIALOG_SOURCES
   KvDialogsSupport.cpp
+  KvReplaceQuestion.cpp
   KvWindowStacking.cpp
   Widget_DialogBase.cpp
   Dialog_Base.cpp

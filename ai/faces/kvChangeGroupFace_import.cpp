@@ -10,6 +10,7 @@
 #include "Dialog_Base.h"
 #include "KvDialogRunner.h"
 #include "KvFileDialog.h"
+#include "KvReplaceQuestion.h"
 #include "KvWriteFolder.h"
 #include "Widget_DialogBase.h"
 #include "httpObj.h"
@@ -224,25 +225,6 @@ void kvChangeGroupFace::OnExportBtnClick()
     kvfaces::runFramed(dialog, LoadStringFromID(2276), this);
 }
 
-namespace {
-
-// The question before a file of the chosen folder is replaced: its name, a
-// long one shortened in its middle (the box wraps only at spaces).
-bool confirmReplace(const QString &path)
-{
-    constexpr int kReplaceFileQuestion = 3580;
-    constexpr int kPromptTitle = 45;
-    constexpr int kNameWidth = 240;
-    auto *box = new Widget_ConfirmBox(QString(), nullptr, false, QString(), Widget_ConfirmBox::kNoCountDown);
-    const QString name =
-        box->messageLabel()->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, kNameWidth);
-    box->messageLabel()->setText(LoadStringFromID(kReplaceFileQuestion).arg(name));
-    Dialog_Base dialog(box, LoadStringFromID(kPromptTitle));
-    return kvwidgets::runDialog(&dialog) == ResultConfirmed;
-}
-
-} // namespace
-
 void kvChangeGroupFace::OnDownTempBtnClick()
 {
     const QString source = kvfaces::env().programFolder() + QLatin1Char('/') + QLatin1String(kTemplateName);
@@ -256,7 +238,7 @@ void kvChangeGroupFace::OnDownTempBtnClick()
     // A file already there (perhaps the operator's filled-in copy) is
     // replaced only when the operator says so, and only once the new copy is
     // whole: removed first, it was lost to a full disk.
-    if (QFileInfo::exists(target) && !confirmReplace(target))
+    if (QFileInfo::exists(target) && !kvwidgets::askReplaceFile(target))
         return;
     const kvwritefolder::WholeFile outcome =
         kvwritefolder::copyWhole(source, target, kvwritefolder::Existing::Replace);
