@@ -366,15 +366,23 @@ void demuxer::stamp_front()
     shown_.push_back(f.order);
     if (shown_.size() > kOrderWindow)
         shown_.pop_front();
-    // Picture n (from 1) is at n frame durations, in whole milliseconds. The
-    // rate is taken exactly: a whole number of frames a second put the
-    // frames of a 29.97 fps file 3 % late. Without a rate, one second a frame.
+    // Picture n (from 0) is at n frame durations, in whole milliseconds: the
+    // first at 0, as every other player shows it (counted from 1, each came
+    // one frame late). The rate is taken exactly: a whole number of frames a
+    // second put the frames of a 29.97 fps file 3 % late. Without a rate,
+    // one second a frame.
+    const int64_t n = std::max<int64_t>(place, 0);
+    const uint64_t time = place_us(n);
+    auto *h = reinterpret_cast<KvFrameHead *>(f.record.data());
+    h->time_stamp = h->time_stamp2 = time;
+}
+
+uint64_t demuxer::place_us(int64_t n) const
+{
     const AVRational rate = ctx_->streams[video_index_]->r_frame_rate;
-    const int64_t n = std::max<int64_t>(place, 0) + 1;
     const int64_t ms = rate.num > 0 && rate.den > 0 ? av_rescale_rnd(n * 1000, rate.den, rate.num, AV_ROUND_DOWN)
                                                     : n * 1000;
-    auto *h = reinterpret_cast<KvFrameHead *>(f.record.data());
-    h->time_stamp = h->time_stamp2 = uint64_t(ms) * 1000;
+    return uint64_t(std::max<int64_t>(ms, 0)) * 1000;
 }
 
 bool demuxer::read_data(std::vector<uint8_t> &out)

@@ -51,6 +51,8 @@ private:
     std::pair<int64_t, int64_t> order_of(const uint8_t *data, int size, bool key);
     // Stamps the front video frame by its place in presentation order.
     void stamp_front();
+    // The time of the picture at place n (from 0).
+    uint64_t place_us(int64_t n) const;
     void reset_order();
 
     bool opened_ = false;
