@@ -105,6 +105,11 @@ bool demuxer::demuxer_init()
     video_codec_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
     width_ = v->width;
     height_ = v->height;
+    // The range is the pictures' own: the container's duration also counts
+    // sound that runs on after the last picture.
+    const AVStream *vs = ctx_->streams[video_index_];
+    if (vs->duration > 0 && vs->time_base.num > 0 && vs->time_base.den > 0)
+        duration_us_ = uint64_t(av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1000000}));
     pkt_ = av_packet_alloc();
     reset_order();
     return pkt_ != nullptr;
@@ -240,6 +245,8 @@ void demuxer::stop()
     video_index_ = audio_index_ = -1;
     reset_order();
     video_count_ = audio_count_ = 0;
+    hide_before_us_ = 0;
+    hiding_ = false;
 }
 
 bool demuxer::read_packet()
@@ -375,6 +382,13 @@ void demuxer::stamp_front()
     const uint64_t time = place_us(n);
     auto *h = reinterpret_cast<KvFrameHead *>(f.record.data());
     h->time_stamp = h->time_stamp2 = time;
+    // Before the time a seek asked for, a picture is decoded (the pictures
+    // after it refer to it) but not shown: the first one shown is the one
+    // on screen at that time.
+    if (hide_before_us_ != 0 && time + place_us(1) <= hide_before_us_)
+        h->flags |= kvframe::kReferenceOnlyFlag;
+    else
+        hiding_ = false;
 }
 
 uint64_t demuxer::place_us(int64_t n) const
@@ -387,23 +401,30 @@ uint64_t demuxer::place_us(int64_t n) const
 
 bool demuxer::read_data(std::vector<uint8_t> &out)
 {
-    // Enough video frames ahead of the first one to place it.
     for (;;) {
-        size_t videoAhead = 0;
-        for (size_t i = 1; i < ahead_.size(); ++i)
-            videoAhead += ahead_[i].video ? 1 : 0;
-        if (at_end_ || (!ahead_.empty() && (!ahead_.front().video || videoAhead >= kOrderWindow)))
-            break;
-        if (!read_packet())
-            at_end_ = true;
+        // Enough video frames ahead of the first one to place it.
+        for (;;) {
+            size_t videoAhead = 0;
+            for (size_t i = 1; i < ahead_.size(); ++i)
+                videoAhead += ahead_[i].video ? 1 : 0;
+            if (at_end_ || (!ahead_.empty() && (!ahead_.front().video || videoAhead >= kOrderWindow)))
+                break;
+            if (!read_packet())
+                at_end_ = true;
+        }
+        if (ahead_.empty())
+            return false;
+        // Sound goes with the pictures shown: none before the first one after a seek.
+        if (!ahead_.front().video && hiding_) {
+            ahead_.pop_front();
+            continue;
+        }
+        if (ahead_.front().video)
+            stamp_front();
+        out = std::move(ahead_.front().record);
+        ahead_.pop_front();
+        return true;
     }
-    if (ahead_.empty())
-        return false;
-    if (ahead_.front().video)
-        stamp_front();
-    out = std::move(ahead_.front().record);
-    ahead_.pop_front();
-    return true;
 }
 
 std::vector<uint8_t> demuxer::read_frame()
@@ -417,27 +438,39 @@ std::vector<uint8_t> demuxer::read_frame()
     return out;
 }
 
-bool demuxer::SeekByTime(int64_t seconds)
+bool demuxer::SeekByTime(uint64_t time_us)
 {
     if (!opened_) {
         std::printf("[%s], L:%d There is no call open\n", kTag, 303);
         return false;
     }
-    const AVRational tb = ctx_->streams[0]->time_base;
-    // A time the stream's units cannot hold has nothing to seek to.
-    int64_t ts = 0;
-    if (tb.num > 0 && __builtin_mul_overflow(seconds, int64_t(tb.den), &ts))
+    // The picture at the asked time: the key frame at or before it is read
+    // first, and the pictures between the two are decoded but not shown. A
+    // time at or past the file's end has no picture: the reader stays.
+    if (time_us >= duration_us_ || time_us > uint64_t(INT64_MAX / 1000))
         return false;
-    ts = tb.num > 0 ? ts / tb.num : 0;
-    // The key frame at or before the time; before the first one (a file cut
-    // from a stream starts with predicted frames) the first one, as the own
-    // readers land. Refused there, the reader was left where libavformat's
-    // failed search had read to, frames past the picture shown.
-    if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(ctx_, 0, ts, 0) < 0)
+    const AVStream *st = ctx_->streams[video_index_];
+    const AVRational rate = st->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || st->time_base.num <= 0 || st->time_base.den <= 0)
+        return false;
+    // The picture's place, then that of the frame decoded with it: key
+    // frames lie up to the codec's reorder delay earlier in the file than
+    // where they are shown, so the search starts that much earlier.
+    const int64_t place = av_rescale_rnd(int64_t(time_us), rate.num, int64_t(rate.den) * 1000000, AV_ROUND_DOWN);
+    const int64_t from = std::max<int64_t>(0, place - std::max(0, st->codecpar->video_delay));
+    const int64_t ts = av_rescale_q_rnd(from, av_inv_q(rate), st->time_base, AV_ROUND_DOWN);
+    // Before the first key frame (a file cut from a stream starts with
+    // predicted frames) the first one, as the own readers land. Refused
+    // there, the reader was left where libavformat's failed search had read
+    // to, frames past the picture shown.
+    if (av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) < 0
+        && av_seek_frame(ctx_, video_index_, ts, 0) < 0)
         return false;
     // The frames read ahead belong to the place left.
     reset_order();
-    video_count_ = uint32_t(ts);
+    video_count_ = uint32_t(from);
+    hide_before_us_ = time_us;
+    hiding_ = time_us != 0;
     return true;
 }
 

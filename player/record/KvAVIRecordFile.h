@@ -21,7 +21,9 @@ public:
     ~demuxer() { stop(); }
     bool open(const char *path);
     std::vector<uint8_t> read_frame();
-    bool SeekByTime(int64_t seconds);
+    // To the picture at the time (microseconds from the file's start); false
+    // at or past its end.
+    bool SeekByTime(uint64_t time_us);
     bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
     // A read of the file failed since it was opened (not its end).
     bool failed() const { return failed_; }
@@ -84,6 +86,10 @@ private:
     int64_t next_index_ = 0;
     bool any_video_ = false;
     bool at_end_ = false;
+    // After a seek: the asked time, before which nothing is shown (0: none),
+    // and whether no picture has been shown since.
+    uint64_t hide_before_us_ = 0;
+    bool hiding_ = false;
 };
 
 class avi_demuxer : public GeneralReader<demuxer> {
