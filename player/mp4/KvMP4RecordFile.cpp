@@ -148,14 +148,17 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             if (ms < 0 || __builtin_mul_overflow(uint64_t(ms), uint64_t(1000), &time))
                 time = UINT64_MAX;
         }
-        // Frames before the time a seek asked for: a picture is decoded,
-        // for the pictures that refer to it, but not shown; sound is not played.
+        // Frames the file's edit list leaves out (those before a cut, or
+        // before the time 0 of a file that starts earlier) and those before
+        // the time a seek asked for: a picture is decoded, for the pictures
+        // that refer to it, but not shown; sound is not played.
+        const bool discarded = (pkt_->flags & AV_PKT_FLAG_DISCARD) != 0 || (pts != AV_NOPTS_VALUE && pts < 0);
         const uint64_t duration_us = pkt_->duration > 0 ? uint64_t(std::max<int64_t>(
                                          0, av_rescale_q(pkt_->duration, st->time_base, AVRational{1, 1000000})))
                                                         : uint64_t(frame_us_);
         const bool beforeSeek = hide_before_us_ != 0
                                 && (si == video_index_ ? time + duration_us <= hide_before_us_ : time < hide_before_us_);
-        const bool hidden = beforeSeek;
+        const bool hidden = discarded || beforeSeek;
         if (hidden && si == audio_index_)
             continue;
         const int size = pkt_->size;

@@ -31,6 +31,11 @@ std::vector<WriterRow> mp4Rows()
         {"mp4_h264_aac_first", "mp4_aac_first.mp4", "25", 0.04, soundFirst + kX264 + kNoB + key15 + " -c:a aac", false},
         {"mp4_from_an_hour", "mp4_hour.mp4", "25", 0.04, v30 + kX264 + kWithB + key15 + " -output_ts_offset 3600",
          false},
+        {"mp4_starting_before_0", "mp4_negative.mp4", "25", 0.04,
+         v30 + kX264 + kNoB + key15 + " -output_ts_offset -1 -avoid_negative_ts disabled", false},
+        {"mp4_cut_with_an_edit_list", "mp4_cut.mp4", "25", 0.04,
+         v30 + kX264 + kNoB + key15 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -ss 0.3 -i OUT.src.mp4 -c copy",
+         false},
         // Fragmented MP4.
         {"fmp4_h264_25fps", "fmp4_h264.mp4", "25", 0.04, v30 + kX264 + kNoB + key15 + kFragmented, false},
         {"fmp4_h264_bframes", "fmp4_h264_bf.mp4", "25", 0.04, v30 + kX264 + kWithB + key15 + kFragmented, false},
