@@ -523,10 +523,21 @@ bool CKvAVIRecordFile::Cherck_Format(const char *path, bool &own)
         own = false;
         return true;
     }
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-    const int rc = AVI_read_data(a, buf.data(), long(buf.size()));
+    // The system writes a frame head behind every video chunk: what stands
+    // behind the first one tells. The file's first chunk did not: another
+    // writer's sound often comes first (AAC's priming, or a sound stream
+    // numbered 0), and such files were taken for the system's own and
+    // played nothing.
+    uint8_t head[4] = {};
+    const bool known = !a->video_index.empty();
+    if (known) {
+        const avi_video_entry &first = a->video_index.front();
+        own = ::pread(a->fd, head, sizeof head, off_t(first.pos + first.len)) == ssize_t(sizeof head)
+              && std::memcmp(head, "KvFm", 4) == 0;
+    }
     AVI_close(a);
-    own = rc != -8;
+    if (!known)
+        own = false;
     return true;
 }
 

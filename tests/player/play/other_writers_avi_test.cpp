@@ -21,6 +21,10 @@ std::vector<WriterRow> aviRows()
          v30 + kX265 + " -x265-params keyint=15:bframes=0:log-level=error -tag:v HEVC", false},
         {"avi_mjpeg_29_97fps", "avi_mjpeg.avi", "30000/1001", 1001.0 / 30000, "SRC -frames:v 40 -c:v mjpeg -q:v 3",
          false},
+        // AAC's priming puts its first chunk before the first picture's.
+        {"avi_h264_aac", "avi_aac.avi", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a aac", false},
+        {"avi_alaw_as_stream_0", "avi_alaw0.avi", "25", 0.04, soundFirst + kX264 + kNoB + key15 + " -c:a pcm_alaw",
+         false},
         {"avi_h264_alaw_after", "avi_alaw.avi", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a pcm_alaw", false},
     };
 }
