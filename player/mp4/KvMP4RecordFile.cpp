@@ -1,6 +1,7 @@
 #include "KvMP4RecordFile.h"
 
 #include "kv_extra_data.h"
+#include "../record/GeneralReaderCodecs.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -98,14 +99,22 @@ bool demuxer::demuxer_init()
         return false;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
-        audio_encode_ = a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : 10;
+        // Sound the player cannot decode is left out (handed on under
+        // another codec's number it reached the AAC decoder as noise).
+        audio_encode_ = kv_general::audioEncodeType(a->codec_id);
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
-        if (!validTimeBase(ctx_->streams[audio_index_]->time_base))
+        if (!validTimeBase(ctx_->streams[audio_index_]->time_base) || audio_encode_ == 0)
             audio_index_ = -1;
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
-    video_encode_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
+    // A codec the player cannot decode is refused: handed on under another
+    // codec's number, the file opened and showed nothing.
+    video_encode_ = kv_general::videoEncodeType(v->codec_id);
+    if (video_encode_ == 0) {
+        std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 392, avcodec_get_name(v->codec_id));
+        return false;
+    }
     const AVStream *vs = ctx_->streams[video_index_];
     const AVRational rate =
         vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate : vs->r_frame_rate;

@@ -1,5 +1,7 @@
 #include "KvAVIRecordFile.h"
 
+#include "GeneralReaderCodecs.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
@@ -96,13 +98,23 @@ bool demuxer::demuxer_init()
         return false;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
-        audio_codec_ = a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : 10;
+        // Sound the player cannot decode is left out (handed on under
+        // another codec's number it reached the AAC decoder as noise).
+        audio_codec_ = kv_general::audioEncodeType(a->codec_id);
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
+        if (audio_codec_ == 0)
+            audio_index_ = -1;
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
-    // Each codec keeps its own number: MJPEG is not H.265.
-    video_codec_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
+    // Each codec keeps its own number (MJPEG is not H.265), and one the
+    // player cannot decode is refused: handed on under another codec's
+    // number, the file opened and showed nothing.
+    video_codec_ = kv_general::videoEncodeType(v->codec_id);
+    if (video_codec_ == 0) {
+        std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 213, avcodec_get_name(v->codec_id));
+        return false;
+    }
     width_ = v->width;
     height_ = v->height;
     // The range is the pictures' own: the container's duration also counts

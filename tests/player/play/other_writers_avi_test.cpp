@@ -23,9 +23,11 @@ std::vector<WriterRow> aviRows()
          false},
         // AAC's priming puts its first chunk before the first picture's.
         {"avi_h264_aac", "avi_aac.avi", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a aac", false},
+        {"avi_h264_mp3", "avi_mp3.avi", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a libmp3lame -ar 16000", false},
         {"avi_alaw_as_stream_0", "avi_alaw0.avi", "25", 0.04, soundFirst + kX264 + kNoB + key15 + " -c:a pcm_alaw",
          false},
         {"avi_h264_alaw_after", "avi_alaw.avi", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a pcm_alaw", false},
+        {"avi_mpeg4_part2_refused", "avi_mpeg4.avi", "25", 0.04, "SRC -frames:v 25 -c:v mpeg4", true},
     };
 }
 

@@ -29,6 +29,7 @@ std::vector<WriterRow> mp4Rows()
         {"mp4_h264_0_5fps", "mp4_half.mp4", "1/2", 2.0, "SRC -frames:v 6" + kX264 + kNoB + " -g 5", false},
         {"mp4_h264_aac_after", "mp4_aac.mp4", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a aac", false},
         {"mp4_h264_aac_first", "mp4_aac_first.mp4", "25", 0.04, soundFirst + kX264 + kNoB + key15 + " -c:a aac", false},
+        {"mp4_h264_mp3", "mp4_mp3.mp4", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a libmp3lame -ar 16000", false},
         {"mp4_from_an_hour", "mp4_hour.mp4", "25", 0.04, v30 + kX264 + kWithB + key15 + " -output_ts_offset 3600",
          false},
         {"mp4_starting_before_0", "mp4_negative.mp4", "25", 0.04,
@@ -36,6 +37,7 @@ std::vector<WriterRow> mp4Rows()
         {"mp4_cut_with_an_edit_list", "mp4_cut.mp4", "25", 0.04,
          v30 + kX264 + kNoB + key15 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -ss 0.3 -i OUT.src.mp4 -c copy",
          false},
+        {"mp4_mpeg4_part2_refused", "mp4_mpeg4.mp4", "25", 0.04, "SRC -frames:v 25 -c:v mpeg4", true},
         // Fragmented MP4.
         {"fmp4_h264_25fps", "fmp4_h264.mp4", "25", 0.04, v30 + kX264 + kNoB + key15 + kFragmented, false},
         {"fmp4_h264_bframes", "fmp4_h264_bf.mp4", "25", 0.04, v30 + kX264 + kWithB + key15 + kFragmented, false},
