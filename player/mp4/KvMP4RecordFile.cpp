@@ -25,6 +25,9 @@ int64_t ticksToMs(int64_t ticks, const AVRational &tb)
 {
     return av_rescale_q_rnd(ticks, tb, AVRational{1, 1000}, AV_ROUND_DOWN);
 }
+
+// Video packets decoded at open in search of a first picture.
+constexpr int kPictureSearchPackets = 1024;
 } // namespace
 
 namespace kv_mp4 {
@@ -113,6 +116,11 @@ bool demuxer::demuxer_init()
     video_encode_ = kv_general::videoEncodeType(v->codec_id);
     if (video_encode_ == 0) {
         std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 392, avcodec_get_name(v->codec_id));
+        return false;
+    }
+    // A file that yields no picture (no key frame) is refused at open.
+    if (!kv_general::yieldsPicture(path_.c_str(), video_index_, v, kPictureSearchPackets)) {
+        std::printf("[%s], L:%d no picture can be decoded\n", kTag, 398);
         return false;
     }
     const AVStream *vs = ctx_->streams[video_index_];

@@ -28,6 +28,8 @@ std::vector<WriterRow> aviRows()
          false},
         {"avi_h264_alaw_after", "avi_alaw.avi", "25", 0.04, withSound + kX264 + kNoB + key15 + " -c:a pcm_alaw", false},
         {"avi_mpeg4_part2_refused", "avi_mpeg4.avi", "25", 0.04, "SRC -frames:v 25 -c:v mpeg4", true},
+        {"avi_without_key_frames_refused", "avi_nokey.avi", "25", 0.04,
+         v30 + kX264 + kNoB + key15 + " -bsf:v 'filter_units=remove_types=5|6'", true},
     };
 }
 

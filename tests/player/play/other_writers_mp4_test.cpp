@@ -38,6 +38,8 @@ std::vector<WriterRow> mp4Rows()
          v30 + kX264 + kNoB + key15 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -ss 0.3 -i OUT.src.mp4 -c copy",
          false},
         {"mp4_mpeg4_part2_refused", "mp4_mpeg4.mp4", "25", 0.04, "SRC -frames:v 25 -c:v mpeg4", true},
+        {"mp4_without_key_frames_refused", "mp4_nokey.mp4", "25", 0.04,
+         v30 + kX264 + kNoB + key15 + " -bsf:v 'filter_units=remove_types=5|6'", true},
         // Fragmented MP4.
         {"fmp4_h264_25fps", "fmp4_h264.mp4", "25", 0.04, v30 + kX264 + kNoB + key15 + kFragmented, false},
         {"fmp4_h264_bframes", "fmp4_h264_bf.mp4", "25", 0.04, v30 + kX264 + kWithB + key15 + kFragmented, false},
