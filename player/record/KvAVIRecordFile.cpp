@@ -1,6 +1,7 @@
 #include "KvAVIRecordFile.h"
 
 #include "GeneralReaderCodecs.h"
+#include "../mp4/kv_extra_data.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -129,6 +130,14 @@ bool demuxer::demuxer_init()
     const AVStream *vs = ctx_->streams[video_index_];
     if (vs->duration > 0 && vs->time_base.num > 0 && vs->time_base.den > 0)
         duration_us_ = uint64_t(av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1000000}));
+    // A stream copied from MP4 (ffmpeg -c copy) keeps its NAL units behind
+    // length fields and its parameter sets in the stream header; the
+    // decoder takes start codes, with the parameter sets at a key frame.
+    const bool nal = v->codec_id == AV_CODEC_ID_H264 || v->codec_id == AV_CODEC_ID_HEVC;
+    length_prefixed_ = nal && v->extradata_size > 0 && v->extradata[0] == 1;
+    parameter_sets_ = length_prefixed_ ? kv_annexb_parameter_sets(v->extradata, size_t(v->extradata_size),
+                                                                  v->codec_id == AV_CODEC_ID_HEVC)
+                                       : std::vector<uint8_t>();
     pkt_ = av_packet_alloc();
     reset_order();
     return pkt_ != nullptr;
@@ -329,19 +338,31 @@ bool demuxer::make_record(Pending &p, const std::vector<uint8_t> &packet, bool k
             std::memcpy(out.data() + 40, data, size_t(size - 40));
             return true;
         }
+        std::vector<uint8_t> annexb;
+        if (length_prefixed_) {
+            // A packet whose length fields do not fit it is passed over.
+            annexb.assign(data, data + size);
+            if (!kv_write_mp4_to_annexb(annexb.data(), annexb.size()))
+                return false;
+            if (key && !parameter_sets_.empty()
+                && !kv_carries_sequence_parameters(annexb.data(), annexb.size(), video_codec_ == 8))
+                annexb.insert(annexb.begin(), parameter_sets_.begin(), parameter_sets_.end());
+            data = annexb.data();
+        }
+        const int payload = annexb.empty() ? size : int(annexb.size());
         h.frame_type = key ? 'I' : 'P';
         h.encode_type = uint8_t(video_codec_);
         h.flags &= uint8_t(~0x82);
         h.FrameNo = video_count_;
-        h.FrameSize = uint32_t(size);
+        h.FrameSize = uint32_t(payload);
         h.video.width = uint16_t(width_);
         h.video.height = uint16_t(height_);
         h.video.frame_rate = 30;
         h.video.reserved = 0x4E;
         h.video.vflags = 1;
-        out.resize(40 + size_t(size));
+        out.resize(40 + size_t(payload));
         std::memcpy(out.data(), &h, 40);
-        std::memcpy(out.data() + 40, data, size_t(size));
+        std::memcpy(out.data() + 40, data, size_t(payload));
         return true;
     }
     ++audio_count_;

@@ -90,6 +90,10 @@ private:
     // and whether no picture has been shown since.
     uint64_t hide_before_us_ = 0;
     bool hiding_ = false;
+    // The video's NAL units lie behind length fields (copied from MP4), its
+    // parameter sets, as start-code units, in the stream header.
+    bool length_prefixed_ = false;
+    std::vector<uint8_t> parameter_sets_;
 };
 
 class avi_demuxer : public GeneralReader<demuxer> {
