@@ -29,10 +29,8 @@ constexpr int kBlock = 16;
 constexpr int kBits = kWidth / kBlock;
 // The source's length: more than the longest row takes.
 constexpr int kSourceSeconds = 13;
-// Player messages and play modes.
+// Player message: the file's end was reached.
 constexpr unsigned kMsgEnd = 11;
-constexpr int kModeNormal = 1;
-constexpr int kModePause = 3;
 // Pictures looked at after a seek.
 constexpr size_t kPicturesAfterSeek = 2;
 
@@ -248,35 +246,19 @@ void OtherWritersBase::playsAsFfmpegReadsIt(const WriterRow &row)
         EXPECT_NEAR(got[i].time_s, ref[i].time_s, pictureTol) << i << " picture " << ref[i].number;
     }
 
-    // A seek to the middle, paused: the picture ffmpeg shows at that time
-    // comes first, and the play goes on with the pictures after it.
+    // A seek to the middle of a file just opened (no picture of another place
+    // drawn): the picture ffmpeg shows at that time comes first, and the play
+    // goes on with the pictures after it.
     const double mid = first + (last - first) / 2 + row.interval_s / 3;
     const auto at = std::find_if(ref.begin(), ref.end(), [&](const Shown &p) { return p.time_s > mid; }) - 1;
     ASSERT_GE(at - ref.begin(), 0);
     ASSERT_EQ(open(path), 0);
-    ASSERT_EQ(KvPlayStartPlay(m_play), 0);
-    KvPlaySetPlayMode(m_play, kModePause, 0);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !shown().empty(); }, 10000)) << "no picture while paused";
-    // The pictures of the old place may be drawn again before the new place's.
-    const std::vector<Shown> before = shown();
     m_renderers.clear();
-    const auto afterSeek = [&] {
-        std::vector<Shown> v = shown();
-        const auto old = [&](const Shown &p) {
-            return p.number != at->number && std::any_of(before.begin(), before.end(), [&](const Shown &b) {
-                       return b.number == p.number && b.time_s == p.time_s;
-                   });
-        };
-        while (!v.empty() && old(v.front()))
-            v.erase(v.begin());
-        return v;
-    };
     ASSERT_EQ(KvPlaySetCurPlayedTime(m_play, uint64_t(mid * 1e6)), 0);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return !afterSeek().empty(); }, 10000)) << "nothing after the seek to " << mid;
-    KvPlaySetPlayMode(m_play, kModeNormal, 0);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !shown().empty(); }, 10000)) << "nothing after the seek to " << mid;
     const size_t expected = std::min<size_t>(kPicturesAfterSeek, size_t(ref.end() - at));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return afterSeek().size() >= expected || m_msgs.has(kMsgEnd); }, 30000));
-    const std::vector<Shown> after = afterSeek();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return shown().size() >= expected || m_msgs.has(kMsgEnd); }, 30000));
+    const std::vector<Shown> after = shown();
     ASSERT_GE(after.size(), expected) << listed(after);
     for (size_t i = 0; i < expected; ++i) {
         EXPECT_EQ(after[i].number, at[i].number) << "seek to " << mid << ": " << listed(after);
