@@ -819,7 +819,7 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
             // key frames are found by decode times): the key frame before
             // may be read first, for decoding only.
             if (!c.general)
-                EXPECT_EQ(h->time_stamp, (start + toUs) / 500000 * 500000);
+                EXPECT_EQ(h->time_stamp, start + toUs / 500000 * 500000);
             else if (c.bframes)
                 EXPECT_TRUE(h->time_stamp == keyAtOrBefore(start + toUs)
                             || h->time_stamp + 500000 == keyAtOrBefore(start + toUs)) << h->time_stamp;
