@@ -344,7 +344,11 @@ class LocalPlayerPace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        const QString language = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        InitXmlLanguage(language);
+        // Without the string table every message is empty and none is shown:
+        // the cases that wait for one would fail only by a time-out.
+        ASSERT_FALSE(LoadStringFromID(654).isEmpty()) << "no texts at " << language.toStdString();
         kvInitThemeResources();
         KvPlayInitPlayLib(4, 0, nullptr);
         kv::setVideoRendererFactory(&m_recorder);
