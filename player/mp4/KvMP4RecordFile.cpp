@@ -1,6 +1,7 @@
 #include "KvMP4RecordFile.h"
 
 #include "kv_extra_data.h"
+#include "../record/GeneralReaderCodecs.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -24,6 +25,9 @@ int64_t ticksToMs(int64_t ticks, const AVRational &tb)
 {
     return av_rescale_q_rnd(ticks, tb, AVRational{1, 1000}, AV_ROUND_DOWN);
 }
+
+// Video packets decoded at open in search of a first picture.
+constexpr int kPictureSearchPackets = 1024;
 } // namespace
 
 namespace kv_mp4 {
@@ -58,6 +62,7 @@ void demuxer::stop()
     video_index_ = audio_index_ = -1;
     video_frames_ = audio_frames_ = 0;
     start_ms_ = duration_ms_ = 0;
+    hide_before_us_ = 0;
 }
 
 bool demuxer::demuxer_init()
@@ -97,14 +102,32 @@ bool demuxer::demuxer_init()
         return false;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
-        audio_encode_ = a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : 10;
+        // Sound the player cannot decode is left out (handed on under
+        // another codec's number it reached the AAC decoder as noise).
+        audio_encode_ = kv_general::audioEncodeType(a->codec_id);
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
-        if (!validTimeBase(ctx_->streams[audio_index_]->time_base))
+        if (!validTimeBase(ctx_->streams[audio_index_]->time_base) || audio_encode_ == 0)
             audio_index_ = -1;
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
-    video_encode_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
+    // A codec the player cannot decode is refused: handed on under another
+    // codec's number, the file opened and showed nothing.
+    video_encode_ = kv_general::videoEncodeType(v->codec_id);
+    if (video_encode_ == 0) {
+        std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 392, avcodec_get_name(v->codec_id));
+        return false;
+    }
+    // A file that yields no picture (no key frame) is refused at open.
+    if (!kv_general::yieldsPicture(path_.c_str(), video_index_, v, kPictureSearchPackets)) {
+        std::printf("[%s], L:%d no picture can be decoded\n", kTag, 398);
+        return false;
+    }
+    const AVStream *vs = ctx_->streams[video_index_];
+    const AVRational rate =
+        vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
+    frame_us_ = rate.num > 0 && rate.den > 0 ? av_rescale(1000000, rate.den, rate.num) : 0;
+    video_delay_ = std::max(0, v->video_delay);
     parameter_sets_ = v->codec_id == AV_CODEC_ID_H264 || v->codec_id == AV_CODEC_ID_HEVC
                           ? kv_annexb_parameter_sets(v->extradata, size_t(std::max(0, v->extradata_size)),
                                                      v->codec_id == AV_CODEC_ID_HEVC)
@@ -142,6 +165,19 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
             if (ms < 0 || __builtin_mul_overflow(uint64_t(ms), uint64_t(1000), &time))
                 time = UINT64_MAX;
         }
+        // Frames the file's edit list leaves out (those before a cut, or
+        // before the time 0 of a file that starts earlier) and those before
+        // the time a seek asked for: a picture is decoded, for the pictures
+        // that refer to it, but not shown; sound is not played.
+        const bool discarded = (pkt_->flags & AV_PKT_FLAG_DISCARD) != 0 || (pts != AV_NOPTS_VALUE && pts < 0);
+        const uint64_t duration_us = pkt_->duration > 0 ? uint64_t(std::max<int64_t>(
+                                         0, av_rescale_q(pkt_->duration, st->time_base, AVRational{1, 1000000})))
+                                                        : uint64_t(frame_us_);
+        const bool beforeSeek = hide_before_us_ != 0
+                                && (si == video_index_ ? time + duration_us <= hide_before_us_ : time < hide_before_us_);
+        const bool hidden = discarded || beforeSeek;
+        if (hidden && si == audio_index_)
+            continue;
         const int size = pkt_->size;
         KvFrameHead h{};
         std::memcpy(h.magic, "KvFm", 4);
@@ -187,6 +223,8 @@ bool demuxer::read_data(std::vector<uint8_t> &out)
                 out.insert(out.begin() + 40, parameter_sets_.begin(), parameter_sets_.end());
                 h.FrameSize += uint32_t(parameter_sets_.size());
             }
+            if (hidden)
+                h.flags |= kvframe::kReferenceOnlyFlag;
             std::memcpy(out.data(), &h, 40);
             return true;
         }
@@ -234,18 +272,32 @@ std::vector<uint8_t> demuxer::read_frame()
     return out;
 }
 
-bool demuxer::SeekByTime(int64_t seconds)
+bool demuxer::SeekByTime(uint64_t time_us)
 {
     if (!opened_) {
         std::printf("[%s], L:%d There is no call open\n", kTag, 491);
         return false;
     }
-    // A time the stream's units cannot hold has nothing to seek to.
-    const AVRational tb = ctx_->streams[video_index_]->time_base;
-    const int64_t ts = av_rescale_q_rnd(seconds, AVRational{1, 1}, tb, AV_ROUND_DOWN);
-    if (seconds < 0 || ts < 0)
+    // The picture at the asked time: the key frame at or before it is read
+    // first, and the pictures between the two are decoded but not shown. A
+    // time at or past the file's end has no picture: the reader stays.
+    uint64_t start = 0;
+    uint64_t end = 0;
+    GetTimeRange(start, end);
+    if (time_us >= end || time_us > uint64_t(INT64_MAX))
         return false;
-    return av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+    const uint64_t at = std::max(time_us, start);
+    const AVRational tb = ctx_->streams[video_index_]->time_base;
+    // Key frames are found by their decode times, which lie up to the
+    // codec's reorder delay before the pictures' own: the search starts that
+    // much earlier, so that it lands on a key frame shown at or before the time.
+    const int64_t delay_us = int64_t(video_delay_) * frame_us_;
+    const int64_t target = av_rescale_q_rnd(int64_t(at) - delay_us, AVRational{1, 1000000}, tb, AV_ROUND_DOWN);
+    if (av_seek_frame(ctx_, video_index_, target, AVSEEK_FLAG_BACKWARD) < 0
+        && av_seek_frame(ctx_, video_index_, target, 0) < 0)
+        return false;
+    hide_before_us_ = at;
+    return true;
 }
 
 bool demuxer::GetTimeRange(uint64_t &start_us, uint64_t &end_us)

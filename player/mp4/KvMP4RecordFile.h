@@ -21,11 +21,11 @@ public:
     void stop();
     // Next frame record; empty at the end of the file.
     std::vector<uint8_t> read_frame();
-    // To the key frame at or before the time (whole seconds of the file's
-    // clock, the one its pictures and its range are stamped with).
-    bool SeekByTime(int64_t seconds);
+    // To the picture at the time (microseconds on the file's clock, the one
+    // its pictures and its range are stamped with); false past the end.
+    bool SeekByTime(uint64_t time_us);
     bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
-    int64_t start_seconds() const { return start_ms_ / 1000; }
+    uint64_t start_us() const { return uint64_t(start_ms_) * 1000; }
     // A read of the file failed since it was opened (not its end).
     bool failed() const { return failed_; }
 
@@ -54,6 +54,12 @@ private:
     int sample_rate_ = 0;
     uint32_t video_frames_ = 0;
     uint32_t audio_frames_ = 0;
+    // One picture's duration (from the stream's rate) and the pictures the
+    // codec may reorder by.
+    int64_t frame_us_ = 0;
+    int video_delay_ = 0;
+    // After a seek: the asked time, before which nothing is shown (0: none).
+    uint64_t hide_before_us_ = 0;
 };
 
 class mp4_demuxer : public GeneralReader<demuxer> {
@@ -61,7 +67,7 @@ public:
     int GetTimeRange(uint64_t &start_us, uint64_t &end_us);
     int GetKeyFrameCount() { return 0; }
     // The reader counts no key frames: index n stands for n seconds into the file.
-    int SeekByKeyFrameIndex(int n) { return SeekByTime(uint64_t(d_.start_seconds() + n) * 1000000); }
+    int SeekByKeyFrameIndex(int n) { return n < 0 ? -1 : SeekByTime(d_.start_us() + uint64_t(n) * 1000000); }
 };
 } // namespace kv_mp4
 

@@ -775,6 +775,12 @@ int mp4_demuxer::SeekByTime(uint64_t time_us)
     // read ahead of the picture shown, seconds away from both, or from the
     // file's start.
     if (fmp4_) {
+        // Past the picture shown last there is nothing to show: the reader
+        // stays where it was, as the other readers do.
+        uint64_t start_us = 0;
+        uint64_t end_us = 0;
+        if (GetTimeRange(start_us, end_us) != 0 || time_us > end_us)
+            return -1;
         size_t chosen = SIZE_MAX;
         size_t first = SIZE_MAX;
         for (size_t i = 0; i < vlist_.size(); ++i) {

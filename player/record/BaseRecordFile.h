@@ -35,7 +35,7 @@ constexpr int kBackupInfoSize = 512;
 int CopyFrameRecord(const std::vector<uint8_t> &record, void *frame, int &size);
 
 // Record-file calls over a libavformat reader (open, read_frame, SeekByTime in
-// seconds, stop); each fails while the FFmpeg libraries are not loaded.
+// microseconds, stop); each fails while the FFmpeg libraries are not loaded.
 template <class Demuxer>
 class GeneralReader {
 public:
@@ -75,7 +75,7 @@ public:
     {
         if (!ffmpeg_load::s_ffmpeg_init_success)
             return -1;
-        return d_.SeekByTime(int64_t(time_us / 1000000)) ? 0 : -1;
+        return d_.SeekByTime(time_us) ? 0 : -1;
     }
     // A read of the file failed (the demuxer met an I/O error), or the file
     // is shorter than it was when opened: the records read are not all of it.

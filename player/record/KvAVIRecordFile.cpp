@@ -1,5 +1,8 @@
 #include "KvAVIRecordFile.h"
 
+#include "GeneralReaderCodecs.h"
+#include "../mp4/kv_extra_data.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavcodec/bsf.h>
@@ -23,6 +26,8 @@ constexpr size_t kOrderWindow = 20;
 // Video packets looked through for the stream's parameters when its first
 // key frame does not give them: some minutes of video.
 constexpr int kParameterSearchPackets = 4096;
+// Video packets decoded at open in search of a first picture.
+constexpr int kPictureSearchPackets = 1024;
 
 int audioFormatTag(int codec)
 {
@@ -96,15 +101,43 @@ bool demuxer::demuxer_init()
         return false;
     if (audio_index_ >= 0) {
         const AVCodecParameters *a = ctx_->streams[audio_index_]->codecpar;
-        audio_codec_ = a->codec_id == AV_CODEC_ID_PCM_ALAW ? 1 : a->codec_id == AV_CODEC_ID_PCM_MULAW ? 2 : 10;
+        // Sound the player cannot decode is left out (handed on under
+        // another codec's number it reached the AAC decoder as noise).
+        audio_codec_ = kv_general::audioEncodeType(a->codec_id);
         channels_ = a->ch_layout.nb_channels;
         sample_rate_ = a->sample_rate;
+        if (audio_codec_ == 0)
+            audio_index_ = -1;
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
-    // Each codec keeps its own number: MJPEG is not H.265.
-    video_codec_ = v->codec_id == AV_CODEC_ID_H264 ? 2 : v->codec_id == AV_CODEC_ID_MJPEG ? 4 : 8;
+    // Each codec keeps its own number (MJPEG is not H.265), and one the
+    // player cannot decode is refused: handed on under another codec's
+    // number, the file opened and showed nothing.
+    video_codec_ = kv_general::videoEncodeType(v->codec_id);
+    if (video_codec_ == 0) {
+        std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 213, avcodec_get_name(v->codec_id));
+        return false;
+    }
+    // A file that yields no picture (no key frame) is refused at open.
+    if (!kv_general::yieldsPicture(path_.c_str(), video_index_, v, kPictureSearchPackets)) {
+        std::printf("[%s], L:%d no picture can be decoded\n", kTag, 219);
+        return false;
+    }
     width_ = v->width;
     height_ = v->height;
+    // The range is the pictures' own: the container's duration also counts
+    // sound that runs on after the last picture.
+    const AVStream *vs = ctx_->streams[video_index_];
+    if (vs->duration > 0 && vs->time_base.num > 0 && vs->time_base.den > 0)
+        duration_us_ = uint64_t(av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1000000}));
+    // A stream copied from MP4 (ffmpeg -c copy) keeps its NAL units behind
+    // length fields and its parameter sets in the stream header; the
+    // decoder takes start codes, with the parameter sets at a key frame.
+    const bool nal = v->codec_id == AV_CODEC_ID_H264 || v->codec_id == AV_CODEC_ID_HEVC;
+    length_prefixed_ = nal && v->extradata_size > 0 && v->extradata[0] == 1;
+    parameter_sets_ = length_prefixed_ ? kv_annexb_parameter_sets(v->extradata, size_t(v->extradata_size),
+                                                                  v->codec_id == AV_CODEC_ID_HEVC)
+                                       : std::vector<uint8_t>();
     pkt_ = av_packet_alloc();
     reset_order();
     return pkt_ != nullptr;
@@ -240,6 +273,8 @@ void demuxer::stop()
     video_index_ = audio_index_ = -1;
     reset_order();
     video_count_ = audio_count_ = 0;
+    hide_before_us_ = 0;
+    hiding_ = false;
 }
 
 bool demuxer::read_packet()
@@ -303,19 +338,31 @@ bool demuxer::make_record(Pending &p, const std::vector<uint8_t> &packet, bool k
             std::memcpy(out.data() + 40, data, size_t(size - 40));
             return true;
         }
+        std::vector<uint8_t> annexb;
+        if (length_prefixed_) {
+            // A packet whose length fields do not fit it is passed over.
+            annexb.assign(data, data + size);
+            if (!kv_write_mp4_to_annexb(annexb.data(), annexb.size()))
+                return false;
+            if (key && !parameter_sets_.empty()
+                && !kv_carries_sequence_parameters(annexb.data(), annexb.size(), video_codec_ == 8))
+                annexb.insert(annexb.begin(), parameter_sets_.begin(), parameter_sets_.end());
+            data = annexb.data();
+        }
+        const int payload = annexb.empty() ? size : int(annexb.size());
         h.frame_type = key ? 'I' : 'P';
         h.encode_type = uint8_t(video_codec_);
         h.flags &= uint8_t(~0x82);
         h.FrameNo = video_count_;
-        h.FrameSize = uint32_t(size);
+        h.FrameSize = uint32_t(payload);
         h.video.width = uint16_t(width_);
         h.video.height = uint16_t(height_);
         h.video.frame_rate = 30;
         h.video.reserved = 0x4E;
         h.video.vflags = 1;
-        out.resize(40 + size_t(size));
+        out.resize(40 + size_t(payload));
         std::memcpy(out.data(), &h, 40);
-        std::memcpy(out.data() + 40, data, size_t(size));
+        std::memcpy(out.data() + 40, data, size_t(payload));
         return true;
     }
     ++audio_count_;
@@ -366,36 +413,58 @@ void demuxer::stamp_front()
     shown_.push_back(f.order);
     if (shown_.size() > kOrderWindow)
         shown_.pop_front();
-    // Picture n (from 1) is at n frame durations, in whole milliseconds. The
-    // rate is taken exactly: a whole number of frames a second put the
-    // frames of a 29.97 fps file 3 % late. Without a rate, one second a frame.
+    // Picture n (from 0) is at n frame durations, in whole milliseconds: the
+    // first at 0, as every other player shows it (counted from 1, each came
+    // one frame late). The rate is taken exactly: a whole number of frames a
+    // second put the frames of a 29.97 fps file 3 % late. Without a rate,
+    // one second a frame.
+    const int64_t n = std::max<int64_t>(place, 0);
+    const uint64_t time = place_us(n);
+    auto *h = reinterpret_cast<KvFrameHead *>(f.record.data());
+    h->time_stamp = h->time_stamp2 = time;
+    // Before the time a seek asked for, a picture is decoded (the pictures
+    // after it refer to it) but not shown: the first one shown is the one
+    // on screen at that time.
+    if (hide_before_us_ != 0 && time + place_us(1) <= hide_before_us_)
+        h->flags |= kvframe::kReferenceOnlyFlag;
+    else
+        hiding_ = false;
+}
+
+uint64_t demuxer::place_us(int64_t n) const
+{
     const AVRational rate = ctx_->streams[video_index_]->r_frame_rate;
-    const int64_t n = std::max<int64_t>(place, 0) + 1;
     const int64_t ms = rate.num > 0 && rate.den > 0 ? av_rescale_rnd(n * 1000, rate.den, rate.num, AV_ROUND_DOWN)
                                                     : n * 1000;
-    auto *h = reinterpret_cast<KvFrameHead *>(f.record.data());
-    h->time_stamp = h->time_stamp2 = uint64_t(ms) * 1000;
+    return uint64_t(std::max<int64_t>(ms, 0)) * 1000;
 }
 
 bool demuxer::read_data(std::vector<uint8_t> &out)
 {
-    // Enough video frames ahead of the first one to place it.
     for (;;) {
-        size_t videoAhead = 0;
-        for (size_t i = 1; i < ahead_.size(); ++i)
-            videoAhead += ahead_[i].video ? 1 : 0;
-        if (at_end_ || (!ahead_.empty() && (!ahead_.front().video || videoAhead >= kOrderWindow)))
-            break;
-        if (!read_packet())
-            at_end_ = true;
+        // Enough video frames ahead of the first one to place it.
+        for (;;) {
+            size_t videoAhead = 0;
+            for (size_t i = 1; i < ahead_.size(); ++i)
+                videoAhead += ahead_[i].video ? 1 : 0;
+            if (at_end_ || (!ahead_.empty() && (!ahead_.front().video || videoAhead >= kOrderWindow)))
+                break;
+            if (!read_packet())
+                at_end_ = true;
+        }
+        if (ahead_.empty())
+            return false;
+        // Sound goes with the pictures shown: none before the first one after a seek.
+        if (!ahead_.front().video && hiding_) {
+            ahead_.pop_front();
+            continue;
+        }
+        if (ahead_.front().video)
+            stamp_front();
+        out = std::move(ahead_.front().record);
+        ahead_.pop_front();
+        return true;
     }
-    if (ahead_.empty())
-        return false;
-    if (ahead_.front().video)
-        stamp_front();
-    out = std::move(ahead_.front().record);
-    ahead_.pop_front();
-    return true;
 }
 
 std::vector<uint8_t> demuxer::read_frame()
@@ -409,27 +478,39 @@ std::vector<uint8_t> demuxer::read_frame()
     return out;
 }
 
-bool demuxer::SeekByTime(int64_t seconds)
+bool demuxer::SeekByTime(uint64_t time_us)
 {
     if (!opened_) {
         std::printf("[%s], L:%d There is no call open\n", kTag, 303);
         return false;
     }
-    const AVRational tb = ctx_->streams[0]->time_base;
-    // A time the stream's units cannot hold has nothing to seek to.
-    int64_t ts = 0;
-    if (tb.num > 0 && __builtin_mul_overflow(seconds, int64_t(tb.den), &ts))
+    // The picture at the asked time: the key frame at or before it is read
+    // first, and the pictures between the two are decoded but not shown. A
+    // time at or past the file's end has no picture: the reader stays.
+    if (time_us >= duration_us_ || time_us > uint64_t(INT64_MAX / 1000))
         return false;
-    ts = tb.num > 0 ? ts / tb.num : 0;
-    // The key frame at or before the time; before the first one (a file cut
-    // from a stream starts with predicted frames) the first one, as the own
-    // readers land. Refused there, the reader was left where libavformat's
-    // failed search had read to, frames past the picture shown.
-    if (av_seek_frame(ctx_, 0, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(ctx_, 0, ts, 0) < 0)
+    const AVStream *st = ctx_->streams[video_index_];
+    const AVRational rate = st->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || st->time_base.num <= 0 || st->time_base.den <= 0)
+        return false;
+    // The picture's place, then that of the frame decoded with it: key
+    // frames lie up to the codec's reorder delay earlier in the file than
+    // where they are shown, so the search starts that much earlier.
+    const int64_t place = av_rescale_rnd(int64_t(time_us), rate.num, int64_t(rate.den) * 1000000, AV_ROUND_DOWN);
+    const int64_t from = std::max<int64_t>(0, place - std::max(0, st->codecpar->video_delay));
+    const int64_t ts = av_rescale_q_rnd(from, av_inv_q(rate), st->time_base, AV_ROUND_DOWN);
+    // Before the first key frame (a file cut from a stream starts with
+    // predicted frames) the first one, as the own readers land. Refused
+    // there, the reader was left where libavformat's failed search had read
+    // to, frames past the picture shown.
+    if (av_seek_frame(ctx_, video_index_, ts, AVSEEK_FLAG_BACKWARD) < 0
+        && av_seek_frame(ctx_, video_index_, ts, 0) < 0)
         return false;
     // The frames read ahead belong to the place left.
     reset_order();
-    video_count_ = uint32_t(ts);
+    video_count_ = uint32_t(from);
+    hide_before_us_ = time_us;
+    hiding_ = time_us != 0;
     return true;
 }
 
@@ -482,10 +563,21 @@ bool CKvAVIRecordFile::Cherck_Format(const char *path, bool &own)
         own = false;
         return true;
     }
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-    const int rc = AVI_read_data(a, buf.data(), long(buf.size()));
+    // The system writes a frame head behind every video chunk: what stands
+    // behind the first one tells. The file's first chunk did not: another
+    // writer's sound often comes first (AAC's priming, or a sound stream
+    // numbered 0), and such files were taken for the system's own and
+    // played nothing.
+    uint8_t head[4] = {};
+    const bool known = !a->video_index.empty();
+    if (known) {
+        const avi_video_entry &first = a->video_index.front();
+        own = ::pread(a->fd, head, sizeof head, off_t(first.pos + first.len)) == ssize_t(sizeof head)
+              && std::memcmp(head, "KvFm", 4) == 0;
+    }
     AVI_close(a);
-    own = rc != -8;
+    if (!known)
+        own = false;
     return true;
 }
 

@@ -21,7 +21,9 @@ public:
     ~demuxer() { stop(); }
     bool open(const char *path);
     std::vector<uint8_t> read_frame();
-    bool SeekByTime(int64_t seconds);
+    // To the picture at the time (microseconds from the file's start); false
+    // at or past its end.
+    bool SeekByTime(uint64_t time_us);
     bool GetTimeRange(uint64_t &start_us, uint64_t &end_us);
     // A read of the file failed since it was opened (not its end).
     bool failed() const { return failed_; }
@@ -51,6 +53,8 @@ private:
     std::pair<int64_t, int64_t> order_of(const uint8_t *data, int size, bool key);
     // Stamps the front video frame by its place in presentation order.
     void stamp_front();
+    // The time of the picture at place n (from 0).
+    uint64_t place_us(int64_t n) const;
     void reset_order();
 
     bool opened_ = false;
@@ -82,6 +86,14 @@ private:
     int64_t next_index_ = 0;
     bool any_video_ = false;
     bool at_end_ = false;
+    // After a seek: the asked time, before which nothing is shown (0: none),
+    // and whether no picture has been shown since.
+    uint64_t hide_before_us_ = 0;
+    bool hiding_ = false;
+    // The video's NAL units lie behind length fields (copied from MP4), its
+    // parameter sets, as start-code units, in the stream header.
+    bool length_prefixed_ = false;
+    std::vector<uint8_t> parameter_sets_;
 };
 
 class avi_demuxer : public GeneralReader<demuxer> {

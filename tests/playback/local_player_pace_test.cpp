@@ -344,7 +344,11 @@ class LocalPlayerPace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitXmlLanguage(kvtest::programDir() + QStringLiteral("/Language/ENU.xml"));
+        const QString language = kvtest::programDir() + QStringLiteral("/Language/ENU.xml");
+        InitXmlLanguage(language);
+        // Without the string table every message is empty and none is shown:
+        // the cases that wait for one would fail only by a time-out.
+        ASSERT_FALSE(LoadStringFromID(654).isEmpty()) << "no texts at " << language.toStdString();
         kvInitThemeResources();
         KvPlayInitPlayLib(4, 0, nullptr);
         kv::setVideoRendererFactory(&m_recorder);
@@ -1005,16 +1009,22 @@ void damageEverySample(const QString &path)
 
 class UnplayableRecording : public LocalPlayerPace, public ::testing::WithParamInterface<Recording> {};
 
-// A file whose every picture is damaged opens but ends without one: the
-// window says it cannot be played, not only closes it.
+// A file whose every picture is damaged yields no picture: the window says
+// it cannot be played, not only closes it. An MP4's reader finds that out
+// at the open and refuses the file there; a file that opens ends without a
+// picture.
 TEST_P(UnplayableRecording, a_file_that_ends_without_a_picture_is_told_it_cannot_be_played)
 {
     const QString path = recording(GetParam());
     ASSERT_NO_FATAL_FAILURE(damageEverySample(path));
     TestMessages messages;
     Widget_Menu_OpenVideo player(nullptr, nullptr);
-    ASSERT_NO_FATAL_FAILURE(open(path, player));
-    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen(); }, kWaitMs)) << "the file never ended";
+    player.setGeometry(0, 0, 1200, 700);
+    player.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&player, kvtest::deadlineMs(5000)));
+    player.setFileName(path, true);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !player.isOpen() && messages.popup(); }, kWaitMs))
+        << "the file never ended, or nothing was told";
     ASSERT_NE(messages.popup(), nullptr) << "nothing told; 654 is " << LoadStringFromID(654).toStdString();
     EXPECT_EQ(messages.popup()->textLabel()->text(), LoadStringFromID(654));
     EXPECT_EQ(m_recorder.lastClock(), -1) << "a picture was shown";

@@ -301,8 +301,9 @@ TEST(AviGeneralReader, a_damaged_first_key_frame_is_played_around_from_the_next_
 
 TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
 {
-    // Frame n (from 1) is at n frame durations, in whole milliseconds, also at
-    // rates that are not whole frames a second.
+    // Frame n (from 0) is at n frame durations, in whole milliseconds, also at
+    // rates that are not whole frames a second: the first at 0, as ffprobe
+    // times it.
     ffmpeg_load::LoadDll(nullptr);
     struct Case {
         const char *rate;
@@ -321,8 +322,8 @@ TEST(AviGeneralReader, frame_times_follow_the_files_exact_frame_rate)
         ASSERT_TRUE(rf.usesGeneralReader());
         const std::vector<KvFrameHead> heads = readHeads(rf);
         ASSERT_EQ(heads.size(), 120u);
-        for (int64_t n = 1; n <= 120; ++n)
-            EXPECT_EQ(heads[size_t(n - 1)].time_stamp, uint64_t(n * 1000 * c.den / c.num * 1000)) << n;
+        for (int64_t n = 0; n < 120; ++n)
+            EXPECT_EQ(heads[size_t(n)].time_stamp, uint64_t(n * 1000 * c.den / c.num * 1000)) << n;
     }
 }
 

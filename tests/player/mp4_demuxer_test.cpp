@@ -475,8 +475,10 @@ constexpr int64_t kHourUs = 3600ll * 1000000;
 } // namespace
 
 // The reader lands on the key frame at or before the time, the picture at
-// the time decoding from it; past the last key frame (past the file's end
-// too) on the last one; before the first key frame on the first. A file
+// the time decoding from it; past the last key frame on the last one;
+// before the first key frame on the first. Past the picture shown last an
+// other writer's fragmented file has nothing to show and refuses, as the
+// general readers do; the own recordings land on their last key frame. A file
 // with no key frame has nowhere to land: the move is refused and the reader
 // reads on from where it was, so the play shows no jump the operator did
 // not ask for.
@@ -537,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"fragmented_just_before_a_key_frame", true, "k-k-k-", 2 * int64_t(kStep) - 1, 0},
         SeekCase{"fragmented_at_a_key_frame", true, "k-k-k-", 2 * int64_t(kStep), 2},
         SeekCase{"fragmented_before_the_first_key_frame", true, "--k-k-", 0, 2},
-        SeekCase{"fragmented_past_the_end", true, "k-k-k-", kHourUs, 4},
+        SeekCase{"fragmented_past_the_end", true, "k-k-k-", kHourUs, -1},
         SeekCase{"fragmented_inside_the_last_group", true, "k-----", int64_t(kStep), 0},
         SeekCase{"fragmented_without_a_key_frame", true, "------", 0, -1},
         SeekCase{"fragmented_without_a_key_frame_past_the_end", true, "------", kHourUs, -1}),

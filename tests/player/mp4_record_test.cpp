@@ -648,7 +648,9 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
     // Foreign files with a key frame every half second, in time bases that are
     // not whole ticks per millisecond (10240, ffmpeg's for 10 frames a second;
     // 600, QuickTime's). Frame n is at n x 100 ms, the range is 5 s, and a seek
-    // to 2.5 s lands on the key frame of the whole second, 2 s, not on 2.5 s.
+    // reads from the key frame at or before the time (2.7 s: 2.5 s, not the
+    // whole second's 2 s); the frames before the time are for decoding only,
+    // the first one shown is the picture at the time.
     ffmpeg_load::LoadDll(nullptr);
     for (const char *timescale : {"0", "600", "90000"}) {
         SCOPED_TRACE(timescale);
@@ -676,7 +678,7 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
             uint64_t landsUs;
         };
         std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-        for (const Case &c : {Case{2500000, 2000000}, Case{2000000, 2000000}, Case{3900000, 3000000}, Case{0, 0}}) {
+        for (const Case &c : {Case{2700000, 2500000}, Case{2000000, 2000000}, Case{3950000, 3500000}, Case{0, 0}}) {
             SCOPED_TRACE(c.seekUs);
             ASSERT_EQ(rf.SeekByTime(c.seekUs), 0);
             int size = int(buf.size());
@@ -684,7 +686,14 @@ TEST(Mp4GeneralReader, frame_times_range_and_seeking_follow_the_files_own_clock)
             const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
             EXPECT_EQ(h->frame_type, 'I');
             EXPECT_EQ(h->time_stamp, c.landsUs);
+            while ((h->flags & kvframe::kReferenceOnlyFlag) != 0) {
+                size = int(buf.size());
+                ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
+            }
+            EXPECT_EQ(h->time_stamp, c.seekUs / 100000 * 100000);
         }
+        // The end has no picture: the reader stays where it was.
+        EXPECT_EQ(rf.SeekByTime(end), -1);
     }
 }
 
@@ -735,10 +744,10 @@ void moveFragmentsOn(const std::string &path, uint64_t seconds)
 // hour, or remuxed from an MPEG-TS with its times kept (as clips cut from a
 // camera's stream are). Its range starts at its first picture's time and
 // lasts its 5 s, and a seek to a time of that range (the time line the
-// range, the pictures and the time shown share) lands on the last key frame
-// at or before the whole second of that time, as in a file that starts at
-// 0 (on the first key frame before the first whole second); an index seek
-// counts its seconds from the file's start. A fragmented file whose
+// range, the pictures and the time shown share) reads from the last key
+// frame at or before that time, as in a file that starts at 0 (from the
+// first key frame before the file's start); an index seek counts its
+// seconds from the file's start. A fragmented file whose
 // fragments carry such times goes to the own reader, which holds the same
 // for its range's start and its seeks by its own rules.
 TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_and_its_seeks_there)
@@ -752,11 +761,12 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
         uint64_t firstUs;  // as ffprobe gives the first picture
         bool general;      // read by the general reader (a fragmented file by the own one)
         bool fragmentsAnHourIn = false;
+        bool bframes = false;
     };
     const std::string ts = tempPath("offset_source.ts");
     const Case cases[] = {
         // With B-frames: the first picture shown is not the first decoded.
-        {"output_ts_offset", encode + "-bf 2 -output_ts_offset 3600 {}", 3600000000u, true},
+        {"output_ts_offset", encode + "-bf 2 -output_ts_offset 3600 {}", 3600000000u, true, false, true},
         // MPEG-TS starts 1.4 s after its given start.
         {"remuxed_ts", encode + "-bf 0 -output_ts_offset 3600 " + ts + " && ffmpeg -v error -y -copyts -i " + ts +
                            " -c copy {}",
@@ -794,8 +804,7 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
         EXPECT_EQ(end, c.firstUs + (c.general ? 5000000u : 4900000u));
         // A key frame every half second from the first picture on.
         const auto keyAtOrBefore = [&](uint64_t us) {
-            const uint64_t second = us / 1000000 * 1000000;
-            return second < first ? first : first + (second - first) / 500000 * 500000;
+            return us < first ? first : first + (us - first) / 500000 * 500000;
         };
         std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
         for (const uint64_t toUs : {uint64_t(2500000), uint64_t(3900000), uint64_t(0)}) {
@@ -805,8 +814,17 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
             ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
             const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
             EXPECT_EQ(h->frame_type, 'I');
-            // The own reader takes the key frame at or before the time.
-            EXPECT_EQ(h->time_stamp, c.general ? keyAtOrBefore(start + toUs) : start + toUs / 500000 * 500000);
+            // Both readers take the key frame at or before the time. The
+            // general one starts a reorder delay early on B-frames (their
+            // key frames are found by decode times): the key frame before
+            // may be read first, for decoding only.
+            if (!c.general)
+                EXPECT_EQ(h->time_stamp, start + toUs / 500000 * 500000);
+            else if (c.bframes)
+                EXPECT_TRUE(h->time_stamp == keyAtOrBefore(start + toUs)
+                            || h->time_stamp + 500000 == keyAtOrBefore(start + toUs)) << h->time_stamp;
+            else
+                EXPECT_EQ(h->time_stamp, keyAtOrBefore(start + toUs));
             EXPECT_GE(h->time_stamp + 1000000, start + toUs) << "more than a second before the time sought";
         }
         // The own reader counts the key frames it indexed.
@@ -815,8 +833,11 @@ TEST(Mp4GeneralReader, a_file_whose_first_time_is_far_from_0_starts_its_range_an
         ASSERT_EQ(rf.SeekByKeyFrameIndex(2), 0);
         int size = int(buf.size());
         ASSERT_EQ(rf.ReadFrame(buf.data(), size), 0);
-        EXPECT_EQ(reinterpret_cast<const KvFrameHead *>(buf.data())->time_stamp,
-                  keyAtOrBefore(start / 1000000 * 1000000 + 2000000));
+        const uint64_t indexed = reinterpret_cast<const KvFrameHead *>(buf.data())->time_stamp;
+        if (c.bframes)
+            EXPECT_TRUE(indexed == start + 2000000 || indexed + 500000 == start + 2000000) << indexed;
+        else
+            EXPECT_EQ(indexed, start + 2000000);
     }
 }
 

@@ -99,3 +99,15 @@ kv_add_test(player_padding_test LABEL unit
   SOURCES play/padding_test.cpp
   LIBS kv_playcore_testutil
   TIMEOUT 300)
+
+# Other writers' files (AVI, MP4, fragmented MP4) against ffmpeg's reading:
+# two groups, so that they run side by side.
+kv_add_test(player_other_writers_mp4_test LABEL unit
+  SOURCES play/other_writers_mp4_test.cpp play/OtherWritersTable.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
+kv_add_test(player_other_writers_avi_test LABEL unit
+  SOURCES play/other_writers_avi_test.cpp play/OtherWritersTable.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)

@@ -149,7 +149,7 @@ TEST_P(AviParserInput, the_general_reader_gives_the_parser_every_frame_with_zero
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, AviParserInput,
-                         ::testing::Values(AviCase{"h264", "libx264"}, AviCase{"mpeg4", "mpeg4"}),
+                         ::testing::Values(AviCase{"h264", "libx264"}, AviCase{"h265", "libx265 -tag:v HEVC"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The fixture sees a reader that runs past the end: libavcodec's H.264
