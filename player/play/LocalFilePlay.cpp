@@ -17,6 +17,9 @@ constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 // Frames read past (audio, or video the decoder holds back) to reach the
 // first picture of a file or of a place in it.
 constexpr int kMaxFramesBeforePicture = 256;
+// Decode-only frames (those before the place, from its key frame on) read
+// past besides: a whole group of pictures of a key frame every 10 s at 60 fps.
+constexpr int kMaxDecodeOnlyFramesBeforePicture = 10 * 60;
 constexpr int kProgressSteps = 10;
 constexpr int kProgressDone = 100;
 // Reported instead of 100 when the target took no more frames or could not
@@ -101,7 +104,9 @@ bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, Vid
     auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data());
     bool got = false;
     bool any = false;
-    for (int read = 0; read < kMaxFramesBeforePicture && !got; ++read) {
+    int read = 0;
+    int decodeOnly = 0;
+    while (read < kMaxFramesBeforePicture && decodeOnly < kMaxDecodeOnlyFramesBeforePicture && !got) {
         int size = int(buffer.size());
         if (file.ReadFrame(buffer.data(), size) != 0) {
             decoder.Drain();
@@ -109,7 +114,12 @@ bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, Vid
                 got = !(head.flags & kvframe::kReferenceOnlyFlag);
             return got;
         }
-        if (!kvplay::isVideoType(uint8_t(f->head.frame_type)))
+        const bool video = kvplay::isVideoType(uint8_t(f->head.frame_type));
+        if (video && (f->head.flags & kvframe::kReferenceOnlyFlag))
+            ++decodeOnly;
+        else
+            ++read;
+        if (!video)
             continue;
         if (!any)
             std::memcpy(&first, &f->head, sizeof first);

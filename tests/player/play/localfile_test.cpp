@@ -709,3 +709,61 @@ INSTANTIATE_TEST_SUITE_P(Readers, SeekToPlace,
                          ::testing::Values(PlaceCase{"private", false, ".264"}, PlaceCase{"own_mp4", false, ".mp4"},
                                            PlaceCase{"fragmented_mp4", true, ".mp4"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A file of another writer, one key frame for its 10 s at 30 fps, each
+// picture a flat grey whose luma is 16 + frame number mod 200 (lossless).
+std::string longGroupFile(const std::string &ext)
+{
+    const std::string path = rectest::tempPath("thumb_long_group" + ext);
+    int status = -1;
+    const std::string said = rectest::run(
+        "ffmpeg -nostdin -v error -y -f lavfi -t 10 -i \"color=c=gray:s=64x48:r=30,geq=lum='16+mod(N\\,200)'"
+        ":cb=128:cr=128\" -c:v libx264 -preset ultrafast -qp 0 -g 300 -bf 0 -pix_fmt yuv420p '"
+            + path + "' 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    return status == 0 ? path : std::string();
+}
+
+// The first luma byte ffmpeg shows at `seconds` into the file.
+int ffmpegLumaAt(const std::string &path, double seconds)
+{
+    const std::string out =
+        rectest::run("ffmpeg -nostdin -v error -ss " + std::to_string(seconds) + " -i '" + path
+                     + "' -frames:v 1 -f rawvideo -pix_fmt yuv420p - | od -An -tu1 -N1");
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+class LongGroupThumbnail : public LocalFile, public ::testing::WithParamInterface<const char *> {};
+
+} // namespace
+
+// A place far past the one key frame of its group: every frame before it is
+// decoded, and the picture is the one ffmpeg shows at that time.
+TEST_P(LongGroupThumbnail, shows_the_picture_at_the_time_asked)
+{
+    const std::string path = longGroupFile(GetParam());
+    ASSERT_FALSE(path.empty());
+    constexpr double kAt = 9.5;
+    const int want = ffmpegLumaAt(path, kAt);
+    ASSERT_EQ(want, 16 + 285 % 200) << "ffmpeg's picture at 9.5 s";
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const uint64_t at = uint64_t(kAt * 1e6);
+    KvPlaySetCurPlayedTime(th, at);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    const bool got = kvtest::waitUntil([&] { return thumbs.count() == 1; }, 10000);
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    ASSERT_TRUE(got) << "no picture";
+    std::lock_guard<std::mutex> g(thumbs.m);
+    EXPECT_EQ(thumbs.got[0].first, at);
+    ASSERT_FALSE(thumbs.got[0].second.empty());
+    EXPECT_EQ(int(thumbs.got[0].second[0]), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, LongGroupThumbnail, ::testing::Values(".mp4", ".avi"),
+                         [](const auto &info) { return std::string(info.param + 1); });
