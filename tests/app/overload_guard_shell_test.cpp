@@ -239,21 +239,10 @@ TEST_F(OverloadGuardShell, the_monitor_load_refuses_a_main_stream_switch_and_a_f
 TEST_F(OverloadGuardShell, the_pages_device_talk_opens_again_on_the_recorders_new_session)
 {
     media.script_talk({});
-    const auto talksAsked = [this] {
-        size_t n = 0;
-        for (const std::uint16_t main : {kvnet::main_talk_old, kvnet::main_talk_half_duplex,
-                                         kvnet::main_talk_full_duplex, kvnet::main_talk_analog})
-            n += kvwraptest::received_of(device.sim(), main).size();
-        return n;
-    };
+    const auto talksAsked = [this] { return pvsim::talksAsked(device); };
+    // The device object logs in to the simulator itself, as the client's does.
+    sim.addressAt(device);
     DeviceIteminfo *d = sim.dev.get();
-    d->m_address = QStringLiteral("127.0.0.1");
-    d->m_loginType = 0;
-    d->m_loginPortType = 2; // media port
-    d->m_port = device.sim().port();
-    d->m_mediaPort = device.sim().port();
-    d->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-    d->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
     MainWindow window;
     KvPreview *page = showLiveQuad(window);
     ASSERT_NE(page, nullptr);

@@ -242,14 +242,8 @@ TEST_F(PlaybackXcb, a_clip_goes_on_in_a_new_file_across_the_recorders_new_sessio
         }
     } restore{s, savedVideo};
     // The device object logs in to the simulator itself, as the client's does.
+    sim.addressAt(device);
     DeviceIteminfo *d = sim.dev.get();
-    d->m_address = QStringLiteral("127.0.0.1");
-    d->m_loginType = 0;
-    d->m_loginPortType = 2; // media port
-    d->m_port = device.sim().port();
-    d->m_mediaPort = device.sim().port();
-    d->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-    d->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
 
     searchDay({channel(0)});
     Widget_Playback_Video *w = page->window(0);

@@ -8,6 +8,7 @@
 #include "WrapperTestDevice.h"
 #include "devBase.h"
 #include "kvChannelData.h"
+#include "talk_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -91,6 +92,30 @@ struct SimDevice {
         }
         return receiver.loggedIn;
     }
+
+    // The device object's own login data set to the simulator's media port,
+    // so that a logout and login of the device object (Edit Device and Save)
+    // reach it as the client's does.
+    void addressAt(kvwraptest::WrapperTestDevice &sim)
+    {
+        dev->m_address = QStringLiteral("127.0.0.1");
+        dev->m_loginType = 0;
+        dev->m_loginPortType = 2; // media port
+        dev->m_port = sim.sim().port();
+        dev->m_mediaPort = sim.sim().port();
+        dev->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
+        dev->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+    }
 };
+
+// How many talks the simulated recorder was asked to open, of every kind.
+inline size_t talksAsked(kvwraptest::WrapperTestDevice &sim)
+{
+    size_t n = 0;
+    for (const std::uint16_t main : {kvnet::main_talk_old, kvnet::main_talk_half_duplex, kvnet::main_talk_full_duplex,
+                                     kvnet::main_talk_analog})
+        n += kvwraptest::received_of(sim.sim(), main).size();
+    return n;
+}
 
 } // namespace pvsim

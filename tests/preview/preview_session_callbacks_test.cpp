@@ -338,22 +338,10 @@ TEST_F(SessionCallbacks, a_live_windows_talk_opens_again_on_the_recorders_new_se
         ~Restore() { Model_MsgHelper::setInstance(nullptr); }
     } restore;
     media.script_talk({});
-    const auto talksAsked = [this] {
-        size_t n = 0;
-        for (const std::uint16_t main : {kvnet::main_talk_old, kvnet::main_talk_half_duplex,
-                                         kvnet::main_talk_full_duplex, kvnet::main_talk_analog})
-            n += kvwraptest::received_of(device.sim(), main).size();
-        return n;
-    };
+    const auto talksAsked = [this] { return pvsim::talksAsked(device); };
     // The device object logs in to the simulator itself, as the client's does.
+    sim.addressAt(device);
     DeviceIteminfo *d = sim.dev.get();
-    d->m_address = QStringLiteral("127.0.0.1");
-    d->m_loginType = 0;
-    d->m_loginPortType = 2; // media port
-    d->m_port = device.sim().port();
-    d->m_mediaPort = device.sim().port();
-    d->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-    d->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
     KvVideoScreen grid(nullptr);
     grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
     grid.resize(640, 480);
