@@ -810,7 +810,7 @@ CNetStreamPlay::~CNetStreamPlay()
     StopPlay();
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
-    WaitIdle();
+    WaitIdle(true);
     Tidy();
     m_render.Stop();
     if (m_record)
@@ -917,6 +917,7 @@ void CNetStreamPlay::Tidy()
 }
 
 thread_local CNetStreamPlay::TellingLock *CNetStreamPlay::s_tellingLocks = nullptr;
+thread_local std::vector<CNetStreamPlay *> CNetStreamPlay::s_tellingFor;
 void (*CNetStreamPlay::s_frameTakenProbe)(CNetStreamPlay *) = nullptr;
 
 CNetStreamPlay::TellingLock::TellingLock(CNetStreamPlay &p) : m_p(p), m_outer(s_tellingLocks)
@@ -930,9 +931,21 @@ CNetStreamPlay::TellingLock::~TellingLock()
     std::vector<std::function<void()>> told;
     told.swap(m_p.m_toTell);
     s_tellingLocks = m_outer;
+    if (told.empty()) {
+        m_p.m_lock.unlock();
+        return;
+    }
+    ++m_p.m_tellingNow;
     m_p.m_lock.unlock();
+    s_tellingFor.push_back(&m_p);
     for (auto &fn : told)
         fn();
+    s_tellingFor.pop_back();
+    {
+        std::lock_guard<std::mutex> g(m_p.m_lock);
+        --m_p.m_tellingNow;
+    }
+    m_p.m_idle.notify_all();
 }
 
 void CNetStreamPlay::TellOwner(std::function<void()> fn)
@@ -1040,12 +1053,15 @@ int CNetStreamPlay::StartPlay()
     return 0;
 }
 
-void CNetStreamPlay::WaitIdle()
+void CNetStreamPlay::WaitIdle(bool tellingToo)
 {
     // The work items clear their flag under the lock and wake this wait; the
     // bound only guards against a wake-up that a future path forgets.
+    // A thread still handing on what it was told (a message, a split
+    // report) is waited for too, but for this thread's own.
+    const int own = tellingToo ? int(std::count(s_tellingFor.begin(), s_tellingFor.end(), this)) : 0;
     std::unique_lock<std::mutex> lk(m_lock);
-    while (m_decodeScheduled || m_renderScheduled)
+    while (m_decodeScheduled || m_renderScheduled || (tellingToo && m_tellingNow > own))
         m_idle.wait_for(lk, std::chrono::milliseconds(kIdleRecheckMs));
 }
 
@@ -1059,7 +1075,7 @@ int CNetStreamPlay::StopPlay()
     }
     if (Singleton<CSysMMTimerMngr>::exists())
         Singleton<CSysMMTimerMngr>::instance()->NotifyStopPlay(this);
-    WaitIdle();
+    WaitIdle(true);
     // An instance that shows pictures as they come shows the last ones too;
     // a paced one stops where it is.
     if (m_bRealTime)

@@ -306,6 +306,9 @@ protected:
     };
     // The TellingLocks this thread holds, innermost first.
     static thread_local TellingLock *s_tellingLocks;
+    // The instances this thread is handing told things on for, innermost last
+    // (a stop from inside the owner's callback does not wait for itself).
+    static thread_local std::vector<CNetStreamPlay *> s_tellingFor;
     // Calls `fn` now, or once this thread's TellingLock of this instance ends.
     void TellOwner(std::function<void()> fn);
     void Tidy();
@@ -341,7 +344,9 @@ protected:
     int OpenRecordFile(const std::string &path, const char *password, bool withBackup,
                        std::unique_ptr<CBaseRecordFile> &out);
     void FreeQueues();
-    void WaitIdle();
+    // Until no work item is scheduled; with `tellingToo`, also until no
+    // other thread hands on what it was told (the owner may go after a stop).
+    void WaitIdle(bool tellingToo = false);
     void LiveSmoothing(const __Kv_FRAME_S__ *frame);
     void ReleasePicture(__Kv_PICTURE_S__ *p);
     // Makes next the current picture, releasing the old one unless it is the
@@ -389,6 +394,10 @@ protected:
     VideoDecodeWrapper m_decoder;
     std::mutex m_lock;
     std::vector<std::function<void()>> m_toTell;  // m_lock; see TellingLock
+    // Threads handing what they were told on to the owner after the lock
+    // (m_lock): a stop waits for them, so that the owner may go once the stop
+    // returns, as it could while the lock was held for it.
+    int m_tellingNow = 0;
     // Held by InputNetFrame throughout and by a mode change while it restarts
     // the instance (taken before m_lock, m_timeLock and m_pictureLock).
     std::mutex m_intakeLock;

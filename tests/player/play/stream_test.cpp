@@ -897,9 +897,18 @@ TEST_P(TellWithoutLock, a_call_in_returns_while_the_owner_answers_a_message)
         returned = true;
     });
     EXPECT_TRUE(kvtest::waitUntil([&] { return returned.load(); }, 3000)) << "the player told with its lock held";
+    // A stop waits for the owner's answer, so that the owner may go once the
+    // stop returns (a session deleted right after its player's stop).
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        KvPlayStopPlay(h);
+        stopped = true;
+    });
+    EXPECT_FALSE(kvtest::waitUntil([&] { return stopped.load(); }, 300)) << "stopped while the owner was still told";
     held.unlock();
     caller.join();
-    KvPlayStopPlay(h);
+    stopper.join();
+    EXPECT_TRUE(stopped.load());
     KvPlayDestroyPlayInstance(h);
 }
 
