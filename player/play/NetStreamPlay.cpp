@@ -941,10 +941,10 @@ CNetStreamPlay::TellingLock::~TellingLock()
     for (auto &fn : told)
         fn();
     s_tellingFor.pop_back();
-    {
-        std::lock_guard<std::mutex> g(m_p.m_lock);
-        --m_p.m_tellingNow;
-    }
+    // Woken under the lock: a stop that sees the count fall may destroy the
+    // instance, its condition too, as soon as the lock is free.
+    std::lock_guard<std::mutex> g(m_p.m_lock);
+    --m_p.m_tellingNow;
     m_p.m_idle.notify_all();
 }
 
