@@ -235,7 +235,7 @@ TEST(LivePreview, ultra_hd_key_frames_raise_326_and_lost_frames_are_still_delive
 
 struct RefusalCase {
     std::uint16_t ack;
-    std::uint32_t code;
+    std::uint32_t code; // 0: an acknowledgement the table does not name, which maps to nothing
 };
 
 class LiveRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
@@ -253,16 +253,19 @@ TEST_P(LiveRefusalTest, maps_the_refusal_then_reports_the_failed_open)
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(wait_until([&] { return s.count(203) >= 1; }));
     KvNetStopPreview(d.handle, &h);
+    // The failed open is told even when the refusal has no code of its own.
+    std::vector<std::uint32_t> expected{201u, 203u};
+    if (GetParam().code)
+        expected.insert(expected.begin() + 1, GetParam().code);
     const auto codes = s.code_list();
-    ASSERT_GE(codes.size(), 3u);
-    EXPECT_EQ(codes[0], 201u);
-    EXPECT_EQ(codes[1], GetParam().code);
-    EXPECT_EQ(codes[2], 203u);
+    ASSERT_GE(codes.size(), expected.size());
+    EXPECT_EQ(std::vector<std::uint32_t>(codes.begin(), codes.begin() + expected.size()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Acks, LiveRefusalTest,
                          ::testing::Values(RefusalCase{408, 309}, RefusalCase{50, 309}, RefusalCase{65, 208},
-                                           RefusalCase{68, 308}, RefusalCase{322, 306}, RefusalCase{409, 323}));
+                                           RefusalCase{68, 308}, RefusalCase{322, 306}, RefusalCase{409, 323},
+                                           RefusalCase{1, 0}, RefusalCase{999, 0}));
 
 TEST(LivePreview, suppressed_statuses_reach_nobody_and_a_request_without_callback_reaches_the_connection)
 {

@@ -304,7 +304,10 @@ TEST_P(PlaybackRefusalTest, final_refusals_end_the_session_others_retry)
 INSTANTIATE_TEST_SUITE_P(Acks, PlaybackRefusalTest,
                          ::testing::Values(PlaybackRefusal{407, 310, false}, PlaybackRefusal{50, 310, false},
                                            PlaybackRefusal{325, 307, false}, PlaybackRefusal{360, 311, false},
-                                           PlaybackRefusal{69, 325, true}));
+                                           PlaybackRefusal{69, 325, true},
+                                           // Not in the table: only the failed open is told, and the
+                                           // session tries again.
+                                           PlaybackRefusal{1, 305, true}, PlaybackRefusal{999, 305, true}));
 
 TEST(RemotePlayback, mode_change_marker_comes_before_the_first_frame)
 {
