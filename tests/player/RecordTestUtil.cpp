@@ -1,6 +1,7 @@
 #include "RecordTestUtil.h"
 
 #include "KvDecimalText.h"
+#include "KvTestSupport.h"
 #include "mp4/mp4_journal.h"
 #include "mp4/mp4_muxer.h"
 #include "record/DiskSync.h"
@@ -387,18 +388,24 @@ bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames)
     return failed;
 }
 
-namespace {
-// The record writers' disk syncer starts its thread here, in the parent: a
-// child forked from a process with threads must start none (ThreadSanitizer
-// ends such a child at once), and in a child the syncer syncs on the
-// writing thread.
-void startSyncerBeforeFork() { kvrec::requestSync(nullptr); }
-} // namespace
+pid_t forkWriter()
+{
+    // One file the syncer is asked to sync before each fork; held for good,
+    // so that the syncer's thread never frees it.
+    static const std::shared_ptr<kvrec::SyncHandle> marker = [] {
+        FILE *f = std::tmpfile();
+        return std::make_shared<kvrec::SyncHandle>(f ? fileno(f) : -1);
+    }();
+    kvrec::requestSync(marker);
+    // Its queue is served in order: once the marker is taken, every earlier
+    // sync is done and its file let go, and the thread only waits again.
+    kvtest::waitUntil([] { return !marker->queued.load(); }, 10000);
+    return ::fork();
+}
 
 bool writeInKilledProcess(CBaseRecordFile &rf, const std::string &path, const std::vector<Frame> &frames)
 {
-    startSyncerBeforeFork();
-    const pid_t pid = fork();
+    const pid_t pid = forkWriter();
     if (pid < 0)
         return false;
     if (pid == 0) {
@@ -430,8 +437,7 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames, con
 {
     std::remove(path.c_str());
     std::remove(mp4_journal::path_for(path).c_str());
-    startSyncerBeforeFork();
-    const pid_t pid = fork();
+    const pid_t pid = forkWriter();
     if (pid < 0)
         return false;
     if (pid == 0) {

@@ -5,6 +5,7 @@
 #include "record/KvFrameHead.h"
 
 #include <cstdint>
+#include <sys/types.h>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -89,6 +90,13 @@ bool encodeBFrameClip(const std::string &path, const std::string &options = {});
 // Writes copies of the frames to the record file (open for writing), then
 // closes it; true when any write or the close failed.
 bool writeThenCloseFails(CBaseRecordFile &rf, const std::vector<Frame> &frames);
+// fork() for a child that writes records. The record writers' disk syncer
+// is started first and let go idle: the child inherits only the calling
+// thread, and a thread caught inside the allocator (a sanitizer's has no
+// fork handlers) would leave its lock held in the child for ever. In the
+// child the syncer syncs on the writing thread; ThreadSanitizer ends a child
+// that starts a thread.
+pid_t forkWriter();
 // Writes the frames to `rf`, opened on `path`, in a child process that ends
 // without closing it, as a killed recorder does, with checkpointEveryFrame;
 // false when no child started.

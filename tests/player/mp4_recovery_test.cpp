@@ -270,7 +270,7 @@ TEST_P(Mp4RecoveryDisk, a_file_whose_index_does_not_fit_keeps_its_samples_and_jo
             EXPECT_EQ(CBaseRecordFile::RepairUnfinished(cut.c_str()), CBaseRecordFile::kRepairFailed);
             ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/.filler")));
         } else {
-            const pid_t pid = fork();
+            const pid_t pid = forkWriter();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 std::signal(SIGXFSZ, SIG_IGN);
@@ -372,7 +372,7 @@ TEST(RecordRepair, killed_avi_and_private_writers_keep_every_frame_before_their_
     for (const char *kind : {"avi", "rf"}) {
         const std::string path = tempPath(std::string("flush_killed.") + kind);
         std::remove(path.c_str());
-        const pid_t pid = fork();
+        const pid_t pid = forkWriter();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             static int64_t now = 0;
@@ -417,7 +417,7 @@ TEST(AviFullDisk, a_file_stopped_by_its_size_limit_keeps_its_whole_chunks_in_ord
     }
     const std::string path = tempPath("size_limit.avi");
     std::remove(path.c_str());
-    const pid_t pid = fork();
+    const pid_t pid = forkWriter();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -460,7 +460,7 @@ TEST(Mp4FullDisk, a_file_stopped_by_its_size_limit_keeps_its_frames_and_their_ti
     std::remove(path.c_str());
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t pid = fork();
+    const pid_t pid = forkWriter();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::close(pipeFds[0]);

@@ -6,6 +6,7 @@
 #include "KvTestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <functional>
@@ -33,6 +34,12 @@ inline QString killDuringWrites(const QString &path, int rounds, const std::func
     };
     for (int round = 0; round < rounds; ++round) {
         const QByteArray before = identity();
+        // The child inherits only this thread: another one caught inside the
+        // allocator (a sanitizer's has no fork handlers) would leave its lock
+        // held in the child, which then waits for ever.
+        const int threads = int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+        if (threads != 1)
+            return QStringLiteral("round %1: %2 threads at the fork; a writer is forked from one").arg(round).arg(threads);
         const pid_t child = ::fork();
         if (child < 0)
             return QStringLiteral("fork failed");
