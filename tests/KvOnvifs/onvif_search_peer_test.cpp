@@ -403,6 +403,8 @@ struct KeepAliveCase {
     int searching;        // results replies before the one that completes
 };
 
+void PrintTo(const KeepAliveCase &c, std::ostream *os) { *os << c.name; }
+
 class SearchKeepAlive : public ::testing::TestWithParam<KeepAliveCase> {};
 
 QJsonArray searchingThenCompleted(int searching, bool completedFirst)
@@ -445,7 +447,7 @@ TEST_P(SearchKeepAlive, results_coming_in_over_longer_than_the_keep_alive)
     int rc = 0;
     switch (c.kind) {
     case SearchKind::Recordings:
-        // A first search completes at once; the second one takes long.
+        // A first search completes in its first reply; the second one takes long.
         ASSERT_EQ(NVC_FindRecordings(dev), 0);
         ASSERT_EQ(NVC_GetRecordResults(dev), 0);
         ASSERT_EQ(search(cam)->recordingCount, 2);
