@@ -650,6 +650,47 @@ INSTANTIATE_TEST_SUITE_P(
                                         "second_channel_after_two_searching_answers"}),
     [](const ::testing::TestParamInfo<ReplayChannelCase> &i) { return std::string(i.param.name); });
 
+// A camera whose recording search finds its results slowly (each results
+// call waits PT4S of a clock 20 times faster than the real one), so that they
+// come in over longer than the PT60S the search asks to be kept: a camera
+// that keeps the search alive with each results call is replayed; one that
+// ends it 60 s after the Find refuses the last calls, and nothing is replayed.
+TEST_F(OnvifAdapter, a_replay_whose_search_outlives_its_keep_alive)
+{
+    QJsonArray states;
+    for (int i = 0; i < 17; ++i)
+        states.append("Searching");
+    states.append("Completed");
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "keep-alive restarted by each results call" : "search ended 60 s after the find");
+        QJsonObject camera = twoChannelRecorder(states);
+        camera.insert("search_sessions", QJsonObject{{"scale", 20}, {"restart", restart}, {"answer_after", 4}});
+        OnvifSim sim(camera);
+        Events e;
+        Connection handle_(connection(sim.port(), e));
+        ASSERT_TRUE(loggedIn(e)) << sim.errorText();
+        KvNetRecordPlayParamEx replay{};
+        replay.channel = 1;
+        replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+        replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
+        replay.data_callback = onReplayFrame;
+        replay.user = &e;
+        const int stream = KvOnvifPlayRecordByTime(handle_.handle, &replay);
+        EXPECT_EQ(sim.ofKind("search_ended").isEmpty(), restart);
+        if (!restart) {
+            EXPECT_EQ(stream, 0);
+            EXPECT_TRUE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
+            continue;
+        }
+        ASSERT_GT(stream, 0) << sim.errorText();
+        EXPECT_EQ(sim.ofKind("search_results").size(), states.size());
+        const QList<QJsonObject> asked = sim.requests(QStringLiteral("GetReplayUri"));
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(OnvifSim::value(asked.last(), QStringLiteral("RecordingToken")), QStringLiteral("RecB"));
+        EXPECT_TRUE(KvOnvifStopPlayRecord(handle_.handle, stream));
+    }
+}
+
 // A channel the camera has no recording of is not replayed from another's.
 TEST_F(OnvifAdapter, a_channel_without_a_recording_is_not_replayed)
 {

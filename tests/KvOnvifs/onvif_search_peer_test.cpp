@@ -4,6 +4,7 @@
 #include "OnvifSim.h"
 
 #include "onvif/onvif_search.h"
+#include "soapStub.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,149 @@ TEST(EventSearch, the_poll_ends_at_the_first_list_that_is_not_searching)
     EXPECT_EQ(NVC_GetRecordEventsResultsEvent(cam.d.dev, nullptr, nullptr), 0);
     EXPECT_EQ(cam.sim.requests(QStringLiteral("GetEventSearchResults")).size(), 3);
 }
+
+// A camera whose search finds its results slowly: each results call waits
+// out its WaitTime (PT4S, below the exchange time-out) and the camera's clock
+// runs 20 times faster than the real one, so that a search's results come in
+// over longer than its KeepAliveTime. With restart each results call gives
+// the search its KeepAliveTime again, as the search service has it; without,
+// the camera ends the search KeepAliveTime after the Find and refuses later
+// results calls as calls for an unknown token.
+enum class SearchKind { Recordings, RecordEvents, RecordingsEvents, EventPoll };
+
+struct KeepAliveCase {
+    const char *name;
+    SearchKind kind;
+    bool restart;
+    int keepAliveSeconds; // what the Find asks for
+    int searching;        // results replies before the one that completes
+};
+
+void PrintTo(const KeepAliveCase &c, std::ostream *os) { *os << c.name; }
+
+class SearchKeepAlive : public ::testing::TestWithParam<KeepAliveCase> {};
+
+QJsonArray searchingThenCompleted(int searching, bool completedFirst)
+{
+    QJsonArray states;
+    if (completedFirst)
+        states.append("Completed");
+    for (int i = 0; i < searching; ++i)
+        states.append("Searching");
+    states.append("Completed");
+    return states;
+}
+
+// The logged records of a kind for one search token.
+QList<QJsonObject> ofToken(const QList<QJsonObject> &records, const QString &token, const char *field)
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &o : records)
+        if (field ? OnvifSim::value(o, QLatin1String(field)) == token
+                  : o.value(QStringLiteral("token")).toString() == token)
+            out << o;
+    return out;
+}
+
+TEST_P(SearchKeepAlive, results_coming_in_over_longer_than_the_keep_alive)
+{
+    const KeepAliveCase &c = GetParam();
+    const bool recordings = c.kind == SearchKind::Recordings;
+    QJsonObject config{{"search_sessions", QJsonObject{{"scale", 20}, {"restart", c.restart}, {"answer_after", 4}}}};
+    if (recordings)
+        config.insert("recording_states", searchingThenCompleted(c.searching, true));
+    else
+        config.insert("event_states", searchingThenCompleted(c.searching, false));
+    SimCamera cam(config);
+    ASSERT_NE(cam.d.dev, nullptr);
+    NVC_Dev_s *dev = cam.d.dev;
+    Reported r;
+    __NVC_Search_Record record{onResults, onStatus, &r};
+    char(*before)[kNvcTokenBytes] = nullptr;
+    int rc = 0;
+    switch (c.kind) {
+    case SearchKind::Recordings:
+        // A first search completes in its first reply; the second one takes long.
+        ASSERT_EQ(NVC_FindRecordings(dev), 0);
+        ASSERT_EQ(NVC_GetRecordResults(dev), 0);
+        ASSERT_EQ(search(cam)->recordingCount, 2);
+        before = search(cam)->recordings;
+        ASSERT_EQ(NVC_FindRecordings(dev), 0);
+        rc = NVC_GetRecordResults(dev);
+        break;
+    case SearchKind::RecordEvents:
+        ASSERT_EQ(NVC_FindRecordEvents(dev, 1796083200, 1797329045), 0);
+        dev->searchRunning = 1;
+        rc = NVC_GetRecordEventsResults(dev, &record);
+        break;
+    case SearchKind::RecordingsEvents:
+        ASSERT_EQ(NVC_FindRecordingsEvents(dev, 1796083200, 1797329045), 0);
+        dev->searchRunning = 1;
+        rc = NVC_GetRecordEventsResults(dev, &record);
+        break;
+    case SearchKind::EventPoll:
+        ASSERT_EQ(NVC_FindRecordEvents(dev, 1796083200, 1797329045), 0);
+        rc = NVC_GetRecordEventsResultsEvent(dev, nullptr, nullptr);
+        break;
+    }
+    const QString token = QString::fromLatin1(recordings ? search(cam)->recordingSearchToken
+                                                          : search(cam)->eventSearchToken);
+    EXPECT_EQ(token, recordings ? QStringLiteral("RecordingSearch_2") : QStringLiteral("EventSearch_1"));
+    EXPECT_EQ(OnvifSim::value(cam.last(recordings ? "FindRecordings" : "FindEvents"), QStringLiteral("KeepAliveTime")),
+              QStringLiteral("PT%1S").arg(c.keepAliveSeconds));
+    const QList<QJsonObject> polls = ofToken(
+        cam.sim.requests(recordings ? QStringLiteral("GetRecordingSearchResults") : QStringLiteral("GetEventSearchResults")),
+        token, "SearchToken");
+    const QList<QJsonObject> answered = ofToken(cam.sim.ofKind("search_results"), token, nullptr);
+    const QList<QJsonObject> ended = ofToken(cam.sim.ofKind("search_ended"), token, nullptr);
+    ASSERT_FALSE(answered.isEmpty());
+    if (c.restart) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_TRUE(ended.isEmpty());
+        EXPECT_EQ(answered.size(), c.searching + 1);
+        // The last results came later after the Find than the keep-alive.
+        EXPECT_GT(answered.last().value(QStringLiteral("age")).toDouble(), c.keepAliveSeconds);
+    } else {
+        // The camera's refusal (a fault of the request's sender) is the
+        // search's result, a failure; nothing is asked after it.
+        EXPECT_EQ(rc, SOAP_CLI_FAULT);
+        ASSERT_EQ(ended.size(), 1);
+        EXPECT_GE(ended[0].value(QStringLiteral("age")).toDouble(), c.keepAliveSeconds);
+        EXPECT_LE(answered.size(), c.searching);
+    }
+    EXPECT_EQ(polls.size(), answered.size() + ended.size());
+    if (recordings) {
+        // A completed search replaces the recordings; a failed one leaves
+        // those of the last completed search, not a part of its own.
+        EXPECT_EQ(search(cam)->recordings == before, !c.restart);
+        ASSERT_EQ(search(cam)->recordingCount, 2);
+        EXPECT_STREQ(search(cam)->recordings[1], "Rec_2");
+    }
+    if (c.kind == SearchKind::RecordEvents || c.kind == SearchKind::RecordingsEvents) {
+        // Every reply's results were handed on as they came, and the end once.
+        std::vector<std::string> want{"s0"};
+        for (int i = 0; i < answered.size(); ++i) {
+            const bool last = c.restart && i == answered.size() - 1;
+            want.insert(want.end(), {last ? "s2" : "s1", "r2"});
+        }
+        want.push_back("r-");
+        EXPECT_EQ(r.calls, want);
+    }
+    EXPECT_TRUE(cam.sim.errors().isEmpty()) << cam.sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchKeepAlive,
+    ::testing::Values(
+        KeepAliveCase{"recordings_restarted", SearchKind::Recordings, true, 60, 17},
+        KeepAliveCase{"recordings_ended_after_the_find", SearchKind::Recordings, false, 60, 17},
+        KeepAliveCase{"record_events_restarted", SearchKind::RecordEvents, true, 100, 27},
+        KeepAliveCase{"record_events_ended_after_the_find", SearchKind::RecordEvents, false, 100, 27},
+        KeepAliveCase{"recordings_events_restarted", SearchKind::RecordingsEvents, true, 20, 6},
+        KeepAliveCase{"recordings_events_ended_after_the_find", SearchKind::RecordingsEvents, false, 20, 6},
+        KeepAliveCase{"event_poll_restarted", SearchKind::EventPoll, true, 100, 27},
+        KeepAliveCase{"event_poll_ended_after_the_find", SearchKind::EventPoll, false, 100, 27}),
+    [](const ::testing::TestParamInfo<KeepAliveCase> &i) { return std::string(i.param.name); });
 
 TEST(RecordingControl, export_sends_the_callers_format_to_the_recording_service)
 {

@@ -447,6 +447,16 @@ class BadRequest(Exception):
     pass
 
 
+class SoapFault(Exception):
+    """Raised by a reply: the request is answered with this Fault element
+    (in an envelope) and HTTP status instead."""
+
+    def __init__(self, status, fault):
+        super().__init__(fault)
+        self.status = status
+        self.fault = fault
+
+
 TZ_LOCK = threading.Lock()
 
 
@@ -1610,7 +1620,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(500, cam.fault("Receiver", "IncompleteConfiguration",
                                            "the profile has no stream to offer"))
                 return
-            text = cam.envelope(cam.reply(service, key[1], op_elem))
+            try:
+                text = cam.envelope(cam.reply(service, key[1], op_elem))
+            except SoapFault as refused:
+                self.answer(refused.status, cam.envelope(refused.fault))
+                return
             if fault == "cut":
                 text = text[: len(text) // 2]
             if fault in HOSTILE:
