@@ -1017,3 +1017,28 @@ TEST_F(LocalFile, frames_that_never_give_a_picture_end_a_thumbnail_without_one)
     EXPECT_EQ(said, std::to_string(w) + "," + std::to_string(h) + "\n");
     KvPlayDestroyPlayInstance(play);
 }
+
+// Another writer's AVI that keeps its parameter sets in the stream header
+// alone: the thumbnails are the pictures ffmpeg shows at their times.
+TEST_F(LocalFile, thumbnails_of_an_avi_with_its_parameter_sets_in_its_header)
+{
+    const std::string path = greyRampFile("thumb_global_header.avi", 4, "-g 30 -flags +global_header");
+    ASSERT_FALSE(path.empty());
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const double places[] = {2.0, 1.0};
+    for (const double s : places)
+        KvPlaySetCurPlayedTime(th, uint64_t(s * 1e6));
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    const bool all = kvtest::waitUntil([&] { return thumbs.count() == 2; }, 10000);
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    ASSERT_TRUE(all) << thumbs.count() << " of 2 thumbnails";
+    std::lock_guard<std::mutex> g(thumbs.m);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(thumbs.got[i].first, uint64_t(places[i] * 1e6));
+        ASSERT_FALSE(thumbs.got[i].second.empty());
+        EXPECT_EQ(int(thumbs.got[i].second[0]), ffmpegLumaAt(path, places[i])) << places[i] << " s";
+    }
+}
