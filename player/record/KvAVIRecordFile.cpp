@@ -131,13 +131,14 @@ bool demuxer::demuxer_init()
     if (vs->duration > 0 && vs->time_base.num > 0 && vs->time_base.den > 0)
         duration_us_ = uint64_t(av_rescale_q(vs->duration, vs->time_base, AVRational{1, 1000000}));
     // A stream copied from MP4 (ffmpeg -c copy) keeps its NAL units behind
-    // length fields and its parameter sets in the stream header; the
-    // decoder takes start codes, with the parameter sets at a key frame.
+    // length fields and its parameter sets in the stream header, and a
+    // writer given a global header keeps them there alone too; the decoder
+    // takes start codes, with the parameter sets at a key frame.
     const bool nal = v->codec_id == AV_CODEC_ID_H264 || v->codec_id == AV_CODEC_ID_HEVC;
     length_prefixed_ = nal && v->extradata_size > 0 && v->extradata[0] == 1;
-    parameter_sets_ = length_prefixed_ ? kv_annexb_parameter_sets(v->extradata, size_t(v->extradata_size),
-                                                                  v->codec_id == AV_CODEC_ID_HEVC)
-                                       : std::vector<uint8_t>();
+    parameter_sets_ = nal ? kv_annexb_parameter_sets(v->extradata, size_t(std::max(0, v->extradata_size)),
+                                                     v->codec_id == AV_CODEC_ID_HEVC)
+                          : std::vector<uint8_t>();
     pkt_ = av_packet_alloc();
     reset_order();
     return pkt_ != nullptr;
@@ -344,9 +345,14 @@ bool demuxer::make_record(Pending &p, const std::vector<uint8_t> &packet, bool k
             annexb.assign(data, data + size);
             if (!kv_write_mp4_to_annexb(annexb.data(), annexb.size()))
                 return false;
-            if (key && !parameter_sets_.empty()
-                && !kv_carries_sequence_parameters(annexb.data(), annexb.size(), video_codec_ == 8))
-                annexb.insert(annexb.begin(), parameter_sets_.begin(), parameter_sets_.end());
+            data = annexb.data();
+        }
+        // The decoder knows no stream header: a key frame brings them.
+        const size_t length = annexb.empty() ? size_t(size) : annexb.size();
+        if (key && !parameter_sets_.empty() && !kv_carries_sequence_parameters(data, length, video_codec_ == 8)) {
+            if (annexb.empty())
+                annexb.assign(data, data + size);
+            annexb.insert(annexb.begin(), parameter_sets_.begin(), parameter_sets_.end());
             data = annexb.data();
         }
         const int payload = annexb.empty() ? size : int(annexb.size());

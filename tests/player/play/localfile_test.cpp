@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -767,3 +768,277 @@ TEST_P(LongGroupThumbnail, shows_the_picture_at_the_time_asked)
 
 INSTANTIATE_TEST_SUITE_P(Containers, LongGroupThumbnail, ::testing::Values(".mp4", ".avi"),
                          [](const auto &info) { return std::string(info.param + 1); });
+
+namespace {
+
+// Another writer's file of flat grey pictures, 30 a second, each one's luma
+// 16 + its number mod 200 (lossless, no B-frames); `options` are ffmpeg's
+// output options (key frame interval, bitstream filter).
+std::string greyRampFile(const std::string &name, int seconds, const std::string &options)
+{
+    const std::string path = rectest::tempPath(name);
+    int status = -1;
+    const std::string said = rectest::run(
+        "ffmpeg -nostdin -v error -y -f lavfi -t " + std::to_string(seconds)
+            + " -i \"color=c=gray:s=64x48:r=30,geq=lum='16+mod(N\\,200)':cb=128:cr=128\" -c:v libx264"
+              " -preset ultrafast -qp 0 -bf 0 -pix_fmt yuv420p "
+            + options + " '" + path + "' 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    return status == 0 ? path : std::string();
+}
+
+// Pictures ffmpeg decodes from `seconds` into the file to its end.
+int ffmpegPicturesFrom(const std::string &path, double seconds)
+{
+    const std::string out = rectest::run("ffmpeg -nostdin -v quiet -ss " + std::to_string(seconds) + " -i '" + path
+                                         + "' -map 0:v -f framecrc - | grep -c '^0,'");
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+int keyFramesOf(const std::string &path)
+{
+    const std::string out = rectest::run("ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 '"
+                                         + path + "' | grep -c K");
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+// Places (seconds) asked of a file: those that give no thumbnail before and
+// after one that does.
+struct DamagedCase {
+    const char *name;
+    const char *extension;
+    int seconds;
+    const char *options;
+    double before;
+    double good;
+    double after;
+    // ffmpeg decodes no picture from the failing places on: the file's
+    // frames there are damaged (else the place lies further past its key
+    // frame than thumbnails decode).
+    bool damaged;
+};
+void PrintTo(const DamagedCase &c, std::ostream *os) { *os << c.name; }
+class DamagedThumbnail : public LocalFile, public ::testing::WithParamInterface<DamagedCase> {};
+
+} // namespace
+
+// A place whose frames give no picture ends with no thumbnail, after a
+// bounded number of frames, and the requests after it are served: the one
+// at a good place gets its own picture (what ffmpeg shows there), and one
+// failing after it gets nothing, not a picture the decoder kept.
+TEST_P(DamagedThumbnail, gives_no_picture_and_serves_the_next_request)
+{
+    const DamagedCase &c = GetParam();
+    const std::string path = greyRampFile(std::string("thumb_damaged_") + c.name + c.extension, c.seconds, c.options);
+    ASSERT_FALSE(path.empty());
+    const int want = ffmpegLumaAt(path, c.good);
+    ASSERT_EQ(want, 16 + int(c.good * 30) % 200) << "ffmpeg's picture at the good place";
+    for (const double failing : {c.before, c.after}) {
+        if (c.damaged) {
+            EXPECT_EQ(ffmpegPicturesFrom(path, failing), 0) << "ffmpeg decodes pictures from " << failing << " s";
+        } else {
+            // One key frame, its group decoded up to the place by ffmpeg.
+            EXPECT_EQ(keyFramesOf(path), 1);
+            EXPECT_EQ(ffmpegLumaAt(path, failing), 16 + int(failing * 30) % 200);
+        }
+    }
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const auto us = [](double s) { return uint64_t(s * 1e6); };
+    KvPlaySetCurPlayedTime(th, us(c.before));
+    KvPlaySetCurPlayedTime(th, us(c.good));
+    KvPlaySetCurPlayedTime(th, us(c.after));
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    const bool served = kvtest::waitUntil([&] { return thumbs.count() >= 1; }, 10000);
+    // The stop returns once every queued request was served.
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    ASSERT_TRUE(served) << "the good place got no picture";
+    std::lock_guard<std::mutex> g(thumbs.m);
+    ASSERT_EQ(thumbs.got.size(), 1u);
+    EXPECT_EQ(thumbs.got[0].first, us(c.good));
+    ASSERT_FALSE(thumbs.got[0].second.empty());
+    EXPECT_EQ(int(thumbs.got[0].second[0]), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedThumbnail,
+    ::testing::Values(
+        // Every byte but one of two changed in each frame from 2 s on, a key
+        // frame every second: the first request reads from a damaged key
+        // frame, the last one from a damaged frame after the good place.
+        DamagedCase{"avi_slices", ".avi", 12, "-g 30 -bsf:v \"noise=amount='if(gte(pts*tb\\,2)\\,2\\,0)'\"", 5.0, 1.0,
+                    3.0, true},
+        // One key frame for 40 s: 25 s and 30 s lie more than a group of
+        // 10 s at 60 fps past it.
+        DamagedCase{"mp4_long_group", ".mp4", 40, "-g 1200", 30.0, 5.0, 25.0, false},
+        DamagedCase{"avi_long_group", ".avi", 40, "-g 1200", 30.0, 5.0, 25.0, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The NAL units of an Annex-B payload of the given H.264 types, start codes kept.
+std::vector<uint8_t> nalUnitsOf(const rectest::Frame &f, std::initializer_list<int> types)
+{
+    const uint8_t *p = f.payload();
+    const size_t n = f.payloadSize();
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 < n; ++i)
+        if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1)
+            starts.push_back(i + 3);
+    std::vector<uint8_t> out;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] - 3 : n;
+        const int type = p[starts[k]] & 0x1f;
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            continue;
+        const uint8_t code[] = {0, 0, 0, 1};
+        out.insert(out.end(), code, code + 4);
+        size_t last = end;
+        while (last > starts[k] && p[last - 1] == 0) // the next start code's leading zero
+            --last;
+        out.insert(out.end(), p + starts[k], p + last);
+    }
+    return out;
+}
+
+rectest::Frame withPayload(const rectest::Frame &like, const std::vector<uint8_t> &payload)
+{
+    rectest::Frame f;
+    f.bytes.assign(like.bytes.begin(), like.bytes.begin() + 40);
+    f.bytes.insert(f.bytes.end(), payload.begin(), payload.end());
+    f.head().FrameSize = uint32_t(payload.size());
+    return f;
+}
+
+} // namespace
+
+// A recording whose frames marked as key frames hold only predicted
+// pictures (their own key picture lost): the decoder takes each and gives
+// no picture. A thumbnail there reads a bounded number of them and ends
+// with none: the key frame that comes after more of them is not the
+// picture of the time asked. The requests after it are served, a thumbnail
+// of the file's one good key frame with that frame's picture; the picture
+// of a file's first moment fails on a file of such frames alone, and the
+// instance then makes that of a good file.
+TEST_F(LocalFile, frames_that_never_give_a_picture_end_a_thumbnail_without_one)
+{
+    const auto pass = rectest::videoFrames(playtest::videoFixture("h264"), 2, rectest::kStart, rectest::kStep);
+    ASSERT_EQ(pass.size(), 20u);
+    ASSERT_EQ(pass[0].head().frame_type, 'I');
+    ASSERT_EQ(pass[10].head().frame_type, 'I');
+    const std::vector<uint8_t> sets = nalUnitsOf(pass[0], {7, 8});
+    ASSERT_FALSE(sets.empty());
+    // More than a thumbnail reads past from the second place asked (400).
+    constexpr size_t kBroken = 700;
+    std::vector<rectest::Frame> frames;
+    std::vector<uint8_t> brokenStream;
+    for (size_t i = 0; i < kBroken; ++i) {
+        const rectest::Frame &p = pass[1 + i % 9];
+        ASSERT_EQ(p.head().frame_type, 'P');
+        std::vector<uint8_t> payload = sets;
+        payload.insert(payload.end(), p.payload(), p.payload() + p.payloadSize());
+        brokenStream.insert(brokenStream.end(), payload.begin(), payload.end());
+        frames.push_back(withPayload(p, payload));
+        frames.back().head().frame_type = 'I';
+    }
+    for (size_t j = 10; j < 20; ++j)
+        frames.push_back(pass[j]);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].head().FrameNo = uint32_t(i + 1);
+        frames[i].head().time_stamp = frames[i].head().time_stamp2 = rectest::kStart + i * rectest::kStep;
+    }
+    // ffmpeg decodes no picture of the broken frames.
+    const std::string raw = rectest::tempPath("thumb_broken.h264");
+    {
+        FILE *out = std::fopen(raw.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(std::fwrite(brokenStream.data(), 1, brokenStream.size(), out), brokenStream.size());
+        std::fclose(out);
+    }
+    EXPECT_EQ(rectest::run("ffmpeg -nostdin -v quiet -f h264 -i '" + raw + "' -f framecrc - | grep -c '^0,'"), "0\n");
+    const auto write = [](const std::string &path, std::vector<rectest::Frame> &fs) {
+        void *f = KvPlayCreateRecordFile(path.c_str());
+        if (!f)
+            return false;
+        bool ok = true;
+        for (auto &fr : fs)
+            ok = ok && KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0) == 0;
+        KvPlayDestroyRecordFile(f);
+        return ok;
+    };
+    const std::string path = rectest::tempPath("thumb_broken_keys.264");
+    ASSERT_TRUE(write(path, frames));
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
+    ASSERT_EQ(ref.size(), 20u);
+
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const uint64_t good = rectest::kStart + kBroken * rectest::kStep;
+    KvPlaySetCurPlayedTime(th, rectest::kStart);
+    KvPlaySetCurPlayedTime(th, rectest::kStart + 400 * rectest::kStep);
+    KvPlaySetCurPlayedTime(th, good);
+    KvPlaySetCurPlayedTime(th, rectest::kStart + 5 * rectest::kStep);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    const bool served = kvtest::waitUntil([&] { return thumbs.count() >= 1; }, 10000);
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    ASSERT_TRUE(served) << "the good key frame got no picture";
+    {
+        std::lock_guard<std::mutex> g(thumbs.m);
+        ASSERT_EQ(thumbs.got.size(), 1u);
+        EXPECT_EQ(thumbs.got[0].first, good);
+        const auto &raw420 = thumbs.got[0].second;
+        const size_t stride = raw420.size() / (size_t(h) * 3 / 2);
+        std::vector<uint8_t> luma;
+        for (int r = 0; r < h; ++r)
+            luma.insert(luma.end(), raw420.begin() + long(r * stride), raw420.begin() + long(r * stride + size_t(w)));
+        EXPECT_GE(playtest::psnr(luma, std::vector<uint8_t>(ref[10].begin(), ref[10].begin() + long(w * h))), 99);
+    }
+
+    // The picture of a file's first moment.
+    std::vector<rectest::Frame> brokenOnly(frames.begin(), frames.begin() + long(kBroken));
+    const std::string broken = rectest::tempPath("picture_broken_keys.264");
+    ASSERT_TRUE(write(broken, brokenOnly));
+    const std::string picture = rectest::tempPath("picture_broken_keys.bmp");
+    std::remove(picture.c_str());
+    KvPlayHandle play = KvPlayCreatePlayInstance(0);
+    KvFILE_INFOEx info{broken.c_str(), picture.c_str()};
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(play, &info), -1);
+    EXPECT_EQ(std::fopen(picture.c_str(), "rb"), nullptr) << "a picture was written";
+    const std::string fine = writeRecord("picture_after_broken.264", rectest::kStart);
+    KvFILE_INFOEx next{fine.c_str(), picture.c_str()};
+    EXPECT_EQ(KvPlayCreatePicbylocalFile(play, &next), 0);
+    const std::string said = rectest::run("ffprobe -v error -show_entries stream=width,height -of csv=p=0 '" + picture + "'");
+    EXPECT_EQ(said, std::to_string(w) + "," + std::to_string(h) + "\n");
+    KvPlayDestroyPlayInstance(play);
+}
+
+// Another writer's AVI that keeps its parameter sets in the stream header
+// alone: the thumbnails are the pictures ffmpeg shows at their times.
+TEST_F(LocalFile, thumbnails_of_an_avi_with_its_parameter_sets_in_its_header)
+{
+    const std::string path = greyRampFile("thumb_global_header.avi", 4, "-g 30 -flags +global_header");
+    ASSERT_FALSE(path.empty());
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    const double places[] = {2.0, 1.0};
+    for (const double s : places)
+        KvPlaySetCurPlayedTime(th, uint64_t(s * 1e6));
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    const bool all = kvtest::waitUntil([&] { return thumbs.count() == 2; }, 10000);
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    ASSERT_TRUE(all) << thumbs.count() << " of 2 thumbnails";
+    std::lock_guard<std::mutex> g(thumbs.m);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(thumbs.got[i].first, uint64_t(places[i] * 1e6));
+        ASSERT_FALSE(thumbs.got[i].second.empty());
+        EXPECT_EQ(int(thumbs.got[i].second[0]), ffmpegLumaAt(path, places[i])) << places[i] << " s";
+    }
+}

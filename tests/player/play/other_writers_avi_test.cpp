@@ -30,6 +30,9 @@ std::vector<WriterRow> aviRows()
         {"avi_copied_from_an_mp4_with_bframes", "avi_copy_bf.avi", "25", 0.04,
          v30 + kX264 + kWithB + key15 + " OUT.src.mp4 && ffmpeg -nostdin -v error -y -i OUT.src.mp4 -c copy", false,
          2 * 0.04},
+        // The parameter sets in the stream header alone, none before the key frames.
+        {"avi_h264_parameter_sets_in_the_header", "avi_global_header.avi", "25", 0.04,
+         v30 + kX264 + kNoB + key15 + " -flags +global_header", false},
         {"avi_mpeg4_part2_refused", "avi_mpeg4.avi", "25", 0.04, "SRC -frames:v 25 -c:v mpeg4", true},
         {"avi_without_key_frames_refused", "avi_nokey.avi", "25", 0.04,
          v30 + kX264 + kNoB + key15 + " -bsf:v 'filter_units=remove_types=5|6'", true},
