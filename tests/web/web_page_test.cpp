@@ -1329,12 +1329,17 @@ TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tell
     QList<void *> previewStops;
     int testStops = -1;
     int upgradeStops = -1;
-    ScriptedSession *const ending = session;
+    // Read at the first logout only: the session is destroyed after it, and
+    // the test's last logout tells again.
+    ScriptedSession *ending = session;
     QObject probe;
     QObject::connect(device.get(), &DeviceIteminfo::DevLogout, &probe, [&] {
+        if (!ending)
+            return;
         previewStops = ending->stoppedPreviews;
         testStops = ending->remoteTestStops;
         upgradeStops = ending->upgradeStops;
+        ending = nullptr;
     });
     session = nullptr; // the logout ends it
     device->ResetLoginCurDev();
