@@ -1407,9 +1407,13 @@ TEST_P(ScriptSourceChange, the_picture_and_the_sound_go_on_with_nothing_lost)
     m_param = make_param(m_cp, m_server.port(), "/cam");
     m_param.with_audio = GetParam().audio;
     m_client->connect(m_param);
+    // The last picture, and the sound sent behind it.
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
             const auto f = m_c.frame_list();
+            const auto sounds = std::count_if(f.begin(), f.end(), [](const frame &x) { return x.type() == 'A'; });
+            if (sounds < static_cast<long>(audio_seq))
+                return false;
             for (auto it = f.rbegin(); it != f.rend(); ++it)
                 if (it->type() != 'A')
                     return index_of.count(it->payload) && index_of[it->payload] == kFrames - 1;
