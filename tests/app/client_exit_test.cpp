@@ -23,6 +23,8 @@ using namespace clientx;
 
 // Yes of the confirmation box.
 constexpr int kTextOk = 312;
+// The device tree's menu entry that opens a recorder's serial commands window.
+constexpr int kTextSerialCommands = 3283;
 
 // One file system call of the trace: when, which, the paths it names and
 // whether it changes what it names.
@@ -167,6 +169,50 @@ protected:
         return found && click(ok.rect.center());
     }
 
+    // The operator opens the recorder's serial commands window from its row
+    // in the live view's device tree (right click, then the menu's entry).
+    bool openSerialCommands()
+    {
+        Item root;
+        const auto row = [](const QString &text) {
+            return [text](const Item &i) {
+                return i.kind == QLatin1String("row") && i.cls == QLatin1String("PreviewTree") && i.text == text;
+            };
+        };
+        if (!waitForItem(row(QStringLiteral("All Devices")), &root))
+            return fail("no device tree root");
+        // The tree opens its root by itself once the recorder is logged in;
+        // a double click opens it where it has not.
+        Item recorder;
+        constexpr int kTreeOpensMs = 3000;
+        if (!waitForItem(row(QStringLiteral("Simulated recorder")), &recorder, kTreeOpensMs) &&
+            !doubleClick(root.rect.center()))
+            return fail("the root did not open");
+        if (!waitForItem(row(QStringLiteral("Simulated recorder")), &recorder) || !moveTo(recorder.rect.center()) ||
+            !xdo({QStringLiteral("click"), QStringLiteral("3")}))
+            return fail("no recorder row to click");
+        Item entry;
+        if (!waitForItem(
+                [](const Item &i) {
+                    return i.kind == QLatin1String("action") && i.text == LoadStringFromID(kTextSerialCommands);
+                },
+                &entry) ||
+            !click(entry.rect.center()))
+            return fail("no serial commands entry in the menu");
+        return waitFor([&] { return !windowOf(QStringLiteral("Widget_KontrolnKommand")).isEmpty(); }) ||
+               fail("no serial commands window");
+    }
+    // Says why the operator's step did not work, with what the client shows.
+    bool fail(const char *why)
+    {
+        QString shown;
+        for (const Item &i : items())
+            if (i.kind != QLatin1String("widget"))
+                shown += i.kind + QLatin1Char(' ') + i.cls + QLatin1Char(' ') + i.text + QLatin1Char('\n');
+        ADD_FAILURE() << why << "; shown:\n" << shown.toStdString();
+        return false;
+    }
+
     std::string tail() { return output().right(4000).toStdString(); }
 
     void TearDown() override
@@ -205,6 +251,10 @@ TEST_F(ClientExit, what_the_client_writes_and_reads_at_its_exit_lies_in_the_sett
     })) << seen.toStdString() << "\n" << tail();
     const QString mainWindow = windowOf(QStringLiteral("KvPreview"));
     ASSERT_FALSE(mainWindow.isEmpty());
+    // A window whose page keeps its own file beside the settings, written
+    // when the page goes with the main window at the exit.
+    ASSERT_TRUE(openSerialCommands()) << tail();
+    const QString serialFile = settingsFolder() + QStringLiteral("/w_kkWindows.ini");
 
     const qint64 closedAtUs = QDateTime::currentMSecsSinceEpoch() * 1000;
     requestClose(mainWindow);
@@ -220,6 +270,7 @@ TEST_F(ClientExit, what_the_client_writes_and_reads_at_its_exit_lies_in_the_sett
     const QString root = QDir(install.root()).absolutePath();
     bool statusWritten = false;
     bool settingsLookedAt = false;
+    bool serialWritten = false;
     for (const Touch &t : calls) {
         for (const QString &path : t.paths) {
             EXPECT_FALSE(inFolder(path, work)) << "in the working folder: " << t.line.toStdString();
@@ -239,10 +290,13 @@ TEST_F(ClientExit, what_the_client_writes_and_reads_at_its_exit_lies_in_the_sett
                 statusWritten = true;
             if (path == settingsFile)
                 settingsLookedAt = true;
+            if (t.writes && path == serialFile)
+                serialWritten = true;
         }
     }
     EXPECT_TRUE(statusWritten) << "the window state was not written beside the settings file at the exit";
     EXPECT_TRUE(settingsLookedAt) << "the settings file was not looked at in its folder at the exit";
+    EXPECT_TRUE(serialWritten) << "the serial commands page did not write its file beside the settings at the exit";
     EXPECT_TRUE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         << "the working folder is not empty";
 }
