@@ -1139,6 +1139,7 @@ void MainWindow::finalClose()
     for (KvWindBase *w : subs)
         w->close();
     close();
+    m_closed = true;
 }
 
 void MainWindow::quitMain()

@@ -75,6 +75,8 @@ public:
     // Names of the workers still busy at close; installed by their owners.
     void setCloseBusyProbe(std::function<QStringList()> probe) { m_busyProbe = std::move(probe); }
     bool closeAllowed() const { return m_closeAllowed; }
+    // True once the closing sequence has closed the windows (its final close).
+    bool hasClosed() const { return m_closed; }
 
     static bool s_bOpenPreview;
     // The client starts again after this run (logout, restart).
@@ -161,6 +163,7 @@ private:
     QBuffer m_loadingPicture;
     QBuffer m_normalPicture;
     bool m_closeAllowed = true;
+    bool m_closed = false;
     QString m_lastP2pStatus;
     QDateTime m_lastDiskFull;
     QString m_recoveredNotice;

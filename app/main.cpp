@@ -576,6 +576,12 @@ int main(int argc, char *argv[])
     // 24. Event loop.
     int result = -1;
     if (started) {
+        // A close confirmed while start-up's last steps still ran events
+        // (the splash screen waits for the window) closed the windows before
+        // any loop ran, so the quit that goes with the last window was never
+        // sent: the loop is told to end as soon as it runs.
+        if (mainWindow.hasClosed())
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
         result = app.exec();
         kvstartup::tellSettingsUnwrittenAtEnd();
         kvDoublecheckPross::getInstance()->ExitCurP2pPross();

@@ -153,7 +153,10 @@ void kvDevWrap::postSetSimpleMsgToDev(int vendor, void *dev, int command, int pa
 void kvDevWrap::postQueryTempMsg(void *dev, int command, int param, void *data, int length, int messageNo,
                                  QObject *receiver, void *reply, int replyLength)
 {
-    enter(dev, receiver, false);
+    // A task entry like every other request's: a device logged out before
+    // the worker reaches the query drops it, and one logged out while the
+    // query runs is freed only after it ended.
+    enter(dev, receiver, true);
     emit postQueryTemp(dev, command, param, data, length, messageNo, receiver, reply, replyLength);
 }
 
@@ -325,7 +328,10 @@ void kvMsgWrap::recvQueryTemp(void *dev, qint32 command, qint32 param, void *dat
     record.data_length = qMax(length, 0);
     record.list = reply;
     record.list_length = replyLength;
+    if (!m_owner->ExecutingTask(dev))
+        return;
     const int result = qt_query_simple_command(kVendorOwn, dev, &record);
     const QByteArray text = boundedText(data, length);
     m_owner->postResult(receiver, kvevent::SimpleCommandResult, messageNo, result, data ? text.constData() : nullptr);
+    m_owner->ExecuComplete(dev);
 }

@@ -34,7 +34,7 @@ test_pkgs=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly python3-aiosmtpd python3-openpyxl python3-cryptography python3-xmlschema
   python3-jwt python3-protobuf python3-pil espeak-ng poppler-utils iproute2
-  zbar-tools xdotool openssl stress-ng openbox x11-utils locales
+  zbar-tools xdotool strace openssl stress-ng openbox x11-utils locales
 )
 
 missing=()

@@ -58,6 +58,7 @@ QString listFile() { return productRoot() + QStringLiteral("/tests/app/startup_s
 // extra in its environment; the report's lines by seam.
 struct ProbeRun {
     bool ran = false;
+    int exitCode = -1; // -1 also for a crash
     QString report; // the report's path
     QByteArray output;
 };
@@ -91,6 +92,8 @@ ProbeRun runClientWithProbe(const kvtest::TempInstall &install, const QProcessEn
     client.start(install.programPath(), QStringList());
     run.ran = client.waitForFinished(kvtest::deadlineMs(kClientTimeoutMs));
     run.output = client.readAll();
+    if (run.ran && client.exitStatus() == QProcess::NormalExit)
+        run.exitCode = client.exitCode();
     if (!run.ran) {
         client.kill();
         client.waitForFinished();
@@ -178,6 +181,29 @@ TEST(StartupSeams, the_files_that_go_with_the_settings_lie_in_the_settings_folde
     for (const auto &row : rows)
         EXPECT_EQ(reportValue(run.report, QLatin1String(row.line)).toStdString(), row.expected.toStdString())
             << row.line << "\n" << run.output.constData();
+}
+
+// The operator closes the main window as soon as it shows and confirms:
+// start-up's last steps still run events then (the splash screen waits for
+// the window), so the windows close before the event loop runs. The client
+// still ends by itself with 0, and at its end the spoken-text folder beside
+// the settings file is gone.
+TEST(StartupSeams, a_close_confirmed_as_soon_as_the_main_window_shows_ends_the_client)
+{
+    const QString probe = qEnvironmentVariable("KV_SEAM_PROBE");
+    ASSERT_TRUE(QFileInfo(probe).isFile()) << "the seam probe library: " << probe.toStdString();
+    kvtest::TempInstall install(true);
+    ASSERT_TRUE(install.isValid());
+    ASSERT_TRUE(install.writeAppFile("debug.ini", "[function-customize]\nInfoMsg=true\n"));
+    QProcessEnvironment close;
+    close.insert(QStringLiteral("KV_SEAM_CLOSE"), QStringLiteral("1"));
+    const ProbeRun run = runClientWithProbe(install, close);
+    ASSERT_TRUE(run.ran) << "the client did not end after the confirmed close:\n" << run.output.constData();
+    EXPECT_EQ(run.exitCode, 0) << run.output.constData();
+    const QString spoken = QDir(install.appDir()).absolutePath() + QStringLiteral("/AudioFile");
+    // The report made the spoken-text manager, and with it its folder.
+    EXPECT_EQ(reportValue(run.report, QStringLiteral("spoken texts folder")).toStdString(), spoken.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(spoken)) << "the spoken-text folder outlived the client";
 }
 
 // The English text of a string id, as the client shows it.

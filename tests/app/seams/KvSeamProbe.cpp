@@ -12,7 +12,11 @@
 // a fisheye renderer (as a live window does when it closes) with the
 // player's cache folder there, and adds the notice the client shows within
 // KV_SEAM_NOTICE_MS as a last line "fisheye notice<TAB>text" (empty when it
-// showed none) before it ends the client.
+// showed none) before it ends the client. With KV_SEAM_CLOSE set, the probe
+// instead closes the main window at once, as a window manager's close
+// reaches it, and answers the confirmation with its OK button, as the
+// operator does; the client then has to end by itself.
+#include "CXmlLanguage.h"
 #include "DeviceIteminfo.h"
 #include "FaceOperateObj.h"
 #include "KvAlarmLinkageEnv.h"
@@ -38,6 +42,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +51,7 @@
 #include <cxxabi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +62,9 @@
 #include <vector>
 
 namespace {
+
+// OK of the confirmation box.
+constexpr int kOkText = 312;
 
 QString demangled(const char *name)
 {
@@ -299,6 +309,30 @@ void reportFisheyeNotice(const QString &path, const QString &folder)
     poll->start(20);
 }
 
+// The confirmation the close asks, answered with OK once it shows.
+void closeAsOperator(QWidget *mainWindow)
+{
+    auto *answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, qApp, [answer] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const QList<QWidget *> inside = top->findChildren<QWidget *>();
+            if (!top->isVisible() || std::none_of(inside.cbegin(), inside.cend(), [](const QWidget *w) {
+                    return w->inherits("Widget_ConfirmBox");
+                }))
+                continue;
+            for (QPushButton *button : top->findChildren<QPushButton *>()) {
+                if (button->isVisible() && button->text() == LoadStringFromID(kOkText)) {
+                    answer->stop();
+                    button->click();
+                    return;
+                }
+            }
+        }
+    });
+    answer->start(20);
+    mainWindow->close();
+}
+
 // Waits for the main window's first show; the installers have run then.
 class MainWindowWatch : public QObject {
 public:
@@ -309,8 +343,11 @@ public:
         if (event->type() == QEvent::Show && !m_seen && watched->isWidgetType()
             && watched->inherits("MainWindow")) {
             m_seen = true;
-            QTimer::singleShot(0, qApp, [path = m_path] {
+            QPointer<QWidget> mainWindow = static_cast<QWidget *>(watched);
+            QTimer::singleShot(0, qApp, [path = m_path, mainWindow] {
                 report(path);
+                if (qEnvironmentVariableIsSet("KV_SEAM_CLOSE") && mainWindow)
+                    return closeAsOperator(mainWindow);
                 const QString fisheye = qEnvironmentVariable("KV_SEAM_FISHEYE");
                 if (!fisheye.isEmpty())
                     return reportFisheyeNotice(path, fisheye);

@@ -204,7 +204,62 @@ TEST_F(DevWrapTest, temporary_query_runs_without_task_entry_on_vendor_zero)
     EXPECT_EQ(FakeSdk::instance().count("kv_query_simple_command"), 1);
     EXPECT_EQ(receiver.events.at(0).value1, 99);
     EXPECT_EQ(receiver.events.at(0).data, QByteArray("reply"));
-    EXPECT_FALSE(wrap->existDevId(&device));
+    // The entry it had while it waited and ran goes once it has run.
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000));
+}
+
+// A device whose session ends (its window open at the client's close, the
+// serial commands page's query still queued) is freed right after its
+// removal: a temporary query queued for it is not run on it any more, and
+// one that runs is waited for.
+TEST_F(DevWrapTest, temporary_query_of_a_removed_device_is_dropped_unrun)
+{
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSdk::instance().script("kv_query_param", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        return std::intptr_t(0);
+    });
+    int other = 0;
+    wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("block"), &receiver);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    static char data[16] = "reply";
+    const int before = FakeSdk::instance().count("kv_query_simple_command");
+    wrap->postQueryTempMsg(&device, 12, 3, data, 16, 99, &receiver, nullptr, 0);
+    wrap->RemoveDevIdMap(&device);
+    release.release();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&other); }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(receiver.events.size(), 1);
+    EXPECT_EQ(receiver.events.at(0).value1, 1);
+    EXPECT_EQ(FakeSdk::instance().count("kv_query_simple_command"), before);
+}
+
+TEST_F(DevWrapTest, wait_after_removal_returns_once_a_running_temporary_query_ended)
+{
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> ended{false};
+    FakeSdk::instance().script("kv_query_simple_command", [&](FakeCall &) {
+        entered.release();
+        release.acquire();
+        ended = true;
+        return std::intptr_t(0);
+    });
+    wrap->postQueryTempMsg(&device, 12, 3, nullptr, 0, 99, &receiver, nullptr, 0);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    std::atomic<bool> endedAtRemoval{false};
+    std::thread remover([&] {
+        wrap->RemoveDevIdMap(&device);
+        wrap->WaitDevTaskEnd(&device);
+        endedAtRemoval = ended.load();
+    });
+    release.release();
+    remover.join();
+    EXPECT_TRUE(endedAtRemoval.load());
+    // The next test's barrier query is not held.
+    FakeSdk::instance().reset();
 }
 
 } // namespace
