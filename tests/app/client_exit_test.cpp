@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -119,6 +120,12 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
             GTEST_SKIP() << "strace missing (scripts/setup.sh installs it)";
+        // A machine that refuses tracing (a container without ptrace) cannot run this.
+        QProcess probe;
+        probe.start(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")});
+        if (!probe.waitForFinished(kvtest::deadlineMs(30000)) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            GTEST_SKIP() << "strace cannot trace here: " << probe.readAllStandardError().toStdString();
         ClientUnderXTexts::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
