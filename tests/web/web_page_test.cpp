@@ -1291,13 +1291,7 @@ TEST_F(WebPage, the_pages_picture_plays_again_on_the_devices_new_session)
 // session, and the operator is told that the upgrade and the test stopped.
 TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tells_its_upgrade_ended)
 {
-    Model_MsgHelper messages;
-    Model_MsgHelper *const shown = Model_MsgHelper::instance();
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        Model_MsgHelper *messages;
-        ~Restore() { Model_MsgHelper::setInstance(messages); }
-    } restore{shown};
+    kvtest::OwnMessageHelper messages;
     kvtest::FakeLogins logins;
     QList<int> starts;
     FakeSdk::instance().script("kv_start_preview", [&](FakeCall &call) {
