@@ -184,6 +184,16 @@ protected:
         }
     }
 
+    // The end of the cases whose device logs in on sessions of its own: the
+    // page goes first, then the device's session, each settled.
+    void closePageAndLogOut()
+    {
+        window.reset();
+        settle();
+        device->logout(false, true, true, true);
+        settle();
+    }
+
     void makeDevice(int protocol = kvWebPage::kProtocolMedia)
     {
         device = std::make_unique<DeviceIteminfo>(nullptr);
@@ -1279,10 +1289,7 @@ TEST_F(WebPage, the_pages_picture_plays_again_on_the_devices_new_session)
         EXPECT_NE(window->previewHandle(), nullptr);
         window->startOrstopStream(true);
     }
-    window.reset();
-    settle();
-    device->logout(false, true, true, true);
-    settle();
+    closePageAndLogOut();
 }
 
 // A device off line when its session is replaced (Edit Device and Save to
@@ -1345,10 +1352,7 @@ TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tell
     ASSERT_EQ(starts, QList<int>{2}) << "the channel the page showed, on the new session";
     EXPECT_NE(window->previewHandle(), nullptr);
     window->startOrstopStream(true);
-    window.reset();
-    settle();
-    device->logout(false, true, true, true);
-    settle();
+    closePageAndLogOut();
 }
 
 TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
