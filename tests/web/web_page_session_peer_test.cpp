@@ -64,14 +64,8 @@ protected:
         device = std::make_unique<DeviceIteminfo>(true, nullptr);
         device->m_id = 9;
         device->m_name = QStringLiteral("Lobby recorder");
-        device->m_address = QStringLiteral("127.0.0.1");
         device->m_factoryType = 0;
-        device->m_loginType = 0;
-        device->m_loginPortType = 2; // media port
-        device->m_port = sim.sim().port();
-        device->m_mediaPort = sim.sim().port();
-        device->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-        device->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        kvwraptest::set_device_login(*device, sim);
     }
     void TearDown() override
     {
