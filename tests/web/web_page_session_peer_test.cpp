@@ -61,11 +61,7 @@ protected:
         media.set_live_pace_us(devsim::fixture_frame_interval_us);
         media.script_live(frames, 1 << 20);
         sim.login_json(); // the simulator listens from here on
-        device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_id = 9;
-        device->m_name = QStringLiteral("Lobby recorder");
-        device->m_factoryType = 0;
-        kvwraptest::set_device_login(*device, sim);
+        device = kvwraptest::make_device_object<DeviceIteminfo>(sim, 9, QStringLiteral("Lobby recorder"));
     }
     void TearDown() override
     {

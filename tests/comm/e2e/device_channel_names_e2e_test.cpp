@@ -36,10 +36,7 @@ protected:
         std::string error;
         ASSERT_TRUE(store.load_file(devsim::fixture_path("params/ch_live.json"), &error)) << error;
         sim.login_json();
-        device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_id = 11;
-        device->m_name = QStringLiteral("recorder");
-        kvwraptest::set_device_login(*device, sim);
+        device = kvwraptest::make_device_object<DeviceIteminfo>(sim, 11, QStringLiteral("recorder"));
         device->login(false, false, QString());
         ASSERT_NE(device->m_conn, nullptr);
         ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kNamesWaitMs));

@@ -37,11 +37,7 @@ protected:
         Model_ServiceLocator::kv_nLoginType = 0;
         DeviceIteminfo::setHooks(&hooks);
         sim.login_json();  // the simulator listens from here on
-        device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_id = 9;
-        device->m_name = QStringLiteral("front");
-        device->m_factoryType = 0;
-        kvwraptest::set_device_login(*device, sim);
+        device = kvwraptest::make_device_object<DeviceIteminfo>(sim, 9, QStringLiteral("front"));
     }
     void TearDown() override
     {

@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -213,6 +214,20 @@ void set_device_login(DeviceObject &device, WrapperTestDevice &sim)
     device.m_mediaPort = sim.sim().port();
     device.m_user = QString::fromLatin1(WrapperTestDevice::user());
     device.m_password = QString::fromLatin1(WrapperTestDevice::password());
+}
+
+// A new device object as the client makes those of its list (its parameter
+// object and connections made), of this product line (factory type 0),
+// named, its login data as above.
+template <class DeviceObject>
+std::unique_ptr<DeviceObject> make_device_object(WrapperTestDevice &sim, int id, const QString &name)
+{
+    auto device = std::make_unique<DeviceObject>(true, nullptr);
+    device->m_id = id;
+    device->m_name = name;
+    device->m_factoryType = 0;
+    set_device_login(*device, sim);
+    return device;
 }
 
 } // namespace kvwraptest
