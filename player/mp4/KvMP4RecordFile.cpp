@@ -25,9 +25,6 @@ int64_t ticksToMs(int64_t ticks, const AVRational &tb)
 {
     return av_rescale_q_rnd(ticks, tb, AVRational{1, 1000}, AV_ROUND_DOWN);
 }
-
-// Video packets decoded at open in search of a first picture.
-constexpr int kPictureSearchPackets = 1024;
 } // namespace
 
 namespace kv_mp4 {
@@ -112,17 +109,11 @@ bool demuxer::demuxer_init()
     }
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
     // A codec the player cannot decode is refused: handed on under another
-    // codec's number, the file opened and showed nothing.
+    // codec's number, the file opened and showed nothing. So is a file that
+    // yields no picture (no key frame).
     video_encode_ = kv_general::videoEncodeType(v->codec_id);
-    if (video_encode_ == 0) {
-        std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 392, avcodec_get_name(v->codec_id));
+    if (!kv_general::playsVideo(video_encode_, path_.c_str(), video_index_, v, {kTag, 392, 398}))
         return false;
-    }
-    // A file that yields no picture (no key frame) is refused at open.
-    if (!kv_general::yieldsPicture(path_.c_str(), video_index_, v, kPictureSearchPackets)) {
-        std::printf("[%s], L:%d no picture can be decoded\n", kTag, 398);
-        return false;
-    }
     const AVStream *vs = ctx_->streams[video_index_];
     const AVRational rate =
         vs->avg_frame_rate.num > 0 && vs->avg_frame_rate.den > 0 ? vs->avg_frame_rate : vs->r_frame_rate;

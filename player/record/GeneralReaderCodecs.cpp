@@ -5,6 +5,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdio>
+
 namespace kv_general {
 
 int videoEncodeType(int codecId)
@@ -66,6 +68,21 @@ bool yieldsPicture(const char *path, int videoIndex, const AVCodecParameters *pa
     avcodec_free_context(&dec);
     avformat_close_input(&fmt);
     return got;
+}
+
+bool playsVideo(int encodeType, const char *path, int videoIndex, const AVCodecParameters *par,
+                const RefusalLog &log)
+{
+    if (encodeType == 0) {
+        std::printf("[%s], L:%d video codec %s cannot be played\n", log.tag, log.codecLine,
+                    avcodec_get_name(par->codec_id));
+        return false;
+    }
+    if (!yieldsPicture(path, videoIndex, par, kPictureSearchPackets)) {
+        std::printf("[%s], L:%d no picture can be decoded\n", log.tag, log.pictureLine);
+        return false;
+    }
+    return true;
 }
 
 } // namespace kv_general

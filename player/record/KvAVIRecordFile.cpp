@@ -26,8 +26,6 @@ constexpr size_t kOrderWindow = 20;
 // Video packets looked through for the stream's parameters when its first
 // key frame does not give them: some minutes of video.
 constexpr int kParameterSearchPackets = 4096;
-// Video packets decoded at open in search of a first picture.
-constexpr int kPictureSearchPackets = 1024;
 
 int audioFormatTag(int codec)
 {
@@ -112,17 +110,11 @@ bool demuxer::demuxer_init()
     const AVCodecParameters *v = ctx_->streams[video_index_]->codecpar;
     // Each codec keeps its own number (MJPEG is not H.265), and one the
     // player cannot decode is refused: handed on under another codec's
-    // number, the file opened and showed nothing.
+    // number, the file opened and showed nothing. So is a file that yields
+    // no picture (no key frame).
     video_codec_ = kv_general::videoEncodeType(v->codec_id);
-    if (video_codec_ == 0) {
-        std::printf("[%s], L:%d video codec %s cannot be played\n", kTag, 213, avcodec_get_name(v->codec_id));
+    if (!kv_general::playsVideo(video_codec_, path_.c_str(), video_index_, v, {kTag, 213, 219}))
         return false;
-    }
-    // A file that yields no picture (no key frame) is refused at open.
-    if (!kv_general::yieldsPicture(path_.c_str(), video_index_, v, kPictureSearchPackets)) {
-        std::printf("[%s], L:%d no picture can be decoded\n", kTag, 219);
-        return false;
-    }
     width_ = v->width;
     height_ = v->height;
     // The range is the pictures' own: the container's duration also counts

@@ -139,6 +139,16 @@ KvNetQueryRecordFileByMonthParam month_query(Results &r)
     return q;
 }
 
+// The month search `q` on `connection`, run until it ends (its results in
+// `r`, the query's user) and stopped.
+void search_to_the_end(void *connection, const KvNetQueryRecordFileByMonthParam &q, Results &r)
+{
+    void *h = KvNetAsyncQueryRecordFileByMonthV1(connection, &q);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(wait_until([&] { return r.done(); }));
+    KvNetAsyncQueryRecordFileStopV1(connection, h);
+}
+
 KvNetQueryRecordFileByDayParam day_query(Results &r, int form)
 {
     KvNetQueryRecordFileByDayParam q{};
@@ -160,10 +170,7 @@ TEST(RecordSearchHttp, month_search_sends_the_selected_channels_and_delivers_the
     HttpConnection c(peer.port());
     Results r;
     KvNetQueryRecordFileByMonthParam q = month_query(r);
-    void *h = KvNetAsyncQueryRecordFileByMonthV1(&c.conn, &q);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return r.done(); }));
-    KvNetAsyncQueryRecordFileStopV1(&c.conn, h);
+    ASSERT_NO_FATAL_FAILURE(search_to_the_end(&c.conn, q, r));
 
     ASSERT_EQ(r.days.size(), 2u);
     EXPECT_EQ(r.days[0].size, 12u);
@@ -203,10 +210,7 @@ TEST(RecordSearchHttp, a_recorder_at_an_ipv6_address_is_searched)
     HttpConnection c(peer.port(), "::1");
     Results r;
     KvNetQueryRecordFileByMonthParam q = month_query(r);
-    void *h = KvNetAsyncQueryRecordFileByMonthV1(&c.conn, &q);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return r.done(); }));
-    KvNetAsyncQueryRecordFileStopV1(&c.conn, h);
+    ASSERT_NO_FATAL_FAILURE(search_to_the_end(&c.conn, q, r));
     EXPECT_EQ(r.days.size(), 1u);
     const auto reqs = peer.requests();
     ASSERT_EQ(reqs.size(), 1u);
@@ -503,10 +507,7 @@ TEST_P(MediaMonthTest, parses_the_size_prefixed_records)
         q.day_callback = nullptr;
         q.array_callback = &Results::on_days;
     }
-    void *h = KvNetAsyncQueryRecordFileByMonthV1(d.handle, &q);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return r.done(); }));
-    KvNetAsyncQueryRecordFileStopV1(d.handle, h);
+    ASSERT_NO_FATAL_FAILURE(search_to_the_end(d.handle, q, r));
     std::vector<int> days;
     for (const auto &x : r.days) {
         days.push_back(x.day);

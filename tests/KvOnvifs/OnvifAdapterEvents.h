@@ -143,4 +143,13 @@ inline ::testing::AssertionResult loggedInAtFirstTry(Events &e)
     return ::testing::AssertionFailure() << "statuses " << ::testing::PrintToString(s);
 }
 
+// How many times the adapter's log (a capture of the process's output) says `text`.
+inline size_t timesSaid(const std::string &log, const char *text)
+{
+    size_t said = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++said;
+    return said;
+}
+
 } // namespace onvif_adapter_test

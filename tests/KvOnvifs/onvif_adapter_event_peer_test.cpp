@@ -129,11 +129,7 @@ TEST_P(EventServiceRefusing, logs_in_without_events_and_asks_that_service_once_p
             << testing::PrintToString(statuses);
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    size_t said = 0;
-    for (size_t at = out.find("refuses the credentials"); at != std::string::npos;
-         at = out.find("refuses the credentials", at + 1))
-        ++said;
-    EXPECT_EQ(said, 1u) << out;
+    EXPECT_EQ(timesSaid(out, "refuses the credentials"), 1u) << out;
     EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
 }
 

@@ -359,6 +359,29 @@ INSTANTIATE_TEST_SUITE_P(Forms, FirmwareUpgradeUrl,
                                            UpgradeUrlCase{"too_long_for_the_record", "long", false}),
                          [](const ::testing::TestParamInfo<UpgradeUrlCase> &i) { return std::string(i.param.name); });
 
+// The line record the adapter reads from the camera, `rtspPort` its media
+// port.
+void readNetwork(SimCamera &cam, uint32_t rtspPort, KvOnvifNetworkParam_t &rec)
+{
+    ASSERT_NE(cam.d.dev, nullptr);
+    rec = KvOnvifNetworkParam_t{};
+    ASSERT_TRUE(fill_network(cam.d.dev, rtspPort, &rec));
+}
+
+// A line record as the network page sends it: a /24 mask and no DNS server.
+KvOnvifNetworkParam_t pageRecord(uint8_t mode, uint32_t webPort, const uint8_t (&ip)[4], const uint8_t (&gateway)[4])
+{
+    KvOnvifNetworkParam_t rec{};
+    rec.size = sizeof(rec);
+    rec.NetworkMode = mode;
+    rec.WebPort = webPort;
+    memcpy(rec.IPAddr, ip, 4);
+    const uint8_t mask[4] = {255, 255, 255, 0};
+    memcpy(rec.NetMask, mask, 4);
+    memcpy(rec.GateWay, gateway, 4);
+    return rec;
+}
+
 TEST(AdapterParams, network_settings_read_into_the_line_record)
 {
     struct Row {
@@ -381,9 +404,8 @@ TEST(AdapterParams, network_settings_read_into_the_line_record)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SimCamera cam(QJsonObject{{"interface", r.iface}});
-        ASSERT_NE(cam.d.dev, nullptr);
         KvOnvifNetworkParam_t rec{};
-        ASSERT_TRUE(fill_network(cam.d.dev, 8554, &rec));
+        ASSERT_NO_FATAL_FAILURE(readNetwork(cam, 8554, rec));
         EXPECT_EQ(rec.size, sizeof(rec));
         EXPECT_EQ(memcmp(rec.IPAddr, r.ip, 4), 0);
         const uint8_t mask[4] = {255, 255, 255, 0};
@@ -444,14 +466,7 @@ TEST(AdapterParams, network_set_sends_the_gateway_first_and_only_with_a_manual_a
     ASSERT_NE(cam.d.dev, nullptr);
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        KvOnvifNetworkParam_t rec{};
-        rec.size = sizeof(rec);
-        rec.NetworkMode = r.mode;
-        rec.WebPort = r.webPort;
-        memcpy(rec.IPAddr, r.ip, 4);
-        const uint8_t mask[4] = {255, 255, 255, 0};
-        memcpy(rec.NetMask, mask, 4);
-        memcpy(rec.GateWay, r.gateway, 4);
+        const KvOnvifNetworkParam_t rec = pageRecord(r.mode, r.webPort, r.ip, r.gateway);
         const int from = cam.sim.requests().size();
         EXPECT_EQ(set_network(cam.d.dev, rec), r.result);
         EXPECT_EQ(acceptedOps(cam.sim, from), r.ops);
@@ -532,9 +547,8 @@ TEST(AdapterParams, network_set_sends_a_changed_dns_server_with_a_fixed_address)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SimCamera cam(QJsonObject{{"faults", r.faults}});
-        ASSERT_NE(cam.d.dev, nullptr);
         KvOnvifNetworkParam_t rec{};
-        ASSERT_TRUE(fill_network(cam.d.dev, 554, &rec));
+        ASSERT_NO_FATAL_FAILURE(readNetwork(cam, 554, rec));
         rec.NetworkMode = r.mode;
         memcpy(rec.dns1, r.dns, 4);
         const int from = cam.sim.requests().size();
@@ -609,14 +623,7 @@ TEST(AdapterParams, network_set_leaves_a_camera_changed_whole_or_as_it_was)
         SCOPED_TRACE(r.name);
         SimCamera cam(r.script);
         ASSERT_NE(cam.d.dev, nullptr);
-        KvOnvifNetworkParam_t rec{};
-        rec.size = sizeof(rec);
-        rec.NetworkMode = r.mode;
-        rec.WebPort = 8080;
-        memcpy(rec.IPAddr, r.ip, 4);
-        const uint8_t mask[4] = {255, 255, 255, 0};
-        memcpy(rec.NetMask, mask, 4);
-        memcpy(rec.GateWay, r.gateway, 4);
+        KvOnvifNetworkParam_t rec = pageRecord(r.mode, 8080, r.ip, r.gateway);
         const uint8_t dns[4] = {8, 8, 4, 4};
         memcpy(rec.dns1, dns, 4);
         const int from = cam.sim.requests().size();

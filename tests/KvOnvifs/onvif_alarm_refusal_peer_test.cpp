@@ -84,11 +84,7 @@ TEST_P(EventServiceStartsRefusing, the_alarm_thread_stops_asking_it_until_the_ne
         EXPECT_TRUE(KvOnvifGetDevInfo(cam.conn.handle, &rsp, sizeof rsp)) << "the session answers";
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    size_t said = 0;
-    for (size_t at = out.find("refuses the credentials"); at != std::string::npos;
-         at = out.find("refuses the credentials", at + 1))
-        ++said;
-    EXPECT_EQ(said, 1u) << out;
+    EXPECT_EQ(timesSaid(out, "refuses the credentials"), 1u) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, EventServiceStartsRefusing,

@@ -552,6 +552,21 @@ TEST(Mask, options_keep_at_most_three_types_and_sixteen_colours)
     EXPECT_FLOAT_EQ(r.colorZMin, 2);
 }
 
+// A mask record as a set takes it: its four corners, the i-th at
+// (xStep * i, y), and no colour.
+KvNet_Masks_s maskRecord(const char *token, const char *type, float xStep, float y, bool enabled)
+{
+    KvNet_Masks_s m{};
+    strcpy(m.token, token);
+    strcpy(m.maskType, type);
+    for (int i = 0; i < 4; ++i) {
+        m.points[i][0] = xStep * float(i);
+        m.points[i][1] = y;
+    }
+    m.enabled = enabled ? 1 : 0;
+    return m;
+}
+
 // A mask the camera keeps without a colour (it pixelates) goes back without
 // one unless the record is given a colour.
 TEST(Mask, a_set_adds_no_colour_the_cameras_mask_did_not_have)
@@ -564,14 +579,7 @@ TEST(Mask, a_set_adds_no_colour_the_cameras_mask_did_not_have)
         SCOPED_TRACE(given ? "given a colour" : "as read");
         SimCamera cam(withMedia2({{"strict", true}, {"mask_items", QJsonArray{mask}}}));
         ASSERT_NE(cam.d.dev, nullptr);
-        KvNet_Masks_s m{};
-        strcpy(m.token, "Mask_P");
-        strcpy(m.maskType, "Pixelated");
-        for (int i = 0; i < 4; ++i) {
-            m.points[i][0] = 0.25f * float(i);
-            m.points[i][1] = 0.1f;
-        }
-        m.enabled = 1;
+        KvNet_Masks_s m = maskRecord("Mask_P", "Pixelated", 0.25f, 0.1f, true);
         if (given)
             m.colorX = 16;
         ASSERT_EQ(NVC_Set_Mask(cam.d.dev, &m), 0);
@@ -586,14 +594,7 @@ TEST(Mask, set_sends_the_cameras_mask_with_the_record_fields)
 {
     SimCamera cam(withMedia2({{"auth", "digest"}, {"mask_points", 6}}));
     ASSERT_NE(cam.d.dev, nullptr);
-    KvNet_Masks_s m{};
-    strcpy(m.token, "Mask_1");
-    strcpy(m.maskType, "Pixelated");
-    for (int i = 0; i < 4; ++i) {
-        m.points[i][0] = 0.5f * float(i);
-        m.points[i][1] = -0.25f;
-    }
-    m.enabled = 0;
+    KvNet_Masks_s m = maskRecord("Mask_1", "Pixelated", 0.5f, -0.25f, false);
     ASSERT_EQ(NVC_Set_Mask(cam.d.dev, &m), 0);
     const QJsonObject get = cam.last("GetMasks");
     EXPECT_EQ(OnvifSim::value(get, QStringLiteral("Token")), QStringLiteral("Mask_1"));
@@ -634,14 +635,7 @@ TEST(Mask, vendor_elements_under_every_member_are_sent_only_where_the_schema_tak
         "<tr2:Enabled>true</tr2:Enabled><v:eLast>1</v:eLast><tt:eSchema>1</tt:eSchema>");
     SimCamera cam(withMedia2({{"mask_items", QJsonArray{mask}}}));
     ASSERT_NE(cam.d.dev, nullptr);
-    KvNet_Masks_s m{};
-    strcpy(m.token, "Mask_1");
-    strcpy(m.maskType, "Color");
-    for (int i = 0; i < 4; ++i) {
-        m.points[i][0] = 0.25f * float(i);
-        m.points[i][1] = 0.5f;
-    }
-    m.enabled = 1;
+    KvNet_Masks_s m = maskRecord("Mask_1", "Color", 0.25f, 0.5f, true);
     ASSERT_EQ(NVC_Set_Mask(cam.d.dev, &m), 0) << cam.sim.errorText();
     const QJsonObject set = cam.last("SetMask");
     ASSERT_FALSE(set.isEmpty());

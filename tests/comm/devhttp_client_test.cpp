@@ -81,20 +81,17 @@ TEST_F(HttpObjTest, posts_compact_json_with_session_headers_and_unique_time_stam
 // nothing was sent.
 TEST_F(HttpObjTest, a_device_at_an_ipv6_address_is_reached)
 {
-    FakeDeviceServer v6;
-    ASSERT_TRUE(v6.startIpv6());
-    FakeDevice at6;
-    at6.address = at6.infoIp = QStringLiteral("::1");
-    at6.pointAt(v6, 0);
-    httpObj client6(nullptr, &at6);
+    Ipv6Device v6;
+    ASSERT_TRUE(v6.start());
+    httpObj client6(nullptr, &v6.device);
     QList<int> codes;
     QObject::connect(&client6, &httpObj::HttpResp, [&codes](int, const QJsonObject &, int c) { codes.append(c); });
     ASSERT_TRUE(client6.postAPI(QStringLiteral("/API/PreviewChannel/PTZ/Control"), kRequest, 5, 20));
     ASSERT_TRUE(wait([&] { return !codes.isEmpty(); }));
     EXPECT_EQ(codes[0], 0);
-    ASSERT_EQ(v6.requests.size(), 1);
-    EXPECT_EQ(v6.requests[0].path, "/API/PreviewChannel/PTZ/Control");
-    EXPECT_EQ(v6.requests[0].headers.value("host"), "[::1]:" + QByteArray::number(v6.serverPort()));
+    ASSERT_EQ(v6.server.requests.size(), 1);
+    EXPECT_EQ(v6.server.requests[0].path, "/API/PreviewChannel/PTZ/Control");
+    EXPECT_EQ(v6.server.requests[0].headers.value("host"), "[::1]:" + QByteArray::number(v6.server.serverPort()));
 }
 
 TEST_F(HttpObjTest, gzip_device_gets_compressed_body_and_its_gzip_answer_is_inflated)

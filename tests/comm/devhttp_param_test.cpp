@@ -121,16 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
 // reaches it.
 TEST_F(HttparamTest, a_device_at_an_ipv6_address_is_reached)
 {
-    FakeDeviceServer v6;
-    ASSERT_TRUE(v6.startIpv6());
-    FakeDevice at6;
-    at6.address = at6.infoIp = QStringLiteral("::1");
-    at6.pointAt(v6, 0);
-    ASSERT_TRUE(helper->post_param(QStringLiteral("/API/Login/TransKey/Get"), kBody, &at6, 7));
+    Ipv6Device v6;
+    ASSERT_TRUE(v6.start());
+    ASSERT_TRUE(helper->post_param(QStringLiteral("/API/Login/TransKey/Get"), kBody, &v6.device, 7));
     ASSERT_TRUE(waitAnswers(1));
     EXPECT_EQ(answers[0].code, 0);
-    ASSERT_EQ(v6.requests.size(), 1);
-    EXPECT_EQ(v6.requests[0].headers.value("host"), "[::1]:" + QByteArray::number(v6.serverPort()));
+    ASSERT_EQ(v6.server.requests.size(), 1);
+    EXPECT_EQ(v6.server.requests[0].headers.value("host"), "[::1]:" + QByteArray::number(v6.server.serverPort()));
 }
 
 TEST_F(HttparamTest, device_demanding_https_gets_the_same_request_again_over_https)

@@ -75,6 +75,21 @@ protected:
     {
         return kvtest::waitUntil([&] { return !page.isTestRunning(); }, 70000);
     }
+    // The test mail to receivers 1 and 3 as given besides the one fill()
+    // set, once its result shows.
+    static void sendTestMailTo(Widget_Config_Email &page, const QString &first, const QString &third)
+    {
+        page.m_LineEditReceiver1->setText(first);
+        page.m_LineEditReceiver3->setText(third);
+        page.SendTestEMail();
+        ASSERT_TRUE(waitForResult(page));
+    }
+    // The mail reached only the receiver fill() set, whom the server takes.
+    static void expectMailToTheFilledReceiverAlone(MailPeer &peer)
+    {
+        ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 5000));
+        EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), QJsonArray{"second@example.test"});
+    }
 
     static inline QTemporaryDir *s_certs = nullptr;
 };
@@ -134,14 +149,11 @@ TEST_F(ConfigEmail, test_mail_names_a_receiver_the_server_refused)
     ASSERT_TRUE(peer.start(QStringLiteral("plain")));
     Widget_Config_Email page;
     fill(page, peer.port, 0, QLatin1String(kSecret));
-    page.m_LineEditReceiver1->setText(QStringLiteral("alarm.operator@refused.test"));
-    page.m_LineEditReceiver3->setText(QStringLiteral("night.shift.supervisor@refused.test"));
-    page.SendTestEMail();
-    ASSERT_TRUE(waitForResult(page));
+    ASSERT_NO_FATAL_FAILURE(sendTestMailTo(page, QStringLiteral("alarm.operator@refused.test"),
+                                           QStringLiteral("night.shift.supervisor@refused.test")));
     EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(4500).arg(QStringLiteral(
                                           "alarm.operator@refused.test, night.shift.supervisor@refused.test")));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 5000));
-    EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), QJsonArray{"second@example.test"});
+    ASSERT_NO_FATAL_FAILURE(expectMailToTheFilledReceiverAlone(peer));
     savePicture(&page, QStringLiteral("localconfig_email_receiver_refused"));
 
     page.m_LineEditReceiver2->setText(QStringLiteral("second@refused.test"));
@@ -162,15 +174,12 @@ TEST_F(ConfigEmail, test_mail_names_a_receiver_turned_away_for_now_apart)
     ASSERT_TRUE(peer.start(QStringLiteral("plain")));
     Widget_Config_Email page;
     fill(page, peer.port, 0, QLatin1String(kSecret));
-    page.m_LineEditReceiver1->setText(QStringLiteral("alarm.operator@refused.test"));
-    page.m_LineEditReceiver3->setText(QStringLiteral("night.shift@busy.test"));
-    page.SendTestEMail();
-    ASSERT_TRUE(waitForResult(page));
+    ASSERT_NO_FATAL_FAILURE(sendTestMailTo(page, QStringLiteral("alarm.operator@refused.test"),
+                                           QStringLiteral("night.shift@busy.test")));
     EXPECT_EQ(page.m_LabTest->text(), LoadStringFromID(4500).arg(QStringLiteral("alarm.operator@refused.test"))
                                           + QLatin1Char('\n')
                                           + LoadStringFromID(4531).arg(QStringLiteral("night.shift@busy.test")));
-    ASSERT_TRUE(kvtest::waitUntil([&] { return peer.messageCount() == 1; }, 5000));
-    EXPECT_EQ(peer.message(1).value("rcpt_tos").toArray(), QJsonArray{"second@example.test"});
+    ASSERT_NO_FATAL_FAILURE(expectMailToTheFilledReceiverAlone(peer));
     savePicture(&page, QStringLiteral("localconfig_email_receiver_turned_away_for_now"));
 }
 

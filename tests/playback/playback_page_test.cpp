@@ -201,6 +201,23 @@ protected:
         return calls.empty() ? QJsonObject()
                              : QJsonDocument::fromJson(QByteArray(calls.back().texts.at(0).c_str())).object();
     }
+    // The time the session says it plays at.
+    static void answerCurrentTime(const QString &time)
+    {
+        const QByteArray text = time.toLatin1();
+        FakeSdk::instance().script("kv_get_current_time", [text](FakeCall &call) {
+            qstrncpy(static_cast<char *>(call.pointers.at(1)), text.constData(), size_t(call.numbers.at(0)));
+            return std::intptr_t(0);
+        });
+    }
+    // The device on a session of its own login through `logins`, as after a start.
+    void logInOnOwnSession(kvtest::FakeLogins &logins)
+    {
+        dev->m_address = QStringLiteral("10.0.0.9");
+        dev->ResetLoginCurDev();
+        logins.report("success");
+        ASSERT_TRUE(dev->isLoggedIn());
+    }
     void allowReverse()
     {
         QJsonObject reply{{QStringLiteral("ControlBit2"), 2}}; // bit 1: backwards play
@@ -773,10 +790,7 @@ TEST_F(PlaybackPage, restore_plays_again_from_where_it_was_with_sound_only_when_
     ASSERT_TRUE(w->play());
     // The session plays from the seek's time; the pointer takes it at the
     // next title update.
-    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
-        qstrncpy(static_cast<char *>(call.pointers.at(1)), "2024-03-05 08:45:00", size_t(call.numbers.at(0)));
-        return std::intptr_t(0);
-    });
+    answerCurrentTime(QStringLiteral("2024-03-05 08:45:00"));
     w->changeVideoPlayTime(QTime(8, 45, 0));
     w->SetTitelTime();
     w->openSound();
@@ -1000,6 +1014,22 @@ TEST_F(PlaybackPage, windows_let_go_of_a_device_that_logs_out_or_a_channel_that_
     EXPECT_TRUE(page->calendar()->isEnabled());
 }
 
+// How a device's session is replaced in the cases below; `sync`: the page
+// plays its windows synchronously.
+enum class How { EndedByDevice, Edited, RefusedThenEdited, LoggedOutForGood };
+struct NewSessionCase {
+    const char *what;
+    How how;
+    bool sync;
+};
+// The ways the client itself replaces a session, and a logout for good last.
+const NewSessionCase kClientsNewSessions[] = {
+    {"Edit Device and Save", How::Edited, false},
+    {"a wrong password, then the right one", How::RefusedThenEdited, false},
+    {"synchronous play, Edit Device and Save", How::Edited, true},
+    {"a logout for good", How::LoggedOutForGood, false},
+};
+
 // A device's session replaced by a new one (the device ends it and the
 // client logs in again, Edit Device and Save, a wrong password and then the
 // right one): the playback windows keep their channels and their
@@ -1011,16 +1041,9 @@ TEST_F(PlaybackPage, windows_let_go_of_a_device_that_logs_out_or_a_channel_that_
 TEST_F(PlaybackPage, windows_play_again_where_they_were_on_their_devices_new_session)
 {
     kvtest::FakeLogins logins;
-    dev->m_address = QStringLiteral("10.0.0.9");
-    // The device on a session of its own login.
-    dev->ResetLoginCurDev();
-    logins.report("success");
-    ASSERT_TRUE(dev->isLoggedIn());
-    QString reached = QStringLiteral("2024-03-05 08:20:00");
-    FakeSdk::instance().script("kv_get_current_time", [&reached](FakeCall &call) {
-        qstrncpy(static_cast<char *>(call.pointers.at(1)), reached.toLatin1().constData(), size_t(call.numbers.at(0)));
-        return std::intptr_t(0);
-    });
+    ASSERT_NO_FATAL_FAILURE(logInOnOwnSession(logins));
+    const QString reached = QStringLiteral("2024-03-05 08:20:00");
+    answerCurrentTime(reached);
     // The session each play went to, taken while the request lives.
     std::vector<void *> playedOn;
     std::intptr_t nextPlay = 0x7300;
@@ -1034,20 +1057,9 @@ TEST_F(PlaybackPage, windows_play_again_where_they_were_on_their_devices_new_ses
             n += playedOn[i] == session ? 1 : 0;
         return n;
     };
-    enum class How { EndedByDevice, Edited, RefusedThenEdited, LoggedOutForGood };
-    struct Case {
-        const char *what;
-        How how;
-        bool sync;
-    };
-    const Case cases[] = {
-        {"the device ends the session", How::EndedByDevice, false},
-        {"Edit Device and Save", How::Edited, false},
-        {"a wrong password, then the right one", How::RefusedThenEdited, false},
-        {"synchronous play, Edit Device and Save", How::Edited, true},
-        {"a logout for good", How::LoggedOutForGood, false},
-    };
-    for (const Case &c : cases) {
+    std::vector<NewSessionCase> cases{{"the device ends the session", How::EndedByDevice, false}};
+    cases.insert(cases.end(), std::begin(kClientsNewSessions), std::end(kClientsNewSessions));
+    for (const NewSessionCase &c : cases) {
         SCOPED_TRACE(c.what);
         searchBothChannels();
         Widget_Playback_Video *first = page->window(0);
@@ -1214,14 +1226,8 @@ TEST_F(PlaybackPage, a_clip_recording_goes_on_in_a_new_file_on_the_devices_new_s
     ASSERT_FALSE(LoadStringFromID(kClipEnded).isEmpty());
     ASSERT_FALSE(LoadStringFromID(kClipAgain).isEmpty());
     kvtest::FakeLogins logins;
-    dev->m_address = QStringLiteral("10.0.0.9");
-    dev->ResetLoginCurDev();
-    logins.report("success");
-    ASSERT_TRUE(dev->isLoggedIn());
-    FakeSdk::instance().script("kv_get_current_time", [](FakeCall &call) {
-        qstrncpy(static_cast<char *>(call.pointers.at(1)), "2024-03-05 08:20:00", size_t(call.numbers.at(0)));
-        return std::intptr_t(0);
-    });
+    ASSERT_NO_FATAL_FAILURE(logInOnOwnSession(logins));
+    answerCurrentTime(QStringLiteral("2024-03-05 08:20:00"));
     std::intptr_t nextPlay = 0x7400;
     FakeSdk::instance().script("kv_start_remote_playback", [&](FakeCall &) { return ++nextPlay; });
     FakeSdk::instance().answerWith("kv_start_record", 0);
@@ -1231,19 +1237,7 @@ TEST_F(PlaybackPage, a_clip_recording_goes_on_in_a_new_file_on_the_devices_new_s
             files << QJsonDocument::fromJson(QByteArray::fromStdString(c.texts.at(0))).object().value("file name").toString();
         return files;
     };
-    enum class How { Edited, RefusedThenEdited, LoggedOutForGood };
-    struct Case {
-        const char *what;
-        How how;
-        bool sync;
-    };
-    const Case cases[] = {
-        {"Edit Device and Save", How::Edited, false},
-        {"a wrong password, then the right one", How::RefusedThenEdited, false},
-        {"synchronous play, Edit Device and Save", How::Edited, true},
-        {"a logout for good", How::LoggedOutForGood, false},
-    };
-    for (const Case &c : cases) {
+    for (const NewSessionCase &c : kClientsNewSessions) {
         SCOPED_TRACE(c.what);
         searchBothChannels();
         Widget_Playback_Video *w = page->window(0);
@@ -1266,6 +1260,8 @@ TEST_F(PlaybackPage, a_clip_recording_goes_on_in_a_new_file_on_the_devices_new_s
             EXPECT_EQ(clips(), before) << "nothing starts before the new session";
         };
         switch (c.how) {
+        case How::EndedByDevice:
+            FAIL() << "not one of the client's ways";
         case How::Edited:
             dev->ResetLoginCurDev();
             settle();

@@ -98,13 +98,7 @@ struct SimDevice {
     // reach it as the client's does.
     void addressAt(kvwraptest::WrapperTestDevice &sim)
     {
-        dev->m_address = QStringLiteral("127.0.0.1");
-        dev->m_loginType = 0;
-        dev->m_loginPortType = 2; // media port
-        dev->m_port = sim.sim().port();
-        dev->m_mediaPort = sim.sim().port();
-        dev->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-        dev->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        kvwraptest::set_device_login(*dev, sim);
     }
 };
 

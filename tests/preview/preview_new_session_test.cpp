@@ -226,15 +226,16 @@ TEST_F(NewSession, instant_playback_goes_on_on_the_new_session_where_it_was)
 }
 
 // The speaker library as a recording fake: the channel's related speaker and
-// the broadcasts started and stopped on it.
+// the broadcasts started and stopped on it, installed while it lives.
 struct SpeakerFake {
-    DeviceIteminfo *speaker = nullptr;
-    kvChannelData *camera = nullptr;
+    DeviceIteminfo *const speaker;
+    kvChannelData *const camera;
     QStringList calls;
     QString playedPath;
     int plays = 0;
+    // What an intercom start answers (read at the start).
     bool intercomTaken = false;
-    void install()
+    SpeakerFake(DeviceIteminfo *speakerDevice, kvChannelData *cameraChannel) : speaker(speakerDevice), camera(cameraChannel)
     {
         KvIpSpeakerBackend b;
         b.relatedSpeaker = [this](kvChannelData *c) { return c == camera ? speaker : nullptr; };
@@ -258,6 +259,16 @@ struct SpeakerFake {
     ~SpeakerFake() { IPSpeakerManager::setBackend(KvIpSpeakerBackend()); }
 };
 
+// The page shown with a live window opened on `channel`, once the device
+// worker has started it.
+PreviewVideoFrame *openLiveWindow(KvPreview &p, kvChannelData *channel)
+{
+    p.show();
+    p.grid()->openChannel(channel);
+    NewSession::settleWorker();
+    return p.grid()->windows()[0];
+}
+
 // A live window that plays again on its device's new session starts the
 // operator's local recording again, into a new file, and the broadcast on
 // the linked IP speaker, from the plays it had done; the end and each start
@@ -265,26 +276,14 @@ struct SpeakerFake {
 // the right one; a logout for good starts nothing again.
 TEST_F(NewSession, a_live_windows_recording_and_broadcast_go_on_on_the_new_session_told)
 {
-    Model_MsgHelper messages;
-    Model_MsgHelper *const before = Model_MsgHelper::instance();
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        Model_MsgHelper *messages;
-        ~Restore() { Model_MsgHelper::setInstance(messages); }
-    } restore{before};
-    SpeakerFake speakers;
-    speakers.speaker = dev(2);
-    speakers.camera = ch(101);
-    speakers.install();
+    kvtest::OwnMessageHelper messages;
+    SpeakerFake speakers(dev(2), ch(101));
     enum class What { Recording, Broadcast };
     for (const What what : {What::Recording, What::Broadcast})
         for (const How how : kAllWays) {
             SCOPED_TRACE(std::string(what == What::Recording ? "recording, " : "broadcast, ") + name(how));
             KvPreview &p = makePage();
-            p.show();
-            p.grid()->openChannel(ch(101));
-            settleWorker();
-            PreviewVideoFrame *f = p.grid()->windows()[0];
+            PreviewVideoFrame *f = openLiveWindow(p, ch(101));
             ASSERT_TRUE(f->video()->isPlaying());
             PreviewVideo *v = f->video();
             const size_t recordStarts = FakeSdk::instance().count("kv_start_record");
@@ -380,26 +379,14 @@ std::vector<void *> talkStarts()
 // good opens nothing again.
 TEST_F(NewSession, a_live_windows_talk_opens_again_on_the_new_session_told)
 {
-    Model_MsgHelper messages;
-    Model_MsgHelper *const before = Model_MsgHelper::instance();
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        Model_MsgHelper *messages;
-        ~Restore() { Model_MsgHelper::setInstance(messages); }
-    } restore{before};
-    SpeakerFake speakers;
-    speakers.speaker = dev(2);
-    speakers.camera = ch(101);
+    kvtest::OwnMessageHelper messages;
+    SpeakerFake speakers(dev(2), ch(101));
     speakers.intercomTaken = true;
-    speakers.install();
     for (const bool intercom : {false, true})
         for (const How how : kAllWays) {
             SCOPED_TRACE(std::string(intercom ? "intercom, " : "device talk, ") + name(how));
             KvPreview &p = makePage();
-            p.show();
-            p.grid()->openChannel(ch(101));
-            settleWorker();
-            PreviewVideo *v = p.grid()->windows()[0]->video();
+            PreviewVideo *v = openLiveWindow(p, ch(101))->video();
             ASSERT_TRUE(v->isPlaying());
             const auto open = [&] { return intercom ? v->isIpSpeakerTalkOpen() : v->isTalkOpen(); };
             if (intercom)
@@ -464,13 +451,7 @@ TEST_F(NewSession, a_live_windows_talk_opens_again_on_the_new_session_told)
 // on a new session that replaces it, told, and not after a logout for good.
 TEST_F(NewSession, the_pages_device_talk_ends_with_the_session_and_opens_again_on_the_new_one)
 {
-    Model_MsgHelper messages;
-    Model_MsgHelper *const before = Model_MsgHelper::instance();
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        Model_MsgHelper *messages;
-        ~Restore() { Model_MsgHelper::setInstance(messages); }
-    } restore{before};
+    kvtest::OwnMessageHelper messages;
     constexpr int kTalkClosed = 166;
     for (const How how : kAllWays) {
         SCOPED_TRACE(name(how));

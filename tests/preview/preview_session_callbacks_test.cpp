@@ -142,6 +142,16 @@ protected:
         return link;
     }
     kvChannelData *channel(int i) { return sim.channels[size_t(i)].get(); }
+    // The live grid shown with one window, opened on the first channel: that
+    // window's video.
+    PreviewVideo *openFirstChannel(KvVideoScreen &grid)
+    {
+        grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
+        grid.resize(640, 480);
+        grid.show();
+        grid.openChannel(channel(0));
+        return grid.windows()[0]->video();
+    }
 
     // The channel settings dialog of a channel, bound as the live cell's menu binds it.
     std::unique_ptr<PreviewVideoSetting> openSettings(int ch)
@@ -192,11 +202,7 @@ TEST_F(SessionCallbacks, settings_dialog_draws_the_channel_s_live_picture)
 TEST_F(SessionCallbacks, live_cell_colour_entry_opens_the_dialog_with_its_live_picture)
 {
     KvVideoScreen grid(nullptr);
-    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
-    grid.resize(640, 480);
-    grid.show();
-    grid.openChannel(channel(0));
-    PreviewVideo *video = grid.windows()[0]->video();
+    PreviewVideo *video = openFirstChannel(grid);
     ASSERT_TRUE(kvtest::waitUntil([&] { return registeredSessions() == 1; }, kWaitMs));
     bool drawn = false;
     QString seen;
@@ -343,11 +349,7 @@ TEST_F(SessionCallbacks, a_live_windows_talk_opens_again_on_the_recorders_new_se
     sim.addressAt(device);
     DeviceIteminfo *d = sim.dev.get();
     KvVideoScreen grid(nullptr);
-    grid.setLayout(*KvVideoScreenLayoutManager::instance()->getLayout(0));
-    grid.resize(640, 480);
-    grid.show();
-    grid.openChannel(channel(0));
-    PreviewVideo *video = grid.windows()[0]->video();
+    PreviewVideo *video = openFirstChannel(grid);
     ASSERT_TRUE(kvtest::waitUntil(
         [&] {
             settle();

@@ -14,4 +14,18 @@ inline QString takeShownMessage(Model_MsgHelper &helper)
         p->hide();
     return text;
 }
+
+// A message helper of the test's own, installed as the client's while it
+// lives, so that takeShownMessage() reads what the client showed; the one
+// installed before is put back at its end.
+class OwnMessageHelper : public Model_MsgHelper {
+public:
+    OwnMessageHelper() { Model_MsgHelper::setInstance(this); }
+    ~OwnMessageHelper() override { Model_MsgHelper::setInstance(m_before); }
+    OwnMessageHelper(const OwnMessageHelper &) = delete;
+    OwnMessageHelper &operator=(const OwnMessageHelper &) = delete;
+
+private:
+    Model_MsgHelper *const m_before = Model_MsgHelper::instance();
+};
 } // namespace kvtest

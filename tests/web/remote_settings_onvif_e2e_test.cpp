@@ -131,6 +131,16 @@ protected:
         window->show();
         return QTest::qWaitForWindowExposed(window.get(), kvtest::deadlineMs(5000)) ? window.get() : nullptr;
     }
+    // A recorder's window on the camera (open(sim, 2)) once its network page
+    // has read the camera's network: a fixed address, as the simulated
+    // camera has unless scripted otherwise.
+    void openFixedAddressNetwork(OnvifSim &sim)
+    {
+        ASSERT_NE(open(sim, 2), nullptr);
+        kvRemoteParameterSettingNetWork *net = window->m_pWidNetWork;
+        ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
+        ASSERT_EQ(net->m_pComType->currentIndex(), 1) << "the camera has a fixed address";
+    }
     // The requests of one operation that the camera took (a digest challenge answers the first try).
     static QList<QJsonObject> accepted(const OnvifSim &sim, const char *op)
     {
@@ -196,11 +206,9 @@ TEST_F(RemoteSettingsOnvif, a_recorder_shows_the_cameras_network_and_a_save_chan
 TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_first)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
-    kvRemoteParameterSetting *w = open(sim, 2);
-    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openFixedAddressNetwork(sim));
+    kvRemoteParameterSetting *w = window.get();
     kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
-    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
-    ASSERT_EQ(net->m_pComType->currentIndex(), 1) << "the camera has a fixed address";
     const auto count = [&](const char *op) { return accepted(sim, op).size(); };
     struct Step {
         const char *what;
@@ -253,11 +261,9 @@ TEST_F(RemoteSettingsOnvif, the_network_save_sends_a_gateway_only_with_one_and_f
 TEST_F(RemoteSettingsOnvif, the_network_save_sends_the_dns_server_and_a_refresh_shows_it)
 {
     OnvifSim sim(QJsonObject{{QStringLiteral("auth"), QStringLiteral("digest")}});
-    kvRemoteParameterSetting *w = open(sim, 2);
-    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openFixedAddressNetwork(sim));
+    kvRemoteParameterSetting *w = window.get();
     kvRemoteParameterSettingNetWork *net = w->m_pWidNetWork;
-    ASSERT_NE(net->getNetworkInfo(), nullptr) << sim.errorText();
-    ASSERT_EQ(net->m_pComType->currentIndex(), 1) << "the camera has a fixed address";
     EXPECT_EQ(net->m_pLineDNS1->text(), QStringLiteral("192.168.1.1"));
     net->m_pLineDNS1->setText(QStringLiteral("9.9.9.9"));
     w->m_pBtnSave->click();

@@ -61,17 +61,7 @@ protected:
         media.set_live_pace_us(devsim::fixture_frame_interval_us);
         media.script_live(frames, 1 << 20);
         sim.login_json(); // the simulator listens from here on
-        device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_id = 9;
-        device->m_name = QStringLiteral("Lobby recorder");
-        device->m_address = QStringLiteral("127.0.0.1");
-        device->m_factoryType = 0;
-        device->m_loginType = 0;
-        device->m_loginPortType = 2; // media port
-        device->m_port = sim.sim().port();
-        device->m_mediaPort = sim.sim().port();
-        device->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-        device->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        device = kvwraptest::make_device_object<DeviceIteminfo>(sim, 9, QStringLiteral("Lobby recorder"));
     }
     void TearDown() override
     {
@@ -86,53 +76,18 @@ protected:
         kvWebPage::setWaitIndicator(nullptr);
         settingsFile.reset();
     }
-    static void settle()
-    {
-        for (int i = 0; i < 2; ++i) {
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            for (int k = 0; k < 3; ++k)
-                QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { devicepages::settleWorker(); }
     bool loggedIn()
     {
         return kvtest::waitUntil([&] { return device->m_connectStatus == 1 && device->isLoggedIn(); }, kWaitMs);
     }
-    QList<QJsonObject> messages()
-    {
-        auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
-        window->bridgePage()->runJavaScript(QStringLiteral("JSON.stringify(window.received || [])"),
-                                            [state](const QVariant &v) {
-                                                state->second = v.toString();
-                                                state->first = true;
-                                            });
-        QList<QJsonObject> out;
-        if (!kvtest::waitUntil([&] { return state->first; }, kWaitMs))
-            return out;
-        for (const QJsonValue &v : QJsonDocument::fromJson(state->second.toUtf8()).array())
-            out << QJsonDocument::fromJson(v.toObject().value("text").toString().toUtf8()).object();
-        return out;
-    }
     bool waitMessage(int mainType, int subType, int timeoutMs = kWaitMs)
     {
-        return kvtest::waitUntil(
-            [&] {
-                for (const QJsonObject &m : messages())
-                    if (m.contains("MainType") && m.value("MainType").toInt() == mainType
-                        && m.value("SubType").toInt() == subType)
-                        return true;
-                return false;
-            },
+        return devicepages::waitPageMessage(
+            window->bridgePage(), [&](const QJsonObject &m) { return devicepages::isEnvelope(m, mainType, subType); },
             timeoutMs);
     }
-    void pageSends(const QJsonObject &message)
-    {
-        auto done = std::make_shared<bool>(false);
-        window->bridgePage()->runJavaScript(
-            QStringLiteral("send(%1)").arg(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))),
-            [done](const QVariant &) { *done = true; });
-        ASSERT_TRUE(kvtest::waitUntil([&] { return *done; }, kWaitMs));
-    }
+    void pageSends(const QJsonObject &message) { devicepages::pageSends(window->bridgePage(), message); }
     bool liveStreams(int links)
     {
         return kvtest::waitUntil([&] { return media.open_live_links() == links; }, kWaitMs);
@@ -160,14 +115,8 @@ TEST_F(WebPageSessionPeer, an_off_line_devices_page_plays_its_channel_again_on_t
     window->startPage(0, QStringLiteral("no such edition"), QStringLiteral("VIE"), -1);
     ASSERT_NE(window->bridgePage(), nullptr);
     window->show();
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            for (const QJsonObject &m : messages())
-                if (m.value("msgID").toInt(-1) == 0)
-                    return true;
-            return false;
-        },
-        kPageWaitMs));
+    ASSERT_TRUE(devicepages::waitPageMessage(
+        window->bridgePage(), [](const QJsonObject &m) { return m.value("msgID").toInt(-1) == 0; }, kPageWaitMs));
     pageSends(QJsonObject{{"msgID", 1}}); // the login reply gives the channel count
     ASSERT_TRUE(waitMessage(0, 101));
     window->startStream(kChannel, 0);

@@ -175,13 +175,16 @@ protected:
     }
 
     // Runs the jobs posted to the parameter worker so far and delivers their results.
-    static void settle()
+    static void settle() { devicepages::settleWorker(); }
+
+    // The end of the cases whose device logs in on sessions of its own: the
+    // page goes first, then the device's session, each settled.
+    void closePageAndLogOut()
     {
-        for (int i = 0; i < 2; ++i) {
-            Model_ServiceLocator::GetDevThread()->sendWork([] { return true; }, QSharedPointer<kvconRef>());
-            for (int k = 0; k < 3; ++k)
-                QCoreApplication::processEvents();
-        }
+        window.reset();
+        settle();
+        device->logout(false, true, true, true);
+        settle();
     }
 
     void makeDevice(int protocol = kvWebPage::kProtocolMedia)
@@ -227,52 +230,24 @@ protected:
     }
 
     // What the page has received: {"kind": raw|json|enc, "text": ...}.
-    QJsonArray received()
-    {
-        auto state = std::make_shared<std::pair<bool, QString>>(false, QString());
-        window->bridgePage()->runJavaScript(QStringLiteral("JSON.stringify(window.received || [])"),
-                                            [state](const QVariant &v) {
-                                                state->second = v.toString();
-                                                state->first = true;
-                                            });
-        if (!kvtest::waitUntil([&] { return state->first; }, kWaitMs))
-            return QJsonArray();
-        return QJsonDocument::fromJson(state->second.toUtf8()).array();
-    }
+    QJsonArray received() { return devicepages::pageReceived(window->bridgePage()); }
     // The messages the page received, each parsed.
-    QList<QJsonObject> messages()
-    {
-        QList<QJsonObject> out;
-        for (const QJsonValue &v : received())
-            out << parse(v.toObject().value("text").toString());
-        return out;
-    }
+    QList<QJsonObject> messages() { return devicepages::pageMessages(window->bridgePage()); }
     bool waitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs = kWaitMs)
     {
-        return kvtest::waitUntil(
-            [&] {
-                for (const QJsonObject &m : messages())
-                    if (match(m))
-                        return true;
-                return false;
-            },
-            timeoutMs);
+        return devicepages::waitPageMessage(window->bridgePage(), match, timeoutMs);
     }
     QJsonObject lastOf(unsigned mainType, unsigned subType)
     {
         QJsonObject last;
         for (const QJsonObject &m : messages())
-            if (m.contains("MainType") && m.value("MainType").toInt() == int(mainType)
-                && m.value("SubType").toInt() == int(subType))
+            if (devicepages::isEnvelope(m, int(mainType), int(subType)))
                 last = m;
         return last;
     }
     bool waitEnvelope(unsigned mainType, unsigned subType)
     {
-        return waitFor([&](const QJsonObject &m) {
-            return m.contains("MainType") && m.value("MainType").toInt() == int(mainType)
-                   && m.value("SubType").toInt() == int(subType);
-        });
+        return waitFor([&](const QJsonObject &m) { return devicepages::isEnvelope(m, int(mainType), int(subType)); });
     }
     // A number the page's script computes.
     int pageValue(const QString &expression)
@@ -285,16 +260,8 @@ protected:
         kvtest::waitUntil([&] { return state->first; }, kWaitMs);
         return state->second;
     }
-    void pageRuns(const QString &script)
-    {
-        auto done = std::make_shared<bool>(false);
-        window->bridgePage()->runJavaScript(script, [done](const QVariant &) { *done = true; });
-        ASSERT_TRUE(kvtest::waitUntil([&] { return *done; }, kWaitMs)) << script.toStdString();
-    }
-    void pageSends(const QJsonObject &message)
-    {
-        pageRuns(QStringLiteral("send(%1)").arg(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))));
-    }
+    void pageRuns(const QString &script) { devicepages::pageRuns(window->bridgePage(), script); }
+    void pageSends(const QJsonObject &message) { devicepages::pageSends(window->bridgePage(), message); }
     void pageSendsText(const QJsonObject &message)
     {
         pageRuns(
@@ -1279,10 +1246,7 @@ TEST_F(WebPage, the_pages_picture_plays_again_on_the_devices_new_session)
         EXPECT_NE(window->previewHandle(), nullptr);
         window->startOrstopStream(true);
     }
-    window.reset();
-    settle();
-    device->logout(false, true, true, true);
-    settle();
+    closePageAndLogOut();
 }
 
 // A device off line when its session is replaced (Edit Device and Save to
@@ -1291,13 +1255,7 @@ TEST_F(WebPage, the_pages_picture_plays_again_on_the_devices_new_session)
 // session, and the operator is told that the upgrade and the test stopped.
 TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tells_its_upgrade_ended)
 {
-    Model_MsgHelper messages;
-    Model_MsgHelper *const shown = Model_MsgHelper::instance();
-    Model_MsgHelper::setInstance(&messages);
-    struct Restore {
-        Model_MsgHelper *messages;
-        ~Restore() { Model_MsgHelper::setInstance(messages); }
-    } restore{shown};
+    kvtest::OwnMessageHelper messages;
     kvtest::FakeLogins logins;
     QList<int> starts;
     FakeSdk::instance().script("kv_start_preview", [&](FakeCall &call) {
@@ -1356,10 +1314,7 @@ TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tell
     ASSERT_EQ(starts, QList<int>{2}) << "the channel the page showed, on the new session";
     EXPECT_NE(window->previewHandle(), nullptr);
     window->startOrstopStream(true);
-    window.reset();
-    settle();
-    device->logout(false, true, true, true);
-    settle();
+    closePageAndLogOut();
 }
 
 TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)

@@ -41,6 +41,21 @@ struct FakeDevice : KvHttpDeviceInfo {
     }
 };
 
+// A device added by its IPv6 address and the server that answers for it on ::1.
+struct Ipv6Device {
+    FakeDeviceServer server;
+    FakeDevice device;
+    // Starts the server and points the device at it.
+    bool start()
+    {
+        if (!server.startIpv6())
+            return false;
+        device.address = device.infoIp = QStringLiteral("::1");
+        device.pointAt(server, 0);
+        return true;
+    }
+};
+
 struct Answer {
     int msgType = 0;
     QJsonObject obj;

@@ -36,16 +36,7 @@ protected:
         std::string error;
         ASSERT_TRUE(store.load_file(devsim::fixture_path("params/ch_live.json"), &error)) << error;
         sim.login_json();
-        device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_id = 11;
-        device->m_name = QStringLiteral("recorder");
-        device->m_address = QStringLiteral("127.0.0.1");
-        device->m_loginType = 0;
-        device->m_loginPortType = 2; // media port
-        device->m_port = sim.sim().port();
-        device->m_mediaPort = sim.sim().port();
-        device->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-        device->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        device = kvwraptest::make_device_object<DeviceIteminfo>(sim, 11, QStringLiteral("recorder"));
         device->login(false, false, QString());
         ASSERT_NE(device->m_conn, nullptr);
         ASSERT_TRUE(kvtest::waitUntil([&] { return device->m_connectStatus == 1; }, kNamesWaitMs));

@@ -37,17 +37,7 @@ protected:
         Model_ServiceLocator::kv_nLoginType = 0;
         DeviceIteminfo::setHooks(&hooks);
         sim.login_json();  // the simulator listens from here on
-        device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_id = 9;
-        device->m_name = QStringLiteral("front");
-        device->m_address = QStringLiteral("127.0.0.1");
-        device->m_factoryType = 0;
-        device->m_loginType = 0;
-        device->m_loginPortType = 2;  // media port
-        device->m_port = sim.sim().port();
-        device->m_mediaPort = sim.sim().port();
-        device->m_user = QString::fromLatin1(kvwraptest::WrapperTestDevice::user());
-        device->m_password = QString::fromLatin1(kvwraptest::WrapperTestDevice::password());
+        device = kvwraptest::make_device_object<DeviceIteminfo>(sim, 9, QStringLiteral("front"));
     }
     void TearDown() override
     {

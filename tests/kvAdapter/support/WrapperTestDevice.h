@@ -27,10 +27,13 @@
 #include "kvnet_peer_util.h"
 #include "kv_sdk_wrapper.h"
 
+#include <QString>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -196,5 +199,35 @@ private:
 
 // The login reply of the simulated device for the given facts.
 std::vector<uint8_t> login_reply_payload(const DeviceFacts &facts);
+
+// A device object's own login data (the client's DeviceIteminfo) set to the
+// simulator's media port, so that its logins, Edit Device and Save among
+// them, reach the simulator as the client's do. A template: this library
+// does not link the device objects.
+template <class DeviceObject>
+void set_device_login(DeviceObject &device, WrapperTestDevice &sim)
+{
+    device.m_address = QStringLiteral("127.0.0.1");
+    device.m_loginType = 0;
+    device.m_loginPortType = 2; // media port
+    device.m_port = sim.sim().port();
+    device.m_mediaPort = sim.sim().port();
+    device.m_user = QString::fromLatin1(WrapperTestDevice::user());
+    device.m_password = QString::fromLatin1(WrapperTestDevice::password());
+}
+
+// A new device object as the client makes those of its list (its parameter
+// object and connections made), of this product line (factory type 0),
+// named, its login data as above.
+template <class DeviceObject>
+std::unique_ptr<DeviceObject> make_device_object(WrapperTestDevice &sim, int id, const QString &name)
+{
+    auto device = std::make_unique<DeviceObject>(true, nullptr);
+    device->m_id = id;
+    device->m_name = name;
+    device->m_factoryType = 0;
+    set_device_login(*device, sim);
+    return device;
+}
 
 } // namespace kvwraptest

@@ -384,6 +384,31 @@ protected:
             pts.insert(p.pts_us);
         return pts.size();
     }
+    // The stamp of a seek's new place: the earliest of its frames from
+    // `place` on (with B-frames not the key frame's own).
+    static uint64_t earliestPts(const std::vector<rectest::Frame> &frames, size_t place)
+    {
+        uint64_t pts = UINT64_MAX;
+        for (size_t i = place; i < frames.size(); ++i)
+            pts = std::min<uint64_t>(pts, frames[i].head().time_stamp2);
+        return pts;
+    }
+    // After a seek: the new place (from `placePts` on) shows, and none of the
+    // pictures drawn since the `before`th is one of the old place.
+    void expectOnlyTheNewPlaceShown(size_t before, uint64_t placePts)
+    {
+        const auto newPlaceShown = [&] {
+            const auto pictures = m_renderers.pictures();
+            for (size_t i = before; i < pictures.size(); ++i)
+                if (pictures[i].pts_us >= placePts)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
+        const auto pictures = m_renderers.pictures();
+        for (size_t i = before; i < pictures.size(); ++i)
+            EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
+    }
     kv::NullVideoRendererFactory m_renderers;
 };
 
@@ -465,22 +490,10 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_in_a_recording_with_b_frames_shows_
     ASSERT_TRUE(kvtest::waitUntil([&] { return distinctShown() >= 1; }, 5000));
     ASSERT_EQ(p.SetPlayMode(3, 0), 0);
     const size_t before = m_renderers.pictureCount();
-    uint64_t placePts = UINT64_MAX;
-    for (size_t i = place; i < frames.size(); ++i)
-        placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
+    const uint64_t placePts = earliestPts(frames, place);
     p.ClearFrameBuffer();
     feed(p, frames, place, frames.size());
-    const auto newPlaceShown = [&] {
-        const auto pictures = m_renderers.pictures();
-        for (size_t i = before; i < pictures.size(); ++i)
-            if (pictures[i].pts_us >= placePts)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
-    const auto pictures = m_renderers.pictures();
-    for (size_t i = before; i < pictures.size(); ++i)
-        EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
+    expectOnlyTheNewPlaceShown(before, placePts);
     p.StopPlay();
 }
 
@@ -539,9 +552,7 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_with_the_decoder_on_a_frame_of_the_
                                             [] { return g_takenHold.held; }));
     }
     const size_t before = m_renderers.pictureCount();
-    uint64_t placePts = UINT64_MAX;
-    for (size_t i = place; i < frames.size(); ++i)
-        placePts = std::min<uint64_t>(placePts, frames[i].head().time_stamp2);
+    const uint64_t placePts = earliestPts(frames, place);
     p.ClearFrameBuffer();
     feed(p, frames, place, frames.size());
     {
@@ -549,17 +560,7 @@ TEST_F(PlayWithRenderer, a_seek_while_paused_with_the_decoder_on_a_frame_of_the_
         g_takenHold.released = true;
         g_takenHold.cv.notify_all();
     }
-    const auto newPlaceShown = [&] {
-        const auto pictures = m_renderers.pictures();
-        for (size_t i = before; i < pictures.size(); ++i)
-            if (pictures[i].pts_us >= placePts)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(kvtest::waitUntil(newPlaceShown, 5000)) << "the new place never showed";
-    const auto pictures = m_renderers.pictures();
-    for (size_t i = before; i < pictures.size(); ++i)
-        EXPECT_GE(pictures[i].pts_us, placePts) << "a picture of the old place, " << i - before << " after the seek";
+    expectOnlyTheNewPlaceShown(before, placePts);
     p.StopPlay();
 }
 
