@@ -609,6 +609,19 @@ struct ReplayChannelCase {
 
 class ReplayOfChannel : public OnvifAdapter, public ::testing::WithParamInterface<ReplayChannelCase> {};
 
+// Replays 03:04:05 to 04:00:00 UTC of 1 December 2026 of a channel; the
+// stream's number.
+int replayTheFirstHour(void *handle, Events &e, uint32_t channel = 0)
+{
+    KvNetRecordPlayParamEx replay{};
+    replay.channel = channel;
+    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
+    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
+    replay.data_callback = onReplayFrame;
+    replay.user = &e;
+    return KvOnvifPlayRecordByTime(handle, &replay);
+}
+
 // The replay of a channel plays that channel's recording, never the first
 // one the camera lists; a search the camera answers Searching is asked
 // again until it completes.
@@ -622,13 +635,7 @@ TEST_P(ReplayOfChannel, plays_the_recording_of_its_channel)
     Events e;
     Connection handle_(connection(sim.port(), e));
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetRecordPlayParamEx replay{};
-    replay.channel = c.channel;
-    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
-    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
-    replay.data_callback = onReplayFrame;
-    replay.user = &e;
-    const int stream = KvOnvifPlayRecordByTime(handle_.handle, &replay);
+    const int stream = replayTheFirstHour(handle_.handle, e, c.channel);
     ASSERT_GT(stream, 0) << sim.errorText();
     EXPECT_EQ(sim.requests(QStringLiteral("GetRecordingSearchResults")).size(), c.states.size());
     const QList<QJsonObject> asked = sim.requests(QStringLiteral("GetReplayUri"));
@@ -669,13 +676,7 @@ TEST_F(OnvifAdapter, a_replay_whose_search_outlives_its_keep_alive)
         Events e;
         Connection handle_(connection(sim.port(), e));
         ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-        KvNetRecordPlayParamEx replay{};
-        replay.channel = 1;
-        replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
-        replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
-        replay.data_callback = onReplayFrame;
-        replay.user = &e;
-        const int stream = KvOnvifPlayRecordByTime(handle_.handle, &replay);
+        const int stream = replayTheFirstHour(handle_.handle, e, 1);
         EXPECT_EQ(sim.ofKind("search_ended").isEmpty(), restart);
         if (!restart) {
             EXPECT_EQ(stream, 0);
@@ -700,13 +701,7 @@ TEST_F(OnvifAdapter, a_channel_without_a_recording_is_not_replayed)
     Events e;
     Connection handle_(connection(sim.port(), e));
     ASSERT_TRUE(loggedIn(e)) << sim.errorText();
-    KvNetRecordPlayParamEx replay{};
-    replay.channel = 1;
-    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
-    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
-    replay.data_callback = onReplayFrame;
-    replay.user = &e;
-    EXPECT_EQ(KvOnvifPlayRecordByTime(handle_.handle, &replay), 0);
+    EXPECT_EQ(replayTheFirstHour(handle_.handle, e, 1), 0);
     EXPECT_TRUE(sim.requests(QStringLiteral("GetReplayUri")).isEmpty());
 }
 
@@ -787,16 +782,6 @@ QJsonObject untimedReplayCamera(bool recorded)
     return camera;
 }
 
-// Replays 03:04:05 to 04:00:00 UTC of 1 December 2026; the stream's number.
-int replayTheFirstHour(void *handle, Events &e)
-{
-    KvNetRecordPlayParamEx replay{};
-    replay.begin = KvNetRecordTime{2026, 12, 1, 3, 4, 5, 0};
-    replay.end = KvNetRecordTime{2026, 12, 1, 4, 0, 0, 0};
-    replay.data_callback = onReplayFrame;
-    replay.user = &e;
-    return KvOnvifPlayRecordByTime(handle, &replay);
-}
 
 const char *const kFirstHourRange = "clock=20261201T030405Z-20261201T040000Z";
 
