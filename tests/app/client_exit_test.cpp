@@ -154,6 +154,11 @@ protected:
         // The GL library's shader cache in the operator's home, not in the
         // home of whoever runs the test.
         env.insert(QStringLiteral("XDG_CACHE_HOME"), install.homeDir() + QStringLiteral("/.cache"));
+        // The leak check of a sanitized build cannot run under a tracer (it
+        // ends the program with an error); the other checks still do.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
         client.setProcessEnvironment(env);
         client.setWorkingDirectory(workDir());
         client.setProcessChannelMode(QProcess::MergedChannels);
