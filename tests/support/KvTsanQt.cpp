@@ -1,9 +1,9 @@
 // ThreadSanitizer builds only. Qt 5 is not built with TSan: its QMutex,
 // QSemaphore and QWaitCondition wait on futexes that TSan cannot see, so every
-// access guarded by them would look unsynchronised. The test programs define
-// the few entry points the project calls, announce them to TSan and run Qt's
-// own code; the definitions stay local to the program (KvTsanQt.map), so Qt's
-// libraries keep calling Qt's own.
+// access guarded by them would look unsynchronised. The test programs, and the
+// client they start, define the few entry points the project calls, announce
+// them to TSan and run Qt's own code; the definitions stay local to the
+// program (KvTsanQt.map), so Qt's libraries keep calling Qt's own.
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QSemaphore>
