@@ -18,6 +18,22 @@
 
 namespace {
 
+// A call of the fake SDK that holds the worker inside it until released.
+struct HeldCall {
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> ended{false};
+    void script(const char *name, std::intptr_t result = 0)
+    {
+        FakeSdk::instance().script(name, [this, result](FakeCall &) {
+            entered.release();
+            release.acquire();
+            ended = true;
+            return result;
+        });
+    }
+};
+
 class DevWrapTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,24 +107,17 @@ TEST_F(DevWrapTest, wait_after_removal_returns_once_the_running_task_ended)
 {
     // The device is freed right after this wait: a task still using it must
     // have ended by then.
-    QSemaphore entered;
-    QSemaphore release;
-    std::atomic<bool> ended{false};
-    FakeSdk::instance().script("kv_query_param", [&](FakeCall &) {
-        entered.release();
-        release.acquire();
-        ended = true;
-        return std::intptr_t(0);
-    });
+    HeldCall held;
+    held.script("kv_query_param");
     wrap->postQueryMsgToDev(0, &device, 1, QStringLiteral("running"), &receiver);
-    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
     std::atomic<bool> endedAtRemoval{false};
     std::thread remover([&] {
         wrap->RemoveDevIdMap(&device);
         wrap->WaitDevTaskEnd(&device);
-        endedAtRemoval = ended.load();
+        endedAtRemoval = held.ended.load();
     });
-    release.release();
+    held.release.release();
     remover.join();
     EXPECT_TRUE(endedAtRemoval.load());
     EXPECT_FALSE(wrap->existDevId(&device));
@@ -117,18 +126,13 @@ TEST_F(DevWrapTest, wait_after_removal_returns_once_the_running_task_ended)
 
 TEST_F(DevWrapTest, removed_receiver_gets_nothing_but_the_device_is_asked)
 {
-    QSemaphore entered;
-    QSemaphore release;
-    FakeSdk::instance().script("kv_set_param", [&](FakeCall &) {
-        entered.release();
-        release.acquire();
-        return std::intptr_t(-2);
-    });
+    HeldCall held;
+    held.script("kv_set_param", -2);
     wrap->postSetMsgToDev(0, &device, 7, QStringLiteral("{}"), QStringLiteral("{\"v\":1}"), &receiver);
-    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
     EXPECT_TRUE(wrap->isExecutingTask(&device));
     wrap->RemoveWebRemoteMap(&receiver);
-    release.release();
+    held.release.release();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&device); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(wrap->isExecutingTask(&device));
@@ -170,13 +174,8 @@ TEST_F(DevWrapTest, a_posted_record_is_sent_as_it_was_when_its_caller_has_let_go
 {
     // The worker is held by an earlier task while the caller changes and
     // drops its record: the task sends the bytes as they were posted.
-    QSemaphore entered;
-    QSemaphore release;
-    FakeSdk::instance().script("kv_query_param", [&](FakeCall &) {
-        entered.release();
-        release.acquire();
-        return std::intptr_t(0);
-    });
+    HeldCall held;
+    held.script("kv_query_param");
     QByteArray seen;
     FakeSdk::instance().script("kv_send_simple_command", [&](FakeCall &call) {
         auto *p = static_cast<simple_command_param *>(call.pointers.at(1));
@@ -185,13 +184,13 @@ TEST_F(DevWrapTest, a_posted_record_is_sent_as_it_was_when_its_caller_has_let_go
     });
     int other = 0;
     wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("block"), &receiver);
-    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
     {
         QByteArray record("ABCDEFGH");
         wrap->postSetSimpleMsgToDev(0, &device, 320, 5, record, &receiver);
         record.fill('X');
     }
-    release.release();
+    held.release.release();
     ASSERT_TRUE(kvtest::waitUntil([&] { return receiver.events.size() == 2; }, 5000));
     EXPECT_EQ(seen, QByteArray("ABCDEFGH"));
 }
@@ -214,21 +213,16 @@ TEST_F(DevWrapTest, temporary_query_runs_without_task_entry_on_vendor_zero)
 // one that runs is waited for.
 TEST_F(DevWrapTest, temporary_query_of_a_removed_device_is_dropped_unrun)
 {
-    QSemaphore entered;
-    QSemaphore release;
-    FakeSdk::instance().script("kv_query_param", [&](FakeCall &) {
-        entered.release();
-        release.acquire();
-        return std::intptr_t(0);
-    });
+    HeldCall held;
+    held.script("kv_query_param");
     int other = 0;
     wrap->postQueryMsgToDev(0, &other, 1, QStringLiteral("block"), &receiver);
-    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
     static char data[16] = "reply";
     const int before = FakeSdk::instance().count("kv_query_simple_command");
     wrap->postQueryTempMsg(&device, 12, 3, data, 16, 99, &receiver, nullptr, 0);
     wrap->RemoveDevIdMap(&device);
-    release.release();
+    held.release.release();
     ASSERT_TRUE(kvtest::waitUntil([&] { return !wrap->existDevId(&other); }, 5000));
     QCoreApplication::processEvents();
     ASSERT_EQ(receiver.events.size(), 1);
@@ -238,24 +232,17 @@ TEST_F(DevWrapTest, temporary_query_of_a_removed_device_is_dropped_unrun)
 
 TEST_F(DevWrapTest, wait_after_removal_returns_once_a_running_temporary_query_ended)
 {
-    QSemaphore entered;
-    QSemaphore release;
-    std::atomic<bool> ended{false};
-    FakeSdk::instance().script("kv_query_simple_command", [&](FakeCall &) {
-        entered.release();
-        release.acquire();
-        ended = true;
-        return std::intptr_t(0);
-    });
+    HeldCall held;
+    held.script("kv_query_simple_command");
     wrap->postQueryTempMsg(&device, 12, 3, nullptr, 0, 99, &receiver, nullptr, 0);
-    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(held.entered.tryAcquire(1, 5000));
     std::atomic<bool> endedAtRemoval{false};
     std::thread remover([&] {
         wrap->RemoveDevIdMap(&device);
         wrap->WaitDevTaskEnd(&device);
-        endedAtRemoval = ended.load();
+        endedAtRemoval = held.ended.load();
     });
-    release.release();
+    held.release.release();
     remover.join();
     EXPECT_TRUE(endedAtRemoval.load());
     // The next test's barrier query is not held.
