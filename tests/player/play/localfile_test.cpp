@@ -367,6 +367,30 @@ KvPlayHandle thumbnailsOf(const std::string &path, Thumbs &thumbs)
     return th;
 }
 
+// The luma plane of a thumbnail of w×h, without the decoder's row padding.
+std::vector<uint8_t> thumbnailLuma(const std::vector<uint8_t> &raw, int w, int h)
+{
+    const size_t stride = raw.size() / (size_t(h) * 3 / 2);
+    std::vector<uint8_t> luma;
+    for (int r = 0; r < h; ++r)
+        luma.insert(luma.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+    return luma;
+}
+
+// Writes the frames to a new private record file at `path`; false when the
+// file was not made or a frame was refused.
+bool writeRecordFile(const std::string &path, std::vector<rectest::Frame> &frames)
+{
+    void *f = KvPlayCreateRecordFile(path.c_str());
+    if (!f)
+        return false;
+    bool ok = true;
+    for (auto &fr : frames)
+        ok = ok && KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0) == 0;
+    KvPlayDestroyRecordFile(f);
+    return ok;
+}
+
 TEST_F(LocalFile, thumbnails_at_requested_times_with_the_first_openable_entry)
 {
     const std::string a = writeRecord("thumb.264", rectest::kStart);
@@ -507,11 +531,7 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     ASSERT_EQ(frames[10].head().frame_type, 'I');
     frames[10].head().frame_type = 'V'; // read after the key frame before it
     const std::string path = rectest::tempPath("thumb_vframe.264");
-    void *f = KvPlayCreateRecordFile(path.c_str());
-    ASSERT_NE(f, nullptr);
-    for (auto &fr : frames)
-        ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0), 0);
-    KvPlayDestroyRecordFile(f);
+    ASSERT_TRUE(writeRecordFile(path, frames));
     int w = 0, h = 0;
     const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
 
@@ -526,11 +546,7 @@ TEST_F(LocalFile, a_thumbnail_behind_a_decode_only_frame_shows_the_next_frame)
     std::lock_guard<std::mutex> g(thumbs.m);
     EXPECT_EQ(thumbs.got[0].first, t10);
     // Compact the decoder's rows and compare with the fixture's eleventh picture.
-    const auto &raw = thumbs.got[0].second;
-    const size_t stride = raw.size() / (size_t(h) * 3 / 2);
-    std::vector<uint8_t> luma;
-    for (int r = 0; r < h; ++r)
-        luma.insert(luma.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+    const std::vector<uint8_t> luma = thumbnailLuma(thumbs.got[0].second, w, h);
     const std::vector<uint8_t> want(ref[10].begin(), ref[10].begin() + long(size_t(w) * size_t(h)));
     const std::vector<uint8_t> first(ref[0].begin(), ref[0].begin() + long(size_t(w) * size_t(h)));
     EXPECT_GE(playtest::psnr(luma, want), 99);
@@ -553,11 +569,7 @@ TEST_F(LocalFile, thumbnails_at_two_v_frames_of_one_i_frame)
         frames[v].head().frame_type = 'V';
     }
     const std::string path = rectest::tempPath("thumb_two_vframes.264");
-    void *f = KvPlayCreateRecordFile(path.c_str());
-    ASSERT_NE(f, nullptr);
-    for (auto &fr : frames)
-        ASSERT_EQ(KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0), 0);
-    KvPlayDestroyRecordFile(f);
+    ASSERT_TRUE(writeRecordFile(path, frames));
     int w = 0, h = 0;
     const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
 
@@ -575,13 +587,7 @@ TEST_F(LocalFile, thumbnails_at_two_v_frames_of_one_i_frame)
     ASSERT_EQ(thumbs.got.size(), 2u);
     EXPECT_EQ(thumbs.got[0].first, t10);
     EXPECT_EQ(thumbs.got[1].first, t20);
-    const auto luma = [&](const std::vector<uint8_t> &raw) {
-        const size_t stride = raw.size() / (size_t(h) * 3 / 2);
-        std::vector<uint8_t> out;
-        for (int r = 0; r < h; ++r)
-            out.insert(out.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
-        return out;
-    };
+    const auto luma = [&](const std::vector<uint8_t> &raw) { return thumbnailLuma(raw, w, h); };
     const auto refLuma = [&](size_t i) {
         return std::vector<uint8_t>(ref[i].begin(), ref[i].begin() + long(size_t(w) * size_t(h)));
     };
@@ -630,11 +636,7 @@ TEST_F(LocalFile, thumbnails_of_another_writers_mp4_with_b_frames)
         const auto at = std::find_if(std::begin(keys), std::end(keys),
                                      [&](size_t k) { return start + k * kPictureUs == thumbs.got[i].first; });
         ASSERT_NE(at, std::end(keys)) << "a thumbnail for a time not asked";
-        const auto &raw = thumbs.got[i].second;
-        const size_t stride = raw.size() / (size_t(h) * 3 / 2);
-        std::vector<uint8_t> luma;
-        for (int r = 0; r < h; ++r)
-            luma.insert(luma.end(), raw.begin() + long(r * stride), raw.begin() + long(r * stride + size_t(w)));
+        const std::vector<uint8_t> luma = thumbnailLuma(thumbs.got[i].second, w, h);
         const std::vector<uint8_t> want(ref[*at].begin(), ref[*at].begin() + long(size_t(w) * size_t(h)));
         EXPECT_GE(playtest::psnr(luma, want), 99);
     }
@@ -959,18 +961,8 @@ TEST_F(LocalFile, frames_that_never_give_a_picture_end_a_thumbnail_without_one)
         std::fclose(out);
     }
     EXPECT_EQ(rectest::run("ffmpeg -nostdin -v quiet -f h264 -i '" + raw + "' -f framecrc - | grep -c '^0,'"), "0\n");
-    const auto write = [](const std::string &path, std::vector<rectest::Frame> &fs) {
-        void *f = KvPlayCreateRecordFile(path.c_str());
-        if (!f)
-            return false;
-        bool ok = true;
-        for (auto &fr : fs)
-            ok = ok && KvPlayInputRecordFile(f, playtest::asFrame(fr.bytes), int(fr.bytes.size()), 0) == 0;
-        KvPlayDestroyRecordFile(f);
-        return ok;
-    };
     const std::string path = rectest::tempPath("thumb_broken_keys.264");
-    ASSERT_TRUE(write(path, frames));
+    ASSERT_TRUE(writeRecordFile(path, frames));
     int w = 0, h = 0;
     const auto ref = playtest::referenceI420(playtest::videoFixture("h264"), &w, &h);
     ASSERT_EQ(ref.size(), 20u);
@@ -1003,7 +995,7 @@ TEST_F(LocalFile, frames_that_never_give_a_picture_end_a_thumbnail_without_one)
     // The picture of a file's first moment.
     std::vector<rectest::Frame> brokenOnly(frames.begin(), frames.begin() + long(kBroken));
     const std::string broken = rectest::tempPath("picture_broken_keys.264");
-    ASSERT_TRUE(write(broken, brokenOnly));
+    ASSERT_TRUE(writeRecordFile(broken, brokenOnly));
     const std::string picture = rectest::tempPath("picture_broken_keys.bmp");
     std::remove(picture.c_str());
     KvPlayHandle play = KvPlayCreatePlayInstance(0);
