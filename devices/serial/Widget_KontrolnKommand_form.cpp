@@ -150,7 +150,15 @@ void KontrolnKommandForm::setupUi(QWidget *page)
     auto *horizontalLayout_2 = new QHBoxLayout;
     horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
     checkBox = formNamed<QCheckBox>("checkBox", voiceOffPlayFrame);
-    checkBox->setText(formText("Kill current playback before playing the new file"));
+    // On two lines, broken at the space nearest the middle: on one it needs
+    // more width than the frame has, and its end was cut.
+    QString killText = formText("Kill current playback before playing the new file");
+    int killBreak = killText.indexOf(QLatin1Char(' '), killText.size() / 2);
+    if (killBreak < 0)
+        killBreak = killText.lastIndexOf(QLatin1Char(' '));
+    if (killBreak > 0)
+        killText[killBreak] = QLatin1Char('\n');
+    checkBox->setText(killText);
     pushButton = formNamed<QPushButton>("pushButton", voiceOffPlayFrame);
     pushButton->setText(formText("Stop Play"));
     pushButton->setMinimumWidth(120);
