@@ -19,6 +19,74 @@
 #include <QTextEdit>
 #include <QToolTip>
 
+#include <functional>
+
+namespace {
+
+// The name of the property where holdToLength keeps the text it last let
+// stand in a plain field.
+const char *const kHeldTextProperty = "kvHeldText";
+
+bool splitsPair(const QString &text, int at)
+{
+    return at > 0 && at < text.size() && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate();
+}
+
+// What an edit did to a text: `after` holds, from `start` to `insertedEnd`,
+// what was put in where `before` held, from `start` to `removedEnd`, what was
+// taken out (typed, pasted, typed over a selection, deleted); the rest is as
+// it was. `cursor` is where the edit left the cursor, at the end of what it
+// put in.
+struct TextEdit {
+    int start = 0;
+    int insertedEnd = 0;
+    int removedEnd = 0;
+};
+
+TextEdit editBetween(const QString &before, const QString &after, int cursor)
+{
+    auto commonStart = [&](int limit) {
+        int n = 0;
+        while (n < limit && before.at(n) == after.at(n))
+            ++n;
+        return n;
+    };
+    TextEdit e;
+    cursor = qBound(0, cursor, after.size());
+    const int tail = after.size() - cursor;
+    if (tail <= before.size() && after.midRef(cursor) == before.rightRef(tail)) {
+        // The text after the cursor is the old text's end: the edit lies
+        // before it, from where the two texts first differ.
+        e.start = commonStart(qMin(before.size() - tail, cursor));
+        e.insertedEnd = cursor;
+        e.removedEnd = before.size() - tail;
+    } else {
+        e.start = commonStart(qMin(before.size(), after.size()));
+        int end = 0;
+        while (end < qMin(before.size(), after.size()) - e.start
+               && before.at(before.size() - 1 - end) == after.at(after.size() - 1 - end))
+            ++end;
+        e.insertedEnd = after.size() - end;
+        e.removedEnd = before.size() - end;
+    }
+    // Never half a letter of two UTF-16 units.
+    if (splitsPair(after, e.start))
+        --e.start;
+    return e;
+}
+
+// The longest start of `inserted` (whole letters) that `fits` takes between
+// head and tail; empty when none does.
+QString longestFitting(const QString &head, QString inserted, const QString &tail,
+                       const std::function<bool(const QString &)> &fits)
+{
+    while (!inserted.isEmpty() && !fits(head + inserted + tail))
+        inserted.chop(splitsPair(inserted, inserted.size() - 1) ? 2 : 1);
+    return inserted;
+}
+
+} // namespace
+
 kvLineEdit::kvLineEdit(QWidget *parent)
     : kvBaseLineEdit(parent),
       m_maxLength(kvdialogs::isEdition(KvDialogEdition::Tolva) ? kTolvaMaxLength : kDefaultMaxLength)
@@ -83,35 +151,54 @@ QString kvLineEdit::lastLetter(const QString &text)
 
 QString kvLineEdit::typedAtFirstEdit(const QLineEdit *edit, const QString &before, const QString &edited)
 {
-    const int added = edited.size() - before.size();
-    if (!edit || added <= 0)
+    if (!edit)
         return QString();
-    const int end = qBound(0, edit->cursorPosition(), edited.size());
-    int start = end - added;
-    // An insertion leaves the rest as it was; anything else (a longer text
-    // over a selection) is taken from where it first differs.
-    if (start < 0 || edited.left(start) + edited.mid(end) != before) {
-        start = 0;
-        while (start < before.size() && start < end && before.at(start) == edited.at(start))
-            ++start;
+    // Typed or pasted, also over a selection (Select All, then the new
+    // password): what the edit put in.
+    const TextEdit e = editBetween(before, edited, edit->cursorPosition());
+    return edited.mid(e.start, e.insertedEnd - e.start);
+}
+
+bool kvLineEdit::heldToLength(QObject *edit, const QString &text, int cursor, int chars, QString *kept, int *keptCursor)
+{
+    *kept = fitted(text, chars, 0);
+    *keptCursor = -1;
+    if (*kept == text) {
+        edit->setProperty(kHeldTextProperty, text);
+        return false;
     }
-    // Never half a letter of two UTF-16 units.
-    if (start > 0 && start < edited.size() && edited.at(start).isLowSurrogate() && edited.at(start - 1).isHighSurrogate())
-        --start;
-    return edited.mid(start, end - start);
+    // What the edit put in is refused where it was put, so far as it does
+    // not fit: the text that stood before keeps its end.
+    const QVariant held = edit->property(kHeldTextProperty);
+    if (held.isValid() && held.toString().size() <= chars) {
+        const QString before = held.toString();
+        const TextEdit e = editBetween(before, text, cursor);
+        const QString head = before.left(e.start);
+        const QString tail = before.mid(e.removedEnd);
+        if (head.size() + tail.size() <= chars) {
+            const QString in = longestFitting(head, text.mid(e.start, e.insertedEnd - e.start), tail,
+                                              [chars](const QString &t) { return t.size() <= chars; });
+            *kept = head + in + tail;
+            *keptCursor = e.start + in.size();
+        }
+    }
+    edit->setProperty(kHeldTextProperty, *kept);
+    return true;
 }
 
 bool kvLineEdit::holdToLength(QLineEdit *edit, int chars, const QString &refusal)
 {
     if (!edit)
         return false;
-    const QString text = edit->text();
-    const QString kept = fitted(text, chars, 0);
-    if (kept == text)
+    QString kept;
+    int cursor = -1;
+    if (!heldToLength(edit, edit->text(), edit->cursorPosition(), chars, &kept, &cursor))
         return false;
     {
         const QSignalBlocker block(edit);
         edit->setText(kept);
+        if (cursor >= 0)
+            edit->setCursorPosition(cursor);
     }
     if (!refusal.isEmpty())
         QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal, edit);
@@ -122,14 +209,20 @@ bool kvLineEdit::holdToLength(QTextEdit *edit, int chars, const QString &refusal
 {
     if (!edit)
         return false;
-    const QString text = edit->toPlainText();
-    const QString kept = fitted(text, chars, 0);
-    if (kept == text)
+    QString kept;
+    int cursor = -1;
+    if (!heldToLength(edit, edit->toPlainText(), edit->textCursor().position(), chars, &kept, &cursor))
         return false;
     {
         const QSignalBlocker block(edit);
         edit->setPlainText(kept);
-        edit->moveCursor(QTextCursor::End);
+        if (cursor >= 0) {
+            QTextCursor at = edit->textCursor();
+            at.setPosition(cursor);
+            edit->setTextCursor(at);
+        } else {
+            edit->moveCursor(QTextCursor::End);
+        }
     }
     if (!refusal.isEmpty())
         QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal, edit);
@@ -169,9 +262,41 @@ void kvLineEdit::ShowpassWord()
     }
 }
 
+bool kvLineEdit::matchesPattern(const QString &text) const
+{
+    return m_pattern.isEmpty() || QRegExp(m_pattern, Qt::CaseSensitive, QRegExp::RegExp).exactMatch(text);
+}
+
+bool kvLineEdit::withinLimits(const QString &text) const
+{
+    return (!m_bLengthLimit || text.size() <= m_maxLength) && (m_byteLimit <= 0 || text.toUtf8().size() <= m_byteLimit)
+           && matchesPattern(text);
+}
+
+bool kvLineEdit::refuseEdit(const QString &text)
+{
+    // Only an edit that put something in, over a text the limits took.
+    if (!m_hasAccepted || !withinLimits(m_accepted))
+        return false;
+    const TextEdit e = editBetween(m_accepted, text, cursorPosition());
+    if (e.insertedEnd <= e.start)
+        return false;
+    const QString head = m_accepted.left(e.start);
+    const QString tail = m_accepted.mid(e.removedEnd);
+    const QString in = longestFitting(head, text.mid(e.start, e.insertedEnd - e.start), tail,
+                                      [this](const QString &t) { return withinLimits(t); });
+    const QString kept = head + in + tail;
+    if (!withinLimits(kept))
+        return false;
+    // Setting the text runs the check again, which takes it.
+    QLineEdit::setText(kept);
+    setCursorPosition(e.start + in.size());
+    return true;
+}
+
 void kvLineEdit::checkInput(const QString &text)
 {
-    const bool badPattern = !m_pattern.isEmpty() && !QRegExp(m_pattern, Qt::CaseSensitive, QRegExp::RegExp).exactMatch(text);
+    const bool badPattern = !matchesPattern(text);
     const bool tooLong = m_bLengthLimit && text.size() > m_maxLength;
     const bool tooManyBytes = m_byteLimit > 0 && text.toUtf8().size() > m_byteLimit;
     if (badPattern || tooLong || tooManyBytes) {
@@ -189,10 +314,17 @@ void kvLineEdit::checkInput(const QString &text)
                                                                        : QString();
         if (!refusal.isEmpty())
             QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal, this);
+        // A letter typed (or a text pasted) where the text no longer takes it
+        // is refused there, wherever the cursor stood: the text's end, which
+        // a cut of the end would push out, stays as it was.
+        if (refuseEdit(text))
+            return;
         // Setting the text runs this check again on the shorter text.
         QLineEdit::setText(shorter);
         return;
     }
+    m_accepted = text;
+    m_hasAccepted = true;
     emit pwdChanged(text);
 }
 

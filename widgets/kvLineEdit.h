@@ -41,15 +41,17 @@ public:
     static QString lastLetter(const QString &text);
     // What the operator typed at the first edit of a field that showed
     // `before` (a stored password, masked): the letters just put in before
-    // the cursor, wherever it stood ("x", Home, "a" typed "a", not "x").
-    // Empty when the edit did not make the text longer (a deletion, or
-    // typing over a selection). Call it from textEdited, with the cursor
-    // where the edit left it.
+    // the cursor, wherever it stood ("x", Home, "a" typed "a", not "x"),
+    // also over a selection (Select All, then typing or a paste). Empty when
+    // the edit put nothing in (a deletion). Call it from textEdited, with the
+    // cursor where the edit left it.
     static QString typedAtFirstEdit(const QLineEdit *edit, const QString &before, const QString &edited);
     // A plain field held to `chars` characters (UTF-16 units): when its text
-    // is longer (typed, pasted or set), it keeps the start that fits whole
-    // letters and `refusal` is shown at the field; true when it was cut.
-    // Its text-changed signals are not sent for the cut.
+    // is longer, what the edit put in is refused where it was typed or
+    // pasted, so far as it does not fit (the text that stood keeps its end;
+    // a text set longer keeps the start that fits), whole letters only, and
+    // `refusal` is shown at the field; true when it was cut. Call it at every
+    // change of the field. Its text-changed signals are not sent for the cut.
     static bool holdToLength(QLineEdit *edit, int chars, const QString &refusal);
     static bool holdToLength(QTextEdit *edit, int chars, const QString &refusal);
     void setLimitFormet(QString pattern) { m_pattern = pattern; }
@@ -87,6 +89,15 @@ protected:
 private:
     bool guarded() const { return !m_bPlainEditing; }
     void checkInput(const QString &text);
+    bool matchesPattern(const QString &text) const;
+    bool withinLimits(const QString &text) const;
+    // Takes back the part of the last edit that the limits refuse, where it
+    // was made; false when the edit was no insertion into a text they took.
+    bool refuseEdit(const QString &text);
+    // holdToLength's rule on a field's text: the text to keep and where its
+    // cursor goes (-1: the end); false when the text fits.
+    static bool heldToLength(QObject *edit, const QString &text, int cursor, int chars, QString *kept,
+                             int *keptCursor);
     void dropSelection();
     void setEyeIcon(const char *name);
 
@@ -97,4 +108,8 @@ private:
     QAction *m_eye = nullptr;
     QString m_pattern;
     QString m_eyeIcon;
+    // The last text the check took: an edit beyond the limits is refused
+    // against it.
+    QString m_accepted;
+    bool m_hasAccepted = false;
 };

@@ -24,8 +24,12 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -222,7 +226,10 @@ TEST_F(DialogControls, without_the_limit_text_is_not_cut)
     EXPECT_EQ(edit.text().size(), 42);
 }
 
-TEST_F(DialogControls, pattern_removes_the_last_character_until_the_text_matches)
+// A letter that breaks the pattern is refused where it was typed: typed in
+// the middle, it no longer takes the text after it (it once did, character
+// by character from the end, until the text matched).
+TEST_F(DialogControls, pattern_refuses_a_letter_where_it_was_typed)
 {
     kvLineEdit edit;
     edit.setLimitFormet(QStringLiteral("[0-9]*"));
@@ -231,11 +238,155 @@ TEST_F(DialogControls, pattern_removes_the_last_character_until_the_text_matches
     QTest::keyClicks(&edit, QStringLiteral("123x"));
     EXPECT_EQ(edit.text(), QStringLiteral("123"));
     EXPECT_EQ(changed.last()[0].toString(), QStringLiteral("123"));
-    // A letter in the middle: the last characters go until the text matches.
     edit.setCursorPosition(1);
     QTest::keyClicks(&edit, QStringLiteral("y"));
-    EXPECT_EQ(edit.text(), QStringLiteral("1"));
+    EXPECT_EQ(edit.text(), QStringLiteral("123"));
+    EXPECT_EQ(edit.cursorPosition(), 1);
+    EXPECT_EQ(changed.last()[0].toString(), QStringLiteral("123"));
+    QTest::keyClicks(&edit, QStringLiteral("9"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1923")) << "a digit in the middle is taken";
 }
+
+// Every field that holds its text to a limit refuses a letter typed into it
+// when full, wherever the cursor stands: at the front and in the middle as
+// at the end, the text stays as it was (its last letter is not pushed out),
+// the cursor stays, and the field says why. A paste keeps of itself what
+// fits, where it was pasted, and the whole text around it.
+class FullField {
+public:
+    virtual ~FullField() = default;
+    virtual QWidget *widget() = 0;
+    virtual QString text() const = 0;
+    virtual int cursor() const = 0;
+    virtual void setCursor(int at) = 0;
+    virtual void fill(const QString &text) = 0;
+    virtual void paste(const QString &text) = 0; // at the cursor, as a paste inserts
+};
+
+class LineField : public FullField {
+public:
+    explicit LineField(QLineEdit *edit) : m_edit(edit) {}
+    QWidget *widget() override { return m_edit; }
+    QString text() const override { return m_edit->text(); }
+    int cursor() const override { return m_edit->cursorPosition(); }
+    void setCursor(int at) override { m_edit->setCursorPosition(at); }
+    void fill(const QString &text) override { m_edit->setText(text); }
+    void paste(const QString &text) override { m_edit->insert(text); }
+
+protected:
+    QLineEdit *m_edit;
+};
+
+class TextField : public FullField {
+public:
+    explicit TextField(QTextEdit *edit) : m_edit(edit) {}
+    QWidget *widget() override { return m_edit; }
+    QString text() const override { return m_edit->toPlainText(); }
+    int cursor() const override { return m_edit->textCursor().position(); }
+    void setCursor(int at) override
+    {
+        QTextCursor c = m_edit->textCursor();
+        c.setPosition(at);
+        m_edit->setTextCursor(c);
+    }
+    void fill(const QString &text) override { m_edit->setPlainText(text); }
+    void paste(const QString &text) override { m_edit->textCursor().insertText(text); }
+
+private:
+    QTextEdit *m_edit;
+};
+
+struct FullFieldCase {
+    const char *name;
+    std::function<std::unique_ptr<FullField>(QWidget *parent)> make;
+    QString full;    // a text the field holds whole, with no room left
+    QString letter;  // typed
+    QString refusal; // what the field says
+};
+
+void PrintTo(const FullFieldCase &c, std::ostream *os) { *os << c.name; }
+
+class FullFields : public DialogControls, public ::testing::WithParamInterface<FullFieldCase> {};
+
+TEST_P(FullFields, refuse_a_letter_at_the_front_in_the_middle_and_at_the_end)
+{
+    const FullFieldCase &c = GetParam();
+    QWidget window;
+    std::unique_ptr<FullField> field = c.make(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->widget()->setFocus();
+    for (int at : {0, int(c.full.size() / 2), int(c.full.size())}) {
+        SCOPED_TRACE(at);
+        field->fill(c.full);
+        ASSERT_EQ(field->text(), c.full);
+        field->setCursor(at);
+        QToolTip::hideText();
+        // A key that types the letter (any letter, not only those of a Latin keyboard).
+        QTest::sendKeyEvent(QTest::Click, field->widget(), Qt::Key_unknown, c.letter, Qt::NoModifier);
+        EXPECT_EQ(field->text(), c.full) << "the letter typed is refused, the end of the text stays";
+        EXPECT_EQ(field->cursor(), at);
+        EXPECT_TRUE(kvtest::waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == c.refusal; }, 5000));
+    }
+    // Two letters' room, three pasted at the front: the first two go in there.
+    const QString shorter = c.full.right(c.full.size() - 2);
+    field->fill(shorter);
+    field->setCursor(0);
+    field->paste(c.letter.repeated(3));
+    EXPECT_EQ(field->text(), c.letter.repeated(2) + shorter);
+    EXPECT_EQ(field->cursor(), 2 * c.letter.size());
+    QToolTip::hideText();
+}
+
+std::unique_ptr<FullField> bytesField(QWidget *parent)
+{
+    auto *edit = new kvLineEdit(parent);
+    edit->m_bPlainEditing = true;
+    edit->SetByteLength(39, QStringLiteral("too many bytes"));
+    return std::make_unique<LineField>(edit);
+}
+
+std::unique_ptr<FullField> lettersField(QWidget *parent)
+{
+    auto *edit = new kvLineEdit(parent);
+    edit->m_bLengthLimit = true;
+    edit->SetLength(12);
+    edit->SetLengthRefusal(QStringLiteral("too many letters"));
+    return std::make_unique<LineField>(edit);
+}
+
+std::unique_ptr<FullField> heldLineField(QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit] { kvLineEdit::holdToLength(edit, 10, QStringLiteral("at most 10")); });
+    return std::make_unique<LineField>(edit);
+}
+
+std::unique_ptr<FullField> heldTextField(QWidget *parent)
+{
+    auto *edit = new QTextEdit(parent);
+    QObject::connect(edit, &QTextEdit::textChanged, edit,
+                     [edit] { kvLineEdit::holdToLength(edit, 10, QStringLiteral("at most 10")); });
+    return std::make_unique<TextField>(edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullFields,
+    ::testing::Values(
+        // The channel settings Name, Add Device's user name, the live tree's
+        // channel rename: 39 bytes, thirteen letters of three.
+        FullFieldCase{"byte_limit", bytesField, QStringLiteral("\u540d").repeated(13), QStringLiteral("\u540d"),
+                      QStringLiteral("too many bytes")},
+        FullFieldCase{"byte_limit_ascii", bytesField, QStringLiteral("Front door camera of the north wing 001"),
+                      QStringLiteral("x"), QStringLiteral("too many bytes")},
+        FullFieldCase{"letter_limit", lettersField, QStringLiteral("Gate camera1"), QStringLiteral("x"),
+                      QStringLiteral("too many letters")},
+        FullFieldCase{"plain_line_edit", heldLineField, QStringLiteral("Lobby east"), QStringLiteral("x"),
+                      QStringLiteral("at most 10")},
+        FullFieldCase{"plain_text_edit", heldTextField, QStringLiteral("Lobby east"), QStringLiteral("x"),
+                      QStringLiteral("at most 10")}),
+    [](const ::testing::TestParamInfo<FullFieldCase> &i) { return std::string(i.param.name); });
 
 TEST_F(DialogControls, guarded_mode_refuses_selection_copy_and_paste)
 {
