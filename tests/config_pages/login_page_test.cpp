@@ -375,6 +375,38 @@ TEST_F(LoginPage, the_password_takes_no_paste_except_in_the_kestrin_edition)
     }
 }
 
+// In the Kestrin edition the password field edits as any field does: Select
+// All, then typing or a paste, replaces the remembered password with what
+// was typed or pasted, whole (its first letter, or the whole paste, was
+// once lost with the placeholder it replaced).
+TEST_F(LoginPage, in_the_kestrin_edition_what_replaces_a_selected_remembered_password_is_kept_whole)
+{
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "typed");
+        KvAppSettings::instance()->isKestrin = true;
+        ASSERT_NO_FATAL_FAILURE(rememberAdminAndReopen());
+        KvAppSettings::instance()->isKestrin = false;
+        ASSERT_TRUE(page->showsRememberedPassword());
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), kvtest::deadlineMs(5000)));
+        page->passwordField()->setFocus();
+        QTest::keyClick(page->passwordField(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(page->passwordField()->hasSelectedText());
+        if (paste) {
+            QApplication::clipboard()->setText(QStringLiteral("adm-pw"));
+            QTest::keyClick(page->passwordField(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(page->passwordField(), QStringLiteral("adm-pw"));
+        }
+        EXPECT_EQ(page->passwordField()->text(), QStringLiteral("adm-pw"));
+        EXPECT_FALSE(page->showsRememberedPassword());
+        const int before = done->count();
+        page->loginButton()->click();
+        EXPECT_EQ(done->count(), before + 1) << "the password typed or pasted logs in";
+        page->hide();
+    }
+}
+
 } // namespace
 
 namespace {
