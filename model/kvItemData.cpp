@@ -34,6 +34,7 @@ void kvItemData::appendChild(kvItemData *child)
     if (!child)
         return;
     m_children.append(child);
+    child->m_rowHint = m_children.size() - 1;
     adopt(child);
 }
 
@@ -41,19 +42,26 @@ void kvItemData::insertChild(kvItemData *child, int row)
 {
     if (!child)
         return;
-    if (row < 0 || row >= m_children.size())
+    if (row < 0 || row >= m_children.size()) {
         m_children.append(child);
-    else
+        child->m_rowHint = m_children.size() - 1;
+    } else {
+        // The rows below it move on: their hints are found stale when next asked.
         m_children.insert(row, child);
+        child->m_rowHint = row;
+    }
     adopt(child);
 }
 
 void kvItemData::insertChild(QList<kvItemData *> children)
 {
     m_children = children;
-    for (kvItemData *child : qAsConst(m_children))
-        if (child)
+    for (int i = 0; i < m_children.size(); ++i) {
+        if (kvItemData *child = m_children.at(i)) {
+            child->m_rowHint = i;
             adopt(child);
+        }
+    }
 }
 
 bool kvItemData::removeOne(kvItemData *child)
@@ -98,11 +106,33 @@ kvItemData *kvItemData::childAt(int row) const
     return m_children.at(row);
 }
 
+int kvItemData::indexOf(const kvItemData *child) const
+{
+    if (!child)
+        return -1;
+    const int hint = child->m_rowHint;
+    if (hint >= 0 && hint < m_children.size() && m_children.at(hint) == child)
+        return hint;
+    // Rows changed above the child (or it is not ours): number them all, so
+    // that every other child is found at once too.
+    // Backwards, so that a node listed twice keeps its first row as QList::indexOf gives it.
+    int found = -1;
+    for (int i = m_children.size() - 1; i >= 0; --i) {
+        kvItemData *c = m_children.at(i);
+        if (!c)
+            continue;
+        c->m_rowHint = i;
+        if (c == child)
+            found = i;
+    }
+    return found;
+}
+
 int kvItemData::row() const
 {
     if (!m_parentItem)
         return -1;
-    return m_parentItem->m_children.indexOf(const_cast<kvItemData *>(this));
+    return m_parentItem->indexOf(this);
 }
 
 kvItemData *kvItemData::getChilByID(quint64 id) const

@@ -101,7 +101,10 @@ public:
     kvItemData *lastChild() const;
     kvItemData *childAt(int row) const;
     int childCount() const { return m_children.size(); }
-    int indexOf(kvItemData *child) const { return m_children.indexOf(child); }
+    // The child's row, -1 when it is not a child of this node. Each node keeps
+    // the row it was last found at: the search of the list runs only after a
+    // change of the rows above it, and then numbers every child at once.
+    int indexOf(const kvItemData *child) const;
     int row() const;
     const QList<kvItemData *> &children() const { return m_children; }
     kvItemData *parentItem() const { return m_parentItem; }
@@ -181,6 +184,9 @@ protected:
     qint64 m_alarmStrategyId = -1;
     int m_speakerSelState = 0;
     kvItemData *m_parentItem = nullptr;
+    // The row this node had when its parent last numbered its children (a
+    // hint: indexOf checks it against the list before it is believed).
+    mutable int m_rowHint = -1;
     int m_localRecordStrategyId = -1;
     quint8 m_alarmSelected = 0;
     quint8 m_speakerBound = 0;

@@ -433,6 +433,9 @@ private:
     // Import records that could not be stored; deleted on this thread when the import ends.
     QList<QObject *> m_importRejected;
     QHash<quint64, QList<kvGroupData *> *> m_childrenByParent;
+    // The channels to place by group, while insertGroupAndChsData runs.
+    QHash<quint64, QList<kvChannelData *>> m_channelsByGroup;
+    bool m_channelsByGroupValid = false;
     // The ten selection lists, then the three further ones.
     QList<kvChannelData *> m_playbackList;
     QList<kvChannelData *> m_faceDevList;

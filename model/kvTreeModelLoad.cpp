@@ -5,6 +5,9 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 // Stored groups with fixed IDs.
@@ -16,21 +19,23 @@ constexpr int kTolvaDeviceRootText = 2624;
 // Stream type of a channel of the source tree.
 constexpr qint64 kSourceStreamType = 1;
 
-void enterChildByName(QHash<quint64, QList<kvGroupData *> *> &hash, kvGroupData *group)
+// Enters the group at the end of its parent's list; sortByName puts the
+// lists in order afterwards.
+QList<kvGroupData *> *enterChild(QHash<quint64, QList<kvGroupData *> *> &hash, kvGroupData *group)
 {
-    QList<kvGroupData *> *list = hash.value(group->getParentID(), nullptr);
-    if (!list) {
-        hash.insert(group->getParentID(), new QList<kvGroupData *>{group});
-        return;
-    }
-    int pos = list->size();
-    for (int i = 0; i < list->size(); ++i) {
-        if (group->itemName() < list->at(i)->itemName()) {
-            pos = i;
-            break;
-        }
-    }
-    list->insert(pos, group);
+    QList<kvGroupData *> *&list = hash[group->getParentID()];
+    if (!list)
+        list = new QList<kvGroupData *>;
+    list->append(group);
+    return list;
+}
+
+// Name order (QString less-than); equal names keep the order they came in,
+// as entering each group before the first name that sorts after its own does.
+void sortByName(QList<kvGroupData *> &list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const kvGroupData *a, const kvGroupData *b) { return a->itemName() < b->itemName(); });
 }
 } // namespace
 
@@ -77,6 +82,7 @@ void kvTreeModel::copyGroupData(QMap<quint64, kvGroupData *> &groups, bool copy)
 {
     const QMap<quint64, kvGroupData *> taken = groups;
     groups.clear();
+    QSet<QList<kvGroupData *> *> entered;
     for (kvGroupData *g : taken) {
         kvGroupData *node = g;
         if (copy) {
@@ -88,8 +94,10 @@ void kvTreeModel::copyGroupData(QMap<quint64, kvGroupData *> &groups, bool copy)
             delete g;
         }
         groups.insert(node->getID(), node);
-        enterChildByName(m_childrenByParent, node);
+        entered.insert(enterChild(m_childrenByParent, node));
     }
+    for (QList<kvGroupData *> *list : qAsConst(entered))
+        sortByName(*list);
 }
 
 void kvTreeModel::copyChannelData()
@@ -160,10 +168,19 @@ void kvTreeModel::insertGroupAndChsData(QMap<quint64, kvGroupData *> &groups, bo
         if (!customRoot)
             customRoot = m_groups.value(kCustomRootId, nullptr);
     }
+    // The channels by group, each in ID order, taken once instead of walking
+    // every channel for every group.
+    m_channelsByGroup.clear();
+    for (kvChannelData *ch : import ? m_importChannels : m_channels)
+        if (ch)
+            m_channelsByGroup[ch->getGroupID()].append(ch);
+    m_channelsByGroupValid = true;
     if (deviceRoot)
         recursionAddGroup(deviceRoot, import);
     if (customRoot)
         recursionAddGroup(customRoot, import);
+    m_channelsByGroupValid = false;
+    m_channelsByGroup.clear();
     for (QList<kvGroupData *> *list : qAsConst(m_childrenByParent))
         delete list;
     m_childrenByParent.clear();
@@ -199,10 +216,15 @@ void kvTreeModel::insertChannelData(kvGroupData *group, bool import)
 {
     if (!group)
         return;
-    const QMap<quint64, kvChannelData *> source = import ? m_importChannels : m_channels;
-    for (kvChannelData *ch : source) {
-        if (!ch || ch->getGroupID() != group->getID())
-            continue;
+    QList<kvChannelData *> placed;
+    if (m_channelsByGroupValid) {
+        placed = m_channelsByGroup.take(group->getID());
+    } else {
+        for (kvChannelData *ch : import ? m_importChannels : m_channels)
+            if (ch && ch->getGroupID() == group->getID())
+                placed.append(ch);
+    }
+    for (kvChannelData *ch : qAsConst(placed)) {
         addChild(group, ch);
         if (import)
             UpdateChannelList(ch, true);
@@ -342,7 +364,15 @@ void kvTreeModel::UpdateDevChannelMap(kvChannelData *channel, bool add)
         return;
     const quint64 dev = channel->getDeviceID();
     const quint64 no = channel->getNO();
-    QMultiMap<quint64, kvChannelData *> inner = m_channelsByDevice.value(dev);
+    // Changed in place: a copy of the device's map at every change would cost
+    // its channels each time.
+    auto entry = m_channelsByDevice.find(dev);
+    if (entry == m_channelsByDevice.end()) {
+        if (!add)
+            return;
+        entry = m_channelsByDevice.insert(dev, QMultiMap<quint64, kvChannelData *>());
+    }
+    QMultiMap<quint64, kvChannelData *> &inner = entry.value();
     if (add) {
         bool present = false;
         for (auto it = inner.constFind(no); it != inner.constEnd() && it.key() == no; ++it)
@@ -354,9 +384,7 @@ void kvTreeModel::UpdateDevChannelMap(kvChannelData *channel, bool add)
         inner.remove(no, channel);
     }
     if (inner.isEmpty())
-        m_channelsByDevice.remove(dev);
-    else
-        m_channelsByDevice.insert(dev, inner);
+        m_channelsByDevice.erase(entry);
 }
 
 void kvTreeModel::removeFromSelectionLists(kvChannelData *channel)

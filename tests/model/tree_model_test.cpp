@@ -66,6 +66,44 @@ TEST(TreeNodes, child_list_bounds_and_insertion)
     EXPECT_EQ(parent.childCount(), 2);
 }
 
+// A node's row is kept with the node and checked against the list before it
+// is believed: after insertions in front, removals, moves and a list set
+// whole, every child still answers its own place, and a node that left
+// answers none.
+TEST(TreeNodes, rows_follow_every_change_of_the_child_list)
+{
+    kvItemData parent;
+    QList<kvItemData *> nodes;
+    for (int i = 0; i < 8; ++i) {
+        nodes << new kvItemData;
+        parent.appendChild(nodes.last());
+    }
+    auto rowsRight = [&] {
+        for (int r = 0; r < parent.childCount(); ++r)
+            if (parent.indexOf(parent.childAt(r)) != r || parent.childAt(r)->row() != r)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(rowsRight());
+    auto *front = new kvItemData;
+    parent.insertChild(front, 0);
+    EXPECT_EQ(nodes.at(7)->row(), 8);
+    EXPECT_TRUE(rowsRight());
+    ASSERT_TRUE(parent.removeOne(nodes.at(2)));
+    EXPECT_EQ(parent.indexOf(nodes.at(2)), -1) << "a node taken out has no row";
+    EXPECT_EQ(nodes.at(3)->row(), 3);
+    EXPECT_TRUE(rowsRight());
+    parent.deleteAt(0);
+    EXPECT_EQ(nodes.at(0)->row(), 0);
+    EXPECT_TRUE(rowsRight());
+    parent.insertChild(nodes.at(2), 4);
+    EXPECT_EQ(nodes.at(2)->row(), 4);
+    EXPECT_TRUE(rowsRight());
+    kvItemData other;
+    EXPECT_EQ(other.indexOf(nodes.at(1)), -1) << "a node of another parent has no row here";
+    EXPECT_EQ(nodes.at(1)->row(), 1);
+}
+
 TEST(TreeNodes, sorted_position_puts_groups_before_channels)
 {
     FakeEnv env;
