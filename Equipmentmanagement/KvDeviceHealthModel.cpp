@@ -43,7 +43,7 @@ KvDeviceHealthModel::KvDeviceHealthModel(KvEquipmentModel *devices, kvTreeModel 
     refresh();
     QTimer::singleShot(kFirstRebuildMs, Qt::CoarseTimer, this, &KvDeviceHealthModel::updateDevice);
     if (m_devices)
-        connect(m_devices, &KvEquipmentModel::devConnectStatusChange, this, &KvDeviceHealthModel::updateDevice);
+        connect(m_devices, &KvEquipmentModel::devConnectStatusChange, this, [this] { m_statusRebuild.request(); });
 }
 
 // The device model's devices, in ascending device id.
@@ -129,6 +129,7 @@ void KvDeviceHealthModel::clearAll()
 
 void KvDeviceHealthModel::updateDevice()
 {
+    m_statusRebuild.answered();
     beginResetModel();
     clearAll();
     for (DeviceIteminfo *device : devicesById()) {

@@ -2,6 +2,8 @@
 // The device health table (one row per recorder or camera: connection state,
 // recording channels, disk space and recording time the device last
 // reported) and the four-entry navigation list of the switch status page.
+#include "KvCoalescedCall.h"
+
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QList>
@@ -23,6 +25,9 @@ class KvDeviceHealthModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kFirstRebuildMs = 3000;
+    // Connection status changes that come in a burst rebuild the table at
+    // most once per this window (the first at once, the last one always).
+    static constexpr int kStatusWindowMs = 1000;
 
     // Over the application's device model and device tree.
     explicit KvDeviceHealthModel(QObject *parent = nullptr);
@@ -54,6 +59,7 @@ private:
     kvTreeModel *m_tree = nullptr;
     QStringList m_titles;
     QList<DevHealthInfo *> m_rows;
+    KvCoalescedCall m_statusRebuild{kStatusWindowMs, [this] { updateDevice(); }};
 };
 
 class kvDeviceStatusModel : public QAbstractListModel {

@@ -58,8 +58,11 @@ void kvTreeModelProxy::setRegExp(const QRegExp &pattern) { m_pattern = pattern; 
 
 void kvTreeModelProxy::setRexType(rexType kind) { m_kind = kind; }
 
+void kvTreeModelProxy::updateSoon() { m_statusUpdate.request(); }
+
 void kvTreeModelProxy::update()
 {
+    m_statusUpdate.answered();
     m_accepted.clear();
     if (auto *tree = qobject_cast<kvTreeModel *>(sourceModel())) {
         if (kvItemData *root = tree->getRoot())

@@ -3,6 +3,7 @@
 // page picks a filter kind and a search pattern; the nodes decide for
 // themselves whether they pass (kvItemData::compare), and the proxy keeps a
 // group visible while anything below it is visible.
+#include "KvCoalescedCall.h"
 #include "kvItemData.h"
 
 #include <QHash>
@@ -61,9 +62,16 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     void setSourceModel(QAbstractItemModel *model) override;
 
+    // Status changes of devices that come in a burst re-filter at most once
+    // per this window (the first at once, the last one always).
+    static constexpr int kStatusWindowMs = 1000;
+
 public slots:
     // Re-evaluates the whole tree from the model's root and re-filters.
     void update();
+    // update() for a device status change: coalesced with the changes that
+    // follow it within kStatusWindowMs.
+    void updateSoon();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -78,4 +86,5 @@ private:
     QHash<const kvItemData *, bool> m_accepted;
     bool m_modelTexts;
     rexType m_kind = rexDeviceGroups;
+    KvCoalescedCall m_statusUpdate{kStatusWindowMs, [this] { update(); }};
 };

@@ -82,7 +82,7 @@ void toggleGroupRow(KvTreeView *view, const QModelIndex &index)
 void followConnectionStatus(kvTreeModelProxy *proxy)
 {
     if (KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel())
-        QObject::connect(devices, &KvEquipmentModel::devConnectStatusChange, proxy, &kvTreeModelProxy::update);
+        QObject::connect(devices, &KvEquipmentModel::devConnectStatusChange, proxy, &kvTreeModelProxy::updateSoon);
 }
 
 void placeBeside(QWidget *popup, const QWidget *button)

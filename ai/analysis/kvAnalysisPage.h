@@ -63,7 +63,8 @@ void applyTreeFilter(const kvBaseLineEdit *edit, kvTreeModelProxy *proxy, KvTree
 // A double click folds or unfolds a group; channels have no rows below them.
 void toggleGroupRow(KvTreeView *view, const QModelIndex &index);
 // A device's connection status change re-evaluates the proxy: which devices
-// the page lists follows their online state.
+// the page lists follows their online state. A burst of changes (a whole
+// site back on line) re-evaluates it a few times, not once per device.
 void followConnectionStatus(kvTreeModelProxy *proxy);
 
 // Moves the pop-up to the right of the button, bottom edges level.

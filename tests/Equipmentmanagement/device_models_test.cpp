@@ -83,6 +83,39 @@ TEST_F(DeviceHealthModelTest, rows_follow_device_ids_and_leave_switches_out)
     EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
 }
 
+// A whole site coming back on line: a burst of status changes rebuilds the
+// table at once and once more when the burst's window has passed, with the
+// devices as they are then; not once per change.
+TEST_F(DeviceHealthModelTest, a_burst_of_status_changes_rebuilds_the_table_twice_not_once_per_change)
+{
+    QList<DeviceIteminfo *> recorders;
+    for (int id = 1; id <= 50; ++id) {
+        DeviceIteminfo *d = addDevice(id, QStringLiteral("recorder %1").arg(id));
+        d->m_devType = 3;
+        recorders << d;
+    }
+    KvDeviceHealthModel health(model.get(), nullptr);
+    ModelTesterGuard guard(&health);
+    QSignalSpy resets(&health, &QAbstractItemModel::modelReset);
+    for (int i = 0; i < 500; ++i) {
+        DeviceIteminfo *d = recorders.at(i % recorders.size());
+        d->m_connectStatus = 1; // back on line, one after the other
+        emit model->devConnectStatusChange(d->deviceId());
+    }
+    EXPECT_EQ(resets.count(), 1) << "the first change rebuilds at once";
+    ASSERT_EQ(health.rowCount(), 50);
+    EXPECT_EQ(health.index(49, 2).data().toString(), LoadStringFromID(1006)) << "the table as it was at the first change";
+    // The last change is always followed by a rebuild that shows it.
+    ASSERT_TRUE(kvtest::waitUntil([&] { return health.index(49, 2).data().toString() == LoadStringFromID(1688); },
+                                  KvDeviceHealthModel::kStatusWindowMs * 10));
+    // A second rebuild for the burst; the first rebuild 3 s after construction may come as well.
+    EXPECT_GE(resets.count(), 2);
+    EXPECT_LE(resets.count(), 3);
+    for (int r = 0; r < 50; ++r)
+        EXPECT_EQ(health.index(r, 2).data().toString(), LoadStringFromID(1688)) << r;
+    EXPECT_TRUE(guard.failures().isEmpty()) << guard.report();
+}
+
 TEST_F(DeviceHealthModelTest, only_switches_give_an_empty_table)
 {
     addDevice(1)->m_devType = 7;

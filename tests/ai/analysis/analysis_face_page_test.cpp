@@ -18,6 +18,10 @@
 #include "kvDataAnalysisFace.h"
 #include "kvStatisticsLook.h"
 #include "KvAppSettings.h"
+#include "KvEquipmentModel.h"
+#include "KvEquipmentModelHooks.h"
+#include "Model_ServiceLocator.h"
+#include "kvTreeModelProxy.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -788,6 +792,58 @@ TEST_F(FacePage, a_failed_save_keeps_the_old_workbook)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old workbook"));
+}
+
+// ---- device status ----
+
+// A group node that counts how often a filter asked it whether it shows.
+class CountedGroup : public kvGroupData {
+public:
+    bool compare(const QRegExp &pattern, int kind) override
+    {
+        ++asked;
+        return kvGroupData::compare(pattern, kind);
+    }
+    int asked = 0;
+};
+
+// A whole site coming back on line: each device's status change used to
+// re-filter the page's channel tree at once (500 recorders, 500 walks of the
+// whole tree). A burst re-filters it at once and once more when the burst's
+// window has passed, which then shows what the last change left.
+TEST_F(FacePage, a_burst_of_status_changes_re_filters_the_channel_tree_twice_not_once_per_device)
+{
+    KvEquipmentModelHooks::install();
+    Model_ServiceLocator services;
+    services.createServices();
+    KvEquipmentModel *devices = Model_ServiceLocator::getDevicesModel();
+    ASSERT_NE(devices, nullptr);
+    auto *counted = new CountedGroup;
+    counted->setTreeItemType(kvTree::Group);
+    counted->setTreeItemName(QStringLiteral("counted"));
+    model->addChild(grp(1), counted);
+    for (quint64 g : {10, 11}) {
+        grp(g)->faceCapable = true;
+        grp(g)->loginInfoKnown = true;
+    }
+    makePage();
+    QSortFilterProxyModel *proxy = page->findChild<kvTreeModelProxy *>();
+    ASSERT_NE(proxy, nullptr);
+    auto shown = [&](quint64 group) {
+        return proxy->mapFromSource(model->getModelIndex(grp(group))).isValid();
+    };
+    ASSERT_TRUE(shown(10));
+    const int before = counted->asked;
+    for (int i = 0; i < 500; ++i) {
+        if (i == 250)
+            grp(10)->setStatus(1); // NVR-A goes off line in the middle of the burst
+        emit devices->devConnectStatusChange(quint64(i % 2 + 1));
+    }
+    EXPECT_EQ(counted->asked - before, 1) << "the first change re-filters at once, the others wait";
+    EXPECT_TRUE(shown(10));
+    ASSERT_TRUE(waitUntil([&] { return !shown(10); })) << "the change within the burst shows when it ends";
+    EXPECT_EQ(counted->asked - before, 2);
+    EXPECT_TRUE(shown(11));
 }
 
 } // namespace
