@@ -13,6 +13,90 @@ QString textMember(const QJsonObject *face, const char *key)
 }
 } // namespace
 
+// ---- checked rows ----
+
+KvCheckedRows::KvCheckedRows(std::initializer_list<int> rows)
+{
+    for (int row : rows)
+        append(row);
+}
+
+KvCheckedRows::KvCheckedRows(const QList<int> &rows)
+{
+    reserve(rows.size());
+    for (int row : rows)
+        append(row);
+}
+
+void KvCheckedRows::append(int row)
+{
+    m_positions.insert(row, m_order.size());
+    m_order.append(row);
+    m_listed.append(true);
+    ++m_count;
+}
+
+bool KvCheckedRows::removeOne(int row)
+{
+    // The row's first entry is the one at the lowest position.
+    auto first = m_positions.end();
+    for (auto it = m_positions.find(row); it != m_positions.end() && it.key() == row; ++it)
+        if (first == m_positions.end() || it.value() < first.value())
+            first = it;
+    if (first == m_positions.end())
+        return false;
+    m_listed[first.value()] = false;
+    m_positions.erase(first);
+    --m_count;
+    // Gaps are dropped once they outnumber the entries, so that walking the
+    // list stays in proportion to what it holds.
+    if (m_order.size() - m_count > qMax(32, m_count))
+        compact();
+    return true;
+}
+
+void KvCheckedRows::clear()
+{
+    m_order.clear();
+    m_listed.clear();
+    m_positions.clear();
+    m_count = 0;
+}
+
+void KvCheckedRows::reserve(int rows)
+{
+    m_order.reserve(rows);
+    m_listed.reserve(rows);
+    m_positions.reserve(rows);
+}
+
+QList<int> KvCheckedRows::toList() const
+{
+    QList<int> rows;
+    rows.reserve(m_count);
+    for (int row : *this)
+        rows.append(row);
+    return rows;
+}
+
+int KvCheckedRows::nextListed(int at) const
+{
+    while (at < m_order.size() && !m_listed.at(at))
+        ++at;
+    return at;
+}
+
+void KvCheckedRows::compact()
+{
+    const QList<int> rows = toList();
+    clear();
+    reserve(rows.size());
+    for (int row : rows)
+        append(row);
+}
+
+// ---- the model ----
+
 KvFaceConfigModel::KvFaceConfigModel(QObject *parent) : QAbstractTableModel(parent) { setHorizontalHeaderList(); }
 
 KvFaceConfigModel::~KvFaceConfigModel() { qDeleteAll(m_infoList); }
@@ -36,7 +120,7 @@ int KvFaceConfigModel::columnCount(const QModelIndex &) const { return m_headerL
 
 bool KvFaceConfigModel::isChecked(int row) const
 {
-    // Membership test; the header state only counts the list's length.
+    // A lookup by row; the header state only counts the list's length.
     return m_chkList.contains(row);
 }
 

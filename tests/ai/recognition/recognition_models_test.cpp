@@ -238,6 +238,52 @@ TEST_F(GroupsModelTest, face_list_check_states_follow_the_rows)
     EXPECT_EQ(model.getChkLs(), QList<int>{1});
 }
 
+// The checked rows keep the order they were checked in, a row checked twice
+// is listed twice and an uncheck takes out its first entry, however many
+// rows were checked and unchecked before (the gaps unchecks leave are
+// dropped as the list goes on).
+TEST_F(GroupsModelTest, face_list_checked_rows_keep_their_order_through_many_unchecks)
+{
+    const int rows = 400;
+    QList<QJsonObject> faces;
+    for (int r = 0; r < rows; ++r)
+        faces << QJsonObject{{"Name", QStringLiteral("face %1").arg(r)}};
+    KvFaceConfigModel model;
+    model.setInfo(faces);
+    auto check = [&](int row, int value) { return model.setData(model.index(row, 0), value, 2304); };
+    QList<int> expected;
+    // Checked from the last row down, every third row once more.
+    for (int r = rows - 1; r >= 0; --r) {
+        check(r, 2);
+        expected << r;
+        if (r % 3 == 0) {
+            check(r, 2);
+            expected << r;
+        }
+    }
+    EXPECT_EQ(model.getChkLs(), expected);
+    // Every even row unchecked once: its first entry goes.
+    for (int r = 0; r < rows; r += 2) {
+        check(r, 0);
+        expected.removeOne(r);
+    }
+    EXPECT_EQ(model.getChkLs(), expected);
+    EXPECT_EQ(model.m_chkList.size(), expected.size());
+    for (int r = 0; r < rows; ++r)
+        EXPECT_EQ(model.data(model.index(r, 0), 2304).toBool(), expected.contains(r)) << r;
+    QList<int> walked;
+    for (int row : qAsConst(model.m_chkList))
+        walked << row;
+    EXPECT_EQ(walked, expected);
+    // The header state counts entries, repeats included.
+    EXPECT_EQ(model.headerState(), 1);
+    for (int r = 0; r < rows; ++r)
+        while (model.m_chkList.contains(r))
+            check(r, 0);
+    EXPECT_TRUE(model.getChkLs().isEmpty());
+    EXPECT_EQ(model.headerState(), 0);
+}
+
 TEST_F(GroupsModelTest, face_alarm_policies_read_and_write_their_records)
 {
     QStringList titles{QString(), QString(), T(478), T(75), T(1435), T(743), T(1), T(1426)};
