@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 constexpr int kTableAlignCentre = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -80,11 +83,14 @@ void KvAttendanceTableModel::setPersonInfo(const QList<QJsonObject> &persons, co
         qDebug() << "List is Empty" << "model/kvattendancetablemodel" << 164;
         return;
     }
+    QSet<qint64> listed;
+    listed.reserve(persons.size());
     for (const QJsonObject &p : persons) {
         const qint64 id = p.value(QStringLiteral("Id")).toVariant().toLongLong();
         const qint64 group = p.value(QStringLiteral("GrpId")).toVariant().toLongLong();
-        if (faceIds.contains(id))
+        if (listed.contains(id))
             continue;
+        listed.insert(id);
         faceIds.append(id);
         PersonInfos info;
         info.name = p.value(QStringLiteral("Name")).toString();
@@ -110,7 +116,13 @@ KvAttendanceObj *KvAttendanceTableModel::newObject(qint64 faceId) const
 
 void KvAttendanceTableModel::setInfo(const QJsonArray &captures)
 {
-    beginResetModel();
+    // The first page of a search (new persons, dates or headers) resets the
+    // model; the pages after it add rows and change cells, so that a month
+    // in pages of 200 costs what its captures cost, not its pages times its
+    // persons.
+    const bool reset = !viewsCurrent();
+    if (reset)
+        beginResetModel();
     QHash<qint64, QSet<QDate>> touched; // the dates each object got records for
     QSet<qint64> made;
     for (const QJsonValue &v : captures) {
@@ -133,23 +145,89 @@ void KvAttendanceTableModel::setInfo(const QJsonArray &captures)
         obj->records.insert(rec.startDateTime.date(), rec);
         touched[id].insert(rec.startDateTime.date());
     }
-    rowsChanged();
-    endResetModel();
+    if (reset) {
+        rowsChanged();
+        endResetModel();
+        viewsTold();
+    } else {
+        insertRowsOf(made);
+    }
     // The objects this page added to; all of them when the times, dates or
     // rest days changed since the last analysis.
     const bool same = m_analysed && m_analysedOnDuty == onDuty && m_analysedOffDuty == offDuty &&
                       m_analysedDates == dates && m_analysedRest == restWeekdays;
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
-        if (!same || made.contains(it.key()))
+    if (same) {
+        for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
+            KvAttendanceObj *obj = objects.value(it.key());
+            if (made.contains(it.key()))
+                obj->Analysis_data(onDuty, offDuty, dates, restWeekdays);
+            else
+                obj->Analysis_changed(onDuty, offDuty, dates, restWeekdays, it.value());
+        }
+    } else {
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it)
             it.value()->Analysis_data(onDuty, offDuty, dates, restWeekdays);
-        else if (touched.contains(it.key()))
-            it.value()->Analysis_changed(onDuty, offDuty, dates, restWeekdays, touched.value(it.key()));
     }
     m_analysed = true;
     m_analysedOnDuty = onDuty;
     m_analysedOffDuty = offDuty;
     m_analysedDates = dates;
     m_analysedRest = restWeekdays;
+    // The views read the analysed cells again: only what they show is asked.
+    if (!reset && !touched.isEmpty() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool KvAttendanceTableModel::viewsCurrent() const
+{
+    return m_told && m_rowsValid && m_rowsListSize == faceIds.size() && m_rowsObjectCount == objects.size() &&
+           m_toldHeaders == headers;
+}
+
+void KvAttendanceTableModel::viewsTold()
+{
+    shownIds();
+    m_toldHeaders = headers;
+    m_told = true;
+}
+
+void KvAttendanceTableModel::insertRowsOf(const QSet<qint64> &made)
+{
+    // The new rows in list order, each entered at the place its position in
+    // faceIds gives it among the rows; neighbours go in as one block.
+    QList<QPair<int, qint64>> added; // (position in faceIds, face id)
+    for (qint64 id : made) {
+        const auto at = m_listPosition.constFind(id);
+        if (at != m_listPosition.constEnd())
+            added.append({at.value(), id});
+    }
+    std::sort(added.begin(), added.end());
+    // The rows are made for the list and objects as they are now, from the
+    // first notification on (a view reads them at each one).
+    m_rowsListSize = faceIds.size();
+    m_rowsObjectCount = objects.size();
+    auto positionOfRow = [this](int row) { return m_listPosition.value(m_rows.at(row)); };
+    int next = 0;
+    while (next < added.size()) {
+        // The first row whose person comes after the new one.
+        int lo = 0, hi = m_rows.size();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (positionOfRow(mid) < added.at(next).first)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const int bound = lo < m_rows.size() ? positionOfRow(lo) : INT_MAX;
+        int last = next;
+        while (last + 1 < added.size() && added.at(last + 1).first < bound)
+            ++last;
+        beginInsertRows(QModelIndex(), lo, lo + (last - next));
+        for (int k = next; k <= last; ++k)
+            m_rows.insert(lo + (k - next), added.at(k).second);
+        endInsertRows();
+        next = last + 1;
+    }
 }
 
 void KvAttendanceTableModel::setFailInfo(const QList<qint64> &ids)
@@ -170,6 +248,7 @@ void KvAttendanceTableModel::setFailInfo(const QList<qint64> &ids)
     }
     rowsChanged();
     endResetModel();
+    viewsTold();
 }
 
 void KvAttendanceTableModel::clearObjects()
@@ -179,6 +258,7 @@ void KvAttendanceTableModel::clearObjects()
     objects.clear();
     rowsChanged();
     endResetModel();
+    viewsTold();
 }
 
 const QList<qint64> &KvAttendanceTableModel::shownIds() const
@@ -187,9 +267,14 @@ const QList<qint64> &KvAttendanceTableModel::shownIds() const
     // also remakes the rows.
     if (!m_rowsValid || m_rowsListSize != faceIds.size() || m_rowsObjectCount != objects.size()) {
         m_rows.clear();
-        for (qint64 id : faceIds)
+        m_listPosition.clear();
+        m_listPosition.reserve(faceIds.size());
+        for (int i = 0; i < faceIds.size(); ++i) {
+            const qint64 id = faceIds.at(i);
+            m_listPosition.insert(id, i);
             if (objects.contains(id))
                 m_rows.append(id);
+        }
         m_rowsValid = true;
         m_rowsListSize = faceIds.size();
         m_rowsObjectCount = objects.size();
@@ -279,4 +364,5 @@ void KvAttendanceTableModel::removePerson(qint64 faceId)
     faceIds.removeOne(faceId);
     rowsChanged();
     endResetModel();
+    viewsTold();
 }

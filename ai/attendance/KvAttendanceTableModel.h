@@ -6,10 +6,12 @@
 #include "KvAttendanceObj.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <QTime>
 
@@ -70,6 +72,14 @@ private:
     // between calls; remade after any change of the list or the objects.
     const QList<qint64> &shownIds() const;
     void rowsChanged() { m_rowsValid = false; }
+    // Whether the rows and headers the views were last told of still hold
+    // (only objects were added to since): a page then inserts its new rows
+    // and tells the changed cells instead of resetting the model.
+    bool viewsCurrent() const;
+    void viewsTold();
+    // Inserts the rows of the listed persons among `made` (objects new since
+    // the rows were made), with row notifications.
+    void insertRowsOf(const QSet<qint64> &made);
     KvAttendanceObj *newObject(qint64 faceId) const;
 
     // What the last analysis ran with: while it holds, a page analyses only
@@ -81,7 +91,10 @@ private:
     QList<int> m_analysedRest;
 
     mutable QList<qint64> m_rows;
+    mutable QHash<qint64, int> m_listPosition; // face id -> its position in faceIds
     mutable bool m_rowsValid = false;
+    QStringList m_toldHeaders;
+    bool m_told = false;
     mutable int m_rowsListSize = -1;
     mutable int m_rowsObjectCount = -1;
 };

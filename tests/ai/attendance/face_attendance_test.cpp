@@ -4,6 +4,7 @@
 #include "KvAttendanceTableModel.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 using namespace attendancetest;
 
@@ -311,6 +312,64 @@ TEST_F(TableModelTest, pages_give_what_one_call_gives)
     EXPECT_EQ(run(1), once);
     EXPECT_EQ(run(7), once);
     EXPECT_EQ(once.size(), 3);
+}
+
+// After the first page of a search, a page adds the rows of the persons it
+// brings, in the list's order wherever they come in the captures, and tells
+// the cells it changed: the model is not reset at every page (a month's
+// pages once reset the table hundreds of times).
+TEST_F(TableModelTest, later_pages_insert_rows_in_list_order_without_a_reset)
+{
+    KvAttendanceTableModel m;
+    QList<QJsonObject> persons;
+    for (qint64 id = 11; id <= 15; ++id)
+        persons << person(id, QStringLiteral("P%1").arg(id), 3);
+    m.setPersonInfo(persons, {{3, QJsonObject{{"Name", "Staff"}}}});
+    m.updateHeaderData(week());
+    m.setInitTime(QTime(8, 30), QTime(17, 30), {6, 7});
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    // What a view reads at each insertion: the row count the insertion says.
+    QList<int> counts;
+    QObject::connect(&m, &QAbstractItemModel::rowsInserted, &m,
+                     [&](const QModelIndex &, int first, int last) { counts << m.rowCount() << first << last; });
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    // The rows' names, each row numbered as its place says.
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            EXPECT_EQ(m.data(m.index(r, 0)).toInt(), r + 1);
+            out << m.data(m.index(r, 1)).toString();
+        }
+        return out;
+    };
+    auto page = [&](std::initializer_list<qint64> faces, QTime start) {
+        QJsonArray a;
+        for (qint64 f : faces)
+            a.append(capture(f, kMonday, start, start.addSecs(9 * 3600)));
+        m.setInfo(a);
+    };
+    page({13}, QTime(8, 0));
+    EXPECT_EQ(names(), QStringList{"P13"});
+    EXPECT_EQ(resets.count(), 1) << "the first page of the search resets";
+    page({15, 99, 12, 11}, QTime(8, 0)); // 99 is no listed person: an object, no row
+    EXPECT_EQ(names(), (QStringList{"P11", "P12", "P13", "P15"}));
+    page({14}, QTime(8, 0));
+    EXPECT_EQ(names(), (QStringList{"P11", "P12", "P13", "P14", "P15"}));
+    EXPECT_EQ(inserted.count(), 3) << "one block per place: 11 and 12 together, 15, then 14";
+    EXPECT_EQ(counts, (QList<int>{3, 0, 1, 4, 3, 3, 5, 3, 3}));
+    const int changesBefore = changed.count();
+    page({13}, QTime(9, 0)); // a later arrival of 13 on Monday: late
+    EXPECT_EQ(names().size(), 5);
+    EXPECT_GT(changed.count(), changesBefore) << "the changed cells are told";
+    EXPECT_EQ(m.data(m.index(2, 4), KvAttendanceTableModel::StatusRole).toInt(), int(KvAttendanceObj::Normal))
+        << "08:00-17:00 and 09:00-18:00: the earliest start and the latest end";
+    EXPECT_EQ(resets.count(), 1);
+    // A new search (new persons) resets again.
+    m.setPersonInfo({person(12, "P12", 3)}, {{3, QJsonObject{{"Name", "Staff"}}}});
+    page({12}, QTime(8, 0));
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(names(), QStringList{"P12"});
 }
 
 TEST_F(FaceAttendanceTest, the_process_has_one_table_model)
