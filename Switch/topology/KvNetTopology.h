@@ -6,6 +6,7 @@
 // recorder in a second scene.
 #include "kvTopologyRecords.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QMultiMap>
@@ -94,6 +95,12 @@ private:
     void handleNeighbours(kvRectItem *node, const QString &mac, int level, int port, const KvRoute_index &route,
                           const QList<_PortdevInfo> &devs);
     kvRectItem *makeGroup(const QString &mac, int port, int level);
+    // Hangs a parent's nodes of one level below it (addRectItemsByLevel) and
+    // adds the moves their walks ask for to shift, by the node walked from.
+    void hangLevel(kvRectItem *parent, const QList<kvRectItem *> &nodes, QHash<kvRectItem *, int> &shift);
+    // Makes the moves of the walks summed in shift (as updataparentPosi makes
+    // them one walk after the other), each link moved once.
+    void moveNeighbours(const QHash<kvRectItem *, int> &shift);
     void hangOnGroup(const QList<_PortdevInfo> &devs, int level, const QString &groupMac,
                      QList<_otherdevInfo> &listed);
     kvRectItem *copyOf(const kvRectItem *node) const;

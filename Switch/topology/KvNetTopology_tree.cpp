@@ -419,6 +419,13 @@ void KvNetTopology::addRectItemsByLevel(int level)
             if (parent)
                 m_mapChildCount[parent] += 1;
         }
+        // The level is hung as addRectItem hangs one node after the other,
+        // in the same order, with the work of each step done once for the
+        // level: every parent's links are laid out once, with the spacing of
+        // its last child, and the moves of the neighbours that each hung node
+        // asks for are added up and made once per link.
+        QList<kvRectItem *> parents; // in the order their first child comes
+        QHash<kvRectItem *, QList<kvRectItem *>> childrenOf;
         for (kvRectItem *n : next) {
             kvRectItem *parent = lookup.value(n->m_strSwitchMac);
             if (!parent)
@@ -427,7 +434,130 @@ void KvNetTopology::addRectItemsByLevel(int level)
                 m_pGraphicsView->m_listIpcItem.append(n);
             else
                 m_pGraphicsView->m_listDevItem.append(n);
-            addRectItem(n, parent, m_mapChildCount.value(parent) >= kCrowdedChildren, false);
+            QList<kvRectItem *> &children = childrenOf[parent];
+            if (children.isEmpty())
+                parents.append(parent);
+            children.append(n);
+        }
+        if (parents.isEmpty())
+            continue;
+        QHash<kvRectItem *, int> shift; // the moves asked of the walk from each node, summed
+        for (kvRectItem *parent : qAsConst(parents))
+            hangLevel(parent, childrenOf.value(parent), shift);
+        moveNeighbours(shift);
+        m_pGraphicsView->show();
+    }
+}
+
+void KvNetTopology::hangLevel(kvRectItem *parent, const QList<kvRectItem *> &nodes,
+                              QHash<kvRectItem *, int> &shift)
+{
+    const bool crowded = m_mapChildCount.value(parent) >= kCrowdedChildren;
+    const int before = parent->childItems().size();
+    const int total = before + nodes.size();
+    // The spacing of the last node hung is the one every link keeps.
+    const int s = crowded && nodes.last()->m_nDevType != kvtopology::kKindSwitch ? kCrowdedSpacing : kSpacing;
+    const QList<QGraphicsItem *> links = parent->childItems();
+    for (int i = 0; i < before; ++i) {
+        auto *link = dynamic_cast<kvLineItem *>(links.at(i));
+        if (!link)
+            continue;
+        const int x = s * i - (total - 1) * (s / 2);
+        link->setLine(QPoint(0, kLinkTop), QPoint(x, kLinkBottom));
+        for (QGraphicsItem *child : link->childItems())
+            child->setPos(x, kNodeY);
+    }
+    kvLineItem *above = linkAbove(parent);
+    QGraphicsItem *grand = above ? above->parentItem() : nullptr;
+    const bool grandCrowded = grand && grand->childItems().size() >= kCrowdedChildren;
+    for (int k = 0; k < nodes.size(); ++k) {
+        kvRectItem *node = nodes.at(k);
+        const int i = before + k;
+        const int x = s * i - (total - 1) * (s / 2);
+        auto *link = new kvLineItem(QPoint(0, kLinkTop), QPoint(x, kLinkBottom), parent);
+        node->setParentItem(link);
+        node->setPos(x, kNodeY);
+        parent->setCurChildrenPlus();
+        node->m_nChildIndex = parent->getCurChildrenCount();
+        qDebug() << "addRectItem" << QPoint(0, kLinkTop) << QPoint(x, kLinkBottom);
+        // What addRectItem's call of updataparentPosi asks for this node.
+        if (parent->getCurChildrenCount() == 1) {
+            if (grandCrowded)
+                shift[parent] += kShiftFirstChild;
+        } else {
+            shift[parent] += crowded ? kShiftCrowded : kShiftDefault;
+        }
+    }
+}
+
+void KvNetTopology::moveNeighbours(const QHash<kvRectItem *, int> &shift)
+{
+    // A walk from a node moves the neighbours of the node and of each node
+    // above it by the same distance: the distance at a node is the sum of the
+    // walks from it and from every node below it.
+    QHash<kvRectItem *, int> through;
+    for (auto it = shift.cbegin(); it != shift.cend(); ++it) {
+        for (kvRectItem *x = it.key(); x; x = parentNode(x)) {
+            if (!parentNode(x))
+                break;
+            through[x] += it.value();
+        }
+    }
+    // Per parent: the moves of its links as ranges, added up.
+    struct Links {
+        QList<QGraphicsItem *> items;
+        QVector<int> withChildren; // prefix counts of links whose node has children
+        QVector<int> delta;        // difference array of the moves
+    };
+    QHash<kvRectItem *, Links> byParent;
+    auto linksOf = [&](kvRectItem *p) -> Links & {
+        auto it = byParent.find(p);
+        if (it != byParent.end())
+            return it.value();
+        Links l;
+        l.items = p->childItems();
+        l.withChildren.resize(l.items.size() + 1);
+        for (int i = 0; i < l.items.size(); ++i)
+            l.withChildren[i + 1] = l.withChildren[i] + (hasChildren(nodeOnLink(l.items.at(i))) ? 1 : 0);
+        l.delta.fill(0, l.items.size() + 1);
+        return byParent.insert(p, l).value();
+    };
+    for (auto it = through.cbegin(); it != through.cend(); ++it) {
+        kvRectItem *x = it.key();
+        const int d = it.value();
+        kvRectItem *p = parentNode(x);
+        Links &l = linksOf(p);
+        const int n = l.items.size();
+        if (n < 2 || d == 0)
+            continue;
+        auto anyChildren = [&](int from, int to) { return from <= to && l.withChildren[to + 1] > l.withChildren[from]; };
+        auto move = [&](int from, int to, int dx) {
+            if (from > to)
+                return;
+            l.delta[from] += dx;
+            l.delta[to + 1] -= dx;
+        };
+        const int m = x->m_nChildIndex;
+        if (m == 1) {
+            if (anyChildren(1, n - 1))
+                move(1, n - 1, d);
+        } else if (m == p->getCurChildrenCount()) {
+            if (anyChildren(0, n - 2))
+                move(0, n - 2, -d);
+        } else {
+            if (anyChildren(0, m - 2))
+                move(0, m - 2, -d);
+            if (anyChildren(m, n - 1))
+                move(m, n - 1, d);
+        }
+    }
+    for (auto it = byParent.cbegin(); it != byParent.cend(); ++it) {
+        const Links &l = it.value();
+        int dx = 0;
+        for (int i = 0; i < l.items.size(); ++i) {
+            dx += l.delta.at(i);
+            if (dx != 0)
+                moveLink(l.items.at(i), dx);
         }
     }
 }
