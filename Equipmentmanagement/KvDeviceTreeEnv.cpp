@@ -9,6 +9,7 @@
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 #include "kvDevTableModel.h"
+#include "kvTreeDeviceLookup.h"
 
 #include <QTimer>
 #include <QJsonObject>
@@ -82,6 +83,19 @@ DeviceIteminfo *KvDeviceTreeEnv::deviceByGroupId(quint64 groupId)
     KvEquipmentModel *m = equipment();
     if (!m)
         return nullptr;
+    // A walk of the whole tree asks this for every group: it is answered from
+    // a table made once for the walk, as the search below would answer it.
+    if (const quint64 walk = kvtree::DeviceWalk::current()) {
+        if (walk != m_walk || m_walkModel != m) {
+            m_byGroup.clear();
+            for (DeviceIteminfo *dev : m->devices())
+                if (dev && !m_byGroup.contains(deviceGroupId(dev)))
+                    m_byGroup.insert(deviceGroupId(dev), dev);
+            m_walk = walk;
+            m_walkModel = m;
+        }
+        return m_byGroup.value(groupId, nullptr);
+    }
     for (DeviceIteminfo *dev : m->devices())
         if (dev && deviceGroupId(dev) == groupId)
             return dev;

@@ -5,6 +5,8 @@
 // of the tree derive their environments from it.
 #include "kvTreeEnv.h"
 
+#include <QHash>
+
 #include <functional>
 
 class KvEquipmentModel;
@@ -63,4 +65,11 @@ public:
     // The current user's rights on a channel (the tree's channel filters).
     bool localRecordRight(kvChannelData *channel) override;
     bool playbackRight(kvChannelData *channel) override;
+
+private:
+    // The devices by device group for the walk of the tree that is open
+    // (kvtree::DeviceWalk), made at its first question.
+    quint64 m_walk = 0;
+    const KvEquipmentModel *m_walkModel = nullptr;
+    QHash<quint64, DeviceIteminfo *> m_byGroup;
 };

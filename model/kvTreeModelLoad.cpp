@@ -1,6 +1,7 @@
 // Loading and editing of groups and channels, and the channel collections.
 #include "kvTreeModel.h"
 
+#include "kvTreeDeviceLookup.h"
 #include "kvTreeEnv.h"
 
 #include <QDebug>
@@ -159,6 +160,8 @@ void kvTreeModel::initModel()
 
 void kvTreeModel::insertGroupAndChsData(QMap<quint64, kvGroupData *> &groups, bool import)
 {
+    // Every group placed asks for its device: from one table for the whole placement.
+    const kvtree::DeviceWalk walk;
     // An import holds no roots: its top groups hang below the tree's roots.
     kvGroupData *deviceRoot = groups.value(kDeviceRootId, nullptr);
     kvGroupData *customRoot = groups.value(kCustomRootId, nullptr);

@@ -2,6 +2,7 @@
 
 #include "kvCustomTreeWidget.h"
 #include "kvGroupData.h"
+#include "kvTreeDeviceLookup.h"
 #include "kvTreeModel.h"
 
 #include <QDateTime>
@@ -64,6 +65,8 @@ void kvTreeModelProxy::update()
 {
     m_statusUpdate.answered();
     m_accepted.clear();
+    // Every group tested asks for its device: from one table for the whole re-filter.
+    const kvtree::DeviceWalk walk;
     if (auto *tree = qobject_cast<kvTreeModel *>(sourceModel())) {
         if (kvItemData *root = tree->getRoot())
             evaluate(root);

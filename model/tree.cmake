@@ -12,5 +12,6 @@ kv_add_library(kv_treemodel WIDGETS
     kvTreeModelStatus.cpp
     kvTreeModelDrag.cpp
     kvTreeModelSelect.cpp
+    kvTreeDeviceLookup.cpp
   PUBLIC_LIBS kv_comm kv_database kv_widgets kv_config kv_appcore Qt5::Widgets
 )

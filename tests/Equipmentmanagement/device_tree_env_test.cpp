@@ -14,6 +14,7 @@
 #include "kvDevTableModel.h"
 #include "kvGroupData.h"
 #include "kvTreeModel.h"
+#include "kvTreeDeviceLookup.h"
 #include "kvTreeModelProxy.h"
 
 #include <QJsonArray>
@@ -336,4 +337,30 @@ TEST_F(DeviceTreeEnvTest, the_ai_pages_device_trees_show_the_device_by_the_abili
     proxy.setRexType(kvTreeModelProxy::rexLicensePlate);
     proxy.update();
     EXPECT_FALSE(proxy.mapFromSource(tree.getModelIndex(group)).isValid());
+}
+
+// A walk of the whole tree (a re-filter) answers each group's device from a
+// table made once for the walk, the device the search of the device list
+// finds; a change of the devices between walks is seen by the next walk, and
+// a group without a device has none.
+TEST_F(DeviceTreeEnvTest, a_walk_of_the_tree_finds_each_groups_device_as_the_device_list_does)
+{
+    kvTreeEnv *env = kvTreeEnv::instance();
+    {
+        const kvtree::DeviceWalk walk;
+        EXPECT_EQ(env->deviceByGroupId(kDeviceGroup), device.get());
+        EXPECT_EQ(env->deviceByGroupId(11), nullptr);
+        {
+            const kvtree::DeviceWalk inner; // within the outer walk: the same table
+            EXPECT_EQ(env->deviceByGroupId(kDeviceGroup), device.get());
+        }
+    }
+    device->m_groupId = 11;
+    EXPECT_EQ(env->deviceByGroupId(11), device.get()) << "outside a walk the list is searched";
+    {
+        const kvtree::DeviceWalk walk;
+        EXPECT_EQ(env->deviceByGroupId(11), device.get()) << "the next walk sees the change";
+        EXPECT_EQ(env->deviceByGroupId(kDeviceGroup), nullptr);
+    }
+    device->m_groupId = kDeviceGroup;
 }
