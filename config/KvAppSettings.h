@@ -481,6 +481,8 @@ public:
     bool sageSchemeEdition = false;
     bool mossSchemeEdition = false;
     bool hideAlarmPictureEdition = false; // alarm pictures hidden at start, 64-window layouts
+    bool groupTreeEditionA = false;       // the live view page has the group tree tab
+    bool groupTreeEditionB = false;
     bool freeSplitterEdition = false;     // movable face panel splitter, windows keep their scale
     bool threeStrategyEdition = false;    // the stream button cycles main, sub, mobile
     bool siteInfoEdition = false;         // device information shows site number and service address

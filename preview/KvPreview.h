@@ -364,6 +364,8 @@ private:
     KvSwitchScale *m_pSwitchScale = nullptr;
     // Editions whose tool bar offers the alarm picture switch.
     static bool hasAlarmPictureButton();
+    // The editions whose page has the group tree tab (normal login).
+    static bool hasGroupTreeTab();
     // The edition whose stream button cycles through three streams.
     static bool threeStrategies();
     // The stream button's tooltip after the sub stream: the mobile stream's
