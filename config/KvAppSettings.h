@@ -55,6 +55,16 @@ public:
     void InitCampany(const QString &companyName, const QString &versionText, bool alarmSound,
                      bool isCompleteVersion);
 
+    // Folders the operator chose that were mount points when chosen: read
+    // from the settings into kv::setChosenMountPoints, which writes its
+    // changes back there; and the picture and video folders of both login
+    // kinds that are mount points now are kept as such
+    // (kv::noteChosenFolderIfMounted): once unmounted they are away, not
+    // plain folders of the disk underneath. Start-up calls it once the
+    // settings file is read.
+    void keepMountedFolders();
+    static constexpr const char *kChosenMountPointsKey = "file/chosenMountPoints";
+
     // Snapshot and record folders of the current login kind ("file-device/..."
     // in device-login mode, "file/..." otherwise): stored value, and default.
     QString getCapturePath() const;
