@@ -114,29 +114,24 @@ QString diskFullText(const QString &folder)
 
 namespace {
 
-struct FolderTexts {
-    int full;
-    int missing;
-    int notWritable;
-};
-
 // A file refused in `root` (the login's picture or video folder) or below
 // it at `path`: the folder and its fault, when the folder is what refused
 // it; else text `otherwise`.
-QString folderFailedText(const QString &root, const QString &path, int otherwise, const FolderTexts &texts)
+QString folderFailedText(const QString &root, const QString &path, int otherwise, int full, int missing,
+                         int notWritable)
 {
     // Without a path the day's folder could not be made below the root.
     const QString folder = path.isEmpty() ? root : QFileInfo(path).absolutePath();
     int text = otherwise;
     switch (problemOf(folder)) {
     case Problem::Full:
-        text = texts.full;
+        text = full;
         break;
     case Problem::Missing:
-        text = texts.missing;
+        text = missing;
         break;
     case Problem::NotWritable:
-        text = texts.notWritable;
+        text = notWritable;
         break;
     case Problem::None:
         return LoadStringFromID(otherwise);
@@ -153,14 +148,14 @@ QString snapshotFailedText(const QString &picturePath, int otherwise)
     // instead.
     const KvAppSettings *settings = KvAppSettings::instance();
     return folderFailedText(settings ? settings->getCapturePath() : QString(), picturePath, otherwise,
-                            {kSnapshotDiskFull, kSnapshotNoFolder, kSnapshotNotWritable});
+                            kSnapshotDiskFull, kSnapshotNoFolder, kSnapshotNotWritable);
 }
 
 QString recordingFailedText(const QString &recordPath, int otherwise)
 {
     const KvAppSettings *settings = KvAppSettings::instance();
     return folderFailedText(settings ? settings->getRecordPath() : QString(), recordPath, otherwise,
-                            {kRecordingDiskFull, kRecordingNoFolder, kRecordingNotWritable});
+                            kRecordingDiskFull, kRecordingNoFolder, kRecordingNotWritable);
 }
 
 namespace {
