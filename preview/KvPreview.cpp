@@ -1435,6 +1435,16 @@ void KvPreview::reopenDevTalk()
     m_devTalkAgain = 0;
     if (!dev || m_devTalk.handle)
         return;
+    // One talk at a time: a window's talk the operator opened meanwhile
+    // stays, and this one does not open; the sound it kept off comes back.
+    if (PreviewVideo::m_nOpenTalk > 0) {
+        if (m_bSoundOffForTalk && !m_pSoundPanel->isSoundOn())
+            m_pSoundPanel->openOrCloseSound();
+        m_bSoundOffForTalk = false;
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text(kMsgTalkNotAgain), false, 0, false, kMsgMs, true);
+        return;
+    }
     // Told first: a talk the device refuses says so in its place.
     if (Model_MsgHelper *m = Msg())
         m->setMsg(text(kMsgTalkAgain), true, 0, false, kMsgMs, true);

@@ -695,7 +695,11 @@ void PreviewVideo::startAgainOnNewSession()
     if (m_talkAgain != TalkAgain::None) {
         const TalkAgain talk = m_talkAgain;
         m_talkAgain = TalkAgain::None;
-        if (!m_bBroadcast && !m_bIntercom && !m_bTalk) {
+        // One talk at a time: one the operator opened meanwhile, in another
+        // window or with a whole device, stays, and this one does not open.
+        if (m_nOpenTalk > 0 || KvPreview::s_bOpenDevTalk) {
+            localMessage(LoadStringFromID(kMsgTalkNotAgain), false, 0);
+        } else if (!m_bBroadcast && !m_bIntercom && !m_bTalk) {
             // Told first: a talk the device refuses says so in its place.
             localMessage(LoadStringFromID(kMsgTalkAgain), true, 0);
             if (talk == TalkAgain::WithDevice)
