@@ -293,6 +293,10 @@ int main(int argc, char *argv[])
         settings->sync();
     }
 
+    // The picture and video folders that are mount points now (a disk
+    // mounted by hand) are kept as such: once unmounted they are away.
+    settings->keepMountedFolders();
+
     // 15. Databases. An import that an earlier run staged for a restart that
     // never came is not installed, now or later.
     const kvdbexport::StaleImport staleImport =

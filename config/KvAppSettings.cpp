@@ -2,6 +2,7 @@
 
 #include "GlobalArg.h"
 #include "KvAppPaths.h"
+#include "KvFolderAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -163,6 +164,18 @@ QString KvAppSettings::configFolder()
 }
 
 bool KvAppSettings::sync() { return KvAppSettingItemBase::writeSettings(); }
+
+void KvAppSettings::keepMountedFolders()
+{
+    const QString key = QLatin1String(kChosenMountPointsKey);
+    QSettings *handle = KvAppSettingItemBase::settings();
+    kv::setChosenMountPoints(handle ? handle->value(key).toStringList() : QStringList(), [key](const QStringList &folders) {
+        if (QSettings *settings = KvAppSettingItemBase::settings())
+            settings->setValue(key, folders);
+    });
+    for (const KvAppSettingItem<QString> *folder : {&file_picture, &file_video, &file_device_picture, &file_device_video})
+        kv::noteChosenFolderIfMounted(folder->value());
+}
 
 QString KvAppSettings::getCapturePath() const
 {

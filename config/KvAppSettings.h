@@ -55,6 +55,16 @@ public:
     void InitCampany(const QString &companyName, const QString &versionText, bool alarmSound,
                      bool isCompleteVersion);
 
+    // Folders the operator chose that were mount points when chosen: read
+    // from the settings into kv::setChosenMountPoints, which writes its
+    // changes back there; and the picture and video folders of both login
+    // kinds that are mount points now are kept as such
+    // (kv::noteChosenFolderIfMounted): once unmounted they are away, not
+    // plain folders of the disk underneath. Start-up calls it once the
+    // settings file is read.
+    void keepMountedFolders();
+    static constexpr const char *kChosenMountPointsKey = "file/chosenMountPoints";
+
     // Snapshot and record folders of the current login kind ("file-device/..."
     // in device-login mode, "file/..." otherwise): stored value, and default.
     QString getCapturePath() const;
@@ -481,6 +491,8 @@ public:
     bool sageSchemeEdition = false;
     bool mossSchemeEdition = false;
     bool hideAlarmPictureEdition = false; // alarm pictures hidden at start, 64-window layouts
+    bool groupTreeEditionA = false;       // the live view page has the group tree tab
+    bool groupTreeEditionB = false;
     bool freeSplitterEdition = false;     // movable face panel splitter, windows keep their scale
     bool threeStrategyEdition = false;    // the stream button cycles main, sub, mobile
     bool siteInfoEdition = false;         // device information shows site number and service address

@@ -264,6 +264,8 @@ QVector<Edition> buildEditions()
         own("SAGESCHEME", &KvAppSettings::sageSchemeEdition),
         own("MOSSSCHEME", &KvAppSettings::mossSchemeEdition),
         own("HIDEALARMPICTURE", &KvAppSettings::hideAlarmPictureEdition),
+        own("GROUPTREEA", &KvAppSettings::groupTreeEditionA),
+        own("GROUPTREEB", &KvAppSettings::groupTreeEditionB),
         own("FREESPLITTER", &KvAppSettings::freeSplitterEdition),
         own("THREESTRATEGY", &KvAppSettings::threeStrategyEdition),
         own("SITEINFO", &KvAppSettings::siteInfoEdition),

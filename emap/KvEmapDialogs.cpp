@@ -6,6 +6,7 @@
 #include "KvEmapTreeModel.h"
 #include "KvEmapTreeView.h"
 #include "KvFileDialog.h"
+#include "KvFolderAccess.h"
 #include "Model_MsgHelper.h"
 #include "Model_ServiceLocator.h"
 #include "ResFun.h"
@@ -18,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,8 @@
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -141,11 +145,34 @@ QString kvemap::copyPicture(const QString &source, const QString &folder)
             break;
         target.clear();
     }
+    // The copy would keep the source's mode (a picture only its owner could
+    // read, or one nobody may write): it gets a new file's, 0666 less the
+    // umask, as the operator's other files do.
+    const unsigned mode = kv::newFileMode(QString());
     if (target.isEmpty() || !QFile::copy(source, target))
         return QString();
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                      | QFile::ReadOther);
+    if (::chmod(QFile::encodeName(target).constData(), mode_t(mode)) != 0) {
+        QFile::remove(target);
+        return QString();
+    }
     return target;
+}
+
+kvemap::PictureCheck kvemap::checkPicture(const QString &path, QSize *size)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return PictureCheck::NotPicture;
+    const QSize found = reader.size();
+    if (size)
+        *size = found;
+    if (!found.isValid())
+        return PictureCheck::NotPicture;
+    if (found.width() > kMaxPictureSide || found.height() > kMaxPictureSide
+        || qint64(found.width()) * found.height() > kMaxPictureMegapixels * 1000 * 1000)
+        return PictureCheck::TooLarge;
+    return PictureCheck::Taken;
 }
 
 // ---- create ---------------------------------------------------------------------------
@@ -231,6 +258,12 @@ void KvCreateEmapWidget::setPictureFile(const QString &path)
 {
     m_picture = path;
     m_location->setText(path);
+    // A picture too large for a map is not decoded, not even for the preview.
+    if (kvemap::checkPicture(path) == kvemap::PictureCheck::TooLarge) {
+        m_preview->setPixmap(QPixmap());
+        tellTooLarge();
+        return;
+    }
     QImage image;
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
@@ -239,6 +272,24 @@ void KvCreateEmapWidget::setPictureFile(const QString &path)
         image.load(path);
     m_preview->setPixmap(QPixmap::fromImage(
         image.scaled(m_preview->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void KvCreateEmapWidget::tellTooLarge()
+{
+    QSize size;
+    kvemap::checkPicture(m_picture, &size);
+    m_location->setFocus();
+    QToolTip::showText(m_location->mapToGlobal(QPoint(0, m_location->height())),
+                       tooLargeText(size), m_location);
+}
+
+QString KvCreateEmapWidget::tooLargeText(const QSize &size)
+{
+    return LoadStringFromID(kPictureTooLargeText)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(kvemap::kMaxPictureMegapixels)
+        .arg(kvemap::kMaxPictureSide);
 }
 
 void KvCreateEmapWidget::openFile()
@@ -273,8 +324,15 @@ void KvCreateEmapWidget::onbtnOKRespond()
     if (!QFileInfo(m_picture).isReadable())
         return;
     // A file that is no picture (a text named .png) would make a map with an
-    // empty canvas that no object could be placed on.
-    if (QImage(m_picture).isNull()) {
+    // empty canvas that no object could be placed on; one too large would
+    // take its whole size in memory in every view of the map. Both are
+    // judged before the picture is decoded.
+    const kvemap::PictureCheck check = kvemap::checkPicture(m_picture);
+    if (check == kvemap::PictureCheck::TooLarge) {
+        tellTooLarge();
+        return;
+    }
+    if (check == kvemap::PictureCheck::NotPicture || QImage(m_picture).isNull()) {
         tip(m_location, kNotPictureText);
         return;
     }

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "Widget_DialogBase.h"
@@ -34,8 +35,17 @@ QMap<QString, PlaceCentre> &placeSearches();
 void makeRoomForPlace();
 
 // Copies the picture into `folder` under a name of the program's own making
-// (the map's name never becomes a path); empty on failure.
+// (the map's name never becomes a path), with the mode the operator's umask
+// gives a new file; empty on failure.
 QString copyPicture(const QString &source, const QString &folder);
+// The largest map picture taken: decoded, each pixel takes four bytes in
+// memory, for the editor and every canvas that shows the map.
+constexpr qint64 kMaxPictureMegapixels = 64;
+constexpr int kMaxPictureSide = 16384;
+enum class PictureCheck { Taken, NotPicture, TooLarge };
+// Whether the file is a picture of a size a map can take, judged by its
+// header before anything is decoded; `size` gets its size when known.
+PictureCheck checkPicture(const QString &path, QSize *size = nullptr);
 // A refused field of the e-map dialogs: the focus goes there and a tooltip
 // under it says what is asked.
 void showFieldTip(QWidget *field, int textId);
@@ -47,6 +57,7 @@ class KvCreateEmapWidget : public Widget_DialogBase
 public:
     static constexpr int kNameMissingText = 1085;
     static constexpr int kNotPictureText = 4421;
+    static constexpr int kPictureTooLargeText = 4730;
     static constexpr int kPictureMissingText = 1086;
     static constexpr int kFolderFailedText = 1088;
     static constexpr int kCopyFailedText = 1089;
@@ -73,6 +84,8 @@ public:
     QLineEdit *locationEdit() const { return m_location; }
     KvEmapTreeView *parentView() const { return m_parentView; }
     void setPictureFile(const QString &path);
+    // The tooltip of a picture too large for a map.
+    static QString tooLargeText(const QSize &size);
     QRadioButton *onlineButton() const { return m_btnOnline; }
     QRadioButton *pictureButton() const { return m_btnPicture; }
     QPushButton *searchButton() const { return m_btnSearch; }
@@ -98,6 +111,7 @@ private:
     QString m_picture;
     KvEmap *m_emap = nullptr;
     KvEmap *m_parent = nullptr;
+    void tellTooLarge();
     // The online part (KvEmapDialogs_online.cpp).
     void setUpOnline();
     void showOnline(bool online);

@@ -112,29 +112,50 @@ QString diskFullText(const QString &folder)
     return shortPath(folder) + QLatin1Char(' ') + LoadStringFromID(kDiskFullText);
 }
 
-QString snapshotFailedText(const QString &picturePath, int otherwise)
+namespace {
+
+// A file refused in `root` (the login's picture or video folder) or below
+// it at `path`: the folder and its fault, when the folder is what refused
+// it; else text `otherwise`.
+QString folderFailedText(const QString &root, const QString &path, int otherwise, int full, int missing,
+                         int notWritable)
 {
-    // The bare "could not be taken" left the operator guessing at a full
-    // disk or a missing folder; the picture folder and its fault are said
-    // instead. Without a path the day's folder could not be made below it.
-    const KvAppSettings *settings = KvAppSettings::instance();
-    const QString root = settings ? settings->getCapturePath() : QString();
-    const QString folder = picturePath.isEmpty() ? root : QFileInfo(picturePath).absolutePath();
+    // Without a path the day's folder could not be made below the root.
+    const QString folder = path.isEmpty() ? root : QFileInfo(path).absolutePath();
     int text = otherwise;
     switch (problemOf(folder)) {
     case Problem::Full:
-        text = kSnapshotDiskFull;
+        text = full;
         break;
     case Problem::Missing:
-        text = kSnapshotNoFolder;
+        text = missing;
         break;
     case Problem::NotWritable:
-        text = kSnapshotNotWritable;
+        text = notWritable;
         break;
     case Problem::None:
         return LoadStringFromID(otherwise);
     }
     return LoadStringFromID(text).arg(shortPath(root.isEmpty() ? folder : root));
+}
+
+} // namespace
+
+QString snapshotFailedText(const QString &picturePath, int otherwise)
+{
+    // The bare "could not be taken" left the operator guessing at a full
+    // disk or a missing folder; the picture folder and its fault are said
+    // instead.
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return folderFailedText(settings ? settings->getCapturePath() : QString(), picturePath, otherwise,
+                            kSnapshotDiskFull, kSnapshotNoFolder, kSnapshotNotWritable);
+}
+
+QString recordingFailedText(const QString &recordPath, int otherwise)
+{
+    const KvAppSettings *settings = KvAppSettings::instance();
+    return folderFailedText(settings ? settings->getRecordPath() : QString(), recordPath, otherwise,
+                            kRecordingDiskFull, kRecordingNoFolder, kRecordingNotWritable);
 }
 
 namespace {

@@ -43,6 +43,17 @@ constexpr int kSnapshotNotWritable = 3983;
 // folder and why, when the folder is what refused it; else text `otherwise`.
 QString snapshotFailedText(const QString &picturePath, int otherwise);
 
+// Texts of a local recording whose folder cannot take it: the folder and the reason.
+constexpr int kRecordingNoFolder = 4731;
+constexpr int kRecordingNotWritable = 4732;
+constexpr int kRecordingDiskFull = 4733;
+
+// The same for a local recording the player could not start in
+// `recordPath` (empty when its day's folder could not be made): the login's
+// video folder and why, when the folder is what refused it; else text
+// `otherwise`.
+QString recordingFailedText(const QString &recordPath, int otherwise);
+
 // How a file written whole or not at all came out.
 enum class WholeFile {
     Saved = 1,

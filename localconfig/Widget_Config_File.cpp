@@ -702,8 +702,13 @@ void Widget_Config_File::makeChosenFolders() const
 {
     for (const KvFileComboBox *chooser : {configfilepictureBox, configfilevideoBox}) {
         const QString folder = chooser->currentText();
-        if (!isStoredFolder(chooser) && !folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        if (isStoredFolder(chooser) || folder.isEmpty())
+            continue;
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             qWarning() << "storage: cannot make the chosen folder" << folder;
+        // Whether it is a disk's mount point now goes with the setting: once
+        // that disk is unmounted the folder is away, not a plain folder.
+        kv::noteChosenFolder(folder);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "GlobalArg.h"
 #include "KvAppSettings.h"
 #include "KvAppSettingItem.h"
+#include "KvFolderAccess.h"
 #include "KvLocalDisk.h"
 #include "KvWriteFolder.h"
 #include "Model_MsgHelper.h"
@@ -34,6 +35,7 @@ void kvLocalRecDiskModel::load()
     beginResetModel();
     m_rows.clear();
     m_shown.clear();
+    QStringList seen;
     if (QSettings *s = KvAppSettingItemBase::settings()) {
         const int n = s->beginReadArray(QLatin1String(kGroup));
         for (int i = 0; i < n; ++i) {
@@ -52,10 +54,12 @@ void kvLocalRecDiskModel::load()
                 m_rows << r;
                 continue;
             }
-            // A folder that is gone (its disk unmounted) is not measured on
-            // the disk below it: the entry is dropped.
-            if (r.path.isEmpty() || !QFileInfo(r.path).isDir())
+            // A folder that is gone (its disk unmounted), or the empty mount
+            // point of a disk that is away, is not measured on the disk below
+            // it: the entry is dropped.
+            if (r.path.isEmpty() || !QFileInfo(r.path).isDir() || kv::isUnderAbsentMount(r.path))
                 continue;
+            seen << r.path;
             r.totalMiB = kvlocaldisk::totalMiB(r.path);
             if (r.totalMiB > 0 && r.totalMiB < kSmallestDiskMiB)
                 continue;
@@ -66,6 +70,10 @@ void kvLocalRecDiskModel::load()
         }
         s->endArray();
     }
+    // A disk's mount point now is kept as such: once that disk is unmounted
+    // the folder is away, not a folder of the disk below.
+    for (const QString &folder : qAsConst(seen))
+        kv::noteChosenFolderIfMounted(folder);
     if (m_rows.isEmpty()) {
         // First start: a folder in the home folder, not yet checked.
         const QString program = GlobalArg::programName() ? *GlobalArg::programName() : QString();
@@ -174,6 +182,9 @@ bool kvLocalRecDiskModel::SaveDiskChangeState()
             r.kind = KvRecordDiskRow::kUnused;
             d.isCurrent = false;
         }
+        // A folder just chosen: whether it is a mount point goes with it.
+        if (d.path != r.path && !(r.custom && isPlaceholder(d.path)))
+            kv::noteChosenFolder(d.path);
         r.path = d.path;
         r.reservedMiB = d.reservedMiB;
         r.sizeText = d.sizeText;

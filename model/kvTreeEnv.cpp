@@ -198,12 +198,12 @@ kvTreeEnv::Editions kvTreeEnv::editions()
     e.tolva = s->isTolva;
     e.mirad = s->isMirad;
     e.pirrel = s->isPirrelEdition;
-    // The live view's group tree editions (the edition without alarm pictures
-    // and the silver scheme among them) show their custom groups here too:
-    // without them that tab would hold an empty tree.
+    // The live view's group tree editions (the edition without alarm pictures,
+    // the silver scheme and the two group tree editions among them) show their
+    // custom groups here too: without them that tab would hold an empty tree.
     e.customGroupEdition = s->isNormal || s->isSorvik || s->isCorlanEdition || s->isQuarn || s->isWexhamEdition
                            || s->isPelvinEdition || s->isTraskoEdition || s->hideAlarmPictureEdition
-                           || s->silverSchemeEdition;
+                           || s->silverSchemeEdition || s->groupTreeEditionA || s->groupTreeEditionB;
     e.onlineOnly = s->isOnlineOnlyEdition;
     e.playbackRight = s->isPlaybackRightEdition;
     return e;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -168,6 +169,80 @@ bool inRemovableLayout(const QString &path, const QString &base)
 
 } // namespace
 
+namespace {
+
+struct ChosenMountPoints
+{
+    QMutex mutex;
+    QStringList folders;
+    std::function<void(const QStringList &)> write;
+};
+
+ChosenMountPoints &chosenStore()
+{
+    static ChosenMountPoints store;
+    return store;
+}
+
+QStringList chosenMountPoints()
+{
+    QMutexLocker lock(&chosenStore().mutex);
+    return chosenStore().folders;
+}
+
+// The form the list keeps a folder in: absolute, clean, its links followed.
+QString chosenForm(const QString &folder) { return resolvedPath(QDir::cleanPath(QDir(folder).absolutePath())); }
+
+void noteChosen(const QString &folder, bool takeOut)
+{
+    if (folder.trimmed().isEmpty())
+        return;
+    const QString path = chosenForm(folder);
+    const bool mounted = isMountPoint(path);
+    QStringList changed;
+    std::function<void(const QStringList &)> write;
+    {
+        ChosenMountPoints &store = chosenStore();
+        QMutexLocker lock(&store.mutex);
+        const bool listed = store.folders.contains(path);
+        if (mounted && !listed)
+            store.folders << path;
+        else if (!mounted && listed && takeOut)
+            store.folders.removeAll(path);
+        else
+            return;
+        changed = store.folders;
+        write = store.write;
+    }
+    if (write)
+        write(changed);
+}
+
+} // namespace
+
+void setChosenMountPoints(const QStringList &folders, std::function<void(const QStringList &)> write)
+{
+    QMutexLocker lock(&chosenStore().mutex);
+    chosenStore().folders.clear();
+    for (const QString &folder : folders)
+        if (!folder.trimmed().isEmpty())
+            chosenStore().folders << QDir::cleanPath(folder);
+    chosenStore().write = std::move(write);
+}
+
+void noteChosenFolder(const QString &folder) { noteChosen(folder, true); }
+
+void noteChosenFolderIfMounted(const QString &folder) { noteChosen(folder, false); }
+
+bool isMountPoint(const QString &folder)
+{
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString path = chosenForm(folder);
+    QStringList mounted;
+    return mountPoints(&mounted) ? mounted.contains(path) : isMountedByDevice(path);
+}
+
 bool isUnderAbsentMount(const QString &folder, const QString &fstab)
 {
     if (folder.trimmed().isEmpty())
@@ -178,7 +253,9 @@ bool isUnderAbsentMount(const QString &folder, const QString &fstab)
     const auto isMounted = [&](const QString &dir) {
         return listed ? mounted.contains(dir) : isMountedByDevice(dir);
     };
-    const QStringList fstabPoints = fstabMountPoints(fstab);
+    // The system's table of disks and the folders chosen while they were
+    // mount points name where a disk belongs.
+    const QStringList fstabPoints = fstabMountPoints(fstab) + chosenMountPoints();
     // Removable disks are mounted on a folder of their own below these.
     QString removableBase;
     for (const QString base : {QStringLiteral("/media"), QStringLiteral("/run/media")})

@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace kv {
 
@@ -21,7 +24,8 @@ bool canWriteIntoKept(const QString &folder);
 
 // Whether files of `folder` would go onto the disk underneath an empty
 // mount point, whose disk is away: the folder itself or a folder above it
-// that `fstab` names as a mount point with nothing mounted on it now, nearer
+// that `fstab` names as a mount point, or that the operator chose when it was
+// a mount point (noteChosenFolder), with nothing mounted on it now, nearer
 // to it than any folder something is mounted on (as /proc/self/mountinfo
 // lists them; a mount point that is there but empty counts as away), or, for
 // a folder at or below a desktop's mount point of a removable disk
@@ -30,6 +34,23 @@ bool canWriteIntoKept(const QString &folder);
 // plain /media/records folder, or a disk mounted at /media, is not away.
 // Links of the part of the path that exists are followed first.
 bool isUnderAbsentMount(const QString &folder, const QString &fstab = QStringLiteral("/etc/fstab"));
+
+// Folders the operator chose for the client's files (a picture, video or
+// record folder) that were mount points when chosen: a disk mounted by hand
+// on /mnt/<disk> or /media/usb0 that is unmounted later leaves its folder
+// there, empty, on the disk underneath, where nothing else tells it from a
+// plain folder. The list is kept with the settings: `folders` as they were
+// kept, and `write` takes the list whenever it changes (on the thread that
+// notes a folder; null keeps the changes in this process only).
+void setChosenMountPoints(const QStringList &folders, std::function<void(const QStringList &)> write);
+// A folder just chosen: kept in the list when it is a mount point now, taken
+// out of it when it is not.
+void noteChosenFolder(const QString &folder);
+// A folder chosen before, seen again (at start): kept in the list when it is
+// a mount point now; never taken out, since its disk may be away just now.
+void noteChosenFolderIfMounted(const QString &folder);
+// Whether something is mounted on `folder` itself now.
+bool isMountPoint(const QString &folder);
 
 // Whether `folder` is there to take files: a folder that exists and is not
 // on a mount point whose disk is away (isUnderAbsentMount), where the files

@@ -175,6 +175,13 @@ bool KvPreview::hasAlarmPictureButton()
     return s && (s->isNormal || s->isQuarn || s->hideAlarmPictureEdition || s->darkSchemeEdition);
 }
 
+bool KvPreview::hasGroupTreeTab()
+{
+    const KvAppSettings *s = KvAppSettings::instance();
+    return s && (s->isNormal || s->isQuarn || s->isSorvik || s->hideAlarmPictureEdition || s->silverSchemeEdition
+                 || s->groupTreeEditionA || s->groupTreeEditionB);
+}
+
 bool KvPreview::deviceLogin() const { return Model_ServiceLocator::kv_nLoginType != 0; }
 
 KvClientSvgPushBtn *KvPreview::button(const QString &objectName) const { return m_buttons.value(objectName); }
@@ -339,8 +346,8 @@ void KvPreview::InitLeftWidget()
         kvpvInstallPreviewTree();
         m_pDevTree = new kvCustomTreeWidget(15, kvCustomTreeWidget::PreviewTreeKind, this);
         m_pLeftWidget->AddItem(text(2560), m_pDevTree);
-        // The editions with custom groups show them in a tree of their own.
-        if (kvTreeEnv *env = kvTreeEnv::instance(); env && env->editions().customGroupEdition) {
+        // Some editions show the custom groups in a tree of their own.
+        if (hasGroupTreeTab()) {
             m_pGroupTree = new kvCustomTreeWidget(13, kvCustomTreeWidget::PreviewTreeKind, this);
             m_pGroupTree->hide();
             m_pLeftWidget->AddItem(text(2561), m_pGroupTree);
@@ -1428,6 +1435,16 @@ void KvPreview::reopenDevTalk()
     m_devTalkAgain = 0;
     if (!dev || m_devTalk.handle)
         return;
+    // One talk at a time: a window's talk the operator opened meanwhile
+    // stays, and this one does not open; the sound it kept off comes back.
+    if (PreviewVideo::m_nOpenTalk > 0) {
+        if (m_bSoundOffForTalk && !m_pSoundPanel->isSoundOn())
+            m_pSoundPanel->openOrCloseSound();
+        m_bSoundOffForTalk = false;
+        if (Model_MsgHelper *m = Msg())
+            m->setMsg(text(kMsgTalkNotAgain), false, 0, false, kMsgMs, true);
+        return;
+    }
     // Told first: a talk the device refuses says so in its place.
     if (Model_MsgHelper *m = Msg())
         m->setMsg(text(kMsgTalkAgain), true, 0, false, kMsgMs, true);

@@ -61,6 +61,7 @@ public:
     // A device talk across a new session of its device.
     static constexpr int kMsgTalkEndedForSession = 4525;
     static constexpr int kMsgTalkAgain = 4526;
+    static constexpr int kMsgTalkNotAgain = 4734;
     // The stream button's tooltip while every window shows the mobile stream
     // (the three-stream cycle). The other editions' sub-stream tooltip says
     // "sub stream" there; a mobile stream state needs words of its own.
@@ -364,6 +365,8 @@ private:
     KvSwitchScale *m_pSwitchScale = nullptr;
     // Editions whose tool bar offers the alarm picture switch.
     static bool hasAlarmPictureButton();
+    // The editions whose page has the group tree tab (normal login).
+    static bool hasGroupTreeTab();
     // The edition whose stream button cycles through three streams.
     static bool threeStrategies();
     // The stream button's tooltip after the sub stream: the mobile stream's

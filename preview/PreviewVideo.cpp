@@ -676,9 +676,12 @@ void PreviewVideo::startAgainOnNewSession()
 {
     if (m_bRecordAgain) {
         m_bRecordAgain = false;
+        const bool canStart = m_session && m_conn && m_channel;
         if (!m_bRecording)
             record();
-        localMessage(LoadStringFromID(m_bRecording ? kMsgRecordAgain : kMsgRecordFailed), m_bRecording, 0);
+        // A start the player refused told its reason itself.
+        if (m_bRecording || !canStart)
+            localMessage(LoadStringFromID(m_bRecording ? kMsgRecordAgain : kMsgRecordFailed), m_bRecording, 0);
     }
     if (m_broadcastAgain) {
         const std::shared_ptr<BroadcastInfo> info = std::move(m_broadcastAgain);
@@ -692,7 +695,11 @@ void PreviewVideo::startAgainOnNewSession()
     if (m_talkAgain != TalkAgain::None) {
         const TalkAgain talk = m_talkAgain;
         m_talkAgain = TalkAgain::None;
-        if (!m_bBroadcast && !m_bIntercom && !m_bTalk) {
+        // One talk at a time: one the operator opened meanwhile, in another
+        // window or with a whole device, stays, and this one does not open.
+        if (m_nOpenTalk > 0 || KvPreview::s_bOpenDevTalk) {
+            localMessage(LoadStringFromID(kMsgTalkNotAgain), false, 0);
+        } else if (!m_bBroadcast && !m_bIntercom && !m_bTalk) {
             // Told first: a talk the device refuses says so in its place.
             localMessage(LoadStringFromID(kMsgTalkAgain), true, 0);
             if (talk == TalkAgain::WithDevice)
@@ -1276,8 +1283,10 @@ void PreviewVideo::record()
     const int r = m_conn->startRecord(m_session, QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
     const bool showPath = settings->gen_showsavepath.value();
     if (r < 0) {
-        if (showPath)
-            localMessage(LoadStringFromID(kMsgRecordFailed), false, 0);
+        // Told whether or not saved paths are shown, with the folder and why
+        // when the folder refused it, as a snapshot is: silence read as a
+        // recording that runs.
+        localMessage(kvwritefolder::recordingFailedText(path, kMsgRecordFailed), false, 0);
         // A refused start has no file: nothing goes into the index.
         return;
     }

@@ -109,6 +109,7 @@ public:
     // speaker).
     static constexpr int kMsgTalkEndedForSession = 4525;
     static constexpr int kMsgTalkAgain = 4526;
+    static constexpr int kMsgTalkNotAgain = 4734;
     // Names asked for a record file until one differs from the last.
     static constexpr int kRecordNameTries = 3;
     static constexpr int kMsgKindFile = 1;

@@ -27,7 +27,7 @@ QVector<Flag> allFlags()
 
 using Editions = ConfigFixture;
 
-TEST_F(Editions, table_holds_230_distinct_strings_229_with_a_flag)
+TEST_F(Editions, table_holds_232_distinct_strings_231_with_a_flag)
 {
     const QVector<KvAppSettings::Edition> &table = KvAppSettings::editions();
     QSet<QString> names;
@@ -37,17 +37,17 @@ TEST_F(Editions, table_holds_230_distinct_strings_229_with_a_flag)
         if (!e.flags.isEmpty())
             ++withFlag;
     }
-    // 130 of the start-up edition table, 100 more that pages name by their word.
-    EXPECT_EQ(table.size(), 230);
-    EXPECT_EQ(names.size(), 230);
-    EXPECT_EQ(withFlag, 229);
-    // NELVAR sets two flags, so 230 distinct flags in all.
+    // 130 of the start-up edition table, 102 more that pages name by their word.
+    EXPECT_EQ(table.size(), 232);
+    EXPECT_EQ(names.size(), 232);
+    EXPECT_EQ(withFlag, 231);
+    // NELVAR sets two flags, so 232 distinct flags in all.
     const QVector<Flag> flags = allFlags();
     int distinct = 0;
     for (int i = 0; i < flags.size(); ++i)
         distinct += flags.indexOf(flags[i]) == i ? 1 : 0;
-    EXPECT_EQ(flags.size(), 230);
-    EXPECT_EQ(distinct, 230);
+    EXPECT_EQ(flags.size(), 232);
+    EXPECT_EQ(distinct, 232);
     EXPECT_FALSE(names.contains(QStringLiteral("lumivest")));
 }
 
@@ -145,6 +145,8 @@ TEST_F(Editions, named_editions_answer_to_their_strings)
         {"LILACSCHEME", &KvAppSettings::lilacSchemeEdition}, {"SANDSCHEME", &KvAppSettings::sandSchemeEdition},
         {"SAGESCHEME", &KvAppSettings::sageSchemeEdition}, {"MOSSSCHEME", &KvAppSettings::mossSchemeEdition},
         {"HIDEALARMPICTURE", &KvAppSettings::hideAlarmPictureEdition},
+        {"GROUPTREEA", &KvAppSettings::groupTreeEditionA},
+        {"GROUPTREEB", &KvAppSettings::groupTreeEditionB},
         {"FREESPLITTER", &KvAppSettings::freeSplitterEdition},
         {"THREESTRATEGY", &KvAppSettings::threeStrategyEdition},
         {"SITEINFO", &KvAppSettings::siteInfoEdition},

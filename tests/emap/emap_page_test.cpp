@@ -35,6 +35,8 @@
 #include <QToolTip>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 class EmapPage : public emaptest::Fixture
@@ -113,6 +115,37 @@ TEST_F(EmapPage, pictures_are_copied_under_generated_names_inside_the_emap_folde
     empty.nameEdit()->setText("n");
     empty.onbtnOKRespond();
     EXPECT_FALSE(done);
+}
+
+// The map's copy of its picture gets the mode of a new file of the
+// operator's, 0666 less the umask, whatever mode the chosen file had.
+TEST_F(EmapPage, a_pictures_copy_gets_the_mode_the_operators_umask_gives)
+{
+    const QString plan = sourcePicture("PNG", QStringLiteral("own.png"));
+    struct Case {
+        mode_t umask;
+        mode_t source;
+        mode_t copy;
+    };
+    const Case cases[] = {{022, 0600, 0644}, {002, 0600, 0664}, {077, 0644, 0600}, {022, 0444, 0644}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.umask);
+        ASSERT_EQ(::chmod(QFile::encodeName(plan).constData(), c.source), 0);
+        const mode_t before = ::umask(c.umask);
+        KvCreateEmapWidget dialog;
+        dialog.nameEdit()->setText(QStringLiteral("Lobby"));
+        dialog.setPictureFile(plan);
+        KvEmap *made = nullptr;
+        QObject::connect(&dialog, &Widget_DialogBase::doneRequest,
+                         [&made](ResultType r, QObject *o) { made = r == ResultAccepted ? qobject_cast<KvEmap *>(o) : nullptr; });
+        dialog.onbtnOKRespond();
+        ::umask(before);
+        const std::unique_ptr<KvEmap> map(made);
+        ASSERT_TRUE(map);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(map->path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.copy);
+    }
 }
 
 // The create and modify dialogs as the operator sees them: each named
@@ -309,9 +342,11 @@ TEST_F(EmapPage, create_open_rename_and_delete_maps)
 }
 
 // A file that is no picture (a text named .png, an empty file, a cut PNG)
-// is refused at the picture field: the dialog stays open, no map is made
-// and nothing is copied into the map folder; a real picture then goes
-// through. Deleting a picture map removes the client's copy of its picture,
+// is refused at the picture field, and so is a picture too large for a map
+// (judged by its header, before anything is decoded: 20000 x 20000 pixels
+// would take 1.6 GB in every view of the map): the dialog stays open, no
+// map is made and nothing is copied into the map folder; a real picture
+// then goes through. Deleting a picture map removes the client's copy of its picture,
 // and the question names a long map name whole in its box.
 TEST_F(EmapPage, a_file_that_is_no_picture_makes_no_map_and_a_deleted_map_leaves_no_picture)
 {
@@ -331,14 +366,61 @@ TEST_F(EmapPage, a_file_that_is_no_picture_makes_no_map_and_a_deleted_map_leaves
     QFile whole(real);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray png = whole.readAll();
+    // A BMP header naming a size, without the pixels.
+    const auto bmpHeader = [](qint32 width, qint32 height) {
+        QByteArray bytes(54, '\0');
+        const auto put32 = [&bytes](int at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char((v >> (8 * i)) & 0xff);
+        };
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        const quint32 pixels = quint32(qint64(width) * height * 3);
+        put32(2, 54 + pixels);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, quint32(width));
+        put32(22, quint32(height));
+        bytes[26] = 1;
+        bytes[28] = 24;
+        put32(34, pixels);
+        return bytes;
+    };
+    // The real PNG with its header naming another size (its IHDR's CRC
+    // made again), the pixels left as they are.
+    const auto pngNaming = [&png](quint32 width, quint32 height) {
+        QByteArray bytes = png;
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = char((width >> (24 - 8 * i)) & 0xff);
+            bytes[20 + i] = char((height >> (24 - 8 * i)) & 0xff);
+        }
+        quint32 crc = 0xffffffffu;
+        for (int at = 12; at < 29; ++at) {
+            crc ^= quint8(bytes.at(at));
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xffffffffu;
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+        return bytes;
+    };
+    const QString notPicture = LoadStringFromID(KvCreateEmapWidget::kNotPictureText);
     struct Case {
         const char *what;
         QString path;
+        QString told;
     };
     const QList<Case> refused{
-        {"text named .png", writeFile(QStringLiteral("notes.png"), "a plan of the floor, in words\n")},
-        {"empty .jpg", writeFile(QStringLiteral("empty.jpg"), QByteArray())},
-        {"PNG cut after its header", writeFile(QStringLiteral("cut.png"), png.left(40))},
+        {"text named .png", writeFile(QStringLiteral("notes.png"), "a plan of the floor, in words\n"), notPicture},
+        {"empty .jpg", writeFile(QStringLiteral("empty.jpg"), QByteArray()), notPicture},
+        {"PNG cut after its header", writeFile(QStringLiteral("cut.png"), png.left(40)), notPicture},
+        {"20000 x 20000", writeFile(QStringLiteral("huge.png"), pngNaming(20000, 20000)),
+         KvCreateEmapWidget::tooLargeText(QSize(20000, 20000))},
+        {"a side over 16384", writeFile(QStringLiteral("long.bmp"), bmpHeader(16385, 200)),
+         KvCreateEmapWidget::tooLargeText(QSize(16385, 200))},
+        {"over 64 million pixels", writeFile(QStringLiteral("wide.bmp"), bmpHeader(9000, 8000)),
+         KvCreateEmapWidget::tooLargeText(QSize(9000, 8000))},
     };
     const QString longName = QStringLiteral("Warehouse") + QString(60, QLatin1Char('W')) + QStringLiteral("end");
     QString chosen;
@@ -372,13 +454,12 @@ TEST_F(EmapPage, a_file_that_is_no_picture_makes_no_map_and_a_deleted_map_leaves
         }
         return dialog->result();
     });
-    const QString notPicture = LoadStringFromID(KvCreateEmapWidget::kNotPictureText);
     for (const Case &c : refused) {
         SCOPED_TRACE(c.what);
         chosen = c.path;
         page.createButton()->click();
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(said, notPicture);
+        EXPECT_EQ(said, c.told);
         EXPECT_TRUE(model->toList().isEmpty());
         EXPECT_TRUE(emapFiles().isEmpty());
     }

@@ -985,6 +985,43 @@ TEST_F(ConfigWindow, a_stored_folder_that_is_the_empty_mount_point_of_an_unplugg
     EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
 }
 
+// A picture folder the operator picks while it is the mount point of a disk
+// mounted by hand goes with that fact into the settings: once the disk is
+// unmounted the empty folder left there is told away at the chooser and by
+// Save, and nothing is made or probed on the disk underneath.
+TEST_F(ConfigWindow, a_folder_picked_while_it_was_a_mount_point_is_away_once_its_disk_is_unmounted)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString point = s_install->root() + QStringLiteral("/mnt/disk1");
+    QString error;
+    // Larger than the free-space limit (800 MB), which a tmpfs takes only as it fills.
+    ASSERT_TRUE(kvtest::mountSmallDisk(point, qint64(2) << 30, &error)) << error.toStdString();
+    const QString videos = s_install->homeDir() + QStringLiteral("/videos");
+    ASSERT_TRUE(QDir().mkpath(videos));
+    writeSettings("[file]\nDiskFree=800\nvideo=" + videos.toUtf8() + "\n");
+    KvAppSettings::instance()->keepMountedFolders();
+    Widget_Config window;
+    Widget_Config_File *page = showStorageTab(window);
+    KvFileComboBox::setFileChooser([&](QWidget *, const KvFileComboBox::Request &) { return point; });
+    QTest::mouseClick(page->configfilepictureBox, Qt::LeftButton);
+    KvFileComboBox::setFileChooser(nullptr);
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved));
+    EXPECT_EQ(onDisk(QStringLiteral("file/picture")).toString(), point);
+    EXPECT_EQ(page->unwritableStoredFolders(), QStringList());
+
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {point});
+    ASSERT_TRUE(umount.waitForFinished(kvtest::deadlineMs(10000)));
+    ASSERT_EQ(umount.exitCode(), 0) << umount.readAllStandardError().constData();
+    ASSERT_TRUE(QFileInfo(point).isDir());
+    EXPECT_EQ(page->unwritableStoredFolders(), QStringList{point});
+    QTest::mouseClick(window.saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), LoadStringFromID(kTextSaved) + QLatin1Char('\n')
+                             + LoadStringFromID(4581).arg(kvwritefolder::shortPath(point)));
+    EXPECT_EQ(QDir(point).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 TEST_F(ConfigWindow, switch_file_widget_brings_the_storage_tab_forward)
 {
     Widget_Config window;

@@ -3,12 +3,15 @@
 #include "LocalFilesFixture.h"
 #include "KvSmallDisk.h"
 
+#include "KvAppSettings.h"
+#include "KvAppSettingItem.h"
 #include "Model_ServiceLocator.h"
 #include "kvChannelData.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -183,6 +186,71 @@ TEST_F(FileNaming, a_kept_folder_whose_disk_was_unmounted_anywhere_is_not_made_a
     setSetting("file/picture", m_install.root() + QStringLiteral("/new/pictures"));
     EXPECT_TRUE(FileSearch::generateFilePath(kTime, FileSearch::MainViewCapture, index, -1).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(m_install.root() + QStringLiteral("/new")));
+}
+
+// A picture and a video folder that are themselves the mount points of
+// disks mounted by hand (/mnt/<disk>, /media/usb0), kept from before and
+// seen mounted at the start: once unmounted each folder is still there,
+// empty, on the system disk, and a snapshot, a manual recording and a clip
+// download get no file there (a start after that is not fooled either);
+// with the disks back they are written there again.
+TEST_F(FileNaming, a_kept_folder_that_was_a_mount_point_is_away_once_its_disk_is_unmounted)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const QString pictures = m_install.root() + QStringLiteral("/mnt/pictures");
+    const QString videos = m_install.root() + QStringLiteral("/media/usb0");
+    QString error;
+    for (const QString &disk : {pictures, videos})
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+    setSetting("file/picture", pictures);
+    setSetting("file/video", videos);
+    Model_ServiceLocator::setPlaybackVideoPath(QString());
+    // As start-up does once the settings are read.
+    KvAppSettings::instance()->keepMountedFolders();
+    auto ch = makeChannel(12, QStringLiteral("Door"));
+    struct Case {
+        const char *what;
+        std::function<QString()> name;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"snapshot",
+         [&] { return FileSearch::getCaptureFileName(kTime, ch.get(), FileSearch::MainViewCapture, 0, false, false, -1); },
+         pictures + QStringLiteral("/Manual Capture/20240102")},
+        {"manual recording",
+         [&] { return FileSearch::getRecordFileName(kTime, ch.get(), FileSearch::MainViewRecord, 0, true, false); },
+         videos + QStringLiteral("/Manual Record/20240102")},
+        {"clip download",
+         [&] { return FileSearch::getRecordPathName(kTime, ch.get(), FileSearch::DownloadRecord, 0, false); },
+         videos + QStringLiteral("/Download Record/20240102")},
+    };
+    const auto allWritten = [&] {
+        for (const Case &c : cases)
+            EXPECT_EQ(QFileInfo(c.name()).absolutePath(), c.folder) << c.what;
+    };
+    allWritten();
+    const auto unmount = [](const QString &disk) {
+        QProcess umount;
+        umount.start(QStringLiteral("umount"), {disk});
+        return umount.waitForFinished(kvtest::deadlineMs(10000)) && umount.exitCode() == 0;
+    };
+    for (const QString &disk : {pictures, videos})
+        ASSERT_TRUE(unmount(disk));
+    for (bool laterStart : {false, true}) {
+        if (laterStart) {
+            KvAppSettingItemBase::closeSettings();
+            KvAppSettings::instance()->keepMountedFolders();
+        }
+        for (const Case &c : cases)
+            EXPECT_TRUE(c.name().isEmpty()) << c.what << (laterStart ? ", after a start" : "");
+        for (const QString &disk : {pictures, videos}) {
+            ASSERT_TRUE(QFileInfo(disk).isDir()) << "the mount point stays, on the disk underneath";
+            EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        }
+    }
+    for (const QString &disk : {pictures, videos})
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, 1 << 20, &error)) << error.toStdString();
+    allWritten();
 }
 
 TEST_F(FileNaming, download_folder_rule)

@@ -6,10 +6,14 @@
 #include "CXmlLanguage.h"
 #include "GlobalArg.h"
 #include "KvAppSettingItem.h"
+#include "KvAppSettings.h"
+#include "KvLocalRecordSchedule.h"
 #include "KvSmallDisk.h"
+#include "KvTestSupport.h"
 #include "kvLocalRecDiskModel.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -205,6 +209,65 @@ TEST_F(DiskModel, the_current_folder_is_kept_while_recording_runs)
     kvLocalRecDiskModel shown;
     shown.load();
     EXPECT_FALSE(shown.data(shown.index(0, 3)).toString().isEmpty());
+}
+
+// A record folder that is itself the mount point of a disk mounted by hand
+// (/mnt/<disk>, /media/usb0), whether kept from before and seen mounted at a
+// start or chosen while mounted: once the disk is unmounted its folder is
+// still there, empty, on the system disk, and the scheduled recording gets
+// no file rather than one written there (the next start drops the folder
+// as it drops one that is gone); with the disk back it records there again.
+TEST_F(DiskModel, a_record_folder_that_was_a_mount_point_is_away_once_its_disk_is_unmounted)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    KvAppSettings *settings = KvAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    // As start-up does once the settings are read.
+    settings->keepMountedFolders();
+    const QString other = folder("other");
+    struct Case {
+        const char *how;
+        bool chosenNow;
+    };
+    for (const Case &c : {Case{"kept from before", false}, Case{"chosen now", true}}) {
+        SCOPED_TRACE(c.how);
+        const QString disk = dir.path() + QStringLiteral("/mnt/") + QLatin1String(c.chosenNow ? "chosen" : "kept");
+        QString error;
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, qint64(200) << 20, &error)) << error.toStdString();
+        plant({{c.chosenNow ? other : disk, 2}});
+        kvLocalRecDiskModel model;
+        model.load();
+        ASSERT_EQ(model.rowCount(), 1);
+        if (c.chosenNow) {
+            model.setShownPath(0, disk);
+            ASSERT_TRUE(model.SaveDiskChangeState());
+        }
+        ASSERT_EQ(model.currentFolder(), disk);
+        kvlocalrecord::RecordFileName r;
+        r.recordPath = model.currentFolder();
+        r.time = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+        r.channelId = 57;
+        r.channelName = QStringLiteral("Door");
+        EXPECT_EQ(kvlocalrecord::recordFileName(r), disk + QStringLiteral("/20240305/57_Door_20240305140709.mp4"));
+
+        QProcess umount;
+        umount.start(QStringLiteral("umount"), {disk});
+        ASSERT_TRUE(umount.waitForFinished(kvtest::deadlineMs(10000)));
+        ASSERT_EQ(umount.exitCode(), 0) << umount.readAllStandardError().constData();
+        ASSERT_TRUE(QFileInfo(disk).isDir()) << "the mount point stays, on the disk underneath";
+        EXPECT_TRUE(kvlocalrecord::recordFileName(r).isEmpty());
+        EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        // A later start, from the settings file, is not fooled either.
+        KvAppSettingItemBase::closeSettings();
+        settings->keepMountedFolders();
+        kvLocalRecDiskModel later;
+        later.load();
+        for (const KvRecordDiskRow &row : later.folderRows())
+            EXPECT_NE(row.path, disk);
+
+        ASSERT_TRUE(kvtest::mountSmallDisk(disk, qint64(200) << 20, &error)) << error.toStdString();
+        EXPECT_EQ(kvlocalrecord::recordFileName(r), disk + QStringLiteral("/20240305/57_Door_20240305140709.mp4"));
+    }
 }
 
 } // namespace

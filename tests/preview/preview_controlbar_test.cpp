@@ -23,6 +23,7 @@
 #include "Widget_Video_Controlbar.h"
 #include "KvRecordWriteFailure.h"
 #include "KvSmallDisk.h"
+#include "KvFolderAccess.h"
 #include "KvWriteFolder.h"
 #include "previewTalkWidget.h"
 
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -892,6 +894,7 @@ struct SnapshotFolderCase {
     // Makes the picture folder under `root` unusable; returns that folder.
     std::function<QString(const QString &root)> spoil;
     int text;
+    int recordingText; // the same for a local recording in that folder
 };
 
 class SnapshotFolder : public LocalFiles, public ::testing::WithParamInterface<SnapshotFolderCase> {};
@@ -929,6 +932,41 @@ TEST_P(SnapshotFolder, a_snapshot_that_cannot_be_saved_names_its_folder_and_the_
     kvtest::setDiskReadOnly(dir.path() + QStringLiteral("/disk"), false);
 }
 
+// A local recording the player could not start in such a folder names the
+// folder and why as the snapshot does, whether saved paths are shown or
+// not: "could not be started" alone, or nothing at all with the paths
+// hidden, left the operator guessing.
+TEST_P(SnapshotFolder, a_recording_that_cannot_be_started_names_its_folder_and_the_reason)
+{
+    KV_RUN_IN_MOUNT_NAMESPACE();
+    const SnapshotFolderCase &c = GetParam();
+    KvPreview page;
+    openPage(page);
+    PreviewVideoFrame *f = page.grid()->windows()[0];
+    VideoControlBarManager *m = page.grid()->controlBar();
+    const QString folder = c.spoil(dir.path());
+    ASSERT_FALSE(folder.isEmpty());
+    setSetting(QStringLiteral("file/video"), folder);
+    // The player refuses the start, as it does on such a folder.
+    FakeSdk::instance().answerWith("kv_start_record", -1);
+    for (bool showPath : {true, false}) {
+        SCOPED_TRACE(showPath ? "paths shown" : "paths hidden");
+        setSetting(QStringLiteral("gen/showsavepath"), showPath);
+        clearMessage();
+        enter(f);
+        m->OnRecordBtnClick();
+        EXPECT_FALSE(f->video()->isRecording());
+        EXPECT_EQ(lastMessage(), LoadStringFromID(c.recordingText).arg(kvwritefolder::shortPath(folder)));
+    }
+    ASSERT_TRUE(Msg()->popup());
+    QLabel *label = Msg()->popup()->textLabel();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    kvtest::savePicture(Msg()->popup()->grab().toImage(), QStringLiteral("recording_not_started_%1.png").arg(QLatin1String(c.name)));
+    if (c.recordingText == kvwritefolder::kRecordingNotWritable && QFileInfo(folder).isDir())
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    kvtest::setDiskReadOnly(dir.path() + QStringLiteral("/disk"), false);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, SnapshotFolder,
     ::testing::Values(
@@ -939,7 +977,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ? disk + QStringLiteral("/picture")
                                    : QString();
                            },
-                           kvwritefolder::kSnapshotDiskFull},
+                           kvwritefolder::kSnapshotDiskFull, kvwritefolder::kRecordingDiskFull},
         SnapshotFolderCase{"read_only",
                            [](const QString &root) {
                                const QString disk = root + QStringLiteral("/disk");
@@ -947,7 +985,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ? disk + QStringLiteral("/picture")
                                    : QString();
                            },
-                           kvwritefolder::kSnapshotNotWritable},
+                           kvwritefolder::kSnapshotNotWritable, kvwritefolder::kRecordingNotWritable},
         // A file where the folder should be: it cannot be made.
         SnapshotFolderCase{"not_a_folder",
                            [](const QString &root) {
@@ -955,7 +993,7 @@ INSTANTIATE_TEST_SUITE_P(
                                QFile file(blocked);
                                return file.open(QIODevice::WriteOnly) && file.write("x") == 1 ? blocked : QString();
                            },
-                           kvwritefolder::kSnapshotNoFolder},
+                           kvwritefolder::kSnapshotNoFolder, kvwritefolder::kRecordingNoFolder},
         // The kept picture folder is the mount point of a removable disk
         // that the system's table names, with nothing mounted on it: the
         // picture would go onto the disk underneath.
@@ -966,7 +1004,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    ? point
                                    : QString();
                            },
-                           kvwritefolder::kSnapshotNotWritable}),
+                           kvwritefolder::kSnapshotNotWritable, kvwritefolder::kRecordingNotWritable},
+        // The kept folder is itself the mount point of a disk mounted by
+        // hand, chosen while mounted, and the disk unmounted since.
+        SnapshotFolderCase{"unmounted_by_hand",
+                           [](const QString &root) {
+                               const QString point = root + QStringLiteral("/mnt/hand");
+                               if (!kvtest::mountSmallDisk(point, 16LL << 20))
+                                   return QString();
+                               kv::noteChosenFolder(point);
+                               QProcess umount;
+                               umount.start(QStringLiteral("umount"), {point});
+                               return umount.waitForFinished(kvtest::deadlineMs(10000)) && umount.exitCode() == 0
+                                   ? point
+                                   : QString();
+                           },
+                           kvwritefolder::kSnapshotNotWritable, kvwritefolder::kRecordingNotWritable}),
     [](const ::testing::TestParamInfo<SnapshotFolderCase> &i) { return std::string(i.param.name); });
 
 // While the disk manager stops snapshots and recordings (their disk is

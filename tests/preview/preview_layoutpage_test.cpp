@@ -371,17 +371,19 @@ TEST_F(LiveEditions, denvar_and_tolva_hide_their_buttons_and_the_tab_order_is_se
     }
 }
 
-// The editions with custom groups have a group tree between the device and
-// the view trees; the tree model shows custom groups in those editions only.
-TEST_F(LiveEditions, custom_group_editions_add_the_group_tree)
+// Seven editions have a group tree between the device and the view trees:
+// the generic one, Quarn, Sorvik, the one without alarm pictures, the silver
+// scheme and the two group tree editions; the other editions with custom
+// groups (Corlan, Wexham, Pelvin, Trasko) have none.
+TEST_F(LiveEditions, the_group_tree_editions_add_the_group_tree)
 {
-    const QList<QByteArray> customGroupEditions = {"NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO",
-                                                   "HIDEALARMPICTURE", "SILVERSCHEME"};
+    const QList<QByteArray> groupTreeEditions = {"NORMAL",       "QUARN",      "SORVIK",    "HIDEALARMPICTURE",
+                                                 "SILVERSCHEME", "GROUPTREEA", "GROUPTREEB"};
     for (const char *name : {"lumivest", "NORMAL", "SORVIK", "CORLAN", "QUARN", "WEXHAM", "PELVIN", "TRASKO",
-                             "HIDEALARMPICTURE", "SILVERSCHEME", "DARKSCHEME"}) {
+                             "HIDEALARMPICTURE", "SILVERSCHEME", "GROUPTREEA", "GROUPTREEB", "DARKSCHEME"}) {
         SCOPED_TRACE(name);
         edition(name);
-        const bool groups = customGroupEditions.contains(QByteArray(name));
+        const bool groups = groupTreeEditions.contains(QByteArray(name));
         std::unique_ptr<KvPreview> shown = openPage();
         ASSERT_TRUE(shown);
         KvPreview &page = *shown;

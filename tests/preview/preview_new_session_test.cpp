@@ -497,5 +497,69 @@ TEST_F(NewSession, the_pages_device_talk_ends_with_the_session_and_opens_again_o
     }
 }
 
-} // namespace
+// One talk at a time: a talk that would open again on its device's new
+// session leaves a talk the operator opened meanwhile alone (another
+// window's, or the page's talk with another device), does not open, and
+// says so; the talk opened meanwhile goes on.
+TEST_F(NewSession, a_talk_that_would_open_again_leaves_a_talk_opened_meanwhile_alone)
+{
+    kvtest::OwnMessageHelper messages;
+    enum class Talk { Window, Page };
+    struct Case {
+        const char *what;
+        Talk ended;
+        Talk meanwhile;
+    };
+    const Case cases[] = {
+        {"a window's talk, another window's meanwhile", Talk::Window, Talk::Window},
+        {"a window's talk, the page's with another device meanwhile", Talk::Window, Talk::Page},
+        {"the page's talk, a window's meanwhile", Talk::Page, Talk::Window},
+    };
+    for (const Case &c : cases)
+        for (const How how : {How::EndedByDevice, How::Edited, How::RefusedThenEdited}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name(how));
+            KvPreview &p = makePage();
+            PreviewVideo *first = openLiveWindow(p, ch(101))->video();
+            PreviewVideoFrame *second = p.grid()->windows()[1];
+            second->setChannel(ch(201), true, true);
+            settleWorker();
+            ASSERT_TRUE(second->video()->isPlaying());
+            if (c.ended == Talk::Window)
+                first->openTalk(true);
+            else
+                p.openDevTalkForDev(d);
+            ASSERT_TRUE(c.ended == Talk::Window ? first->isTalkOpen() : KvPreview::s_bOpenDevTalk);
+            const auto otherOpen = [&] {
+                return c.meanwhile == Talk::Window ? second->video()->isTalkOpen() : KvPreview::s_bOpenDevTalk;
+            };
+            size_t startsMeanwhile = 0;
+            whileWaiting = [&] {
+                if (c.meanwhile == Talk::Window)
+                    second->video()->openTalk(true);
+                else
+                    p.openDevTalkForDev(dev(2));
+                ASSERT_TRUE(otherOpen());
+                startsMeanwhile = talkStarts().size();
+                kvtest::takeShownMessage(messages);
+            };
+            ASSERT_TRUE(replace(how));
+            settleWorker();
+            EXPECT_EQ(talkStarts().size(), startsMeanwhile) << "nothing opens beside the talk opened meanwhile";
+            if (c.ended == Talk::Window)
+                EXPECT_FALSE(first->isTalkOpen());
+            EXPECT_TRUE(otherOpen());
+            EXPECT_EQ(PreviewVideo::m_nOpenTalk + (KvPreview::s_bOpenDevTalk ? 1 : 0), 1) << "one talk open";
+            EXPECT_EQ(kvtest::takeShownMessage(messages), LoadStringFromID(PreviewVideo::kMsgTalkNotAgain));
+            if (c.meanwhile == Talk::Window)
+                second->video()->openTalk(true);
+            else
+                p.openDevTalkForDev(dev(2));
+            EXPECT_FALSE(otherOpen());
+            p.grid()->stopAllPreview();
+            settleWorker();
+            whileWaiting = [] {};
+        }
+    PreviewVideo::m_nOpenTalk = 0;
+}
 
+} // namespace
