@@ -11,9 +11,11 @@
 //   nvc_dev_close(dev);
 // Every NVC_* call returns 0 on success, -1 for a missing argument, service
 // address or context (nothing sent), 401 when the camera refused the
-// credentials, otherwise the SOAP runtime's error code (an HTTP status or one
-// of its own codes). Calls block for at most three exchanges, each bounded by
-// timeoutSeconds (5 when 0 or less). A device record may be read by several
+// credentials, kNvcNonceStale when the camera called each of its nonces stale
+// until the call's time was up, otherwise the SOAP runtime's error code (an
+// HTTP status or one of its own codes). Calls block for three exchanges,
+// each bounded by timeoutSeconds (5 when 0 or less), and for the answers to
+// stale nonces within that time. A device record may be read by several
 // threads; the profile readers replace its tables and need the caller's lock.
 //
 // HTTPS: a camera whose certificate the system's authorities trust for its
@@ -27,6 +29,11 @@
 #include <vector>
 
 struct soap;
+
+// A camera that answers every Digest answer with a 401 calling its nonce
+// stale (RFC 7616 3.3) refuses no credentials: its new nonce is answered
+// again and again, and when the call's time is up the call fails with this.
+constexpr int kNvcNonceStale = -4;
 
 // Credential fields hold up to this many bytes including the final NUL;
 // a longer value is refused (never cut).

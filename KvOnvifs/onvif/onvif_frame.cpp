@@ -29,6 +29,9 @@
 namespace {
 
 constexpr int kDefaultTimeoutSeconds = 5;
+// The attempts of the authentication ladder: the plain request (or the
+// answer to the kept challenge), the HTTP answer, the UsernameToken.
+constexpr int kLadderAttempts = 3;
 constexpr int kNonceBytes = 20;
 constexpr int kCreatedBytes = 32;
 constexpr int kMessageIdBytes = 100;
@@ -921,6 +924,22 @@ bool challengeStale(soap *s)
 {
     const auto *fd = static_cast<const FrameData *>(s->user);
     return fd && fd->digestChallenge && fd->challengeStale;
+}
+
+std::string challengeNonce(soap *s)
+{
+    const auto *fd = static_cast<const FrameData *>(s->user);
+    return fd && fd->digestChallenge ? fd->challengeNonce : std::string();
+}
+
+std::chrono::steady_clock::duration callTime(const soap *s)
+{
+    // The runtime's time-outs are seconds when positive, microseconds when negative.
+    auto of = [](int t) {
+        return std::chrono::microseconds(t > 0 ? int64_t(t) * 1000000 : -int64_t(t));
+    };
+    const std::chrono::microseconds longest = std::max({of(s->connect_timeout), of(s->send_timeout), of(s->recv_timeout)});
+    return kLadderAttempts * longest;
 }
 
 bool challengeRenewed(soap *s)

@@ -161,6 +161,11 @@ bool keptWithToken(soap *s);
 bool challengeRenewed(soap *s);
 // True when the last reply's Digest challenge calls the nonce answered stale.
 bool challengeStale(soap *s);
+// The nonce of the last reply's Digest challenge (empty without one).
+std::string challengeNonce(soap *s);
+// How long one call on s may take: each attempt of the ladder within the
+// context's longest time-out.
+std::chrono::steady_clock::duration callTime(const soap *s);
 // Keeps the challenge whose answer the camera just accepted (armed on s
 // from info), withToken when a UsernameToken went with it.
 void keepChallenge(NVC_Dev_s *dev, soap *s, const http_da_info &info, bool withToken);
@@ -210,33 +215,47 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
         kept = false;
         return true;
     };
+    const auto deadline = std::chrono::steady_clock::now() + callTime(s);
     int err = attempt();
     // A 401 to the answer of the camera's current challenge refuses the
     // credentials (RFC 7616 3.3); one whose nonce ran out is answered anew.
     // An answer that waited while another request held its nonce may find
     // the nonce run out by then: the camera calls it stale, which refuses
     // nothing, and its new challenge is answered once more.
-    auto againIfStale = [&] {
-        if (err == 401 && challengeStale(s) && arm())
+    // Fault change: a third attempt was the last, so a camera whose nonces
+    // went stale three times in a row was taken as refusing the password.
+    // A stale nonce is answered with the new one however often the camera
+    // asks, within the call's time, and each time with a nonce not answered
+    // yet (the same nonce called stale again would only be refused again).
+    auto againWhileStale = [&] {
+        while (err == 401 && challengeStale(s) && std::chrono::steady_clock::now() < deadline) {
+            const std::string answered = info.nonce ? info.nonce : "";
+            if (challengeNonce(s) == answered || !arm())
+                break;
             err = attempt();
+        }
     };
     bool digestRefused = false;
     if (answerKnown && err == 401) {
         if (challengeRenewed(s) && arm()) {
             err = attempt();
-            againIfStale();
+            againWhileStale();
         }
         digestRefused = err == 401;
     } else if (err == 401 && arm()) {
         err = attempt();
-        againIfStale();
+        againWhileStale();
         digestRefused = err == 401 && (known & kAuthDigest) != 0;
     }
+    // Still stale when the call's time is up: the credentials were not refused.
+    auto staleToTheEnd = [&] { return err == 401 && challengeStale(s); };
+    if (staleToTheEnd())
+        digestRefused = false;
     // A camera that took the Digest answer alone learns nothing more from the
     // token once that answer is refused: the password changed. One that took
     // it beside the token may have refused it for the token alone.
     const bool refusedForGood = digestRefused && !keptWithToken(s);
-    if (!refusedForGood && err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
+    if (!refusedForGood && !staleToTheEnd() && err != SOAP_OK && !security && (err == 401 || IsNeedWsse(s))) {
         // A camera may ask for both: the HTTP answer stays with the token,
         // answering the latest challenge when the camera sent a new one. The
         // token alone would be refused by such a camera with the right
@@ -245,13 +264,19 @@ int ladder(NVC_Dev_s *dev, soap *s, const char *fn, int line, Send send)
         if (err == 401 && !kept)
             arm();
         err = attempt();
+        againWhileStale();
     }
     if (err == SOAP_OK && armed) {
         keepChallenge(dev, s, info, security);
         learnAuth(dev, kAuthDigest);
     }
+    const bool stale = staleToTheEnd();
     if (armed)
         http_da_release(s, &info);
+    if (stale) {
+        logFault(s, fn, line);
+        return kNvcNonceStale;
+    }
     return finalStatus(s, err, fn, line);
 }
 

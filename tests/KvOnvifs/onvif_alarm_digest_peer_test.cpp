@@ -1,6 +1,7 @@
 // The adapter's event subscriptions of a camera behind Digest, on the
 // simulated camera's fast clock: renewals and pulls that answer its challenge
-// with the request, stale nonces, and a password changed on the way.
+// with the request, stale nonces (also several in a row), and a password
+// changed on the way.
 #include "AlarmSubscriptionAids.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,67 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DigestPasswordChange,
                          ::testing::Values(DigestCamera{"push", "digest", true, 0}, DigestCamera{"pull", "digest", false, 0},
                                            DigestCamera{"pull_one_channel_services_open", "digest", false, 0, true}),
                          [](const ::testing::TestParamInfo<DigestCamera> &i) { return std::string(i.param.name); });
+
+// A camera whose nonces last only a moment calls the answer to the alarm
+// thread's subscription stale several times in a row, each time with a new
+// nonce (RFC 7616 3.3): no refusal of the password. Each new nonce is
+// answered at once within the same call, the subscription is made, and the
+// alarms come; no supervision pass is called in between. Three stale
+// answers were taken for a refusal: the alarm thread asked nothing for a
+// while, and the alarms of that time were lost.
+struct StaleRun {
+    const char *name;
+    bool push;
+    int stale; // the camera calls this many answers of the subscription stale in a row
+};
+
+class StaleNoncesInARow : public ScaledAlarmSuite<StaleRun, kScale> {};
+
+TEST_P(StaleNoncesInARow, are_answered_with_the_new_nonce_within_the_call)
+{
+    const StaleRun &c = GetParam();
+    const QString op = c.push ? QStringLiteral("Subscribe") : QStringLiteral("CreatePullPointSubscription");
+    QJsonObject config = digestCamera(DigestCamera{"", "digest", c.push, 0});
+    config.insert("stale_in_a_row", QJsonObject{{op, c.stale}});
+    OnvifSim sim(config);
+    Events a;
+    Connection conn(connection(sim.port(), a));
+    ASSERT_TRUE(loggedIn(a)) << sim.errorText();
+    const std::size_t online = a.statusCopy().size();
+    ASSERT_TRUE(bothChannels(a, 2, kLongWaitMs)) << summary(sim);
+
+    // The subscription's requests from the first one on: the stale ones in a
+    // row, then the one taken, and nothing of a supervision pass between.
+    QList<QJsonObject> from;
+    for (const QJsonObject &o : sim.requests())
+        if (o.value(QStringLiteral("kind")).toString() == QLatin1String("request") &&
+            (!from.isEmpty() || o.value(QStringLiteral("op")).toString() == op))
+            from << o;
+    QList<QJsonObject> subscriptions;
+    int between = 0;
+    for (const QJsonObject &o : from) {
+        if (o.value(QStringLiteral("op")).toString() == op) {
+            subscriptions << o;
+            if (o.value(QStringLiteral("auth_ok")).toBool())
+                break;
+        } else if (o.value(QStringLiteral("op")).toString() == QLatin1String("GetServices")) {
+            ++between;
+        }
+    }
+    ASSERT_EQ(subscriptions.size(), c.stale + 1) << opsOf(from);
+    for (int i = 0; i < c.stale; ++i)
+        EXPECT_TRUE(subscriptions[i].value(QStringLiteral("stale_in_a_row")).toBool()) << opsOf(from);
+    EXPECT_TRUE(subscriptions.last().value(QStringLiteral("auth_ok")).toBool()) << opsOf(from);
+    EXPECT_EQ(between, 0) << "a supervision pass was called: " << opsOf(from);
+    EXPECT_EQ(sim.ofKind("subscription").size(), 1) << summary(sim);
+    EXPECT_EQ(a.statusCopy().size(), online) << testing::PrintToString(a.statusCopy());
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, StaleNoncesInARow,
+                         ::testing::Values(StaleRun{"push_three", true, 3}, StaleRun{"pull_three", false, 3},
+                                           StaleRun{"pull_seven", false, 7}),
+                         [](const ::testing::TestParamInfo<StaleRun> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace alarm_subscription_peer

@@ -418,6 +418,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptChallenge,
                                            KeptChallengeCase{"sha256", "digest", 0, false, 0, "SHA-256"}),
                          [](const ::testing::TestParamInfo<KeptChallengeCase> &i) { return std::string(i.param.name); });
 
+// A camera that calls every answer's nonce stale, each time with a new one
+// (its nonces never last to the next request): no refusal of the password.
+// The call answers each new nonce, more often than the ladder's three tries,
+// until its time (three exchanges of the record's time-out) is up, and then
+// fails as such, not with 401.
+TEST(StaleNonce, called_stale_to_the_end_fails_the_call_in_its_time_without_a_refusal)
+{
+    constexpr int kTimeoutSeconds = 1;
+    OnvifSim sim(cfg({{"auth", "digest"},
+                      {"answer_delay_ms", 200},
+                      {"stale_in_a_row", QJsonObject{{"GetDeviceInformation", 1000000}}}}));
+    KvNet_Onvif_t req = sim.openRequest("admin", "secret", kTimeoutSeconds);
+    KvNet_RetVal_t ret{};
+    DevCloser closer{nvc_dev_open(&req, &ret)};
+    ASSERT_NE(closer.dev, nullptr) << sim.errorText();
+    ASSERT_EQ(NVC_Get_Service(closer.dev), 0);
+    ASSERT_EQ(NVC_Get_profiles(closer.dev), 0);
+    KvNet_DevInfo_s info{};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NVC_Get_DeviceInfo(closer.dev, &info), kNvcNonceStale);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const QList<QJsonObject> calls = sim.requests(QStringLiteral("GetDeviceInformation"));
+    EXPECT_GT(calls.size(), 3);
+    for (const QJsonObject &o : calls)
+        EXPECT_TRUE(o.value(QStringLiteral("stale_in_a_row")).toBool()) << "a try that answered no new nonce";
+    // Its time, and at most the exchange under way when it was up.
+    EXPECT_LT(took, std::chrono::seconds((3 + 2) * kTimeoutSeconds * kvtest::slowdown()));
+    EXPECT_TRUE(sim.errors().isEmpty()) << sim.errorText();
+}
+
 // A camera that took its challenge's answer only beside the UsernameToken
 // refuses that answer alone on every first try, also with the right password
 // (ws_security_only, digest_and_ws_security of EveryCall): after a password

@@ -72,6 +72,11 @@ DEFAULTS = {
     # camera draws a new one and answers the old one with a 401 that says
     # stale=true.
     "digest_stale_after": 0,
+    # {operation: n}: the next n rightly answered requests of the operation
+    # are each told their nonce is stale (a 401 with stale=true and a new
+    # nonce, as a camera whose nonces last only a moment does), in a row;
+    # then answers are taken again.
+    "stale_in_a_row": {},
     # The next request of this operation is refused as a wrong password is,
     # once (a camera's stray 401); GET /refuse?op=<operation> sets it.
     "refuse_once": "",
@@ -1339,6 +1344,16 @@ class Camera:
         if cfg["auth"] != "digest-every" and nonce == self.stale_nonce and nonce != self.nonce:
             if record is not None:
                 record["stale_nonce"] = True
+            return False
+        op = record.get("op") if record is not None else None
+        with self.lock:
+            stale_run = cfg["auth"] != "digest-every" and cfg["stale_in_a_row"].get(op, 0) > 0
+            if stale_run:
+                cfg["stale_in_a_row"][op] -= 1
+                self.stale_nonce, self.nonce, self.nonce_uses = self.nonce, secrets.token_hex(16), 0
+        if stale_run:
+            record["stale_nonce"] = True
+            record["stale_in_a_row"] = True
             return False
         with self.lock:
             self.nonce_uses += 1

@@ -34,6 +34,10 @@ constexpr int kPullTimeoutMs = 5000;
 constexpr int kPullMessageLimit = 5;
 // Wait before each pull.
 constexpr int64_t kPullWaitMs = 5000;
+// The shortest PullMessages time-out the client layer sends.
+constexpr int64_t kShortestPullMs = 1000;
+// Time that a renewal's exchange is given beside a wait and a pull.
+constexpr int64_t kRenewMarginMs = 1000;
 // The status of a call whose credentials the camera refused.
 constexpr int kRefused = 401;
 
@@ -84,12 +88,27 @@ int life_of(const NVC_Dev_s *dev)
     return dev->subscriptionSeconds > 0 ? dev->subscriptionSeconds : kDefaultLifeSeconds;
 }
 
+// A round of a pull point is a wait and a pull, each at most a quarter of
+// the pull point's life: one of 20 s or more waits 5 s and pulls with a 5 s
+// time-out; a shorter one (cameras that grant 10 s or 5 s) takes shorter
+// rounds, so that a renewal, made between two rounds, still comes within
+// its life, and every round pulls.
+int64_t pull_wait_ms(int life_seconds)
+{
+    return std::min(scaled(kPullWaitMs), std::max<int64_t>(1, scaled(int64_t(life_seconds) * 1000) / 4));
+}
+
+int pull_timeout_ms(int life_seconds)
+{
+    return int(std::max(kShortestPullMs, std::min(scaled(kPullTimeoutMs), scaled(int64_t(life_seconds) * 1000) / 4)));
+}
+
 // Milliseconds before a pull point's end at which it is renewed: half its
-// life, and never less than one wait and pull (the next chance to renew).
+// life, and never less than one round and a renewal (the next chance to renew).
 int64_t pull_renew_lead_ms(int life_seconds)
 {
-    const int64_t cycle = scaled(kPullWaitMs) + std::max<int64_t>(1000, scaled(kPullTimeoutMs)) + 1000;
-    return std::max(scaled(int64_t(life_seconds) * 1000 / 2), cycle);
+    const int64_t round = pull_wait_ms(life_seconds) + pull_timeout_ms(life_seconds) + kRenewMarginMs;
+    return std::max(scaled(int64_t(life_seconds) * 1000 / 2), round);
 }
 
 } // namespace
@@ -162,7 +181,7 @@ device::alarm_mode device::subscribe_events(NVC_Dev_s *dev, bool push, const std
     return alarm_mode::none;
 }
 
-int device::pull_once(NVC_Dev_s *dev)
+int device::pull_once(NVC_Dev_s *dev, int timeout_ms)
 {
     soap *context = nullptr;
     char *endpoint = nullptr;
@@ -174,8 +193,7 @@ int device::pull_once(NVC_Dev_s *dev)
     }
     int rc = -1;
     if (connected_ && running_)
-        rc = NVC_Event_PullMsg_Method(dev, context, endpoint, int(std::max<int64_t>(1000, scaled(kPullTimeoutMs))),
-                                      kPullMessageLimit, pull_callback, this);
+        rc = NVC_Event_PullMsg_Method(dev, context, endpoint, timeout_ms, kPullMessageLimit, pull_callback, this);
     {
         std::lock_guard<std::mutex> lock(pull_mutex_);
         pull_soap_ = nullptr;
@@ -254,6 +272,38 @@ void device::run_alarm(bool subscriptionPolicy, bool)
     // the thread waits for its end (the next login starts another one).
     if (!events_refused_)
         subscribe();
+    // Renews the subscription (kept); one the device lost is ended and made
+    // again, and one whose renewal the credentials lost stays lost (lost).
+    enum class renewal { kept, lost, stop };
+    auto renew = [&] {
+        const auto asked = clock::now();
+        const int renewed = NVC_Event_Renew(dev, uint64_t(life));
+        if (renewed == 0) {
+            event_call_answered();
+            renew_at = mode == alarm_mode::pull ? pull_renew_at(asked, life, life)
+                                                : asked + std::chrono::milliseconds(renew_after_ms(life, true));
+            return renewal::kept;
+        }
+        if (!live())
+            return renewal::stop;
+        if (refused(renewed))
+            return renewal::lost;
+        // The subscription is lost: end what may be left of it on the device
+        // (a camera that forgot it refuses, which changes nothing) and make a new one.
+        const int ended = NVC_Event_UnSubscribe(dev);
+        if (!live())
+            return renewal::stop;
+        if (mode == alarm_mode::push) {
+            server.subscribe(self_, key, false);
+            server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
+        }
+        if (refused(ended)) {
+            mode = alarm_mode::none;
+            return renewal::lost;
+        }
+        subscribe();
+        return renewal::lost;
+    };
     while (live()) {
         if (credentials_refused_ || events_refused_ || mode == alarm_mode::unaddressable) {
             if (!wait_alarm_ms(scaled(kRetryMs * 6)))
@@ -267,68 +317,47 @@ void device::run_alarm(bool subscriptionPolicy, bool)
             subscribe();
             continue;
         }
-        bool renew = false;
-        if (mode == alarm_mode::pull) {
-            if (!wait_alarm_ms(scaled(kPullWaitMs)))
-                break;
-            // Fault change: the pull point was never renewed, as if each pull
-            // kept it. A camera that keeps the termination time it gave
-            // dropped it then, and the alarms until a new one was made were
-            // lost: it is renewed before the end its last reply named.
-            if (clock::now() >= renew_at) {
-                renew = true;
-            } else {
-                const auto asked = clock::now();
-                const int rc = pull_once(dev);
-                if (!live())
-                    break;
-                if (refused(rc))
-                    continue;
-                if (rc == 0) {
-                    event_call_answered();
-                    if (dev->subscriptionLeft > 0)
-                        renew_at = pull_renew_at(asked, dev->subscriptionLeft, life);
-                }
-                // A camera that lost the pull point (its event service
-                // restarted) refuses every later pull, and alarms would stop
-                // until the next login: after a failed pull a renewal tells,
-                // and a pull point it finds gone is made again.
-                renew = rc != 0;
-            }
-        } else {
+        if (mode == alarm_mode::push) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(renew_at - clock::now());
             if (!wait_alarm_ms(left.count()))
                 break;
-            renew = clock::now() >= renew_at;
-        }
-        if (!renew)
+            if (clock::now() >= renew_at && renew() == renewal::stop)
+                break;
             continue;
+        }
+        if (!wait_alarm_ms(pull_wait_ms(life)))
+            break;
+        // Fault change: the pull point was never renewed, as if each pull
+        // kept it. A camera that keeps the termination time it gave dropped
+        // it then, and the alarms until a new one was made were lost: it is
+        // renewed before the end its last reply named, and pulled in the
+        // same round, also when its life is shorter than a round of 5 s
+        // waits and pulls (every round then renews).
+        if (clock::now() >= renew_at) {
+            const renewal r = renew();
+            if (r == renewal::stop)
+                break;
+            if (r == renewal::lost)
+                continue;
+        }
         const auto asked = clock::now();
-        const int renewed = NVC_Event_Renew(dev, uint64_t(life));
-        if (renewed == 0) {
+        const int rc = pull_once(dev, pull_timeout_ms(life));
+        if (!live())
+            break;
+        if (refused(rc))
+            continue;
+        if (rc == 0) {
             event_call_answered();
-            renew_at = mode == alarm_mode::pull ? pull_renew_at(asked, life, life)
-                                                : asked + std::chrono::milliseconds(renew_after_ms(life, true));
+            if (dev->subscriptionLeft > 0)
+                renew_at = pull_renew_at(asked, dev->subscriptionLeft, life);
             continue;
         }
-        if (!live())
+        // A camera that lost the pull point (its event service restarted)
+        // refuses every later pull, and alarms would stop until the next
+        // login: after a failed pull a renewal tells, and a pull point it
+        // finds gone is made again.
+        if (renew() == renewal::stop)
             break;
-        if (refused(renewed))
-            continue;
-        // The subscription is lost: end what may be left of it on the device
-        // (a camera that forgot it refuses, which changes nothing) and make a new one.
-        const int ended = NVC_Event_UnSubscribe(dev);
-        if (!live())
-            break;
-        if (mode == alarm_mode::push) {
-            server.subscribe(self_, key, false);
-            server.subscribe(self_, kConsumerKeyMark + consumer_key, false);
-        }
-        if (refused(ended)) {
-            mode = alarm_mode::none;
-            continue;
-        }
-        subscribe();
     }
     if (running_ && (mode == alarm_mode::push || mode == alarm_mode::pull) && !credentials_refused_
         && !events_refused_)

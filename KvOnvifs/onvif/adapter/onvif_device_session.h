@@ -131,8 +131,8 @@ private:
     // else (or when that fails) a pull point.
     alarm_mode subscribe_events(NVC_Dev_s *dev, bool push, const std::string &key, const std::string &consumer_key,
                                 const std::string &local);
-    // One PullMessages exchange; its result.
-    int pull_once(NVC_Dev_s *dev);
+    // One PullMessages exchange with that time-out; its result.
+    int pull_once(NVC_Dev_s *dev, int timeout_ms);
     // Waits on the alarm wait for ms (scaled); true when still connected and running.
     bool wait_alarm_ms(int64_t ms);
     // The channel (0-based) whose profiles name a video source or video source
