@@ -67,11 +67,13 @@ constexpr int kOvPasswordMin = 6;
 constexpr int kOvPasswordMax = 32;
 const char *const kOvSuffixes[] = {"rf", "mp4", "avi", "lf"};
 
+// Suffixes in any letter case: cameras and phones name their files
+// CLIP.MP4 and CLIP.AVI, and the player reads them as it reads clip.mp4.
 bool ovKnownSuffix(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix();
     for (const char *s : kOvSuffixes)
-        if (suffix == QLatin1String(s))
+        if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -79,7 +81,7 @@ bool ovKnownSuffix(const QString &path)
 bool ovContainsSuffix(const QString &path)
 {
     for (const char *s : kOvSuffixes)
-        if (path.contains(QLatin1Char('.') + QLatin1String(s)))
+        if (path.contains(QLatin1Char('.') + QLatin1String(s), Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -349,8 +351,22 @@ QString Widget_Menu_OpenVideo::playingPath() const { return pathOf(m_playingItem
 
 void Widget_Menu_OpenVideo::setFileName(const QString &path, bool play)
 {
-    if (m_paths.contains(path))
+    if (kvPlayerListItem *listed = m_paths.value(path)) {
+        // Opened again while nothing is open (after a stop, from the file
+        // search page or the alarm list): the file is chosen and plays, as
+        // a new one would. Left as it was, the player stayed black, saying
+        // nothing, until Play was pressed.
+        if (!play || m_hPlay)
+            return;
+        for (QListWidgetItem *item : m_passwords.keys()) {
+            if (rowOf(item) == listed) {
+                m_list->setCurrentItem(item);
+                this->play(item, QString());
+                return;
+            }
+        }
         return;
+    }
     auto *item = new QListWidgetItem;
     item->setData(Qt::ToolTipRole, QFileInfo(path).absoluteFilePath());
     item->setSizeHint(QSize(250, 66));

@@ -15,10 +15,11 @@ namespace {
 constexpr size_t kReadBufferBytes = 2097192;
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 // Frames read past (audio, or video the decoder holds back) to reach the
-// first picture of a file or of a place in it.
+// picture of a place in a file: its own and those after it.
 constexpr int kMaxFramesBeforePicture = 256;
-// Decode-only frames (those before the place, from its key frame on) read
-// past besides: a whole group of pictures of a key frame every 10 s at 60 fps.
+// Frames before the place (decode-only, or before its time), from its key
+// frame on, read past besides: a whole group of pictures of a key frame
+// every 10 s at 60 fps.
 constexpr int kMaxDecodeOnlyFramesBeforePicture = 10 * 60;
 constexpr int kProgressSteps = 10;
 constexpr int kProgressDone = 100;
@@ -88,54 +89,80 @@ int openReader(const char *path, const char *password, bool verify, int mode, ui
     return rc;
 }
 
-// Reads and decodes frames of `file` from where it stands until the first
-// picture of a frame at or after the seek point: a frame before it only
-// prepares the decoder, and a decoder of reordered pictures (B-frames) gives
-// its first picture only after several frames (at the file's end it gives
-// out what it holds). `first` receives the head of the first video frame
-// read, `last` that of the last one. True with dec and head (the picture's
-// own frame) set; the caller
-// drains the decoder once done with the picture, so that the next place
-// starts afresh.
-bool decodeFirstPicture(CBaseRecordFile &file, std::vector<uint8_t> &buffer, VideoDecodeWrapper &decoder,
-                        bool wholeFrame, __Kv_DEC_FRAME_S__ &dec, KvFrameHead &head, KvFrameHead &first,
-                        KvFrameHead &last)
+// The picture of `file` at `time`, decoded from where a seek to that time
+// left the reader: the last picture at or before the time, as every reader
+// gives it (a frame marked decode-only, or one before the time, only
+// prepares the decoder; a decoder that reorders pictures gives each out
+// after several frames), or, when the place itself lies after the time (a
+// time before the file's first picture), the first picture there. Shown as
+// the key frame the reader landed on, a thumbnail came up to a group of
+// pictures early for some readers and at its time for others, and a second
+// request inside that group got none. Null when no such picture comes
+// within the bounds above (or the file ends); the caller releases it and
+// drains the decoder, so that the next place starts afresh. `head` receives
+// the head of the picture's own frame.
+__Kv_PICTURE_S__ *pictureAt(CBaseRecordFile &file, std::vector<uint8_t> &buffer, VideoDecodeWrapper &decoder,
+                            kvplay::PicturePool &pool, bool wholeFrame, uint64_t time, KvFrameHead &head)
 {
+    __Kv_PICTURE_S__ *held = nullptr;
+    KvFrameHead heldHead{};
+    bool anyVideo = false;
+    bool placeAfter = false;
+    // Looks at a picture the decoder gave; true when the search is over.
+    const auto take = [&](const __Kv_DEC_FRAME_S__ &dec, const KvFrameHead &h) {
+        if (h.flags & kvframe::kReferenceOnlyFlag)
+            return false;
+        // A picture after the time ends the search, with the one before it;
+        // with none before it only when the place lies after the time.
+        if (h.time_stamp > time && (held || !placeAfter))
+            return true;
+        __Kv_PICTURE_S__ *p = decoder.MakePicture(dec, pool);
+        if (!p)
+            return false;
+        if (held)
+            kvplay::freePicture(held);
+        held = p;
+        heldHead = h;
+        return h.time_stamp >= time;
+    };
     auto *f = reinterpret_cast<__Kv_FRAME_S__ *>(buffer.data());
-    bool got = false;
-    bool any = false;
-    int read = 0;
-    int decodeOnly = 0;
-    while (read < kMaxFramesBeforePicture && decodeOnly < kMaxDecodeOnlyFramesBeforePicture && !got) {
+    bool done = false;
+    int behind = 0;
+    int past = 0;
+    while (!done) {
         int size = int(buffer.size());
+        __Kv_DEC_FRAME_S__ dec{};
+        KvFrameHead h{};
         if (file.ReadFrame(buffer.data(), size) != 0) {
             decoder.Drain();
-            while (!got && decoder.NextPicture(&dec, &head) == 0)
-                got = !(head.flags & kvframe::kReferenceOnlyFlag);
-            return got;
+            while (!done && decoder.NextPicture(&dec, &h) == 0)
+                done = take(dec, h);
+            break;
         }
         const bool video = kvplay::isVideoType(uint8_t(f->head.frame_type));
-        if (video && (f->head.flags & kvframe::kReferenceOnlyFlag))
-            ++decodeOnly;
-        else
-            ++read;
-        if (!video)
+        if (!video) {
+            if (++past > kMaxFramesBeforePicture)
+                break;
             continue;
-        if (!any)
-            std::memcpy(&first, &f->head, sizeof first);
-        std::memcpy(&last, &f->head, sizeof last);
-        any = true;
-        dec = __Kv_DEC_FRAME_S__{};
-        int rc = decoder.DecodeVideoFrame(f, &dec, wholeFrame, &head);
-        while (rc == 0 && !got) {
-            got = !(head.flags & kvframe::kReferenceOnlyFlag);
-            if (!got)
-                rc = decoder.NextPicture(&dec, &head);
+        }
+        if (!anyVideo)
+            placeAfter = f->head.time_stamp > time;
+        anyVideo = true;
+        const bool before = (f->head.flags & kvframe::kReferenceOnlyFlag) || f->head.time_stamp < time;
+        if (before ? ++behind > kMaxDecodeOnlyFramesBeforePicture : ++past > kMaxFramesBeforePicture)
+            break;
+        int rc = decoder.DecodeVideoFrame(f, &dec, wholeFrame, &h);
+        while (rc == 0 && !done) {
+            done = take(dec, h);
+            if (!done)
+                rc = decoder.NextPicture(&dec, &h);
         }
         if (rc != 0 && rc != -3)
             break;
     }
-    return got;
+    if (held)
+        head = heldHead;
+    return held;
 }
 
 } // namespace
@@ -620,16 +647,15 @@ int CLocalFilePlay::writeFirstPicture(const char *picturePath)
     uint64_t end = 0;
     if (!picturePath || m_file->GetTimeRange(start, end) != 0 || m_file->SeekByTime(start) != 0)
         return -1;
-    __Kv_DEC_FRAME_S__ dec{};
     KvFrameHead head{};
-    KvFrameHead first{};
-    KvFrameHead last{};
-    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, true, dec, head, first, last);
+    __Kv_PICTURE_S__ *picture = pictureAt(*m_file, m_buffer, m_decoder, m_pool, true, start, head);
     kvplay::_CAPTURE_CALLBACK_PARAM_ req;
     req.delivery = kvplay::kToFile;
     req.target = const_cast<char *>(picturePath);
     req.time = head.time_stamp;
-    const bool saved = got && kvplay::SaveImageWithoutLock(dec, req);
+    const bool saved = picture && kvplay::SaveImageWithoutLock(picture->dec, req);
+    if (picture)
+        kvplay::freePicture(picture);
     m_decoder.Drain();
     return saved ? 0 : -1;
 }
@@ -890,19 +916,18 @@ void CLocalFileThumbnail::ServeOne(uint64_t t, uint64_t &lastTime, kvplay::_CAPT
 {
     if (!m_file || m_file->SeekByTime(t) != 0)
         return;
-    __Kv_DEC_FRAME_S__ dec{};
     KvFrameHead head{};
-    KvFrameHead first{};
-    KvFrameHead last{};
-    const bool got = decodeFirstPicture(*m_file, m_buffer, m_decoder, false, dec, head, first, last);
-    // The same place asked again right after is served once: the frame read
-    // first is the one read last before. Compared with the frame read first
-    // before, a second request at another 'V' frame of the same 'I' frame
-    // (which the reader gives first, decode-only) got no picture.
-    if (got && request.target && first.time_stamp != lastTime) {
+    __Kv_PICTURE_S__ *picture = pictureAt(*m_file, m_buffer, m_decoder, m_pool, false, t, head);
+    // The picture given for the request before is not given again: two
+    // requests that land on one picture get one callback. Compared by the
+    // frames read instead, a decoder that reorders pictures (B-frames) read
+    // past the picture, and the second request got it again.
+    if (picture && request.target && head.time_stamp != lastTime) {
         request.time = t;
-        kvplay::SaveImageWithoutLock(dec, request);
+        kvplay::SaveImageWithoutLock(picture->dec, request);
     }
-    lastTime = last.time_stamp;
+    lastTime = picture ? head.time_stamp : UINT64_MAX;
+    if (picture)
+        kvplay::freePicture(picture);
     m_decoder.Drain();
 }

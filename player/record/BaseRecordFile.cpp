@@ -13,7 +13,16 @@
 #include <ctime>
 #include <new>
 
+#include <strings.h>
+
 namespace {
+// The file name's extension begins with these letters, in any letter case:
+// cameras and phones name their files CLIP.MP4 and CLIP.AVI.
+bool extensionIs(const char *dot, const char *letters)
+{
+    return dot && strncasecmp(dot + 1, letters, std::strlen(letters)) == 0;
+}
+
 // Set at start-up, read by every writer thread.
 std::atomic<CBaseRecordFile::SplitCallback> g_splitCallback{nullptr};
 std::atomic<void *> g_splitUser{nullptr};
@@ -50,9 +59,9 @@ std::unique_ptr<CBaseRecordFile> CBaseRecordFile::CreateForPath(const char *path
     const char *dot = ExtensionOf(path);
     if (!dot)
         return nullptr;
-    if (std::strncmp(dot + 1, "avi", 3) == 0)
+    if (extensionIs(dot, "avi"))
         return std::make_unique<CKvAVIRecordFile>();
-    if (std::strncmp(dot + 1, "mp4", 3) == 0)
+    if (extensionIs(dot, "mp4"))
         return std::make_unique<CKvMP4RecordFile>();
     return std::make_unique<CKvPrivateRecordFile>();
 }
@@ -62,7 +71,7 @@ int CBaseRecordFile::RepairUnfinished(const char *path)
     const char *dot = ExtensionOf(path);
     if (!dot)
         return kRepairFailed;
-    if (std::strncmp(dot + 1, "mp4", 3) == 0) {
+    if (extensionIs(dot, "mp4")) {
         switch (mp4_muxer::recover(path)) {
         case mp4_muxer::kRecovered: return kRepaired;
         case mp4_muxer::kNothingToRecover: return kNothingToRepair;
@@ -70,7 +79,7 @@ int CBaseRecordFile::RepairUnfinished(const char *path)
         default: return kRepairFailed;
         }
     }
-    if (std::strncmp(dot + 1, "avi", 3) == 0) {
+    if (extensionIs(dot, "avi")) {
         // Only a file without its index is changed.
         FILE *f = std::fopen(path, "rb");
         if (!f)

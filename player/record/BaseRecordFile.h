@@ -124,8 +124,8 @@ public:
     const uint8_t *get_backup_info() const { return m_hasBackupInfo ? m_backupInfo : nullptr; }
 
     // Creates the record-file class that the file name's extension chooses
-    // ("avi", "mp4", anything else the private format); null when the name
-    // has none.
+    // ("avi", "mp4" in any letter case, anything else the private format);
+    // null when the name has none.
     static std::unique_ptr<CBaseRecordFile> CreateForPath(const char *path);
     // The file name's extension with its dot, or null: a dot in a folder's
     // name is none ("pictures.d/shot" has no extension).

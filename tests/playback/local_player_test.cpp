@@ -11,6 +11,7 @@
 #include "KvAppSettings.h"
 #include "KvClientSvgPushBtn.h"
 #include "KvDialogRunner.h"
+#include "KvFileDialog.h"
 #include "KvFisheyeModeWidget.h"
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
@@ -176,10 +177,86 @@ TEST_F(LocalPlayer, refused_openings_say_why_and_leave_the_file_listed)
         EXPECT_FALSE(player->videoArea()->isRenderBySdk()) << c.name;
     }
     EXPECT_EQ(player->listWidget()->count(), 4);
-    // Adding a listed path again adds and opens nothing.
+    // Adding a listed path again adds no row; the file is opened again,
+    // and still cannot be read.
     startError = 0;
+    if (Msg()->popup())
+        Msg()->popup()->textLabel()->clear();
+    const int started = starts.size();
     player->setFileName(gone, true);
     EXPECT_EQ(player->listWidget()->count(), 4);
+    EXPECT_EQ(shown(), LoadStringFromID(1120));
+    EXPECT_EQ(starts.size(), started);
+}
+
+// A file already in the list that is opened again (from the file search
+// page, the alarm list, a drop) while nothing is open plays, as a new one
+// would; while another file is open the play stays as it is.
+TEST_F(LocalPlayer, a_listed_file_opened_again_while_nothing_is_open_plays)
+{
+    const QString clip = file("clip.rf");
+    const QString other = file("other.rf");
+    player->setFileName(clip, true);
+    player->setFileName(other, false);
+    ASSERT_TRUE(player->isOpen());
+    player->stop();
+    ASSERT_FALSE(player->isOpen());
+    ASSERT_EQ(starts.size(), 1);
+
+    player->setFileName(other, true);
+    ASSERT_TRUE(player->isOpen());
+    EXPECT_EQ(starts.size(), 2);
+    EXPECT_EQ(starts.last().value(QStringLiteral("file name")).toString(), other);
+    EXPECT_EQ(player->playingPath(), other);
+    EXPECT_EQ(player->listWidget()->currentItem()->data(Qt::ToolTipRole).toString(), other);
+    EXPECT_EQ(player->listWidget()->count(), 2);
+
+    // Another file open, or the same one: nothing changes.
+    for (const QString &again : {clip, other}) {
+        player->setFileName(again, true);
+        EXPECT_EQ(starts.size(), 2);
+        EXPECT_EQ(player->playingPath(), other);
+    }
+    // Listed by the folder dialog (not to be played): it stays stopped.
+    player->stop();
+    player->setFileName(clip, false);
+    EXPECT_FALSE(player->isOpen());
+    EXPECT_EQ(starts.size(), 2);
+}
+
+// Cameras and phones name their files in capitals (CLIP.MP4): the folder
+// dialog, the file dialog and a drop take them as they take clip.mp4.
+TEST_F(LocalPlayer, record_files_named_in_capitals_are_listed)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("camera")));
+    const QString folder = dir.filePath(QStringLiteral("camera"));
+    for (const char *name : {"camera/CLIP.MP4", "camera/Clip.Avi", "camera/NIGHT.RF", "camera/NOTE.TXT"})
+        file(name);
+    KvFileDialog::setDialogRunner([folder](KvMacFileDialog *d) {
+        d->selectFile(folder);
+        return int(QDialog::Accepted);
+    });
+    player->SelectFileDir();
+    KvFileDialog::setDialogRunner(nullptr);
+    QStringList listed;
+    for (int i = 0; i < player->listWidget()->count(); ++i)
+        listed << QFileInfo(player->listWidget()->item(i)->data(Qt::ToolTipRole).toString()).fileName();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Clip.Avi"), QStringLiteral("CLIP.MP4"), QStringLiteral("NIGHT.RF")}));
+    EXPECT_FALSE(player->isOpen());
+
+    player->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player.get(), kvtest::deadlineMs(5000)));
+    QMimeData data;
+    const QString dropped = file("DROPPED.AVI");
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    EXPECT_TRUE(player->dropFiles(&data, player->videoArea()->geometry().center()));
+    EXPECT_EQ(player->listWidget()->count(), 4);
+    EXPECT_EQ(player->playingPath(), dropped);
+    // An AVI in capitals that cannot be played is told as an AVI.
+    player->stop();
+    startError = -3;
+    player->setFileName(file("BROKEN.AVI"), true);
+    EXPECT_EQ(shown(), LoadStringFromID(653));
 }
 
 TEST_F(LocalPlayer, an_encrypted_file_asks_for_its_password_again_after_a_failed_check)

@@ -532,8 +532,8 @@ TEST(RecordFileKind, the_extension_behind_the_last_dot_chooses_the_format)
     };
     for (const Case &c : {Case{"/tmp/a.avi", Avi}, Case{"/tmp/a.mp4", Mp4}, Case{"/tmp/a.rec", Private},
                           Case{"/tmp/a.exe", Private}, Case{"/tmp/a.mp4.avi", Avi}, Case{"/tmp/a.avi.rec", Private},
-                          // The comparison is case-sensitive: upper-case names are the private format.
-                          Case{"/tmp/a.AVI", Private}, Case{"/tmp/a.MP4", Private},
+                          // In any letter case: cameras and phones name their files CLIP.AVI.
+                          Case{"/tmp/a.AVI", Avi}, Case{"/tmp/a.MP4", Mp4}, Case{"/tmp/a.Avi", Avi},
                           // No dot in the file name: no record file, also behind a dotted folder.
                           Case{"/tmp/noextension", None}, Case{"/tmp/dir.avi/file", None}}) {
         SCOPED_TRACE(c.path);

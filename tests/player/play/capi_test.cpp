@@ -386,7 +386,8 @@ TEST(PlayRecordFiles, three_byte_start_codes_are_written_as_four_byte_ones)
     EXPECT_EQ(std::vector<uint8_t>(back.begin() + 40, back.begin() + 40 + long(standard.size())), standard);
 }
 
-// The three letters after the last dot choose the writer, case-sensitively.
+// The three letters after the last dot choose the writer, in any letter
+// case (cameras and phones name their files CLIP.AVI).
 TEST(PlayRecordFiles, the_extension_letters_choose_the_format_as_written)
 {
     KvPlayInitPlayLib(4, 0, nullptr);
@@ -396,8 +397,8 @@ TEST(PlayRecordFiles, the_extension_letters_choose_the_format_as_written)
         const char *name;
         const char *format;
     };
-    const Case cases[] = {{"ext.avi", "avi"}, {"ext.avix", "avi"}, {"ext.AVI", "private"},
-                          {"ext.mp4", "mp4"}, {"ext.264", "private"}, {"ext.d/..mp4x", "mp4"}};
+    const Case cases[] = {{"ext.avi", "avi"}, {"ext.avix", "avi"}, {"ext.AVI", "avi"},
+                          {"ext.Mp4", "mp4"}, {"ext.mp4", "mp4"}, {"ext.264", "private"}, {"ext.d/..mp4x", "mp4"}};
     for (const Case &c : cases) {
         std::string path = rectest::tempPath(c.name);
         if (std::strchr(c.name, '/'))

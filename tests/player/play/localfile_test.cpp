@@ -1034,3 +1034,91 @@ TEST_F(LocalFile, thumbnails_of_an_avi_with_its_parameter_sets_in_its_header)
         EXPECT_EQ(int(thumbs.got[i].second[0]), ffmpegLumaAt(path, places[i])) << places[i] << " s";
     }
 }
+
+namespace {
+
+// A file in one of the forms the player reads, its pictures 25 a second.
+struct RuleCase {
+    const char *name;
+    const char *extension;
+    // The project's own record files of the "h264" fixture (key frames at
+    // its pictures 0 and 10), or another writer's file that ffmpeg makes
+    // (these arguments; its pictures are the reference).
+    bool own;
+    const char *ffmpeg;
+};
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.name; }
+class ThumbnailRule : public LocalFile, public ::testing::WithParamInterface<RuleCase> {};
+
+} // namespace
+
+// Every reader gives the thumbnail of the picture at the time asked (the
+// last one at or before it), its own record files as those of other
+// writers, and a request that lands on the picture just given gets none,
+// also with a decoder that reorders pictures. Given the key frame the
+// reader landed on, a thumbnail came up to a group early for some readers;
+// compared by the frames read, a request after one with B-frames got the
+// same picture a second time.
+TEST_P(ThumbnailRule, the_picture_at_the_time_asked_once)
+{
+    const RuleCase &c = GetParam();
+    const std::string path = rectest::tempPath(std::string("thumb_rule_") + c.name + c.extension);
+    std::string source = playtest::videoFixture("h264");
+    if (c.own && !c.ffmpeg) {
+        ASSERT_TRUE(playtest::writeH264Record(path, rectest::kStart));
+    } else if (c.own) {
+        int status = -1;
+        rectest::run("ffmpeg -nostdin -v error -y -r 25 -i '" + source + "' -c copy " + c.ffmpeg + " '" + path + "'",
+                     &status);
+        ASSERT_EQ(status, 0);
+    } else {
+        ASSERT_TRUE(playtest::writeOtherWritersMp4(path, c.ffmpeg, 50));
+        source = path;
+    }
+    int w = 0, h = 0;
+    const auto ref = playtest::referenceI420(source, &w, &h);
+    ASSERT_GE(ref.size(), 20u);
+    uint64_t start = 0, end = 0;
+    {
+        KvPlayHandle play = openedOn(path);
+        ASSERT_NE(play, nullptr);
+        ASSERT_EQ(KvPlayGetPlayFileTimeRange(play, &start, &end), 0);
+        KvPlayDestroyPlayInstance(play);
+    }
+    // Between pictures 12 and 13 (after the key frame of picture 10, or 0),
+    // the same again, then picture 3's own time.
+    const uint64_t between = start + 12 * rectest::kStep + rectest::kStep / 2;
+    const uint64_t at3 = start + 3 * rectest::kStep;
+    Thumbs thumbs;
+    KvPlayHandle th = thumbnailsOf(path, thumbs);
+    ASSERT_NE(th, nullptr);
+    for (const uint64_t t : {between, between, at3})
+        KvPlaySetCurPlayedTime(th, t);
+    ASSERT_EQ(KvPlayStartPlay(th), 0);
+    kvtest::waitUntil([&] { return thumbs.count() >= 2; }, 10000);
+    // The stop returns once every request was served.
+    KvPlayStopPlay(th);
+    KvPlayDestroyPlayInstance(th);
+    std::lock_guard<std::mutex> g(thumbs.m);
+    ASSERT_EQ(thumbs.got.size(), 2u);
+    const std::pair<uint64_t, size_t> want[] = {{between, 12}, {at3, 3}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(thumbs.got[i].first, want[i].first) << i;
+        const std::vector<uint8_t> luma = thumbnailLuma(thumbs.got[i].second, w, h);
+        const size_t k = want[i].second;
+        EXPECT_GE(playtest::psnr(luma, std::vector<uint8_t>(ref[k].begin(), ref[k].begin() + long(size_t(w) * size_t(h)))),
+                  99)
+            << "not picture " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ThumbnailRule,
+    ::testing::Values(RuleCase{"private", ".264", true, nullptr}, RuleCase{"own_mp4", ".mp4", true, nullptr},
+                      RuleCase{"own_avi", ".avi", true, nullptr},
+                      RuleCase{"fragmented_mp4", ".mp4", true, "-movflags frag_keyframe+empty_moov+default_base_moof"},
+                      RuleCase{"other_mp4_bframes", ".mp4", false, "-bf 3 -g 25"},
+                      RuleCase{"other_avi_bframes", ".avi", false, "-bf 3 -g 25"},
+                      RuleCase{"fragmented_mp4_bframes", ".mp4", false,
+                               "-bf 3 -g 25 -movflags frag_keyframe+empty_moov+default_base_moof"}),
+    [](const auto &info) { return std::string(info.param.name); });
