@@ -15,6 +15,8 @@
 #include "widget_tag_playback.h"
 #include "kvChannelData.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QTimer>
 
 namespace {
@@ -29,9 +31,59 @@ constexpr int kEventTabText = 79;
 constexpr int kTagTabText = 2364;
 constexpr int kImageTabText = 2363;
 constexpr int kHostDirectLogin = 1;
+// Each search page sits in a tab page of its own, alone in that page's layout.
+struct TabPage {
+    const char *tab;    // the tab page's object name
+    const char *layout; // its layout's
+    bool box;           // a horizontal box (spacing 2), else a grid
+    bool spaced;        // the grid's spacing: 2 across, 0 down
+    const char *page;   // the search page's object name
+    int text;           // the tab's text
+};
+constexpr TabPage kBasicPage{"Basic", "gridLayout_4", false, true, "BasicWidget", kBasicTabText};
+constexpr TabPage kSmartPage{"Smart", "gridLayout_3", false, true, "SmartWidget", kSmartTabText};
+constexpr TabPage kImagePage{"Image", "gridLayout", false, true, "ImageWidget", kImageTabText};
+constexpr TabPage kTagPage{"Tag", "horizontalLayout_12", true, false, "TagWidget", kTagTabText};
+constexpr TabPage kEventPage{"Event", "gridLayout_5", false, true, "EventWidget", kEventTabText};
+constexpr TabPage kBackupPage{"Backup", "gridLayout_6", false, false, "BackupWidget", kBackupTabText};
+constexpr int kPageSpacing = 2;
+// Margins of -1 are the style's own.
+constexpr int kStyleMargin = -1;
+
 // The waiting dialog's centre, from the page's centre.
 constexpr int kWaitDx = 140;
 constexpr int kWaitDy = -90;
+
+// A tab page of its own for a search page, added as the last tab; the
+// search page is made in it, then put into its layout by holdPage.
+QWidget *addPage(QTabWidget *tabs, const TabPage &t)
+{
+    auto *holder = new QWidget(tabs);
+    holder->setObjectName(QLatin1String(t.tab));
+    QLayout *layout = nullptr;
+    if (t.box) {
+        auto *box = new QHBoxLayout(holder);
+        box->setSpacing(kPageSpacing);
+        layout = box;
+    } else {
+        auto *grid = new QGridLayout(holder);
+        if (t.spaced) {
+            grid->setHorizontalSpacing(kPageSpacing);
+            grid->setVerticalSpacing(0);
+        }
+        layout = grid;
+    }
+    layout->setObjectName(QLatin1String(t.layout));
+    layout->setContentsMargins(0, kStyleMargin, kStyleMargin, kStyleMargin);
+    tabs->addTab(holder, LoadStringFromID(t.text));
+    return holder;
+}
+
+void holdPage(QWidget *page, const TabPage &t)
+{
+    page->setObjectName(QLatin1String(t.page));
+    page->parentWidget()->layout()->addWidget(page);
+}
 
 } // namespace
 
@@ -46,21 +98,21 @@ Widget_Playback::Widget_Playback(QWidget *parent) : QTabWidget(parent)
     // Logged in to one device directly, the operator has the basic, smart
     // and backup tabs only.
     const bool full = Model_ServiceLocator::kv_nLoginType != kHostDirectLogin;
-    m_basic = new widget_basic_playback(this);
-    addTab(m_basic, LoadStringFromID(kBasicTabText));
-    m_smart = new Widget_Playback_Smart(this);
-    addTab(m_smart, LoadStringFromID(kSmartTabText));
+    m_basic = new widget_basic_playback(addPage(this, kBasicPage));
+    holdPage(m_basic, kBasicPage);
+    m_smart = new Widget_Playback_Smart(addPage(this, kSmartPage));
+    holdPage(m_smart, kSmartPage);
     if (full) {
-        m_image = new Widget_Playback_Image(this);
-        addTab(m_image, LoadStringFromID(kImageTabText));
-        m_tag = new widget_tag_playback(this);
-        addTab(m_tag, LoadStringFromID(kTagTabText));
-        m_event = new Widget_Event_Playback(this);
-        addTab(m_event, LoadStringFromID(kEventTabText));
+        m_image = new Widget_Playback_Image(addPage(this, kImagePage));
+        holdPage(m_image, kImagePage);
+        m_tag = new widget_tag_playback(addPage(this, kTagPage));
+        holdPage(m_tag, kTagPage);
+        m_event = new Widget_Event_Playback(addPage(this, kEventPage));
+        holdPage(m_event, kEventPage);
     }
     // Every download of the playback pages ends up in the backup page's tasks.
-    m_backup = new kvPlayVideoBackupWidget(this);
-    addTab(m_backup, LoadStringFromID(kBackupTabText));
+    m_backup = new kvPlayVideoBackupWidget(addPage(this, kBackupPage));
+    holdPage(m_backup, kBackupPage);
     setCurrentIndex(kBasicTab);
     connect(m_basic, &widget_basic_playback::SendBackupByTimeCutSig, this,
             &Widget_Playback::addRemotePlaybackBackupByTime);
@@ -113,6 +165,13 @@ Widget_Playback::~Widget_Playback()
     }
 }
 
+void Widget_Playback::showPage(QWidget *page)
+{
+    for (int i = 0; i < count(); ++i)
+        if (widget(i)->isAncestorOf(page))
+            setCurrentIndex(i);
+}
+
 bool Widget_Playback::tabIs(int index, int textId) const { return tabText(index) == LoadStringFromID(textId); }
 
 void Widget_Playback::addRemotePlaybackBackupByFile(kvChannelData *channel, QMap<QString, _recfile_info_t> files,
@@ -139,7 +198,7 @@ void Widget_Playback::addEventPlaybackBackup(QMultiMap<kvChannelData *, recordIn
 
 void Widget_Playback::addFaceRecordBackup(DeviceIteminfo *device, QList<_KvFaceRecordTimeInfo> spans, bool encrypt)
 {
-    setCurrentWidget(m_backup);
+    showPage(m_backup);
     m_backup->addFaceRecordBackup(device, spans, encrypt);
 }
 
@@ -196,7 +255,7 @@ void Widget_Playback::curPageChange(int index)
 
 void Widget_Playback::openDragDevResp(kvGroupData *group)
 {
-    setCurrentWidget(m_basic);
+    showPage(m_basic);
     m_basic->openDragDevResp(group);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The playback tab (page 1): the search pages as tabs (the basic page; the
-// smart, picture, tag, event and backup pages), the
+// The playback tab (page 1): the search pages in tabs (the basic page; the
+// smart, picture, tag, event and backup pages), each in a tab page of its
+// own, the
 // waiting dialog and the 30 s search time-out of the pages' searches.
 #include "kvBackupInputs.h"
 #include "kvPlaybackTypes.h"
@@ -37,6 +38,8 @@ public:
     Widget_Playback_Image *imagePage() const { return m_image; }
     Widget_Event_Playback *eventPage() const { return m_event; }
     widget_tag_playback *tagPage() const { return m_tag; }
+    // Makes the tab current that holds the search page.
+    void showPage(QWidget *page);
     bool isSearchTimerActive() const;
     // The smart-search tab is shown: the page cannot be dragged to another window.
     bool isSmartSearch() const;

@@ -37,6 +37,7 @@ int CKvMP4RecordFile::Open(const char *path, bool read, const char *, bool, cons
     if (rc == 0) {
         open_ = true;
         m_waitKeyFrame = true;
+        heldSound_.clear();
         m_startTime = m_endTime = 0;
         m_readMode = read;
     }
@@ -79,15 +80,28 @@ int CKvMP4RecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *)
     // could not be converted is only that frame lost).
     if (muxer_ && muxer_->file_failed())
         return -1;
-    if (!NoteWrittenFrame(*static_cast<const KvFrameHead *>(frame)))
+    const auto *head = static_cast<const KvFrameHead *>(frame);
+    const bool first = m_waitKeyFrame;
+    if (!NoteWrittenFrame(*head)) {
+        if (head->frame_type == 'A')
+            heldSound_.hold(frame);
         return 0;
+    }
     if (m_readMode || !muxer_)
         return -1;
     if (muxer_->WriteFrame(frame, size) != 0) {
         writeFailed_ = true;
         return -1;
     }
-    return CrossDay(m_endTime) ? 2 : 0;
+    const uint64_t endTime = m_endTime;
+    if (first) {
+        for (std::vector<uint8_t> &held : heldSound_.release(head->time_stamp)) {
+            int heldSize = int(held.size());
+            if (WriteFrame(held.data(), heldSize) < 0)
+                return -1;
+        }
+    }
+    return CrossDay(endTime) ? 2 : 0;
 }
 
 int CKvMP4RecordFile::ReadFrame(void *frame, int &size)

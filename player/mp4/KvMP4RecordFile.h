@@ -32,4 +32,5 @@ private:
     bool general_ = false;
     bool open_ = false;
     bool writeFailed_ = false;
+    kvframe::HeldSound heldSound_;
 };

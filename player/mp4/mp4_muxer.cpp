@@ -23,16 +23,6 @@ constexpr size_t kExtradataSize = 1024;
 constexpr int kIndexFitRounds = 8;
 constexpr int64_t kDefaultBlock = 4096;
 
-
-bool isAudioBlockHeader(const uint8_t *p, int len, int block)
-{
-    if (len < 4)
-        return false;
-    const unsigned w0 = unsigned(p[0]) | (unsigned(p[1]) << 8);
-    const unsigned w1 = unsigned(p[2]) | (unsigned(p[3]) << 8);
-    return w0 == 0x0100 && int(w1) == (block - 4) / 2;
-}
-
 int g726RateIndex(int encode)
 {
     switch (encode) {
@@ -264,12 +254,13 @@ int mp4_muxer::WriteFrame(void *frame, int &)
             const int block = head->AudioHead.PackLen;
             if (block <= 4 || block > len)
                 return -1;
-            const bool hdr = isAudioBlockHeader(payload, len, block);
+            const bool hdr = kvframe::hasAudioPackHeader(payload, size_t(block));
             pcm_buffer_.resize(size_t(len) * 8);
             size_t pcm = 0;
             for (int off = 0; off + block <= len; off += block) {
-                const uint8_t *b = payload + off + (hdr ? 4 : 0);
-                const int n = block - (hdr ? 4 : 0);
+                const int skip = hdr ? int(kvframe::kAudioPackHeaderSize) : 0;
+                const uint8_t *b = payload + off + skip;
+                const int n = block - skip;
                 const int samples = kv_g726_decode(g726_[rate], b, n,
                                                    reinterpret_cast<int16_t *>(pcm_buffer_.data() + pcm),
                                                    int((pcm_buffer_.size() - pcm) / 2));
@@ -300,9 +291,9 @@ int mp4_muxer::WriteFrame(void *frame, int &)
             build_root_atom();
             add_trak(atom_trak_audio_);
         }
-        if (head->encode_type != 10 && head->encode_type != 200 && isAudioBlockHeader(payload, len, len)) {
-            payload += 4;
-            len -= 4;
+        if (head->encode_type != 10 && head->encode_type != 200 && kvframe::hasAudioPackHeader(payload, size_t(len))) {
+            payload += kvframe::kAudioPackHeaderSize;
+            len -= int(kvframe::kAudioPackHeaderSize);
         }
     } else if (!atom_trak_video_) {
         atom_trak_video_ = new atom_trak(file_, kTrakVideo, head->encode_type, kVideoTimescale, head->video.width,
@@ -418,28 +409,63 @@ namespace {
 // 0: a time that repeats or goes back (a device's clock set back, a frame
 // sent twice) takes the previous sample's duration, or one frame time at the
 // start, so that no two samples of the file share a time and the file's
-// times keep rising.
+// times keep rising. Samples that share one time and then move forward (a
+// clock of whole seconds stamps 25 pictures alike) last the stream's usual
+// interval each, the last of them what is left of the step to the next time
+// (a hole behind them, or, for a frame sent twice, nothing: then the rule
+// above): each lasting the step, a second of such a stream lasted 25, and
+// the sound ran ahead of the pictures.
 void finishDurations(atom_trak &t, int64_t frameUs)
 {
     const size_t n = t.samples.size();
     const int64_t oneFrame = std::max<int64_t>(1, toUnits(frameUs > 0 ? frameUs : kDefaultFrameUs, t.timescale));
+    std::vector<kvframe::FrameRun> runs;
+    for (const sample_entry &e : t.samples) {
+        if (!runs.empty() && runs.back().time_us == e.time_us)
+            ++runs.back().frames;
+        else
+            runs.push_back({e.time_us, 1});
+    }
+    const double usual = kvframe::rateOfRuns(runs.data(), runs.size()).middle_gap_us;
     int64_t prev = -1;
     t.duration = 0;
-    for (size_t i = 0; i < n; ++i) {
-        int64_t d;
-        if (i + 1 < n) {
-            int64_t gap = int64_t(t.samples[i + 1].time_us) - int64_t(t.samples[i].time_us);
-            if (gap > kJumpLimitUs || gap < -kJumpLimitUs)
-                gap = kDefaultFrameUs;
-            d = toUnits(gap, t.timescale);
-            if (d <= 0)
-                d = prev > 0 ? prev : oneFrame;
-        } else {
+    auto keep = [&](size_t i, int64_t d) {
+        if (d <= 0)
             d = prev > 0 ? prev : oneFrame;
-        }
         t.samples[i].duration = d;
         prev = d;
         t.duration += d;
+    };
+    for (size_t i = 0; i < n;) {
+        const uint64_t time = t.samples[i].time_us;
+        size_t end = i + 1;
+        while (end < n && t.samples[end].time_us == time)
+            ++end;
+        const size_t k = end - i;
+        const int64_t step = end < n ? int64_t(t.samples[end].time_us) - int64_t(time) : 0;
+        if (k > 1 && step > 0 && step <= kJumpLimitUs) {
+            const double each = usual > 0 ? usual : double(step) / double(k);
+            // Durations from the times they reach, so that they add up to the step.
+            int64_t reached = 0;
+            for (size_t m = 1; m < k; ++m) {
+                const int64_t at = toUnits(int64_t(each * double(m)), t.timescale);
+                keep(i + m - 1, at - reached);
+                reached = at;
+            }
+            keep(end - 1, toUnits(step, t.timescale) - reached);
+            i = end;
+            continue;
+        }
+        for (; i < end; ++i) {
+            if (i + 1 < n) {
+                int64_t gap = int64_t(t.samples[i + 1].time_us) - int64_t(t.samples[i].time_us);
+                if (gap > kJumpLimitUs || gap < -kJumpLimitUs)
+                    gap = kDefaultFrameUs;
+                keep(i, toUnits(gap, t.timescale));
+            } else {
+                keep(i, 0);
+            }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AudioPlay.h"
 
 #include "KvAudioDevice.h"
+#include "record/KvFrameHead.h"
 
 #include <algorithm>
 #include <chrono>
@@ -220,9 +221,7 @@ int BaseAudio::UpdateInside(__Kv_FRAME_S__ *frame)
     const size_t reserve = std::max<size_t>(8 * size_t(h.FrameSize), 4096);
     m_pcm.ensureWritableBytes(reserve);
     const uint8_t *payload = frame->payload();
-    const bool packetHead = packLen >= 4 && payload[0] == 0x00 && payload[1] == 0x01
-                            && (payload[2] | (payload[3] << 8)) == int(packLen - 4) / 2;
-    const uint32_t skip = packetHead ? 4 : 0;
+    const uint32_t skip = kvframe::hasAudioPackHeader(payload, packLen) ? uint32_t(kvframe::kAudioPackHeaderSize) : 0;
     const int codeBytes = int(packLen - skip);
     for (uint32_t i = 0; i < packets; ++i) {
         const uint8_t *code = payload + size_t(i) * packLen + skip;

@@ -1,6 +1,7 @@
 #include "FfmpegAudioDecoder.h"
 
 #include "AudioPlay.h"
+#include "record/KvFrameHead.h"
 
 #include <cstring>
 
@@ -23,9 +24,9 @@ bool codec_payload(const void *packet, int packet_bytes, const uint8_t *&data, i
     bytes = packet_bytes;
     if (!data || bytes <= 0)
         return false;
-    if (bytes >= 4 && data[0] == 0x00 && data[1] == 0x01 && (data[2] | (data[3] << 8)) == (bytes - 4) / 2) {
-        data += 4;
-        bytes -= 4;
+    if (kvframe::hasAudioPackHeader(data, size_t(bytes))) {
+        data += kvframe::kAudioPackHeaderSize;
+        bytes -= int(kvframe::kAudioPackHeaderSize);
     }
     return true;
 }

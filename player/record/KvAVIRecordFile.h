@@ -32,6 +32,24 @@ private:
     // past `from`; false when there is none.
     bool skipDamage(uint64_t from);
 
+    // Sound frames: the pack header stripped where it is there, silence for
+    // a hole before the frame.
+    int WriteSound(const KvFrameHead &h, const uint8_t *payload);
+    bool FillSoundHole(const KvFrameHead &h, size_t frameBytes);
+
+    // Finds holes in the pictures' times while they are written: a step to
+    // the next time longer than the rate of the pictures so far allows.
+    struct HoleFinder {
+        std::vector<kvframe::FrameRun> runs; // the latest runs of pictures of one time
+        kvframe::RunRate rate;
+        size_t judgedAt = 0;
+        // How many pictures a hole before a picture of this time left out.
+        long picturesMissingBefore(uint64_t time_us);
+        void note(uint64_t time_us);
+    };
+
+    HoleFinder m_holes;
+    kvframe::HeldSound m_heldSound;
     bool m_useGeneral = false;
     std::unique_ptr<kv_avi::avi_demuxer> m_general;
     avi_file *m_avi = nullptr;
@@ -39,4 +57,5 @@ private:
     bool m_writeFailed = false;
 };
 
-void GetAudioInfo(const KvFrameHead &head, int &blockSize, int &bitRate, int &bits);
+// headerBytes: the pack header's 4 bytes where the packs come with one, else 0.
+void GetAudioInfo(const KvFrameHead &head, int &blockSize, int &bitRate, int &bits, int headerBytes);

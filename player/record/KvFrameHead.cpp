@@ -1,6 +1,8 @@
 #include "KvFrameHead.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -89,3 +91,81 @@ bool kv_write_mp4_to_annexb(uint8_t *data, size_t size)
     }
     return true;
 }
+
+namespace kvframe {
+// A run's gap per frame of more than twice the middle one is a hole or a
+// jump of the clock, not the rate. The middle gap itself is no rate either:
+// times in whole milliseconds (33, 33, 34 ms at 30 a second) gave 30.30,
+// and the picture drifted from the sound by seconds in minutes.
+RunRate rateOfRuns(const FrameRun *runs, size_t count)
+{
+    struct Gap {
+        double per_frame_us;
+        uint64_t us;
+        uint32_t frames;
+    };
+    std::vector<Gap> gaps;
+    for (size_t i = 1; i < count; ++i)
+        if (runs[i].time_us > runs[i - 1].time_us) {
+            const uint64_t g = runs[i].time_us - runs[i - 1].time_us;
+            gaps.push_back({double(g) / runs[i - 1].frames, g, runs[i - 1].frames});
+        }
+    RunRate rate;
+    if (gaps.empty())
+        return rate;
+    std::vector<double> sorted;
+    sorted.reserve(gaps.size());
+    for (const Gap &g : gaps)
+        sorted.push_back(g.per_frame_us);
+    const size_t mid = sorted.size() / 2;
+    std::nth_element(sorted.begin(), sorted.begin() + long(mid), sorted.end());
+    rate.middle_gap_us = sorted[mid];
+    uint64_t span = 0;
+    uint64_t frames = 0;
+    for (const Gap &g : gaps)
+        if (g.per_frame_us <= 2 * rate.middle_gap_us) {
+            span += g.us;
+            frames += g.frames;
+        }
+    rate.fps = double(frames) * 1000000.0 / double(span);
+    return rate;
+}
+} // namespace kvframe
+
+namespace kvframe {
+namespace {
+constexpr size_t kHeldFrames = 64;
+constexpr size_t kHeldBytes = 256 * 1024;
+} // namespace
+
+void HeldSound::hold(const void *frame)
+{
+    const auto *h = static_cast<const KvFrameHead *>(frame);
+    const size_t size = size_t(kHeadSize) + h->FrameSize;
+    if (size > kHeldBytes)
+        return;
+    const auto *bytes = static_cast<const uint8_t *>(frame);
+    frames_.emplace_back(bytes, bytes + size);
+    bytes_ += size;
+    while (frames_.size() > kHeldFrames || bytes_ > kHeldBytes) {
+        bytes_ -= frames_.front().size();
+        frames_.pop_front();
+    }
+}
+
+std::vector<std::vector<uint8_t>> HeldSound::release(uint64_t from)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (std::vector<uint8_t> &f : frames_)
+        if (reinterpret_cast<const KvFrameHead *>(f.data())->time_stamp >= from)
+            out.push_back(std::move(f));
+    clear();
+    return out;
+}
+
+void HeldSound::clear()
+{
+    frames_.clear();
+    bytes_ = 0;
+}
+} // namespace kvframe

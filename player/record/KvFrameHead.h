@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #pragma pack(push, 1)
 struct KvFrameHead {
@@ -52,6 +54,48 @@ inline bool isKeyType(int t)
 {
     return t == 'I' || t == 'V';
 }
+// The pack header sound data may begin with: 00 01, then the number of
+// 16-bit words that follow it (little-endian). `packBytes` is the length
+// of the pack it would head, header included.
+constexpr size_t kAudioPackHeaderSize = 4;
+inline bool hasAudioPackHeader(const uint8_t *pack, size_t packBytes)
+{
+    return packBytes >= kAudioPackHeaderSize && pack[0] == 0x00 && pack[1] == 0x01
+           && size_t(pack[2] | (pack[3] << 8)) == (packBytes - kAudioPackHeaderSize) / 2;
+}
+// The rate of a stream's pictures, from runs of pictures that share one
+// time (a clock of whole seconds stamps 25 pictures alike): the pictures of
+// each run over the gap to the next run's time, where that moves forward,
+// holes and jumps set aside (a gap per picture of more than twice the middle
+// one). fps 0 where no gap moves forward.
+struct FrameRun {
+    uint64_t time_us;
+    uint32_t frames;
+};
+struct RunRate {
+    double fps = 0;
+    double middle_gap_us = 0; // the middle gap per picture
+};
+RunRate rateOfRuns(const FrameRun *runs, size_t count);
+
+// Sound that comes before a recording's first picture: a device may send the
+// sound of a moment before its picture, and a recording starts at a key
+// frame. Held until that picture comes, the sound of its time and after goes
+// into the recording behind it; dropped, the recording lost its first sound
+// frame. At most a second or so is held.
+class HeldSound {
+public:
+    // A sound frame (head and payload) while no picture is in the file.
+    void hold(const void *frame);
+    // The frames held of `from` (the first picture's time) and after, in
+    // the order they came; nothing is held afterwards.
+    std::vector<std::vector<uint8_t>> release(uint64_t from);
+    void clear();
+
+private:
+    std::deque<std::vector<uint8_t>> frames_;
+    size_t bytes_ = 0;
+};
 } // namespace kvframe
 
 // Start-code helpers shared by the record files.

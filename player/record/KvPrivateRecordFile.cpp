@@ -51,6 +51,7 @@ void CKvPrivateRecordFile::Tidy()
     m_endTime = 0;
     m_index.clear();
     m_waitKeyFrame = true;
+    m_heldSound.clear();
     m_dataEnd = kDataStart;
     m_seekTarget = 0;
     m_lastIPos = 0;
@@ -576,6 +577,14 @@ int CKvPrivateRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *
         return -1;
     auto *fh = static_cast<KvFrameHead *>(frame);
     uint8_t *payload = static_cast<uint8_t *>(frame) + 40;
+    // Sound before the first picture is held as it came (its check and
+    // cipher stand alone, so they are made when it is written).
+    if (m_waitKeyFrame && fh->frame_type == 'A') {
+        m_heldSound.hold(frame);
+        size = 0;
+        return 0;
+    }
+    const bool first = m_waitKeyFrame;
     KvFrameTail tail{};
     const bool protect = !m_frameKey.empty();
     if (protect) {
@@ -643,6 +652,14 @@ int CKvPrivateRecordFile::WriteFrame(void *frame, int &size, const KvFrameTail *
     // is the recording's failure.
     if (FlushWhenDue() != 0)
         return -1;
+    if (first) {
+        for (std::vector<uint8_t> &held : m_heldSound.release(fh->time_stamp)) {
+            int heldSize = int(held.size());
+            if (WriteFrame(held.data(), heldSize) < 0)
+                return -1;
+        }
+        size = stored;
+    }
     return newDay ? 2 : 0;
 }
 

@@ -73,6 +73,7 @@ private:
     uint8_t m_salt[16] = {};
     std::string m_password;
     uint8_t m_lastFrameType = '0';
+    kvframe::HeldSound m_heldSound;
     uint16_t m_checkChain = 0;
     bool m_deliverRefFirst = false;
     bool m_refDelivered = false;

@@ -1,6 +1,7 @@
 #include "avilib.h"
 
 #include "DiskSync.h"
+#include "KvFrameHead.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -192,6 +193,7 @@ bool flushPending(avi_file *a)
             a->idx.resize(c.idx);
             a->time_table.resize(c.times);
             a->video_frames = c.video_frames;
+            a->empty_frames = c.empty_frames;
             a->audio_bytes = c.audio_bytes;
             a->have_first = c.have_first;
             a->first_time = c.first_time;
@@ -231,8 +233,11 @@ int writeHeader(avi_file *a, uint32_t flags, bool declareAudio)
     uint8_t *v = h + 32;
     put32(v, usPerFrame(a->fps));
     put32(v + 4, 10000000);
+    // The stream's length counts the hole's empty chunks: its duration is
+    // the recording's.
+    const uint32_t frames = uint32_t(a->video_frames + a->empty_frames);
     put32(v + 12, flags);
-    put32(v + 16, uint32_t(a->video_frames));
+    put32(v + 16, frames);
     put32(v + 24, audio ? 2 : 1);
     put32(v + 32, uint32_t(a->width));
     put32(v + 36, uint32_t(a->height));
@@ -247,7 +252,7 @@ int writeHeader(avi_file *a, uint32_t flags, bool declareAudio)
     put32(s, 1);
     put32(s + 12, usPerFrame(a->fps));
     put32(s + 16, 1000000);
-    put32(s + 24, uint32_t(a->video_frames));
+    put32(s + 24, frames);
     put32(s + 36, 0xFFFFFFFF);
     std::memcpy(h + 164, "strf", 4);
     put32(h + 168, 40);
@@ -317,8 +322,9 @@ int writeChunk(avi_file *a, const char *tag, uint32_t flags, const uint8_t *data
     std::memcpy(hdr, tag, 4);
     put32(hdr + 4, uint32_t(len));
     const bool pad = ((len + tlen) & 1) != 0;
-    a->pending_chunks.push_back({a->pos, a->idx.size(), a->time_table.size(), a->video_frames, a->audio_bytes,
-                                 a->have_first, a->first_time, a->last_time, a->last_pos, a->last_len});
+    a->pending_chunks.push_back({a->pos, a->idx.size(), a->time_table.size(), a->video_frames, a->empty_frames,
+                                 a->audio_bytes, a->have_first, a->first_time, a->last_time, a->last_pos,
+                                 a->last_len});
     if (a->pending.empty()) {
         a->pending_at = a->pos;
         a->pending.reserve(kWriteBehind);
@@ -339,41 +345,29 @@ int writeChunk(avi_file *a, const char *tag, uint32_t flags, const uint8_t *data
     return 0;
 }
 
-// The rate the video frames' own times give: frames over the span of the
-// gaps between a frame's time and the next one's that move forward, the
-// holes and jumps set aside. A device's frame head may name a rate its
-// stream does not keep (or none at all, which players take for 25 a
-// second): written as the file's rate, other players played the recording
-// that much too fast or too slow. The frames over the span from the earliest
-// time to the latest gave nonsense where the device's clock went back,
-// started again or jumped over a hole (three frames a minute for a 10 fps
-// recording with a minute missing): a gap of more than twice the middle one
-// is such a hole or jump. The middle gap itself is no rate: times in whole
-// milliseconds (33, 33, 34 ms at 30 a second) gave 30.30, and the picture
-// drifted from the sound by seconds in minutes. A repeated frame's gap of
-// nothing is no gap. Without a gap that moves forward the declared rate stays.
+// The rate the video frames' own times give. A device's frame head may name
+// a rate its stream does not keep (or none at all, which players take for
+// 25 a second): written as the file's rate, other players played the
+// recording that much too fast or too slow. The frames over the span from
+// the earliest time to the latest gave nonsense where the device's clock
+// went back, started again or jumped over a hole (three frames a minute for
+// a 10 fps recording with a minute missing), and the gap from one time to
+// the next alone where the clock stamps many frames alike (one a second for
+// a 25 fps stream stamped in whole seconds): each run of frames of one time
+// counts over the gap to the next. Without a gap that moves forward the
+// declared rate stays.
 void takeRateFromFrameTimes(avi_file *a)
 {
-    std::vector<uint64_t> gaps;
-    gaps.reserve(a->time_table.size());
-    for (size_t i = 1; i < a->time_table.size(); ++i)
-        if (a->time_table[i] > a->time_table[i - 1])
-            gaps.push_back(a->time_table[i] - a->time_table[i - 1]);
-    if (gaps.empty())
-        return;
-    std::vector<uint64_t> sorted = gaps;
-    const size_t mid = sorted.size() / 2;
-    std::nth_element(sorted.begin(), sorted.begin() + long(mid), sorted.end());
-    const uint64_t middle = sorted[mid];
-    uint64_t span = 0;
-    size_t kept = 0;
-    for (const uint64_t g : gaps) {
-        if (g <= 2 * middle) {
-            span += g;
-            ++kept;
-        }
+    std::vector<kvframe::FrameRun> runs;
+    for (const uint64_t t : a->time_table) {
+        if (!runs.empty() && runs.back().time_us == t)
+            ++runs.back().frames;
+        else
+            runs.push_back({t, 1});
     }
-    a->fps = double(kept) * 1000000.0 / double(span);
+    const kvframe::RunRate rate = kvframe::rateOfRuns(runs.data(), runs.size());
+    if (rate.fps > 0)
+        a->fps = rate.fps;
 }
 
 int finish(avi_file *a, bool repairing)
@@ -482,7 +476,10 @@ int AVI_write_audio(avi_file *a, const uint8_t *data, long len, const uint8_t *t
         return -1;
     if (writeChunk(a, "01wb", 0, data, len, trailer, tlen) != 0)
         return -1;
-    noteChunkTime(a, trailer, tlen);
+    // The silence that fills a hole in the sound has no frame head behind
+    // it, and no time of its own.
+    if (tlen >= 4 && std::memcmp(trailer, "KvFm", 4) == 0)
+        noteChunkTime(a, trailer, tlen);
     a->audio_bytes += len;
     return 0;
 }
@@ -698,6 +695,9 @@ avi_file *AVI_open_input_file(const char *path, int getIndex)
         const uint64_t off = get32(e + 8);
         const uint64_t dataPos = fromFileStart ? off + 8 : off + uint64_t(a->movi_start) + 4;
         if (std::memcmp(e, a->video_tag, 3) == 0) {
+            // An empty chunk stands for a picture a hole left out: no frame.
+            if (get32(e + 12) == 0)
+                continue;
             avi_video_entry v{};
             v.pos = dataPos;
             v.len = get32(e + 12);
@@ -773,6 +773,8 @@ int AVI_read_data(avi_file *a, uint8_t *buf, long capacity)
             continue;
         }
         const uint64_t len = get32(ch + 4);
+        if (std::memcmp(ch, a->video_tag, 3) == 0 && len == 0)
+            continue; // a hole's empty chunk: no head follows it
         if (std::memcmp(ch, a->video_tag, 3) == 0) {
             ++a->video_pos;
             const uint64_t need = len + kVideoTrailer;
@@ -816,8 +818,19 @@ int AVI_read_data(avi_file *a, uint8_t *buf, long capacity)
             if (!readAll(a->fd, buf + 44, size_t(len)) || !readAll(a->fd, buf, 44))
                 return 0;
             ::lseek(a->fd, 4 + pad, SEEK_CUR);
-            // The pack head and the chunk's data follow the head.
-            put32(buf + kHeadFrameSize, uint32_t(len + 4));
+            // Silence that fills a hole in the sound has no frame head: the
+            // stream had no frame there.
+            if (std::memcmp(buf, "KvFm", 4) != 0)
+                continue;
+            // The pack header behind the head, where the pack came with one,
+            // goes back in front of the data; a pack that came without one
+            // is the data alone.
+            uint64_t size = len + 4;
+            if (!kvframe::hasAudioPackHeader(buf + 40, size_t(size))) {
+                std::memmove(buf + 40, buf + 44, size_t(len));
+                size = len;
+            }
+            put32(buf + kHeadFrameSize, uint32_t(size));
             return 2;
         }
         if (::lseek(a->fd, off_t(len + (len & 1)), SEEK_CUR) < 0)
@@ -873,6 +886,11 @@ long AVI_audio_bytes(avi_file *a)
     return a->audio_bytes;
 }
 
+long AVI_audio_byte_rate(avi_file *a)
+{
+    return a->a_byterate_bits / 8;
+}
+
 const char *AVI_strerror(void)
 {
     static thread_local char buf[256];
@@ -910,6 +928,18 @@ int AVI_dup_frame(avi_file *a)
     a->time_table.push_back(a->time_table.back());
     ++a->video_frames;
     a->must_use_index = 1;
+    return 0;
+}
+
+int AVI_write_empty_frames(avi_file *a, long count)
+{
+    if (!inMode(a, false))
+        return -1;
+    for (long i = 0; i < count; ++i) {
+        if (writeChunk(a, "00dc", 0, nullptr, 0, nullptr, 0) != 0)
+            return -1;
+        ++a->empty_frames;
+    }
     return 0;
 }
 
@@ -1096,7 +1126,10 @@ int AVI_repair(const char *path)
             break;
         const uint32_t len = get32(ch + 4);
         int tlen;
-        if (!std::memcmp(ch, "00db", 4) || !std::memcmp(ch, "00dc", 4))
+        const bool video = !std::memcmp(ch, "00db", 4) || !std::memcmp(ch, "00dc", 4);
+        if (video && len == 0)
+            tlen = 0; // a hole's empty chunk
+        else if (video)
             tlen = kVideoTrailer;
         else if (!std::memcmp(ch, "01wb", 4))
             tlen = kAudioTrailer;
@@ -1109,22 +1142,27 @@ int AVI_repair(const char *path)
         // 32-bit offsets).
         if (end < 0 || next > uint64_t(end) || next > kMaxFile)
             break;
-        uint8_t tr[kAudioTrailer];
+        uint8_t tr[kAudioTrailer] = {};
         if (::pread(a->fd, tr, size_t(tlen), pos + 8 + long(len)) != tlen)
             break;
+        // Only a frame's head carries a time (not a hole's filling).
+        const bool timed = tlen > 0 && std::memcmp(tr, "KvFm", 4) == 0;
         const uint64_t t = get64(tr + 16);
-        if (!a->have_first) {
+        if (timed && !a->have_first) {
             a->first_time = t / 1000000;
             a->have_first = true;
         }
-        a->last_time = t / 1000000;
+        if (timed)
+            a->last_time = t / 1000000;
         uint8_t e[16];
         std::memcpy(e, ch, 4);
         put32(e + 4, std::memcmp(ch, "00db", 4) == 0 ? 0x10 : 0);
         put32(e + 8, uint32_t(pos));
         put32(e + 12, len);
         a->idx.insert(a->idx.end(), e, e + 16);
-        if (tlen == kVideoTrailer) {
+        if (video && tlen == 0) {
+            ++a->empty_frames;
+        } else if (video) {
             a->time_table.push_back(t);
             ++a->video_frames;
         } else {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "KvFrameHead.h"
+
 extern "C" {
 extern long AVI_errno;
 }
@@ -38,6 +40,9 @@ struct avi_file {
     char compressor[5] = {};
     long video_strn = 0;
     long video_frames = 0;
+    // Writing: zero-length video chunks standing for the pictures of a hole
+    // in the stream, so that players keep the time after it.
+    long empty_frames = 0;
     char video_tag[5] = {};
     long video_pos = 0;
     int a_fmt = 0;
@@ -77,6 +82,7 @@ struct avi_file {
         size_t idx;
         size_t times;
         long video_frames;
+        long empty_frames;
         long audio_bytes;
         bool have_first;
         uint64_t first_time;
@@ -97,6 +103,10 @@ void AVI_set_audio(avi_file *a, int channels, long rate, int bits, int block, in
 int AVI_write_frame(avi_file *a, const uint8_t *data, long len, int key, const uint8_t *trailer, int trailer_len);
 int AVI_write_audio(avi_file *a, const uint8_t *data, long len, const uint8_t *trailer, int trailer_len);
 int AVI_dup_frame(avi_file *a);
+// Writes `count` zero-length video chunks (no frame head behind them): the
+// pictures a hole in the stream left out, each one picture interval of the
+// file. The own reader passes over them; no frame time is kept for them.
+int AVI_write_empty_frames(avi_file *a, long count);
 long AVI_bytes_remain(avi_file *a);
 int AVI_close(avi_file *a);
 avi_file *AVI_open_input_file(const char *path, int getIndex);
@@ -118,6 +128,8 @@ int AVI_audio_bits(avi_file *a);
 int AVI_audio_format(avi_file *a);
 long AVI_audio_rate(avi_file *a);
 long AVI_audio_bytes(avi_file *a);
+// Writing: the sound's bytes a second, as declared.
+long AVI_audio_byte_rate(avi_file *a);
 // Indexed readers (open with an index). Entries pointing outside the file are
 // refused with code 3 instead of being read.
 long AVI_frame_size(avi_file *a, long frame);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -735,6 +736,60 @@ TEST_P(StreamDownloadContainer, extension_chooses_a_container_ffprobe_reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StreamDownloadContainer, ::testing::Values("avi", "mp4"));
+
+// A device hands its sound packs with the pack header or without it: the
+// downloaded recording holds the sound whole either way, as ffmpeg decodes
+// the device's A-law itself.
+struct SoundForm {
+    const char *name;
+    const char *extension;
+    devsim::sound_packs packs;
+};
+void PrintTo(const SoundForm &f, std::ostream *os) { *os << f.name; }
+class StreamDownloadSound : public ::testing::TestWithParam<SoundForm> {
+protected:
+    static void SetUpTestSuite() { ffmpeg_load::LoadDll(nullptr); }
+};
+
+TEST_P(StreamDownloadSound, the_sound_of_either_pack_form_reaches_the_file_whole)
+{
+    const SoundForm &form = GetParam();
+    const std::string sound = devsim::stream_fixture_dir() + "/stream_fixture.g711a";
+    constexpr std::uint64_t sound_interval_us = 40000;
+    const auto v = video(false);
+    const auto a = devsim::load_g711_fixture(sound, 320, fixture_start_us, sound_interval_us, form.packs);
+    // In the order of their times, a picture before the sound of its time.
+    std::vector<StreamFrame> frames;
+    std::size_t ai = 0;
+    for (const auto &picture : v) {
+        while (ai < a.size() && a[ai].time_us < picture.time_us)
+            frames.push_back(a[ai++]);
+        frames.push_back(picture);
+    }
+    frames.insert(frames.end(), a.begin() + std::ptrdiff_t(ai), a.end());
+    StreamSim sim(options(frames));
+    Collector c;
+    const std::string path = temp_path(std::string("sound_") + form.name + "." + form.extension);
+    kv_net_stream_handle h = start_download(download_json(sim, path), c);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(c.wait_status("file net end"));
+    EXPECT_EQ(c.count_status("write frame failed"), 0);
+    EXPECT_EQ(kv_net_stop_download(h), 0);
+    using rectest::run;
+    EXPECT_EQ(run("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1"), "");
+    const std::string pcm = " -map 0:a -f s16le -ac 1 -ar 8000 - 2>&1 | md5sum";
+    EXPECT_EQ(run("ffmpeg -nostdin -v error -i '" + path + "'" + pcm),
+              run("ffmpeg -nostdin -v error -f alaw -ar 8000 -ac 1 -i '" + sound + "'" + pcm));
+    if (!HasFailure())
+        std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StreamDownloadSound,
+                         ::testing::Values(SoundForm{"avi_bare", "avi", devsim::sound_packs::bare},
+                                           SoundForm{"avi_with_header", "avi", devsim::sound_packs::with_header},
+                                           SoundForm{"mp4_bare", "mp4", devsim::sound_packs::bare},
+                                           SoundForm{"mp4_with_header", "mp4", devsim::sound_packs::with_header}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StreamDownload, name_without_dot_writes_no_file_and_says_so)
 {

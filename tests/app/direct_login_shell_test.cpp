@@ -382,7 +382,7 @@ TEST_F(DirectLoginShell, the_backup_tab_of_a_ui_type_3_recorder_offers_the_simpl
             window.resize(1280, 800);
             window.show();
             window.titleBar()->setCurrentIndex(tabOf(window, kPlaybackKey));
-            page->setCurrentWidget(page->backupPage());
+            page->showPage(page->backupPage());
             QCoreApplication::processEvents();
             Widget_Playback_SearchConfig *options = page->backupPage()->searchOption();
             ASSERT_NE(options, nullptr);

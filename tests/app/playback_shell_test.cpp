@@ -39,12 +39,13 @@ TEST_F(PlaybackShell, page_one_is_the_playback_tab_with_the_basic_page_and_its_t
     window.openSubWindow(1, true);
     auto *page = qobject_cast<Widget_Playback *>(window.isPageExist(QStringLiteral("Remote_PlayBack")));
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->currentWidget(), page->basicPage());
-    // Basic, smart, picture, tag and event search pages, then the backup page.
+    EXPECT_EQ(page->currentWidget(), page->basicPage()->parentWidget());
+    // Basic, smart, picture, tag and event search pages, then the backup
+    // page, each in a tab page of its own.
     EXPECT_EQ(page->count(), 6);
-    EXPECT_EQ(page->widget(1), static_cast<QWidget *>(page->smartPage()));
-    EXPECT_EQ(page->widget(3), static_cast<QWidget *>(page->tagPage()));
-    EXPECT_EQ(page->widget(4), static_cast<QWidget *>(page->eventPage()));
+    EXPECT_EQ(page->widget(1), page->smartPage()->parentWidget());
+    EXPECT_EQ(page->widget(3), page->tagPage()->parentWidget());
+    EXPECT_EQ(page->widget(4), page->eventPage()->parentWidget());
     EXPECT_EQ(page->basicPage()->currentLayout(), 1);
     EXPECT_GT(page->basicPage()->windowCount(), 0);
     // Hiding and showing the page again goes through its own routing.

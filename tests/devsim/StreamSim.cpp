@@ -112,7 +112,10 @@ StreamFrame make_stream_frame(char type, std::uint8_t encode, std::uint32_t numb
     if (type == 'A') {
         put32(&f.bytes[32], 8000);
         f.bytes[36] = 1;
-        f.bytes[37] = 8;
+        f.bytes[37] = 16; // the bits code of 8-bit G.711 (twice the bits)
+        // One pack: the frame's data.
+        f.bytes[38] = std::uint8_t(size);
+        f.bytes[39] = std::uint8_t(size >> 8);
     } else {
         f.bytes[32] = std::uint8_t(fixture_width);
         f.bytes[33] = std::uint8_t(fixture_width >> 8);
@@ -173,14 +176,22 @@ std::vector<StreamFrame> load_annexb_fixture(const std::string &path, bool hevc,
 }
 
 std::vector<StreamFrame> load_g711_fixture(const std::string &path, std::size_t chunk, std::uint64_t start_us,
-                                           std::uint64_t interval_us)
+                                           std::uint64_t interval_us, sound_packs packs)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<StreamFrame> frames;
-    for (std::size_t at = 0; at + chunk <= data.size(); at += chunk)
+    std::vector<std::uint8_t> pack;
+    for (std::size_t at = 0; at + chunk <= data.size(); at += chunk) {
+        pack.clear();
+        if (packs == sound_packs::with_header) {
+            const std::size_t words = chunk / 2;
+            pack = {0x00, 0x01, std::uint8_t(words), std::uint8_t(words >> 8)};
+        }
+        pack.insert(pack.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + chunk));
         frames.push_back(make_stream_frame('A', stream_encode_g711a, std::uint32_t(frames.size() + 1),
-                                           start_us + interval_us * frames.size(), &data[at], chunk));
+                                           start_us + interval_us * frames.size(), pack.data(), pack.size()));
+    }
     return frames;
 }
 

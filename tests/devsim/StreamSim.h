@@ -37,9 +37,13 @@ StreamFrame make_stream_frame(char type, std::uint8_t encode, std::uint32_t numb
 // numbered from first_number, interval_us apart from start_us.
 std::vector<StreamFrame> load_annexb_fixture(const std::string &path, bool hevc, std::uint64_t start_us,
                                              std::uint32_t first_number, std::uint64_t interval_us);
-// G.711 A-law bytes cut into audio frames of chunk bytes.
+// How a device hands its sound packs: the data alone, or behind the pack
+// header (00 01, then the number of 16-bit words that follow, little-endian).
+enum class sound_packs { bare, with_header };
+// G.711 A-law bytes cut into audio frames of chunk bytes, each frame one
+// pack (its pack length in the head).
 std::vector<StreamFrame> load_g711_fixture(const std::string &path, std::size_t chunk, std::uint64_t start_us,
-                                           std::uint64_t interval_us);
+                                           std::uint64_t interval_us, sound_packs packs = sound_packs::bare);
 // Folder of the fixtures (tests/devsim/fixtures in the source tree).
 std::string stream_fixture_dir();
 

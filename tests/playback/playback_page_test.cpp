@@ -52,7 +52,10 @@
 #include "KvDateTimeEdit.h"
 #include "Widget_Playback.h"
 #include "KvLoDownloadFileModel.h"
+#include "Widget_Event_Playback.h"
+#include "Widget_Playback_Image.h"
 #include "Widget_Playback_Smart.h"
+#include "widget_tag_playback.h"
 #include "kvWaitingDialog.h"
 #include "Model_ServiceLocator.h"
 #include "kvTreeModelProxy.h"
@@ -64,6 +67,8 @@
 #include "kvTimeHeadWidge.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStyle>
 #include <thread>
 #include <QJsonDocument>
 #include <QCheckBox>
@@ -3301,7 +3306,7 @@ TEST_F(PlaybackTab, device_login_offers_basic_smart_and_backup_only)
     Model_ServiceLocator::kv_nLoginType = 1;
     Widget_Playback direct;
     EXPECT_EQ(titles(direct), (QStringList{LoadStringFromID(2361), LoadStringFromID(2362), LoadStringFromID(757)}));
-    EXPECT_EQ(direct.widget(2), static_cast<QWidget *>(direct.backupPage()));
+    EXPECT_TRUE(direct.widget(2)->isAncestorOf(direct.backupPage()));
     EXPECT_EQ(direct.tagPage(), nullptr);
     EXPECT_EQ(direct.eventPage(), nullptr);
     EXPECT_EQ(direct.imagePage(), nullptr);
@@ -3378,7 +3383,69 @@ TEST_F(PlaybackTab, backup_requests_leave_the_tab_and_a_face_backup_shows_the_ba
     emit tab.basicPage()->SendLocalBackupByFileSig(channels[0].get(), {});
     EXPECT_EQ(tab.currentIndex(), 1);
     tab.addFaceRecordBackup(dev.get(), {}, false);
-    EXPECT_EQ(tab.currentWidget(), static_cast<QWidget *>(tab.backupPage()));
+    EXPECT_TRUE(tab.currentWidget()->isAncestorOf(tab.backupPage()));
+}
+
+// Each search page lies in a tab page of its own, alone in that page's
+// layout, which keeps no margin on its left and the style's on the other
+// three sides; the page fills the rest.
+TEST_F(PlaybackTab, each_search_page_fills_a_tab_page_without_a_left_margin)
+{
+    struct Row {
+        const char *tab;
+        const char *layout;
+        bool box;
+        int across;
+        int down;
+        const char *page;
+    };
+    const Row rows[] = {{"Basic", "gridLayout_4", false, 2, 0, "BasicWidget"},
+                        {"Smart", "gridLayout_3", false, 2, 0, "SmartWidget"},
+                        {"Image", "gridLayout", false, 2, 0, "ImageWidget"},
+                        {"Tag", "horizontalLayout_12", true, 2, 2, "TagWidget"},
+                        {"Event", "gridLayout_5", false, 2, 0, "EventWidget"},
+                        {"Backup", "gridLayout_6", false, -1, -1, "BackupWidget"}};
+    Widget_Playback tab;
+    tab.resize(1273, 832);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
+    const QList<QWidget *> pages = {tab.basicPage(), tab.smartPage(), tab.imagePage(),
+                                    tab.tagPage(),   tab.eventPage(), tab.backupPage()};
+    ASSERT_EQ(tab.count(), 6);
+    for (int i = 0; i < tab.count(); ++i) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.tab);
+        tab.setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget *holder = tab.widget(i);
+        EXPECT_EQ(holder->objectName(), QLatin1String(r.tab));
+        EXPECT_STREQ(holder->metaObject()->className(), "QWidget");
+        QLayout *layout = holder->layout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->objectName(), QLatin1String(r.layout));
+        ASSERT_EQ(layout->count(), 1);
+        EXPECT_EQ(layout->itemAt(0)->widget(), pages[i]);
+        EXPECT_EQ(pages[i]->objectName(), QLatin1String(r.page));
+        QStyle *style = holder->style();
+        const QMargins m = layout->contentsMargins();
+        EXPECT_EQ(m.left(), 0);
+        EXPECT_EQ(m.top(), style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, holder));
+        EXPECT_EQ(m.right(), style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, holder));
+        EXPECT_EQ(m.bottom(), style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, holder));
+        if (r.box) {
+            auto *box = qobject_cast<QHBoxLayout *>(layout);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->spacing(), r.across);
+        } else {
+            auto *grid = qobject_cast<QGridLayout *>(layout);
+            ASSERT_NE(grid, nullptr);
+            if (r.across >= 0) {
+                EXPECT_EQ(grid->horizontalSpacing(), r.across);
+                EXPECT_EQ(grid->verticalSpacing(), r.down);
+            }
+        }
+        EXPECT_EQ(pages[i]->geometry(), holder->rect().marginsRemoved(m));
+    }
 }
 
 // Record files kept on the workstation, chosen on the basic page, become

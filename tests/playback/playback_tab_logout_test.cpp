@@ -205,7 +205,7 @@ TEST_F(PlaybackTabLogout, tag_and_backup_checks_repaint_their_pages_trees)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.page);
         ASSERT_NE(r.tree, nullptr);
-        tab.setCurrentWidget(r.widget);
+        tab.showPage(r.widget);
         struct Paints : QObject {
             int count = 0;
             bool eventFilter(QObject *, QEvent *e) override
@@ -230,7 +230,7 @@ TEST_F(PlaybackTabLogout, tag_and_backup_checks_repaint_their_pages_trees)
         r.tree->viewport()->removeEventFilter(&paints);
         model->setData(model->getModelIndex(ch(201)), 0, r.role);
     }
-    tab.setCurrentWidget(tab.tagPage());
+    tab.showPage(tab.tagPage());
     tab.grab().save(kvtest::pictureDir() + QStringLiteral("/playback_tag_page_tree.png"));
 }
 
@@ -243,7 +243,7 @@ TEST_F(PlaybackTabLogout, tag_and_backup_search_panes_fold_into_side_bars)
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab, kvtest::deadlineMs(5000)));
     for (QWidget *page : {static_cast<QWidget *>(tab.tagPage()), static_cast<QWidget *>(tab.backupPage())}) {
-        tab.setCurrentWidget(page);
+        tab.showPage(page);
         QCoreApplication::processEvents();
         KvTreeView *tree = page == tab.tagPage() ? tab.tagPage()->treeView() : tab.backupPage()->treeView();
         ASSERT_NE(tree, nullptr);

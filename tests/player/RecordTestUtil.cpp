@@ -525,6 +525,7 @@ uint64_t clockTime(FrameClock clock, uint64_t startUs, uint64_t stepUs, size_t i
     case FrameClock::Hole: return startUs + even + (i >= kChangeAt ? kHoleUs : 0);
     case FrameClock::Still: return startUs;
     case FrameClock::WholeMs: return startUs + even / 1000 * 1000;
+    case FrameClock::WholeSeconds: return startUs + even / 1000000 * 1000000;
     }
     return startUs;
 }

@@ -55,8 +55,9 @@ std::vector<Frame> repeated(const std::vector<Frame> &pass, size_t minBytes);
 // restarting from the first frame's time every two seconds (Restarts); a
 // minute of frames missing after the tenth frame (Hole); every frame at
 // the first frame's time (Still); or frames `stepUs` apart stamped by a clock
-// of whole milliseconds (WholeMs: 33, 33, 34 ms at 30 a second).
-enum class FrameClock { Even, SetBack, Restarts, Hole, Still, WholeMs };
+// of whole milliseconds (WholeMs: 33, 33, 34 ms at 30 a second) or of whole
+// seconds (WholeSeconds: 25 frames at one time, then 25 a second later).
+enum class FrameClock { Even, SetBack, Restarts, Hole, Still, WholeMs, WholeSeconds };
 // Frame i's time on that clock, the first at `startUs`.
 uint64_t clockTime(FrameClock clock, uint64_t startUs, uint64_t stepUs, size_t i);
 // `count` frames of `pass` over and over, numbered in turn and timed by the clock.

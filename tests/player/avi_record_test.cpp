@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -425,6 +426,56 @@ TEST(AviWriter, killed_writer_file_is_repaired_up_to_the_last_complete_frame)
     }
     EXPECT_EQ(n, frames.size() - 1);
     EXPECT_EQ(AVI_repair(path.c_str()), 0); // a complete file stays as it is
+}
+
+// A recording with a hole (its pictures and sound), its writer killed, is
+// repaired with the hole kept: the pictures after it at their own times,
+// and the own reader gives back every frame as it came, the hole's filling
+// passed over.
+TEST(AviWriter, killed_writer_file_with_a_hole_is_repaired_with_the_hole_kept)
+{
+    const std::vector<Frame> video = videoFrames(fixture("h264"), 2, kStart, kStep);
+    const std::vector<Frame> sound = audioFrames(fixture("alaw"), 1, kStart);
+    ASSERT_EQ(video.size(), 30u); // key frames at 0, 10 and 20
+    ASSERT_GE(sound.size(), video.size());
+    constexpr size_t kHoleFrom = 10;
+    constexpr size_t kHoleTo = 20;
+    std::vector<Frame> frames;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < video.size(); ++i) {
+        if (i >= kHoleFrom && i < kHoleTo)
+            continue;
+        Frame v = video[i];
+        normaliseStartCodes(v);
+        frames.push_back(v);
+        frames.push_back(sound[i]);
+        kept.push_back(i);
+    }
+    const std::string path = tempPath("killed_hole.avi");
+    std::remove(path.c_str());
+    {
+        CKvAVIRecordFile writer;
+        ASSERT_TRUE(writeInKilledProcess(writer, path, frames));
+    }
+    ASSERT_EQ(AVI_repair(path.c_str()), 0);
+    const std::vector<double> times = packetTimes(path, "v");
+    ASSERT_EQ(times.size(), kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        EXPECT_NEAR(times[k] - times[0], double(kept[k] * kStep) / 1e6, 1e-6) << "picture " << kept[k];
+    // The sound lasts as the recording did, its hole silent.
+    const std::string pcmBytes = run("ffmpeg -nostdin -v error -i '" + path + "' -map 0:a -f s16le -ac 1 -ar 8000 - | wc -c");
+    EXPECT_EQ(std::atol(pcmBytes.c_str()), long(video.size() * kStep / 1000000.0 * 8000 * 2)) << pcmBytes;
+    CKvAVIRecordFile rf;
+    ASSERT_EQ(rf.Open(path.c_str(), true), 0);
+    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
+    size_t n = 0;
+    int size = int(buf.size());
+    while (rf.ReadFrame(buf.data(), size) == 0 && n < frames.size()) {
+        EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + size), frames[n].bytes) << "frame " << n;
+        ++n;
+        size = int(buf.size());
+    }
+    EXPECT_EQ(n, frames.size());
 }
 
 namespace {

@@ -57,6 +57,12 @@ kv_add_test(player_local_record_test LABEL unit
   LIBS kv_playcore_testutil
   TIMEOUT 300)
 
+# Every recording format, read back by ffprobe/ffmpeg and the client's reader.
+kv_add_test(player_recording_formats_test LABEL unit
+  SOURCES play/recording_formats_test.cpp
+  LIBS kv_playcore_testutil
+  TIMEOUT 300)
+
 kv_add_test(player_localfile_test LABEL unit
   SOURCES play/localfile_test.cpp
   LIBS kv_playcore_testutil

@@ -95,7 +95,9 @@ protected:
 // earliest to the latest time counted frames that were not in it (a rate of
 // three frames a minute, or thirty for a 25 fps stream). Stamped in whole
 // milliseconds, a 30 fps stream is still 30 a second (its middle gap, 33 ms,
-// gave 30.30, and the picture drifted from the sound). A clock that never
+// gave 30.30, and the picture drifted from the sound); stamped in whole
+// seconds, a 25 fps stream is 25 a second, not one (its three seconds played
+// as 75). A clock that never
 // moves gives no rate: the heads' stays, and where they name none either
 // the file states 25 a second (a rate of 0 is a broken file to ffmpeg).
 TEST_P(LocalRecordRate, the_avi_declares_the_rate_of_the_frames_own_times)
@@ -141,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Two seconds of whole-millisecond stamps.
                       RateCase{"30_fps_in_whole_ms", Clock::WholeMs, 33334, 61, 25, "1000000/33333", "30/1"},
                       RateCase{"15_fps_in_whole_ms", Clock::WholeMs, 66667, 31, 25, "1000000/66667", "15/1"},
+                      // Three seconds of pictures, 25 to each time.
+                      RateCase{"25_fps_in_whole_seconds", Clock::WholeSeconds, 40000, 75, 25, "25/1"},
                       RateCase{"a_still_clock_keeps_the_heads_10", Clock::Still, 0, 20, 10, "10/1"},
                       RateCase{"a_still_clock_named_nothing", Clock::Still, 0, 20, 0, "25/1"},
                       RateCase{"one_frame_named_nothing", Clock::Even, 100000, 1, 0, "25/1"}),
