@@ -245,14 +245,15 @@ int CKvAVIRecordFile::WriteFrame(void *frame, int &, const KvFrameTail *)
 int CKvAVIRecordFile::WriteSound(const KvFrameHead &h, const uint8_t *payload)
 {
     const int packLen = h.AudioHead.PackLen;
-    if (packLen < 4) {
+    if (packLen < int(kvframe::kAudioPackHeaderSize)) {
         m_writeFailed = true;
         return -1;
     }
     // Sound packs may come with the pack header or without it: only a
     // header that is there is kept out of the data. Cut always, the last
     // four bytes of sound of every header-less pack were lost.
-    const int headerBytes = kvframe::hasAudioPackHeader(payload, size_t(packLen)) ? 4 : 0;
+    constexpr int kHeader = int(kvframe::kAudioPackHeaderSize);
+    const int headerBytes = kvframe::hasAudioPackHeader(payload, size_t(packLen)) ? kHeader : 0;
     if (AVI_audio_bytes(m_avi) == 0) {
         int block = 0;
         int bitRate = 0;
@@ -268,12 +269,12 @@ int CKvAVIRecordFile::WriteSound(const KvFrameHead &h, const uint8_t *payload)
     }
     for (int i = 0; i < packs; ++i) {
         const uint8_t *pack = payload + size_t(i) * size_t(packLen);
-        const int skip = kvframe::hasAudioPackHeader(pack, size_t(packLen)) ? 4 : 0;
+        const int skip = kvframe::hasAudioPackHeader(pack, size_t(packLen)) ? kHeader : 0;
         uint8_t trailer[48] = {};
         std::memcpy(trailer, &h, 40);
         reinterpret_cast<KvFrameHead *>(trailer)->FrameSize = uint32_t(packLen);
         if (skip)
-            std::memcpy(trailer + 40, pack, 4);
+            std::memcpy(trailer + 40, pack, size_t(kHeader));
         if (AVI_write_audio(m_avi, pack + skip, packLen - skip, trailer, 48) != 0) {
             m_writeFailed = true;
             return -1;

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -462,15 +463,26 @@ bool writeAndKill(const std::string &path, const std::vector<Frame> &frames, con
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)
+std::vector<Frame> readRecords(CBaseRecordFile &rf)
 {
-    std::vector<KvFrameHead> heads;
+    std::vector<Frame> frames;
     std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
     int size = int(buf.size());
     while (rf.ReadFrame(buf.data(), size) == 0) {
-        heads.push_back(*reinterpret_cast<const KvFrameHead *>(buf.data()));
+        // The head and its payload (a reader may count padding behind it).
+        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
+        const size_t bytes = std::min(size_t(size), size_t(40) + h->FrameSize);
+        frames.push_back({std::vector<uint8_t>(buf.begin(), buf.begin() + std::ptrdiff_t(bytes))});
         size = int(buf.size());
     }
+    return frames;
+}
+
+std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf)
+{
+    std::vector<KvFrameHead> heads;
+    for (const Frame &f : readRecords(rf))
+        heads.push_back(f.head());
     return heads;
 }
 

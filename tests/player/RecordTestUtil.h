@@ -78,7 +78,9 @@ std::string codecName(const std::string &path, const char *kind);
 // Stream duration in its time base (-1 when unknown).
 long long streamDurationTs(const std::string &path, const char *kind);
 std::string tempPath(const std::string &name);
-// Reads frames from `rf` (open for reading) until it gives none; their heads.
+// Reads frames from `rf` (open for reading) until it gives none: the
+// frames, or their heads.
+std::vector<Frame> readRecords(CBaseRecordFile &rf);
 std::vector<KvFrameHead> readHeads(CBaseRecordFile &rf);
 // The same, the times of the video frames alone in milliseconds, in the
 // order `rf` gives them.

@@ -1,5 +1,6 @@
 #include "PlayTestUtil.h"
 
+#include "KvDecimalText.h"
 #include "KvPlayer.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@ extern "C" {
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace playtest {
@@ -292,6 +294,47 @@ qint64 SteppingClock::monotonicMs() const
 qint64 SteppingClock::wallMs() const
 {
     return 1700000000000LL + steady().elapsed() + m_offset.load();
+}
+
+std::string numberedSource(int width, int height, const std::string &fps, int seconds)
+{
+    const std::string block = std::to_string(kNumberBlock);
+    return "-f lavfi -t " + std::to_string(seconds) + " -i \"color=c=gray:s=" + std::to_string(width) + "x"
+           + std::to_string(height) + ":r=" + fps + ",geq=lum='if(lt(Y," + block + "),if(mod(floor(N/pow(2,floor(X/"
+           + block + "))),2),235,16),128)':cb=128:cr=128\"";
+}
+
+int drawnNumber(const uint8_t *luma, int stride, int width)
+{
+    int n = 0;
+    for (int b = 0; b < width / kNumberBlock; ++b)
+        if (luma[size_t(kNumberBlock / 2) * size_t(stride) + size_t(b * kNumberBlock + kNumberBlock / 2)] > 128)
+            n |= 1 << b;
+    return n;
+}
+
+std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int width, double later_s)
+{
+    const std::string raw = path + ".ref.gray";
+    const std::string log = rectest::run("ffmpeg -nostdin -hide_banner -loglevel info -y -copyts -i '" + path
+                                         + "' -map 0:v:0 -vf crop=" + std::to_string(width) + ":"
+                                         + std::to_string(kNumberBlock) + ":0:0,showinfo -fps_mode passthrough "
+                                         + "-pix_fmt gray -f rawvideo '" + raw + "' 2>&1");
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> times;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("pts_time:");
+        // ffmpeg writes its numbers with a '.', whatever the locale.
+        if (line.find("showinfo") != std::string::npos && at != std::string::npos)
+            times.push_back(kvtext::read_decimal(line.c_str() + at + 9).value - later_s);
+    }
+    const size_t frame = size_t(width) * kNumberBlock;
+    std::vector<NumberedPicture> out;
+    for (size_t i = 0; i < times.size() && (i + 1) * frame <= bytes.size(); ++i)
+        out.push_back({drawnNumber(bytes.data() + i * frame, width, width), times[i]});
+    return out;
 }
 
 } // namespace playtest

@@ -64,6 +64,23 @@ bool writeFragmentedWithoutKeyFrames(const std::string &path);
 // file has no B-frame.
 bool writeOtherWritersMp4(const std::string &path, const std::string &args, int pictures = 30);
 
+// Pictures that carry their frame number as a row of black and white blocks
+// of kNumberBlock x kNumberBlock pixels (bit 0 leftmost) at the top of a
+// grey picture, the frame numbers a test reads back from what it decoded.
+constexpr int kNumberBlock = 16;
+// ffmpeg's input arguments for such pictures: width x height at `fps`
+// (ffmpeg's rate text), `seconds` long.
+std::string numberedSource(int width, int height, const std::string &fps, int seconds);
+// The number drawn into a luma plane (its rows `stride` apart) `width` wide.
+int drawnNumber(const uint8_t *luma, int stride, int width);
+struct NumberedPicture {
+    int number;
+    double time_s;
+};
+// ffmpeg's pictures of a file's first video, `width` wide, with their times
+// on the file's own time line (-copyts), less `later_s`.
+std::vector<NumberedPicture> ffmpegNumberedPictures(const std::string &path, int width, double later_s = 0);
+
 // The codes a play instance's message callback reported, from any thread.
 struct Messages {
     std::mutex m;

@@ -28,10 +28,6 @@ namespace {
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 96;
-// The frame number's bits, one block of kBlock x kBlock pixels each, in the
-// top row of the picture.
-constexpr int kBlock = 16;
-constexpr int kBits = kWidth / kBlock;
 constexpr int kFps = 25;
 constexpr int kSeconds = 8;
 constexpr int kPictures = kFps * kSeconds;
@@ -53,15 +49,6 @@ constexpr double kBeepTol = 0.040;
 
 std::string shellWord(const std::string &path) { return "'" + path + "'"; }
 
-int drawnNumber(const uint8_t *luma)
-{
-    int n = 0;
-    for (int b = 0; b < kBits; ++b)
-        if (luma[size_t(kBlock / 2) * kWidth + size_t(b * kBlock + kBlock / 2)] > 128)
-            n |= 1 << b;
-    return n;
-}
-
 // The stream's two sources, made once: numbered pictures and the beeps.
 struct Sources {
     std::string video;
@@ -73,11 +60,7 @@ const Sources &sources()
     static const Sources s = [] {
         Sources out{rectest::tempPath("clock.h264"), rectest::tempPath("beeps.wav")};
         const std::string ff = "ffmpeg -nostdin -hide_banner -v error -y ";
-        const std::string numbered = "-f lavfi -i \"color=c=gray:s=" + std::to_string(kWidth) + "x"
-                                     + std::to_string(kHeight) + ":r=" + std::to_string(kFps) + ":d="
-                                     + std::to_string(kSeconds) + ",geq=lum='if(lt(Y," + std::to_string(kBlock)
-                                     + "),if(mod(floor(N/pow(2,floor(X/" + std::to_string(kBlock)
-                                     + "))),2),235,16),128)':cb=128:cr=128\"";
+        const std::string numbered = playtest::numberedSource(kWidth, kHeight, std::to_string(kFps), kSeconds);
         rectest::run(ff + numbered + " -c:v libx264 -pix_fmt yuv420p -bf 0 -g " + std::to_string(kFps)
                      + " -f h264 " + shellWord(out.video) + " && " + ff + "-f lavfi -i \"aevalsrc='if(lt(mod(t,1),0.04),"
                      + "0.6*sin(2*PI*1000*t),0)':s=" + std::to_string(kRate) + ":d=" + std::to_string(kSeconds)
@@ -184,35 +167,6 @@ bool record(const Stream &s, const std::string &path)
     return ok;
 }
 
-struct Picture {
-    int number;
-    double time_s;
-};
-
-// ffmpeg's pictures of the file with their times on the file's time line.
-std::vector<Picture> ffmpegPictures(const std::string &path)
-{
-    const std::string raw = path + ".gray";
-    const std::string log = rectest::run("ffmpeg -nostdin -hide_banner -loglevel info -y -copyts -i " + shellWord(path)
-                                         + " -map 0:v:0 -vf crop=" + std::to_string(kWidth) + ":"
-                                         + std::to_string(kBlock) + ":0:0,showinfo -fps_mode passthrough "
-                                         + "-pix_fmt gray -f rawvideo " + shellWord(raw) + " 2>&1");
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<double> times;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find("pts_time:");
-        if (line.find("showinfo") != std::string::npos && at != std::string::npos)
-            times.push_back(kvtext::read_decimal(line.c_str() + at + 9).value);
-    }
-    const size_t frame = size_t(kWidth) * kBlock;
-    std::vector<Picture> out;
-    for (size_t i = 0; i < times.size() && (i + 1) * frame <= bytes.size(); ++i)
-        out.push_back({drawnNumber(bytes.data() + i * frame), times[i]});
-    return out;
-}
-
 // ffmpeg's sound of the file on the file's time line, from its time 0 (what
 // comes before the first sound, and any hole in it, silent).
 std::vector<int16_t> ffmpegSound(const std::string &path)
@@ -273,7 +227,7 @@ TEST_P(RecordingFormats, other_tools_read_the_recording_as_the_stream_was)
     EXPECT_EQ(rectest::run("ffmpeg -nostdin -v error -i " + shellWord(path) + " -f null - 2>&1"), "");
 
     // Every picture once, in order, at its own time.
-    const std::vector<Picture> pictures = ffmpegPictures(path);
+    const std::vector<playtest::NumberedPicture> pictures = playtest::ffmpegNumberedPictures(path, kWidth);
     const std::vector<const Sent *> video = sentOf(s, false);
     ASSERT_EQ(pictures.size(), video.size());
     for (size_t i = 0; i < video.size(); ++i) {
@@ -293,7 +247,7 @@ TEST_P(RecordingFormats, other_tools_read_the_recording_as_the_stream_was)
             beepPictures.push_back(v->number);
     ASSERT_EQ(beeps.size(), beepPictures.size());
     std::map<int, double> shownAt;
-    for (const Picture &p : pictures)
+    for (const playtest::NumberedPicture &p : pictures)
         shownAt[p.number] = p.time_s;
     for (size_t i = 0; i < beeps.size(); ++i)
         EXPECT_NEAR(beeps[i], shownAt[beepPictures[i]], kBeepTol) << "beep of picture " << beepPictures[i];
@@ -313,16 +267,12 @@ TEST_P(RecordingReadBack, the_clients_reader_gives_back_every_frame_at_its_time)
     std::unique_ptr<CBaseRecordFile> rf = CBaseRecordFile::CreateForPath(path.c_str());
     ASSERT_TRUE(rf && rf->Open(path.c_str(), true) == 0);
     std::vector<Sent> read;
-    std::vector<uint8_t> buf(kvframe::kMaxFrameBuffer);
-    for (;;) {
-        int size = int(buf.size());
-        if (rf->ReadFrame(buf.data(), size) != 0)
-            break;
-        const auto *h = reinterpret_cast<const KvFrameHead *>(buf.data());
-        Sent f{char(h->frame_type), int(h->FrameNo) - 1, h->time_stamp, {}};
+    for (const rectest::Frame &frame : rectest::readRecords(*rf)) {
+        const KvFrameHead &h = frame.head();
+        Sent f{char(h.frame_type), int(h.FrameNo) - 1, h.time_stamp, {}};
         if (f.type == 'A') {
-            const uint8_t *p = buf.data() + 40;
-            size_t n = h->FrameSize;
+            const uint8_t *p = frame.payload();
+            size_t n = frame.payloadSize();
             // The pack header, where the frame came with one, is given back.
             if (row.packs == Packs::WithHeader) {
                 EXPECT_TRUE(n >= 4 && p[0] == 0 && p[1] == 1 && size_t(p[2] | (p[3] << 8)) == (n - 4) / 2)
