@@ -397,7 +397,8 @@ TEST(PicTab, host_holds_the_picture_tab_except_in_device_login)
         const int at = titles.indexOf(LoadStringFromID(2363));
         if (login == 0) {
             ASSERT_EQ(at, 2);
-            EXPECT_EQ(tab.widget(at), tab.imagePage());
+            // The tab holds the page in a tab page of its own.
+            EXPECT_EQ(tab.widget(at), tab.imagePage()->parentWidget());
         } else {
             EXPECT_EQ(at, -1);
             EXPECT_EQ(tab.imagePage(), nullptr);
