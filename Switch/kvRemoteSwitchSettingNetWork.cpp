@@ -198,7 +198,7 @@ bool kvRemoteSwitchSettingNetWork::addressKept()
                             : problem == kvaddress::NetworkProblem::Mask || problem == kvaddress::NetworkProblem::MaskTooNarrow
                                 ? m_pLineMaskAddress
                                 : m_pLineGateway;
-    refuse(wrong, kvaddress::networkProblemTextId(problem));
+    refuse(wrong, kvaddress::networkProblemTextId(problem, address, gateway));
     return false;
 }
 

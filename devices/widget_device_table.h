@@ -256,6 +256,8 @@ private:
     // entries at an address longer than their login takes, by name.
     QStringList m_addressesRefused;
     QStringList m_onvifAddressesRefused;
+    // Entries at a link-local IPv6 address without its interface, by name.
+    QStringList m_linkLocalRefused;
     // New devices of the XML file being read, in file order.
     QList<DeviceIteminfo *> m_xmlRead;
     DevReport *m_devReport = nullptr;

@@ -59,6 +59,7 @@ constexpr int kPortsRefused = 3950;
 constexpr int kCredentialsRefused = 4553;
 constexpr int kNoHostRefused = 4436;
 constexpr int kOnvifAddressRefused = 4437;
+constexpr int kLinkLocalRefused = 4706;
 constexpr int kReportHoldsNoDevice = 4535;
 
 widget_device_table::FileChooser &fileChooser()
@@ -189,8 +190,11 @@ bool kvdevlist::devicePortFits(int port, bool byIdentifier)
 kvdevlist::EntryAddress kvdevlist::entryAddress(const QString &reached, int factoryType)
 {
     const QString text = reached.trimmed();
-    if (kvaddress::hostProblem(text) == kvaddress::HostProblem::NoHostAddress)
+    const kvaddress::HostProblem problem = kvaddress::hostProblem(text);
+    if (problem == kvaddress::HostProblem::NoHostAddress)
         return EntryAddress::NoHost;
+    if (problem == kvaddress::HostProblem::LinkLocalWithoutZone)
+        return EntryAddress::LinkLocalWithoutZone;
     if (DeviceIteminfo::getVendor(factoryType) == kVendorOnvif && text.toUtf8().size() > kvaddress::kOnvifAddressBytes)
         return EntryAddress::OnvifTooLong;
     return EntryAddress::Kept;
@@ -209,6 +213,10 @@ bool widget_device_table::refuseEntryAddress(const QString &entry, const QString
         qDebug() << "ONVIF device list entry whose address its login cannot take not imported:" << entry;
         m_onvifAddressesRefused << entry;
         return true;
+    case kvdevlist::EntryAddress::LinkLocalWithoutZone:
+        qDebug() << "device list entry at a link-local address without its interface not imported:" << entry;
+        m_linkLocalRefused << entry;
+        return true;
     }
     return false;
 }
@@ -219,6 +227,7 @@ void widget_device_table::clearRefusedEntries()
     m_credentialsRefused.clear();
     m_addressesRefused.clear();
     m_onvifAddressesRefused.clear();
+    m_linkLocalRefused.clear();
 }
 
 void widget_device_table::refuseEntryPort(const QString &entry, quint64 groupId, quint64 id)
@@ -253,6 +262,8 @@ void widget_device_table::showRefusedPorts()
         said << LoadStringFromID(kNoHostRefused).arg(m_addressesRefused.join(QStringLiteral(", ")));
     if (!m_onvifAddressesRefused.isEmpty())
         said << LoadStringFromID(kOnvifAddressRefused).arg(m_onvifAddressesRefused.join(QStringLiteral(", ")));
+    if (!m_linkLocalRefused.isEmpty())
+        said << LoadStringFromID(kLinkLocalRefused).arg(m_linkLocalRefused.join(QStringLiteral(", ")));
     if (!said.isEmpty())
         plainMessage(said.join(QLatin1Char('\n')));
 }
@@ -720,7 +731,14 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                                           ? ip
                                           : no.attribute(QStringLiteral("DeviceName"));
                 const int port = kvdevlist::readPort(no.attribute(QStringLiteral("MediaPort")));
-                if (!kvdevlist::devicePortFits(port, !ip.contains(QLatin1Char('.')))) {
+                // An address (a full stop, or an IPv6 address) or a P2P identifier, by the rules
+                // of the add dialog, which trim the identifier.
+                bool isAddress = true;
+                int kind = 0;
+                QString id = ip;
+                int a = 0, b = 0;
+                Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, id);
+                if (!kvdevlist::devicePortFits(port, !isAddress)) {
                     m_portsRefused << entry;
                     continue;
                 }
@@ -739,15 +757,11 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                     continue;
                 }
                 auto *device = new DeviceIteminfo(true, nullptr);
-                if (ip.contains(QLatin1Char('.'))) {
+                if (isAddress) {
                     device->m_address = ip;
                     device->m_loginType = 0;
                 } else {
-                    bool isAddress = true;
-                    int kind = 0;
-                    int a = 0, b = 0;
-                    Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, ip);
-                    device->m_p2pId = ip;
+                    device->m_p2pId = id;
                     device->m_p2pIdChecked = true;
                     device->m_loginType = kind;
                 }

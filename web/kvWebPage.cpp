@@ -274,7 +274,10 @@ void kvWebPage::startDeviceServerMode(const QString &language)
     m_cookieStore->deleteSessionCookies();
     connect(m_cookieStore, &QWebEngineCookieStore::cookieAdded, this, &kvWebPage::handleCookieAdded,
             Qt::UniqueConnection);
-    const QString domain = m_device->loginInfoIp();
+    // The cookies' host as the page's address names it: the engine keeps a
+    // cookie of an IPv6 device only under its address in brackets ("[::1]"),
+    // and drops one set under the bare address.
+    const QString domain = kvtext::url_host(m_device->loginInfoIp());
     setCookKeyValue(domain, QByteArrayLiteral("session"), parts.at(1), protocol);
     setCookKeyValue(domain, QByteArrayLiteral("token"), m_device->sessionToken(), protocol);
     setCookKeyValue(domain, QByteArrayLiteral("lg"), language, protocol);

@@ -311,7 +311,7 @@ TEST_F(SwitchPages, the_network_save_keeps_the_address_rules_of_every_page)
         }
         EXPECT_EQ(saves.size(), before) << "nothing sent";
         EXPECT_TRUE(kvtest::waitUntil(
-            [&] { return QToolTip::text() == LoadStringFromID(kvaddress::networkProblemTextId(c.problem)); }, 5000))
+            [&] { return QToolTip::text() == LoadStringFromID(c.text); }, 5000))
             << QToolTip::text().toStdString();
         QWidget *field = c.problem == kvaddress::NetworkProblem::Address ? page.m_pLineIPv4Address
                          : c.problem == kvaddress::NetworkProblem::Mask || c.problem == kvaddress::NetworkProblem::MaskTooNarrow

@@ -1155,6 +1155,11 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         // The resolver reads it as 224.0.0.1: no host name.
         {"Hex", "0xe0000001", false},
         {"Loopback", "127.0.0.9", false},
+        // IPv6 addresses are addresses, not P2P identifiers; a link-local
+        // one reaches a host only with its interface.
+        {"Six", "2001:db8::7", false},
+        {"Zoned", "fe80::1%lo", false},
+        {"Zoneless", "fe80::1", false},
         {"Cam39", onvif39, true},
         {"Cam40", onvif40, true},
         {"CamWide", wide40, true},
@@ -1166,7 +1171,8 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
     ASSERT_EQ(qstrlen(wide40), 40U);
     const QStringList noHost{"Zero", "Padded", "Broadcast", "Multicast", "Reserved", "Unspecified", "Mapped", "Hex"};
     const QStringList tooLong{"Cam40", "CamWide"};
-    const QStringList keptNames{"Low", "High", "Loopback", "Cam39", "Own40"};
+    const QStringList noZone{"Zoneless"};
+    const QStringList keptNames{"Low", "High", "Loopback", "Six", "Zoned", "Cam39", "Own40"};
     const auto named = [](const char *form, const QStringList &names) {
         QStringList out;
         for (const QString &n : names)
@@ -1264,7 +1270,9 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         importFrom(tab, path);
         EXPECT_EQ(lastMessage(), LoadStringFromID(4436).arg(named(f.form, noHost).join(QStringLiteral(", "))) +
                                      QLatin1Char('\n') +
-                                     LoadStringFromID(4437).arg(named(f.form, tooLong).join(QStringLiteral(", "))));
+                                     LoadStringFromID(4437).arg(named(f.form, tooLong).join(QStringLiteral(", "))) +
+                                     QLatin1Char('\n') +
+                                     LoadStringFromID(4706).arg(named(f.form, noZone).join(QStringLiteral(", "))));
         kept << named(f.form, keptNames);
         ASSERT_TRUE(waitDevices(tab, kept.size()));
         QStringList names;
@@ -1275,6 +1283,12 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         expected.sort();
         EXPECT_EQ(names, expected);
     }
+    // Every form stores an IPv6 entry as an address, logged in by address.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType FROM TDevice WHERE Name LIKE '%-Six'"
+                                  " OR Name LIKE '%-Zoned' ORDER BY Name")),
+              (QStringList{"J-Six|2001:db8::7||0", "J-Zoned|fe80::1%lo||0", "O-Six|2001:db8::7||0",
+                           "O-Zoned|fe80::1%lo||0", "W-Six|2001:db8::7||0", "W-Zoned|fe80::1%lo||0",
+                           "X-Six|2001:db8::7||0", "X-Zoned|fe80::1%lo||0"}));
     // An ONVIF camera of 39 bytes is stored whole, as its login takes it.
     EXPECT_EQ(rows(QStringLiteral("SELECT Address FROM TDevice WHERE Name = 'J-Cam39' OR Name = 'W-Cam39'")),
               (QStringList{QLatin1String(onvif39), QLatin1String(onvif39)}));

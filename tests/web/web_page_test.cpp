@@ -217,10 +217,11 @@ protected:
 
     // A window over a device reached over HTTP (0) or HTTPS (1) at the port,
     // with the session a login to the peer leaves.
-    void openDeviceServerPage(int protocol, quint16 port, const QString &language)
+    void openDeviceServerPage(int protocol, quint16 port, const QString &language,
+                              const QString &host = QStringLiteral("127.0.0.1"))
     {
         makeDevice(protocol);
-        device->m_realIp = QStringLiteral("127.0.0.1");
+        device->m_realIp = host;
         device->m_realPort = port;
         device->m_cookie = QStringLiteral("session=5f2c1e9d");
         device->m_token = QStringLiteral("tok-81af");
@@ -1511,37 +1512,46 @@ QList<QJsonObject> peerLog(const QString &path)
 }
 
 // Cookies the page's scripts could read would hand the device session to any
-// script the device interface runs: they are HTTP-only.
+// script the device interface runs: they are HTTP-only. A device at an IPv6
+// address gets them too: set under the bare address, the engine dropped
+// all three and the device's page got none.
 TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
 {
-    const QString log = dir.filePath(QStringLiteral("peer.log"));
-    DevicePeer peer(log);
-    ASSERT_GT(peer.port(), 0);
-    openDeviceServerPage(0, peer.port(), QStringLiteral("VIE"));
-    window->show();
-    EXPECT_EQ(window->bridgePage(), nullptr);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            for (const QJsonObject &e : peerLog(log))
-                if (e.value("path").toString() == QStringLiteral("/?vms=1"))
-                    return true;
-            return false;
-        },
-        kPageWaitMs));
-    QString cookie;
-    for (const QJsonObject &e : peerLog(log))
-        if (e.value("path").toString() == QStringLiteral("/?vms=1"))
-            cookie = e.value("cookie").toString();
-    EXPECT_TRUE(cookie.contains(QStringLiteral("session=5f2c1e9d"))) << cookie.toStdString();
-    EXPECT_TRUE(cookie.contains(QStringLiteral("token=tok-81af"))) << cookie.toStdString();
-    EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
-    for (const QNetworkCookie &c : window->cookies()) {
-        EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
-        EXPECT_FALSE(c.isSecure()) << c.name().toStdString();
-        const qint64 lifeSecs = QDateTime::currentDateTime().secsTo(c.expirationDate());
-        EXPECT_GT(lifeSecs, 23 * 3600) << c.name().toStdString();
-        EXPECT_LE(lifeSecs, 24 * 3600) << c.name().toStdString();
+    std::unique_ptr<DevicePeer> peer;
+    QString log;
+    for (const char *host : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(host);
+        window.reset();
+        peer.reset();
+        log = dir.filePath(QStringLiteral("peer-%1.log").arg(host[0] == ':' ? 6 : 4));
+        peer = std::make_unique<DevicePeer>(log, QStringList{QStringLiteral("--bind"), QLatin1String(host)});
+        ASSERT_GT(peer->port(), 0);
+        openDeviceServerPage(0, peer->port(), QStringLiteral("VIE"), QLatin1String(host));
+        window->show();
+        EXPECT_EQ(window->bridgePage(), nullptr);
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                for (const QJsonObject &e : peerLog(log))
+                    if (e.value("path").toString() == QStringLiteral("/?vms=1"))
+                        return true;
+                return false;
+            },
+            kPageWaitMs));
+        QString cookie;
+        for (const QJsonObject &e : peerLog(log))
+            if (e.value("path").toString() == QStringLiteral("/?vms=1"))
+                cookie = e.value("cookie").toString();
+        EXPECT_TRUE(cookie.contains(QStringLiteral("session=5f2c1e9d"))) << cookie.toStdString();
+        EXPECT_TRUE(cookie.contains(QStringLiteral("token=tok-81af"))) << cookie.toStdString();
+        EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
+        for (const QNetworkCookie &c : window->cookies()) {
+            EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
+            EXPECT_FALSE(c.isSecure()) << c.name().toStdString();
+            const qint64 lifeSecs = QDateTime::currentDateTime().secsTo(c.expirationDate());
+            EXPECT_GT(lifeSecs, 23 * 3600) << c.name().toStdString();
+            EXPECT_LE(lifeSecs, 24 * 3600) << c.name().toStdString();
+        }
     }
     // The page's scripts cannot read the session.
     ASSERT_TRUE(kvtest::waitUntil(
@@ -2045,6 +2055,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const QByteArray itselfText = LoadStringFromID(4598).toUtf8();
     ASSERT_FALSE(itselfText.isEmpty());
     const char *const itself = itselfText.constData();
+    const QByteArray zoneText = LoadStringFromID(4599).toUtf8();
+    const char *const zone = zoneText.constData();
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
         {"info", 502, "DeviceName", "input", "   ", "Enter a device name", "NVR-Lobby"},
@@ -2076,6 +2088,18 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"time", 524, "NtpServAddr", "input", "127.255.255.254", itself, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "::ffff:127.0.0.1", itself, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "128.0.0.1", "", "pool.ntp.org"},
+        // So do the names every resolver gives the host itself, in the
+        // spellings an operator types, where they were taken as host names;
+        // a name that only starts with one is another host.
+        {"time", 524, "NtpServAddr", "input", "localhost", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "localhost.", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "LOCALHOST", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "localhost.localdomain", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "ip6-localhost", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "ntp.localhost", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "localhost.example.com", "", "pool.ntp.org"},
+        // A link-local IPv6 server needs its interface.
+        {"time", 524, "NtpServAddr", "input", "fe80::123", zone, "pool.ntp.org"},
         // What the recorder's resolver reads as an address (inet_aton's
         // octal and hexadecimal numbers) is judged as the address it means.
         {"time", 524, "NtpServAddr", "input", "0x0", noHost, "pool.ntp.org"},
@@ -2096,6 +2120,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "SMTP", "input", "0xffffffff", noHost, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "127.0.0.1", itself, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "::1", itself, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "Localhost", itself, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "ip6-localhost.", itself, "smtp.example.com"},
         {"email", 514, "SendEmail", "input", "nvr", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "nvr@", sender, "nvr@example.com"},
@@ -2131,6 +2157,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"ddns", 512, "HostName", "input", "0x0", noHost, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "127.0.0.1", itself, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "::1", itself, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "localhost", itself, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "LOCALHOST.LOCALDOMAIN", itself, "demo-recorder"},
         {"ddns", 512, "UserName", "input", "   ", "Enter a DDNS user name, or leave it empty", "demo"},
         {"ddns", 512, "UserName", "input", "", "", "demo"},
         {"email", 514, "username", "input", " ", "Enter a mail user name, or leave it empty", "nvr"},
@@ -2844,7 +2872,7 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
         const QString text = c.notFourNumbers
                                  ? QStringLiteral("%1: enter four numbers from 0 to 255, separated by dots")
                                        .arg(address ? QStringLiteral("IP address") : QStringLiteral("Gateway"))
-                                 : LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+                                 : LoadStringFromID(c.text);
         ASSERT_FALSE(text.isEmpty()) << "the client's texts are loaded";
         ASSERT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
         EXPECT_EQ(note(key), text);
@@ -2883,7 +2911,7 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
             EXPECT_EQ(sent.value("IPAddr").toArray(), quad(QLatin1String(c.address)));
             continue;
         }
-        const QString text = LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+        const QString text = LoadStringFromID(c.text);
         EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
         EXPECT_EQ(note("IPAddr"), text);
         EXPECT_EQ(bridge.sets.size(), before);
