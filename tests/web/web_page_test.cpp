@@ -1318,6 +1318,65 @@ TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tell
     closePageAndLogOut();
 }
 
+// An upgrade that ended (done, refused, its connection gone) is let go when
+// its last status reaches the page, where the window kept its handle: the
+// device's next logout (Edit Device and Save) stopped it again and told the
+// operator that it stopped and should be started again (4524), and a Stop
+// from the page answered as if one were running. Statuses of an upgrade
+// still under way keep it.
+TEST_F(WebPage, an_upgrade_is_let_go_when_it_ends_and_its_logout_tells_nothing)
+{
+    struct Case {
+        const char *report;
+        bool ends;
+    };
+    const Case cases[] = {
+        {R"({"status":"upgrade ok"})", true},
+        {R"({"status":"upgrade close"})", true},
+        {R"({"status":"invalid file"})", true},
+        {R"({"status":"version same"})", true},
+        {R"({"status":"unknown error"})", true},
+        {R"({"percent":40,"status":"percent"})", false},
+        {R"({"status":"write flash progress"})", false},
+        {R"({"channel":2,"status":"ipc upgrade success"})", false},
+        {R"({"status":"upgrading"})", false},
+    };
+    kvtest::FakeLogins logins;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.report);
+        kvtest::OwnMessageHelper notices;
+        openResourcePage();
+        const QString firmware = dir.filePath(QStringLiteral("fw.sw"));
+        chooserAnswers << firmware;
+        pageSends(QJsonObject{{"msgID", 36}, {"SubType", 37}});
+        ASSERT_TRUE(waitEnvelope(6, 37));
+        pageSends(QJsonObject{{"msgID", 36}, {"SubType", 38}, {"Data", QJsonObject{{"FilePath", firmware}}}});
+        ASSERT_TRUE(kvtest::waitUntil([&] { return session->upgrades.size() == 1; }, kWaitMs));
+        QCoreApplication::postEvent(window.get(), new QDevDataEvent(kvevent::UpgradeProgress, c.report, nullptr));
+        ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+            return devicepages::isEnvelope(m, 6, 38) && m.value("Data").toObject().contains("status");
+        }));
+        EXPECT_EQ(session->upgradeStops, c.ends ? 1 : 0);
+        if (c.ends) {
+            // The page's Stop finds none running ...
+            pageSends(QJsonObject{{"msgID", 36}, {"SubType", 39}});
+            ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+                return devicepages::isEnvelope(m, 6, 39) && m.value("Data").toObject().value("Code").toInt(-1) == 3;
+            }));
+            EXPECT_EQ(session->upgradeStops, 1);
+            // ... and a new session of the device tells of none.
+            kvtest::takeShownMessage(notices);
+            session = nullptr; // the logout ends it
+            device->ResetLoginCurDev();
+            settle();
+            EXPECT_NE(kvtest::takeShownMessage(notices), LoadStringFromID(4524));
+        }
+        closePageAndLogOut();
+        session = nullptr;
+        device.reset();
+    }
+}
+
 TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
 {
     openResourcePage();
@@ -2441,6 +2500,76 @@ TEST(DevicePages, the_state_line_follows_the_latest_save_only)
             if (c.later != RefusedByTheDevice)
                 EXPECT_TRUE(kvtest::waitUntil([&] { return bridge.queried.count(502) > queriesBefore; }, kWaitMs));
         }
+    }
+}
+
+// A Save made while the device is off line reaches nothing and is told as
+// not saved, where the page said "Saving" and then "Connected" once the
+// device was back, and never that nothing was saved. A Save the device had
+// not answered when it went away is told as perhaps not saved. Once the
+// device is back a Save goes as before.
+TEST(DevicePages, a_save_while_the_device_is_off_line_says_it_was_not_saved)
+{
+    const QString notSaved = QStringLiteral("Not saved: the device is off line. Save again once it is connected.");
+    const QString unknown = QStringLiteral("The device went off line before it answered the Save: the setting may "
+                                           "not have been saved. Save again once it is connected.");
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "a Save sent before the device went" : "a Save made while it is away");
+        PageBridge bridge;
+        bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 1}};
+        bridge.holdSets = inFlight;
+        QWebEngineView view;
+        QWebChannel channel;
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+        const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+        const auto state = [&] { return shown(QStringLiteral("document.getElementById('state').textContent")); };
+        const auto said = [&] {
+            return shown(QStringLiteral("(function () { var p = document.getElementById('problem');"
+                                        " return p && !p.hidden ? p.textContent : ''; })()"));
+        };
+        // Opened, with every answer the page asked for in (a later one
+        // would draw the page again over what is typed).
+        const auto openInfo = [&] {
+            shown(QStringLiteral("document.getElementById('nav-info').click(); ''"));
+            return kvtest::waitUntil(
+                [&] {
+                    return shown(QStringLiteral("String(!!document.getElementById('field-info-DeviceName') &&"
+                                                " Object.keys(window.devicePage.asked).length === 0)")) == "true";
+                },
+                kWaitMs);
+        };
+        const auto typeAndSave = [&](const char *name) {
+            shown(QStringLiteral("var e = document.getElementById('field-info-DeviceName'); e.value = '%1';"
+                                 " e.dispatchEvent(new Event('input'));"
+                                 " document.getElementById('save').click(); ''")
+                      .arg(QLatin1String(name)));
+        };
+        const auto away = [&] {
+            bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 2}});
+            return kvtest::waitUntil([&] { return state() == QStringLiteral("The device is offline"); }, kWaitMs);
+        };
+        ASSERT_TRUE(openInfo());
+        if (inFlight) {
+            typeAndSave("NVR-Hall");
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.heldSets.size() == 1; }, kWaitMs));
+            ASSERT_EQ(state(), QStringLiteral("Saving"));
+            ASSERT_TRUE(away());
+            EXPECT_TRUE(kvtest::waitUntil([&] { return said() == unknown; }, kWaitMs)) << said().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(away());
+        typeAndSave("NVR-Hall");
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said() == notSaved; }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(state(), QStringLiteral("The device is offline"));
+        EXPECT_TRUE(bridge.sets.isEmpty()) << "sent to a device that is away";
+        // Back: a Save goes and is stored.
+        bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 101}, {"Data", QJsonObject{{"LoginRsp", QJsonObject()}}}});
+        ASSERT_TRUE(kvtest::waitUntil([&] { return state() == QStringLiteral("Connected"); }, kWaitMs));
+        ASSERT_TRUE(openInfo());
+        typeAndSave("NVR-Yard");
+        EXPECT_TRUE(kvtest::waitUntil([&] { return state() == QStringLiteral("Saved"); }, kWaitMs)) << state().toStdString();
+        ASSERT_EQ(bridge.sets.size(), 1);
+        EXPECT_EQ(sentData(bridge.sets.first()).toObject().value("DeviceName").toString(), QStringLiteral("NVR-Yard"));
     }
 }
 
