@@ -13,6 +13,7 @@
 #include "KvDialogRunner.h"
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
+#include "KvDevicesTree.h"
 #include "KvWorkbook.h"
 #include "Model_ServiceLocator.h"
 
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -367,7 +369,7 @@ TEST_F(ListTest, import_asks_the_clients_file_dialog_in_the_last_folder)
     });
     tab.importDevice();
     KvFileDialog::setDialogRunner(nullptr);
-    EXPECT_EQ(filters, (QStringList{"*.json", "*.xml", "*.xls"}));
+    EXPECT_EQ(filters, (QStringList{"*.json", "*.xml", "*.xls", "*.xlsx"}));
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_TRUE(waitDevices(tab, 1));
@@ -377,8 +379,10 @@ TEST_F(ListTest, import_asks_the_clients_file_dialog_in_the_last_folder)
 
 // ---- workbooks against other programs ------------------------------------------------------------
 
-// Any spelling of "xls" or "xlsx" gives a workbook under the ".xls" name other
-// installations read, and an import knows a workbook by its content: picked by
+// Any spelling of "xls" gives a workbook under the ".xls" name other
+// installations read, and any spelling of "xlsx" one under ".xlsx", where it
+// was written as ".xls" (readers that go by the name refused it, and a
+// spreadsheet warned). An import knows a workbook by its content: picked by
 // the suffix as written, "list.XLS" would go to the XML reader and import
 // nothing without a word.
 TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
@@ -393,7 +397,8 @@ TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
             bool workbook;
         };
         for (const Case &c : QList<Case>{{"list.xls", "list.xls", true},
-                                         {"a.xlsx", "a.xls", true},
+                                         {"a.xlsx", "a.xlsx", true},
+                                         {"f.XLSX", "f.xlsx", true},
                                          {"b.XLS", "b.xls", true},
                                          {"c.txt", "c.xml", false},
                                          {"d", "d.xml", false},
@@ -406,8 +411,21 @@ TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
             EXPECT_EQ(KvWorkbook::isZipFile(written), c.workbook);
             EXPECT_TRUE(lastMessage().contains(written)) << lastMessage().toStdString();
         }
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.xlsx"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.xls"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lists.xml"))));
+    }
+    // openpyxl opens the ".xlsx" list by its name, as a spreadsheet does.
+    const QJsonObject byName =
+        QJsonDocument::fromJson(peer({QStringLiteral("read-xlsx-by-name"), dir.filePath(QStringLiteral("a.xlsx"))}))
+            .object();
+    EXPECT_EQ(byName.keys(), (QStringList{"Channels", "Devices", "Groups"}));
+    // And the ".xlsx" list comes back whole on a clean profile.
+    endProfile();
+    startProfile();
+    {
+        widget_device_table again(nullptr, model.get());
+        importFrom(again, dir.filePath(QStringLiteral("a.xlsx")));
+        EXPECT_TRUE(waitDevices(again, 2));
     }
 
     // A workbook under another suffix is still read as a workbook.
@@ -451,6 +469,53 @@ TEST_F(ListTest, openpyxl_reads_our_workbook_under_its_xls_name)
     ASSERT_TRUE(back.selectSheet(QStringLiteral("N")));
     EXPECT_EQ(back.read(2, 3).toULongLong(), 12345678901234567ULL);
     EXPECT_EQ(back.dimension().firstRow, 2);
+}
+
+// A spreadsheet keeps every number as a double: the workbook holds none
+// that a double cannot hold exactly, so that a list saved again by one keeps
+// each channel's stream type, also the unset one, written as
+// 18446744073709551615, which came back as another number.
+TEST_F(ListTest, a_workbook_saved_again_by_a_spreadsheet_keeps_every_stream_type)
+{
+    const QString path = dir.filePath(QStringLiteral("resaved.xlsx"));
+    QStringList before;
+    {
+        widget_device_table tab(nullptr, model.get());
+        addProfileDevices(tab);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")) == QStringList{"3"}; },
+                                      10000));
+        // The main stream, the sub stream and one not chosen (-1, kept as
+        // 18446744073709551615 unsigned).
+        const QList<kvChannelData *> channels = kvdevices::listChannels();
+        ASSERT_EQ(channels.size(), 3);
+        for (int i = 0; i < channels.size(); ++i) {
+            channels.at(i)->setStreamType(i == 2 ? -1 : i);
+            before << QString::number(channels.at(i)->getStreamType());
+        }
+        ASSERT_EQ(before, (QStringList{"0", "1", "-1"}));
+        exportTo(tab, path);
+        ASSERT_TRUE(QFile::exists(path));
+    }
+    const QJsonObject sheets = QJsonDocument::fromJson(peer({QStringLiteral("read-xlsx-by-name"), path})).object();
+    for (const QString &sheet : sheets.keys())
+        for (const QJsonValue &row : sheets.value(sheet).toArray())
+            for (const QJsonValue &cell : row.toArray())
+                if (cell.isDouble())
+                    EXPECT_LE(std::fabs(cell.toDouble()), 9007199254740992.0) << sheet.toStdString();
+    peer({QStringLiteral("resave-xlsx"), path});
+    endProfile();
+    startProfile();
+    widget_device_table fresh(nullptr, model.get());
+    importFrom(fresh, path);
+    ASSERT_TRUE(waitDevices(fresh, 2));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")) == QStringList{"3"}; },
+                                  10000));
+    QStringList after;
+    for (kvChannelData *c : kvdevices::listChannels())
+        after << QString::number(c->getStreamType());
+    after.sort();
+    before.sort();
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
@@ -511,29 +576,58 @@ TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
     EXPECT_EQ(quoted->m_loginPortType, 2);
 }
 
+// The minimum columns (Devices 15, Groups 3, Channels 6) are checked on
+// every sheet by the columns its header names, also on a sheet of a header
+// alone, where only sheets with rows below the header were checked, by
+// their last cell: a Channels sheet of a five-column header and no channel
+// was imported, and one whose header was short but a stray cell reached
+// column 6 too.
 TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
 {
     widget_device_table tab(nullptr, model.get());
-    struct Case {
-        QStringList sheets;
-        int channelColumns;
+    struct Sheet {
+        const char *name;
+        int headerColumns;
+        int dataRows;
+        int dataColumns;
     };
-    for (const Case &c : QList<Case>{{{"Devices", "Groups"}, 6}, {{"Devices", "Groups", "Channels"}, 5}}) {
+    struct Case {
+        const char *what;
+        QList<Sheet> sheets;
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"no Channels sheet", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}}, true},
+        {"a Channels sheet of five columns", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 5}}, true},
+        {"a Channels header of five alone", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 0, 0}}, true},
+        {"a Groups header of two alone", {{"Devices", 15, 1, 15}, {"Groups", 2, 0, 0}, {"Channels", 6, 0, 0}}, true},
+        {"a Devices header of fourteen alone", {{"Devices", 14, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, true},
+        {"a short header and a stray cell past it", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 6}},
+         true},
+        {"full headers alone", {{"Devices", 15, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, false},
+        {"full headers and rows", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 6, 1, 6}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         KvWorkbook book;
-        for (const QString &s : c.sheets) {
-            book.addSheet(s);
-            const int columns = s == QLatin1String("Devices") ? 15 : s == QLatin1String("Groups") ? 3 : c.channelColumns;
-            for (int col = 1; col <= columns; ++col) {
+        for (const Sheet &sheet : c.sheets) {
+            book.addSheet(QLatin1String(sheet.name));
+            for (int col = 1; col <= sheet.headerColumns; ++col)
                 book.write(1, col, QStringLiteral("h"));
-                book.write(2, col, col == 4 ? QVariant(QStringLiteral("Nope")) : QVariant(col));
-            }
+            for (int row = 2; row < 2 + sheet.dataRows; ++row)
+                for (int col = 1; col <= sheet.dataColumns; ++col)
+                    book.write(row, col, col == 4 ? QVariant(QStringLiteral("Nope")) : QVariant(col));
         }
         const QString path = dir.filePath(QStringLiteral("bad.xls"));
         ASSERT_TRUE(book.saveAs(path));
         hideMessage();
         tab.importByxlsx(path);
-        EXPECT_EQ(lastMessage(), LoadStringFromID(1876));
-        EXPECT_TRUE(tab.importDevices().isEmpty());
+        if (c.refused) {
+            EXPECT_EQ(lastMessage(), LoadStringFromID(1876));
+            EXPECT_TRUE(tab.importDevices().isEmpty());
+        } else {
+            EXPECT_NE(lastMessage(), LoadStringFromID(1876));
+        }
     }
     // Not a workbook at all, named like one: the XML path finds no XML either.
     const QString text = dir.filePath(QStringLiteral("plain.XLS"));
@@ -1245,8 +1339,11 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
             book.write(r, 2, qulonglong(1));
             book.write(r, 3, qulonglong(100 * port + r + 50));
         }
+        // A Channels sheet of its header alone: no channel.
         book.addSheet(QStringLiteral("Channels"));
-        book.write(1, 1, QStringLiteral("StreamType"));
+        const QStringList channelHeads{"StreamType", "DeviceID", "ID", "GroupID", "ChannelName", "number"};
+        for (int c = 0; c < channelHeads.size(); ++c)
+            book.write(1, c + 1, channelHeads.at(c));
         return book.toBytes();
     };
     const struct Form {
