@@ -5,6 +5,7 @@
 #include "KvTestSupport.h"
 #include "KvAddressRules.h"
 #include "DevReport.h"
+#include "ExportReferee.h"
 #include "KvFileDialog.h"
 #include "KvSmallDisk.h"
 #include "KvWriteFolder.h"
@@ -1664,4 +1665,34 @@ TEST_F(ListTest, device_report_csv_reads_back_as_the_device_texts)
     EXPECT_EQ(row(16), (QStringList{"CH2", "Door \"B\"", "Offline", "", "", ""}));
     EXPECT_EQ(row(17), (QStringList{"CH10", "'=cmd|' /c calc'!A0", "Online", "1920x108025fps", "704x57615",
                                     "352x288"}));
+    // Read as the exports' table reads every export: no cell runs as a formula.
+    const kvtest::ExportRead read = kvtest::readExport(path, kvtest::kSections);
+    ASSERT_TRUE(read.ran) << read.error.toStdString();
+    EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The device list as a workbook, read as the exports' table reads every
+// export (exports_readback_tests): under ".xlsx" by its name as a spreadsheet
+// opens it, under ".xls" by its content; its texts come back as the devices
+// have them, no cell is a formula and every number is one a spreadsheet keeps.
+TEST_F(ListTest, the_device_list_workbook_reads_whole_with_the_tools_others_use)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    model->devices().first()->m_name = QStringLiteral("=HYPERLINK(\"http://example.invalid\")");
+    model->devices().last()->m_name = QStringLiteral("+86 Lobby, \"east\"\nwing");
+    const struct Case {
+        const char *file;
+        unsigned form;
+    } cases[] = {{"list.xlsx", kvtest::kByName}, {"list.xls", kvtest::kByContent}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        exportTo(tab, path);
+        const kvtest::ExportRead read = kvtest::readExport(path, c.form);
+        ASSERT_TRUE(read.ran) << read.error.toStdString();
+        EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join(QLatin1Char('\n')).toStdString();
+        for (DeviceIteminfo *d : model->devices())
+            EXPECT_TRUE(read.texts().contains(d->m_name)) << d->m_name.toStdString();
+    }
 }
