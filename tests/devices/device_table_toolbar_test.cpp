@@ -8,12 +8,14 @@
 #include "KvTestSupport.h"
 #include "KvThemeResources.h"
 #include "ResFun.h"
+#include "kvBaseLineEdit.h"
 #include "widget_device_table.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
