@@ -608,6 +608,13 @@ TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
         {"full headers alone", {{"Devices", 15, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, false},
         {"full headers and rows", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 6, 1, 6}}, false},
     };
+    // One row a sheet may hold: a device, its group and its channel.
+    const QMap<QString, QVariantList> rowOf{
+        {QStringLiteral("Devices"),
+         {QString(), QStringLiteral("127.0.0.77"), 77, QStringLiteral("Header test"), QString(), 0, 9000, 1, 0, 0,
+          QString(), 500, 1, QString(), QString()}},
+        {QStringLiteral("Groups"), {QStringLiteral("Header group"), 1, 500}},
+        {QStringLiteral("Channels"), {0, 77, QStringLiteral("900"), QStringLiteral("500"), QStringLiteral("C1"), 0}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         KvWorkbook book;
@@ -615,9 +622,10 @@ TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
             book.addSheet(QLatin1String(sheet.name));
             for (int col = 1; col <= sheet.headerColumns; ++col)
                 book.write(1, col, QStringLiteral("h"));
+            const QVariantList cells = rowOf.value(QLatin1String(sheet.name));
             for (int row = 2; row < 2 + sheet.dataRows; ++row)
                 for (int col = 1; col <= sheet.dataColumns; ++col)
-                    book.write(row, col, col == 4 ? QVariant(QStringLiteral("Nope")) : QVariant(col));
+                    book.write(row, col, col <= cells.size() ? cells.at(col - 1) : QVariant(col));
         }
         const QString path = dir.filePath(QStringLiteral("bad.xls"));
         ASSERT_TRUE(book.saveAs(path));
@@ -628,6 +636,8 @@ TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
             EXPECT_TRUE(tab.importDevices().isEmpty());
         } else {
             EXPECT_NE(lastMessage(), LoadStringFromID(1876));
+            // What the file holds is stored (the import has ended).
+            EXPECT_TRUE(waitDevices(tab, c.sheets.first().dataRows));
         }
     }
     // Not a workbook at all, named like one: the XML path finds no XML either.
@@ -636,8 +646,9 @@ TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no workbook");
     f.close();
+    const int before = model->devices().size();
     importFrom(tab, text);
-    EXPECT_TRUE(model->devices().isEmpty());
+    EXPECT_EQ(model->devices().size(), before);
 }
 
 // ---- the sealed JSON file ------------------------------------------------------------------------
