@@ -9,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolTip>
@@ -198,7 +197,7 @@ bool kvRemoteSwitchSettingNetWork::addressKept()
                             : problem == kvaddress::NetworkProblem::Mask || problem == kvaddress::NetworkProblem::MaskTooNarrow
                                 ? m_pLineMaskAddress
                                 : m_pLineGateway;
-    refuse(wrong, kvaddress::networkProblemTextId(problem));
+    refuse(wrong, kvaddress::networkProblemTextId(problem, address, gateway));
     return false;
 }
 
@@ -226,14 +225,9 @@ bool kvRemoteSwitchSettingNetWork::othersKept()
             return false;
         }
     }
-    const auto isIpv6 = [](const QString &text) {
-        QHostAddress address;
-        return text.contains(QLatin1Char(':')) && address.setAddress(text)
-               && address.protocol() == QAbstractSocket::IPv6Protocol;
-    };
     for (const auto &v6 : {std::make_pair(m_pLineIpv6Address, "ipv6_address"),
                            std::make_pair(m_pLineIpv6Gateway, "ipv6_gateway")}) {
-        if (changed(v6.first, v6.second) && !v6.first->text().isEmpty() && !isIpv6(v6.first->text())) {
+        if (changed(v6.first, v6.second) && !v6.first->text().isEmpty() && !kvaddress::isIpv6Address(v6.first->text())) {
             refuse(v6.first, kNetBadIpv6Text);
             return false;
         }

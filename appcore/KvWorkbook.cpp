@@ -3,15 +3,20 @@
 #include <QBuffer>
 #include <QImage>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <private/qzipreader_p.h>
 #include <private/qzipwriter_p.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -657,6 +662,17 @@ KvWorkbook::Range KvWorkbook::dimension() const
     return range;
 }
 
+int KvWorkbook::headerColumns() const
+{
+    const auto it = m_sheets.constFind(m_current);
+    if (it == m_sheets.constEnd())
+        return 0;
+    for (auto row = it->rows.begin(); row != it->rows.end(); ++row)
+        if (!row->isEmpty())
+            return row->lastKey();
+    return 0;
+}
+
 QVariant KvWorkbook::read(int row, int column) const
 {
     const auto it = m_sheets.constFind(m_current);
@@ -682,13 +698,41 @@ bool KvWorkbook::writeTable(const QString &path, const QStringList &headers, con
     return book.saveAs(path);
 }
 
+namespace {
+
+// A file beside `path` that no file had, made here (O_EXCL) with the mode a
+// new file gets (0666 less the umask), so that the workbook written into it
+// and renamed over the target has that mode too; empty when none can be made.
+QString reservedPartName(const QString &path)
+{
+    constexpr int kTries = 16;
+    for (int i = 0; i < kTries; ++i) {
+        const QString name = QStringLiteral("%1.%2.part")
+                                 .arg(path)
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
+
+} // namespace
+
 bool KvWorkbook::saveTableSafely(const QString &path, const QStringList &headers, const QList<QVariantList> &rows,
                                  const TableWriter &writer)
 {
     // The table goes to a file of its own in the target's folder; rename(2)
-    // then replaces the old file in one step.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
+    // then replaces the old file in one step. The file's name is one no file
+    // had (made with O_EXCL), so that no file of the operator's beside the
+    // target ("list.xlsx.part") is written over or removed.
+    const QString partial = reservedPartName(path);
+    if (partial.isEmpty())
+        return false;
     const bool written = writer ? writer(partial, headers, rows) : writeTable(partial, headers, rows);
     if (!written || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(partial);

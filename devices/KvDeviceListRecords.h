@@ -43,8 +43,9 @@ bool devicePortFits(int port, bool byIdentifier);
 // Whether a device entry's device can be reached at the address or
 // identifier it logs in with: not at an address no host has (0.0.0.0 reaches
 // this machine, the others no device), and an ONVIF camera (factory type) not
-// at an address longer than its login takes. Kept, such an entry would be a
-// device tried every few seconds for good.
-enum class EntryAddress { Kept, NoHost, OnvifTooLong };
+// at an address longer than its login takes, and not at a link-local IPv6
+// address without its interface, which reaches no host. Kept, such an entry
+// would be a device tried every few seconds for good.
+enum class EntryAddress { Kept, NoHost, OnvifTooLong, LinkLocalWithoutZone };
 EntryAddress entryAddress(const QString &reached, int factoryType);
 } // namespace kvdevlist

@@ -258,13 +258,16 @@ void KvDeviceLoginPage::cancelResponse()
 void KvDeviceLoginPage::DeviceloginResponse(int)
 {
     // An address no host has (0.0.0.0 reaches this machine) is never the
-    // device's, whatever form of login it reads as; it is judged as the spare
+    // device's, whatever form of login it reads as, and a link-local IPv6
+    // address reaches none without its interface; it is judged as the spare
     // device takes it, without blanks.
-    if (kvaddress::hostProblem(QString(m_EdtDeviceIP->currentText()).remove(QLatin1Char(' ')))
-        == kvaddress::HostProblem::NoHostAddress) {
+    const kvaddress::HostProblem addressProblem =
+        kvaddress::hostProblem(QString(m_EdtDeviceIP->currentText()).remove(QLatin1Char(' ')));
+    if (addressProblem == kvaddress::HostProblem::NoHostAddress
+        || addressProblem == kvaddress::HostProblem::LinkLocalWithoutZone) {
         m_EdtDeviceIP->setFocus(Qt::OtherFocusReason);
         QToolTip::showText(m_EdtDeviceIP->mapToGlobal(QPoint(0, 0)),
-                           LoadStringFromID(kvaddress::noHostAddressTextId()), m_EdtDeviceIP);
+                           LoadStringFromID(kvaddress::hostProblemTextId(addressProblem, 0)), m_EdtDeviceIP);
         return;
     }
     // A typed port out of range would reach the device cut to 16 bits; an

@@ -42,7 +42,7 @@ enum Text {
     kTxtApostrophe = 577, kTxtNameUsed = 578, kTxtDeviceUsed = 579, kTxtNotQuad = 2339, kTxtLocked = 1192,
     kTxtWaiting = 2778, kTxtAddFailed = 2775, kTxtFirstPassword = 1693, kTxtOtherState = 1006,
     kTxtBadPort = 3790, kTxtBadAddress = 3791, kTxtBlankName = 3792, kTxtUserBytes = 4482, kTxtPasswordBytes = 4483,
-    kTxtNotStorable = 4484, kTxtOnvifAddressBytes = 4431, kTxtLinkLocalZone = 4599,
+    kTxtNotStorable = 4484, kTxtOnvifAddressBytes = 4431,
 };
 
 enum Protocol { kOwn = 0, kOnvif = 3, kWelgar = 6, kOstrevi = 7 };
@@ -491,14 +491,9 @@ bool Widget_Device_Add::checkInput(int &kind, int &port)
     // An address no host has (0.0.0.0 reaches this machine) would be tried
     // every few seconds for good.
     const kvaddress::HostProblem addressProblem = kvaddress::hostProblem(address);
+    // A link-local IPv6 address names a host only with its interface.
     if (kind == 0 && addressProblem != kvaddress::HostProblem::None) {
-        fail(m_pIpAddress, text(addressProblem == kvaddress::HostProblem::NoHostAddress
-                                    ? kvaddress::noHostAddressTextId()
-                                    : kTxtBadAddress));
-        return false;
-    }
-    if (kind == 0 && kvaddress::isLinkLocalIpv6WithoutZone(address)) {
-        fail(m_pIpAddress, text(kTxtLinkLocalZone));
+        fail(m_pIpAddress, text(kvaddress::hostProblemTextId(addressProblem, kTxtBadAddress)));
         return false;
     }
     if (kind == 0 || !m_pPort->text().trimmed().isEmpty()) {

@@ -1,4 +1,5 @@
 // Login kind of a typed address or P2P identifier.
+#include "KvAddressRules.h"
 #include "KvEquipmentModelEnv.h"
 #include "KvLoginKindRules.h"
 #include "Widget_Device_Add.h"
@@ -56,6 +57,10 @@ bool Widget_Device_Add::isKvTypeP2P(const QString &text)
 void Widget_Device_Add::setDeviceLoginType(bool &isAddress, int &p2pKind, int &, int &, QString &text)
 {
     text = text.trimmed();
+    // An IPv6 address has no full stop but is no identifier either: taken
+    // for one, "::1" went to the P2P service as an identifier.
+    if (kvaddress::isIpv6Address(text))
+        return;
     if (text.contains(QLatin1Char('.'))) {
         if (text.contains(QLatin1String("quiskddns")))
             p2pKind = kKindDdns;
@@ -106,7 +111,7 @@ void Widget_Device_Add::setDeviceLoginType(bool &isAddress, int &p2pKind, int &,
 
 void Widget_Device_Add::setMIRADdevLoginType(bool &isAddress, int &p2pKind, int &, int &, QString text)
 {
-    if (text.contains(QLatin1Char('.')))
+    if (text.contains(QLatin1Char('.')) || kvaddress::isIpv6Address(text))
         return;
     isAddress = false;
     p2pKind = (text.size() == 12 || text.size() == kIdLength) ? kKindTutk : kKindKvVv;

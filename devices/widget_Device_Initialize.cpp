@@ -219,7 +219,7 @@ bool widget_Device_Initialize::networkAccepted()
                            ? m_pLineMask
                            : m_pLineGateway;
     wrong->setFocus(Qt::OtherFocusReason);
-    refuse(LoadStringFromID(kvaddress::networkProblemTextId(problem)));
+    refuse(LoadStringFromID(kvaddress::networkProblemTextId(problem, m_pLineIp->text(), m_pLineGateway->text())));
     return false;
 }
 

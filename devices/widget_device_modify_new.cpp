@@ -124,7 +124,7 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
                                    ? m_mask
                                    : m_gateway;
             wrong->setFocus(Qt::OtherFocusReason);
-            Msg()->setMsg(LoadStringFromID(kvaddress::networkProblemTextId(problem)), false, 0, false,
+            Msg()->setMsg(LoadStringFromID(kvaddress::networkProblemTextId(problem, m_ip->text(), m_gateway->text())), false, 0, false,
                           kModifyMessageMs, true);
             return;
         }

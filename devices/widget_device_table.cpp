@@ -183,6 +183,11 @@ void widget_device_table::setupUi()
         horizontalLayout->addWidget(b);
     horizontalLayout_3->addLayout(horizontalLayout);
     verticalLayout->addLayout(horizontalLayout_3);
+    m_toolbarRow = horizontalLayout_3;
+    // The upgrade area's own row, empty while the toolbar row holds it.
+    m_upgradeRow = new QHBoxLayout;
+    m_upgradeRow->setSpacing(6);
+    verticalLayout->addLayout(m_upgradeRow);
 
     tableView = new QTableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));
@@ -640,7 +645,36 @@ void widget_device_table::sortByColumnRes(int column)
 void widget_device_table::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    placeUpgradeArea();
     fitColumns();
+}
+
+bool widget_device_table::upgradeAreaOnItsOwnRow() const { return m_upgradeRow && m_upgradeRow->indexOf(widget) >= 0; }
+
+void widget_device_table::placeUpgradeArea()
+{
+    // What the toolbar row needs beside the upgrade area, and with it: the
+    // same whichever row the area is on, so the choice never flips back.
+    const bool ownRow = upgradeAreaOnItsOwnRow();
+    const int area = widget->minimumSizeHint().width() + m_toolbarRow->spacing();
+    const int rest = m_toolbarRow->minimumSize().width() - (ownRow ? 0 : area);
+    const QMargins margins = layout()->contentsMargins();
+    const bool fits = rest + area <= width() - margins.left() - margins.right();
+    if (fits == !ownRow)
+        return;
+    if (fits) {
+        m_upgradeRow->removeWidget(widget);
+        m_toolbarRow->insertWidget(2, widget);
+    } else {
+        m_toolbarRow->removeWidget(widget);
+        m_upgradeRow->addWidget(widget);
+        m_upgradeRow->addStretch(1);
+    }
+    // The stretch goes with the area.
+    if (fits)
+        while (QLayoutItem *item = m_upgradeRow->takeAt(0))
+            delete item;
+    layout()->activate();
 }
 
 void widget_device_table::fitColumns()

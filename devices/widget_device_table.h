@@ -37,6 +37,7 @@ class DevReport;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QHBoxLayout;
 class QTableView;
 class Widget_DialogBase;
 class kvBaseLineEdit;
@@ -218,12 +219,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // The widths of the columns for the table's width.
     void fitColumns();
+    // The upgrade area in the toolbar row when the row holds it whole, else
+    // on a row of its own below: at a narrow window (1024 pixels, or a
+    // scale of 1.5) the one row overlapped its controls and cut its note.
+    void placeUpgradeArea();
+    bool upgradeAreaOnItsOwnRow() const;
     void leaveEvent(QEvent *event) override;
     void customEvent(QEvent *event) override;
 
 private:
     void setupUi();
     void Initwindows();
+    QHBoxLayout *m_toolbarRow = nullptr;
+    QHBoxLayout *m_upgradeRow = nullptr;
     void Creatconnect();
     // A yes/no question titled `title`; true on yes.
     bool confirm(int text, int title);
@@ -256,6 +264,8 @@ private:
     // entries at an address longer than their login takes, by name.
     QStringList m_addressesRefused;
     QStringList m_onvifAddressesRefused;
+    // Entries at a link-local IPv6 address without its interface, by name.
+    QStringList m_linkLocalRefused;
     // New devices of the XML file being read, in file order.
     QList<DeviceIteminfo *> m_xmlRead;
     DevReport *m_devReport = nullptr;

@@ -59,6 +59,7 @@ constexpr int kPortsRefused = 3950;
 constexpr int kCredentialsRefused = 4553;
 constexpr int kNoHostRefused = 4436;
 constexpr int kOnvifAddressRefused = 4437;
+constexpr int kLinkLocalRefused = 4706;
 constexpr int kReportHoldsNoDevice = 4535;
 
 widget_device_table::FileChooser &fileChooser()
@@ -70,19 +71,45 @@ widget_device_table::FileChooser &fileChooser()
 void plainMessage(const QString &text) { Msg()->setMsg(text, false, 0, false, kListMessageMs, true); }
 void successMessage(const QString &text) { Msg()->setMsg(text, true, 3, false, kListMessageMs, true); }
 
+// 2^64 as a double: no quint64 holds it or more (a spreadsheet that saved
+// 18446744073709551615 keeps 1.8446744073709552E19, which is 2^64).
+constexpr double kPast64Bits = 18446744073709551616.0;
+
+quint64 fromDouble(double d)
+{
+    if (!(d > 0))
+        return 0;
+    return d >= kPast64Bits ? ~quint64(0) : quint64(d);
+}
+
 quint64 u64(const QVariant &v)
 {
     // Numbers as read from a workbook: exact, without a detour through text.
     if (v.userType() == QMetaType::LongLong)
         return quint64(qMax<qlonglong>(0, v.toLongLong()));
     if (v.userType() == QMetaType::Double)
-        return v.toDouble() > 0 ? quint64(v.toDouble()) : 0;
+        return fromDouble(v.toDouble());
     bool ok = false;
     const quint64 n = v.toString().trimmed().toULongLong(&ok);
     if (ok)
         return n;
     const double d = v.toDouble(&ok);
-    return ok && d >= 0 ? quint64(d) : 0;
+    return ok ? fromDouble(d) : 0;
+}
+
+// A channel's stream type as the workbook writes it: its signed value
+// (kvChannelData::getStreamType), -1 while none is chosen. A spreadsheet
+// keeps -1 exactly, where the unset value as an unsigned number
+// (18446744073709551615, above 2^53) became another number once the sheet
+// was saved. The XML text keeps the unsigned number, exact as text; both
+// forms read as unset.
+quint64 streamTypeOf(const QVariant &v)
+{
+    bool whole = false;
+    const qlonglong n = v.toString().trimmed().toLongLong(&whole);
+    if ((whole && n < 0) || (v.userType() == QMetaType::Double && v.toDouble() < 0))
+        return ~quint64(0);
+    return u64(v);
 }
 
 int toInt(const QVariant &v) { return int(qint64(u64(v))); }
@@ -189,8 +216,11 @@ bool kvdevlist::devicePortFits(int port, bool byIdentifier)
 kvdevlist::EntryAddress kvdevlist::entryAddress(const QString &reached, int factoryType)
 {
     const QString text = reached.trimmed();
-    if (kvaddress::hostProblem(text) == kvaddress::HostProblem::NoHostAddress)
+    const kvaddress::HostProblem problem = kvaddress::hostProblem(text);
+    if (problem == kvaddress::HostProblem::NoHostAddress)
         return EntryAddress::NoHost;
+    if (problem == kvaddress::HostProblem::LinkLocalWithoutZone)
+        return EntryAddress::LinkLocalWithoutZone;
     if (DeviceIteminfo::getVendor(factoryType) == kVendorOnvif && text.toUtf8().size() > kvaddress::kOnvifAddressBytes)
         return EntryAddress::OnvifTooLong;
     return EntryAddress::Kept;
@@ -209,6 +239,10 @@ bool widget_device_table::refuseEntryAddress(const QString &entry, const QString
         qDebug() << "ONVIF device list entry whose address its login cannot take not imported:" << entry;
         m_onvifAddressesRefused << entry;
         return true;
+    case kvdevlist::EntryAddress::LinkLocalWithoutZone:
+        qDebug() << "device list entry at a link-local address without its interface not imported:" << entry;
+        m_linkLocalRefused << entry;
+        return true;
     }
     return false;
 }
@@ -219,6 +253,7 @@ void widget_device_table::clearRefusedEntries()
     m_credentialsRefused.clear();
     m_addressesRefused.clear();
     m_onvifAddressesRefused.clear();
+    m_linkLocalRefused.clear();
 }
 
 void widget_device_table::refuseEntryPort(const QString &entry, quint64 groupId, quint64 id)
@@ -253,6 +288,8 @@ void widget_device_table::showRefusedPorts()
         said << LoadStringFromID(kNoHostRefused).arg(m_addressesRefused.join(QStringLiteral(", ")));
     if (!m_onvifAddressesRefused.isEmpty())
         said << LoadStringFromID(kOnvifAddressRefused).arg(m_onvifAddressesRefused.join(QStringLiteral(", ")));
+    if (!m_linkLocalRefused.isEmpty())
+        said << LoadStringFromID(kLinkLocalRefused).arg(m_linkLocalRefused.join(QStringLiteral(", ")));
     if (!said.isEmpty())
         plainMessage(said.join(QLatin1Char('\n')));
 }
@@ -287,10 +324,13 @@ void widget_device_table::exportDevice()
                              ? info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
                              : info.absoluteFilePath();
     m_credentialsLeftOut.clear();
-    if (suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
-        // Workbooks keep the ".xls" name that other installations read.
-        path = base + QStringLiteral(".xls");
+    const bool xlsx = suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    if (xlsx || suffix.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
+        // A workbook keeps the ".xls" name that other installations read,
+        // or the ".xlsx" the operator chose: under ".xls" a workbook asked
+        // for as ".xlsx" was refused by readers that go by the name, and a
+        // spreadsheet warned that its content did not match it.
+        path = base + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls"));
         kvwritefolder::WholeFile written = kvwritefolder::WholeFile::NotWritten;
         if (!exportByXlsx(path, &written)) {
             plainMessage(kvwritefolder::notWrittenText(written, path, kSaveFailed));
@@ -401,7 +441,7 @@ bool widget_device_table::exportByXlsx(const QString &path, kvwritefolder::Whole
         book.write(1, c + 1, channelHeads.at(c));
     int row = 2;
     for (kvChannelData *ch : kvdevices::listChannels()) {
-        book.write(row, 1, qulonglong(ch->m_streamType));
+        book.write(row, 1, qlonglong(ch->getStreamType()));
         book.write(row, 2, qulonglong(ch->m_deviceId));
         book.write(row, 3, QString::number(ch->m_id));
         book.write(row, 4, QString::number(ch->m_groupId));
@@ -490,7 +530,10 @@ void widget_device_table::freeImportState()
 void widget_device_table::importDevice()
 {
     clearImportState();
-    const QString path = chosenFile(false, {QStringLiteral("*.json"), QStringLiteral("*.xml"), QStringLiteral("*.xls")},
+    // The workbook the export writes under ".xlsx" is offered too.
+    const QString path = chosenFile(false,
+                                    {QStringLiteral("*.json"), QStringLiteral("*.xml"), QStringLiteral("*.xls"),
+                                     QStringLiteral("*.xlsx")},
                                     this);
     if (path.isEmpty())
         return;
@@ -694,7 +737,7 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
             c.deviceId = u64(e.attribute(QStringLiteral("DeviceID")));
             c.name = e.attribute(QStringLiteral("ChannelName"));
             c.number = u64(e.attribute(QStringLiteral("number")));
-            c.streamType = u64(e.attribute(QStringLiteral("StreamType")));
+            c.streamType = streamTypeOf(e.attribute(QStringLiteral("StreamType")));
             MergeChnInfo(c);
             plainAdd = false;
         } else if (tag == QLatin1String("Group")) {
@@ -720,7 +763,14 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                                           ? ip
                                           : no.attribute(QStringLiteral("DeviceName"));
                 const int port = kvdevlist::readPort(no.attribute(QStringLiteral("MediaPort")));
-                if (!kvdevlist::devicePortFits(port, !ip.contains(QLatin1Char('.')))) {
+                // An address (a full stop, or an IPv6 address) or a P2P identifier, by the rules
+                // of the add dialog, which trim the identifier.
+                bool isAddress = true;
+                int kind = 0;
+                QString id = ip;
+                int a = 0, b = 0;
+                Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, id);
+                if (!kvdevlist::devicePortFits(port, !isAddress)) {
                     m_portsRefused << entry;
                     continue;
                 }
@@ -739,15 +789,11 @@ void widget_device_table::analysis_xmlimportdev(const QDomNodeList &nodes)
                     continue;
                 }
                 auto *device = new DeviceIteminfo(true, nullptr);
-                if (ip.contains(QLatin1Char('.'))) {
+                if (isAddress) {
                     device->m_address = ip;
                     device->m_loginType = 0;
                 } else {
-                    bool isAddress = true;
-                    int kind = 0;
-                    int a = 0, b = 0;
-                    Widget_Device_Add::setDeviceLoginType(isAddress, kind, a, b, ip);
-                    device->m_p2pId = ip;
+                    device->m_p2pId = id;
                     device->m_p2pIdChecked = true;
                     device->m_loginType = kind;
                 }
@@ -798,14 +844,17 @@ void widget_device_table::importByxlsx(const QString &path)
     const bool loaded = book.load(path);
     const QList<int> minimum{15, 3, 6};
     const QStringList sheets = getAllSheetList();
-    // Every sheet is checked before anything of the file is taken.
+    // Every sheet is checked before anything of the file is taken, also one
+    // without rows below its header: its columns are those its header
+    // names from column A (headerColumns), whatever cells stray past them.
+    QList<int> columns;
     for (int s = 0; s < sheets.size(); ++s) {
         if (!loaded || !book.selectSheet(sheets.at(s))) {
             plainMessage(LoadStringFromID(kBadWorkbook));
             return;
         }
-        const KvWorkbook::Range range = book.dimension();
-        if (range.lastRow >= 2 && range.lastColumn < minimum.at(s)) {
+        columns << book.headerColumns();
+        if (columns.last() < minimum.at(s)) {
             plainMessage(LoadStringFromID(kBadWorkbook));
             return;
         }
@@ -834,7 +883,7 @@ void widget_device_table::importByxlsx(const QString &path)
                 row.groupId = u64(cell(12));
                 row.user = DecodeString(text(14));
                 row.password = DecodeString(text(15));
-                row.hasPorts = range.lastColumn >= 18;
+                row.hasPorts = columns.at(s) >= 18;
                 if (row.hasPorts) {
                     row.webPort = kvdevlist::readPort(cell(16));
                     row.mediaPort = kvdevlist::readPort(cell(17));
@@ -849,7 +898,7 @@ void widget_device_table::importByxlsx(const QString &path)
                 MergeGrpInfo(g);
             } else {
                 kvChnInfo c;
-                c.streamType = u64(cell(1));
+                c.streamType = streamTypeOf(cell(1));
                 c.deviceId = u64(cell(2));
                 c.index = u64(cell(3));
                 c.groupId = u64(cell(4));

@@ -189,12 +189,11 @@ bool Widget_Config_Email::SaveSetting()
 {
     // With mail on every alarm mail goes to this server: blanks, a text
     // that names no host or an address no host has (0.0.0.0, a broadcast or
-    // multicast address) would fail each of them long after "Settings saved".
+    // multicast address, a link-local IPv6 address without its interface)
+    // would fail each of them long after "Settings saved".
     const kvaddress::HostProblem serverProblem = kvaddress::hostProblem(m_LineEditServer->text());
     if (m_SwitchBtn->getBtnStatus() && serverProblem != kvaddress::HostProblem::None) {
-        refuseField(m_LineEditServer, LoadStringFromID(serverProblem == kvaddress::HostProblem::NoHostAddress
-                                                           ? kvaddress::noHostAddressTextId()
-                                                           : kTextServerNotHost));
+        refuseField(m_LineEditServer, LoadStringFromID(kvaddress::hostProblemTextId(serverProblem, kTextServerNotHost)));
         return false;
     }
     // The mails go out from the user name and to the receivers: a text there

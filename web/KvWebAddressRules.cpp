@@ -27,7 +27,7 @@ QString KvWebAddressRules::networkProblem(const QString &parts) const
                           : wrong == kvaddress::kMaskPart ? QStringLiteral("mask")
                           : wrong == kvaddress::kGatewayPart ? QStringLiteral("gateway")
                                                              : QString();
-    const int text = kvaddress::networkProblemTextId(problem);
+    const int text = kvaddress::networkProblemTextId(problem, address, gateway);
     const QJsonObject answer{{QStringLiteral("field"), field},
                              {QStringLiteral("problem"), text ? LoadStringFromID(text) : QString()}};
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
@@ -36,9 +36,8 @@ QString KvWebAddressRules::networkProblem(const QString &parts) const
 QString KvWebAddressRules::hostProblem(const QString &text) const
 {
     const kvaddress::HostProblem problem = kvaddress::deviceServerProblem(text);
-    const int refusal = problem == kvaddress::HostProblem::NoHostAddress ? kvaddress::noHostAddressTextId()
-                        : problem == kvaddress::HostProblem::Loopback    ? kvaddress::deviceItselfTextId()
-                                                                         : 0;
+    // A text that names no host is said with the field's own text.
+    const int refusal = kvaddress::hostProblemTextId(problem, 0);
     const QJsonObject answer{{QStringLiteral("host"), problem == kvaddress::HostProblem::None},
                              {QStringLiteral("problem"), refusal ? LoadStringFromID(refusal) : QString()}};
     return QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));

@@ -36,6 +36,9 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 constexpr int kFormWidth = 655;
 constexpr int kFormHeight = 484;
@@ -62,6 +65,21 @@ constexpr unsigned kSubUpgradeProgress = 38;
 constexpr int kSessionTaskEndedText = 4524;
 constexpr int kEndedNoticeMs = 3000;
 constexpr unsigned kMainTestEvent = 7;
+
+// The statuses of an upgrade after which the device takes nothing more of
+// it: done, refused, or the connection gone. Percentages, the flash write
+// and the cameras' own reports come while it goes on.
+bool upgradeEnded(const Json::Value &report)
+{
+    static const char *const ends[] = {"upgrade ok",   "upgrade close",  "read file error", "invalid file",
+                                       "version error", "version same", "language error",  "user interface",
+                                       "unknown error"};
+    const Json::Value status = report.get("status", Json::Value());
+    if (!status.isString())
+        return false;
+    const std::string text = status.asString();
+    return std::any_of(std::begin(ends), std::end(ends), [&text](const char *end) { return text == end; });
+}
 
 std::function<void(QWidget *, bool)> &waitIndicator()
 {
@@ -274,7 +292,10 @@ void kvWebPage::startDeviceServerMode(const QString &language)
     m_cookieStore->deleteSessionCookies();
     connect(m_cookieStore, &QWebEngineCookieStore::cookieAdded, this, &kvWebPage::handleCookieAdded,
             Qt::UniqueConnection);
-    const QString domain = m_device->loginInfoIp();
+    // The cookies' host as the page's address names it: the engine keeps a
+    // cookie of an IPv6 device only under its address in brackets ("[::1]"),
+    // and drops one set under the bare address.
+    const QString domain = kvtext::url_host(m_device->loginInfoIp());
     setCookKeyValue(domain, QByteArrayLiteral("session"), parts.at(1), protocol);
     setCookKeyValue(domain, QByteArrayLiteral("token"), m_device->sessionToken(), protocol);
     setCookKeyValue(domain, QByteArrayLiteral("lg"), language, protocol);
@@ -477,6 +498,10 @@ void kvWebPage::customEvent(QEvent *event)
         if (kvweb::parseJson(text, value) && value.isObject()) {
             value["Code"] = 0;
             sendMsgToWeb(kSubUpgradeProgress, kMainUpgrade, value, 0);
+            // An upgrade that ended is let go: held, it was stopped and told
+            // stopped ("start it again") at the device's next logout.
+            if (upgradeEnded(value))
+                stopUpgrade(heldSession());
         }
         break;
     case kvevent::ParamQueryResult:

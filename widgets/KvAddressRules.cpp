@@ -22,6 +22,7 @@ constexpr quint8 kIpv6MulticastByte = 0xFF;
 constexpr int kNoHostAddressText = 4434;
 constexpr int kNoDnsServerText = 4439;
 constexpr int kDeviceItselfText = 4598;
+constexpr int kLinkLocalZoneText = 4599;
 
 bool allDigitsAndDots(const QString &text)
 {
@@ -86,10 +87,26 @@ bool resolverIpv4(const QString &text, quint32 &bits)
 
 bool isDeviceIpv4Bits(quint32 address) { return isHostIpv4Bits(address) && !inAny(address, kNoDeviceBlocks); }
 
+// The names resolvers give the host itself (RFC 6761 for "localhost" and
+// the names below it; the others are those of the hosts files of Debian and
+// Red Hat systems), compared without letter case and the final dot.
+bool isLoopbackName(const QString &text)
+{
+    QString name = text.toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    static const QStringList names{QStringLiteral("localhost"), QStringLiteral("localhost.localdomain"),
+                                   QStringLiteral("localhost6"), QStringLiteral("localhost6.localdomain6"),
+                                   QStringLiteral("ip6-localhost"), QStringLiteral("ip6-loopback")};
+    return names.contains(name) || name.endsWith(QLatin1String(".localhost"));
+}
+
 // Loopback in every spelling a resolver reads: 127.0.0.0/8 (also "127.1" or
-// "0x7f000001"), ::1 and IPv4 loopback mapped into IPv6.
+// "0x7f000001"), ::1 and IPv4 loopback mapped into IPv6, and the host's own names.
 bool isLoopback(const QString &text)
 {
+    if (isLoopbackName(text))
+        return true;
     if (text.contains(QLatin1Char(':'))) {
         QHostAddress address;
         return address.setAddress(text) && address.isLoopback();
@@ -154,7 +171,9 @@ kvaddress::HostProblem kvaddress::hostProblem(const QString &text)
             return isHostIpv4Bits(ipv4) ? HostProblem::None : HostProblem::NoHostAddress;
         const bool none = address == QHostAddress(QHostAddress::AnyIPv6);
         const bool multicast = address.toIPv6Address()[0] == kIpv6MulticastByte;
-        return none || multicast ? HostProblem::NoHostAddress : HostProblem::None;
+        if (none || multicast)
+            return HostProblem::NoHostAddress;
+        return isLinkLocalIpv6WithoutZone(text) ? HostProblem::LinkLocalWithoutZone : HostProblem::None;
     }
     // What the resolver reads as an address is judged as the address it
     // means; only its four decimal numbers are taken as its spelling.
@@ -179,7 +198,26 @@ bool kvaddress::isLinkLocalIpv6WithoutZone(const QString &text)
     return address.protocol() == QAbstractSocket::IPv6Protocol && address.isLinkLocal() && address.scopeId().isEmpty();
 }
 
+bool kvaddress::isIpv6Address(const QString &text)
+{
+    QHostAddress address;
+    return text.contains(QLatin1Char(':')) && address.setAddress(text)
+           && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
 int kvaddress::noHostAddressTextId() { return kNoHostAddressText; }
+
+int kvaddress::hostProblemTextId(HostProblem problem, int notAHostText)
+{
+    switch (problem) {
+    case HostProblem::NotAHost: return notAHostText;
+    case HostProblem::NoHostAddress: return kNoHostAddressText;
+    case HostProblem::Loopback: return kDeviceItselfText;
+    case HostProblem::LinkLocalWithoutZone: return kLinkLocalZoneText;
+    case HostProblem::None: break;
+    }
+    return 0;
+}
 
 kvaddress::HostProblem kvaddress::dnsServerProblem(const QString &text)
 {
@@ -198,8 +236,6 @@ kvaddress::HostProblem kvaddress::deviceServerProblem(const QString &text)
         return problem;
     return isLoopback(text) ? HostProblem::Loopback : HostProblem::None;
 }
-
-int kvaddress::deviceItselfTextId() { return kDeviceItselfText; }
 
 int kvaddress::noDnsServerTextId() { return kNoDnsServerText; }
 
@@ -247,6 +283,26 @@ constexpr int kBadGatewayText = 4481;
 constexpr int kNarrowMaskText = 4554;
 constexpr int kGatewayOutsideText = 4555;
 constexpr int kGatewayNotHostText = 4430;
+constexpr int kAddressNotHostText = 4705;
+// The text of each block no device can have, in the order of kBlockTexts.
+constexpr Block kTextBlocks[] = {{0x00000000u, 8}, {0x7F000000u, 8}, {0xA9FE0000u, 16}, {0xE0000000u, 4},
+                                 {0xF0000000u, 4}};
+constexpr int kBlockTexts[] = {4700, 4701, 4702, 4703, 4704};
+static_assert(sizeof kTextBlocks / sizeof kTextBlocks[0] == sizeof kBlockTexts / sizeof kBlockTexts[0],
+              "a text for each block");
+
+// The text of the block an IPv4 address no device can have lies in; 0 for
+// a text that is no IPv4 address, and for an address of none of them.
+int blockTextId(const QString &text)
+{
+    if (!kvaddress::isIpv4(text))
+        return 0;
+    const quint32 bits = bitsOf(text);
+    for (std::size_t i = 0; i < std::size(kTextBlocks); ++i)
+        if (kTextBlocks[i].holds(bits))
+            return kBlockTexts[i];
+    return 0;
+}
 // The widest mask that leaves a subnet room for a device and its gateway
 // beside the subnet's own address and its broadcast: /30.
 constexpr int kMaxHostPrefix = 30;
@@ -298,13 +354,21 @@ kvaddress::NetworkProblem kvaddress::fixedNetworkProblem(const QString &address,
     return NetworkProblem::None;
 }
 
-int kvaddress::networkProblemTextId(NetworkProblem problem)
+int kvaddress::networkProblemTextId(NetworkProblem problem, const QString &address, const QString &gateway)
 {
     switch (problem) {
-    case NetworkProblem::Address: return kBadAddressText;
+    case NetworkProblem::Address:
+        // A device's address of none of the blocks is refused as its
+        // subnet's own address or broadcast.
+        if (const int block = blockTextId(address))
+            return block;
+        return isDeviceIpv4(address) ? kAddressNotHostText : kBadAddressText;
     case NetworkProblem::Mask: return kBadMaskText;
     case NetworkProblem::MaskTooNarrow: return kNarrowMaskText;
-    case NetworkProblem::Gateway: return kBadGatewayText;
+    case NetworkProblem::Gateway:
+        if (const int block = blockTextId(gateway))
+            return block;
+        return kBadGatewayText;
     case NetworkProblem::GatewayOutside: return kGatewayOutsideText;
     case NetworkProblem::GatewayNotHost: return kGatewayNotHostText;
     case NetworkProblem::None: break;

@@ -56,8 +56,12 @@ enum NetworkPart : unsigned {
 // first, then the rules between them.
 NetworkProblem fixedNetworkProblem(const QString &address, const QString &mask, const QString &gateway,
                                    unsigned parts = kAllNetworkParts);
-// The client's text of a problem (0 for None).
-int networkProblemTextId(NetworkProblem problem);
+// The client's text of a problem found in the address and gateway (0 for
+// None). An address or gateway of a block no device can have says which
+// block (this network, loopback, link-local, multicast, reserved and the
+// broadcast of every network), and a device address that is its subnet's
+// own or its broadcast says so: the operator learns what to change.
+int networkProblemTextId(NetworkProblem problem, const QString &address, const QString &gateway);
 // The part whose field a problem is shown at (0 for None).
 unsigned networkProblemPart(NetworkProblem problem);
 
@@ -65,6 +69,9 @@ unsigned networkProblemPart(NetworkProblem problem);
 // ("fe80::1%eth0"): it names a host on every link at once, and no
 // connection can be made to it.
 bool isLinkLocalIpv6WithoutZone(const QString &text);
+// An IPv6 address as written in a field (a zone allowed, "fe80::1%eth0";
+// no brackets): never a P2P identifier, which has no colon.
+bool isIpv6Address(const QString &text);
 
 // What is wrong with a text typed as the address of a device or server the
 // client or a device reaches (a device to add, a mail, time or DDNS server).
@@ -75,7 +82,9 @@ enum class HostProblem {
                    // 224.0.0.0/4 and 240.0.0.0/4 with 255.255.255.255;
                    // IPv6 :: and multicast ff00::/8 (also as mapped IPv4)
     Loopback,      // (deviceServerProblem only) 127.0.0.0/8 or ::1, in any
-                   // spelling: on a device it names the device itself
+                   // spelling, or a name every resolver gives the host itself
+                   // ("localhost"): on a device it names the device itself
+    LinkLocalWithoutZone, // fe80::/10 without its interface (isLinkLocalIpv6WithoutZone)
 };
 // An IPv4 or IPv6 address, or a host name (letters, digits and hyphens in
 // labels of at most 63 characters, internationalised names included). A text
@@ -84,21 +93,26 @@ enum class HostProblem {
 // (inet_aton: "0x0", "0", "0xe0000001", "1.2", "0x7f.1") is no host name: it
 // is judged as the address it means, an address no host has or else
 // NotAHost (an address is written as four decimal numbers).
-// Loopback and link-local addresses are hosts' own and taken.
+// Loopback and link-local addresses are hosts' own and taken; an IPv6
+// link-local one only with the interface it is on.
 HostProblem hostProblem(const QString &text);
 bool isHostAddressOrName(const QString &text);
 // The client's text of an address no host has (NoHostAddress); a field
 // says NotAHost with its own text.
 int noHostAddressTextId();
+// The client's text of a problem: NotAHost is said with the field's own
+// text `notAHostText`; 0 for None.
+int hostProblemTextId(HostProblem problem, int notAHostText);
 
 // What is wrong with a text typed as a server a device must reach (its
 // time, mail, DDNS or DNS server): what hostProblem refuses, and loopback,
 // which on the device names the device itself, whose clock and mails would
-// then fail without a word. The client's own mail server may be on this
-// machine: its page asks hostProblem.
+// then fail without a word: 127.0.0.0/8 and ::1 in any spelling, and the
+// names resolvers give the host itself ("localhost" and the names below
+// it, "localhost.localdomain", "localhost6", "ip6-localhost",
+// "ip6-loopback"), in any letter case, with or without the final dot. The
+// client's own mail server may be on this machine: its page asks hostProblem.
 HostProblem deviceServerProblem(const QString &text);
-// The client's text of a server at the device's own address (Loopback).
-int deviceItselfTextId();
 
 // What is wrong with a text typed as a DNS server a device is given: empty
 // and 0.0.0.0 are none and taken; otherwise an IPv4 address (NotAHost when

@@ -16,15 +16,41 @@ QString textOf(const QJsonObject &o, const char *key) { return o.value(QLatin1St
 
 } // namespace
 
+namespace {
+
+// A text a spreadsheet takes for a formula: it starts with "=", "+", "-" or
+// "@", or is such a text after apostrophes (so that the guard below comes
+// off a field that had one of its own, and only there).
+bool readAsFormula(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char('\''))
+        ++i;
+    return i < text.size() && QStringLiteral("=+-@").contains(text.at(i));
+}
+
+} // namespace
+
+QString guardedField(const QString &text)
+{
+    return readAsFormula(text) ? QLatin1Char('\'') + text : text;
+}
+
+QString unguardedField(const QString &field)
+{
+    return field.startsWith(QLatin1Char('\'')) && readAsFormula(field.mid(1)) ? field.mid(1) : field;
+}
+
 QString quoteField(const QString &text)
 {
-    const bool needs = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-                       || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const QString out = guardedField(text);
+    const bool needs = out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"'))
+                       || out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r'));
     if (!needs)
-        return text;
-    QString out = text;
-    out.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
+        return out;
+    QString quoted = out;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QStringList plateFields(const QJsonObject &plate)
@@ -48,9 +74,10 @@ QByteArray fileText(const QStringList &headerTitles, const QJsonArray &plates)
 {
     QString out;
     if (!headerTitles.isEmpty()) {
+        QStringList titles;
         for (const QString &title : headerTitles)
-            out += quoteField(title) + QLatin1Char(',');
-        out += QLatin1Char('\n');
+            titles << quoteField(title);
+        out += titles.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     for (const QJsonValue &v : plates) {
         QStringList fields;
@@ -128,6 +155,9 @@ QList<QStringList> readPlateLines(const QString &path)
     if (lines.size() < 2)
         return {};
     lines.removeFirst();
+    for (QStringList &line : lines)
+        for (QString &field : line)
+            field = unguardedField(field);
     return lines;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // Plate list files: comma-separated UTF-8 text, one header line and one line
-// per plate. Fields holding a comma, a double quote or a line break are
-// quoted (RFC 4180), so every owner text comes back as it was written; files
-// without quotes read as they always did.
+// per plate, each of as many fields as the other. Fields holding a comma, a
+// double quote or a line break are quoted (RFC 4180), so every owner text
+// comes back as it was written; files without quotes read as they always
+// did. A field a spreadsheet would take for a formula ("=", "+", "-", "@",
+// as in a phone number "+86...") is written after an apostrophe, as the
+// device exports write it, and read back without it: a plate or owner text
+// of "=..." ran as a formula where the file was opened.
 #include "KvWriteFolder.h"
 
 #include <QJsonArray>
@@ -16,12 +20,18 @@ namespace kvlpcsv {
 
 constexpr int kFieldCount = 11;
 
-// One field as written: quoted when it needs to be.
+// One field as written: guarded, and quoted when it needs to be.
 QString quoteField(const QString &text);
+// A text as written before quoting: after an apostrophe when a spreadsheet
+// would take it for a formula; and a field as read, without that apostrophe.
+QString guardedField(const QString &text);
+QString unguardedField(const QString &field);
 // The eleven fields of one plate object of a device's answer.
 QStringList plateFields(const QJsonObject &plate);
-// The whole file: header titles each followed by a comma, then one line per
-// plate; every line ends with a line feed.
+// The whole file: the header titles joined by commas, then one line per
+// plate; every line ends with a line feed. Without a comma after the last
+// title the header has as many fields as each plate line, where a CSV reader
+// found an empty twelfth column.
 QByteArray fileText(const QStringList &headerTitles, const QJsonArray &plates);
 // Writes fileText to path whole, replacing a file there only once the new
 // one is whole on the disk (kvwritefolder::writeWhole); how it came out.

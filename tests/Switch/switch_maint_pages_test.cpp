@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -207,6 +210,47 @@ TEST_F(SwitchPages, the_export_holds_every_kept_record_as_openpyxl_reads_it)
     EXPECT_EQ(rows.at(1).toArray().at(3).toString(), LoadStringFromID(2160));
 }
 
+// The export is written beside its target and renamed over it: a file of
+// the operator's that has the name it once used ("report.xlsx.part") is
+// neither written over nor removed, where it was deleted at every export;
+// nothing of the export's own is left beside the workbook, which gets the
+// mode of a new file.
+TEST_F(SwitchPages, the_export_leaves_a_file_of_the_operators_beside_it_as_it_was)
+{
+    QTemporaryDir dir;
+    kvRemoteSwitchSettingLog page;
+    page.setPortSubInfo(kModel9);
+    page.AnalysisSwitchLog(logReply(loginEntries(3)));
+    const QString written = dir.filePath(QStringLiteral("report.xlsx"));
+    const QString own = written + QStringLiteral(".part");
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the operator's notes");
+    }
+    KvFileDialog::setDialogRunner([written](KvMacFileDialog *d) {
+        d->selectFile(written);
+        return int(QDialog::Accepted);
+    });
+    page.exportSwitchLog();
+    EXPECT_EQ(page.line_path->text(), written);
+    QFile kept(own);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the operator's notes"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"report.xlsx", "report.xlsx.part"}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    QProcess py;
+    py.start(kvtest::systemPython(),
+             {QStringLiteral("-c"),
+              QStringLiteral("import openpyxl,sys;print(openpyxl.load_workbook(sys.argv[1]).active.max_row)"), written});
+    ASSERT_TRUE(py.waitForFinished(kvtest::deadlineMs(kPeerWaitMs)));
+    EXPECT_EQ(py.readAllStandardOutput().trimmed(), QByteArray("4")) << py.readAllStandardError().toStdString();
+}
+
 struct DhcpRow {
     quint64 model;
     const char *version;
@@ -311,7 +355,7 @@ TEST_F(SwitchPages, the_network_save_keeps_the_address_rules_of_every_page)
         }
         EXPECT_EQ(saves.size(), before) << "nothing sent";
         EXPECT_TRUE(kvtest::waitUntil(
-            [&] { return QToolTip::text() == LoadStringFromID(kvaddress::networkProblemTextId(c.problem)); }, 5000))
+            [&] { return QToolTip::text() == LoadStringFromID(c.text); }, 5000))
             << QToolTip::text().toStdString();
         QWidget *field = c.problem == kvaddress::NetworkProblem::Address ? page.m_pLineIPv4Address
                          : c.problem == kvaddress::NetworkProblem::Mask || c.problem == kvaddress::NetworkProblem::MaskTooNarrow

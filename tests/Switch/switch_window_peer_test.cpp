@@ -252,7 +252,7 @@ TEST_F(SwitchWindowPeer, a_dhcp_address_made_fixed_is_checked_before_it_reaches_
     page.onSaveClicked();
     EXPECT_TRUE(kvtest::waitUntil(
         [&] {
-            return QToolTip::text() == LoadStringFromID(kvaddress::networkProblemTextId(kvaddress::NetworkProblem::Address));
+            return QToolTip::text() == LoadStringFromID(4700);
         },
         kPeerWaitMs))
         << QToolTip::text().toStdString();

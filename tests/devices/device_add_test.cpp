@@ -75,6 +75,15 @@ const QList<RuleCase> &generalRuleCases()
         {"", "PINDREL", false, 8},
         {"", "SPRELK", false, 4},
         {"other", "", false, 2},
+        // An IPv6 address has no full stop and is no identifier: it stays
+        // an address, whatever edition; a text of colons that is no address
+        // is an identifier as before.
+        {"::1", "", true, -1},
+        {" fe80::1 ", "PINDREL", true, -1},
+        {"2001:db8::7", "SPRELK", true, -1},
+        {"2001:db8:0:0:0:0:0:7", "", true, -1},
+        {"fe80::1%eth0", "", true, -1},
+        {"gggg::1", "", false, 2},
     };
     return cases;
 }
@@ -93,7 +102,9 @@ const QList<MiradCase> &miradRuleCases()
                                         {"123456789012345678", false, 5},
                                         {" 12345678901 ", false, 5},
                                         {" 1234567890 ", false, 2},
-                                        {"10.0.0.1", false, 0}};
+                                        {"10.0.0.1", false, 0},
+                                        {"::1", false, 0},
+                                        {"fe80::1%eth0", false, 0}};
     return cases;
 }
 
@@ -315,6 +326,9 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         {false, "n", 0, 0, "recorder", "80", None, 0, 80},
         {false, "n", 0, 0, "\xe5\x90\x8d\xe5\x89\x8d.example", "80", None, 0, 80},
         {false, "n", 1, 0, "999.999.999.999", "80", Address, 3791, 0}, // a dot makes it an address
+        // So does an IPv6 address, which went to the P2P service as an identifier.
+        {false, "n", 1, 0, "2001:db8::7", "80", None, 0, 80},
+        {false, "n", 1, 0, "fe80::1", "80", Address, 4599, 0},
         {false, "n", 0, 3, "1.2.x.4", "80", None, 0, 80},
         // Addresses no device has: "this network", the broadcast of every
         // network, multicast and reserved, IPv6's none and multicast. A
@@ -383,6 +397,10 @@ TEST_F(DeviceAddTest, unreachable_input_is_refused_with_what_is_wrong_and_the_de
         if (c.field == None) {
             ASSERT_EQ(done.size(), 1);
             EXPECT_EQ(dialog.device->m_port, c.storedPort);
+            if (kvaddress::isIpv6Address(QString::fromUtf8(c.address))) {
+                EXPECT_EQ(dialog.device->m_loginType, 0);
+                EXPECT_EQ(dialog.device->m_address, QString::fromUtf8(c.address));
+            }
             if (!c.edit)
                 delete record.data();
             continue;

@@ -2,6 +2,8 @@
 """Independent readers and writers of device list files for the tests.
 
 read-xlsx PATH            print every sheet's cells as JSON (openpyxl, file object)
+read-xlsx-by-name PATH    the same, the file opened by its name as a spreadsheet does
+resave-xlsx PATH          save a workbook again as a spreadsheet does: every number a double
 write-xlsx PATH           write a workbook fixture with openpyxl
 seal-json PATH PASSWORD   seal the JSON document read from stdin as a device list file
 open-json PATH PASSWORD   print the opened device list document of a file
@@ -14,14 +16,30 @@ import os
 import sys
 
 
+def sheets_of(book):
+    return {ws.title: [[c for c in row] for row in ws.iter_rows(values_only=True)] for ws in book.worksheets}
+
+
 def read_xlsx(path):
     import openpyxl
     with open(path, "rb") as f:  # a file object: the name may end in ".xls"
-        book = openpyxl.load_workbook(f)
-        out = {}
-        for ws in book.worksheets:
-            out[ws.title] = [[c for c in row] for row in ws.iter_rows(values_only=True)]
-    print(json.dumps(out, default=str))
+        print(json.dumps(sheets_of(openpyxl.load_workbook(f)), default=str))
+
+
+def read_xlsx_by_name(path):
+    import openpyxl
+    print(json.dumps(sheets_of(openpyxl.load_workbook(path)), default=str))
+
+
+def resave_xlsx(path):
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    for ws in book.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if isinstance(c.value, int) and not isinstance(c.value, bool):
+                    c.value = float(c.value)
+    book.save(path)
 
 
 def write_xlsx(path):
@@ -94,6 +112,10 @@ if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "read-xlsx":
         read_xlsx(sys.argv[2])
+    elif cmd == "read-xlsx-by-name":
+        read_xlsx_by_name(sys.argv[2])
+    elif cmd == "resave-xlsx":
+        resave_xlsx(sys.argv[2])
     elif cmd == "write-xlsx":
         write_xlsx(sys.argv[2])
     elif cmd == "seal-json":

@@ -5,6 +5,7 @@
 #include "KvTestSupport.h"
 #include "KvAddressRules.h"
 #include "DevReport.h"
+#include "ExportReferee.h"
 #include "KvFileDialog.h"
 #include "KvSmallDisk.h"
 #include "KvWriteFolder.h"
@@ -13,6 +14,7 @@
 #include "KvDialogRunner.h"
 #include "kvLineEdit.h"
 #include "kvVerifyPassWord.h"
+#include "KvDevicesTree.h"
 #include "KvWorkbook.h"
 #include "Model_ServiceLocator.h"
 
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -367,7 +370,7 @@ TEST_F(ListTest, import_asks_the_clients_file_dialog_in_the_last_folder)
     });
     tab.importDevice();
     KvFileDialog::setDialogRunner(nullptr);
-    EXPECT_EQ(filters, (QStringList{"*.json", "*.xml", "*.xls"}));
+    EXPECT_EQ(filters, (QStringList{"*.json", "*.xml", "*.xls", "*.xlsx"}));
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
     ASSERT_TRUE(waitDevices(tab, 1));
@@ -377,8 +380,10 @@ TEST_F(ListTest, import_asks_the_clients_file_dialog_in_the_last_folder)
 
 // ---- workbooks against other programs ------------------------------------------------------------
 
-// Any spelling of "xls" or "xlsx" gives a workbook under the ".xls" name other
-// installations read, and an import knows a workbook by its content: picked by
+// Any spelling of "xls" gives a workbook under the ".xls" name other
+// installations read, and any spelling of "xlsx" one under ".xlsx", where it
+// was written as ".xls" (readers that go by the name refused it, and a
+// spreadsheet warned). An import knows a workbook by its content: picked by
 // the suffix as written, "list.XLS" would go to the XML reader and import
 // nothing without a word.
 TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
@@ -393,7 +398,8 @@ TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
             bool workbook;
         };
         for (const Case &c : QList<Case>{{"list.xls", "list.xls", true},
-                                         {"a.xlsx", "a.xls", true},
+                                         {"a.xlsx", "a.xlsx", true},
+                                         {"f.XLSX", "f.xlsx", true},
                                          {"b.XLS", "b.xls", true},
                                          {"c.txt", "c.xml", false},
                                          {"d", "d.xml", false},
@@ -406,8 +412,21 @@ TEST_F(ListTest, workbooks_are_named_xls_and_known_by_their_content)
             EXPECT_EQ(KvWorkbook::isZipFile(written), c.workbook);
             EXPECT_TRUE(lastMessage().contains(written)) << lastMessage().toStdString();
         }
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.xlsx"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.xls"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lists.xml"))));
+    }
+    // openpyxl opens the ".xlsx" list by its name, as a spreadsheet does.
+    const QJsonObject byName =
+        QJsonDocument::fromJson(peer({QStringLiteral("read-xlsx-by-name"), dir.filePath(QStringLiteral("a.xlsx"))}))
+            .object();
+    EXPECT_EQ(byName.keys(), (QStringList{"Channels", "Devices", "Groups"}));
+    // And the ".xlsx" list comes back whole on a clean profile.
+    endProfile();
+    startProfile();
+    {
+        widget_device_table again(nullptr, model.get());
+        importFrom(again, dir.filePath(QStringLiteral("a.xlsx")));
+        EXPECT_TRUE(waitDevices(again, 2));
     }
 
     // A workbook under another suffix is still read as a workbook.
@@ -451,6 +470,53 @@ TEST_F(ListTest, openpyxl_reads_our_workbook_under_its_xls_name)
     ASSERT_TRUE(back.selectSheet(QStringLiteral("N")));
     EXPECT_EQ(back.read(2, 3).toULongLong(), 12345678901234567ULL);
     EXPECT_EQ(back.dimension().firstRow, 2);
+}
+
+// A spreadsheet keeps every number as a double: the workbook holds none
+// that a double cannot hold exactly, so that a list saved again by one keeps
+// each channel's stream type, also the unset one, written as
+// 18446744073709551615, which came back as another number.
+TEST_F(ListTest, a_workbook_saved_again_by_a_spreadsheet_keeps_every_stream_type)
+{
+    const QString path = dir.filePath(QStringLiteral("resaved.xlsx"));
+    QStringList before;
+    {
+        widget_device_table tab(nullptr, model.get());
+        addProfileDevices(tab);
+        ASSERT_TRUE(kvtest::waitUntil([&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")) == QStringList{"3"}; },
+                                      10000));
+        // The main stream, the sub stream and one not chosen (-1, kept as
+        // 18446744073709551615 unsigned).
+        const QList<kvChannelData *> channels = kvdevices::listChannels();
+        ASSERT_EQ(channels.size(), 3);
+        for (int i = 0; i < channels.size(); ++i) {
+            channels.at(i)->setStreamType(i == 2 ? -1 : i);
+            before << QString::number(channels.at(i)->getStreamType());
+        }
+        ASSERT_EQ(before, (QStringList{"0", "1", "-1"}));
+        exportTo(tab, path);
+        ASSERT_TRUE(QFile::exists(path));
+    }
+    const QJsonObject sheets = QJsonDocument::fromJson(peer({QStringLiteral("read-xlsx-by-name"), path})).object();
+    for (const QString &sheet : sheets.keys())
+        for (const QJsonValue &row : sheets.value(sheet).toArray())
+            for (const QJsonValue &cell : row.toArray())
+                if (cell.isDouble())
+                    EXPECT_LE(std::fabs(cell.toDouble()), 9007199254740992.0) << sheet.toStdString();
+    peer({QStringLiteral("resave-xlsx"), path});
+    endProfile();
+    startProfile();
+    widget_device_table fresh(nullptr, model.get());
+    importFrom(fresh, path);
+    ASSERT_TRUE(waitDevices(fresh, 2));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return rows(QStringLiteral("SELECT COUNT(*) FROM TGroupChannel")) == QStringList{"3"}; },
+                                  10000));
+    QStringList after;
+    for (kvChannelData *c : kvdevices::listChannels())
+        after << QString::number(c->getStreamType());
+    after.sort();
+    before.sort();
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
@@ -511,29 +577,68 @@ TEST_F(ListTest, our_reader_takes_openpyxl_and_libxlsxwriter_workbooks)
     EXPECT_EQ(quoted->m_loginPortType, 2);
 }
 
+// The minimum columns (Devices 15, Groups 3, Channels 6) are checked on
+// every sheet by the columns its header names, also on a sheet of a header
+// alone, where only sheets with rows below the header were checked, by
+// their last cell: a Channels sheet of a five-column header and no channel
+// was imported, and one whose header was short but a stray cell reached
+// column 6 too.
 TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
 {
     widget_device_table tab(nullptr, model.get());
-    struct Case {
-        QStringList sheets;
-        int channelColumns;
+    struct Sheet {
+        const char *name;
+        int headerColumns;
+        int dataRows;
+        int dataColumns;
     };
-    for (const Case &c : QList<Case>{{{"Devices", "Groups"}, 6}, {{"Devices", "Groups", "Channels"}, 5}}) {
+    struct Case {
+        const char *what;
+        QList<Sheet> sheets;
+        bool refused;
+    };
+    const QList<Case> cases{
+        {"no Channels sheet", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}}, true},
+        {"a Channels sheet of five columns", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 5}}, true},
+        {"a Channels header of five alone", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 0, 0}}, true},
+        {"a Groups header of two alone", {{"Devices", 15, 1, 15}, {"Groups", 2, 0, 0}, {"Channels", 6, 0, 0}}, true},
+        {"a Devices header of fourteen alone", {{"Devices", 14, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, true},
+        {"a short header and a stray cell past it", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 5, 1, 6}},
+         true},
+        {"full headers alone", {{"Devices", 15, 0, 0}, {"Groups", 3, 0, 0}, {"Channels", 6, 0, 0}}, false},
+        {"full headers and rows", {{"Devices", 15, 1, 15}, {"Groups", 3, 1, 3}, {"Channels", 6, 1, 6}}, false},
+    };
+    // One row a sheet may hold: a device, its group and its channel.
+    const QMap<QString, QVariantList> rowOf{
+        {QStringLiteral("Devices"),
+         {QString(), QStringLiteral("127.0.0.77"), 77, QStringLiteral("Header test"), QString(), 0, 9000, 1, 0, 0,
+          QString(), 500, 1, QString(), QString()}},
+        {QStringLiteral("Groups"), {QStringLiteral("Header group"), 1, 500}},
+        {QStringLiteral("Channels"), {0, 77, QStringLiteral("900"), QStringLiteral("500"), QStringLiteral("C1"), 0}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         KvWorkbook book;
-        for (const QString &s : c.sheets) {
-            book.addSheet(s);
-            const int columns = s == QLatin1String("Devices") ? 15 : s == QLatin1String("Groups") ? 3 : c.channelColumns;
-            for (int col = 1; col <= columns; ++col) {
+        for (const Sheet &sheet : c.sheets) {
+            book.addSheet(QLatin1String(sheet.name));
+            for (int col = 1; col <= sheet.headerColumns; ++col)
                 book.write(1, col, QStringLiteral("h"));
-                book.write(2, col, col == 4 ? QVariant(QStringLiteral("Nope")) : QVariant(col));
-            }
+            const QVariantList cells = rowOf.value(QLatin1String(sheet.name));
+            for (int row = 2; row < 2 + sheet.dataRows; ++row)
+                for (int col = 1; col <= sheet.dataColumns; ++col)
+                    book.write(row, col, col <= cells.size() ? cells.at(col - 1) : QVariant(col));
         }
         const QString path = dir.filePath(QStringLiteral("bad.xls"));
         ASSERT_TRUE(book.saveAs(path));
         hideMessage();
         tab.importByxlsx(path);
-        EXPECT_EQ(lastMessage(), LoadStringFromID(1876));
-        EXPECT_TRUE(tab.importDevices().isEmpty());
+        if (c.refused) {
+            EXPECT_EQ(lastMessage(), LoadStringFromID(1876));
+            EXPECT_TRUE(tab.importDevices().isEmpty());
+        } else {
+            EXPECT_NE(lastMessage(), LoadStringFromID(1876));
+            // What the file holds is stored (the import has ended).
+            EXPECT_TRUE(waitDevices(tab, c.sheets.first().dataRows));
+        }
     }
     // Not a workbook at all, named like one: the XML path finds no XML either.
     const QString text = dir.filePath(QStringLiteral("plain.XLS"));
@@ -541,8 +646,9 @@ TEST_F(ListTest, a_workbook_without_a_sheet_or_columns_imports_nothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("no workbook");
     f.close();
+    const int before = model->devices().size();
     importFrom(tab, text);
-    EXPECT_TRUE(model->devices().isEmpty());
+    EXPECT_EQ(model->devices().size(), before);
 }
 
 // ---- the sealed JSON file ------------------------------------------------------------------------
@@ -1155,6 +1261,11 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         // The resolver reads it as 224.0.0.1: no host name.
         {"Hex", "0xe0000001", false},
         {"Loopback", "127.0.0.9", false},
+        // IPv6 addresses are addresses, not P2P identifiers; a link-local
+        // one reaches a host only with its interface.
+        {"Six", "2001:db8::7", false},
+        {"Zoned", "fe80::1%lo", false},
+        {"Zoneless", "fe80::1", false},
         {"Cam39", onvif39, true},
         {"Cam40", onvif40, true},
         {"CamWide", wide40, true},
@@ -1166,7 +1277,8 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
     ASSERT_EQ(qstrlen(wide40), 40U);
     const QStringList noHost{"Zero", "Padded", "Broadcast", "Multicast", "Reserved", "Unspecified", "Mapped", "Hex"};
     const QStringList tooLong{"Cam40", "CamWide"};
-    const QStringList keptNames{"Low", "High", "Loopback", "Cam39", "Own40"};
+    const QStringList noZone{"Zoneless"};
+    const QStringList keptNames{"Low", "High", "Loopback", "Six", "Zoned", "Cam39", "Own40"};
     const auto named = [](const char *form, const QStringList &names) {
         QStringList out;
         for (const QString &n : names)
@@ -1239,8 +1351,11 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
             book.write(r, 2, qulonglong(1));
             book.write(r, 3, qulonglong(100 * port + r + 50));
         }
+        // A Channels sheet of its header alone: no channel.
         book.addSheet(QStringLiteral("Channels"));
-        book.write(1, 1, QStringLiteral("StreamType"));
+        const QStringList channelHeads{"StreamType", "DeviceID", "ID", "GroupID", "ChannelName", "number"};
+        for (int c = 0; c < channelHeads.size(); ++c)
+            book.write(1, c + 1, channelHeads.at(c));
         return book.toBytes();
     };
     const struct Form {
@@ -1264,7 +1379,9 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         importFrom(tab, path);
         EXPECT_EQ(lastMessage(), LoadStringFromID(4436).arg(named(f.form, noHost).join(QStringLiteral(", "))) +
                                      QLatin1Char('\n') +
-                                     LoadStringFromID(4437).arg(named(f.form, tooLong).join(QStringLiteral(", "))));
+                                     LoadStringFromID(4437).arg(named(f.form, tooLong).join(QStringLiteral(", "))) +
+                                     QLatin1Char('\n') +
+                                     LoadStringFromID(4706).arg(named(f.form, noZone).join(QStringLiteral(", "))));
         kept << named(f.form, keptNames);
         ASSERT_TRUE(waitDevices(tab, kept.size()));
         QStringList names;
@@ -1275,6 +1392,12 @@ TEST_F(ListTest, an_entry_at_an_address_its_device_cannot_be_reached_at_is_refus
         expected.sort();
         EXPECT_EQ(names, expected);
     }
+    // Every form stores an IPv6 entry as an address, logged in by address.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name, Address, P2PID, LoginType FROM TDevice WHERE Name LIKE '%-Six'"
+                                  " OR Name LIKE '%-Zoned' ORDER BY Name")),
+              (QStringList{"J-Six|2001:db8::7||0", "J-Zoned|fe80::1%lo||0", "O-Six|2001:db8::7||0",
+                           "O-Zoned|fe80::1%lo||0", "W-Six|2001:db8::7||0", "W-Zoned|fe80::1%lo||0",
+                           "X-Six|2001:db8::7||0", "X-Zoned|fe80::1%lo||0"}));
     // An ONVIF camera of 39 bytes is stored whole, as its login takes it.
     EXPECT_EQ(rows(QStringLiteral("SELECT Address FROM TDevice WHERE Name = 'J-Cam39' OR Name = 'W-Cam39'")),
               (QStringList{QLatin1String(onvif39), QLatin1String(onvif39)}));
@@ -1553,4 +1676,34 @@ TEST_F(ListTest, device_report_csv_reads_back_as_the_device_texts)
     EXPECT_EQ(row(16), (QStringList{"CH2", "Door \"B\"", "Offline", "", "", ""}));
     EXPECT_EQ(row(17), (QStringList{"CH10", "'=cmd|' /c calc'!A0", "Online", "1920x108025fps", "704x57615",
                                     "352x288"}));
+    // Read as the exports' table reads every export: no cell runs as a formula.
+    const kvtest::ExportRead read = kvtest::readExport(path, kvtest::kSections);
+    ASSERT_TRUE(read.ran) << read.error.toStdString();
+    EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The device list as a workbook, read as the exports' table reads every
+// export (exports_readback_tests): under ".xlsx" by its name as a spreadsheet
+// opens it, under ".xls" by its content; its texts come back as the devices
+// have them, no cell is a formula and every number is one a spreadsheet keeps.
+TEST_F(ListTest, the_device_list_workbook_reads_whole_with_the_tools_others_use)
+{
+    widget_device_table tab(nullptr, model.get());
+    addProfileDevices(tab);
+    model->devices().first()->m_name = QStringLiteral("=HYPERLINK(\"http://example.invalid\")");
+    model->devices().last()->m_name = QStringLiteral("+86 Lobby, \"east\"\nwing");
+    const struct Case {
+        const char *file;
+        unsigned form;
+    } cases[] = {{"list.xlsx", kvtest::kByName}, {"list.xls", kvtest::kByContent}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        exportTo(tab, path);
+        const kvtest::ExportRead read = kvtest::readExport(path, c.form);
+        ASSERT_TRUE(read.ran) << read.error.toStdString();
+        EXPECT_TRUE(read.problems.isEmpty()) << read.problems.join(QLatin1Char('\n')).toStdString();
+        for (DeviceIteminfo *d : model->devices())
+            EXPECT_TRUE(read.texts().contains(d->m_name)) << d->m_name.toStdString();
+    }
 }

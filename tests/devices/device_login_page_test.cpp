@@ -236,23 +236,31 @@ TEST_F(DeviceLoginPage, a_port_out_of_range_is_refused_at_its_field_and_nothing_
 // sent: 0.0.0.0 reaches this machine, and the others reach no device. The
 // edges of each block and the forms the spare device takes (blanks removed,
 // IPv6, IPv4 within IPv6) are judged as the login would use them; loopback,
-// link-local and names are hosts' own and log in.
+// link-local and names are hosts' own and log in, a link-local IPv6
+// address only with its interface (without one it reaches no host). Every
+// address logs in by address: an IPv6 address, which has no full stop, went
+// to the P2P service as an identifier ("p2p type" "tutk").
 TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothing_is_sent)
 {
+    constexpr int kNoHost = 4434;
+    constexpr int kNoZone = 4599;
     const struct Case {
         const char *address;
-        bool refused;
+        int refusal; // 0: logs in
     } cases[] = {
-        {"0.0.0.0", true},         {"0.255.255.255", true}, {" 0.0.0. 0", true},      {"255.255.255.255", true},
-        {"224.0.0.1", true},       {"239.255.255.255", true}, {"240.0.0.1", true},     {"::", true},
-        {"ff02::1", true},         {"::ffff:0.0.0.0", true}, {"::ffff:224.0.0.251", true},
-        {"1.0.0.0", false},        {"223.255.255.255", false}, {"127.0.0.1", false},  {"169.254.1.2", false},
-        {"::1", false},            {"fe80::1", false},      {"nvr.lobby.example", false},
+        {"0.0.0.0", kNoHost},         {"0.255.255.255", kNoHost}, {" 0.0.0. 0", kNoHost},
+        {"255.255.255.255", kNoHost}, {"224.0.0.1", kNoHost},     {"239.255.255.255", kNoHost},
+        {"240.0.0.1", kNoHost},       {"::", kNoHost},            {"ff02::1", kNoHost},
+        {"::ffff:0.0.0.0", kNoHost},  {"::ffff:224.0.0.251", kNoHost},
+        {"1.0.0.0", 0},               {"223.255.255.255", 0},     {"127.0.0.1", 0},
+        {"169.254.1.2", 0},           {"::1", 0},                 {"2001:db8::7", 0},
+        {"fe80::1", kNoZone},         {"FE80::1:2", kNoZone},     {"fe80::1%lo", 0},
+        {"nvr.lobby.example", 0},
         // What the resolver reads as 0.0.0.0 and 224.0.0.1.
-        {"0x0", true},             {"0xe0000001", true},
+        {"0x0", kNoHost},             {"0xe0000001", kNoHost},
         // Longer than an ONVIF camera's login takes: this page logs in with
         // the line's own protocol only, which takes the name whole.
-        {"camera-0123456789abcd.lobby.site.example", false},
+        {"camera-0123456789abcd.lobby.site.example", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
@@ -262,8 +270,8 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
         QToolTip::hideText();
         typeLogin(QString::fromLatin1(c.address), QStringLiteral("9008"), QStringLiteral("admin"), QStringLiteral("pw"));
         page->loginButton()->click();
-        if (c.refused) {
-            EXPECT_EQ(QToolTip::text(), text(4434));
+        if (c.refusal) {
+            EXPECT_EQ(QToolTip::text(), text(c.refusal));
             EXPECT_EQ(logins, 0);
             EXPECT_EQ(device()->m_conn, nullptr);
             EXPECT_TRUE(page->addressList()->isEnabled());
@@ -274,7 +282,12 @@ TEST_F(DeviceLoginPage, an_address_no_host_has_is_refused_at_its_field_and_nothi
             EXPECT_EQ(logins, 1);
             EXPECT_EQ(device()->m_address, QString::fromLatin1(c.address));
             EXPECT_EQ(device()->m_factoryType, 0);
-            EXPECT_TRUE(loginJson.contains(c.address)) << loginJson.toStdString();
+            EXPECT_EQ(device()->m_loginType, 0);
+            const QJsonObject request = QJsonDocument::fromJson(loginJson).object();
+            EXPECT_EQ(request.value(QStringLiteral("ip or id")).toString(), QString::fromLatin1(c.address))
+                << loginJson.toStdString();
+            EXPECT_EQ(request.value(QStringLiteral("p2p type")).toString(), QStringLiteral("ip"))
+                << loginJson.toStdString();
             page->loginButton()->click(); // cancels
         }
         Model_ServiceLocator::kv_nLoginType = 0;

@@ -25,20 +25,20 @@ namespace {
 using kvtest::NetworkRuleCase;
 
 // The text a dialog says for a row of the table (empty: sent).
-QString refusalOf(const NetworkRuleCase &c) { return LoadStringFromID(kvaddress::networkProblemTextId(c.problem)); }
+QString refusalOf(const NetworkRuleCase &c) { return LoadStringFromID(c.text); }
 
 // A few more masks and gateways the dialogs take or refuse, beside the
 // shared table (a device found at 192.168.1.20 of 255.255.255.0).
 const NetworkRuleCase kDialogCases[] = {
-    {"a mask 255.255.255.256", "192.168.1.20", "255.255.255.256", "192.168.1.1", kvaddress::NetworkProblem::Mask},
-    {"a mask of three numbers", "192.168.1.20", "255.255.255", "192.168.1.1", kvaddress::NetworkProblem::Mask},
-    {"a mask of text", "192.168.1.20", "mask", "192.168.1.1", kvaddress::NetworkProblem::Mask},
-    {"no mask", "192.168.1.20", "", "192.168.1.1", kvaddress::NetworkProblem::Mask},
-    {"a mask after a blank", "192.168.1.20", " 255.255.255.0", "192.168.1.1", kvaddress::NetworkProblem::Mask},
-    {"no gateway", "192.168.1.20", "255.255.255.0", "", kvaddress::NetworkProblem::Gateway},
-    {"a gateway of text", "192.168.1.20", "255.255.255.0", "gateway", kvaddress::NetworkProblem::Gateway},
-    {"a gateway of three numbers", "192.168.1.20", "255.255.255.0", "192.168.1", kvaddress::NetworkProblem::Gateway},
-    {"a mask of 65536 addresses", "192.168.1.20", "255.255.0.0", "192.168.1.1", kvaddress::NetworkProblem::None},
+    {"a mask 255.255.255.256", "192.168.1.20", "255.255.255.256", "192.168.1.1", kvaddress::NetworkProblem::Mask, 4480},
+    {"a mask of three numbers", "192.168.1.20", "255.255.255", "192.168.1.1", kvaddress::NetworkProblem::Mask, 4480},
+    {"a mask of text", "192.168.1.20", "mask", "192.168.1.1", kvaddress::NetworkProblem::Mask, 4480},
+    {"no mask", "192.168.1.20", "", "192.168.1.1", kvaddress::NetworkProblem::Mask, 4480},
+    {"a mask after a blank", "192.168.1.20", " 255.255.255.0", "192.168.1.1", kvaddress::NetworkProblem::Mask, 4480},
+    {"no gateway", "192.168.1.20", "255.255.255.0", "", kvaddress::NetworkProblem::Gateway, 4481},
+    {"a gateway of text", "192.168.1.20", "255.255.255.0", "gateway", kvaddress::NetworkProblem::Gateway, 4481},
+    {"a gateway of three numbers", "192.168.1.20", "255.255.255.0", "192.168.1", kvaddress::NetworkProblem::Gateway, 4481},
+    {"a mask of 65536 addresses", "192.168.1.20", "255.255.0.0", "192.168.1.1", kvaddress::NetworkProblem::None, 0},
 };
 
 std::vector<NetworkRuleCase> allCases()

@@ -483,6 +483,46 @@ TEST_F(HttpRecorder, the_body_carries_the_text_unchanged_and_its_length_in_code_
     EXPECT_EQ(messages(), QStringList{kNoRs232});
 }
 
+// The limit counts UTF-16 code units, as the text that tells it says: a
+// flag takes four, a family emoji eleven (where the text said every emoji
+// counts as two), so the command of 508 letters and a flag goes and one of
+// 509 does not.
+TEST_F(HttpRecorder, a_command_is_held_to_512_code_units_as_its_text_says)
+{
+    open(QJsonObject{}, QJsonObject{{"SerialNum", 2}});
+    const QString flag = QStringLiteral("🇨🇭");
+    const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+    ASSERT_EQ(flag.size(), 4);
+    ASSERT_EQ(family.size(), 11);
+    const struct Case {
+        QString emoji;
+        const char *counted; // how the text counts it
+        int letters;
+        bool sent;
+    } cases[] = {{flag, "a flag four", 508, true},
+                 {flag, "a flag four", 509, false},
+                 {family, "family emoji up to eleven", 501, true},
+                 {family, "family emoji up to eleven", 502, false}};
+    f().radioButton[3]->setChecked(true);
+    int sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.letters);
+        const QString command = QString(c.letters, QLatin1Char('x')) + c.emoji;
+        typeUserCommands(f(), {command});
+        dialogs.clear();
+        f().tool_user[0]->click();
+        if (c.sent) {
+            ASSERT_TRUE(kvtest::waitUntil([&] { return sentTexts().size() == sent + 1; }, kWaitMs));
+            EXPECT_EQ(sentTexts().at(sent++), command);
+            continue;
+        }
+        const QString said = text(4443).arg(512);
+        EXPECT_EQ(messages(), QStringList{said});
+        EXPECT_TRUE(said.contains(QLatin1String(c.counted))) << said.toStdString();
+    }
+    EXPECT_EQ(sentTexts().size(), 2);
+}
+
 TEST_F(HttpRecorder, kill_then_play_waits_for_the_accepted_stop_and_confirms)
 {
     open(QJsonObject{}, QJsonObject{});

@@ -385,6 +385,10 @@ TEST_F(ConfigWindow, a_server_or_mail_address_that_is_none_is_refused_and_the_st
         {true, "239.1.2.3", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
         {true, "::", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
         {true, "ff05::2", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, noServer},
+        // A link-local IPv6 server is reached only through its interface.
+        {true, "fe80::25", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""}, LoadStringFromID(4599)},
+        {true, "fe80::25%lo", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
+         LoadStringFromID(kTextSaved)},
         {true, "127.0.0.1", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},
          LoadStringFromID(kTextSaved)},
         {true, "223.255.255.254", "alarm@example.test", "Alarm Center", {"a@example.test", "", ""},

@@ -18,7 +18,7 @@ inline bool writeNumberedTexts(const QString &path, const std::function<bool(int
         return false;
     QTextStream out(&file);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language>\n";
-    for (int id = 0; id < 4600; ++id) {
+    for (int id = 0; id < 4780; ++id) {
         if (takesArgument && takesArgument(id))
             out << "<string>T" << id << " %1</string>\n";
         else

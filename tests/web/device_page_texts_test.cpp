@@ -287,7 +287,7 @@ TEST_F(DevicePageTexts, the_network_page_and_the_time_server_reach_the_recorder_
             continue;
         }
         const QString refusal = QStringLiteral("Correct the marked values first: %1")
-                                    .arg(LoadStringFromID(kvaddress::networkProblemTextId(c.problem)));
+                                    .arg(LoadStringFromID(c.text));
         EXPECT_TRUE(kvtest::waitUntil([&] { return said() == refusal; }, kWaitMs)) << said().toStdString();
         EXPECT_EQ(bridge->sets, before) << "sent to the recorder";
     }

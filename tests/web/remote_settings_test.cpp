@@ -449,7 +449,7 @@ TEST_F(RemoteSettings, network_save_keeps_the_address_rules_of_every_page)
         }
         EXPECT_EQ(onvif.params.saves.size(), saves);
         EXPECT_EQ(shownMessage(), t(1061));
-        EXPECT_EQ(QToolTip::text(), t(kvaddress::networkProblemTextId(c.problem)));
+        EXPECT_EQ(QToolTip::text(), t(c.text));
         QWidget *field = c.problem == kvaddress::NetworkProblem::Address ? page.m_pLineIPAddress
                          : c.problem == kvaddress::NetworkProblem::Mask || c.problem == kvaddress::NetworkProblem::MaskTooNarrow
                              ? page.m_pLineSubnetMask
@@ -493,7 +493,7 @@ TEST_F(RemoteSettings, a_dhcp_address_made_fixed_keeps_the_address_rules)
         }
         EXPECT_EQ(onvif.params.saves.size(), saves) << "sent to the camera";
         EXPECT_EQ(shownMessage(), t(1061));
-        EXPECT_EQ(QToolTip::text(), t(kvaddress::networkProblemTextId(c.problem)));
+        EXPECT_EQ(QToolTip::text(), t(c.text));
         EXPECT_TRUE(page.m_pLineIPAddress->hasFocus());
     }
 }

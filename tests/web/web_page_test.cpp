@@ -217,10 +217,11 @@ protected:
 
     // A window over a device reached over HTTP (0) or HTTPS (1) at the port,
     // with the session a login to the peer leaves.
-    void openDeviceServerPage(int protocol, quint16 port, const QString &language)
+    void openDeviceServerPage(int protocol, quint16 port, const QString &language,
+                              const QString &host = QStringLiteral("127.0.0.1"))
     {
         makeDevice(protocol);
-        device->m_realIp = QStringLiteral("127.0.0.1");
+        device->m_realIp = host;
         device->m_realPort = port;
         device->m_cookie = QStringLiteral("session=5f2c1e9d");
         device->m_token = QStringLiteral("tok-81af");
@@ -1317,6 +1318,65 @@ TEST_F(WebPage, an_off_line_devices_page_plays_again_on_the_new_session_and_tell
     closePageAndLogOut();
 }
 
+// An upgrade that ended (done, refused, its connection gone) is let go when
+// its last status reaches the page, where the window kept its handle: the
+// device's next logout (Edit Device and Save) stopped it again and told the
+// operator that it stopped and should be started again (4524), and a Stop
+// from the page answered as if one were running. Statuses of an upgrade
+// still under way keep it.
+TEST_F(WebPage, an_upgrade_is_let_go_when_it_ends_and_its_logout_tells_nothing)
+{
+    struct Case {
+        const char *report;
+        bool ends;
+    };
+    const Case cases[] = {
+        {R"({"status":"upgrade ok"})", true},
+        {R"({"status":"upgrade close"})", true},
+        {R"({"status":"invalid file"})", true},
+        {R"({"status":"version same"})", true},
+        {R"({"status":"unknown error"})", true},
+        {R"({"percent":40,"status":"percent"})", false},
+        {R"({"status":"write flash progress"})", false},
+        {R"({"channel":2,"status":"ipc upgrade success"})", false},
+        {R"({"status":"upgrading"})", false},
+    };
+    kvtest::FakeLogins logins;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.report);
+        kvtest::OwnMessageHelper notices;
+        openResourcePage();
+        const QString firmware = dir.filePath(QStringLiteral("fw.sw"));
+        chooserAnswers << firmware;
+        pageSends(QJsonObject{{"msgID", 36}, {"SubType", 37}});
+        ASSERT_TRUE(waitEnvelope(6, 37));
+        pageSends(QJsonObject{{"msgID", 36}, {"SubType", 38}, {"Data", QJsonObject{{"FilePath", firmware}}}});
+        ASSERT_TRUE(kvtest::waitUntil([&] { return session->upgrades.size() == 1; }, kWaitMs));
+        QCoreApplication::postEvent(window.get(), new QDevDataEvent(kvevent::UpgradeProgress, c.report, nullptr));
+        ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+            return devicepages::isEnvelope(m, 6, 38) && m.value("Data").toObject().contains("status");
+        }));
+        EXPECT_EQ(session->upgradeStops, c.ends ? 1 : 0);
+        if (c.ends) {
+            // The page's Stop finds none running ...
+            pageSends(QJsonObject{{"msgID", 36}, {"SubType", 39}});
+            ASSERT_TRUE(waitFor([](const QJsonObject &m) {
+                return devicepages::isEnvelope(m, 6, 39) && m.value("Data").toObject().value("Code").toInt(-1) == 3;
+            }));
+            EXPECT_EQ(session->upgradeStops, 1);
+            // ... and a new session of the device tells of none.
+            kvtest::takeShownMessage(notices);
+            session = nullptr; // the logout ends it
+            device->ResetLoginCurDev();
+            settle();
+            EXPECT_NE(kvtest::takeShownMessage(notices), LoadStringFromID(4524));
+        }
+        closePageAndLogOut();
+        session = nullptr;
+        device.reset();
+    }
+}
+
 TEST_F(WebPage, status_reports_reach_the_page_after_its_login_reply)
 {
     openResourcePage();
@@ -1511,37 +1571,46 @@ QList<QJsonObject> peerLog(const QString &path)
 }
 
 // Cookies the page's scripts could read would hand the device session to any
-// script the device interface runs: they are HTTP-only.
+// script the device interface runs: they are HTTP-only. A device at an IPv6
+// address gets them too: set under the bare address, the engine dropped
+// all three and the device's page got none.
 TEST_F(WebPage, the_device_server_gets_the_session_as_three_http_only_cookies)
 {
-    const QString log = dir.filePath(QStringLiteral("peer.log"));
-    DevicePeer peer(log);
-    ASSERT_GT(peer.port(), 0);
-    openDeviceServerPage(0, peer.port(), QStringLiteral("VIE"));
-    window->show();
-    EXPECT_EQ(window->bridgePage(), nullptr);
-    ASSERT_TRUE(kvtest::waitUntil(
-        [&] {
-            for (const QJsonObject &e : peerLog(log))
-                if (e.value("path").toString() == QStringLiteral("/?vms=1"))
-                    return true;
-            return false;
-        },
-        kPageWaitMs));
-    QString cookie;
-    for (const QJsonObject &e : peerLog(log))
-        if (e.value("path").toString() == QStringLiteral("/?vms=1"))
-            cookie = e.value("cookie").toString();
-    EXPECT_TRUE(cookie.contains(QStringLiteral("session=5f2c1e9d"))) << cookie.toStdString();
-    EXPECT_TRUE(cookie.contains(QStringLiteral("token=tok-81af"))) << cookie.toStdString();
-    EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
-    for (const QNetworkCookie &c : window->cookies()) {
-        EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
-        EXPECT_FALSE(c.isSecure()) << c.name().toStdString();
-        const qint64 lifeSecs = QDateTime::currentDateTime().secsTo(c.expirationDate());
-        EXPECT_GT(lifeSecs, 23 * 3600) << c.name().toStdString();
-        EXPECT_LE(lifeSecs, 24 * 3600) << c.name().toStdString();
+    std::unique_ptr<DevicePeer> peer;
+    QString log;
+    for (const char *host : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(host);
+        window.reset();
+        peer.reset();
+        log = dir.filePath(QStringLiteral("peer-%1.log").arg(host[0] == ':' ? 6 : 4));
+        peer = std::make_unique<DevicePeer>(log, QStringList{QStringLiteral("--bind"), QLatin1String(host)});
+        ASSERT_GT(peer->port(), 0);
+        openDeviceServerPage(0, peer->port(), QStringLiteral("VIE"), QLatin1String(host));
+        window->show();
+        EXPECT_EQ(window->bridgePage(), nullptr);
+        ASSERT_TRUE(kvtest::waitUntil(
+            [&] {
+                for (const QJsonObject &e : peerLog(log))
+                    if (e.value("path").toString() == QStringLiteral("/?vms=1"))
+                        return true;
+                return false;
+            },
+            kPageWaitMs));
+        QString cookie;
+        for (const QJsonObject &e : peerLog(log))
+            if (e.value("path").toString() == QStringLiteral("/?vms=1"))
+                cookie = e.value("cookie").toString();
+        EXPECT_TRUE(cookie.contains(QStringLiteral("session=5f2c1e9d"))) << cookie.toStdString();
+        EXPECT_TRUE(cookie.contains(QStringLiteral("token=tok-81af"))) << cookie.toStdString();
+        EXPECT_TRUE(cookie.contains(QStringLiteral("lg=VIE"))) << cookie.toStdString();
+        ASSERT_TRUE(kvtest::waitUntil([&] { return window->cookies().size() >= 3; }, kWaitMs));
+        for (const QNetworkCookie &c : window->cookies()) {
+            EXPECT_TRUE(c.isHttpOnly()) << c.name().toStdString();
+            EXPECT_FALSE(c.isSecure()) << c.name().toStdString();
+            const qint64 lifeSecs = QDateTime::currentDateTime().secsTo(c.expirationDate());
+            EXPECT_GT(lifeSecs, 23 * 3600) << c.name().toStdString();
+            EXPECT_LE(lifeSecs, 24 * 3600) << c.name().toStdString();
+        }
     }
     // The page's scripts cannot read the session.
     ASSERT_TRUE(kvtest::waitUntil(
@@ -2045,6 +2114,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
     const QByteArray itselfText = LoadStringFromID(4598).toUtf8();
     ASSERT_FALSE(itselfText.isEmpty());
     const char *const itself = itselfText.constData();
+    const QByteArray zoneText = LoadStringFromID(4599).toUtf8();
+    const char *const zone = zoneText.constData();
     const QList<Case> cases{
         {"info", 502, "DeviceName", "input", "", "Enter a device name", "NVR-Lobby"},
         {"info", 502, "DeviceName", "input", "   ", "Enter a device name", "NVR-Lobby"},
@@ -2076,6 +2147,18 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"time", 524, "NtpServAddr", "input", "127.255.255.254", itself, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "::ffff:127.0.0.1", itself, "pool.ntp.org"},
         {"time", 524, "NtpServAddr", "input", "128.0.0.1", "", "pool.ntp.org"},
+        // So do the names every resolver gives the host itself, in the
+        // spellings an operator types, where they were taken as host names;
+        // a name that only starts with one is another host.
+        {"time", 524, "NtpServAddr", "input", "localhost", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "localhost.", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "LOCALHOST", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "localhost.localdomain", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "ip6-localhost", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "ntp.localhost", itself, "pool.ntp.org"},
+        {"time", 524, "NtpServAddr", "input", "localhost.example.com", "", "pool.ntp.org"},
+        // A link-local IPv6 server needs its interface.
+        {"time", 524, "NtpServAddr", "input", "fe80::123", zone, "pool.ntp.org"},
         // What the recorder's resolver reads as an address (inet_aton's
         // octal and hexadecimal numbers) is judged as the address it means.
         {"time", 524, "NtpServAddr", "input", "0x0", noHost, "pool.ntp.org"},
@@ -2096,6 +2179,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"email", 514, "SMTP", "input", "0xffffffff", noHost, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "127.0.0.1", itself, "smtp.example.com"},
         {"email", 514, "SMTP", "input", "::1", itself, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "Localhost", itself, "smtp.example.com"},
+        {"email", 514, "SMTP", "input", "ip6-localhost.", itself, "smtp.example.com"},
         {"email", 514, "SendEmail", "input", "nvr", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "", sender, "nvr@example.com"},
         {"email", 514, "SendEmail", "input", "nvr@", sender, "nvr@example.com"},
@@ -2131,6 +2216,8 @@ TEST(DevicePages, a_value_the_device_cannot_keep_is_refused_at_its_field_until_c
         {"ddns", 512, "HostName", "input", "0x0", noHost, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "127.0.0.1", itself, "demo-recorder"},
         {"ddns", 512, "HostName", "input", "::1", itself, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "localhost", itself, "demo-recorder"},
+        {"ddns", 512, "HostName", "input", "LOCALHOST.LOCALDOMAIN", itself, "demo-recorder"},
         {"ddns", 512, "UserName", "input", "   ", "Enter a DDNS user name, or leave it empty", "demo"},
         {"ddns", 512, "UserName", "input", "", "", "demo"},
         {"email", 514, "username", "input", " ", "Enter a mail user name, or leave it empty", "nvr"},
@@ -2413,6 +2500,76 @@ TEST(DevicePages, the_state_line_follows_the_latest_save_only)
             if (c.later != RefusedByTheDevice)
                 EXPECT_TRUE(kvtest::waitUntil([&] { return bridge.queried.count(502) > queriesBefore; }, kWaitMs));
         }
+    }
+}
+
+// A Save made while the device is off line reaches nothing and is told as
+// not saved, where the page said "Saving" and then "Connected" once the
+// device was back, and never that nothing was saved. A Save the device had
+// not answered when it went away is told as perhaps not saved. Once the
+// device is back a Save goes as before.
+TEST(DevicePages, a_save_while_the_device_is_off_line_says_it_was_not_saved)
+{
+    const QString notSaved = QStringLiteral("Not saved: the device is off line. Save again once it is connected.");
+    const QString unknown = QStringLiteral("The device went off line before it answered the Save: the setting may "
+                                           "not have been saved. Save again once it is connected.");
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "a Save sent before the device went" : "a Save made while it is away");
+        PageBridge bridge;
+        bridge.answers[502] = QJsonObject{{"DeviceName", "NVR-Lobby"}, {"DeviceID", 1}};
+        bridge.holdSets = inFlight;
+        QWebEngineView view;
+        QWebChannel channel;
+        ASSERT_NO_FATAL_FAILURE(openDevicePage(view, channel, bridge));
+        const auto shown = [&](const QString &expression) { return pageText(view.page(), expression); };
+        const auto state = [&] { return shown(QStringLiteral("document.getElementById('state').textContent")); };
+        const auto said = [&] {
+            return shown(QStringLiteral("(function () { var p = document.getElementById('problem');"
+                                        " return p && !p.hidden ? p.textContent : ''; })()"));
+        };
+        // Opened, with every answer the page asked for in (a later one
+        // would draw the page again over what is typed).
+        const auto openInfo = [&] {
+            shown(QStringLiteral("document.getElementById('nav-info').click(); ''"));
+            return kvtest::waitUntil(
+                [&] {
+                    return shown(QStringLiteral("String(!!document.getElementById('field-info-DeviceName') &&"
+                                                " Object.keys(window.devicePage.asked).length === 0)")) == "true";
+                },
+                kWaitMs);
+        };
+        const auto typeAndSave = [&](const char *name) {
+            shown(QStringLiteral("var e = document.getElementById('field-info-DeviceName'); e.value = '%1';"
+                                 " e.dispatchEvent(new Event('input'));"
+                                 " document.getElementById('save').click(); ''")
+                      .arg(QLatin1String(name)));
+        };
+        const auto away = [&] {
+            bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 2}});
+            return kvtest::waitUntil([&] { return state() == QStringLiteral("The device is offline"); }, kWaitMs);
+        };
+        ASSERT_TRUE(openInfo());
+        if (inFlight) {
+            typeAndSave("NVR-Hall");
+            ASSERT_TRUE(kvtest::waitUntil([&] { return bridge.heldSets.size() == 1; }, kWaitMs));
+            ASSERT_EQ(state(), QStringLiteral("Saving"));
+            ASSERT_TRUE(away());
+            EXPECT_TRUE(kvtest::waitUntil([&] { return said() == unknown; }, kWaitMs)) << said().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(away());
+        typeAndSave("NVR-Hall");
+        EXPECT_TRUE(kvtest::waitUntil([&] { return said() == notSaved; }, kWaitMs)) << said().toStdString();
+        EXPECT_EQ(state(), QStringLiteral("The device is offline"));
+        EXPECT_TRUE(bridge.sets.isEmpty()) << "sent to a device that is away";
+        // Back: a Save goes and is stored.
+        bridge.tell(QJsonObject{{"MainType", 0}, {"SubType", 101}, {"Data", QJsonObject{{"LoginRsp", QJsonObject()}}}});
+        ASSERT_TRUE(kvtest::waitUntil([&] { return state() == QStringLiteral("Connected"); }, kWaitMs));
+        ASSERT_TRUE(openInfo());
+        typeAndSave("NVR-Yard");
+        EXPECT_TRUE(kvtest::waitUntil([&] { return state() == QStringLiteral("Saved"); }, kWaitMs)) << state().toStdString();
+        ASSERT_EQ(bridge.sets.size(), 1);
+        EXPECT_EQ(sentData(bridge.sets.first()).toObject().value("DeviceName").toString(), QStringLiteral("NVR-Yard"));
     }
 }
 
@@ -2844,7 +3001,7 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
         const QString text = c.notFourNumbers
                                  ? QStringLiteral("%1: enter four numbers from 0 to 255, separated by dots")
                                        .arg(address ? QStringLiteral("IP address") : QStringLiteral("Gateway"))
-                                 : LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+                                 : LoadStringFromID(c.text);
         ASSERT_FALSE(text.isEmpty()) << "the client's texts are loaded";
         ASSERT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
         EXPECT_EQ(note(key), text);
@@ -2883,7 +3040,7 @@ TEST(DevicePages, the_network_page_sends_only_a_fixed_address_the_client_s_rules
             EXPECT_EQ(sent.value("IPAddr").toArray(), quad(QLatin1String(c.address)));
             continue;
         }
-        const QString text = LoadStringFromID(kvaddress::networkProblemTextId(c.problem));
+        const QString text = LoadStringFromID(c.text);
         EXPECT_TRUE(kvtest::waitUntil([&] { return said().contains(text); }, kWaitMs)) << said().toStdString();
         EXPECT_EQ(note("IPAddr"), text);
         EXPECT_EQ(bridge.sets.size(), before);

@@ -169,7 +169,7 @@ NetworkInfo *kvRemoteParameterSettingNetWork::getNetworkInfo()
                                             || problem == kvaddress::NetworkProblem::MaskTooNarrow
                                         ? m_pLineSubnetMask
                                         : m_pLineGateway;
-            refuseField(wrong, kvaddress::networkProblemTextId(problem));
+            refuseField(wrong, kvaddress::networkProblemTextId(problem, m_pLineIPAddress->text(), m_pLineGateway->text()));
             return nullptr;
         }
         // A DNS server the camera reported and nobody changed stays its own.

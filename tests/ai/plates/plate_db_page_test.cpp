@@ -503,7 +503,9 @@ TEST_F(PlateDbPageTest, export_asks_in_a_detail_view_save_dialog_and_adds_the_cs
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 4); // header, two plates, the empty text after the last line feed
-    EXPECT_TRUE(lines.at(0).endsWith(','));
+    // The header has the fields of a plate line, no comma after its last title.
+    EXPECT_FALSE(lines.at(0).endsWith(','));
+    EXPECT_EQ(lines.at(0).count(','), lines.at(1).count(','));
     EXPECT_TRUE(lines.at(1).startsWith("PG000,"));
     EXPECT_TRUE(lines.at(2).startsWith("PG002,"));
     EXPECT_EQ(Model_ServiceLocator::s_bcurPath, QDir(folder).absolutePath());

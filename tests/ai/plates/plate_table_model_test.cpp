@@ -261,16 +261,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CsvCase{"comma", "a,b", "Lee, Ann", "a,b"},
                       CsvCase{"quote", "say \"hi\"", "\"Ann\"", "say \"hi\""},
                       CsvCase{"line feed", "one\ntwo", "Ann\nLee", "one\ntwo"},
-                      CsvCase{"carriage return", "one\r\ntwo", "Ann", "one\ntwo"}));
+                      CsvCase{"carriage return", "one\r\ntwo", "Ann", "one\ntwo"},
+                      // Texts a spreadsheet takes for formulas are written
+                      // guarded and come back as they were.
+                      CsvCase{"formula", "=HYPERLINK(\"http://x\")", "+86 138 0000 0000", "=HYPERLINK(\"http://x\")"},
+                      CsvCase{"at and minus", "@home", "-5", "@home"},
+                      CsvCase{"an apostrophe of its own", "'=1", "'plain", "'=1"}));
 
-TEST(PlateCsvFile, header_ends_with_a_comma_and_plain_files_read_as_before)
+// The header has the eleven fields of a plate line: with a comma after its
+// last title (as the file was first specified), a CSV reader found a twelfth,
+// empty column that no plate line has.
+TEST(PlateCsvFile, the_header_has_the_fields_of_a_plate_line_and_plain_files_read_as_before)
 {
     aitest::loadNumberedTexts();
     KvLPTableModel device(nullptr, KvLPTableModel::DeviceMode);
     const QByteArray text = kvlpcsv::fileText(header(device), {plate("AB1")});
     const QList<QByteArray> lines = text.split('\n');
-    EXPECT_TRUE(lines.at(0).endsWith(','));
+    EXPECT_FALSE(lines.at(0).endsWith(','));
     EXPECT_FALSE(lines.at(1).endsWith(','));
+    EXPECT_EQ(lines.at(0).count(','), 10);
+    EXPECT_EQ(lines.at(1).count(','), 10);
     EXPECT_TRUE(text.endsWith('\n'));
 
     QTemporaryDir dir;
@@ -310,6 +320,8 @@ TEST(PlateCsvFile, python_csv_reads_ours_and_we_read_pythons)
     QJsonObject p = plate("Q,1");
     p.insert("Owner", "Lee \"Ann\", Jr.");
     p.insert("Remark", "line one\nline two");
+    p.insert("Phone", "+86 138 0000 0000");
+    p.insert("Job", "=cmd|' /C calc'!A0");
     KvLPTableModel device(nullptr, KvLPTableModel::DeviceMode);
     ASSERT_EQ(kvlpcsv::writeFile(ours, header(device), {p}), kvwritefolder::WholeFile::Saved);
     const QString theirs = dir.filePath("theirs.csv");
@@ -319,6 +331,11 @@ TEST(PlateCsvFile, python_csv_reads_ours_and_we_read_pythons)
         "assert rows[1][0]=='Q,1', rows\n"
         "assert rows[1][4]=='Lee \"Ann\", Jr.', rows\n"
         "assert rows[1][10]=='line one\\nline two', rows\n"
+        // Every line has the header's fields; a spreadsheet shows the
+        // guarded texts as texts.
+        "assert len(rows[0])==11 and len(rows[1])==11, rows\n"
+        "assert rows[1][7]==\"'+86 138 0000 0000\", rows\n"
+        "assert rows[1][9]==\"'=cmd|' /C calc'!A0\", rows\n"
         "w=csv.writer(open(sys.argv[2],'w',newline='',encoding='utf-8'))\n"
         "w.writerow(['Plate','Colour'])\n"
         "w.writerow(['P,2','green','B','T','O \"x\"','Female','I','P','D','J','a\\nb'])\n");

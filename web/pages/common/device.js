@@ -31,6 +31,11 @@
   var channelNameBytes = 40;
   var accountBytes = 36;
 
+  // What a Save says when the device is away.
+  var notSavedOffline = 'Not saved: the device is off line. Save again once it is connected.';
+  var savedUnknownOffline = 'The device went off line before it answered the Save: the setting may not have been ' +
+    'saved. Save again once it is connected.';
+
   // Connection states the client reports after the login reply.
   var connectionTexts = {
     2: 'The device is offline',
@@ -864,6 +869,13 @@
     if (refusedForMarks())
       return;
     var send = function () {
+      // While the device is away the client answers nothing and nothing
+      // reaches the device: the Save is told as not made, where the page
+      // said "Saving" and then "Connected" without a word of the setting.
+      if (!online) {
+        showProblem(notSavedOffline);
+        return;
+      }
       showProblem('');
       setState('Saving');
       sent.push({message: section.message, count: count});
@@ -942,9 +954,14 @@
       setState(connection);
       sections.forEach(query);
     } else if (m.MainType === mainLogin) {
+      // A Save sent and not answered when the device went is never
+      // answered: whether the device kept it is not known.
+      var unanswered = online && sent.length > 0;
       online = false;
       connection = connectionTexts[m.SubType] || 'Connection state ' + m.SubType;
       setState(connection);
+      if (unanswered)
+        showProblem(savedUnknownOffline);
     } else if (m.MainType === mainParam) {
       onParam(m.SubType, m.Data);
     }
